@@ -1,0 +1,56 @@
+# Helpers shared by every folder's CMakeLists.txt.
+
+# Headers that nearly every translation unit includes; precompiled once per target.
+set(VANTORIX_PCH_HEADERS
+    <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QVariantMap>
+    <QList> <QHash> <QMap> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue>
+    <QDateTime> <QUrl> <QPointer> <QMutex> <functional> <memory> <optional> <vector>)
+
+# vantorix_library(<target> SOURCES ... [LINKS ...])
+# One static library per subsystem folder; the folder's parent is on the include
+# path so code includes "foundation/FileLog.h", "api/APIService.h" and so on.
+function(vantorix_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC
+        ${CMAKE_CURRENT_SOURCE_DIR}/..
+        ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_LINKS})
+    target_precompile_headers(${target} PRIVATE ${VANTORIX_PCH_HEADERS})
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# vantorix_test_suite(<name> LABEL <label> SOURCES ... [LINKS ...] [GUI])
+# One test executable per folder. Each source registers its QtTest classes with
+# VANTORIX_TEST(Class); the generated main runs them all, or those named on the
+# command line (tst_x ClassA ClassB -- <QtTest options>).
+function(vantorix_test_suite name)
+    cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV" ${ARGN})
+    set(exe tst_${name})
+    set(main ${CMAKE_CURRENT_BINARY_DIR}/${exe}_main.cpp)
+    if(ARG_GUI)
+        file(WRITE ${main}.in "#include \"support/TestRunner.h\"\nint main(int argc, char **argv) { return testsupport::runGui(argc, argv); }\n")
+    else()
+        file(WRITE ${main}.in "#include \"support/TestRunner.h\"\nint main(int argc, char **argv) { return testsupport::runCore(argc, argv); }\n")
+    endif()
+    configure_file(${main}.in ${main} COPYONLY)
+    add_executable(${exe} ${main} ${ARG_SOURCES})
+    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${exe} PRIVATE vantorix_testsupport Qt6::Test ${ARG_LINKS})
+    target_precompile_headers(${exe} PRIVATE ${VANTORIX_PCH_HEADERS} <QTest> <QSignalSpy>)
+    if(NOT ARG_LABEL)
+        set(ARG_LABEL ${name})
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name} COMMAND ${exe})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_LABEL}
+        TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+endfunction()
+
+add_library(vantorix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestRunner.cpp)
+target_include_directories(vantorix_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(vantorix_testsupport PUBLIC Qt6::Core Qt6::Widgets Qt6::Test)

@@ -1,0 +1,35 @@
+#include "SecretStore.h"
+#include "memory/MemorySecretStore.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<SecretStore *> g_shared{nullptr};
+}
+
+SecretStore &SecretStore::shared()
+{
+    SecretStore *s = g_shared.load();
+    if (!s) {
+        // Until the wiring installs the real store, secrets stay in memory.
+        static MemorySecretStore fallback;
+        SecretStore *expected = nullptr;
+        g_shared.compare_exchange_strong(expected, &fallback);
+        s = g_shared.load();
+    }
+    return *s;
+}
+
+void SecretStore::installShared(SecretStore *store) { g_shared.store(store); }
+
+int SecretStore::statusCode(Status s)
+{
+    // Numbers in the manner of the keychain's status codes, for log lines.
+    switch (s) {
+    case Status::Ok: return 0;
+    case Status::NotFound: return -25300;
+    case Status::Duplicate: return -25299;
+    case Status::Error: return -25293;
+    }
+    return -1;
+}

@@ -1,0 +1,403 @@
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QHash>
+
+namespace {
+
+// Every value is stored tagged with its type so that a Bool stays a Bool and an
+// integer stays an integer after a restart: {"b": true}, {"i": "42"}, {"d": 0.5},
+// {"s": "text"}, {"x": "<base64>"}, {"a": [...]}, {"m": {...}}.
+QJsonValue encode(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QJsonObject{{"b", v.toBool()}};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QJsonObject{{"i", QString::number(v.toLongLong())}};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QJsonObject{{"d", v.toDouble()}};
+    case QMetaType::QString:
+        return QJsonObject{{"s", v.toString()}};
+    case QMetaType::QByteArray:
+        return QJsonObject{{"x", QString::fromLatin1(v.toByteArray().toBase64())}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray a;
+        for (const QVariant &e : v.toList())
+            a.append(encode(e));
+        return QJsonObject{{"a", a}};
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject m;
+        const QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            m.insert(it.key(), encode(it.value()));
+        return QJsonObject{{"m", m}};
+    }
+    default:
+        return QJsonValue(QJsonValue::Undefined);
+    }
+}
+
+QVariant decode(const QJsonValue &j)
+{
+    const QJsonObject o = j.toObject();
+    if (o.size() != 1)
+        return {};
+    const QString tag = o.begin().key();
+    const QJsonValue v = o.begin().value();
+    if (tag == "b" && v.isBool())
+        return QVariant(v.toBool());
+    if (tag == "i" && v.isString()) {
+        bool ok = false;
+        const qint64 n = v.toString().toLongLong(&ok);
+        return ok ? QVariant::fromValue<qint64>(n) : QVariant();
+    }
+    if (tag == "d" && v.isDouble())
+        return QVariant(v.toDouble());
+    if (tag == "s" && v.isString())
+        return QVariant(v.toString());
+    if (tag == "x" && v.isString())
+        return QVariant(QByteArray::fromBase64(v.toString().toLatin1()));
+    if (tag == "a" && v.isArray()) {
+        QVariantList list;
+        for (const QJsonValue &e : v.toArray()) {
+            QVariant d = decode(e);
+            if (d.isValid())
+                list.append(d);
+        }
+        return list;
+    }
+    if (tag == "m" && v.isObject()) {
+        QVariantMap map;
+        const QJsonObject m = v.toObject();
+        for (auto it = m.begin(); it != m.end(); ++it) {
+            QVariant d = decode(it.value());
+            if (d.isValid())
+                map.insert(it.key(), d);
+        }
+        return map;
+    }
+    return {};
+}
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
+    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Lists of strings are kept as QVariantList of QString so that every list has one form.
+QVariant normalise(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QStringList) {
+        QVariantList l;
+        for (const QString &s : v.toStringList())
+            l.append(s);
+        return l;
+    }
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt
+        || v.typeId() == QMetaType::Long || v.typeId() == QMetaType::ULong
+        || v.typeId() == QMetaType::Short || v.typeId() == QMetaType::UShort
+        || v.typeId() == QMetaType::ULongLong)
+        return QVariant::fromValue<qint64>(v.toLongLong());
+    if (v.typeId() == QMetaType::Float)
+        return QVariant(v.toDouble());
+    return v;
+}
+
+struct Registry {
+    QMutex mutex;
+    std::shared_ptr<UserDefaults> standard = std::make_shared<UserDefaults>();
+    QHash<QString, std::weak_ptr<UserDefaults>> suites;
+    QHash<QString, std::shared_ptr<UserDefaults>> memorySuites;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(QString filePath, QString suiteName)
+    : m_filePath(std::move(filePath)), m_suiteName(std::move(suiteName))
+{
+    QMutexLocker lock(&m_mutex);
+    loadLocked();
+}
+
+UserDefaults::~UserDefaults()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_dirty)
+        writeLocked();
+}
+
+UserDefaults &UserDefaults::standard()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return *r.standard;
+}
+
+void UserDefaults::installStandard(std::shared_ptr<UserDefaults> defaults)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.standard = defaults ? std::move(defaults) : std::make_shared<UserDefaults>();
+    r.suites.clear();
+    r.memorySuites.clear();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.contains('/') || name == "." || name == "..")
+        return nullptr;
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (name == r.standard->suiteName())
+        return nullptr;
+    if (r.standard->filePath().isEmpty()) {
+        auto &slot = r.memorySuites[name];
+        if (!slot)
+            slot = std::make_shared<UserDefaults>(QString(), name);
+        return slot;
+    }
+    if (auto existing = r.suites.value(name).lock())
+        return existing;
+    const QString folder = QFileInfo(r.standard->filePath()).absolutePath();
+    auto opened = std::make_shared<UserDefaults>(folder + "/" + name + ".json", name);
+    r.suites.insert(name, opened);
+    return opened;
+}
+
+void UserDefaults::loadLocked()
+{
+    if (m_filePath.isEmpty())
+        return;
+    QFile f(m_filePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        QVariant v = decode(it.value());
+        if (v.isValid())
+            m_values.insert(it.key(), v);
+    }
+}
+
+bool UserDefaults::writeLocked()
+{
+    m_dirty = false;
+    if (m_filePath.isEmpty())
+        return true;
+    QJsonObject root;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it)
+        root.insert(it.key(), encode(it.value()));
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile f(m_filePath);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_dirty = true;
+        return false;
+    }
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!f.commit()) {
+        m_dirty = true;
+        return false;
+    }
+    return true;
+}
+
+void UserDefaults::changedLocked()
+{
+    m_dirty = true;
+    if (m_batchDepth == 0)
+        writeLocked();
+}
+
+QVariant UserDefaults::object(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.value(key);
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.contains(key);
+}
+
+bool UserDefaults::boolValue(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (isNumber(v))
+        return v.toDouble() != 0.0;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == "true" || s == "yes" || s == "y")
+            return true;
+        bool ok = false;
+        const double n = s.toDouble(&ok);
+        return ok && n != 0.0;
+    }
+    return false;
+}
+
+qint64 UserDefaults::integer(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1 : 0;
+    if (v.typeId() == QMetaType::Double)
+        return qint64(v.toDouble());
+    if (isNumber(v))
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? qint64(d) : 0;
+    }
+    return 0;
+}
+
+double UserDefaults::doubleValue(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool() ? 1.0 : 0.0;
+    if (isNumber(v))
+        return v.toDouble();
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok ? d : 0.0;
+    }
+    return 0.0;
+}
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble());
+    if (isNumber(v))
+        return QString::number(v.toLongLong());
+    return std::nullopt;
+}
+
+std::optional<QStringList> UserDefaults::stringArray(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QStringList out;
+    for (const QVariant &e : v.toList()) {
+        if (e.typeId() != QMetaType::QString)
+            return std::nullopt;
+        out << e.toString();
+    }
+    return out;
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return std::nullopt;
+}
+
+std::optional<QVariantMap> UserDefaults::dictionary(const QString &key) const
+{
+    const QVariant v = object(key);
+    if (v.typeId() == QMetaType::QVariantMap)
+        return v.toMap();
+    return std::nullopt;
+}
+
+void UserDefaults::set(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    const QVariant stored = normalise(value);
+    if (encode(stored).isUndefined()) {
+        qWarning("UserDefaults: unsupported value type for a key; not stored");
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    m_values.insert(key, stored);
+    changedLocked();
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_values.remove(key) > 0)
+        changedLocked();
+}
+
+UserDefaults::Batch::Batch(UserDefaults &d) : m_defaults(d)
+{
+    QMutexLocker lock(&d.m_mutex);
+    ++d.m_batchDepth;
+}
+
+UserDefaults::Batch::~Batch()
+{
+    QMutexLocker lock(&m_defaults.m_mutex);
+    if (--m_defaults.m_batchDepth == 0 && m_defaults.m_dirty)
+        m_defaults.writeLocked();
+}
+
+bool UserDefaults::synchronize()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_dirty)
+        return true;
+    return writeLocked();
+}
+
+QStringList UserDefaults::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values.keys();
+}
+
+QVariantMap UserDefaults::dictionaryRepresentation() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values;
+}

@@ -1,0 +1,98 @@
+#pragma once
+// A typed key-value store per "suite", in place of the user-defaults database.
+//
+// Values keep their type across a restart: Bool, Int64, Double, String,
+// String list (and lists of any of these), Data (QByteArray) and dictionaries
+// (QVariantMap). Each suite is one JSON file written atomically; a suite whose
+// file does not exist reads as empty, and nothing is written before its first
+// change. A store without a file path lives in memory only (tests).
+//
+// Thread-safe: every call may come from any thread.
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class UserDefaults {
+public:
+    // filePath empty: memory only.
+    explicit UserDefaults(QString filePath = {}, QString suiteName = {});
+    ~UserDefaults();
+
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+
+    // The standard suite, installed by the application's wiring (or a test).
+    // Before any install it is a memory-only store.
+    static UserDefaults &standard();
+    static void installStandard(std::shared_ptr<UserDefaults> defaults);
+
+    // A named suite beside the standard one (same folder, "<name>.json"), or a
+    // memory suite kept by name when the standard suite is memory-only. Returns
+    // null for an empty name or the standard suite's own name.
+    static std::shared_ptr<UserDefaults> suite(const QString &name);
+
+    QString suiteName() const { return m_suiteName; }
+    QString filePath() const { return m_filePath; }
+
+    // The stored object with its own type, or an invalid QVariant when absent.
+    QVariant object(const QString &key) const;
+    bool contains(const QString &key) const;
+
+    // Typed reads in the manner of the platform's database:
+    // boolValue: true for Bool true, a non-zero number, or a string "true"/"yes"/
+    //   a non-zero number (case-insensitive); false otherwise or when absent.
+    bool boolValue(const QString &key) const;
+    // integer / doubleValue: a number, a Bool (0/1) or a numeric string; 0 otherwise.
+    qint64 integer(const QString &key) const;
+    double doubleValue(const QString &key) const;
+    // string: a string, or a number written out; nothing otherwise.
+    std::optional<QString> string(const QString &key) const;
+    // stringArray: a list whose every element is a string; nothing otherwise.
+    std::optional<QStringList> stringArray(const QString &key) const;
+    std::optional<QByteArray> data(const QString &key) const;
+    std::optional<QVariantMap> dictionary(const QString &key) const;
+
+    // Stores a value. Supported: bool, integers, double, QString, QStringList,
+    // QByteArray, QVariantList and QVariantMap of supported values. An invalid
+    // QVariant removes the key.
+    void set(const QString &key, const QVariant &value);
+    void setBool(const QString &key, bool v) { set(key, QVariant(v)); }
+    void setInteger(const QString &key, qint64 v) { set(key, QVariant::fromValue<qint64>(v)); }
+    void setDouble(const QString &key, double v) { set(key, QVariant(v)); }
+    void setString(const QString &key, const QString &v) { set(key, QVariant(v)); }
+    void remove(const QString &key);
+
+    // Several changes written as one file update.
+    class Batch {
+    public:
+        explicit Batch(UserDefaults &d);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    private:
+        UserDefaults &m_defaults;
+    };
+
+    // Writes pending changes; true when the suite is on disk (or memory-only).
+    bool synchronize();
+
+    QStringList keys() const;
+    QVariantMap dictionaryRepresentation() const;
+
+private:
+    void loadLocked();
+    bool writeLocked();
+    void changedLocked();
+
+    mutable QMutex m_mutex;
+    QString m_filePath;
+    QString m_suiteName;
+    QVariantMap m_values;
+    int m_batchDepth = 0;
+    bool m_dirty = false;
+};

@@ -1,0 +1,30 @@
+#pragma once
+#include "SecretStore.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPair>
+
+// Keeps secrets in memory; tests inspect it and can make it fail.
+class MemorySecretStore : public SecretStore {
+public:
+    ReadResult read(const QString &service, const QString &account) override;
+    Status add(const QString &service, const QString &account, const QByteArray &value) override;
+    Status update(const QString &service, const QString &account, const QByteArray &value) override;
+    Status remove(const QString &service, const QString &account) override;
+
+    // Test controls.
+    void setFailing(bool failing);               // every call answers Error
+    bool contains(const QString &service, const QString &account) const;
+    QByteArray value(const QString &service, const QString &account) const;
+    int itemCount() const;
+    int addCount() const { return m_adds; }
+    int updateCount() const { return m_updates; }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QPair<QString, QString>, QByteArray> m_items;
+    bool m_failing = false;
+    int m_adds = 0;
+    int m_updates = 0;
+};
