@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 
 class Clock {
 public:
@@ -26,8 +27,10 @@ public:
     qint64 monotonicMs() const override;
 };
 
-// Runs a function after a delay on the thread of `context`; the call is dropped
-// when the context is gone or the timer was cancelled.
+// Runs a function after a delay on the thread of `context` (the main thread when
+// there is no context); the call is dropped when the context is gone or the
+// timer was cancelled. schedule() and cancel() may be called from any thread;
+// once cancel() has returned the function does not run.
 class Scheduler {
 public:
     using TimerId = quint64;
@@ -41,15 +44,19 @@ public:
 
 class QtScheduler : public Scheduler {
 public:
+    QtScheduler();
+    ~QtScheduler() override;
     TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override;
     void cancel(TimerId id) override;
+    int pendingTimers() const;
+
+    struct State;   // shared with the timers, which may outlive the scheduler
 private:
-    QMutex m_mutex;
-    std::map<TimerId, QPointer<QTimer>> m_timers;
-    TimerId m_next = 1;
+    std::shared_ptr<State> m_state;
 };
 
 // A clock that moves only when told, and a scheduler that fires on that clock.
+// Used from one thread (the test's); functions run inside advance().
 class ManualClock : public Clock, public Scheduler {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC));

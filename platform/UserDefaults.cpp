@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 #include <QHash>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -108,28 +110,65 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// Lists of strings are kept as QVariantList of QString so that every list has one form.
+// One stored form per value: integers as qint64, floats as double, string
+// lists as QVariantList of QString, applied through lists and dictionaries, so
+// a value reads the same before and after a reopen.
 QVariant normalise(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QStringList) {
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULongLong:
+        return QVariant::fromValue<qint64>(v.toLongLong());
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
         QVariantList l;
-        for (const QString &s : v.toStringList())
-            l.append(s);
+        for (const QVariant &e : v.toList())
+            l.append(normalise(e));
         return l;
     }
-    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::UInt
-        || v.typeId() == QMetaType::Long || v.typeId() == QMetaType::ULong
-        || v.typeId() == QMetaType::Short || v.typeId() == QMetaType::UShort
-        || v.typeId() == QMetaType::ULongLong)
-        return QVariant::fromValue<qint64>(v.toLongLong());
-    if (v.typeId() == QMetaType::Float)
-        return QVariant(v.toDouble());
-    return v;
+    case QMetaType::QVariantMap: {
+        QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            it.value() = normalise(it.value());
+        return m;
+    }
+    default:
+        return v;
+    }
+}
+
+// True when the value and everything inside it has a stored form.
+bool isStorable(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool: case QMetaType::LongLong: case QMetaType::Double:
+    case QMetaType::QString: case QMetaType::QByteArray:
+        return true;
+    case QMetaType::QVariantList:
+        for (const QVariant &e : v.toList())
+            if (!isStorable(e))
+                return false;
+        return true;
+    case QMetaType::QVariantMap: {
+        const QVariantMap m = v.toMap();
+        for (auto it = m.begin(); it != m.end(); ++it)
+            if (!isStorable(it.value()))
+                return false;
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 struct Registry {
     QMutex mutex;
     std::shared_ptr<UserDefaults> standard = std::make_shared<UserDefaults>();
+    // Stores replaced by installStandard() stay alive: code may hold the
+    // reference that standard() handed out earlier.
+    std::vector<std::shared_ptr<UserDefaults>> retired;
     QHash<QString, std::weak_ptr<UserDefaults>> suites;
     QHash<QString, std::shared_ptr<UserDefaults>> memorySuites;
 };
@@ -163,10 +202,19 @@ UserDefaults &UserDefaults::standard()
     return *r.standard;
 }
 
+std::shared_ptr<UserDefaults> UserDefaults::standardShared()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.standard;
+}
+
 void UserDefaults::installStandard(std::shared_ptr<UserDefaults> defaults)
 {
     Registry &r = registry();
     QMutexLocker lock(&r.mutex);
+    if (r.standard && std::find(r.retired.begin(), r.retired.end(), r.standard) == r.retired.end())
+        r.retired.push_back(r.standard);
     r.standard = defaults ? std::move(defaults) : std::make_shared<UserDefaults>();
     r.suites.clear();
     r.memorySuites.clear();
@@ -189,7 +237,11 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(const QString &name)
     if (auto existing = r.suites.value(name).lock())
         return existing;
     const QString folder = QFileInfo(r.standard->filePath()).absolutePath();
-    auto opened = std::make_shared<UserDefaults>(folder + "/" + name + ".json", name);
+    const QString path = folder + "/" + name + ".json";
+    // Two stores over one file would overwrite each other's changes.
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(r.standard->filePath()).absoluteFilePath())
+        return nullptr;
+    auto opened = std::make_shared<UserDefaults>(path, name);
     r.suites.insert(name, opened);
     return opened;
 }
@@ -260,7 +312,7 @@ bool UserDefaults::boolValue(const QString &key) const
         return v.toDouble() != 0.0;
     if (v.typeId() == QMetaType::QString) {
         const QString s = v.toString().trimmed().toLower();
-        if (s == "true" || s == "yes" || s == "y")
+        if (s == "true" || s == "yes")
             return true;
         bool ok = false;
         const double n = s.toDouble(&ok);
@@ -353,7 +405,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         return;
     }
     const QVariant stored = normalise(value);
-    if (encode(stored).isUndefined()) {
+    if (!isStorable(stored)) {
         qWarning("UserDefaults: unsupported value type for a key; not stored");
         return;
     }

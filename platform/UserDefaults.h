@@ -29,11 +29,15 @@ public:
     // The standard suite, installed by the application's wiring (or a test).
     // Before any install it is a memory-only store.
     static UserDefaults &standard();
+    // Installs a new standard suite (null: a fresh memory-only one). A store
+    // replaced here stays alive, so references from standard() stay valid.
     static void installStandard(std::shared_ptr<UserDefaults> defaults);
+    static std::shared_ptr<UserDefaults> standardShared();
 
     // A named suite beside the standard one (same folder, "<name>.json"), or a
     // memory suite kept by name when the standard suite is memory-only. Returns
-    // null for an empty name or the standard suite's own name.
+    // null for an empty name, a name with a "/", or the standard suite's own
+    // name or file.
     static std::shared_ptr<UserDefaults> suite(const QString &name);
 
     QString suiteName() const { return m_suiteName; }
@@ -44,8 +48,8 @@ public:
     bool contains(const QString &key) const;
 
     // Typed reads in the manner of the platform's database:
-    // boolValue: true for Bool true, a non-zero number, or a string "true"/"yes"/
-    //   a non-zero number (case-insensitive); false otherwise or when absent.
+    // boolValue: true for Bool true, a non-zero number, or a string "true"/"yes"
+    //   (case-insensitive) or a non-zero number; false otherwise or when absent.
     bool boolValue(const QString &key) const;
     // integer / doubleValue: a number, a Bool (0/1) or a numeric string; 0 otherwise.
     qint64 integer(const QString &key) const;

@@ -69,3 +69,15 @@ int MemorySecretStore::itemCount() const
     QMutexLocker lock(&m_mutex);
     return int(m_items.size());
 }
+
+int MemorySecretStore::addCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_adds;
+}
+
+int MemorySecretStore::updateCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_updates;
+}

@@ -18,8 +18,8 @@ public:
     bool contains(const QString &service, const QString &account) const;
     QByteArray value(const QString &service, const QString &account) const;
     int itemCount() const;
-    int addCount() const { return m_adds; }
-    int updateCount() const { return m_updates; }
+    int addCount() const;
+    int updateCount() const;
 
 private:
     mutable QMutex m_mutex;

@@ -1,0 +1,85 @@
+#include "Platform.h"
+
+#include "Clock.h"
+#include "ContactsProvider.h"
+#include "MachineIdentity.h"
+#include "Paths.h"
+#include "SecretStore.h"
+#include "UserDefaults.h"
+#include "linux/LinuxContactsProvider.h"
+#include "linux/LinuxMachineIdentity.h"
+#include "linux/LinuxSecretStore.h"
+#include "memory/MemoryContactsProvider.h"
+#include "memory/MemorySecretStore.h"
+
+#include <QUuid>
+
+namespace platform {
+
+QString standardDefaultsPath() { return Paths::preferences() + QStringLiteral("/standard.json"); }
+
+void installLinuxServices()
+{
+    static LinuxSecretStore secrets;
+    static LinuxMachineIdentity identity;
+    static LinuxContactsProvider contacts;
+    static SystemClock clock;
+    static QtScheduler scheduler;
+    SecretStore::installShared(&secrets);
+    MachineIdentity::installShared(&identity);
+    ContactsProvider::installShared(&contacts);
+    Clock::installShared(&clock);
+    Scheduler::installShared(&scheduler);
+    UserDefaults::installStandard(
+        std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
+}
+
+void installMemoryServices()
+{
+    static MemorySecretStore secrets;
+    static MemoryMachineIdentity identity(
+        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    static MemoryContactsProvider contacts(ContactsProvider::AuthorizationStatus::Restricted);
+    static SystemClock clock;
+    static QtScheduler scheduler;
+    SecretStore::installShared(&secrets);
+    MachineIdentity::installShared(&identity);
+    ContactsProvider::installShared(&contacts);
+    Clock::installShared(&clock);
+    Scheduler::installShared(&scheduler);
+    UserDefaults::installStandard(std::make_shared<UserDefaults>());
+}
+
+MemoryServices::MemoryServices()
+    : m_defaults(std::make_shared<UserDefaults>()),
+      m_secrets(std::make_unique<MemorySecretStore>()),
+      m_clock(std::make_unique<ManualClock>()),
+      m_identity(std::make_unique<MemoryMachineIdentity>(
+          QStringLiteral("00000000-0000-4000-8000-000000000001"))),
+      m_contacts(std::make_unique<MemoryContactsProvider>()),
+      m_previousDefaults(UserDefaults::standardShared()),
+      m_previousSecrets(&SecretStore::shared()),
+      m_previousClock(&Clock::shared()),
+      m_previousScheduler(&Scheduler::shared()),
+      m_previousIdentity(&MachineIdentity::shared()),
+      m_previousContacts(&ContactsProvider::shared())
+{
+    UserDefaults::installStandard(m_defaults);
+    SecretStore::installShared(m_secrets.get());
+    Clock::installShared(m_clock.get());
+    Scheduler::installShared(m_clock.get());
+    MachineIdentity::installShared(m_identity.get());
+    ContactsProvider::installShared(m_contacts.get());
+}
+
+MemoryServices::~MemoryServices()
+{
+    UserDefaults::installStandard(m_previousDefaults);
+    SecretStore::installShared(m_previousSecrets);
+    Clock::installShared(m_previousClock);
+    Scheduler::installShared(m_previousScheduler);
+    MachineIdentity::installShared(m_previousIdentity);
+    ContactsProvider::installShared(m_previousContacts);
+}
+
+} // namespace platform
