@@ -1,0 +1,1 @@
+#include "Holdwell/store/core/ClipboardItem.h"

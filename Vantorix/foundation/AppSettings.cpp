@@ -1,0 +1,653 @@
+#include "foundation/AppSettings.h"
+
+#include "screencontext/core/NormalizedHost.h"
+
+#include "UserDefaults.h"
+
+#include <QCollator>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+bool typedBool(const UserDefaults &d, const QString &key, bool fallback)
+{
+    const QVariant v = d.object(key);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+}
+
+bool isIntegerType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Int:
+    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 typedInt(const UserDefaults &d, const QString &key, qint64 fallback)
+{
+    const QVariant v = d.object(key);
+    return isIntegerType(v) ? v.toLongLong() : fallback;
+}
+
+// A stored integer outside the unsigned 32-bit range counts as absent.
+quint32 typedUInt32(const UserDefaults &d, const QString &key, quint32 fallback)
+{
+    const QVariant v = d.object(key);
+    if (!isIntegerType(v))
+        return fallback;
+    const qint64 n = v.toLongLong();
+    if (n < 0 || n > qint64(std::numeric_limits<quint32>::max()))
+        return fallback;
+    return quint32(n);
+}
+
+double typedDouble(const UserDefaults &d, const QString &key, double fallback)
+{
+    const QVariant v = d.object(key);
+    if (v.typeId() == QMetaType::Double || isIntegerType(v))
+        return v.toDouble();
+    return fallback;
+}
+
+QString loadTriggerPhrase(const UserDefaults &d, const QString &key)
+{
+    const QString phrase = d.string(key).value_or(QString()).trimmed();
+    return phrase.isEmpty() ? QStringLiteral("agent") : phrase;
+}
+
+AutoEnterWordLimits decodeWordLimits(const std::optional<QByteArray> &data)
+{
+    if (!data)
+        return {};
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(*data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    AutoEnterWordLimits limits;
+    const QJsonObject object = doc.object();
+    try {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!it.value().isObject())
+                return {};
+            limits.insert(it.key(), AutoEnterWordLimit::fromJson(it.value().toObject()));
+        }
+    } catch (const std::exception &) {
+        return {};
+    }
+    return limits;
+}
+
+void writeWordLimits(UserDefaults &d, const QString &key, const AutoEnterWordLimits &limits)
+{
+    QJsonObject object;
+    for (auto it = limits.begin(); it != limits.end(); ++it)
+        object.insert(it.key(), it.value().toJson());
+    d.set(key, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+AppSettings::AppSettings(UserDefaults &defaults, QObject *parent)
+    : QObject(parent), m_defaults(defaults)
+{
+    const UserDefaults &d = m_defaults;
+    m_clipboardHistoryEnabled = typedBool(d, kClipboardHistoryEnabled, m_clipboardHistoryEnabled);
+    m_hotkeyModifiers = typedUInt32(d, kHotkeyModifiers, m_hotkeyModifiers);
+    m_hotkeyKeyCode = typedUInt32(d, kHotkeyKeyCode, m_hotkeyKeyCode);
+    m_maxHistoryItems = typedInt(d, kMaxHistoryItems, m_maxHistoryItems);
+    m_clearHistoryOnQuit = typedBool(d, kClearHistoryOnQuit, m_clearHistoryOnQuit);
+    m_pasteToLastInput = typedBool(d, kPasteToLastInput, m_pasteToLastInput);
+    m_spaceAfterSentenceEnd = typedBool(d, kSpaceAfterSentenceEnd, m_spaceAfterSentenceEnd);
+    m_autoPaste = typedBool(d, kAutoPaste, m_autoPaste);
+    m_autoSubmitEnabled = typedBool(d, kAutoSubmitEnabled, m_autoSubmitEnabled);
+    m_autoSubmitAppNames = normalizedAppNames(d.stringArray(kAutoSubmitAppNames).value_or(QStringList()));
+    m_autoSubmitSites = d.stringArray(kAutoSubmitSites).value_or(QStringList());
+    m_autoSubmitWordLimits = decodeWordLimits(d.data(kAutoSubmitWordLimits));
+    m_showMediaBar = typedBool(d, kShowMediaBar, m_showMediaBar);
+    m_suppressAccessibilityAlert = typedBool(d, kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
+    m_dismissRecentOnPaste = typedBool(d, kDismissRecentOnPaste, m_dismissRecentOnPaste);
+    m_agentCommandEnabled = typedBool(d, kAgentCommandEnabled, m_agentCommandEnabled);
+    m_agentTriggerPhrase = loadTriggerPhrase(d, kAgentTriggerPhrase);
+    m_agentSpeakResponses = typedBool(d, kAgentSpeakResponses, m_agentSpeakResponses);
+    m_agentVoiceIdentifier = d.string(kAgentVoiceIdentifier).value_or(m_agentVoiceIdentifier);
+    m_agentSpeechRate = typedDouble(d, kAgentSpeechRate, m_agentSpeechRate);
+    m_agentTTSEngine = d.string(kAgentTTSEngine).value_or(m_agentTTSEngine);
+    m_agentKokoroVoice = d.string(kAgentKokoroVoice).value_or(m_agentKokoroVoice);
+    m_agentHandsFree = typedBool(d, kAgentHandsFree, m_agentHandsFree);
+    m_agentASREngine = d.string(kAgentASREngine).value_or(m_agentASREngine);
+    m_orvelRoutingEnabled = typedBool(d, kOrvelRoutingEnabled, m_orvelRoutingEnabled);
+    m_orvelProjectPath = d.string(kOrvelProjectPath).value_or(m_orvelProjectPath);
+    m_orvelActionThreshold = typedDouble(d, kOrvelActionThreshold, m_orvelActionThreshold);
+    m_orvelPrefilterEnabled = typedBool(d, kOrvelPrefilterEnabled, m_orvelPrefilterEnabled);
+    m_dictationSoundsEnabled = typedBool(d, kDictationSoundsEnabled, m_dictationSoundsEnabled);
+    m_orvelActionsOnlyInCommandMode = typedBool(d, kOrvelActionsOnlyInCommandMode, m_orvelActionsOnlyInCommandMode);
+    m_sendToChatGPTEnabled = d.boolValue(kSendToChatGPTEnabled);
+    m_sendToClaudeEnabled = d.boolValue(kSendToClaudeEnabled);
+    m_sendToClaudeCodeEnabled = d.boolValue(kSendToClaudeCodeEnabled);
+}
+
+AppSettings &AppSettings::shared()
+{
+    static AppSettings *instance = new AppSettings(UserDefaults::standard());
+    return *instance;
+}
+
+void AppSettings::save()
+{
+    UserDefaults &d = m_defaults;
+    UserDefaults::Batch batch(d);
+    d.setBool(kClipboardHistoryEnabled, m_clipboardHistoryEnabled);
+    d.setInteger(kHotkeyModifiers, qint64(m_hotkeyModifiers));
+    d.setInteger(kHotkeyKeyCode, qint64(m_hotkeyKeyCode));
+    d.setInteger(kMaxHistoryItems, qint64(m_maxHistoryItems));
+    d.setBool(kClearHistoryOnQuit, m_clearHistoryOnQuit);
+    d.setBool(kPasteToLastInput, m_pasteToLastInput);
+    d.setBool(kSpaceAfterSentenceEnd, m_spaceAfterSentenceEnd);
+    d.setBool(kAutoPaste, m_autoPaste);
+    d.setBool(kAutoSubmitEnabled, m_autoSubmitEnabled);
+    d.set(kAutoSubmitAppNames, QVariant(m_autoSubmitAppNames));
+    d.set(kAutoSubmitSites, QVariant(m_autoSubmitSites));
+    writeWordLimits(d, kAutoSubmitWordLimits, m_autoSubmitWordLimits);
+    d.setBool(kShowMediaBar, m_showMediaBar);
+    d.setBool(kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
+    d.setBool(kDismissRecentOnPaste, m_dismissRecentOnPaste);
+    d.setBool(kAgentCommandEnabled, m_agentCommandEnabled);
+    d.setString(kAgentTriggerPhrase, m_agentTriggerPhrase);
+    d.setBool(kAgentSpeakResponses, m_agentSpeakResponses);
+    d.setString(kAgentVoiceIdentifier, m_agentVoiceIdentifier);
+    d.setDouble(kAgentSpeechRate, m_agentSpeechRate);
+    d.setString(kAgentTTSEngine, m_agentTTSEngine);
+    d.setString(kAgentKokoroVoice, m_agentKokoroVoice);
+    d.setBool(kAgentHandsFree, m_agentHandsFree);
+    d.setString(kAgentASREngine, m_agentASREngine);
+    d.setBool(kOrvelRoutingEnabled, m_orvelRoutingEnabled);
+    d.setString(kOrvelProjectPath, m_orvelProjectPath);
+    d.setDouble(kOrvelActionThreshold, m_orvelActionThreshold);
+    d.setBool(kOrvelPrefilterEnabled, m_orvelPrefilterEnabled);
+    d.setBool(kDictationSoundsEnabled, m_dictationSoundsEnabled);
+    d.setBool(kOrvelActionsOnlyInCommandMode, m_orvelActionsOnlyInCommandMode);
+    d.setBool(kSendToChatGPTEnabled, m_sendToChatGPTEnabled);
+    d.setBool(kSendToClaudeEnabled, m_sendToClaudeEnabled);
+    d.setBool(kSendToClaudeCodeEnabled, m_sendToClaudeCodeEnabled);
+}
+
+void AppSettings::setClipboardHistoryEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit clipboardHistoryEnabledChanged(value);
+    m_clipboardHistoryEnabled = value;
+    save();
+}
+
+void AppSettings::setHotkeyModifiers(quint32 value)
+{
+    emit settingsWillChange();
+    emit hotkeyModifiersChanged(value);
+    m_hotkeyModifiers = value;
+    save();
+}
+
+void AppSettings::setHotkeyKeyCode(quint32 value)
+{
+    emit settingsWillChange();
+    emit hotkeyKeyCodeChanged(value);
+    m_hotkeyKeyCode = value;
+    save();
+}
+
+void AppSettings::setClearHistoryOnQuit(bool value)
+{
+    emit settingsWillChange();
+    emit clearHistoryOnQuitChanged(value);
+    m_clearHistoryOnQuit = value;
+    save();
+}
+
+void AppSettings::setPasteToLastInput(bool value)
+{
+    emit settingsWillChange();
+    emit pasteToLastInputChanged(value);
+    m_pasteToLastInput = value;
+    save();
+}
+
+void AppSettings::setSpaceAfterSentenceEnd(bool value)
+{
+    emit settingsWillChange();
+    emit spaceAfterSentenceEndChanged(value);
+    m_spaceAfterSentenceEnd = value;
+    save();
+}
+
+void AppSettings::setAutoPaste(bool value)
+{
+    emit settingsWillChange();
+    emit autoPasteChanged(value);
+    m_autoPaste = value;
+    save();
+}
+
+void AppSettings::setAutoSubmitEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit autoSubmitEnabledChanged(value);
+    m_autoSubmitEnabled = value;
+    save();
+}
+
+void AppSettings::setAutoSubmitSites(const QStringList & value)
+{
+    emit settingsWillChange();
+    emit autoSubmitSitesChanged(value);
+    m_autoSubmitSites = value;
+    save();
+}
+
+void AppSettings::setAutoSubmitWordLimits(const AutoEnterWordLimits & value)
+{
+    emit settingsWillChange();
+    emit autoSubmitWordLimitsChanged(value);
+    m_autoSubmitWordLimits = value;
+    save();
+}
+
+void AppSettings::setShowMediaBar(bool value)
+{
+    emit settingsWillChange();
+    emit showMediaBarChanged(value);
+    m_showMediaBar = value;
+    save();
+}
+
+void AppSettings::setSuppressAccessibilityAlert(bool value)
+{
+    emit settingsWillChange();
+    emit suppressAccessibilityAlertChanged(value);
+    m_suppressAccessibilityAlert = value;
+    save();
+}
+
+void AppSettings::setDismissRecentOnPaste(bool value)
+{
+    emit settingsWillChange();
+    emit dismissRecentOnPasteChanged(value);
+    m_dismissRecentOnPaste = value;
+    save();
+}
+
+void AppSettings::setAgentCommandEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit agentCommandEnabledChanged(value);
+    m_agentCommandEnabled = value;
+    save();
+}
+
+void AppSettings::setAgentTriggerPhrase(const QString & value)
+{
+    emit settingsWillChange();
+    emit agentTriggerPhraseChanged(value);
+    m_agentTriggerPhrase = value;
+    save();
+}
+
+void AppSettings::setAgentSpeakResponses(bool value)
+{
+    emit settingsWillChange();
+    emit agentSpeakResponsesChanged(value);
+    m_agentSpeakResponses = value;
+    save();
+}
+
+void AppSettings::setAgentVoiceIdentifier(const QString & value)
+{
+    emit settingsWillChange();
+    emit agentVoiceIdentifierChanged(value);
+    m_agentVoiceIdentifier = value;
+    save();
+}
+
+void AppSettings::setAgentSpeechRate(double value)
+{
+    emit settingsWillChange();
+    emit agentSpeechRateChanged(value);
+    m_agentSpeechRate = value;
+    save();
+}
+
+void AppSettings::setAgentTTSEngine(const QString & value)
+{
+    emit settingsWillChange();
+    emit agentTTSEngineChanged(value);
+    m_agentTTSEngine = value;
+    save();
+}
+
+void AppSettings::setAgentKokoroVoice(const QString & value)
+{
+    emit settingsWillChange();
+    emit agentKokoroVoiceChanged(value);
+    m_agentKokoroVoice = value;
+    save();
+}
+
+void AppSettings::setAgentHandsFree(bool value)
+{
+    emit settingsWillChange();
+    emit agentHandsFreeChanged(value);
+    m_agentHandsFree = value;
+    save();
+}
+
+void AppSettings::setAgentASREngine(const QString & value)
+{
+    emit settingsWillChange();
+    emit agentASREngineChanged(value);
+    m_agentASREngine = value;
+    save();
+}
+
+void AppSettings::setOrvelRoutingEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit orvelRoutingEnabledChanged(value);
+    m_orvelRoutingEnabled = value;
+    save();
+}
+
+void AppSettings::setOrvelProjectPath(const QString & value)
+{
+    emit settingsWillChange();
+    emit orvelProjectPathChanged(value);
+    m_orvelProjectPath = value;
+    save();
+}
+
+void AppSettings::setOrvelActionThreshold(double value)
+{
+    emit settingsWillChange();
+    emit orvelActionThresholdChanged(value);
+    m_orvelActionThreshold = value;
+    save();
+}
+
+void AppSettings::setOrvelPrefilterEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit orvelPrefilterEnabledChanged(value);
+    m_orvelPrefilterEnabled = value;
+    save();
+}
+
+void AppSettings::setDictationSoundsEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit dictationSoundsEnabledChanged(value);
+    m_dictationSoundsEnabled = value;
+    save();
+}
+
+void AppSettings::setOrvelActionsOnlyInCommandMode(bool value)
+{
+    emit settingsWillChange();
+    emit orvelActionsOnlyInCommandModeChanged(value);
+    m_orvelActionsOnlyInCommandMode = value;
+    save();
+}
+
+void AppSettings::setSendToChatGPTEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit sendToChatGPTEnabledChanged(value);
+    m_sendToChatGPTEnabled = value;
+    save();
+}
+
+void AppSettings::setSendToClaudeEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit sendToClaudeEnabledChanged(value);
+    m_sendToClaudeEnabled = value;
+    save();
+}
+
+void AppSettings::setSendToClaudeCodeEnabled(bool value)
+{
+    emit settingsWillChange();
+    emit sendToClaudeCodeEnabledChanged(value);
+    m_sendToClaudeCodeEnabled = value;
+    save();
+}
+
+void AppSettings::setMaxHistoryItems(qint64 value)
+{
+    emit settingsWillChange();
+    emit maxHistoryItemsChanged(value);
+    m_maxHistoryItems = value;
+    if (value < 10) {
+        setMaxHistoryItems(10);
+        return;
+    }
+    save();
+}
+
+void AppSettings::setAutoSubmitAppNames(const QStringList &value)
+{
+    emit settingsWillChange();
+    emit autoSubmitAppNamesChanged(value);
+    m_autoSubmitAppNames = value;
+    const QStringList normalized = normalizedAppNames(m_autoSubmitAppNames);
+    if (normalized == m_autoSubmitAppNames)
+        save();
+    else
+        setAutoSubmitAppNames(normalized);
+}
+
+QString AppSettings::effectiveAgentTriggerPhrase() const
+{
+    const QString phrase = m_agentTriggerPhrase.trimmed();
+    return phrase.isEmpty() ? QStringLiteral("agent") : phrase;
+}
+
+// ---- Application names ---------------------------------------------------------
+
+std::optional<QString> AppSettings::usableAppName(const std::optional<QString> &name)
+{
+    if (!name)
+        return std::nullopt;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    return trimmed;
+}
+
+QString AppSettings::foldedKey(const QString &usableName)
+{
+    const QString decomposed = usableName.toCaseFolded().normalized(QString::NormalizationForm_D);
+    QString stripped;
+    stripped.reserve(decomposed.size());
+    for (const QChar ch : decomposed)
+        if (ch.category() != QChar::Mark_NonSpacing)
+            stripped.append(ch);
+    return QLocale().toLower(stripped.normalized(QString::NormalizationForm_C));
+}
+
+std::optional<QString> AppSettings::foldedAppKey(const std::optional<QString> &name)
+{
+    const std::optional<QString> usable = usableAppName(name);
+    if (!usable)
+        return std::nullopt;
+    return foldedKey(*usable);
+}
+
+QStringList AppSettings::normalizedAppNames(const QStringList &names)
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const std::optional<QString> usable = usableAppName(name);
+        if (!usable)
+            continue;
+        const QString key = foldedKey(*usable);
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        out.append(*usable);
+    }
+    return out;
+}
+
+// ---- Auto Enter ------------------------------------------------------------------
+
+bool AppSettings::containsApp(const std::optional<QString> &appName, const QStringList &names)
+{
+    const std::optional<QString> key = foldedAppKey(appName);
+    if (!key)
+        return false;
+    const QStringList normalized = normalizedAppNames(names);
+    return std::any_of(normalized.begin(), normalized.end(),
+                       [&](const QString &n) { return foldedKey(n) == *key; });
+}
+
+bool AppSettings::shouldAutoSubmit(const std::optional<QString> &appName, const std::optional<QString> &url) const
+{
+    if (!m_autoSubmitEnabled)
+        return false;
+    if (containsApp(appName, m_autoSubmitAppNames))
+        return true;
+    const std::optional<QString> host = normalizedHost(url);
+    return host && m_autoSubmitSites.contains(*host);
+}
+
+std::optional<QString> AppSettings::autoEnterLimitKey(const std::optional<QString> &appName,
+                                                      const std::optional<QString> &url) const
+{
+    const std::optional<QString> host = normalizedHost(url);
+    if (host && m_autoSubmitSites.contains(*host))
+        return kSiteKeyPrefix + *host;
+    if (const std::optional<QString> key = foldedAppKey(appName))
+        return kAppKeyPrefix + *key;
+    return std::nullopt;
+}
+
+AutoEnterDecision AppSettings::autoEnterDecision(const QString &text, const std::optional<QString> &appName,
+                                                 const std::optional<QString> &url) const
+{
+    const bool enabled = shouldAutoSubmit(appName, url);
+    const std::optional<AutoEnterWordLimit> limit = wordLimit(autoEnterLimitKey(appName, url));
+    if (!enabled)
+        return AutoEnterDecision::notEnabled();
+    if (!limit)
+        return AutoEnterDecision::submit();
+    const qint64 count = wordCount(text);
+    const bool within = limit->atLeast ? count >= limit->words : count <= limit->words;
+    return within ? AutoEnterDecision::submit() : AutoEnterDecision::heldByWordLimit(count, *limit);
+}
+
+std::optional<AutoEnterWordLimit> AppSettings::wordLimit(const std::optional<QString> &key) const
+{
+    if (!key)
+        return std::nullopt;
+    const auto it = m_autoSubmitWordLimits.constFind(*key);
+    if (it == m_autoSubmitWordLimits.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void AppSettings::setAutoSubmitForSiteOf(bool on, const std::optional<QString> &url)
+{
+    const std::optional<QString> host = normalizedHost(url);
+    if (!host)
+        return;
+    QStringList sites = m_autoSubmitSites;
+    if (on) {
+        if (sites.contains(*host))
+            return;
+        sites.append(*host);
+    } else {
+        sites.removeAll(*host);
+    }
+    setAutoSubmitSites(sites);
+}
+
+void AppSettings::setAutoSubmitForApp(bool on, const std::optional<QString> &appName)
+{
+    const std::optional<QString> usable = usableAppName(appName);
+    if (!usable)
+        return;
+    const QString key = foldedKey(*usable);
+    QStringList names = m_autoSubmitAppNames;
+    if (on) {
+        if (containsApp(usable, names))
+            return;
+        names.append(*usable);
+    } else {
+        names.removeIf([&](const QString &entry) {
+            const std::optional<QString> entryKey = foldedAppKey(entry);
+            return entryKey && *entryKey == key;
+        });
+    }
+    setAutoSubmitAppNames(names);
+}
+
+QList<AutoSubmitAppOption> AppSettings::autoSubmitAppOptions(const QList<ClipboardItem> &items,
+                                                             const QStringList &enabledApps)
+{
+    struct Entry {
+        QString name;
+        qint64 count = 0;
+        bool enabled = false;
+    };
+    QHash<QString, Entry> table;
+    for (const QString &name : normalizedAppNames(enabledApps))
+        table.insert(foldedKey(name), Entry{name, 0, true});
+    for (const ClipboardItem &item : items) {
+        const std::optional<QString> usable = usableAppName(item.sourceApplication);
+        if (!usable)
+            continue;
+        const QString key = foldedKey(*usable);
+        auto it = table.find(key);
+        if (it == table.end())
+            table.insert(key, Entry{*usable, 1, false});
+        else if (it->count == 0)
+            *it = Entry{*usable, 1, it->enabled};
+        else
+            ++it->count;
+    }
+
+    QList<AutoSubmitAppOption> rows;
+    rows.reserve(table.size());
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        rows.append(AutoSubmitAppOption{it.key(), it->name, it->count, it->enabled});
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(rows.begin(), rows.end(), [&](const AutoSubmitAppOption &a, const AutoSubmitAppOption &b) {
+        if (a.usageCount != b.usageCount)
+            return a.usageCount > b.usageCount;
+        return collator.compare(a.appName, b.appName) < 0;
+    });
+    return rows;
+}
+
+qint64 AppSettings::wordCount(const QString &text)
+{
+    qint64 words = 0;
+    bool inWord = false;
+    for (const char32_t cp : text.toUcs4()) {
+        const bool space = QChar::isSpace(cp);
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}

@@ -1,0 +1,171 @@
+#include "foundation/FileLog.h"
+
+#include "Paths.h"
+#include "UserDefaults.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Confined to the writer thread.
+struct LogFileState {
+    int fd = -1;
+};
+
+bool handleMatchesPath(int fd, const QByteArray &path)
+{
+    struct stat byHandle {};
+    struct stat byPath {};
+    if (::fstat(fd, &byHandle) != 0 || ::stat(path.constData(), &byPath) != 0)
+        return false;
+    return byHandle.st_dev == byPath.st_dev && byHandle.st_ino == byPath.st_ino;
+}
+
+void writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;   // failure ignored: the line is lost
+        p += n;
+        left -= n;
+    }
+}
+
+void appendLogLine(LogFileState &state, const QString &message)
+{
+    const QByteArray path = QFile::encodeName(filelog::logFileURL());
+
+    if (state.fd >= 0 && !handleMatchesPath(state.fd, path)) {
+        ::close(state.fd);
+        state.fd = -1;
+    }
+    if (state.fd < 0) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return;
+        ::lseek(fd, 0, SEEK_END);
+        state.fd = fd;
+    }
+
+    const off_t offset = ::lseek(state.fd, 0, SEEK_CUR);
+    if (offset >= 0 && offset > filelog::kSizeLimit) {
+        (void)::ftruncate(state.fd, 0);   // failures ignored
+        ::lseek(state.fd, 0, SEEK_SET);
+    }
+
+    const QString stamp = QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz"));
+    writeAll(state.fd, (stamp + QLatin1Char(' ') + message + QLatin1Char('\n')).toUtf8());
+}
+
+// One dedicated writer thread, created on first use and kept for the process.
+class LogQueue {
+public:
+    static LogQueue &instance()
+    {
+        static LogQueue *queue = new LogQueue;   // never released: lines may come at exit
+        return *queue;
+    }
+
+    void enqueue(QString message)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.push_back(std::move(message));
+            ++m_enqueued;
+        }
+        m_wake.notify_one();
+    }
+
+    void flush()
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 target = m_enqueued;
+        m_done.wait(lock, [&] { return m_written >= target; });
+    }
+
+private:
+    LogQueue()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    void run()
+    {
+        LogFileState state;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_pending.empty(); });
+            while (!m_pending.empty()) {
+                QString message = std::move(m_pending.front());
+                m_pending.pop_front();
+                lock.unlock();
+                appendLogLine(state, message);
+                lock.lock();
+                ++m_written;
+            }
+            m_done.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::deque<QString> m_pending;
+    quint64 m_enqueued = 0;
+    quint64 m_written = 0;
+};
+
+} // namespace
+
+void fileLog(const QString &message)
+{
+    LogQueue::instance().enqueue(message);
+}
+
+bool verboseLoggingEnabled()
+{
+    return UserDefaults::standard().boolValue(QStringLiteral("vantorix_verbose_logging"));
+}
+
+void verboseLog(const QString &message)
+{
+    if (!verboseLoggingEnabled())
+        return;
+    qInfo("%s", qUtf8Printable(message));
+    fileLog(message);
+}
+
+namespace filelog {
+
+QString logFileURL()
+{
+    const QString folder = Paths::logs();
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/vantorix.log");
+}
+
+void flush()
+{
+    LogQueue::instance().flush();
+}
+
+} // namespace filelog

@@ -1,0 +1,36 @@
+#pragma once
+// The application's diagnostic log file, "$XDG_STATE_HOME/Vantorix/vantorix.log".
+//
+// fileLog() may be called from any thread and returns at once: the line is
+// stamped with the local time ("HH:mm:ss.SSS ") and appended by one dedicated
+// writer thread, so lines never interleave and keep their order. The file is
+// emptied once it has grown past 2,000,000 bytes, and a file deleted or replaced
+// by another program is re-opened at the next line. Failures are swallowed.
+//
+// Whether a line is written at all is the caller's choice: under the verbose
+// switch ("vantorix_verbose_logging"), use verboseLog(), which writes to the
+// console and to this file. Never pass tokens, keys or codes.
+
+#include <QString>
+
+void fileLog(const QString &message);
+
+// The user-defaults Boolean "vantorix_verbose_logging" (false when absent).
+bool verboseLoggingEnabled();
+// When verbose logging is on: the message to the console and to fileLog().
+void verboseLog(const QString &message);
+
+namespace filelog {
+
+// Emptied once the write position is past this many bytes.
+inline constexpr qint64 kSizeLimit = 2000000;
+
+// The log file's path; creates the log folder (a failure is ignored).
+QString logFileURL();
+
+// Blocks until every line handed over before the call has been written (or
+// dropped). For tests and for an orderly shutdown; never call it on the GUI
+// thread in the application.
+void flush();
+
+} // namespace filelog

@@ -1,0 +1,122 @@
+#include "foundation/SessionCredentialStore.h"
+
+#include "foundation/FileLog.h"
+
+#include "SecretStore.h"
+#include "UserDefaults.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+const QString kLegacyKey = QStringLiteral("access_token");
+
+// White space and line breaks removed from both ends.
+QString trimmed(const QString &s) { return s.trimmed(); }
+
+} // namespace
+
+std::optional<QString> SessionCredentialStore::readString(const QString &account)
+{
+    const SecretStore::ReadResult r = SecretStore::shared().read(kService, account);
+    if (r.status != SecretStore::Status::Ok)
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(r.value);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> SessionCredentialStore::loadAccessToken()
+{
+    if (const std::optional<QString> stored = readString(kAccount)) {
+        const QString token = trimmed(*stored);
+        if (!token.isEmpty()) {
+            if (token != *stored)
+                saveAccessToken(token);
+            return token;
+        }
+    }
+
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString legacy = trimmed(defaults.string(kLegacyKey).value_or(QString()));
+    if (legacy.isEmpty())
+        return std::nullopt;
+    // The plain copy goes only once the secret store holds the token; otherwise
+    // it stays, so a failing store never loses the session.
+    if (saveAccessToken(legacy)) {
+        defaults.remove(kLegacyKey);
+        defaults.synchronize();
+    }
+    return legacy;
+}
+
+bool SessionCredentialStore::saveAccessToken(const QString &token)
+{
+    const QString value = trimmed(token);
+    if (value.isEmpty())
+        return false;
+    const QByteArray bytes = value.toUtf8();
+
+    SecretStore &store = SecretStore::shared();
+    const SecretStore::Status updated = store.update(kService, kAccount, bytes);
+    if (updated == SecretStore::Status::Ok)
+        return true;
+    if (updated == SecretStore::Status::NotFound) {
+        const SecretStore::Status added = store.add(kService, kAccount, bytes);
+        if (added == SecretStore::Status::Ok)
+            return true;
+        verboseLog(QStringLiteral("[SessionCredentialStore] Failed to save access token to Keychain: %1")
+                       .arg(SecretStore::statusCode(added)));
+        return false;
+    }
+    verboseLog(QStringLiteral("[SessionCredentialStore] Failed to update access token in Keychain: %1")
+                   .arg(SecretStore::statusCode(updated)));
+    return false;
+}
+
+void SessionCredentialStore::deleteAccessToken()
+{
+    const SecretStore::Status status = SecretStore::shared().remove(kService, kAccount);
+    if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
+        verboseLog(QStringLiteral("[SessionCredentialStore] Failed to clear access token from Keychain: %1")
+                       .arg(SecretStore::statusCode(status)));
+    UserDefaults::standard().remove(kLegacyKey);
+}
+
+bool SessionCredentialStore::migrateAccessToken(UserDefaults &legacy)
+{
+    const std::optional<QString> token = legacy.string(kLegacyKey);
+    if (!token || token->isEmpty())
+        return false;
+    if (!saveAccessToken(*token))
+        return false;
+    legacy.remove(kLegacyKey);
+    return true;
+}
+
+QString hostedAPIOrigin()
+{
+#ifdef VANTORIX_API_ORIGIN
+    return QStringLiteral(VANTORIX_API_ORIGIN);
+#else
+    return QStringLiteral("https://api.vantorix.app");
+#endif
+}
+
+QString localNodeBaseURL()
+{
+    return UserDefaults::standard().string(QStringLiteral("localNodeURL"))
+        .value_or(QStringLiteral("http://localhost:1001"));
+}
+
+QString apiBaseURL()
+{
+    QString base = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"))
+        ? localNodeBaseURL()
+        : hostedAPIOrigin();
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The signed-in user's access token in the secret store, and the service's
+// base addresses.
+//
+// The token lives only in SecretStore::shared() as the item (service
+// "marrowfen.vantorix.session", account "access_token"); no code but this one
+// reads or writes it there. A plain copy left in the user defaults by older
+// versions ("access_token") is moved into the secret store when found, and
+// removed only once the secret store holds it. Nothing is cached: every call is
+// one query, so a deleted or replaced token is seen by the next request.
+//
+// The system keychain's accessibility classes (after first unlock, this device
+// only) have no Secret Service equivalent; the desktop's keyring locks and
+// unlocks items with the user's session instead.
+//
+// All functions are stateless, thread-safe and never throw. Log lines name the
+// store's numeric status only, never the token.
+
+#include <QString>
+#include <optional>
+
+class UserDefaults;
+
+class SessionCredentialStore {
+public:
+    static inline const QString kService = QStringLiteral("marrowfen.vantorix.session");
+    static inline const QString kAccount = QStringLiteral("access_token");
+
+    // The trimmed token, or nothing when no usable token is stored.
+    static std::optional<QString> loadAccessToken();
+    // True when the secret store holds the trimmed token afterwards; an empty
+    // token (after trimming) is refused and changes nothing.
+    static bool saveAccessToken(const QString &token);
+    // Removes the secret store item and the legacy plain copy.
+    static void deleteAccessToken();
+
+    // Moves a non-empty "access_token" of the given (legacy) defaults into the
+    // secret store; removes it there (without synchronising) only when the save
+    // succeeded. True when a token was moved.
+    static bool migrateAccessToken(UserDefaults &legacy);
+
+    // The item's value decoded as UTF-8, or nothing.
+    static std::optional<QString> readString(const QString &account);
+};
+
+// The origin of every REST request, without a trailing slash: "localNodeURL"
+// (or "http://localhost:1001") when "useLocalServer" is on, else the hosted origin.
+QString apiBaseURL();
+// "localNodeURL" unchanged, or "http://localhost:1001" when absent.
+QString localNodeBaseURL();
+// The hosted API origin of this build.
+QString hostedAPIOrigin();

@@ -1,0 +1,327 @@
+#include "foundation/VantorixSessionManager.h"
+
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+
+#include "MachineIdentity.h"
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QMetaObject>
+#include <QMutex>
+#include <QUuid>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+const QString kDeviceIDKey = QStringLiteral("vantorix_device_id");
+const QString kSiblingDeviceIDKey = QStringLiteral("murmelin_device_id");
+const QString kDevicePrefix = QStringLiteral("vantorix_");
+const QString kSiblingPrefix = QStringLiteral("murmelin_");
+const QString kAccessTokenKey = QStringLiteral("access_token");
+const QString kDictionaryKey = QStringLiteral("vantorix_dictionary_json");
+const QString kContactsUploadedKey = QStringLiteral("contactsUploaded");
+const QString kContactsSignatureKey = QStringLiteral("contactsUploadSignature");
+
+QString randomUUIDText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+struct Hooks {
+    QMutex mutex;
+    std::function<void()> projectsRefresher;
+    VantorixSessionManager::ContactsUploader contactsUploader;
+};
+
+Hooks &hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+// Runs fn on the main thread after the current call has returned.
+void onMainThreadLater(std::function<void()> fn)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+} // namespace
+
+// ---- Device identifier -------------------------------------------------------
+
+QString VantorixSessionManager::deviceID()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString stored = defaults.string(kDeviceIDKey).value_or(QString());
+    if (!stored.isEmpty())
+        return stored;
+
+    const QString sibling = defaults.string(kSiblingDeviceIDKey).value_or(QString());
+    if (!sibling.isEmpty()) {
+        const QString tail = sibling.mid(kSiblingPrefix.size());
+        // A sibling identifier with nothing after its prefix would give every
+        // such installation the same bare "vantorix_"; make a fresh one instead.
+        const QString migrated = tail.isEmpty() ? makeDeviceID() : kDevicePrefix + tail;
+        defaults.setString(kDeviceIDKey, migrated);
+        defaults.remove(kSiblingDeviceIDKey);
+        return migrated;
+    }
+
+    const QString made = makeDeviceID();
+    defaults.setString(kDeviceIDKey, made);
+    return made;
+}
+
+QString VantorixSessionManager::regenerateDeviceID()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    const QString made = kDevicePrefix + randomUUIDText();
+    defaults.setString(kDeviceIDKey, made);
+    defaults.remove(kSiblingDeviceIDKey);
+    defaults.synchronize();
+    return made;
+}
+
+std::optional<QString> VantorixSessionManager::platformUUID()
+{
+    return MachineIdentity::shared().platformUUID();
+}
+
+QString VantorixSessionManager::makeDeviceID()
+{
+    const std::optional<QString> uuid = platformUUID();
+    return kDevicePrefix + (uuid && !uuid->isEmpty() ? *uuid : randomUUIDText());
+}
+
+// ---- Session keys ------------------------------------------------------------
+
+QStringList VantorixSessionManager::legacyDefaultsSuiteNames()
+{
+    return {QStringLiteral("marrowfen.vantorix"), QStringLiteral("com.marrowfen.vantorix"),
+            QStringLiteral("marrowfen.murmelin"), QStringLiteral("com.marrowfen.murmelin")};
+}
+
+QStringList VantorixSessionManager::sessionKeys()
+{
+    return {QStringLiteral("connected_user_email"), QStringLiteral("connected_user_id"),
+            kAccessTokenKey, QStringLiteral("is_connected_to_webapp"), QStringLiteral("useAnonMode"),
+            QStringLiteral("userEmail"), QStringLiteral("user_email"), QStringLiteral("email"),
+            QStringLiteral("connectedEmail")};
+}
+
+void VantorixSessionManager::clearLegacyAccessTokens()
+{
+    UserDefaults::standard().remove(kAccessTokenKey);
+    for (const QString &name : legacyDefaultsSuiteNames()) {
+        if (auto suite = UserDefaults::suite(name)) {
+            suite->remove(kAccessTokenKey);
+            suite->synchronize();
+        }
+    }
+}
+
+void VantorixSessionManager::clearSessionKeys(UserDefaults &defaults)
+{
+    {
+        UserDefaults::Batch batch(defaults);
+        for (const QString &key : sessionKeys())
+            defaults.remove(key);
+        // The contacts upload record belongs to the account that made it: the
+        // next account on this computer must upload its own contacts.
+        defaults.remove(kContactsSignatureKey);
+        defaults.remove(kContactsUploadedKey);
+    }
+    refreshProjectsAvailabilityOnMainActor();
+}
+
+void VantorixSessionManager::clearStoredSession(bool clearDictionary)
+{
+    clearSessionKeys(UserDefaults::standard());
+    for (const QString &name : legacyDefaultsSuiteNames()) {
+        if (auto suite = UserDefaults::suite(name)) {
+            clearSessionKeys(*suite);
+            suite->synchronize();
+        }
+    }
+    if (clearDictionary)
+        UserDefaults::standard().remove(kDictionaryKey);
+}
+
+void VantorixSessionManager::invalidateSession(const QString &reason, bool clearDictionary)
+{
+    verboseLog(QStringLiteral("[VantorixSessionManager] Invalidating session: %1").arg(reason));
+    SessionCredentialStore::deleteAccessToken();
+    clearStoredSession(clearDictionary);
+    // Always queued: observers run on the main thread after this call has returned.
+    NotificationCenter::defaultCenter().postAsync(kSessionInvalidatedNotification,
+                                                  QVariantMap{{QStringLiteral("reason"), reason}});
+}
+
+void VantorixSessionManager::postSessionInvalidated(const QString &reason)
+{
+    NotificationCenter::defaultCenter().post(kSessionInvalidatedNotification,
+                                             QVariantMap{{QStringLiteral("reason"), reason}});
+}
+
+std::optional<QString> VantorixSessionManager::storedEmail(UserDefaults &defaults)
+{
+    static const QStringList keys{QStringLiteral("connected_user_email"), QStringLiteral("userEmail"),
+                                  QStringLiteral("user_email"), QStringLiteral("email"),
+                                  QStringLiteral("connectedEmail")};
+    for (const QString &key : keys) {
+        const std::optional<QString> value = defaults.string(key);
+        if (value && !value->isEmpty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+VantorixSessionManager::MigrationResult
+VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail)
+{
+    UserDefaults &standard = UserDefaults::standard();
+    MigrationResult result;
+
+    const std::optional<QString> legacyEmail = storedEmail(legacy);
+    result.movedToken = SessionCredentialStore::migrateAccessToken(legacy);
+
+    const std::optional<QString> email = legacyEmail ? legacyEmail : fallbackEmail;
+    if (email && !email->isEmpty()) {
+        standard.setString(QStringLiteral("connected_user_email"), *email);
+        result.email = email;
+    }
+
+    const QString userID = legacy.string(QStringLiteral("connected_user_id")).value_or(QString());
+    if (!userID.isEmpty())
+        standard.setString(QStringLiteral("connected_user_id"), userID);
+
+    const auto copyBool = [&](const QString &key, bool valueWhenMoved) {
+        const QVariant v = legacy.object(key);
+        if (v.typeId() == QMetaType::Bool)
+            standard.setBool(key, v.toBool());
+        else if (result.movedToken)
+            standard.setBool(key, valueWhenMoved);
+    };
+    copyBool(QStringLiteral("is_connected_to_webapp"), true);
+    copyBool(QStringLiteral("useAnonMode"), false);
+
+    legacy.remove(kAccessTokenKey);
+    legacy.synchronize();
+    standard.synchronize();
+    return result;
+}
+
+// ---- Contacts sync -----------------------------------------------------------
+
+void VantorixSessionManager::setContactsUploader(ContactsUploader uploader)
+{
+    QMutexLocker lock(&hooks().mutex);
+    hooks().contactsUploader = std::move(uploader);
+}
+
+QList<ContactInfo> VantorixSessionManager::contactsWithPhoneNumbers(const QList<ContactInfo> &contacts)
+{
+    QList<ContactInfo> out;
+    for (const ContactInfo &c : contacts)
+        if (!c.phoneNumber.trimmed().isEmpty())
+            out.append(c);
+    return out;
+}
+
+QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &contacts)
+{
+    if (contacts.isEmpty())
+        return QString();
+    QStringList lines;
+    lines.reserve(contacts.size());
+    for (const ContactInfo &c : contacts) {
+        QString digits;
+        for (const QChar ch : c.phoneNumber)
+            if (ch.isDigit())
+                digits.append(ch);
+        lines.append(c.firstName.trimmed().toLower() + QLatin1Char('|') + c.lastName.trimmed().toLower()
+                     + QLatin1Char('|') + digits);
+    }
+    // Sorted by code points of the canonically composed text.
+    for (QString &line : lines)
+        line = line.normalized(QString::NormalizationForm_C);
+    std::sort(lines.begin(), lines.end(), [](const QString &a, const QString &b) {
+        const QList<uint> ua = a.toUcs4();
+        const QList<uint> ub = b.toUcs4();
+        return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
+    });
+    const QByteArray digest =
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex());
+}
+
+bool VantorixSessionManager::isContactsUploadCurrent(const QString &signature)
+{
+    if (signature.isEmpty())
+        return false;
+    UserDefaults &defaults = UserDefaults::standard();
+    if (defaults.string(kContactsSignatureKey) != signature)
+        return false;
+    defaults.setBool(kContactsUploadedKey, true);
+    return true;
+}
+
+void VantorixSessionManager::markContactsUploaded(const QString &signature)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    {
+        UserDefaults::Batch batch(defaults);
+        defaults.setBool(kContactsUploadedKey, true);
+        defaults.setString(kContactsSignatureKey, signature);
+    }
+    defaults.synchronize();
+}
+
+QCoro::Task<ContactSyncResponse> VantorixSessionManager::syncContacts(QList<ContactInfo> contacts, bool force)
+{
+    const QList<ContactInfo> filtered = contactsWithPhoneNumbers(contacts);
+    const QString signature = contactsSignature(filtered);
+    if (!force && isContactsUploadCurrent(signature))
+        co_return ContactSyncResponse{true, 0, 0, qint64(filtered.size())};
+
+    ContactsUploader upload;
+    {
+        QMutexLocker lock(&hooks().mutex);
+        upload = hooks().contactsUploader;
+    }
+    if (!upload)
+        throw std::logic_error("contacts uploader not installed");
+    const ContactSyncResponse response = co_await upload(filtered);
+    if (response.success)
+        markContactsUploaded(signature);
+    co_return response;
+}
+
+// ---- Projects availability hook ------------------------------------------------
+
+void VantorixSessionManager::setProjectsAvailabilityRefresher(std::function<void()> refresher)
+{
+    QMutexLocker lock(&hooks().mutex);
+    hooks().projectsRefresher = std::move(refresher);
+}
+
+void refreshProjectsAvailabilityOnMainActor()
+{
+    onMainThreadLater([] {
+        std::function<void()> refresher;
+        {
+            QMutexLocker lock(&hooks().mutex);
+            refresher = hooks().projectsRefresher;
+        }
+        if (refresher)
+            refresher();
+    });
+}

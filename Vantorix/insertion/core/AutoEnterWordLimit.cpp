@@ -1,0 +1,17 @@
+#include "insertion/core/AutoEnterWordLimit.h"
+
+#include "foundation/StrictJson.h"
+
+AutoEnterWordLimit AutoEnterWordLimit::fromJson(const QJsonObject &object)
+{
+    const json::Reader r(object);
+    AutoEnterWordLimit limit;
+    limit.atLeast = r.boolean("atLeast");
+    limit.words = r.integer("words");
+    return limit;
+}
+
+QJsonObject AutoEnterWordLimit::toJson() const
+{
+    return QJsonObject{{"atLeast", atLeast}, {"words", words}};
+}
