@@ -1,0 +1,41 @@
+#pragma once
+// The user's extra OpenRouter transcription models, kept as JSON text in the
+// settings suite, and the check that an id is an OpenRouter transcription model.
+
+#include <QJsonObject>
+#include <QList>
+#include <QRegularExpression>
+#include <QString>
+
+#include <QCoroTask>
+
+class QNetworkAccessManager;
+class UserDefaults;
+
+namespace OpenRouterCustomModels {
+
+struct Entry {
+    QString id;
+    QString name;
+    bool operator==(const Entry &) const = default;
+    static Entry fromJson(const QJsonObject &o);   // throws json::DecodingError
+    QJsonObject toJson() const { return {{"id", id}, {"name", name}}; }
+};
+
+inline constexpr const char *storageKey = "customOpenRouterTranscriptionModels";
+inline constexpr const char *didChangeNotification = "vantorixCustomTranscriptionModelsChanged";
+
+const QRegularExpression &idPattern();
+bool isValidID(const QString &id);
+
+QList<Entry> load(UserDefaults &defaults);
+bool contains(const QString &id);
+bool save(const QList<Entry> &entries, UserDefaults &defaults);
+void remove(const QString &id, UserDefaults &defaults);
+void add(const QString &id, const QString &name, UserDefaults &defaults);   // throws Failure
+
+// Returns the entry as OpenRouter lists it. Throws OpenRouterTranscription::Failure
+// or json::DecodingError.
+QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, QString typedID);
+
+} // namespace OpenRouterCustomModels

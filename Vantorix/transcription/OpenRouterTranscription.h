@@ -1,0 +1,76 @@
+#pragma once
+// Direct transcription through OpenRouter with the user's own key: the key in
+// the secret store, its check, the model mapping, the multipart request, the
+// reading of the answer and the delay before retrying a busy answer.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QNetworkRequest>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+#include <QCoroTask>
+
+class QNetworkAccessManager;
+
+namespace OpenRouterTranscription {
+
+// Every failure the user can see; the message is shown unchanged.
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(QString message)
+        : std::runtime_error(message.toStdString()), m_message(std::move(message)) {}
+    QString message() const { return m_message; }
+    QString localizedDescription() const { return m_message; }
+private:
+    QString m_message;
+};
+
+inline constexpr const char *keychainService = "marrowfen.vantorix.openrouter";
+inline constexpr const char *keychainAccount = "api-key";
+inline constexpr const char *directEnabledKey = "openRouterDirectTranscriptionEnabled";
+// Settings key of the OpenRouter origin (scheme and host in front of "/api/v1/...").
+inline constexpr const char *originKey = "openRouterOrigin";
+
+QString defaultOrigin();
+// The configured origin; an origin that is neither https nor a loopback http
+// address is refused in favour of the default, so the key never goes out in clear.
+QString origin();
+QUrl endpoint(const QString &path, const QString &query = {});
+
+const QStringList &knownModelIDs();
+std::optional<QString> modelID(const QString &appModelCode);
+
+std::optional<QString> loadKey();
+void saveKey(const QString &key);     // throws Failure
+void deleteKey();                     // throws Failure
+// Throws Failure (rejected key or bad input) or Failure from the transport.
+QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key);
+
+struct Request {
+    QNetworkRequest request;
+    QByteArray body;
+    QString boundary;
+};
+// Throws Failure.
+Request makeRequest(const QByteArray &audio, const QString &model, const QString &language,
+                    const QString &apiKey);
+
+// status: the HTTP status, or none when there was no HTTP response. Throws Failure.
+QString transcript(const QByteArray &body, std::optional<int> status);
+
+// The seconds to wait before sending the same request again, or none.
+std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter,
+                                 int attempt, const QDateTime &now);
+
+// One take's transcription with the retry rules above: at most three requests.
+// onRetry is told the next attempt number (1 or 2) before each wait. The wait
+// runs on the shared scheduler. Throws Failure.
+QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
+                                std::function<void(int attempt)> onRetry = {});
+
+} // namespace OpenRouterTranscription

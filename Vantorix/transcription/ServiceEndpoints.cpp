@@ -1,0 +1,57 @@
+#include "ServiceEndpoints.h"
+
+#include "foundation/SessionCredentialStore.h"
+
+#include <QHostAddress>
+#include <UserDefaults.h>
+
+#ifndef VANTORIX_HOSTED_WEB_ORIGIN
+#define VANTORIX_HOSTED_WEB_ORIGIN "https://vantorix.app"
+#endif
+
+QString hostedAPIHost() { return QUrl(hostedAPIOrigin()).host(); }
+QString hostedWebOrigin() { return QStringLiteral(VANTORIX_HOSTED_WEB_ORIGIN); }
+
+static QString dropOneTrailingSlash(QString s)
+{
+    if (s.endsWith('/'))
+        s.chop(1);
+    return s;
+}
+
+QString localSocketURL(const QString &path)
+{
+    QString base = UserDefaults::standard().string(QStringLiteral("localNodeURL"))
+                       .value_or(QStringLiteral("http://localhost:1001"));
+    base = dropOneTrailingSlash(base);
+    if (base.startsWith(QLatin1String("http")))
+        base = QStringLiteral("ws") + base.mid(4);
+    return base + path;
+}
+
+QString backendBaseURL()
+{
+    const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
+    return dropOneTrailingSlash(local ? QStringLiteral("http://localhost:8000") : hostedAPIOrigin());
+}
+
+QUrl webLoginURL()
+{
+    const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
+    const QString origin = local ? QStringLiteral("http://localhost:1000") : hostedWebOrigin();
+    return QUrl(origin + QStringLiteral("/vantorix/login"));
+}
+
+bool isSecureOrLoopback(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        return true;
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("ws"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Addresses derived from the local-server switch: the transcription socket on
+// the local node server, the web dashboard base, and the web sign-in page.
+// Each reads the standard settings suite at every call.
+
+#include <QString>
+#include <QUrl>
+
+// The socket address on the local node server for a path such as "/vantorix".
+QString localSocketURL(const QString &path);
+// The dashboard base without a trailing "/".
+QString backendBaseURL();
+QUrl webLoginURL();
+
+// Build configuration: the hosted API host (for "wss://", taken from the
+// hosted API origin) and the hosted web site origin.
+QString hostedAPIHost();
+QString hostedWebOrigin();
+
+// True when a URL may carry a bearer token: https/wss anywhere, http/ws only to
+// the local machine.
+bool isSecureOrLoopback(const QUrl &url);

@@ -1,0 +1,214 @@
+#include "TranscriptionModelCatalog.h"
+#include "OpenRouterCustomModels.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/StrictJson.h"
+
+#include <Clock.h>
+#include <NotificationCenter.h>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <UserDefaults.h>
+
+TranscriptionModel customOpenRouterModel(const QString &id, const QString &name)
+{
+    TranscriptionModel m;
+    m.code = id;
+    m.name = name;
+    m.description = QString::fromLatin1(kCustomOpenRouterModelDescription);
+    return m;
+}
+
+QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionModel> &models)
+{
+    QList<TranscriptionModel> out = models;
+    QSet<QString> codes;
+    for (const auto &m : out)
+        codes.insert(m.code);
+    for (const auto &e : OpenRouterCustomModels::load(UserDefaults::standard())) {
+        if (codes.contains(e.id))
+            continue;
+        codes.insert(e.id);
+        out.append(customOpenRouterModel(e.id, e.name));
+    }
+    return out;
+}
+
+TranscriptionModelCatalog::TranscriptionModelCatalog(QNetworkAccessManager *nam, QObject *parent)
+    : QObject(parent), m_nam(nam ? nam : new QNetworkAccessManager(this))
+{
+    NotificationCenter::defaultCenter().observe(
+        QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
+        [this](const Notification &) { revalidateSelectedModelOnMain(); });
+}
+
+void TranscriptionModelCatalog::setAvailableModels(const QList<TranscriptionModel> &models)
+{
+    m_models = models;
+    emit availableModelsChanged();
+}
+
+void TranscriptionModelCatalog::setSelectedModel(const QString &code)
+{
+    if (code == m_selected)
+        return;
+    m_selected = code;
+    emit selectedModelChanged(code);
+}
+
+void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
+{
+    const QString address = apiBaseURL() + QStringLiteral("/vantorix/models");
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
+        verboseLog(QStringLiteral("[ContentViewModel] Invalid models URL: %1").arg(address));
+        emit fetchFinished(false);
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
+    QNetworkReply *reply = m_nam->get(QNetworkRequest(url));
+    QPointer<TranscriptionModelCatalog> self(this);
+    connect(reply, &QNetworkReply::finished, reply, [self, reply, attempt] {
+        reply->deleteLater();
+        if (!self)
+            return;
+        QString transportError;
+        // An HTTP error status still carries a body worth reading.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            transportError = reply->errorString().isEmpty() ? QStringLiteral("network error") : reply->errorString();
+        self->handleModelsResponse(reply->readAll(), transportError, attempt);
+    });
+}
+
+void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, const QString &transportError,
+                                                     int attempt)
+{
+    auto retry = [this, attempt] {
+        if (attempt >= 2) {
+            emit fetchFinished(false);
+            return;
+        }
+        Scheduler::shared().schedule(3000, this, [this, attempt] { fetchTranscriptionModels(attempt + 1); });
+    };
+    if (!transportError.isEmpty()) {
+        verboseLog(QStringLiteral("[ContentViewModel] Models fetch failed: %1").arg(transportError));
+        retry();
+        return;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonValue list = doc.object().value(QStringLiteral("transcription"));
+    bool shapeOK = doc.isObject() && list.isArray();
+    if (shapeOK)
+        for (const auto &v : list.toArray())
+            shapeOK = shapeOK && v.isObject();
+    if (!shapeOK) {
+        verboseLog(QStringLiteral("[ContentViewModel] Invalid models response"));
+        retry();
+        return;
+    }
+    QList<TranscriptionModel> models;
+    try {
+        models = TranscriptionModel::decodeList(QJsonDocument(list.toArray()).toJson(QJsonDocument::Compact));
+    } catch (const json::DecodingError &) {
+        models.clear();
+    }
+    if (models.isEmpty()) {
+        verboseLog(QStringLiteral("[ContentViewModel] Empty models list from server"));
+        emit fetchFinished(false);
+        return;
+    }
+    TranscriptionModel::saveCatalogCache(models);
+    std::optional<QString> defaultCode;
+    for (const auto &v : list.toArray()) {
+        const QJsonObject o = v.toObject();
+        if (o.value(QStringLiteral("default")) == QJsonValue(true)) {
+            defaultCode = o.value(QStringLiteral("code")).toString();
+            break;
+        }
+    }
+    applyServerModels(models, defaultCode);
+    emit fetchFinished(true);
+}
+
+void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel> &models,
+                                                  const std::optional<QString> &defaultCode)
+{
+    setAvailableModels(mergeCustomOpenRouterModels(models));
+    QStringList codes;
+    for (const auto &m : models)
+        codes.append(m.code);
+    verboseLog(QStringLiteral("[ContentViewModel] Loaded %1 models from server: %2")
+                   .arg(models.size()).arg(codes.join(QStringLiteral(", "))));
+    for (const auto &m : m_models)
+        if (m.code == m_selected)
+            return;
+    if (models.isEmpty())
+        return;
+    QString pick = models.first().code;
+    if (defaultCode && codes.contains(*defaultCode))
+        pick = *defaultCode;
+    setSelectedModel(pick);
+    verboseLog(QStringLiteral("[ContentViewModel] Selected model reset to %1").arg(pick));
+}
+
+void TranscriptionModelCatalog::refreshCustomTranscriptionModels()
+{
+    QSet<QString> saved;
+    for (const auto &e : OpenRouterCustomModels::load(UserDefaults::standard()))
+        saved.insert(e.id);
+    QList<TranscriptionModel> kept;
+    for (const auto &m : m_models)
+        if (!(m.description == QLatin1String(kCustomOpenRouterModelDescription) && !saved.contains(m.code)))
+            kept.append(m);
+    setAvailableModels(mergeCustomOpenRouterModels(kept));
+    for (const auto &m : m_models)
+        if (m.code == m_selected)
+            return;
+    if (m_models.isEmpty())
+        return;
+    QString pick = m_models.first().code;
+    for (const auto &m : m_models)
+        if (m.isDefault) {
+            pick = m.code;
+            break;
+        }
+    setSelectedModel(pick);
+    UserDefaults::standard().setString(QStringLiteral("selectedModel"), pick);
+}
+
+void TranscriptionModelCatalog::revalidateSelectedModelOnMain()
+{
+    QPointer<TranscriptionModelCatalog> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self)
+            self->refreshCustomTranscriptionModels();
+    }, Qt::QueuedConnection);
+}
+
+void TranscriptionModelCatalog::resetSelectedModel()
+{
+    const QString code = QString::fromLatin1(kDefaultTranscriptionModel);
+    setSelectedModel(code);
+    UserDefaults &d = UserDefaults::standard();
+    d.setString(QStringLiteral("selectedModel"), code);
+    d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
+    AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
+    AppSettings::shared().save();
+    for (const auto &m : m_models)
+        if (m.code == code)
+            return;
+    for (const auto &m : TranscriptionModel::loadCachedCatalog())
+        if (m.code == code) {
+            QList<TranscriptionModel> list = m_models;
+            list.prepend(m);
+            setAvailableModels(list);
+            return;
+        }
+}
