@@ -50,7 +50,7 @@ struct AudioBuffer {
     {
         if (format.channelCount == 1)
             return samples;
-        std::vector<float> out(size_t(frameCount()));
+        std::vector<float> out(static_cast<size_t>(frameCount()));
         for (int i = 0; i < frameCount(); ++i)
             out[size_t(i)] = at(i, 0);
         return out;

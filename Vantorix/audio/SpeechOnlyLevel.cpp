@@ -1,0 +1,51 @@
+#include "SpeechOnlyLevel.h"
+
+#include "UserDefaults.h"
+#include "foundation/FileLog.h"
+
+SpeechOnlyLevel::SpeechOnlyLevel(DetectorFactory makeDetector)
+{
+    m_detector = makeDetector ? makeDetector() : SpeechDetector::create(0.5f, 0.85f);
+}
+
+void SpeechOnlyLevel::beginTake()
+{
+    if (m_buffers > 0)
+        verboseLog(QStringLiteral("[SpeechOnlyLevel] last take: %1 buffers, speech in %2%, bars up in %3%")
+                       .arg(m_buffers)
+                       .arg(m_speechBuffers * 100 / m_buffers)
+                       .arg(m_barsUpBuffers * 100 / m_buffers));
+    m_buffers = m_speechBuffers = m_barsUpBuffers = 0;
+
+    const QVariant setting = UserDefaults::standard().object(QString::fromLatin1(kSettingKey));
+    const bool switchedOff = setting.typeId() == QMetaType::Bool && !setting.toBool();
+
+    m_meter.reset();
+    // A detector whose engines cannot be set up again counts as one that never
+    // loaded: the raw meter drives the bar for this take.
+    const bool detectorReady = m_detector && m_detector->reset();
+    m_active = !switchedOff && detectorReady;
+    m_level = 0;
+    verboseLog(QStringLiteral("[SpeechOnlyLevel] %1")
+                   .arg(m_active ? QStringLiteral("on")
+                        : switchedOff ? QStringLiteral("off (defaults)")
+                                      : QStringLiteral("off (models failed to load)")));
+}
+
+std::optional<float> SpeechOnlyLevel::process(const AudioBuffer &buffer)
+{
+    if (!m_active || !m_detector)
+        return std::nullopt;
+    const auto reading = m_detector->process(buffer.samples.data(), buffer.frameCount(),
+                                             buffer.format.sampleRate, buffer.format.channelCount);
+    if (!reading)
+        return m_level;
+    const float m = m_meter.update(reading->cleanRMS, reading->seconds);
+    m_level = m * reading->speech;
+    ++m_buffers;
+    if (reading->speech > 0.5f)
+        ++m_speechBuffers;
+    if (m_level > 0.2f)
+        ++m_barsUpBuffers;
+    return m_level;
+}

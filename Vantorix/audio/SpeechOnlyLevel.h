@@ -1,0 +1,46 @@
+#pragma once
+// The input level that moves only for speech: the speech detector's denoised
+// loudness through an adaptive meter, times the detector's speech value.
+// Counts per take how often speech and raised bars occurred.
+//
+// process() runs on the audio thread; beginTake() runs before the tap is
+// installed. No lock: they rely on that order.
+
+#include "AudioInput.h"
+#include "Voxgauge/AdaptiveLevelMeter.h"
+#include "Voxgauge/SpeechDetector.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class SpeechOnlyLevel {
+public:
+    static constexpr const char *kSettingKey = "vantorix_speech_only_bars";
+
+    using DetectorFactory = std::function<std::unique_ptr<SpeechDetector>()>;
+
+    // Default: the detector over the webrtc engines (low 0.5, high 0.85).
+    explicit SpeechOnlyLevel(DetectorFactory makeDetector = {});
+
+    void beginTake();
+    // Nothing when the speech-only level is off for this take.
+    std::optional<float> process(const AudioBuffer &buffer);
+
+    bool isActive() const { return m_active; }
+    bool hasDetector() const { return m_detector != nullptr; }
+    float level() const { return m_level; }
+    int buffers() const { return m_buffers; }
+    int speechBuffers() const { return m_speechBuffers; }
+    int barsUpBuffers() const { return m_barsUpBuffers; }
+
+private:
+    std::unique_ptr<SpeechDetector> m_detector;
+    AdaptiveLevelMeter m_meter;
+    bool m_active = false;
+    float m_level = 0;
+    int m_buffers = 0;
+    int m_speechBuffers = 0;
+    int m_barsUpBuffers = 0;
+};

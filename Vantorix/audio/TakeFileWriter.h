@@ -1,0 +1,51 @@
+#pragma once
+// Writes a take's audio to its WAV file: converted to 16-bit mono at the
+// preset's rate, or the input's own float samples unconverted.
+
+#include "AudioInput.h"
+
+#include <QString>
+#include <memory>
+
+class MonoResampler;
+struct sf_private_tag;
+
+struct TakeFileFormat {
+    enum class Encoding { pcm16Mono, nativeFloat };
+    Encoding encoding = Encoding::pcm16Mono;
+    double sampleRate = 16000;   // for nativeFloat: the input's rate
+    int channelCount = 1;        // for nativeFloat: the input's channels
+
+    friend bool operator==(const TakeFileFormat &, const TakeFileFormat &) = default;
+};
+
+class TakeFileWriter {
+public:
+    // Creates (or truncates) the file; null with a reason when it cannot.
+    static std::unique_ptr<TakeFileWriter> open(const QString &path, const TakeFileFormat &format,
+                                                QString *error = nullptr);
+    ~TakeFileWriter();
+    TakeFileWriter(const TakeFileWriter &) = delete;
+    TakeFileWriter &operator=(const TakeFileWriter &) = delete;
+
+    // Converts (when the format asks for it) and appends one tap buffer.
+    // Returns false with a reason on a conversion or write failure; the file
+    // stays usable for the next buffer.
+    bool write(const AudioBuffer &buffer, QString *error = nullptr);
+    // Flushes and closes; later writes fail.
+    void close();
+
+    const TakeFileFormat &format() const { return m_format; }
+    QString path() const { return m_path; }
+    qint64 framesWritten() const { return m_frames; }
+
+private:
+    TakeFileWriter(QString path, TakeFileFormat format, sf_private_tag *file);
+
+    QString m_path;
+    TakeFileFormat m_format;
+    sf_private_tag *m_file = nullptr;
+    std::unique_ptr<MonoResampler> m_converter;
+    std::vector<float> m_converted;
+    qint64 m_frames = 0;
+};
