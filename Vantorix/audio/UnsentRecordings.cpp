@@ -1,0 +1,366 @@
+#include "UnsentRecordings.h"
+
+#include "Paths.h"
+#include "UserDefaults.h"
+#include "foundation/FileLog.h"
+#include "foundation/StrictJson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+
+const double UnsentRecordings::kBackoff[7] = {5, 15, 30, 60, 120, 300, 600};
+
+namespace {
+
+const QDateTime &referenceDate()
+{
+    static const QDateTime d(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    return d;
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+// ---- Info -------------------------------------------------------------------
+
+QString UnsentRecordings::Info::reasonText() const
+{
+    if (reason == QLatin1String("dns"))
+        return QStringLiteral("the network couldn't look up our server");
+    if (reason == QLatin1String("offline"))
+        return QStringLiteral("the network dropped");
+    if (reason == QLatin1String("timeout"))
+        return QStringLiteral("the server timed out");
+    if (reason == QLatin1String("quit"))
+        return QStringLiteral("Vantorix quit before the text came back");
+    if (reason.startsWith(QLatin1String("server_")))
+        return QStringLiteral("the server was restarting (") + reason.mid(7) + QStringLiteral(")");
+    return QStringLiteral("the server's answer was broken");
+}
+
+QDateTime UnsentRecordings::Info::keptAtDate() const
+{
+    return dateFromReferenceSeconds(keptAt);
+}
+
+QJsonObject UnsentRecordings::Info::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("reason"), reason);
+    o.insert(QStringLiteral("recordedSeconds"), recordedSeconds);
+    o.insert(QStringLiteral("keptAt"), keptAt);
+    o.insert(QStringLiteral("attempts"), attempts);
+    if (owner)
+        o.insert(QStringLiteral("owner"), *owner);
+    if (translation)
+        o.insert(QStringLiteral("translate"),
+                 QJsonObject{{QStringLiteral("from"), translation->from}, {QStringLiteral("to"), translation->to}});
+    return o;
+}
+
+UnsentRecordings::Info UnsentRecordings::Info::fromJson(const QJsonObject &o)
+{
+    json::Reader r(o);
+    Info info;
+    info.reason = r.string(QStringLiteral("reason"));
+    info.recordedSeconds = r.number(QStringLiteral("recordedSeconds"));
+    info.keptAt = r.number(QStringLiteral("keptAt"));
+    info.attempts = r.integer(QStringLiteral("attempts"));
+    info.owner = r.optString(QStringLiteral("owner"));
+    if (const auto t = r.optObject(QStringLiteral("translate"))) {
+        json::Reader tr(*t, QStringLiteral("translate"));
+        info.translation = Translation{tr.string(QStringLiteral("from")), tr.string(QStringLiteral("to"))};
+    }
+    return info;
+}
+
+// ---- Store ------------------------------------------------------------------
+
+UnsentRecordings &UnsentRecordings::shared()
+{
+    static UnsentRecordings *instance = new UnsentRecordings();
+    return *instance;
+}
+
+QString UnsentRecordings::defaultFolder()
+{
+    return Paths::applicationSupport() + QStringLiteral("/Unsent");
+}
+
+QDateTime UnsentRecordings::distantPast()
+{
+    static const QDateTime d(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return d;
+}
+
+double UnsentRecordings::secondsSinceReferenceDate(const QDateTime &t)
+{
+    return double(referenceDate().msecsTo(t)) / 1000.0;
+}
+
+QDateTime UnsentRecordings::dateFromReferenceSeconds(double seconds)
+{
+    return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+UnsentRecordings::UnsentRecordings(std::optional<QString> folder, Clock *clock, Scheduler *scheduler,
+                                   QObject *parent)
+    : QObject(parent), m_folder(folder.value_or(defaultFolder())), m_clock(clock), m_scheduler(scheduler)
+{
+    QDir().mkpath(m_folder);
+}
+
+UnsentRecordings::~UnsentRecordings()
+{
+    if (m_scheduled)
+        scheduler().cancel(*m_scheduled);
+}
+
+Scheduler &UnsentRecordings::scheduler() const
+{
+    return m_scheduler ? *m_scheduler : Scheduler::shared();
+}
+
+Clock &UnsentRecordings::clock() const
+{
+    return m_clock ? *m_clock : Clock::shared();
+}
+
+QString UnsentRecordings::recordPath(const QString &takePath)
+{
+    const QFileInfo fi(takePath);
+    return fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".json");
+}
+
+std::optional<QDateTime> UnsentRecordings::fileSystemCreationDate(const QString &path) const
+{
+    const QDateTime birth = QFileInfo(path).birthTime();
+    if (!birth.isValid())
+        return std::nullopt;
+    return birth;
+}
+
+QDateTime UnsentRecordings::creationDate(const QString &takePath) const
+{
+    if (const auto birth = fileSystemCreationDate(takePath))
+        return *birth;
+    // Without a birth date the take is as old as its record says, so that a
+    // file system that keeps no creation dates does not make every kept take
+    // look ancient (and get pruned at the next start).
+    if (const auto record = readRecord(takePath))
+        return record->keptAtDate();
+    const QDateTime modified = QFileInfo(takePath).lastModified();
+    return modified.isValid() ? modified : distantPast();
+}
+
+std::optional<UnsentRecordings::Info> UnsentRecordings::readRecord(const QString &takePath) const
+{
+    QFile f(recordPath(takePath));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    try {
+        return Info::fromJson(json::parseObject(f.readAll()));
+    } catch (const json::DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+UnsentRecordings::Info UnsentRecordings::readInfo(const QString &takePath) const
+{
+    if (auto record = readRecord(takePath))
+        return *record;
+    Info info;
+    info.keptAt = secondsSinceReferenceDate(creationDate(takePath));
+    return info;
+}
+
+void UnsentRecordings::writeInfo(const QString &takePath, const Info &info) const
+{
+    QFile f(recordPath(takePath));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Compact));
+}
+
+QStringList UnsentRecordings::keptFiles() const
+{
+    const QDir dir(m_folder);
+    if (!dir.exists())
+        return {};
+    struct Entry {
+        QString path;
+        QDateTime created;
+    };
+    QList<Entry> entries;
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (fi.suffix() != QLatin1String("wav"))
+            continue;
+        entries.append({fi.filePath(), creationDate(fi.filePath())});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.created < b.created; });
+    QStringList out;
+    for (const Entry &e : entries)
+        out.append(e.path);
+    return out;
+}
+
+QStringList UnsentRecordings::pendingTakes() const
+{
+    const QString email = UserDefaults::standard().string(QStringLiteral("connected_user_email")).value_or(QString());
+    QStringList out;
+    for (const QString &path : keptFiles()) {
+        const Info info = readInfo(path);
+        if (!info.owner || info.owner->compare(email, Qt::CaseInsensitive) == 0)
+            out.append(path);
+    }
+    return out;
+}
+
+bool UnsentRecordings::keep(const QString &takePath, const QString &reason, double recordedSeconds,
+                            const std::optional<Translation> &translation)
+{
+    if (!(recordedSeconds >= kMinimumSeconds))
+        return false;
+    if (!QFileInfo(takePath).isFile())
+        return false;
+    const QString name = fileName(takePath);
+    const QString dest = m_folder + QLatin1Char('/') + name;
+    QFile file(takePath);
+    if (QFileInfo::exists(dest) || !file.rename(dest)) {
+        const QString why = QFileInfo::exists(dest) ? QStringLiteral("a file with that name is already kept")
+                                                    : file.errorString();
+        verboseLog(QStringLiteral("[Unsent] could not keep %1: %2").arg(name, why));
+        return false;
+    }
+    Info info;
+    info.reason = reason;
+    info.recordedSeconds = recordedSeconds;
+    info.keptAt = secondsSinceReferenceDate(clock().now());
+    info.attempts = 0;
+    info.owner = UserDefaults::standard().string(QStringLiteral("connected_user_email"));
+    info.translation = translation;
+    writeInfo(dest, info);
+    verboseLog(QStringLiteral("[Unsent] kept %1 (%2s, %3) for another try")
+                   .arg(name, QString::number(recordedSeconds, 'f', 1), reason));
+    m_refused.clear();
+    scheduleResend(kFirstResendSeconds);
+    return true;
+}
+
+void UnsentRecordings::pruneExpired()
+{
+    const QDateTime now = clock().now();
+    for (const QString &path : keptFiles()) {
+        const QDateTime created = creationDate(path);
+        if (created.secsTo(now) > kMaxAgeSeconds) {
+            QFile::remove(path);
+            QFile::remove(recordPath(path));
+        }
+    }
+}
+
+void UnsentRecordings::removeAll()
+{
+    for (const QString &path : pendingTakes()) {
+        QFile::remove(path);
+        QFile::remove(recordPath(path));
+    }
+}
+
+void UnsentRecordings::retryNow()
+{
+    QPointer<UnsentRecordings> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self || self->pendingTakes().isEmpty())
+            return;
+        self->m_attempt = 0;
+        self->m_refused.clear();
+        self->scheduleResend(0);
+    }, Qt::QueuedConnection);
+}
+
+void UnsentRecordings::scheduleResend(double seconds)
+{
+    if (m_scheduled)
+        scheduler().cancel(*m_scheduled);
+    m_scheduled = scheduler().schedule(qint64(std::llround(seconds * 1000.0)), this, [this] {
+        m_scheduled.reset();
+        sendNext();
+    });
+}
+
+QString UnsentRecordings::nextCandidate() const
+{
+    for (const QString &path : pendingTakes())
+        if (!m_refused.contains(path))
+            return path;
+    return {};
+}
+
+void UnsentRecordings::sendNext()
+{
+    if (m_sending || !sender)
+        return;
+    const QString path = nextCandidate();
+    if (path.isEmpty())
+        return;
+    m_sending = true;
+    const Info info = readInfo(path);
+    QPointer<UnsentRecordings> self(this);
+    sender(path, info, [self, path, info](const Outcome &outcome) {
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, outcome, path, info] {
+            if (self)
+                self->handleOutcome(outcome, path, info);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &takePath, const Info &info)
+{
+    m_sending = false;
+    const QString name = fileName(takePath);
+    switch (outcome.kind) {
+    case Outcome::Kind::delivered:
+        QFile::remove(takePath);
+        QFile::remove(recordPath(takePath));
+        verboseLog(QStringLiteral("[Unsent] delivered %1 (%2 chars) after %3")
+                       .arg(name).arg(outcome.text.size()).arg(info.reason));
+        m_attempt = 0;
+        if (onDelivered)
+            onDelivered(outcome.text, info);
+        if (!nextCandidate().isEmpty())
+            scheduleResend(kAfterDeliverySeconds);
+        break;
+    case Outcome::Kind::retryLater: {
+        Info updated = info;
+        updated.attempts += 1;
+        writeInfo(takePath, updated);
+        const double delay = kBackoff[std::min(m_attempt, 6)];
+        m_attempt += 1;
+        verboseLog(QStringLiteral("[Unsent] %1 not sent yet, next try in %2s")
+                       .arg(name, QString::number(delay, 'f', 0)));
+        scheduleResend(delay);
+        break;
+    }
+    case Outcome::Kind::refused:
+        verboseLog(QStringLiteral("[Unsent] server refused %1; waiting for a manual retry").arg(name));
+        // The refused take waits for the next trigger; the takes behind it
+        // are not held up by it.
+        m_refused.insert(takePath);
+        if (!nextCandidate().isEmpty())
+            scheduleResend(kAfterDeliverySeconds);
+        break;
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+// Takes whose text never came back, kept on disk and sent again later.
+//
+// The folder "<application support>/Vantorix/Unsent" holds each kept take's
+// WAV file and, beside it, a JSON record of the same base name. The oldest
+// pending take is re-sent through `sender` on a back-off schedule (5 s after a
+// take is kept, 1 s after a delivery, and 5, 15, 30, 60, 120, 300, then 600 s
+// after each answer that asks to try later). A take the service refuses waits
+// for the next manual retry, socket connection or kept take; the takes after
+// it go on being sent.
+//
+// Main thread, except retryNow() and the sender's completion, which may be
+// called from anywhere.
+
+#include "Clock.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class UnsentRecordings : public QObject {
+    Q_OBJECT
+public:
+    // The take's translation request, sent again with the take.
+    struct Translation {
+        QString from;
+        QString to;
+        friend bool operator==(const Translation &, const Translation &) = default;
+    };
+
+    struct Info {
+        QString reason = QStringLiteral("unknown");
+        double recordedSeconds = 0;
+        double keptAt = 0;   // seconds since 2001-01-01 00:00:00 UTC
+        qint64 attempts = 0;
+        std::optional<QString> owner;
+        std::optional<Translation> translation;
+
+        QString reasonText() const;
+        QDateTime keptAtDate() const;
+        QJsonObject toJson() const;
+        static Info fromJson(const QJsonObject &o);   // throws json::DecodingError
+        friend bool operator==(const Info &, const Info &) = default;
+    };
+
+    struct Outcome {
+        enum class Kind { delivered, retryLater, refused };
+        Kind kind = Kind::retryLater;
+        QString text;   // delivered only
+        static Outcome delivered(QString text) { return {Kind::delivered, std::move(text)}; }
+        static Outcome retryLater() { return {Kind::retryLater, {}}; }
+        static Outcome refused() { return {Kind::refused, {}}; }
+    };
+
+    using Completion = std::function<void(const Outcome &)>;
+    using Sender = std::function<void(const QString &takePath, const Info &info, Completion completion)>;
+
+    static constexpr double kFirstResendSeconds = 5;
+    static constexpr double kAfterDeliverySeconds = 1;
+    static constexpr double kMinimumSeconds = 3.0;
+    static constexpr qint64 kMaxAgeSeconds = 604800;
+    static const double kBackoff[7];
+
+    static UnsentRecordings &shared();
+    // "<application support>/Vantorix/Unsent"
+    static QString defaultFolder();
+    // The date that stands for "no date": sorts before every real date.
+    static QDateTime distantPast();
+    static double secondsSinceReferenceDate(const QDateTime &t);
+    static QDateTime dateFromReferenceSeconds(double seconds);
+
+    // folder: none for the default folder. clock/scheduler: none for the shared ones.
+    explicit UnsentRecordings(std::optional<QString> folder = std::nullopt, Clock *clock = nullptr,
+                              Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    ~UnsentRecordings() override;
+
+    QString folder() const { return m_folder; }
+
+    Sender sender;
+    std::function<void(const QString &text, const Info &info)> onDelivered;
+
+    bool keep(const QString &takePath, const QString &reason, double recordedSeconds,
+              const std::optional<Translation> &translation = std::nullopt);
+    QStringList pendingTakes() const;
+    void pruneExpired();
+    void removeAll();
+    void retryNow();
+    void scheduleResend(double seconds);
+    void sendNext();
+    void handleOutcome(const Outcome &outcome, const QString &takePath, const Info &info);
+
+    // The record of a kept take (the default record when it is missing or broken).
+    Info readInfo(const QString &takePath) const;
+    // When the take was kept: the file's creation date, else its record's time,
+    // else its last change; distantPast() only when none can be read.
+    QDateTime creationDate(const QString &takePath) const;
+
+    // State, for the status menu and tests.
+    int attempt() const { return m_attempt; }
+    bool isSending() const { return m_sending; }
+    bool hasScheduledResend() const { return m_scheduled.has_value(); }
+
+protected:
+    // The file system's creation (birth) date, when it records one.
+    virtual std::optional<QDateTime> fileSystemCreationDate(const QString &path) const;
+
+private:
+    QStringList keptFiles() const;
+    static QString recordPath(const QString &takePath);
+    std::optional<Info> readRecord(const QString &takePath) const;
+    void writeInfo(const QString &takePath, const Info &info) const;
+    Scheduler &scheduler() const;
+    Clock &clock() const;
+    QString nextCandidate() const;
+
+    QString m_folder;
+    Clock *m_clock;
+    Scheduler *m_scheduler;
+    int m_attempt = 0;
+    bool m_sending = false;
+    std::optional<Scheduler::TimerId> m_scheduled;
+    // Takes refused since the last trigger (keep, manual retry): skipped by the
+    // automatic re-sends so they do not hold up the takes behind them.
+    QSet<QString> m_refused;
+};
