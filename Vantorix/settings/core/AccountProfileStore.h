@@ -1,0 +1,45 @@
+#pragma once
+// The signed-in user's names and photo address as the settings pages show them.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+class UserDefaults;
+
+class AccountProfileStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString firstName READ firstName NOTIFY namesChanged)
+    Q_PROPERTY(QString lastName READ lastName NOTIFY namesChanged)
+    Q_PROPERTY(QUrl photoURL READ photoURL NOTIFY photoURLChanged)
+public:
+    static inline const QString kFirstNameKey = QStringLiteral("vantorix.account.firstName");
+    static inline const QString kLastNameKey = QStringLiteral("vantorix.account.lastName");
+    static inline const QString kPhotoURLKey = QStringLiteral("vantorix.account.photoURL");
+
+    // Starts from what `defaults` holds; `defaults` must outlive the store.
+    explicit AccountProfileStore(UserDefaults &defaults, QObject *parent = nullptr);
+    static AccountProfileStore &shared();
+
+    QString firstName() const { return m_firstName.value_or(QString()); }
+    QString lastName() const { return m_lastName.value_or(QString()); }
+    // Empty when there is no usable photo address.
+    QUrl photoURL() const { return m_photoURL; }
+
+    // Publishes and stores the names (an absent name removes its key); keeps the
+    // photo address only when it is a valid "https://" URL. Main thread.
+    void update(const std::optional<QString> &firstName, const std::optional<QString> &lastName,
+                const std::optional<QString> &photoURL);
+
+signals:
+    void namesChanged();
+    // The shown photo follows: a new address renews it, an empty one clears it.
+    void photoURLChanged(const QUrl &url);
+
+private:
+    UserDefaults &m_defaults;
+    std::optional<QString> m_firstName;
+    std::optional<QString> m_lastName;
+    QUrl m_photoURL;
+};

@@ -1,0 +1,1 @@
+#include "voicecommands/core/VoiceCommandInputs.h"
