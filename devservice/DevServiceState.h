@@ -1,0 +1,188 @@
+#pragma once
+// Everything the stand-in service keeps for one run: accounts, sessions, the
+// users' data, the failure rules and scripts that tests install, and the record
+// of the requests it has seen. Lives on the service's thread; not thread-safe.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace devservice {
+
+struct Session {
+    QString token;
+    QString userId;
+    QString email;
+    QString deviceId;
+    bool revoked = false;    // routes answer 401; the renewal by device id still works
+    bool renewable = true;   // false: the renewal is refused as well
+};
+
+struct User {
+    QString id;
+    QString email;
+    QString companyId;
+    QString firstName;
+    QString lastName;
+    QString profilePic;
+    std::optional<qint64> testedTypingWpm;
+    bool isPremium = false;
+    bool isAcademic = false;
+};
+
+// The data of one account. Resources are kept in the JSON form they are served in.
+struct UserData {
+    QList<QJsonObject> commands;
+    QList<QJsonObject> words;
+    QList<QJsonObject> lists;          // without "items"/"item_count"; those are computed
+    QList<QJsonObject> listItems;
+    QList<QJsonObject> playbooks;      // without "examples"/"example_count"
+    QList<QJsonObject> examples;
+    QList<QJsonObject> transcriptions; // newest first
+    QHash<QString, QByteArray> transcriptionAudio;   // id -> WAV bytes
+    QHash<QString, QString> mediaSignatures;         // id -> secret of its audio address
+    QList<QJsonObject> contacts;
+    QList<QJsonObject> timeSessions;   // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
+    QString timeZone = QStringLiteral("UTC");
+    QJsonObject timeSettings;          // TimeSettingsResponse
+    QJsonObject coach;                 // CoachResponse
+    QJsonObject contexts;              // VantorixContexts
+    QJsonObject subscription;          // VantorixSubscription
+};
+
+struct RecordedRequest {
+    QString origin;   // "api" or "web"
+    QString method;
+    QString path;     // as received, query included
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QMap<QString, QString> formFields;   // text parts of a multipart body
+    QByteArray formFile;                 // the "audio_file" part of a multipart body
+    int status = 0;                      // 0: stalled or dropped
+    QDateTime at;
+
+    QByteArray header(const QByteArray &name) const;   // case-insensitive, empty when absent
+    QJsonObject json() const;                          // the body as an object, empty otherwise
+    QString pathWithoutQuery() const;
+};
+
+enum class FailureAction {
+    Respond,   // answer with status/body
+    Stall,     // accept the request and never answer
+    Drop,      // close the connection without an answer
+};
+
+struct FailureRule {
+    QString method;     // empty: any method
+    QString path;       // canonical path without query ("/vantorix/lists"); a trailing '*' matches a prefix
+    QString origin;     // empty: both routes; "api" or "web"
+    FailureAction action = FailureAction::Respond;
+    int status = 500;
+    QByteArray body = R"({"success":false,"error":"Injected failure"})";
+    QByteArray contentType = "application/json";
+    int times = 1;      // how many requests it applies to; -1: always
+};
+
+// What "/vantorix/chat" answers next. Without a script the answer echoes the message.
+struct ChatScript {
+    QString reply;                     // "response" of the whole answer; the stream's text
+    QJsonArray functionCalls;          // whole answer: "function_calls", left out when empty
+    std::optional<bool> hasFunctionCalls;
+    QStringList deltas;                // stream pieces; empty: the reply split after each blank
+    QString streamError;               // stream: after the pieces, one line {"error": ...}
+    bool closeWithoutDone = false;     // stream: close the connection instead of {"done": true}
+    int deltaDelayMs = 0;              // stream: pause before each piece
+    QList<QByteArray> rawLines;        // stream: sent as they are, each with "\n", instead of all above
+};
+
+class DevService;
+
+class DevServiceState {
+public:
+    DevServiceState();
+
+    // Accounts and sessions
+    User &userForEmail(const QString &email);          // made on first use
+    User *userById(const QString &id);
+    UserData &data(const QString &userId);
+    // The account whose dictation `id` has the audio address secret `sig`.
+    const UserData *ownerOfMedia(const QString &id, const QString &sig) const;
+    Session createSession(const QString &userId, const QString &deviceId);
+    Session *sessionForToken(const QString &token);     // revoked ones included
+    // The session of an "Authorization: Bearer <token>" value that is not revoked.
+    Session *authorize(const QByteArray &authorizationHeader);
+    QString issueConnectToken(const QString &email);
+    std::optional<Session> redeemConnectToken(const QString &connectToken, const QString &deviceId);
+    // Renewal by device id for the holder of a known token; nullopt when refused.
+    std::optional<Session> renew(const QByteArray &authorizationHeader, const QString &deviceId);
+    void revokeToken(const QString &token, bool renewable = true);
+    void revokeAllTokens(bool renewable = true);
+    void endSessionsOfUser(const QString &userId);
+    void deleteUser(const QString &userId);   // account, data and sessions
+    void endSessionsOfDevice(const QString &userId, const QString &deviceId);
+    void failRenewals(int times);                        // -1: always, 0: stop failing
+    int renewalCount() const { return m_renewals; }
+
+    // E-mail sign-in; the code itself is readable only through DevService::emailCode.
+    void startEmailSignIn(const QString &email);
+    std::optional<Session> verifyEmailCode(const QString &email, const QString &code,
+                                           const QString &deviceId, QString *error);
+
+    // Failure rules
+    void addFailure(const FailureRule &rule);
+    void clearFailures();
+    std::optional<FailureRule> takeFailure(const QString &origin, const QString &method,
+                                           const QString &path);
+
+    // Scripts
+    void scriptChat(const ChatScript &script);
+    ChatScript nextChat(const QString &message);
+    void scriptTranscription(const QString &text);
+    QString nextTranscription();
+    QString defaultTranscription = QStringLiteral("This is a scripted transcript.");
+
+    // Request record
+    int record(const RecordedRequest &request);
+    void setRecordedStatus(int index, int status);
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const;
+    QList<QJsonObject> telemetryEvents() const;
+    void clearRequests() { m_requests.clear(); }
+
+    QString newId() const;
+    static QString timestamp(const QDateTime &at = QDateTime::currentDateTimeUtc());
+
+    QJsonObject runtimeConfig;   // VantorixRuntimeConfig as served
+    QJsonArray plans;            // the "plans" of "/vantorix/plans"
+    QJsonArray actionsCatalog;   // the "actions" of "/vantorix/commands/actions"
+
+private:
+    friend class DevService;
+    struct PendingCode {
+        QString code;
+        int attemptsLeft = 5;
+        QDateTime expires;
+    };
+    QHash<QString, User> m_users;                 // by id
+    QHash<QString, QString> m_userIdByEmail;      // lower-case e-mail -> id
+    QHash<QString, UserData> m_data;
+    QHash<QString, Session> m_sessions;           // by token
+    QHash<QString, QString> m_connectTokens;      // token -> e-mail
+    QHash<QString, PendingCode> m_codes;          // lower-case e-mail -> code
+    QList<FailureRule> m_failures;
+    QList<ChatScript> m_chatScripts;
+    QStringList m_transcriptionScripts;
+    QList<RecordedRequest> m_requests;
+    int m_failRenewals = 0;
+    int m_renewals = 0;
+};
+
+} // namespace devservice

@@ -1,0 +1,10 @@
+// Mounts the transcription socket on every stand-in the executable starts, with
+// real speech recognition of the received audio.
+#include "TranscriptionSocket.h"
+
+#include "devservice/DevService.h"
+
+DEVSERVICE_EXTENSION(transcription, [](devservice::DevService &service) {
+    auto *socket = devservice::TranscriptionSocketServer::install(service);
+    socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+});

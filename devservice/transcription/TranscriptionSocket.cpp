@@ -1,0 +1,265 @@
+#include "TranscriptionSocket.h"
+#include "SpeechRecognizer.h"
+
+#include "devservice/DevService.h"
+
+#include <QCryptographicHash>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <cmath>
+
+namespace devservice {
+
+QByteArray SocketTake::audio() const
+{
+    QByteArray all;
+    for (const auto &f : frames)
+        all += f;
+    return all;
+}
+
+TranscriptionSocketServer *TranscriptionSocketServer::install(DevService &service)
+{
+    return new TranscriptionSocketServer(service);
+}
+
+TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
+    : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>()),
+      models(defaultModels())
+{
+    QHttpServer &http = service.httpServer();
+    // Qt 6.4 upgrades only requests that a route claims without answering.
+    for (const char *path : {"/vantorix", "/vantorix-lite"})
+        http.route(QString::fromLatin1(path), [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+    connect(&http, &QHttpServer::newWebSocketConnection, this, [this, &http] {
+        while (http.hasPendingWebSocketConnections())
+            accept(http.nextPendingWebSocketConnection().release());
+    });
+    service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None,
+                     [this](Call &) { return Reply::json(QJsonObject{{"transcription", models}}); });
+}
+
+TranscriptionSocketServer::~TranscriptionSocketServer() = default;
+
+QJsonArray TranscriptionSocketServer::defaultModels()
+{
+    auto model = [](const char *code, const char *name, const char *shortName, const char *stop, int order,
+                    bool isDefault) {
+        return QJsonObject{{"code", code},       {"name", name},   {"description", ""},
+                           {"displayName", shortName}, {"stop", stop}, {"stopOrder", order},
+                           {"live", true},       {"featured", false}, {"default", isDefault}};
+    };
+    return QJsonArray{
+        model("groq-whisper-v3-turbo", "Whisper Large v3 Turbo", "Groq", "Groq", 1, false),
+        model("gpt-transcribe", "GPT Transcribe", "GPT", "GPT", 2, false),
+        model("vx-qwen3-asr-fast", "Qwen3 ASR Fast", "Qwen", "Qwen", 3, false),
+        model("microsoft/mai-transcribe-2", "MAI Transcribe 2", "MAI", "MAI", 4, true),
+    };
+}
+
+int TranscriptionSocketServer::openConnections() const
+{
+    int n = 0;
+    for (const auto &s : m_sockets)
+        if (s && s->state() == QAbstractSocket::ConnectedState)
+            ++n;
+    return n;
+}
+
+void TranscriptionSocketServer::closeAll(quint16 code)
+{
+    for (const auto &s : m_sockets)
+        if (s)
+            s->close(QWebSocketProtocol::CloseCode(code));
+}
+
+void TranscriptionSocketServer::accept(QWebSocket *socket)
+{
+    socket->setParent(this);
+    m_sockets.append(socket);
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        m_currentTake.remove(socket);
+        m_acked.remove(socket);
+    });
+    ++m_connections;
+    emit connectionOpened(m_connections);
+
+    const QByteArray authorization = socket->request().rawHeader("Authorization");
+    bool refuse = m_service.authorize(authorization) == nullptr;
+    if (!refuse && authFailure == AuthFailure::CloseOnConnect && authFailureTimes != 0) {
+        refuse = true;
+        if (authFailureTimes > 0)
+            --authFailureTimes;
+    }
+    if (refuse) {
+        ++m_rejected;
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Invalid token"));
+        return;
+    }
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &t) { onText(socket, t); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this, socket](const QByteArray &b) { onBinary(socket, b); });
+    socket->sendTextMessage(QStringLiteral(R"({"type":"connected"})"));
+}
+
+void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString type = message.value(QStringLiteral("type")).toString();
+    auto send = [socket](const QJsonObject &o) {
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    };
+    if (type == QLatin1String("start")) {
+        if (authFailure == AuthFailure::ErrorOnStart && authFailureTimes != 0) {
+            if (authFailureTimes > 0)
+                --authFailureTimes;
+            send({{"type", "error"}, {"message", "Token expired"}});
+            return;
+        }
+        SocketTake take;
+        take.path = socket->requestUrl().path();
+        take.authorization = socket->request().rawHeader("Authorization");
+        take.start = message;
+        m_takes.append(take);
+        const int index = int(m_takes.size()) - 1;
+        m_currentTake.insert(socket, index);
+        m_acked.insert(socket, false);
+        if (ackDelayMs < 0)
+            return;
+        QPointer<QWebSocket> guard(socket);
+        QTimer::singleShot(ackDelayMs, this, [this, guard, index, send] {
+            if (!guard || m_currentTake.value(guard, -1) != index)
+                return;
+            m_acked[guard] = true;
+            send({{"type", "recording_started"}});
+        });
+    } else if (type == QLatin1String("stop")) {
+        const int index = m_currentTake.value(socket, -1);
+        m_currentTake.remove(socket);
+        if (index < 0)
+            return;
+        SocketTake &take = m_takes[index];
+        take.stop = message;
+        if (!silentAfterStop) {
+            take.answer = transcribe(take);
+            QJsonObject reply{{"type", "transcription"}, {"text", take.answer}};
+            if (message.contains(QStringLiteral("request_id")))
+                reply["request_id"] = message.value(QStringLiteral("request_id"));
+            send(reply);
+        }
+        emit takeStopped(index);
+    } else if (type == QLatin1String("cancel")) {
+        const int index = m_currentTake.value(socket, -1);
+        m_currentTake.remove(socket);
+        if (index >= 0)
+            m_takes[index].cancel = message;
+        send({{"type", "recording_canceled"}});
+        if (index >= 0)
+            emit takeStopped(index);
+    }
+}
+
+void TranscriptionSocketServer::onBinary(QWebSocket *socket, const QByteArray &data)
+{
+    const int index = m_currentTake.value(socket, -1);
+    if (index < 0)
+        return;
+    SocketTake &take = m_takes[index];
+    take.frames.append(data);
+    if (!m_acked.value(socket))
+        ++take.framesBeforeAck;
+    if (dropAfterFrames >= 0 && take.frames.size() >= dropAfterFrames) {
+        dropAfterFrames = -1;
+        socket->abort();
+    }
+}
+
+QString TranscriptionSocketServer::transcribe(const SocketTake &take)
+{
+    switch (transcriber) {
+    case Transcriber::Scripted:
+        return m_service.state().nextTranscription();
+    case Transcriber::Recognize:
+        return m_recognizer->recognize(take.audio());
+    case Transcriber::ToneDigits:
+        return toneDigits(take.audio());
+    }
+    return {};
+}
+
+QString TranscriptionSocketServer::toneDigits(const QByteArray &pcm16le)
+{
+    // Digit d is a tone of 500 + 200·d Hz filling one 20 ms block (320 samples);
+    // each block is read by its strongest tone (Goertzel).
+    constexpr int block = 320;
+    constexpr double rate = 16000.0;
+    const int count = int(pcm16le.size() / 2);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(pcm16le.constData());
+    QString digits;
+    for (int start = 0; start + block <= count; start += block) {
+        int best = -1;
+        double bestPower = 0;
+        for (int d = 0; d < 10; ++d) {
+            const double coeff = 2.0 * std::cos(2.0 * M_PI * (500.0 + 200.0 * d) / rate);
+            double s1 = 0, s2 = 0;
+            for (int i = 0; i < block; ++i) {
+                const int k = start + i;
+                const double x = double(qint16(quint16(bytes[2 * k]) | (quint16(bytes[2 * k + 1]) << 8)));
+                const double s0 = x + coeff * s1 - s2;
+                s2 = s1;
+                s1 = s0;
+            }
+            const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+            if (power > bestPower) {
+                bestPower = power;
+                best = d;
+            }
+        }
+        digits += best < 0 ? QChar('?') : QChar('0' + best);
+    }
+    return digits;
+}
+
+quint16 TranscriptionSocketServer::silentEndpointPort()
+{
+    if (!m_silent) {
+        m_silent = new QTcpServer(this);
+        m_silent->listen(QHostAddress::LocalHost, 0);
+        connect(m_silent, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *peer = m_silent->nextPendingConnection()) {
+                ++m_connections;
+                connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+                auto *request = new QByteArray;
+                connect(peer, &QObject::destroyed, peer, [request] { delete request; });
+                connect(peer, &QTcpSocket::readyRead, peer, [peer, request] {
+                    if (request->endsWith("\r\n\r\n")) {
+                        peer->readAll();   // frames after the handshake: never answered
+                        return;
+                    }
+                    request->append(peer->readAll());
+                    if (!request->contains("\r\n\r\n"))
+                        return;
+                    QByteArray key;
+                    for (const QByteArray &line : request->split('\n'))
+                        if (line.toLower().startsWith("sec-websocket-key:"))
+                            key = line.mid(18).trimmed();
+                    const QByteArray accept = QCryptographicHash::hash(
+                        key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+                    peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                    *request = "\r\n\r\n";
+                });
+            }
+        });
+    }
+    return m_silent->serverPort();
+}
+
+} // namespace devservice

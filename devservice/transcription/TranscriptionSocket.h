@@ -1,0 +1,110 @@
+#pragma once
+// The stand-in's streaming transcription socket ("/vantorix" and "/vantorix-lite"
+// on the API port) and the model catalogue route ("/vantorix/models").
+//
+// Each connection is checked against the service's sessions: the upgrade is
+// accepted (Qt cannot refuse a handshake) and closed with 1008 when the bearer
+// token is unknown or revoked. A good connection gets {"type":"connected"}; a
+// "start" gets {"type":"recording_started"}, binary frames are collected, a
+// "stop" gets {"type":"transcription"} with the stop's request id, a "cancel"
+// gets {"type":"recording_canceled"}.
+//
+// Tests steer it: what the transcriber returns, a late or missing
+// acknowledgement, a dropped socket, silence after the stop, an authentication
+// error, and a second endpoint that never answers pings.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QWebSocket;
+
+namespace devservice {
+
+class DevService;
+class SpeechRecognizer;
+
+struct SocketTake {
+    QString path;                 // "/vantorix" or "/vantorix-lite"
+    QByteArray authorization;
+    QJsonObject start;
+    QList<QByteArray> frames;     // binary frames in arrival order
+    int framesBeforeAck = 0;      // frames that arrived before "recording_started" was sent
+    QJsonObject stop;             // empty until a stop arrived
+    QJsonObject cancel;           // empty unless cancelled
+    QString answer;               // the text sent back, if any
+    QByteArray audio() const;     // the frames joined
+};
+
+class TranscriptionSocketServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Transcriber {
+        Scripted,     // the service's scripted transcription queue (its default text when empty)
+        Recognize,    // speech recognition of the received audio
+        ToneDigits,   // one digit per 20 ms of audio, by its tone (test fixture decoder)
+    };
+    enum class AuthFailure {
+        None,
+        CloseOnConnect,     // close 1008 right after the upgrade even for a good token
+        ErrorOnStart,       // answer a "start" with {"type":"error","message":"Token expired"}
+    };
+
+    // Mounts the socket paths and the catalogue route on the service.
+    static TranscriptionSocketServer *install(DevService &service);
+
+    explicit TranscriptionSocketServer(DevService &service);
+    ~TranscriptionSocketServer() override;
+
+    // ---- controls ------------------------------------------------------------
+    Transcriber transcriber = Transcriber::Scripted;
+    int ackDelayMs = 0;                 // "recording_started" this long after "start"; < 0: never
+    bool silentAfterStop = false;       // no answer to a stop
+    int dropAfterFrames = -1;           // abort the connection after this many frames of a take (once)
+    AuthFailure authFailure = AuthFailure::None;
+    int authFailureTimes = 0;           // how many connections it applies to; -1: always
+    QJsonArray models;                  // the "transcription" array of "/vantorix/models"
+
+    // A port whose WebSocket endpoint completes the handshake and then ignores
+    // everything, pings included. Started on first call.
+    quint16 silentEndpointPort();
+
+    // ---- record --------------------------------------------------------------
+    int connectionCount() const { return m_connections; }
+    int rejectedCount() const { return m_rejected; }
+    int openConnections() const;
+    QList<SocketTake> takes() const { return m_takes; }
+    void closeAll(quint16 code = 1001);
+
+    static QJsonArray defaultModels();
+    static QString toneDigits(const QByteArray &pcm16le);
+
+signals:
+    void takeStopped(int index);
+    void connectionOpened(int count);
+
+private:
+    void accept(QWebSocket *socket);
+    void onText(QWebSocket *socket, const QString &text);
+    void onBinary(QWebSocket *socket, const QByteArray &data);
+    QString transcribe(const SocketTake &take);
+
+    DevService &m_service;
+    std::unique_ptr<SpeechRecognizer> m_recognizer;
+    QList<SocketTake> m_takes;
+    QHash<QWebSocket *, int> m_currentTake;   // socket -> index of its open take
+    QHash<QWebSocket *, bool> m_acked;
+    QList<QPointer<QWebSocket>> m_sockets;
+    int m_connections = 0;
+    int m_rejected = 0;
+    QTcpServer *m_silent = nullptr;
+};
+
+} // namespace devservice
