@@ -1,0 +1,230 @@
+#include "support/TestRunner.h"
+
+#include "UserDefaults.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+class UserDefaultsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name = QStringLiteral("standard.json")) const
+    {
+        return m_dir.filePath(name);
+    }
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); }
+    void cleanup()
+    {
+        UserDefaults::installStandard(nullptr);
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+    void typedValuesSurviveReopen_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("storedType");
+        QTest::addColumn<QVariant>("expected");   // the value as read back
+
+        const QByteArray bytes("\x00\x01\xff text", 8);
+        QTest::newRow("bool true") << QVariant(true) << int(QMetaType::Bool) << QVariant(true);
+        QTest::newRow("bool false") << QVariant(false) << int(QMetaType::Bool) << QVariant(false);
+        QTest::newRow("int widens to int64") << QVariant(42) << int(QMetaType::LongLong)
+                                             << QVariant::fromValue<qint64>(42);
+        QTest::newRow("int64 beyond double precision")
+            << QVariant::fromValue<qint64>((qint64(1) << 60) + 1) << int(QMetaType::LongLong)
+            << QVariant::fromValue<qint64>((qint64(1) << 60) + 1);
+        QTest::newRow("double") << QVariant(0.1) << int(QMetaType::Double) << QVariant(0.1);
+        QTest::newRow("integral double stays double") << QVariant(3.0) << int(QMetaType::Double)
+                                                      << QVariant(3.0);
+        QTest::newRow("string") << QVariant(QStringLiteral("Grüße \"1\"")) << int(QMetaType::QString)
+                                << QVariant(QStringLiteral("Grüße \"1\""));
+        QTest::newRow("numeric string stays string") << QVariant(QStringLiteral("12"))
+                                                     << int(QMetaType::QString)
+                                                     << QVariant(QStringLiteral("12"));
+        QTest::newRow("string list")
+            << QVariant(QStringList{"a", "", "c"}) << int(QMetaType::QVariantList)
+            << QVariant(QVariantList{"a", "", "c"});
+        QTest::newRow("data") << QVariant(bytes) << int(QMetaType::QByteArray) << QVariant(bytes);
+        const QVariantMap nested{{"flag", true}, {"count", 7}, {"names", QStringList{"x"}},
+                                 {"inner", QVariantMap{{"rate", 0.5}, {"raw", bytes}}}};
+        const QVariantMap nestedRead{{"flag", true},
+                                     {"count", QVariant::fromValue<qint64>(7)},
+                                     {"names", QVariantList{"x"}},
+                                     {"inner", QVariantMap{{"rate", 0.5}, {"raw", bytes}}}};
+        QTest::newRow("dictionary") << QVariant(nested) << int(QMetaType::QVariantMap)
+                                    << QVariant(nestedRead);
+    }
+
+    void typedValuesSurviveReopen()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, storedType);
+        QFETCH(QVariant, expected);
+        QVariant before;
+        {
+            UserDefaults d(path());
+            d.set("key", value);
+            before = d.object("key");
+        }
+        UserDefaults reopened(path());
+        const QVariant after = reopened.object("key");
+        QCOMPARE(after.typeId(), storedType);
+        QCOMPARE(after, expected);
+        // The value reads the same before and after the reopen, nested types included.
+        QCOMPARE(before.typeId(), after.typeId());
+        QCOMPARE(before, after);
+        if (storedType == QMetaType::QVariantMap) {
+            const QVariantMap m = *reopened.dictionary("key");
+            QCOMPARE(m.value("count").typeId(), int(QMetaType::LongLong));
+            QCOMPARE(m.value("names").typeId(), int(QMetaType::QVariantList));
+            QCOMPARE(before.toMap().value("count").typeId(), int(QMetaType::LongLong));
+        }
+    }
+
+    void coercedBoolReads_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("absent") << QVariant() << false;
+        QTest::newRow("bool true") << QVariant(true) << true;
+        QTest::newRow("number 1") << QVariant(1) << true;
+        QTest::newRow("number 0") << QVariant(0) << false;
+        QTest::newRow("fraction") << QVariant(0.25) << true;
+        QTest::newRow("string true") << QVariant("true") << true;
+        QTest::newRow("string YES") << QVariant(" YES ") << true;
+        QTest::newRow("string 1") << QVariant("1") << true;
+        QTest::newRow("string 0") << QVariant("0") << false;
+        QTest::newRow("string no") << QVariant("no") << false;
+        QTest::newRow("string y") << QVariant("y") << false;
+        QTest::newRow("other text") << QVariant("enabled") << false;
+        QTest::newRow("data") << QVariant(QByteArray("1")) << false;
+        QTest::newRow("list") << QVariant(QStringList{"true"}) << false;
+    }
+
+    void coercedBoolReads()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, expected);
+        UserDefaults d;
+        d.set("flag", stored);
+        QCOMPARE(d.boolValue("flag"), expected);
+    }
+
+    void nothingWrittenBeforeFirstChange()
+    {
+        {
+            UserDefaults d(path());
+            QVERIFY(!d.object("missing").isValid());
+            QCOMPARE(d.boolValue("missing"), false);
+            d.remove("missing");
+            QVERIFY(d.synchronize());
+        }
+        QVERIFY(!QFile::exists(path()));
+
+        UserDefaults d(path());
+        {
+            UserDefaults::Batch batch(d);
+            d.setBool("a", true);
+            d.setString("b", "x");
+            QVERIFY2(!QFile::exists(path()), "a batch writes once, when it ends");
+        }
+        QVERIFY(QFile::exists(path()));
+        QCOMPARE(UserDefaults(path()).keys().size(), 2);
+    }
+
+    void removeReachesTheFile()
+    {
+        {
+            UserDefaults d(path());
+            d.setInteger("keep", 1);
+            d.setInteger("drop", 2);
+            d.remove("drop");
+            d.set("alsoDrop", 3);
+            d.set("alsoDrop", QVariant());   // an invalid value removes too
+        }
+        UserDefaults reopened(path());
+        QCOMPARE(reopened.keys(), QStringList{"keep"});
+        QCOMPARE(reopened.integer("keep"), 1);
+    }
+
+    void unsupportedValuesAreNotStored()
+    {
+        UserDefaults d(path());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("unsupported value type"));
+        d.set("when", QVariantList{1, QDateTime::currentDateTimeUtc()});
+        QVERIFY(!d.contains("when"));
+        QVERIFY(!QFile::exists(path()));
+    }
+
+    void suites_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a suite never written") << "legacy.domain" << true;
+        QTest::newRow("the standard suite's own file") << "standard" << false;
+        QTest::newRow("path separator") << "../escape" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void suites()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, opens);
+        UserDefaults::installStandard(std::make_shared<UserDefaults>(path()));
+        const auto suite = UserDefaults::suite(name);
+        QCOMPARE(bool(suite), opens);
+        if (!suite)
+            return;
+        QCOMPARE(suite->filePath(), path(name + ".json"));
+        QVERIFY(suite->keys().isEmpty());
+        QVERIFY(!suite->string("anything"));
+        QVERIFY(!QFile::exists(suite->filePath()));
+        suite->setString("k", "v");
+        QVERIFY(QFile::exists(suite->filePath()));
+        QVERIFY(!QFile::exists(path()));   // the standard suite was not touched
+    }
+
+    void manyThreadsWriteAtOnce()
+    {
+        constexpr int threads = 8;
+        constexpr int perThread = 40;
+        {
+            UserDefaults d(path());
+            QList<QThread *> workers;
+            for (int t = 0; t < threads; ++t) {
+                workers << QThread::create([&d, t] {
+                    for (int i = 0; i < perThread; ++i) {
+                        d.setInteger(QStringLiteral("t%1.k%2").arg(t).arg(i), t * 1000 + i);
+                        d.setString(QStringLiteral("t%1.last").arg(t), QString::number(i));
+                    }
+                });
+                workers.last()->start();
+            }
+            for (QThread *w : workers) {
+                QVERIFY(w->wait(30000));
+                delete w;
+            }
+        }
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(f.readAll()).isObject());
+        UserDefaults reopened(path());
+        QCOMPARE(reopened.keys().size(), threads * perThread + threads);
+        for (int t = 0; t < threads; ++t) {
+            QCOMPARE(reopened.string(QStringLiteral("t%1.last").arg(t)), QString::number(perThread - 1));
+            for (int i = 0; i < perThread; ++i)
+                QCOMPARE(reopened.integer(QStringLiteral("t%1.k%2").arg(t).arg(i)), qint64(t * 1000 + i));
+        }
+    }
+};
+
+VANTORIX_TEST(UserDefaultsTest)
+#include "tst_UserDefaults.moc"
