@@ -1,0 +1,8 @@
+// Starts the OpenRouter stand-in beside every stand-in service the executable starts.
+#include "OpenRouterStandIn.h"
+
+#include "devservice/DevService.h"
+
+DEVSERVICE_EXTENSION(openrouter, [](devservice::DevService &service) {
+    devservice::OpenRouterStandIn::install(service);
+});
