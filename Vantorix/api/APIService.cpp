@@ -1,0 +1,606 @@
+#include "api/APIService.h"
+
+#include "api/AppSignInFailure.h"
+#include "api/TokenRenewal.h"
+#include "api/TransportError.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/StrictJson.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include "UserDefaults.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+
+#include <cmath>
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject *o) const
+    {
+        if (o)
+            o->deleteLater();
+    }
+};
+
+const QString kNodeRoute = QString::fromLatin1("node");
+const QString kWebProxyRoute = QString::fromLatin1("web proxy");
+
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// The JSON object of a body, or nothing when it is not one.
+std::optional<QJsonObject> objectOf(const QByteArray &body)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::optional<QString> stringMember(const std::optional<QJsonObject> &o, const QString &key)
+{
+    if (!o)
+        return std::nullopt;
+    const QJsonValue v = o->value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
+QString tokenOf(const QNetworkRequest &request)
+{
+    const QByteArray auth = request.rawHeader("Authorization");
+    return auth.startsWith("Bearer ") ? QString::fromUtf8(auth.mid(7)) : QString();
+}
+
+} // namespace
+
+// ---- Instance ------------------------------------------------------------------
+
+APIService::APIService(QObject *parent) : APIService(Origins{}, parent) {}
+
+APIService::APIService(Origins origins, QObject *parent)
+    : QObject(parent), m_origins(std::move(origins)), m_session(new QNetworkAccessManager(this))
+{
+    // An answer's redirect is an answer like any other: a bearer token never
+    // follows a redirect to another origin.
+    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+APIService::~APIService() = default;
+
+APIService &APIService::shared()
+{
+    static APIService *instance = new APIService();
+    return *instance;
+}
+
+// ---- Routes ---------------------------------------------------------------------
+
+bool APIService::hasConnectedSession()
+{
+    UserDefaults &d = UserDefaults::standard();
+    const auto email = d.string(QString::fromLatin1("connected_user_email"));
+    if (!email || email->isEmpty())
+        return false;
+    if (!d.boolValue(QString::fromLatin1("is_connected_to_webapp")))
+        return false;
+    return SessionCredentialStore::loadAccessToken().has_value();
+}
+
+QString APIService::normalizedPath(const QString &path)
+{
+    if (path.startsWith(QLatin1String("/vantorix")))
+        return path;
+    if (path.startsWith(QLatin1String("/api/vantorix")))
+        return path.mid(4);
+    if (path.startsWith(QLatin1Char('/')))
+        return QString::fromLatin1("/vantorix") + path;
+    return QString::fromLatin1("/vantorix/") + path;
+}
+
+QString APIService::pathSegment(const QString &identifier)
+{
+    if (identifier.isEmpty() || identifier == QLatin1String(".") || identifier == QLatin1String(".."))
+        throw APIError::invalidURL();
+    return QString::fromLatin1(QUrl::toPercentEncoding(identifier));
+}
+
+QString APIService::queryValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+bool APIService::isAllowedOrigin(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    if (host == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+QString APIService::apiOrigin() const
+{
+    return m_origins.api.isEmpty() ? apiBaseURL() : m_origins.api;
+}
+
+QString APIService::webOrigin() const
+{
+    if (!m_origins.web.isEmpty())
+        return m_origins.web;
+    return UserDefaults::standard().boolValue(QString::fromLatin1("useLocalServer")) ? kLocalWebOrigin
+                                                                                 : kHostedWebOrigin;
+}
+
+QString APIService::webBaseURL() const
+{
+    return webOrigin() + QString::fromLatin1("/api/vantorix");
+}
+
+QNetworkRequest APIService::routeRequest(const QString &origin, const QString &path,
+                                         const QString &method, const QString &token) const
+{
+    // The address is taken as written (a query the caller put into the path
+    // stays); identifiers were encoded by the caller with pathSegment().
+    const QUrl url(origin + path, QUrl::StrictMode);
+    if (!url.isValid() || !isAllowedOrigin(url))
+        throw APIError::invalidURL();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kRequestTimeoutMs);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (method == QLatin1String("POST") || method == QLatin1String("PUT") || method == QLatin1String("PATCH"))
+        request.setRawHeader("Content-Type", "application/json");
+    return request;
+}
+
+QNetworkRequest APIService::authorizedRequest(const QString &path, const QString &method) const
+{
+    const auto token = SessionCredentialStore::loadAccessToken();
+    if (!token)
+        throw APIError::authenticationRequired();
+    if (!hasConnectedSession())
+        throw APIError::authenticationRequired();
+    return routeRequest(apiOrigin(), normalizedPath(path), method, *token);
+}
+
+QNetworkRequest APIService::webProxyRequest(const QString &path, const QString &method) const
+{
+    const auto token = SessionCredentialStore::loadAccessToken();
+    if (!token)
+        throw APIError::authenticationRequired();
+    if (!hasConnectedSession())
+        throw APIError::authenticationRequired();
+    const QString rest = normalizedPath(path).mid(int(QString::fromLatin1("/vantorix").size()));
+    return routeRequest(webBaseURL(), rest, method, *token);
+}
+
+QNetworkRequest APIService::plainRequest(const QString &path, int timeoutMs) const
+{
+    const QUrl url(apiOrigin() + path, QUrl::StrictMode);
+    if (!url.isValid() || !isAllowedOrigin(url))
+        throw APIError::invalidURL();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs);
+    return request;
+}
+
+// ---- Sending ----------------------------------------------------------------------
+
+QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QByteArray method,
+                                                    std::optional<QByteArray> body)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (request.transferTimeout() == 0)
+        request.setTransferTimeout(kRequestTimeoutMs);
+    QNetworkReply *raw = nullptr;
+    if (method == "GET" && !body)
+        raw = m_session->get(request);
+    else if (method == "HEAD" && !body)
+        raw = m_session->head(request);
+    else if (body)
+        raw = m_session->sendCustomRequest(request, method, *body);
+    else
+        raw = m_session->sendCustomRequest(request, method);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    co_await raw;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    // Errors below 200 are the transport's own (connection, time-out, abort,
+    // TLS, proxy); the others only describe an HTTP status we read ourselves.
+    if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200))
+        throw TransportError(error, reply->errorString());
+    co_return HttpReply{status.toInt(), reply->readAll()};
+}
+
+QCoro::Task<QByteArray> APIService::structuredRequest(QString path, QString method,
+                                                      std::optional<QByteArray> body, bool isRetry)
+{
+    const QString upper = method.toUpper();
+    QStringList routes;
+    if (upper == QLatin1String("GET") || upper == QLatin1String("HEAD"))
+        routes = {kWebProxyRoute, kNodeRoute};
+    else
+        routes = {kNodeRoute};
+
+    std::exception_ptr error;
+    for (const QString &route : routes) {
+        const auto logFailure = [&] {
+            verboseLog(QString::fromLatin1("[APIService] Structured request %1 %2 via %3 failed: %4")
+                           .arg(upper, path, route, describeError(error)));
+        };
+        QNetworkRequest request;
+        try {
+            request = route == kNodeRoute ? authorizedRequest(path, upper) : webProxyRequest(path, upper);
+        } catch (...) {
+            error = std::current_exception();
+            logFailure();
+            continue;
+        }
+
+        HttpReply reply;
+        try {
+            reply = co_await send(request, upper.toLatin1(), body);
+        } catch (...) {
+            error = std::current_exception();
+            logFailure();
+            continue;
+        }
+        if (reply.status < 0) {
+            error = std::make_exception_ptr(APIError::invalidResponse());
+            logFailure();
+            continue;
+        }
+        if (reply.status >= 200 && reply.status <= 299)
+            co_return reply.body;
+
+        if ((reply.status == 401 || reply.status == 403) && !isRetry) {
+            const QString context = QString::fromLatin1("loading %1 %2 via %3").arg(upper, path, route);
+            const bool renewed = co_await refreshTokenIfNeeded(reply.status, context, tokenOf(request));
+            if (renewed) {
+                bool repeated = false;
+                QByteArray repeatBody;
+                try {
+                    repeatBody = co_await structuredRequest(path, method, body, true);
+                    repeated = true;
+                } catch (...) {
+                    error = std::current_exception();
+                }
+                if (repeated)
+                    co_return repeatBody;
+                logFailure();
+                continue;
+            }
+        }
+        verboseLog(QString::fromLatin1("[APIService] Structured request %1 %2 via %3 failed with status %4")
+                       .arg(upper, path, route)
+                       .arg(reply.status));
+        error = std::make_exception_ptr(APIError::httpError(reply.status));
+        logFailure();
+    }
+    std::rethrow_exception(error);
+}
+
+// ---- Token renewal -------------------------------------------------------------------
+
+QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString context,
+                                                   std::optional<QString> usedToken)
+{
+    if (statusCode != 401 && statusCode != 403)
+        co_return false;
+
+    std::shared_ptr<TokenRenewal> waitFor;
+    {
+        QMutexLocker lock(&m_renewalMutex);
+        if (m_renewal) {
+            waitFor = m_renewal;
+        } else if (usedToken) {
+            // A renewal that finished after this request was sent has replaced
+            // (or, failing, deleted) the token already: repeat with the new one,
+            // or give up without renewing and invalidating a second time.
+            const auto stored = SessionCredentialStore::loadAccessToken();
+            if (!stored)
+                co_return false;
+            if (*stored != *usedToken)
+                co_return true;
+        }
+        if (!waitFor)
+            m_renewal = std::make_shared<TokenRenewal>();
+    }
+    if (waitFor) {
+        const bool renewed = co_await qCoro(waitFor.get(), &TokenRenewal::finished);
+        co_return renewed;
+    }
+
+    verboseLog(QString::fromLatin1("[APIService] Token refresh triggered by %1 (status %2)").arg(context).arg(statusCode));
+    const auto session = co_await reconnectDevice();
+    const bool renewed = session.has_value();
+
+    std::shared_ptr<TokenRenewal> finished;
+    {
+        QMutexLocker lock(&m_renewalMutex);
+        finished = std::move(m_renewal);
+        m_renewal.reset();
+    }
+    // The session ends before the waiters go on, so that none of them finds the
+    // old token still stored and starts a renewal of its own.
+    if (!renewed) {
+        VantorixSessionManager::invalidateSession(
+            QString::fromLatin1("Authentication failed while %1 (status %2) and token refresh also failed")
+                .arg(context)
+                .arg(statusCode),
+            false);
+    }
+    emit finished->finished(renewed);
+    co_return renewed;
+}
+
+QCoro::Task<std::optional<VantorixConnectSession>> APIService::reconnectDevice()
+{
+    const auto token = SessionCredentialStore::loadAccessToken();
+    if (!token)
+        co_return std::nullopt;
+    const QString deviceID = VantorixSessionManager::deviceID();
+
+    QNetworkRequest request;
+    try {
+        request = plainRequest(QString::fromLatin1("/vantorix/connect-device"), kRequestTimeoutMs);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    const QByteArray body = compact(QJsonObject{{"device_id", deviceID}});
+
+    HttpReply reply;
+    try {
+        reply = co_await send(request, "POST", body);
+    } catch (...) {
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1").arg(describeError(std::current_exception())));
+        co_return std::nullopt;
+    }
+    if (reply.status != 200) {
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: status %1").arg(reply.status));
+        co_return std::nullopt;
+    }
+    VantorixConnectSession session;
+    try {
+        session = VantorixConnectSession::fromJson(json::parseObject(reply.body));
+    } catch (...) {
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1").arg(describeError(std::current_exception())));
+        co_return std::nullopt;
+    }
+    co_return storeSession(session, std::nullopt);
+}
+
+// ---- Telemetry -------------------------------------------------------------------------
+
+namespace {
+
+bool isJsonValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(v.toDouble());
+    case QMetaType::QVariantList: {
+        const QVariantList list = v.toList();
+        return std::all_of(list.begin(), list.end(), isJsonValue);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = v.toMap();
+        return std::all_of(map.begin(), map.end(), isJsonValue);
+    }
+    case QMetaType::QJsonValue:
+    case QMetaType::QJsonObject:
+    case QMetaType::QJsonArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void APIService::sendTelemetry(const QVariantMap &event)
+{
+    if (!std::all_of(event.begin(), event.end(), isJsonValue)) {
+        verboseLog(QString::fromLatin1("[APIService] Telemetry payload is not valid JSON"));
+        return;
+    }
+    QNetworkRequest request;
+    try {
+        request = authorizedRequest(QString::fromLatin1("/vantorix/telemetry"), QString::fromLatin1("POST"));
+    } catch (...) {
+        verboseLog(QString::fromLatin1("[APIService] Telemetry request skipped: %1").arg(describeError(std::current_exception())));
+        return;
+    }
+    request.setTransferTimeout(kTelemetryTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const QByteArray body = compact(QJsonObject::fromVariantMap(event));
+    QNetworkReply *reply = m_session->sendCustomRequest(request, "POST", body);
+    connect(reply, &QNetworkReply::finished, reply, [reply] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const auto error = reply->error();
+        if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200)) {
+            verboseLog(QString::fromLatin1("[APIService] Telemetry request failed: %1").arg(reply->errorString()));
+            return;
+        }
+        const int code = status.toInt();
+        if (code < 200 || code > 299)
+            verboseLog(QString::fromLatin1("[APIService] Telemetry request returned status %1").arg(code));
+    });
+}
+
+// ---- Sign-in and device connection -------------------------------------------------------
+
+QCoro::Task<UserProfile> APIService::fetchProfileWithToken(QString token)
+{
+    QNetworkRequest request = plainRequest(QString::fromLatin1("/vantorix/user/me"), kRequestTimeoutMs);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    const HttpReply reply = co_await send(request, "GET", std::nullopt);
+    if (reply.status < 0)
+        throw APIError::invalidResponse();
+    if (reply.status < 200 || reply.status > 299)
+        throw APIError::httpError(reply.status);
+    UserProfile profile = UserProfile::fromJson(json::parseObject(reply.body));
+    if (profile.email.trimmed().isEmpty())
+        throw APIError::invalidResponse();
+    co_return profile;
+}
+
+QCoro::Task<VantorixConnectSession> APIService::connectDevice(QString connectToken, std::optional<QString> email,
+                                                              std::optional<QString> deviceID)
+{
+    QNetworkRequest request = plainRequest(QString::fromLatin1("/vantorix/connect-device"), kRequestTimeoutMs);
+    request.setRawHeader("Content-Type", "application/json");
+    const QJsonObject body{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())},
+                           {"connect_token", connectToken}};
+    const HttpReply reply = co_await send(request, "POST", compact(body));
+    if (reply.status < 0)
+        throw APIError::invalidResponse();
+    if (reply.status != 200)
+        throw APIError::httpError(reply.status);
+    const VantorixConnectSession session = VantorixConnectSession::fromJson(json::parseObject(reply.body));
+
+    // Every later request needs the user's e-mail address on record; when
+    // neither the answer nor the link carries one, ask the profile for it with
+    // the new token before anything is stored.
+    std::optional<QString> fallback = email;
+    const bool sessionHasEmail = session.email && !session.email->isEmpty();
+    if (!sessionHasEmail && (!fallback || fallback->isEmpty())) {
+        const UserProfile profile = co_await fetchProfileWithToken(session.access_token);
+        fallback = profile.email;
+    }
+    const auto stored = storeSession(session, fallback);
+    if (!stored)
+        throw AppSignInFailure(QString::fromLatin1("Could not save your sign-in on this computer. Please try again."));
+    co_return *stored;
+}
+
+QCoro::Task<QByteArray> APIService::postAuthRequest(QString path, QJsonObject body)
+{
+    QNetworkRequest request = plainRequest(path, kRequestTimeoutMs);
+    request.setRawHeader("Content-Type", "application/json");
+    const HttpReply reply = co_await send(request, "POST", compact(body));
+    if (reply.status < 0)
+        throw APIError::invalidResponse();
+    if (reply.status == 200)
+        co_return reply.body;
+    const auto object = objectOf(reply.body);
+    std::optional<QString> message = stringMember(object, QString::fromLatin1("error"));
+    if (!message)
+        message = stringMember(object, QString::fromLatin1("message"));
+    throw AppSignInFailure(message.value_or(QString::fromLatin1("Sign-in failed. Please try again.")));
+}
+
+QCoro::Task<void> APIService::startEmailSignIn(QString email)
+{
+    const QString path = QString::fromLatin1("/vantorix/auth/email/start");
+    const QJsonObject body{{"email", email}};
+    co_await postAuthRequest(path, body);
+}
+
+QCoro::Task<VantorixConnectSession> APIService::verifyEmailCode(QString email, QString code)
+{
+    const QString path = QString::fromLatin1("/vantorix/auth/email/verify");
+    const QJsonObject request{{"email", email}, {"code", code}, {"device_id", VantorixSessionManager::deviceID()}};
+    const QByteArray body = co_await postAuthRequest(path, request);
+    const Answer answer = Answer::fromJson(json::parseObject(body));
+    VantorixConnectSession session;
+    session.success = true;
+    session.access_token = answer.access_token;
+    session.user_id = answer.user_id;
+    session.email = answer.email;
+    session.company_id = answer.company_id;
+    const auto stored = storeSession(session, email);
+    if (!stored)
+        throw AppSignInFailure(QString::fromLatin1("Could not save your sign-in on this computer. Please try again."));
+    co_return *stored;
+}
+
+std::optional<VantorixConnectSession> APIService::storeSession(const VantorixConnectSession &session,
+                                                               const std::optional<QString> &email)
+{
+    std::optional<QString> emailToStore = email;
+    if (session.email && !session.email->isEmpty())
+        emailToStore = session.email;
+
+    if (!SessionCredentialStore::saveAccessToken(session.access_token)) {
+        verboseLog(QString::fromLatin1("[APIService] The access token could not be saved; the session was not stored"));
+        return std::nullopt;
+    }
+    VantorixSessionManager::clearLegacyAccessTokens();
+    UserDefaults &d = UserDefaults::standard();
+    {
+        UserDefaults::Batch batch(d);
+        d.setString(QString::fromLatin1("connected_user_id"), session.user_id);
+        if (emailToStore && !emailToStore->isEmpty())
+            d.setString(QString::fromLatin1("connected_user_email"), *emailToStore);
+        d.setBool(QString::fromLatin1("is_connected_to_webapp"), true);
+        d.setBool(QString::fromLatin1("useAnonMode"), false);
+    }
+    d.synchronize();
+    refreshProjectsAvailabilityOnMainActor();
+
+    VantorixConnectSession stored = session;
+    stored.email = emailToStore;
+    return stored;
+}
+
+QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
+{
+    const auto token = SessionCredentialStore::loadAccessToken();
+    if (!token || token->isEmpty())
+        co_return true;
+    QNetworkRequest request;
+    try {
+        request = plainRequest(QString::fromLatin1("/vantorix/disconnect-device"), kRequestTimeoutMs);
+    } catch (...) {
+        co_return false;
+    }
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    const QByteArray body = compact(QJsonObject{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())}});
+    try {
+        const HttpReply reply = co_await send(request, "POST", body);
+        co_return reply.status >= 200 && reply.status <= 299;
+    } catch (...) {
+        co_return false;
+    }
+}

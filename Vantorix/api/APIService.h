@@ -1,0 +1,275 @@
+#pragma once
+// The one authenticated client of the maker's REST service.
+//
+// Every operation builds an authorised request (bearer token from the secret
+// store, a connected session in the user defaults), sends it through one
+// QNetworkAccessManager and reports failures as APIError, the transport's own
+// TransportError, or json::DecodingError for an answer that does not decode.
+// Reads ("GET", "HEAD") try the web proxy route first and then the node route;
+// a 401 or 403 leads to one shared token renewal and one repeat.
+//
+// The instance lives on one thread (the application's main thread); its
+// coroutines resume there and never block it.
+
+#include "api/APIError.h"
+#include "api/AnalyticsRecords.h"
+#include "api/ChatRecords.h"
+#include "api/ContextRecords.h"
+#include "api/DictionaryRecords.h"
+#include "api/ListRecords.h"
+#include "api/PlanRecords.h"
+#include "api/PlaybookRecords.h"
+#include "api/SignInRecords.h"
+#include "api/TranscriptionHistoryRecords.h"
+#include "api/UserProfile.h"
+#include "api/VoiceCommandRecords.h"
+#include "analytics/core/DailyProductivityPoint.h"
+#include "analytics/core/TimeRecords.h"
+#include "foundation/ContactInfo.h"
+#include "foundation/ContactSyncResponse.h"
+#include "voicecommands/core/VoiceCommandInputs.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+#include <QCoroTask>
+
+class QNetworkAccessManager;
+class ChatStream;
+
+class APIService : public QObject {
+    Q_OBJECT
+public:
+    // Where the two routes go. Empty fields follow the settings: the API origin
+    // is apiBaseURL(), the web origin "http://localhost:1000" with
+    // "useLocalServer" on and the hosted web site otherwise.
+    struct Origins {
+        QString api;
+        QString web;
+    };
+
+    explicit APIService(QObject *parent = nullptr);
+    explicit APIService(Origins origins, QObject *parent = nullptr);
+    ~APIService() override;
+
+    // The application's instance (created on first use on the main thread).
+    static APIService &shared();
+
+    using Answer = EmailSignInAnswer;
+    using CreateResponse = DictionaryWordResponse;
+    using UpdateResponse = DictionaryWordResponse;
+
+    static inline const QString kHostedWebOrigin = QStringLiteral("https://app.vantorix.com");
+    static inline const QString kLocalWebOrigin = QStringLiteral("http://localhost:1000");
+    static constexpr int kRequestTimeoutMs = 60000;
+    static constexpr int kTelemetryTimeoutMs = 8000;
+
+    QNetworkAccessManager &session() const { return *m_session; }
+
+    // ---- Requests and routes ----------------------------------------------
+    // A token is stored, "connected_user_email" is not empty and
+    // "is_connected_to_webapp" is true.
+    static bool hasConnectedSession();
+    // Brings "lists", "/lists", "/api/vantorix/lists" to "/vantorix/lists".
+    static QString normalizedPath(const QString &path);
+    // One path segment, percent-encoded so that it cannot leave its place in the
+    // path ("/", "?", "#", "%", "&", "=", "+" encoded); "", "." and ".." are
+    // refused with APIError::invalidURL.
+    static QString pathSegment(const QString &identifier);
+    // One query value, percent-encoded the same way (may be empty).
+    static QString queryValue(const QString &value);
+    // Plain http only to a loopback host; anything else must be https.
+    static bool isAllowedOrigin(const QUrl &url);
+
+    QString apiOrigin() const;
+    QString webOrigin() const;
+    // The web origin followed by "/api/vantorix".
+    QString webBaseURL() const;
+
+    // The "node" route: the API origin plus the normalised path. Throws
+    // APIError::authenticationRequired or APIError::invalidURL.
+    QNetworkRequest authorizedRequest(const QString &path, const QString &method) const;
+    // The "web proxy" route: webBaseURL() plus the path without "/vantorix".
+    QNetworkRequest webProxyRequest(const QString &path, const QString &method) const;
+
+    // Sends path/method/body on each route in turn and hands back the body of
+    // the first 2xx answer; renews the token once on 401 or 403.
+    QCoro::Task<QByteArray> structuredRequest(QString path, QString method,
+                                              std::optional<QByteArray> body = std::nullopt,
+                                              bool isRetry = false);
+    // One renewal per instance at a time; callers that fail meanwhile wait for
+    // its outcome. usedToken is the token the failed request carried: when the
+    // stored token has changed since, it was renewed already and nothing is sent.
+    QCoro::Task<bool> refreshTokenIfNeeded(int statusCode, QString context,
+                                           std::optional<QString> usedToken = std::nullopt);
+    // Asks "/vantorix/connect-device" for a fresh token of this device and
+    // stores it; nothing when there is no token or the renewal fails.
+    QCoro::Task<std::optional<VantorixConnectSession>> reconnectDevice();
+
+    // ---- Telemetry ------------------------------------------------------------
+    // Fire and forget: returns at once; nothing reaches the caller.
+    void sendTelemetry(const QVariantMap &event);
+
+    // ---- Chat -----------------------------------------------------------------
+    QCoro::Task<ChatResponse> sendChat(QString message, QString model,
+                                       std::optional<QList<ChatRequestMessage>> history,
+                                       bool enableFunctions);
+    // Starts the request at once; the caller owns the stream, and destroying it
+    // stops the reading.
+    std::unique_ptr<ChatStream> streamChat(const QString &message, const QString &model,
+                                           const std::optional<QList<ChatRequestMessage>> &history,
+                                           bool enableFunctions);
+
+    // ---- Contacts -------------------------------------------------------------
+    QCoro::Task<ContactSyncResponse> uploadContacts(QList<ContactInfo> contacts,
+                                                    std::optional<QString> deviceID = std::nullopt);
+
+    // ---- Sign-in and device connection ----------------------------------------
+    QCoro::Task<VantorixConnectSession> connectDevice(QString connectToken,
+                                                      std::optional<QString> email = std::nullopt,
+                                                      std::optional<QString> deviceID = std::nullopt);
+    QCoro::Task<void> startEmailSignIn(QString email);
+    QCoro::Task<VantorixConnectSession> verifyEmailCode(QString email, QString code);
+    QCoro::Task<QByteArray> postAuthRequest(QString path, QJsonObject body);
+    // Stores the session: token into the secret store, then the user keys. When
+    // the token cannot be saved nothing else is written and nothing is returned.
+    std::optional<VantorixConnectSession> storeSession(const VantorixConnectSession &session,
+                                                       const std::optional<QString> &email);
+    QCoro::Task<bool> disconnectDevice(std::optional<QString> deviceID = std::nullopt);
+
+    // ---- User profile and account ---------------------------------------------
+    QCoro::Task<UserProfile> fetchUserProfile();
+    QCoro::Task<UserProfile> updateTypingSpeed(int wpm);
+    QCoro::Task<QString> currentUserID();
+    void cacheConnectedUser(const UserProfile &profile);
+    QCoro::Task<bool> deleteAccount(QString confirm, bool isRetry = false);
+
+    // ---- Voice commands ---------------------------------------------------------
+    QCoro::Task<QList<VoiceCommand>> fetchVoiceCommands();
+    QCoro::Task<QList<ActionCatalogEntry>> fetchActionsCatalog();
+    QCoro::Task<VoiceCommand> createVoiceCommand(VoiceCommandCreateInput input);
+    QCoro::Task<VoiceCommand> updateVoiceCommand(QString id, VoiceCommandUpdateInput input);
+    QCoro::Task<void> deleteVoiceCommand(QString id);
+    QCoro::Task<VoiceCommandExecuteResult> executeVoiceCommand(QString commandID, QString transcribedText);
+
+    // ---- Contexts, usage and plans ------------------------------------------------
+    QCoro::Task<VantorixContexts> fetchContexts();
+    QCoro::Task<VantorixUsageStatus> fetchUsageStatus();
+    QCoro::Task<VantorixSubscription> fetchSubscription();
+    QCoro::Task<QList<VantorixPlanPrice>> fetchPlans();
+
+    // ---- Dictionary ---------------------------------------------------------------
+    QCoro::Task<QList<DictionaryEntryResponse>> fetchDictionaryWords();
+    QCoro::Task<DictionaryEntryResponse> createDictionaryWord(QString word, QString definition,
+                                                              std::optional<QString> shortcut = std::nullopt);
+    // Sends the whole entry; an empty or absent shortcut clears the stored one.
+    QCoro::Task<DictionaryEntryResponse> updateDictionaryWord(QString id, QString word, QString definition,
+                                                              std::optional<QString> shortcut = std::nullopt);
+    QCoro::Task<void> deleteDictionaryWord(QString id);
+
+    // ---- Dashboard, analytics and coach ---------------------------------------------
+    QCoro::Task<DashboardStatsResponse> fetchDashboardStats();
+    QCoro::Task<QList<DailyProductivityPoint>> fetchDailyProductivity(int days);
+    QCoro::Task<QList<DailyProductivityResponse::App>> fetchAppUsage(int days);
+    QCoro::Task<std::optional<qint64>> fetchTotalTakes(int days);
+    QCoro::Task<CoachResponse> fetchCoach();
+    QCoro::Task<CoachResponse> rebuildCoach();
+    QCoro::Task<CoachResponse> setCoachEnabled(bool enabled);
+
+    // ---- Transcription history ---------------------------------------------------------
+    QCoro::Task<TranscriptionHistoryResponse> fetchTranscriptionHistory(int limit, int offset,
+                                                                        std::optional<QString> platform = std::nullopt,
+                                                                        bool isRetry = false);
+    // Only an http(s) address is handed out; never fails.
+    QCoro::Task<std::optional<QUrl>> fetchTranscriptionAudioURL(QString id);
+    QCoro::Task<void> deleteTranscription(QString id, bool isRetry = false);
+
+    // ---- Time tracking -------------------------------------------------------------------
+    QCoro::Task<TimeSettingsResponse> fetchTimeSettings();
+    QCoro::Task<TimeUploadResponse> uploadTimeSessions(QByteArray body);
+    QCoro::Task<TimeRangeResponse> fetchTimeRange(QString from, QString to);
+    QCoro::Task<TimeDayResponse> fetchTimeDay(QString day);
+
+    // ---- Lists ------------------------------------------------------------------------------
+    QCoro::Task<QList<VantorixList>> fetchLists();
+    QCoro::Task<VantorixList> createList(QString title, std::optional<QString> color = std::nullopt,
+                                         std::optional<QString> icon = std::nullopt);
+    QCoro::Task<VantorixList> updateList(QString id, std::optional<QString> title = std::nullopt,
+                                         std::optional<QString> color = std::nullopt,
+                                         std::optional<QString> icon = std::nullopt);
+    QCoro::Task<void> deleteList(QString id);
+    QCoro::Task<QList<VantorixListItem>> fetchListItems(QString listID);
+    QCoro::Task<VantorixListItem> createListItem(QString listID, QString content,
+                                                 std::optional<QString> dueDate = std::nullopt,
+                                                 std::optional<QString> notes = std::nullopt);
+    QCoro::Task<void> deleteListItem(QString listID, QString itemID);
+
+    // ---- Playbooks ----------------------------------------------------------------------------
+    QCoro::Task<QList<VantorixPlaybook>> fetchPlaybooks();
+    QCoro::Task<VantorixPlaybook> fetchPlaybook(QString id);
+    QCoro::Task<VantorixPlaybook> createPlaybook(QString name, std::optional<QString> description = std::nullopt,
+                                                 std::optional<QString> systemPrompt = std::nullopt,
+                                                 std::optional<QStringList> triggerPhrases = std::nullopt);
+    QCoro::Task<VantorixPlaybook> updatePlaybook(QString id, std::optional<QString> name = std::nullopt,
+                                                 std::optional<QString> description = std::nullopt,
+                                                 std::optional<QString> systemPrompt = std::nullopt,
+                                                 std::optional<QStringList> triggerPhrases = std::nullopt);
+    QCoro::Task<void> deletePlaybook(QString id);
+    QCoro::Task<VantorixPlaybookExample> addPlaybookExample(QString playbookID, QString input, QString output);
+    QCoro::Task<VantorixPlaybookExample> updatePlaybookExample(QString playbookID, QString exampleID,
+                                                               std::optional<QString> input = std::nullopt,
+                                                               std::optional<QString> output = std::nullopt);
+    QCoro::Task<void> deletePlaybookExample(QString playbookID, QString exampleID);
+
+    // ---- Internals shared with the chat stream ------------------------------------------------
+    // An HTTP answer; status -1 when the answer was not HTTP.
+    struct HttpReply {
+        int status = -1;
+        QByteArray body;
+    };
+    // Sends one request; throws TransportError when no answer came.
+    QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray method,
+                                std::optional<QByteArray> body);
+
+    // The client HTTP telemetry event of one chat request.
+    struct ChatEventContext {
+        QString requestID;
+        QString flow;          // "chat_http" or "chat_stream"
+        QString model;
+        qint64 startedNs = 0;  // monotonic start
+    };
+    QVariantMap chatEvent(const ChatEventContext &ctx, const QString &event, const QString &status,
+                          const QVariantMap &metadata, bool withDuration) const;
+    // The chat request with its request id and body; throws like authorizedRequest.
+    struct PreparedChat {
+        QNetworkRequest request;
+        QByteArray body;
+        ChatEventContext ctx;
+        QVariantMap startMetadata;
+    };
+    PreparedChat prepareChat(const QString &message, const QString &model,
+                             const std::optional<QList<ChatRequestMessage>> &history,
+                             bool enableFunctions, const QString &flow) const;
+
+private:
+    QNetworkRequest routeRequest(const QString &origin, const QString &path, const QString &method,
+                                 const QString &token) const;
+    QNetworkRequest plainRequest(const QString &path, int timeoutMs) const;
+    QCoro::Task<QByteArray> getJson(QString path);
+    QCoro::Task<QByteArray> sendJson(QString path, QString method, QJsonObject body);
+    QCoro::Task<UserProfile> fetchProfileWithToken(QString token);
+
+    Origins m_origins;
+    QNetworkAccessManager *m_session = nullptr;
+    QMutex m_renewalMutex;
+    std::shared_ptr<class TokenRenewal> m_renewal;   // set while a renewal is in flight
+};

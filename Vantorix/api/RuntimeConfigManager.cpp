@@ -1,0 +1,149 @@
+#include "api/RuntimeConfigManager.h"
+
+#include "api/APIError.h"
+#include "api/APIService.h"
+#include "api/RuntimeConfigError.h"
+#include "api/TransportError.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/StrictJson.h"
+#include "transcription/core/AudioQualityPreset.h"
+
+#include "Clock.h"
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoroNetworkReply>
+
+RuntimeConfigManager::RuntimeConfigManager(QString apiOrigin, Clock *clock, QObject *parent)
+    : QObject(parent), m_apiOrigin(std::move(apiOrigin)), m_clock(clock),
+      m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+RuntimeConfigManager::~RuntimeConfigManager() = default;
+
+RuntimeConfigManager &RuntimeConfigManager::shared()
+{
+    static RuntimeConfigManager *instance = new RuntimeConfigManager();
+    return *instance;
+}
+
+void RuntimeConfigManager::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged(loading);
+}
+
+void RuntimeConfigManager::refreshIfStale()
+{
+    const Clock &clock = m_clock ? *m_clock : Clock::shared();
+    if (m_lastFetchDate && m_lastFetchDate->msecsTo(clock.now()) < qint64(m_cacheTTL * 1000.0))
+        return;
+    refresh();   // runs on in the background; the task is not awaited
+}
+
+QCoro::Task<void> RuntimeConfigManager::refresh()
+{
+    QPointer<RuntimeConfigManager> self(this);
+    setLoading(true);
+    std::optional<VantorixRuntimeConfig> config;
+    std::exception_ptr error;
+    try {
+        config = co_await fetchConfig();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (config) {
+        m_lastConfig = config;
+        m_lastFetchDate = (m_clock ? *m_clock : Clock::shared()).now();
+        emit lastConfigChanged();
+        apply(*config);
+        recordFetch(*config);
+        verboseLog(QString::fromLatin1("[RuntimeConfigManager] Applied runtime config v%1 (preset=%2, compression=%3, "
+                                  "transcription=%4, chat=%5)")
+                       .arg(config->version)
+                       .arg(config->audioQualityPreset, config->serverAudioCompression,
+                            config->defaultTranscriptionModel, config->defaultChatModel));
+        NotificationCenter::defaultCenter().post(kUpdatedNotification,
+                                                 QVariantMap{{"config", QVariant::fromValue(*config)}}, this);
+    } else {
+        verboseLog(QString::fromLatin1("[RuntimeConfigManager] Failed to fetch runtime config: %1").arg(describeError(error)));
+    }
+    const bool succeeded = config.has_value();
+    QTimer::singleShot(0, this, [this, succeeded] {
+        setLoading(false);
+        emit refreshFinished(succeeded);
+    });
+}
+
+QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
+{
+    const QString origin = m_apiOrigin.isEmpty() ? apiBaseURL() : m_apiOrigin;
+    const QUrl url(origin + QString::fromLatin1("/vantorix/runtime-config"), QUrl::StrictMode);
+    if (!url.isValid() || !APIService::isAllowedOrigin(url))
+        throw RuntimeConfigError(-1, QString::fromLatin1("Invalid runtime-config URL"));
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kFetchTimeoutMs);
+    request.setRawHeader("Accept", "application/json");
+    QNetworkReply *raw = m_network->get(request);
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    co_await raw;
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const auto error = reply->error();
+    if (error != QNetworkReply::NoError && int(error) < 200)
+        throw TransportError(error, reply->errorString());
+    if (!status.isValid())
+        throw RuntimeConfigError(-2, QString::fromLatin1("Invalid response from runtime-config endpoint"));
+    const int code = status.toInt();
+    if (code < 200 || code > 299)
+        throw RuntimeConfigError(code, QString::fromLatin1("HTTP %1 from runtime-config endpoint").arg(code));
+    co_return VantorixRuntimeConfig::fromJson(json::parseObject(reply->readAll()));
+}
+
+void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
+{
+    UserDefaults &d = UserDefaults::standard();
+    if (!d.boolValue(QString::fromLatin1("userOverrodeAudioQualityPreset"))) {
+        if (AudioQualityPreset::fromRawValue(config.audioQualityPreset))
+            d.setString(QString::fromLatin1("audioQualityPreset"), config.audioQualityPreset);
+        else
+            verboseLog(QString::fromLatin1("[RuntimeConfigManager] Ignoring unknown audioQualityPreset: %1")
+                           .arg(config.audioQualityPreset));
+    }
+    if (!d.boolValue(QString::fromLatin1("userOverrodeSelectedModel"))) {
+        const QString model = config.defaultTranscriptionModel.trimmed();
+        if (!model.isEmpty())
+            d.setString(QString::fromLatin1("selectedModel"), model);
+    }
+    if (!d.boolValue(QString::fromLatin1("userOverrodeDefaultChatModel"))) {
+        const QString model = config.defaultChatModel.trimmed();
+        if (!model.isEmpty())
+            d.setString(QString::fromLatin1("defaultChatModel"), model);
+    }
+}
+
+void RuntimeConfigManager::recordFetch(const VantorixRuntimeConfig &config)
+{
+    UserDefaults &d = UserDefaults::standard();
+    const QDateTime now = (m_clock ? *m_clock : Clock::shared()).now();
+    d.setDouble(QString::fromLatin1("runtimeConfigLastFetchedAt"), double(now.toMSecsSinceEpoch()) / 1000.0);
+    d.setInteger(QString::fromLatin1("runtimeConfigLastVersion"), config.version);
+}
+
+QString RuntimeConfigManager::currentDefaultChatModel()
+{
+    const QString stored = UserDefaults::standard().string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
+    return stored.isEmpty() ? kFallbackChatModel : stored;
+}

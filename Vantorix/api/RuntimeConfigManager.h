@@ -1,0 +1,70 @@
+#pragma once
+// Fetches the service's runtime defaults ("/vantorix/runtime-config", no
+// credentials), applies them where the user has not chosen a value, and
+// announces each applied record with "VantorixRuntimeConfigUpdated" (object:
+// the manager; user info {"config": the VantorixRuntimeConfig}).
+//
+// A successful fetch is fresh for cacheTTL seconds, measured on the injected
+// clock; refreshIfStale() does nothing meanwhile. Lives on the main thread.
+
+#include "api/VantorixRuntimeConfig.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+#include <QCoroTask>
+
+class Clock;
+class QNetworkAccessManager;
+
+class RuntimeConfigManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+public:
+    static inline const QString kUpdatedNotification = QStringLiteral("VantorixRuntimeConfigUpdated");
+    static inline const QString kFallbackChatModel = QStringLiteral("gpt-5.6-luna");
+    static constexpr int kFetchTimeoutMs = 8000;
+
+    // apiOrigin empty: apiBaseURL(). clock null: Clock::shared().
+    explicit RuntimeConfigManager(QString apiOrigin = {}, Clock *clock = nullptr, QObject *parent = nullptr);
+    ~RuntimeConfigManager() override;
+
+    static RuntimeConfigManager &shared();
+
+    std::optional<VantorixRuntimeConfig> lastConfig() const { return m_lastConfig; }
+    bool isLoading() const { return m_isLoading; }
+    std::optional<QDateTime> lastFetchDate() const { return m_lastFetchDate; }
+    double cacheTTL() const { return m_cacheTTL; }
+
+    // Starts a fetch in the background unless the last successful one is
+    // younger than cacheTTL; returns at once.
+    void refreshIfStale();
+    // Fetches, stores and applies once; failures are only logged.
+    QCoro::Task<void> refresh();
+    // Throws RuntimeConfigError, TransportError or json::DecodingError.
+    QCoro::Task<VantorixRuntimeConfig> fetchConfig();
+    void apply(const VantorixRuntimeConfig &config);
+    void recordFetch(const VantorixRuntimeConfig &config);
+
+    // "defaultChatModel" without surrounding blanks, or the built-in default.
+    static QString currentDefaultChatModel();
+
+signals:
+    void lastConfigChanged();
+    void isLoadingChanged(bool isLoading);
+    // A refresh ended (successfully or not).
+    void refreshFinished(bool succeeded);
+
+private:
+    void setLoading(bool loading);
+
+    QString m_apiOrigin;
+    Clock *m_clock;
+    QNetworkAccessManager *m_network;
+    std::optional<VantorixRuntimeConfig> m_lastConfig;
+    bool m_isLoading = false;
+    std::optional<QDateTime> m_lastFetchDate;
+    double m_cacheTTL = 300.0;
+};

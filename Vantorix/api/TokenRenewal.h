@@ -1,0 +1,12 @@
+#pragma once
+// One token renewal in flight: the callers that wait for it await finished().
+
+#include <QObject>
+
+class TokenRenewal : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+signals:
+    void finished(bool renewed);
+};
