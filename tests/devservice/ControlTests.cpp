@@ -1,0 +1,226 @@
+// Failure controls, the request record, the chat answers and the extension hook.
+
+#include "HttpProbe.h"
+#include "devservice/DevService.h"
+#include "support/TestRunner.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebSocket>
+#include <memory>
+
+using devservice::DevService;
+using devservice::FailureAction;
+using devservice::FailureRule;
+
+class DevServiceControlTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DevService> service;
+    devservice::Session session;
+    HttpProbe http;
+
+    QUrl api(const QString &path) const { return at(service->apiBaseUrl(), path); }
+    QUrl web(const QString &path) const { return at(service->webBaseUrl(), path); }
+
+private slots:
+    void init()
+    {
+        DevService::Options options;
+        options.testControl = true;
+        service = std::make_unique<DevService>(options);
+        QVERIFY(service->start());
+        session = service->signIn("jo@example.com", "dev-1");
+    }
+    void cleanup() { service.reset(); }
+
+    void injectedAnswerHitsOnlyItsRouteAndCount()
+    {
+        FailureRule rule;
+        rule.method = "GET";
+        rule.path = "/vantorix/lists";
+        rule.origin = "web";
+        rule.status = 503;
+        rule.body = R"({"error":"busy"})";
+        rule.times = 2;
+        service->state().addFailure(rule);
+
+        QCOMPARE(http.call("GET", api("/vantorix/lists"), session.token).status, 200);   // node route untouched
+        for (int i = 0; i < 2; ++i) {
+            const HttpResult r = http.call("GET", web("/api/vantorix/lists"), session.token);
+            QCOMPARE(r.status, 503);
+            QCOMPARE(r.body, QByteArray(R"({"error":"busy"})"));
+        }
+        QCOMPARE(http.call("GET", web("/api/vantorix/lists"), session.token).status, 200);
+    }
+
+    void failureOverControlRoute()
+    {
+        const HttpResult added = http.call("POST", api("/__control/failure"), {},
+                                           {{"path", "/vantorix/words*"}, {"status", 401}, {"times", -1}});
+        QCOMPARE(added.status, 200);
+        for (const char *path : {"/vantorix/words", "/vantorix/words/abc"})
+            QCOMPARE(http.call("DELETE", api(path), session.token).status, 401);
+        QCOMPARE(http.call("DELETE", api("/__control/failure"), {}).status, 200);
+        QCOMPARE(http.call("GET", api("/vantorix/words"), session.token).status, 200);
+    }
+
+    void stallAndDrop_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("error");
+        QTest::newRow("stall") << int(FailureAction::Stall) << int(QNetworkReply::OperationCanceledError);
+        QTest::newRow("drop") << int(FailureAction::Drop) << int(QNetworkReply::RemoteHostClosedError);
+    }
+    void stallAndDrop()
+    {
+        QFETCH(int, action);
+        QFETCH(int, error);
+        FailureRule rule;
+        rule.path = "/vantorix/contexts";
+        rule.action = FailureAction(action);
+        rule.times = -1;   // the network stack re-sends a GET once when the connection drops
+        service->state().addFailure(rule);
+        const HttpResult r = http.send("GET", api("/vantorix/contexts"), {},
+                                       {{"Authorization", "Bearer " + session.token.toUtf8()}}, 300);
+        QCOMPARE(int(r.error), error);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(service->state().requests().last().status, 0);
+        service->state().clearFailures();
+        QCOMPARE(http.call("GET", api("/vantorix/contexts"), session.token).status, 200);
+    }
+
+    void recordKeepsExactRequests()
+    {
+        const QByteArray event = R"({"event":"vantorix.client.http.chat.started","metadata":{"history_length":0},"stage":"request"})";
+        const HttpResult r = http.send("POST", api("/vantorix/telemetry"), event,
+                                       {{"Authorization", "Bearer " + session.token.toUtf8()},
+                                        {"Content-Type", "application/json"}});
+        QCOMPARE(r.status, 200);
+        const auto seen = service->state().requestsTo("POST", "/vantorix/telemetry");
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].body, event);
+        QCOMPARE(seen[0].header("content-type"), QByteArray("application/json"));
+        QCOMPARE(seen[0].status, 200);
+        QCOMPARE(service->state().telemetryEvents(), QList<QJsonObject>{QJsonDocument::fromJson(event).object()});
+
+        // The same record over HTTP; control calls themselves are not recorded.
+        const QJsonArray listed = http.call("GET", api("/__control/requests"), {}).json().value("requests").toArray();
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.at(0).toObject().value("json").toObject(), QJsonDocument::fromJson(event).object());
+        QCOMPARE(listed.at(0).toObject().value("headers").toObject().value("authorization").toString(), "Bearer " + session.token);
+    }
+
+    void chatWholeAnswer()
+    {
+        devservice::ChatScript script;
+        script.reply = "It is sunny.";
+        script.functionCalls = QJsonArray{QJsonObject{{"name", "get_current_weather"},
+                                                      {"arguments", QJsonObject{{"city", "Oslo"}}},
+                                                      {"status", "completed"}}};
+        service->state().scriptChat(script);
+        const QJsonObject request{{"message", "weather?"}, {"model", "gpt-5.6-luna"},
+                                  {"enable_functions", true}, {"device_id", "dev-1"}};
+        const HttpResult r = http.call("POST", api("/vantorix/chat"), session.token, request);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json(), (QJsonObject{{"response", "It is sunny."}, {"function_calls", script.functionCalls}}));
+
+        // Without a script the answer echoes; a broken request is refused.
+        QCOMPARE(http.call("POST", api("/vantorix/chat"), session.token, request).json().value("response").toString(),
+                 QString("You said: weather?"));
+        QJsonObject broken = request;
+        broken.remove("device_id");
+        QCOMPARE(http.call("POST", api("/vantorix/chat"), session.token, broken).status, 400);
+    }
+
+    void chatStream_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("done") << "done"
+            << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\ndata: {\"done\":true}\n\n");
+        QTest::newRow("error") << "error"
+            << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\ndata: {\"error\":\"model overloaded\"}\n\n");
+        QTest::newRow("server close") << "close"
+            << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\n");
+    }
+    void chatStream()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QByteArray, expected);
+        devservice::ChatScript script;
+        script.reply = "Hello there";
+        script.deltaDelayMs = 30;
+        if (ending == "error")
+            script.streamError = "model overloaded";
+        script.closeWithoutDone = ending == "close";
+        service->state().scriptChat(script);
+
+        QNetworkAccessManager nam;
+        QNetworkRequest request(api("/vantorix/chat"));
+        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
+        request.setRawHeader("Accept", "text/event-stream");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setTransferTimeout(5000);
+        QNetworkReply *reply = nam.post(request, QJsonDocument(QJsonObject{
+            {"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}}).toJson());
+        QByteArray received;
+        bool pieceBeforeEnd = false;
+        connect(reply, &QNetworkReply::readyRead, this, [&] {
+            received += reply->readAll();
+            pieceBeforeEnd = pieceBeforeEnd || (received.contains("delta") && !reply->isFinished());
+        });
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        received += reply->readAll();
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QString("text/event-stream"));
+        QCOMPARE(received, expected);
+        QVERIFY(pieceBeforeEnd);   // the pieces arrive as they are written, not all at the end
+        reply->deleteLater();
+    }
+
+    void extensionMountsSocketAndRoutes()
+    {
+        DevService extended;
+        QByteArray seenToken;
+        extended.registerExtension([&](DevService &s) {
+            s.httpServer().route("/vantorix", [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+            connect(&s.httpServer(), &QHttpServer::newWebSocketConnection, &s, [&s, &seenToken] {
+                std::unique_ptr<QWebSocket> peer = s.httpServer().nextPendingWebSocketConnection();
+                const devservice::Session *who = s.authorize(peer->request().rawHeader("Authorization"));
+                seenToken = who ? who->token.toUtf8() : QByteArray("none");
+                peer->sendTextMessage(who ? "ready" : "denied");
+                peer->close();
+                peer.release()->deleteLater();
+            });
+            s.addRoute("GET", "/vantorix/models", DevService::Auth::Bearer, [](devservice::Call &) {
+                return devservice::Reply::json(QJsonObject{{"models", QJsonArray{}}});
+            });
+            s.reportPort("openrouter_port", 4242);
+        });
+        QVERIFY(extended.start());
+        const auto who = extended.signIn("kim@example.com", "dev-1");
+        QCOMPARE(extended.portsJson().value("openrouter_port").toInt(), 4242);
+
+        QWebSocket socket;
+        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/vantorix").arg(extended.apiPort())));
+        request.setRawHeader("Authorization", "Bearer " + who.token.toUtf8());
+        QSignalSpy message(&socket, &QWebSocket::textMessageReceived);
+        socket.open(request);
+        QVERIFY(message.wait(5000));
+        QCOMPARE(message.first().first().toString(), QString("ready"));
+        QCOMPARE(seenToken, who.token.toUtf8());
+
+        // The extension's REST route has the bearer check and the web proxy.
+        QCOMPARE(http.call("GET", at(extended.webBaseUrl(), "/api/vantorix/models"), who.token).status, 200);
+        QCOMPARE(http.call("GET", at(extended.apiBaseUrl(), "/vantorix/models"), {}).status, 401);
+    }
+};
+
+VANTORIX_TEST(DevServiceControlTest)
+#include "ControlTests.moc"

@@ -1,0 +1,369 @@
+// One round trip per REST family with the exact envelopes, and the web proxy route.
+
+#include "HttpProbe.h"
+#include "devservice/DevService.h"
+#include "support/TestRunner.h"
+
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+#include <QtEndian>
+#include <memory>
+
+using devservice::DevService;
+
+namespace {
+
+QStringList keysOf(const QJsonObject &o)
+{
+    QStringList keys = o.keys();
+    keys.sort();
+    return keys;
+}
+
+QJsonObject field(const QJsonObject &o, const QString &key)
+{
+    return o.value(key).toObject();
+}
+
+QStringList sorted(QStringList keys)
+{
+    keys.sort();
+    return keys;
+}
+
+// 0.5 s of 16 kHz mono silence.
+QByteArray tinyWav()
+{
+    const quint32 bytes = 16000;
+    QByteArray wav;
+    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
+    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
+    wav += "RIFF"; u32(36 + bytes); wav += "WAVE";
+    wav += "fmt "; u32(16); u16(1); u16(1); u32(16000); u32(32000); u16(2); u16(16);
+    wav += "data"; u32(bytes);
+    wav.append(QByteArray(bytes, '\x01'));
+    return wav;
+}
+
+} // namespace
+
+class DevServiceRestTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<DevService> service;
+    devservice::Session session;
+    HttpProbe http;
+
+    QUrl api(const QString &path) const { return at(service->apiBaseUrl(), path); }
+    QUrl web(const QString &path) const { return at(service->webBaseUrl(), path); }
+    HttpResult call(const QByteArray &method, const QString &path, const QJsonObject &body = {})
+    {
+        return http.call(method, api(path), session.token, body);
+    }
+
+private slots:
+    void init()
+    {
+        service = std::make_unique<DevService>();
+        QVERIFY(service->start());
+        session = service->signIn("ida@example.com", "vantorix_dev-1");
+    }
+    void cleanup() { service.reset(); }
+
+    void listsAndItemsRoundTrip()
+    {
+        const HttpResult created = call("POST", "/vantorix/lists", {{"title", "Groceries"}});
+        QCOMPARE(created.status, 201);
+        QCOMPARE(keysOf(created.json()), sorted({"success", "list"}));
+        const QJsonObject list = created.json().value("list").toObject();
+        QCOMPARE(keysOf(list), sorted({"id", "title", "position", "item_count", "created_at", "updated_at"}));
+        const QString listId = list.value("id").toString();
+
+        const HttpResult item = call("POST", "/vantorix/lists/" + listId + "/items",
+                                     {{"content", "Milk"}, {"notes", ""}});
+        QCOMPARE(item.status, 201);
+        const QJsonObject itemJson = item.json().value("item").toObject();
+        QCOMPARE(keysOf(itemJson), sorted({"id", "list_id", "content", "is_completed", "position",
+                                           "notes", "created_at", "updated_at"}));
+        QCOMPARE(itemJson.value("list_id").toString(), listId);
+        QCOMPARE(itemJson.value("is_completed").toBool(), false);
+        const QString itemPath = "/vantorix/lists/" + listId + "/items/" + itemJson.value("id").toString();
+
+        const HttpResult toggled = call("PUT", itemPath, {{"is_completed", true}});
+        QCOMPARE(toggled.status, 200);
+        QCOMPARE(toggled.json().value("item").toObject().value("is_completed").toBool(), true);
+        QCOMPARE(toggled.json().value("item").toObject().value("content").toString(), QString("Milk"));
+
+        const HttpResult items = call("GET", "/vantorix/lists/" + listId + "/items");
+        QCOMPARE(keysOf(items.json()), sorted({"success", "items", "count"}));
+        QCOMPARE(items.json().value("count").toInt(), 1);
+
+        const HttpResult renamed = call("PUT", "/vantorix/lists/" + listId, {{"color", "FF0000"}});
+        QCOMPARE(renamed.json().value("list").toObject().value("title").toString(), QString("Groceries"));
+        QCOMPARE(renamed.json().value("list").toObject().value("color").toString(), QString("FF0000"));
+
+        const HttpResult lists = call("GET", "/vantorix/lists");
+        QCOMPARE(keysOf(lists.json()), sorted({"success", "lists", "count"}));
+        QCOMPARE(lists.json().value("lists").toArray().at(0).toObject().value("item_count").toInt(), 1);
+
+        QCOMPARE(call("DELETE", itemPath).status, 200);
+        QCOMPARE(call("DELETE", "/vantorix/lists/" + listId).status, 200);
+        QCOMPARE(call("GET", "/vantorix/lists").json().value("count").toInt(), 0);
+        const HttpResult gone = call("DELETE", "/vantorix/lists/" + listId);
+        QCOMPARE(gone.status, 404);
+        QCOMPARE(call("POST", "/vantorix/lists", {{"color", "00FF00"}}).status, 400);
+    }
+
+    void commandsRoundTrip()
+    {
+        const QJsonObject input{{"trigger_phrase", "open mail"}, {"match_mode", "exact"},
+                                {"action_type", "open_app"}, {"icon_name", "envelope"},
+                                {"icon_color", "#007AFF"}, {"is_enabled", true}, {"sort_order", 0}};
+        const HttpResult created = call("POST", "/vantorix/commands", input);
+        QCOMPARE(created.status, 201);
+        QCOMPARE(keysOf(created.json()), sorted({"success", "command"}));
+        const QJsonObject command = created.json().value("command").toObject();
+        QCOMPARE(keysOf(command), sorted({"id", "trigger_phrase", "match_mode", "action_type", "action_config",
+                                          "icon_name", "icon_color", "is_enabled", "sort_order"}));
+        QCOMPARE(command.value("action_config").toObject(), QJsonObject());
+        const QString path = "/vantorix/commands/" + command.value("id").toString();
+
+        const HttpResult changed = call("PUT", path, {{"is_enabled", false}});
+        QCOMPARE(changed.status, 200);
+        QJsonObject expected = command;
+        expected.insert("is_enabled", false);
+        QCOMPARE(changed.json().value("command").toObject(), expected);
+
+        const HttpResult run = call("POST", "/vantorix/commands/execute",
+                                    {{"command_id", command.value("id")}, {"transcribed_text", "open mail"}});
+        QCOMPARE(run.status, 200);
+        QCOMPARE(keysOf(run.json()), sorted({"success", "result", "icon_name", "icon_color", "action_type"}));
+
+        const HttpResult list = call("GET", "/vantorix/commands");
+        QCOMPARE(keysOf(list.json()), sorted({"success", "commands", "count"}));
+        QCOMPARE(list.json().value("commands").toArray().at(0).toObject(), expected);
+
+        QCOMPARE(call("DELETE", path).status, 200);
+        QCOMPARE(call("PUT", path, {{"is_enabled", true}}).status, 404);
+        QJsonObject badConfig = input;
+        badConfig.insert("action_config", QJsonObject{{"url", 5}});
+        QCOMPARE(call("POST", "/vantorix/commands", badConfig).status, 400);
+    }
+
+    void wordsRoundTrip()
+    {
+        const HttpResult created = call("POST", "/vantorix/words", {{"word", "Vantorix"}, {"definition", ""}});
+        QCOMPARE(created.status, 201);
+        const QJsonObject entry = created.json().value("word").toObject();
+        QCOMPARE(keysOf(entry), sorted({"id", "word", "definition", "created_at", "updated_at"}));
+        const QString path = "/vantorix/words/" + entry.value("id").toString();
+
+        const HttpResult changed = call("PUT", path, {{"word", "Vantorix"}, {"definition", "the app"},
+                                                      {"shortcut", "vx"}});
+        QCOMPARE(changed.json().value("word").toObject().value("shortcut").toString(), QString("vx"));
+        // A change without a shortcut drops it: the body is the whole entry.
+        const HttpResult cleared = call("PUT", path, {{"word", "Vantorix"}, {"definition", "the app"}});
+        QVERIFY(!cleared.json().value("word").toObject().contains("shortcut"));
+
+        const HttpResult list = call("GET", "/vantorix/words");
+        QCOMPARE(keysOf(list.json()), sorted({"success", "entries", "count"}));
+        QCOMPARE(list.json().value("count").toInt(), 1);
+        QCOMPARE(call("DELETE", path).status, 200);
+        QCOMPARE(call("DELETE", path).status, 404);
+    }
+
+    void playbooksRoundTrip()
+    {
+        const HttpResult created = call("POST", "/vantorix/playbooks", {{"name", "Replies"}});
+        QCOMPARE(created.status, 201);
+        const QJsonObject playbook = created.json().value("playbook").toObject();
+        QCOMPARE(keysOf(playbook), sorted({"id", "name", "example_count", "examples", "created_at", "updated_at"}));
+        const QString path = "/vantorix/playbooks/" + playbook.value("id").toString();
+
+        const HttpResult example = call("POST", path + "/examples", {{"input", ""}, {"output", ""}});
+        QCOMPARE(example.status, 201);
+        QCOMPARE(keysOf(example.json().value("example").toObject()),
+                 sorted({"id", "playbook_id", "input", "output", "position", "created_at"}));
+        const QString examplePath = path + "/examples/" + field(example.json(), "example").value("id").toString();
+        QCOMPARE(field(call("PUT", examplePath, {{"input", "hi"}}).json(), "example").value("output").toString(), QString(""));
+
+        const HttpResult updated = call("PUT", path, {{"trigger_phrases", QJsonArray{"reply", "answer"}}});
+        QCOMPARE(field(updated.json(), "playbook").value("trigger_phrases").toArray(), (QJsonArray{"reply", "answer"}));
+        QCOMPARE(field(call("GET", path).json(), "playbook").value("examples").toArray().size(), 1);
+        const QJsonObject listed = call("GET", "/vantorix/playbooks").json().value("playbooks").toArray().at(0).toObject();
+        QCOMPARE(listed.value("example_count").toInt(), 1);
+        QVERIFY(!listed.contains("examples"));
+
+        QCOMPARE(call("DELETE", examplePath).status, 200);
+        QCOMPARE(call("DELETE", path).status, 200);
+        QCOMPARE(call("GET", path).status, 404);
+    }
+
+    void timeSessionsRoundTrip()
+    {
+        QCOMPARE(call("PUT", "/vantorix/time/settings", {{"enabled", true}}).json().value("enabled").toBool(), true);
+        const QDate today = QDate::currentDate();
+        auto iso = [&](int h, int m) {
+            return QDateTime(today, QTime(h, m), QTimeZone::utc()).toString(Qt::ISODateWithMs);
+        };
+        const QJsonObject upload{{"tz", "UTC"},
+                                 {"sessions", QJsonArray{
+                                      QJsonObject{{"app", "Mail"}, {"start", iso(9, 0)}, {"end", iso(9, 30)},
+                                                  {"title", "Inbox"}},
+                                      QJsonObject{{"app", "Editor"}, {"start", iso(10, 0)}, {"end", iso(11, 0)}}}}};
+        const HttpResult stored = call("POST", "/vantorix/time/sessions", upload);
+        QCOMPARE(stored.json(), (QJsonObject{{"stored", 2}, {"recording", true}, {"titles", false}}));
+
+        const QString day = today.toString(Qt::ISODate);
+        const QJsonObject dayJson = call("GET", "/vantorix/time/day?day=" + day).json();
+        QCOMPARE(dayJson.value("active_seconds").toInt(), 5400);
+        const QJsonObject first = dayJson.value("blocks").toArray().at(0).toObject();
+        // Titles are dropped while the user has them off.
+        QCOMPARE(first, (QJsonObject{{"s", 9 * 3600}, {"e", 9 * 3600 + 1800}, {"app", "Mail"}}));
+
+        const QJsonObject range = call("GET", "/vantorix/time/range?from=" + today.addDays(-1).toString(Qt::ISODate)
+                                                  + "&to=" + day).json();
+        QCOMPARE(keysOf(range), sorted({"from", "to", "active_seconds", "days", "apps", "tasks", "wasted",
+                                        "categories", "building"}));
+        QCOMPARE(range.value("days").toArray().size(), 2);
+        QCOMPARE(range.value("apps").toArray().at(0).toObject(), (QJsonObject{{"app", "Editor"}, {"seconds", 3600}}));
+
+        QCOMPARE(call("DELETE", "/vantorix/time/data").status, 200);
+        QCOMPARE(call("GET", "/vantorix/time/day?day=" + day).json().value("active_seconds").toInt(), 0);
+        QCOMPARE(call("GET", "/vantorix/time/range?from=2026-3-1&to=" + day).status, 400);
+    }
+
+    void transcriptionRoundTrip()
+    {
+        service->state().scriptTranscription("buy some milk");
+        QHttpMultiPart form(QHttpMultiPart::FormDataType);
+        auto field = [&](const QByteArray &name, const QByteArray &value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+            part.setBody(value);
+            form.append(part);
+        };
+        field("device_id", "vantorix_dev-1");
+        field("request_id", "8F0C6A2E-1111-2222-3333-444455556666");
+        field("model", "microsoft/mai-transcribe-2");
+        QHttpPart audio;
+        audio.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        "form-data; name=\"audio_file\"; filename=\"audio.wav\"");
+        audio.setHeader(QNetworkRequest::ContentTypeHeader, "audio/wav");
+        audio.setBody(tinyWav());
+        form.append(audio);
+        QNetworkAccessManager nam;
+        QNetworkRequest request(api("/vantorix/transcribe"));
+        request.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
+        QNetworkReply *reply = nam.post(request, &form);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        QCOMPARE(answer.value("text").toString(), QString("buy some milk"));
+        const auto seen = service->state().requestsTo("POST", "/vantorix/transcribe");
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].formFields.value("model"), QString("microsoft/mai-transcribe-2"));
+        QCOMPARE(seen[0].formFile, tinyWav());
+
+        const HttpResult history = call("GET", "/vantorix/transcriptions/history/" + session.userId + "?limit=10&offset=0");
+        QCOMPARE(history.status, 200);
+        QCOMPARE(keysOf(history.json()), sorted({"success", "transcriptions", "count", "limit", "offset",
+                                                 "platform_filter"}));
+        const QJsonObject item = history.json().value("transcriptions").toArray().at(0).toObject();
+        QCOMPARE(item.value("result").toString(), QString("buy some milk"));
+        QCOMPARE(item.value("word_count").toInt(), 3);
+        QCOMPARE(item.value("duration").toDouble(), 0.5);
+        const QString id = item.value("id").toString();
+        QCOMPARE(call("GET", "/vantorix/transcriptions/history/someone-else").status, 403);
+
+        const QUrl audioUrl(call("GET", "/vantorix/transcriptions/" + id + "/audio-url").json().value("url").toString());
+        QCOMPARE(http.send("GET", audioUrl).body, tinyWav());   // no bearer: the address carries its secret
+        QUrl forged = audioUrl;
+        forged.setQuery("sig=0");
+        QCOMPARE(http.send("GET", forged).status, 404);
+
+        QCOMPARE(call("DELETE", "/vantorix/transcriptions/" + id).status, 200);
+        const HttpResult again = call("DELETE", "/vantorix/transcriptions/" + id);
+        QCOMPARE(again.status, 404);
+        QCOMPARE(again.json().value("error").toString(), QString("Transcription not found"));
+    }
+
+    void readEnvelopes_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("runtime config") << "/vantorix/runtime-config"
+            << QStringList{"audio_quality_preset", "server_audio_compression", "default_transcription_model",
+                           "default_chat_model", "updated_at", "version"};
+        QTest::newRow("contexts") << "/vantorix/contexts"
+                                  << QStringList{"workspaces", "companies", "active_company_id"};
+        QTest::newRow("usage") << "/vantorix/user/vantorix_dev-1/status"
+            << QStringList{"transcriptions_used", "words_used", "words_remaining", "usage_unit", "usage_limit",
+                           "is_premium"};
+        QTest::newRow("subscription") << "/vantorix/subscription"
+                                      << QStringList{"plan", "managed_by", "can_purchase"};
+        QTest::newRow("plans") << "/vantorix/plans" << QStringList{"plans"};
+        QTest::newRow("dashboard") << "/vantorix/dashboard/stats"
+            << QStringList{"success", "total_words", "monthly_words", "total_time_saved", "monthly_time_saved",
+                           "dictionary_count"};
+        QTest::newRow("daily") << "/vantorix/analytics/daily?days=3" << QStringList{"success", "points", "apps"};
+        QTest::newRow("coach") << "/vantorix/coach" << QStringList{"enabled", "tips", "source_count", "building"};
+        QTest::newRow("time settings") << "/vantorix/time/settings"
+                                       << QStringList{"enabled", "titles", "shared_with", "requests", "admin_of"};
+        QTest::newRow("catalogue") << "/vantorix/commands/actions" << QStringList{"success", "actions", "count"};
+    }
+    void readEnvelopes()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, keys);
+        const HttpResult r = call("GET", path);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(keysOf(r.json()), sorted(keys));
+    }
+
+    void profileAndCoachWrites()
+    {
+        const HttpResult wpm = call("PUT", "/vantorix/user/me", {{"tested_typing_wpm", 72}});
+        QCOMPARE(wpm.json().value("tested_typing_wpm").toInt(), 72);
+        QCOMPARE(call("GET", "/vantorix/dashboard/stats").json().value("tested_typing_wpm").toInt(), 72);
+        QCOMPARE(call("PUT", "/vantorix/user/me", {{"tested_typing_wpm", 0}}).status, 400);
+
+        const HttpResult off = call("PUT", "/vantorix/coach", {{"enabled", false}});
+        QCOMPARE(off.json().value("enabled").toBool(), false);
+        const HttpResult rebuilt = call("POST", "/vantorix/coach/rebuild");
+        QVERIFY(rebuilt.json().value("built_at").isString());
+        QCOMPARE(keysOf(rebuilt.json().value("stats").toObject()),
+                 sorted({"days", "takes", "words", "ai_prompts", "apps"}));
+
+        QCOMPARE(call("DELETE", "/vantorix/account", {{"confirm", "someone@else.com"}}).status, 400);
+        const HttpResult deleted = call("DELETE", "/vantorix/account", {{"confirm", "ida@example.com"}});
+        QCOMPARE(deleted.json(), (QJsonObject{{"success", true}, {"account", "deleted"}}));
+        QCOMPARE(call("GET", "/vantorix/user/me").status, 401);
+    }
+
+    void webProxyServesReads()
+    {
+        call("POST", "/vantorix/lists", {{"title", "Books"}});
+        const HttpResult node = call("GET", "/vantorix/lists");
+        const HttpResult proxied = http.call("GET", web("/api/vantorix/lists"), session.token);
+        QCOMPARE(proxied.status, 200);
+        QCOMPARE(proxied.body, node.body);
+        QCOMPARE(service->state().requests().last().origin, QString("web"));
+
+        const HttpResult head = http.call("HEAD", web("/api/vantorix/lists"), session.token);
+        QCOMPARE(head.status, 200);
+        QVERIFY(head.body.isEmpty());
+        QCOMPARE(head.header("Content-Length").toInt(), node.body.size());
+
+        QCOMPARE(http.call("POST", web("/api/vantorix/lists"), session.token, {{"title", "x"}}).status, 405);
+        QCOMPARE(http.call("GET", web("/api/vantorix/lists"), {}).status, 401);
+        QCOMPARE(http.call("GET", web("/vantorix/lists"), session.token).status, 404);
+    }
+};
+
+VANTORIX_TEST(DevServiceRestTest)
+#include "RestTests.moc"
