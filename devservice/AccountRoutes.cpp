@@ -48,19 +48,12 @@ void installAccount(DevService &service)
         if (!call.jsonObject(&body))
             return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
         BodyFields f(body);
-        const auto wpm = f.integer(QStringLiteral("tested_typing_wpm"), false);
-        const auto first = f.string(QStringLiteral("first_name"), false);
-        const auto last = f.string(QStringLiteral("last_name"), false);
+        const auto wpm = f.integer(QStringLiteral("tested_typing_wpm"), true);
         if (!f.ok())
             return Reply::error(400, f.error());
-        if (wpm && (*wpm < 1 || *wpm > 400))
+        if (*wpm < 1 || *wpm > 400)
             return Reply::error(400, QStringLiteral("\"tested_typing_wpm\" must be between 1 and 400"));
-        if (wpm)
-            user->testedTypingWpm = *wpm;
-        if (first)
-            user->firstName = *first;
-        if (last)
-            user->lastName = *last;
+        user->testedTypingWpm = *wpm;
         return Reply::json(profileJson(*user, *call.session));
     });
 

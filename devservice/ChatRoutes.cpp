@@ -97,7 +97,8 @@ void installChat(DevService &service)
 
     service.addStreamRoute("POST", "/vantorix/chat", Auth::Bearer,
                            [&state, context](Call &call, QHttpServerResponder &&responder) {
-        auto writeReply = [&responder](const Reply &r) {
+        auto writeReply = [&responder, &state, &call](const Reply &r) {
+            state.setRecordedStatus(call.recordIndex, r.status);
             responder.write(r.body, {{"Content-Type", r.contentType}},
                             static_cast<QHttpServerResponder::StatusCode>(r.status));
         };

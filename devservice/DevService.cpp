@@ -305,6 +305,13 @@ bool DevService::claims(const QHttpServerRequest &request, const QString &origin
 void DevService::reply(QHttpServerResponder &responder, const QString &method, const Reply &r)
 {
     const auto status = static_cast<QHttpServerResponder::StatusCode>(r.status);
+    if (r.status < 200 || r.status == 204 || r.status == 304) {
+        // Statuses that carry no body: an injected body would corrupt the connection.
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Length", "0");
+        responder.writeBody(QByteArray());
+        return;
+    }
     if (method == QLatin1String("HEAD")) {
         responder.writeStatusLine(status);
         responder.writeHeader("Content-Type", r.contentType);
@@ -408,6 +415,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
         }
     }
     if (route->stream) {
+        call.recordIndex = index;
         m_state.setRecordedStatus(index, 200);
         route->stream(call, std::move(*responder));
         return;

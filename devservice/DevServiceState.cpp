@@ -347,14 +347,26 @@ QString DevServiceState::nextTranscription()
 
 int DevServiceState::record(const RecordedRequest &request)
 {
+    if (m_requests.size() >= kRecordLimit) {
+        const int drop = kRecordLimit / 5;
+        m_requests.remove(0, drop);
+        m_droppedRequests += drop;
+    }
     m_requests << request;
-    return int(m_requests.size()) - 1;
+    return m_droppedRequests + int(m_requests.size()) - 1;
 }
 
 void DevServiceState::setRecordedStatus(int index, int status)
 {
-    if (index >= 0 && index < m_requests.size())
-        m_requests[index].status = status;
+    const int at = index - m_droppedRequests;
+    if (at >= 0 && at < m_requests.size())
+        m_requests[at].status = status;
+}
+
+void DevServiceState::clearRequests()
+{
+    m_droppedRequests += int(m_requests.size());
+    m_requests.clear();
 }
 
 QList<RecordedRequest> DevServiceState::requestsTo(const QString &method, const QString &path) const

@@ -149,13 +149,15 @@ public:
     QString nextTranscription();
     QString defaultTranscription = QStringLiteral("This is a scripted transcript.");
 
-    // Request record
+    // Request record: the newest kRecordLimit requests. Indexes count from the
+    // first request of the run, so they stay valid when old entries are dropped.
+    static constexpr int kRecordLimit = 5000;
     int record(const RecordedRequest &request);
     void setRecordedStatus(int index, int status);
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &method, const QString &path) const;
     QList<QJsonObject> telemetryEvents() const;
-    void clearRequests() { m_requests.clear(); }
+    void clearRequests();
 
     QString newId() const;
     static QString timestamp(const QDateTime &at = QDateTime::currentDateTimeUtc());
@@ -181,6 +183,7 @@ private:
     QList<ChatScript> m_chatScripts;
     QStringList m_transcriptionScripts;
     QList<RecordedRequest> m_requests;
+    int m_droppedRequests = 0;
     int m_failRenewals = 0;
     int m_renewals = 0;
 };

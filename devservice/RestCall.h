@@ -22,6 +22,7 @@ struct Call {
     QByteArray body;
     const QHttpServerRequest *request = nullptr;
     Session *session = nullptr;   // set for routes that need a bearer token
+    int recordIndex = -1;         // this call's entry in the request record
 
     // The body parsed as a JSON object; false when it is not one.
     bool jsonObject(QJsonObject *out) const;

@@ -14,6 +14,7 @@ namespace devservice::routes {
 namespace {
 
 const QString kId = QStringLiteral("id");
+constexpr qint64 kFreeWordLimit = 2000;   // the same allowance the usage route reports
 
 // Seconds of audio in a RIFF/WAVE file, or nullopt when the header does not say.
 std::optional<double> wavSeconds(const QByteArray &wav)
@@ -175,6 +176,12 @@ void installTranscriptions(DevService &service)
         const User *user = state.userById(call.session->userId);
         QJsonObject answer{{QStringLiteral("text"), text},
                            {QStringLiteral("is_premium"), user && user->isPremium}};
+        if (!(user && user->isPremium)) {
+            qint64 used = 0;
+            for (const QJsonObject &t : d.transcriptions)
+                used += t.value(QStringLiteral("word_count")).toInteger();
+            answer.insert(QStringLiteral("usage_remaining"), std::max<qint64>(0, kFreeWordLimit - used));
+        }
         if (fields.contains(QStringLiteral("request_id")))
             answer.insert(QStringLiteral("request_id"), fields.value(QStringLiteral("request_id")));
         if (fields.value(QStringLiteral("chat_mode")) == QLatin1String("true"))

@@ -58,6 +58,26 @@ private slots:
         QCOMPARE(http.call("GET", web("/api/vantorix/lists"), session.token).status, 200);
     }
 
+    void bodilessStatusesDropTheInjectedBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("204") << 204;
+        QTest::newRow("304") << 304;
+    }
+    void bodilessStatusesDropTheInjectedBody()
+    {
+        FailureRule rule;
+        rule.path = "/vantorix/plans";
+        QFETCH(int, status);
+        rule.status = status;
+        service->state().addFailure(rule);
+        const HttpResult r = http.call("GET", api("/vantorix/plans"), session.token);
+        QCOMPARE(r.status, rule.status);
+        QVERIFY(r.body.isEmpty());
+        // The kept-alive connection still reads the next answer whole.
+        QCOMPARE(http.call("GET", api("/vantorix/plans"), session.token).json().keys(), QStringList{"plans"});
+    }
+
     void failureOverControlRoute()
     {
         const HttpResult added = http.call("POST", api("/__control/failure"), {},
