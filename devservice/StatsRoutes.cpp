@@ -28,7 +28,7 @@ QDate dayOf(const QJsonObject &t)
 
 QJsonObject coachStats(const UserData &d)
 {
-    const QDate since = QDate::currentDate().addDays(-6);
+    const QDate since = QDateTime::currentDateTimeUtc().date().addDays(-6);
     qint64 takes = 0, words = 0;
     QMap<QString, QPair<qint64, qint64>> perApp;
     for (const QJsonObject &t : d.transcriptions) {
@@ -60,7 +60,7 @@ void installStats(DevService &service)
 
     service.addRoute("GET", "/vantorix/dashboard/stats", Auth::Bearer, [&state](Call &call) {
         const UserData &d = state.data(call.session->userId);
-        const QDate today = QDate::currentDate();
+        const QDate today = QDateTime::currentDateTimeUtc().date();
         qint64 total = 0, monthly = 0;
         double totalSaved = 0, monthlySaved = 0;
         for (const QJsonObject &t : d.transcriptions) {
@@ -90,7 +90,7 @@ void installStats(DevService &service)
         if (!ok || days < 1 || days > 366)
             return Reply::error(400, QStringLiteral("\"days\" must be a whole number from 1 to 366"));
         const UserData &d = state.data(call.session->userId);
-        const QDate last = QDate::currentDate();
+        const QDate last = QDateTime::currentDateTimeUtc().date();
         const QDate first = last.addDays(-(days - 1));
         QMap<QDate, QPair<qint64, double>> perDay;
         QMap<QString, QPair<qint64, qint64>> perApp;   // words, takes; "" = no app recorded

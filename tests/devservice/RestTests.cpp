@@ -280,6 +280,13 @@ private slots:
         const QString id = item.value("id").toString();
         QCOMPARE(call("GET", "/vantorix/transcriptions/history/someone-else").status, 403);
 
+        // The statistics count the stored dictation.
+        QCOMPARE(call("GET", "/vantorix/dashboard/stats").json().value("total_words").toInt(), 3);
+        const QJsonObject daily = call("GET", "/vantorix/analytics/daily?days=2").json();
+        QCOMPARE(daily.value("points").toArray().size(), 2);
+        QCOMPARE(daily.value("points").toArray().last().toObject().value("words").toInt(), 3);
+        QCOMPARE(daily.value("apps").toArray(), (QJsonArray{QJsonObject{{"words", 3}, {"takes", 1}}}));
+
         const QUrl audioUrl(call("GET", "/vantorix/transcriptions/" + id + "/audio-url").json().value("url").toString());
         QCOMPARE(http.send("GET", audioUrl).body, tinyWav());   // no bearer: the address carries its secret
         QUrl forged = audioUrl;
