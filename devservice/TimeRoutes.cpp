@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QJsonDocument>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace devservice::routes {

@@ -5,6 +5,7 @@
 #include "support/TestRunner.h"
 
 #include <QTest>
+#include <QRegularExpression>
 #include <memory>
 
 using devservice::DevService;
