@@ -1,5 +1,6 @@
 #include "Decimator3.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <cmath>
 
@@ -46,5 +47,5 @@ void Decimator3::process(const float *samples, int count, std::vector<int16_t> &
         const float scaled = std::clamp(y * 32767.0f, -32768.0f, 32767.0f);
         out.push_back(int16_t(scaled));
     }
-    m_history.erase(m_history.begin(), m_history.end() - ptrdiff_t(keep));
+    m_history.erase(m_history.begin(), m_history.end() - std::ptrdiff_t(keep));
 }

@@ -1,5 +1,6 @@
 #include "MonoResampler.h"
 
+#include <cstddef>
 #include <speex/speex_resampler.h>
 
 #include <cmath>
@@ -56,6 +57,6 @@ bool MonoResampler::process(const float *interleaved, int frames, std::vector<fl
     if (speex_resampler_process_float(m_state, 0, mono, &inLen, m_chunk.data(), &outLen)
         != RESAMPLER_ERR_SUCCESS)
         return false;
-    out.insert(out.end(), m_chunk.begin(), m_chunk.begin() + ptrdiff_t(outLen));
+    out.insert(out.end(), m_chunk.begin(), m_chunk.begin() + std::ptrdiff_t(outLen));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "MonoResampler.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <cmath>
 
@@ -83,7 +84,7 @@ std::optional<SpeechDetector::Reading> SpeechDetector::process(const float *inte
             probability = 0;
         speech = std::max(speech, m_gate.update(probability, 0.01f));
     }
-    m_pending.erase(m_pending.begin(), m_pending.begin() + ptrdiff_t(frameCount * kFrame));
+    m_pending.erase(m_pending.begin(), m_pending.begin() + std::ptrdiff_t(frameCount * kFrame));
     if (frameCount == 0)
         return std::nullopt;
     Reading r;

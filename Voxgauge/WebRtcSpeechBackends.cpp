@@ -1,6 +1,15 @@
 // Both roles over webrtc-audio-processing 0.3: its noise suppressor cleans the
 // 48 kHz frames, and a second instance at 16 kHz gives the noise suppressor's
-// speech probability as the voice-activity probability.
+// speech probability.
+//
+// That probability follows energy: for the first seconds after the room gets
+// louder (a fan starting, a noise that swells) it reads as speech until the
+// noise estimate catches up. Voiced speech is periodic and noise is not, so the
+// voice-activity probability is the noise suppressor's probability times a
+// voicing score: the normalised autocorrelation peak at pitch lags (80-500 Hz)
+// of the differentiated last 30 ms, held over 150 ms for the consonants between
+// voiced sounds. The difference filter removes DC and mains hum, which would
+// read as periodic.
 #include "SpeechBackends.h"
 
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
@@ -59,6 +68,60 @@ private:
     uint32_t m_timestamp = 0;
 };
 
+// Periodicity of the last 30 ms of 16 kHz audio.
+class VoicingScore {
+public:
+    static constexpr int kWindow = 480;
+    static constexpr int kMinLag = 32;    // 500 Hz
+    static constexpr int kMaxLag = 200;   // 80 Hz
+    static constexpr int kHoldHops = 15;  // 150 ms
+
+    float update(const int16_t *samples, int count)
+    {
+        // shift the window and append the pre-emphasised hop
+        std::move(m_window + count, m_window + kWindow, m_window);
+        float *dst = m_window + kWindow - count;
+        for (int i = 0; i < count; ++i) {
+            const float x = samples[i] / 32768.0f;
+            dst[i] = x - m_last;   // first difference: no DC, hum 27 dB down
+            m_last = x;
+        }
+        float best = 0;
+        const int n = kWindow - kMaxLag;
+        double e0 = 0;
+        for (int i = 0; i < n; ++i)
+            e0 += double(m_window[i]) * m_window[i];
+        if (e0 > 1e-7) {   // below about -80 dBFS nothing counts as voiced
+            double eLag = 0;
+            for (int i = kMinLag; i < kMinLag + n; ++i)
+                eLag += double(m_window[i]) * m_window[i];
+            for (int lag = kMinLag; lag <= kMaxLag; ++lag) {
+                double c = 0;
+                for (int i = 0; i < n; ++i)
+                    c += double(m_window[i]) * m_window[i + lag];
+                // normalised by the larger energy, so that a window that
+                // spans a quiet part and a loud one does not look periodic
+                if (eLag > 1e-9)
+                    best = std::max(best, float(c / std::max(e0, eLag)));
+                // slide the lagged energy by one sample
+                eLag += double(m_window[lag + n]) * m_window[lag + n] - double(m_window[lag]) * m_window[lag];
+            }
+        }
+        m_recent[m_next] = best;
+        m_next = (m_next + 1) % kHoldHops;
+        const float held = *std::max_element(m_recent, m_recent + kHoldHops);
+        // 0 at a peak of 0.3 (noise), 1 from 0.6 (clearly voiced)
+        const float t = std::clamp((held - 0.3f) / 0.3f, 0.0f, 1.0f);
+        return t * t * (3 - 2 * t);
+    }
+
+private:
+    float m_window[kWindow] = {};
+    float m_last = 0;
+    float m_recent[kHoldHops] = {};
+    int m_next = 0;
+};
+
 class WebRtcVoiceActivityDetector final : public VoiceActivityDetector {
 public:
     WebRtcVoiceActivityDetector(std::unique_ptr<webrtc::AudioProcessing> apm, int hop, float threshold)
@@ -73,7 +136,8 @@ public:
         m_timestamp += uint32_t(count);
         if (m_apm->ProcessStream(&m_frame) != 0)
             return -1;
-        const float p = std::clamp(m_apm->noise_suppression()->speech_probability(), 0.0f, 1.0f);
+        const float voicing = m_voicing.update(samples, count);
+        const float p = std::clamp(m_apm->noise_suppression()->speech_probability(), 0.0f, 1.0f) * voicing;
         if (probability)
             *probability = p;
         if (flag)
@@ -84,6 +148,7 @@ public:
 private:
     std::unique_ptr<webrtc::AudioProcessing> m_apm;
     webrtc::AudioFrame m_frame;
+    VoicingScore m_voicing;
     int m_hop;
     float m_threshold;
     uint32_t m_timestamp = 0;

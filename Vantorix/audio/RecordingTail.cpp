@@ -1,5 +1,6 @@
 #include "RecordingTail.h"
 
+#include <cstddef>
 #include <QMutexLocker>
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ void RecordingTail::beginTail(std::optional<double> keyReleasedAt, double now)
     }
     std::vector<float> levels;
     if (m_windowLevels.size() > k)
-        levels.assign(m_windowLevels.begin(), m_windowLevels.end() - ptrdiff_t(k));
+        levels.assign(m_windowLevels.begin(), m_windowLevels.end() - std::ptrdiff_t(k));
     m_threshold = quietThreshold(std::move(levels));
 
     double quiet = 0;

@@ -1,5 +1,6 @@
 #include "MemoryAudioInput.h"
 
+#include <cstddef>
 #include <QMutexLocker>
 
 MemoryAudioInput::MemoryAudioInput(QObject *parent) : AudioInput(parent) {}
@@ -84,7 +85,7 @@ void MemoryAudioInput::feedSamples(const std::vector<float> &interleaved, const 
         AudioBuffer b;
         b.format = format;
         const size_t end = std::min(interleaved.size(), off + step);
-        b.samples.assign(interleaved.begin() + ptrdiff_t(off), interleaved.begin() + ptrdiff_t(end));
+        b.samples.assign(interleaved.begin() + std::ptrdiff_t(off), interleaved.begin() + std::ptrdiff_t(end));
         feed(b);
     }
 }
