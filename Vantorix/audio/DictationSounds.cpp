@@ -1,0 +1,68 @@
+#include "DictationSounds.h"
+
+#include "UserDefaults.h"
+#include "foundation/FileLog.h"
+
+#include <QSoundEffect>
+
+static void initCueResources()
+{
+    Q_INIT_RESOURCE(dictation_sounds);
+}
+
+DictationSounds &DictationSounds::shared()
+{
+    static DictationSounds *instance = new DictationSounds();
+    return *instance;
+}
+
+QUrl DictationSounds::startCueUrl()
+{
+    return QUrl(QStringLiteral("qrc:/sounds/dictation_start.wav"));
+}
+
+QUrl DictationSounds::stopCueUrl()
+{
+    return QUrl(QStringLiteral("qrc:/sounds/dictation_stop.wav"));
+}
+
+DictationSounds::DictationSounds(QObject *parent) : QObject(parent)
+{
+    initCueResources();
+    m_start = new QSoundEffect(this);
+    m_start->setSource(startCueUrl());
+    m_stop = new QSoundEffect(this);
+    m_stop->setSource(stopCueUrl());
+    for (QSoundEffect *p : {m_start, m_stop})
+        p->setVolume(float(kVolume));
+    verboseLog(QStringLiteral("[DictationSounds] using %1 sounds").arg(m_source));
+}
+
+DictationSounds::~DictationSounds() = default;
+
+bool DictationSounds::isEnabled()
+{
+    const QVariant v = UserDefaults::standard().object(QString::fromLatin1(kEnabledKey));
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return true;
+}
+
+void DictationSounds::play(QSoundEffect *player)
+{
+    if (!player || player->status() == QSoundEffect::Error)
+        return;
+    player->stop();   // from the beginning
+    player->setVolume(float(kVolume));
+    player->play();
+}
+
+void DictationSounds::playStart()
+{
+    play(m_start);
+}
+
+void DictationSounds::playStop()
+{
+    play(m_stop);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The two short cues of dictation: a rising start cue when a take begins and a
+// falling stop cue when its text has been delivered. The sounds are our own
+// files (resources/sounds), built into the application. Main thread.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+class QSoundEffect;
+
+class DictationSounds : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char *kEnabledKey = "dictationSoundsEnabled";
+    static constexpr double kVolume = 0.35;
+
+    static DictationSounds &shared();
+    explicit DictationSounds(QObject *parent = nullptr);
+    ~DictationSounds() override;
+
+    // "dictationSoundsEnabled": its value when it is a Bool; on otherwise.
+    static bool isEnabled();
+    static QUrl startCueUrl();
+    static QUrl stopCueUrl();
+
+    // Plays a cue from its beginning; a cue that did not load is skipped.
+    void playStart();
+    void playStop();
+
+    QString source() const { return m_source; }
+    QSoundEffect *startPlayer() const { return m_start; }
+    QSoundEffect *stopPlayer() const { return m_stop; }
+
+private:
+    void play(QSoundEffect *player);
+
+    QSoundEffect *m_start = nullptr;
+    QSoundEffect *m_stop = nullptr;
+    QString m_source = QStringLiteral("synthesized");
+};

@@ -1,0 +1,90 @@
+#include "AudioFixtures.h"
+
+#include "audio/DictationSounds.h"
+
+#include "UserDefaults.h"
+#include "support/TestRunner.h"
+
+#include <QFile>
+#include <QObject>
+#include <QSoundEffect>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Zero crossings per second of [from, to) seconds of the first channel: twice
+// the frequency of a pure tone.
+double crossingRate(const AudioBuffer &b, double from, double to)
+{
+    const int a = int(from * b.format.sampleRate), z = int(to * b.format.sampleRate);
+    int crossings = 0, active = 0;
+    for (int i = a + 1; i < z && i < b.frameCount(); ++i) {
+        if (std::abs(b.at(i)) < 0.002f && std::abs(b.at(i - 1)) < 0.002f)
+            continue;   // between the notes
+        ++active;
+        if ((b.at(i - 1) < 0) != (b.at(i) < 0))
+            ++crossings;
+    }
+    return active ? crossings * b.format.sampleRate / active : 0;
+}
+
+} // namespace
+
+class DictationSoundsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+
+    void enabledSetting_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("true") << QVariant(true) << true;
+        QTest::newRow("a string") << QVariant(QStringLiteral("no")) << true;
+    }
+    void enabledSetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, enabled);
+        UserDefaults::standard().set(QString::fromLatin1(DictationSounds::kEnabledKey), stored);
+        QCOMPARE(DictationSounds::isEnabled(), enabled);
+    }
+
+    void cuesAreBuiltInAndRiseOrFall_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("rising");
+        QTest::newRow("start") << DictationSounds::startCueUrl() << true;
+        QTest::newRow("stop") << DictationSounds::stopCueUrl() << false;
+    }
+    void cuesAreBuiltInAndRiseOrFall()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, rising);
+        DictationSounds sounds;   // registers the resources
+        QCOMPARE(sounds.source(), QStringLiteral("synthesized"));
+        QCOMPARE(sounds.startPlayer()->source(), DictationSounds::startCueUrl());
+        QTemporaryDir dir;
+        QFile res(QLatin1Char(':') + url.path());
+        QVERIFY2(res.open(QIODevice::ReadOnly), qPrintable(res.fileName()));
+        const QString copy = dir.filePath("cue.wav");
+        QFile out(copy);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(res.readAll());
+        out.close();
+        const AudioBuffer cue = fixtures::readWav(copy);
+        QCOMPARE(cue.format, (AudioFormat{44100, 1}));
+        QVERIFY(std::abs(cue.frameCount() / 44100.0 - 0.17) < 0.005);
+        const double first = crossingRate(cue, 0.0, 0.08);
+        const double second = crossingRate(cue, 0.08, 0.17);
+        QVERIFY2(rising ? second > first * 1.3 : first > second * 1.3,
+                 qPrintable(QString("%1 then %2").arg(first).arg(second)));
+        sounds.playStart();   // no output device here: skipped or silent, never a crash
+    }
+};
+VANTORIX_TEST(DictationSoundsTest)
+
+#include "tst_dictationsounds.moc"
