@@ -6,6 +6,9 @@
 // Command line: tst_x [ClassName ...] [-- QtTest options]
 // Before any test runs, the XDG folders point into a fresh temporary folder, so
 // no test reads or writes the user's real files.
+//
+// Skip inside test functions, never in initTestCase(): with Qt 6.4 a skip there
+// leaves every later class of the same executable running nothing.
 
 #include <QObject>
 #include <functional>

@@ -1,0 +1,104 @@
+#include "shell/CommandLineSession.h"
+
+#include "api/APIError.h"
+#include "api/APIService.h"
+#include "api/RuntimeConfigManager.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include "UserDefaults.h"
+
+#include <QCoroFuture>
+#include <QFile>
+#include <QTextStream>
+#include <QtConcurrentRun>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs(qPrintable(line + "\n"), stdout);
+    std::fflush(stdout);
+}
+
+QString describe(const std::exception_ptr &error) { return describeError(error); }
+
+}
+
+CommandLineSession::CommandLineSession(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options))
+{
+}
+
+QCoro::Task<int> CommandLineSession::run()
+{
+    if (m_options.signOut) {
+        const bool ok = co_await APIService::shared().disconnectDevice();
+        VantorixSessionManager::invalidateSession(QStringLiteral("signed out from the command line"), true);
+        say(ok ? QStringLiteral("Signed out.") : QStringLiteral("Signed out on this computer; the service could not be told."));
+    }
+    int rc = 0;
+    if (!m_options.signInEmail.isEmpty() && !co_await signIn(m_options.signInEmail))
+        rc = 1;
+    co_await printStatus();
+    co_return rc;
+}
+
+QCoro::Task<QString> CommandLineSession::readLine()
+{
+    // Standard input is read on a worker so the event loop keeps running.
+    co_return co_await QtConcurrent::run([] {
+        QTextStream in(stdin);
+        return in.readLine().trimmed();
+    });
+}
+
+QCoro::Task<bool> CommandLineSession::signIn(QString email)
+{
+    try {
+        co_await APIService::shared().startEmailSignIn(email);
+        say(QStringLiteral("A sign-in code was sent to %1. Code:").arg(email));
+        const QString code = co_await readLine();
+        if (code.isEmpty()) {
+            say(QStringLiteral("No code given."));
+            co_return false;
+        }
+        const auto session = co_await APIService::shared().verifyEmailCode(email, code);
+        Q_UNUSED(session);
+        say(QStringLiteral("Signed in as %1.").arg(email));
+        co_return true;
+    } catch (...) {
+        say(QStringLiteral("Sign-in failed: %1").arg(describe(std::current_exception())));
+        co_return false;
+    }
+}
+
+QCoro::Task<void> CommandLineSession::printStatus()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    say(QStringLiteral("Service: %1").arg(apiBaseURL()));
+    say(QStringLiteral("Device: %1").arg(VantorixSessionManager::deviceID()));
+
+    co_await RuntimeConfigManager::shared().refresh();
+    if (const auto config = RuntimeConfigManager::shared().lastConfig())
+        say(QStringLiteral("Runtime defaults received; default chat model: %1")
+                .arg(RuntimeConfigManager::currentDefaultChatModel()));
+    else
+        say(QStringLiteral("Runtime defaults: not available"));
+
+    if (!APIService::hasConnectedSession()) {
+        say(QStringLiteral("Not signed in."));
+        co_return;
+    }
+    say(QStringLiteral("Signed in as %1.").arg(defaults.string("connected_user_email").value_or(QString())));
+    try {
+        const UserProfile profile = co_await APIService::shared().fetchUserProfile();
+        Q_UNUSED(profile);
+        const QString user = co_await APIService::shared().currentUserID();
+        say(QStringLiteral("Profile loaded for user %1.").arg(user));
+    } catch (...) {
+        say(QStringLiteral("Profile: %1").arg(describe(std::current_exception())));
+    }
+}
