@@ -1,0 +1,152 @@
+// The records and helpers kept in other subsystems' core folders.
+#include "analytics/core/DailyProductivityDate.h"
+#include "analytics/core/TestedTypingWPM.h"
+#include "clipboard/core/ProjectsStore.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "screencontext/core/NormalizedHost.h"
+#include "settings/core/AccountProfileStore.h"
+#include "transcription/core/AudioQualityPreset.h"
+
+#include "support/TestRunner.h"
+
+#include "UserDefaults.h"
+#include "memory/MemorySecretStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimeZone>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+using OptText = std::optional<QString>;
+
+class CoreNeighboursTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    void cleanup()
+    {
+        SecretStore::installShared(nullptr);
+        UserDefaults::installStandard(nullptr);
+    }
+
+    void normalizedHost_data()
+    {
+        QTest::addColumn<OptText>("text");
+        QTest::addColumn<OptText>("host");
+        QTest::newRow("absent") << OptText() << OptText();
+        QTest::newRow("blank") << OptText("  \n") << OptText();
+        QTest::newRow("full URL, www and case") << OptText(" https://WWW.Example.COM/path?q=1 ") << OptText("example.com");
+        QTest::newRow("bare host with path") << OptText("docs.example.com/a") << OptText("docs.example.com");
+        QTest::newRow("no dot") << OptText("http://localhost:8080") << OptText();
+        QTest::newRow("www only stripped once") << OptText("www.www.example.org") << OptText("www.example.org");
+    }
+    void normalizedHost()
+    {
+        QFETCH(OptText, text);
+        QFETCH(OptText, host);
+        QCOMPARE(::normalizedHost(text), host);
+    }
+
+    void audioQualityPresetRawValues()
+    {
+        for (const char *raw : {"compact_16k", "standard_24k", "high_44k", "hardware"})
+            QCOMPARE(AudioQualityPreset::fromRawValue(raw).value().rawValue(), QString(raw));
+        QVERIFY(!AudioQualityPreset::fromRawValue("Hardware"));
+        QVERIFY(!AudioQualityPreset::fromRawValue(" hardware"));
+        QVERIFY(!AudioQualityPreset::fromRawValue(""));
+    }
+
+    void dailyProductivityDate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        const QDateTime noon(QDate(2026, 3, 4), QTime(12, 0), QTimeZone::utc());
+        QTest::newRow("fractional seconds") << "2026-03-04T12:00:00.250Z" << std::optional(noon.addMSecs(250));
+        QTest::newRow("internet date-time") << "2026-03-04T14:00:00+02:00" << std::optional(noon);
+        QTest::newRow("full date") << "2026-03-04" << std::optional(QDateTime(QDate(2026, 3, 4), QTime(0, 0), QTimeZone::utc()));
+        QTest::newRow("no time zone") << "2026-03-04T12:00:00" << std::optional<QDateTime>();
+        QTest::newRow("not a date") << "yesterday" << std::optional<QDateTime>();
+        QTest::newRow("impossible day") << "2026-02-30" << std::optional<QDateTime>();
+    }
+    void dailyProductivityDate()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QDateTime>, expected);
+        const auto parsed = parseDailyProductivityDate(text);
+        QCOMPARE(parsed.has_value(), expected.has_value());
+        if (expected)
+            QCOMPARE(parsed->toMSecsSinceEpoch(), expected->toMSecsSinceEpoch());
+    }
+
+    void testedTypingWPMReachesOlderSuites()
+    {
+        UserDefaults &standard = UserDefaults::standard();
+        saveTestedTypingWPM(0, standard);
+        saveTestedTypingWPM(-5, standard);
+        QVERIFY(!standard.contains("testedTypingWPM"));
+
+        saveTestedTypingWPM(72, standard);
+        QCOMPARE(standard.object("testedTypingWPM"), QVariant::fromValue<qint64>(72));
+        for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
+            QCOMPARE(UserDefaults::suite(name)->integer("testedTypingWPM"), 72);
+    }
+
+    void projectsAvailability_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("connected with token") << true << true << true;
+        QTest::newRow("connected without token") << true << false << false;
+        QTest::newRow("token but not connected") << false << true << false;
+    }
+    void projectsAvailability()
+    {
+        QFETCH(bool, connected);
+        QFETCH(bool, token);
+        QFETCH(bool, available);
+        MemorySecretStore secrets;
+        SecretStore::installShared(&secrets);
+        UserDefaults::standard().setBool("is_connected_to_webapp", connected);
+        if (token)
+            QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
+        ProjectsStore store;
+        QSignalSpy spy(&store, &ProjectsStore::availabilityChanged);
+        store.updateAvailability();
+        QCOMPARE(store.isAvailable(), available);
+        QCOMPARE(spy.count(), available ? 1 : 0);
+    }
+
+    void accountProfileStore()
+    {
+        UserDefaults defaults;
+        AccountProfileStore store(defaults);
+        QSignalSpy names(&store, &AccountProfileStore::namesChanged);
+        QSignalSpy photo(&store, &AccountProfileStore::photoURLChanged);
+
+        store.update(QString("Ann"), QString("Lee"), QString("https://cdn.example.com/a.png"));
+        QCOMPARE(store.firstName(), QString("Ann"));
+        QCOMPARE(defaults.string(AccountProfileStore::kLastNameKey), OptText("Lee"));
+        QCOMPARE(defaults.string(AccountProfileStore::kPhotoURLKey), OptText("https://cdn.example.com/a.png"));
+        QCOMPARE(photo.count(), 1);
+
+        // Only https photo addresses are kept; an absent name removes its key.
+        store.update(QString("Ann"), std::nullopt, QString("http://cdn.example.com/a.png"));
+        QVERIFY(!defaults.contains(AccountProfileStore::kLastNameKey));
+        QVERIFY(!defaults.contains(AccountProfileStore::kPhotoURLKey));
+        QCOMPARE(store.photoURL(), QUrl());
+        QCOMPARE(photo.count(), 2);
+        QCOMPARE(names.count(), 2);
+
+        store.update(QString("Ann"), std::nullopt, QString("https://"));
+        QVERIFY(!defaults.contains(AccountProfileStore::kPhotoURLKey));
+        QCOMPARE(photo.count(), 2);   // no address before, none now
+    }
+};
+
+VANTORIX_TEST(CoreNeighboursTest)
+#include "tst_CoreNeighbours.moc"

@@ -1,0 +1,471 @@
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include "support/TestRunner.h"
+
+#include "MachineIdentity.h"
+#include "NotificationCenter.h"
+#include "Paths.h"
+#include "UserDefaults.h"
+#include "memory/MemorySecretStore.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+using OptText = std::optional<QString>;
+const QString kService = QStringLiteral("marrowfen.vantorix.session");
+const QString kAccount = QStringLiteral("access_token");
+
+// A fresh memory standard suite, secret store and machine identity per test.
+struct SessionFixture {
+    MemorySecretStore secrets;
+    MemoryMachineIdentity machine;
+
+    SessionFixture()
+    {
+        UserDefaults::installStandard(std::make_shared<UserDefaults>());
+        SecretStore::installShared(&secrets);
+        MachineIdentity::installShared(&machine);
+        VantorixSessionManager::setProjectsAvailabilityRefresher({});
+        VantorixSessionManager::setContactsUploader({});
+    }
+    ~SessionFixture()
+    {
+        SecretStore::installShared(nullptr);
+        MachineIdentity::installShared(nullptr);
+        UserDefaults::installStandard(nullptr);
+    }
+    UserDefaults &standard() { return UserDefaults::standard(); }
+};
+
+QByteArray logTail(qint64 from)
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(from);
+    return f.readAll();
+}
+
+qint64 logSize()
+{
+    filelog::flush();
+    return QFile(filelog::logFileURL()).size();
+}
+
+// QCoro::waitFor never returns when the awaited task throws; catch inside a task instead.
+template <class E, class T> QCoro::Task<bool> throws(QCoro::Task<T> task)
+{
+    try {
+        co_await task;
+    } catch (const E &) {
+        co_return true;
+    }
+    co_return false;
+}
+
+} // namespace
+
+class SessionCredentialStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void load_data()
+    {
+        QTest::addColumn<OptText>("secret");
+        QTest::addColumn<OptText>("legacy");
+        QTest::addColumn<bool>("storeFails");
+        QTest::addColumn<OptText>("expected");
+        QTest::addColumn<OptText>("secretAfter");
+        QTest::addColumn<bool>("legacyKept");
+        const OptText none;
+        QTest::newRow("trimmed and written back") << OptText(" tok-1\n") << none << false << OptText("tok-1") << OptText("tok-1") << false;
+        QTest::newRow("blank item, legacy copy moved") << OptText("   ") << OptText(" tok-2 ") << false << OptText("tok-2") << OptText("tok-2") << false;
+        QTest::newRow("no item, blank legacy copy") << none << OptText(" \n ") << false << none << none << true;
+        QTest::newRow("nothing stored") << none << none << false << none << none << false;
+        // The plain copy is the only copy while the secret store refuses it.
+        QTest::newRow("store fails, legacy copy kept") << none << OptText("tok-3") << true << OptText("tok-3") << none << true;
+    }
+    void load()
+    {
+        QFETCH(OptText, secret);
+        QFETCH(OptText, legacy);
+        QFETCH(bool, storeFails);
+        QFETCH(OptText, expected);
+        QFETCH(OptText, secretAfter);
+        QFETCH(bool, legacyKept);
+        SessionFixture f;
+        if (secret)
+            f.secrets.add(kService, kAccount, secret->toUtf8());
+        if (legacy)
+            f.standard().setString("access_token", *legacy);
+        f.secrets.setFailing(storeFails);
+
+        QCOMPARE(SessionCredentialStore::loadAccessToken(), expected);
+        f.secrets.setFailing(false);
+        if (secretAfter)
+            QCOMPARE(f.secrets.value(kService, kAccount), secretAfter->toUtf8());
+        else if (!secret)
+            QVERIFY(!f.secrets.contains(kService, kAccount));
+        QCOMPARE(f.standard().contains("access_token"), legacyKept);
+    }
+
+    void saveCreatesThenUpdates()
+    {
+        SessionFixture f;
+        QVERIFY(!SessionCredentialStore::saveAccessToken(" \n"));
+        QCOMPARE(f.secrets.itemCount(), 0);
+
+        QVERIFY(SessionCredentialStore::saveAccessToken("  first "));
+        QVERIFY(SessionCredentialStore::saveAccessToken("second"));
+        QVERIFY(!SessionCredentialStore::saveAccessToken("   "));
+        QCOMPARE(f.secrets.value(kService, kAccount), QByteArray("second"));
+        QCOMPARE(f.secrets.addCount(), 1);
+        QCOMPARE(f.secrets.updateCount(), 1);
+    }
+
+    void failuresAreLoggedWithoutTheToken()
+    {
+        SessionFixture f;
+        f.standard().setBool("vantorix_verbose_logging", true);
+        const qint64 start = logSize();
+        f.secrets.setFailing(true);
+        QVERIFY(!SessionCredentialStore::saveAccessToken("sk-very-secret-123"));
+        SessionCredentialStore::deleteAccessToken();
+        const QByteArray log = logTail(start);
+        QVERIFY(log.contains("[SessionCredentialStore] Failed to update access token in Keychain: -25293"));
+        QVERIFY(log.contains("[SessionCredentialStore] Failed to clear access token from Keychain: -25293"));
+        QVERIFY(!log.contains("sk-very-secret-123"));
+    }
+
+    void deleteRemovesItemAndPlainCopy()
+    {
+        SessionFixture f;
+        f.standard().setBool("vantorix_verbose_logging", true);
+        f.standard().setString("access_token", "plain");
+        QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
+        SessionCredentialStore::deleteAccessToken();
+        QVERIFY(!f.secrets.contains(kService, kAccount));
+        QVERIFY(!f.standard().contains("access_token"));
+
+        // Nothing left: still no log line, and a plain copy is still removed.
+        const qint64 start = logSize();
+        f.standard().setString("access_token", "plain");
+        SessionCredentialStore::deleteAccessToken();
+        QVERIFY(!f.standard().contains("access_token"));
+        QVERIFY(logTail(start).isEmpty());
+    }
+
+    void migrateFromLegacyDomain_data()
+    {
+        QTest::addColumn<OptText>("legacy");
+        QTest::addColumn<bool>("storeFails");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("token moved") << OptText(" tok ") << false << true;
+        QTest::newRow("empty string") << OptText("") << false << false;
+        QTest::newRow("blank string refused") << OptText("  ") << false << false;
+        QTest::newRow("no string") << OptText() << false << false;
+        QTest::newRow("store fails") << OptText("tok") << true << false;
+    }
+    void migrateFromLegacyDomain()
+    {
+        QFETCH(OptText, legacy);
+        QFETCH(bool, storeFails);
+        QFETCH(bool, moved);
+        SessionFixture f;
+        UserDefaults domain;
+        if (legacy)
+            domain.setString("access_token", *legacy);
+        f.secrets.setFailing(storeFails);
+        QCOMPARE(SessionCredentialStore::migrateAccessToken(domain), moved);
+        f.secrets.setFailing(false);
+        QCOMPARE(domain.contains("access_token"), legacy.has_value() && !moved);
+        QCOMPARE(f.secrets.contains(kService, kAccount), moved);
+        if (moved)
+            QCOMPARE(f.secrets.value(kService, kAccount), QByteArray("tok"));
+    }
+
+    void baseURLs_data()
+    {
+        QTest::addColumn<bool>("useLocal");
+        QTest::addColumn<OptText>("localNode");
+        QTest::addColumn<QString>("api");
+        QTest::addColumn<QString>("node");
+        QTest::newRow("hosted") << false << OptText("http://h:9/") << hostedAPIOrigin() << "http://h:9/";
+        QTest::newRow("local, no address") << true << OptText() << "http://localhost:1001" << "http://localhost:1001";
+        QTest::newRow("one trailing slash") << true << OptText("http://h:9/") << "http://h:9" << "http://h:9/";
+        QTest::newRow("two trailing slashes") << true << OptText("http://h:9//") << "http://h:9/" << "http://h:9//";
+    }
+    void baseURLs()
+    {
+        QFETCH(bool, useLocal);
+        QFETCH(OptText, localNode);
+        QFETCH(QString, api);
+        QFETCH(QString, node);
+        SessionFixture f;
+        f.standard().setBool("useLocalServer", useLocal);
+        if (localNode)
+            f.standard().setString("localNodeURL", *localNode);
+        QCOMPARE(apiBaseURL(), api);
+        QCOMPARE(localNodeBaseURL(), node);
+        QVERIFY(hostedAPIOrigin().startsWith("https://"));
+        QVERIFY(!hostedAPIOrigin().endsWith('/'));
+    }
+};
+
+class SessionManagerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void deviceIDStableAcrossRuns()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("standard.json");
+        SessionFixture f;
+        UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
+        const QString first = VantorixSessionManager::deviceID();
+        QVERIFY(QRegularExpression("^vantorix_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                    .match(first).hasMatch());
+        QCOMPARE(VantorixSessionManager::deviceID(), first);
+        QVERIFY(UserDefaults::standard().synchronize());
+
+        UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
+        f.machine.setUUID(QString("11111111-2222-3333-4444-555555555555"));   // does not replace a stored one
+        QCOMPARE(VantorixSessionManager::deviceID(), first);
+    }
+
+    void deviceIDCreatedOrMigrated_data()
+    {
+        QTest::addColumn<OptText>("stored");
+        QTest::addColumn<OptText>("sibling");
+        QTest::addColumn<OptText>("platform");
+        QTest::addColumn<QString>("expected");   // empty: a fresh random identifier
+        const QString uuid = "A1B2C3D4-0000-1111-2222-333344445555";
+        QTest::newRow("platform UUID") << OptText() << OptText() << OptText(uuid) << "vantorix_" + uuid;
+        QTest::newRow("empty stored id replaced") << OptText("") << OptText() << OptText(uuid) << "vantorix_" + uuid;
+        QTest::newRow("sibling id migrated") << OptText() << OptText("murmelin_" + uuid) << OptText("FFFFFFFF-0000-0000-0000-000000000000")
+                                             << "vantorix_" + uuid;
+        QTest::newRow("sibling prefix only") << OptText() << OptText("murmelin_") << OptText() << QString();
+        QTest::newRow("sibling id shorter than prefix") << OptText() << OptText("murm") << OptText() << QString();
+        QTest::newRow("no platform UUID") << OptText() << OptText() << OptText() << QString();
+    }
+    void deviceIDCreatedOrMigrated()
+    {
+        QFETCH(OptText, stored);
+        QFETCH(OptText, sibling);
+        QFETCH(OptText, platform);
+        QFETCH(QString, expected);
+        SessionFixture f;
+        f.machine.setUUID(platform);
+        if (stored)
+            f.standard().setString("vantorix_device_id", *stored);
+        if (sibling)
+            f.standard().setString("murmelin_device_id", *sibling);
+
+        const QString id = VantorixSessionManager::deviceID();
+        if (expected.isEmpty())
+            QVERIFY2(QRegularExpression("^vantorix_[0-9A-F-]{36}$").match(id).hasMatch(), qPrintable(id));
+        else
+            QCOMPARE(id, expected);
+        QCOMPARE(f.standard().string("vantorix_device_id"), OptText(id));
+        QVERIFY(!f.standard().contains("murmelin_device_id"));
+    }
+
+    void regenerateIgnoresPlatformUUID()
+    {
+        SessionFixture f;
+        f.machine.setUUID(QString("A1B2C3D4-0000-1111-2222-333344445555"));
+        const QString first = VantorixSessionManager::deviceID();
+        const QString fresh = VantorixSessionManager::regenerateDeviceID();
+        QVERIFY(fresh != first);
+        QCOMPARE(VantorixSessionManager::deviceID(), fresh);
+    }
+
+    void invalidationClearsKeysThenNotifiesOnMainThread_data()
+    {
+        QTest::addColumn<bool>("clearDictionary");
+        QTest::newRow("keep dictionary") << false;
+        QTest::newRow("clear dictionary") << true;
+    }
+    void invalidationClearsKeysThenNotifiesOnMainThread()
+    {
+        QFETCH(bool, clearDictionary);
+        SessionFixture f;
+        QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
+        QList<UserDefaults *> databases{&f.standard()};
+        for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
+            databases << UserDefaults::suite(name).get();
+        for (UserDefaults *d : databases) {
+            for (const QString &key : VantorixSessionManager::sessionKeys())
+                d->setString(key, "x");
+            d->setBool("is_connected_to_webapp", true);
+        }
+        f.standard().setString("vantorix_dictionary_json", "[]");
+        f.standard().setString("vantorix_device_id", "vantorix_KEEP");
+        VantorixSessionManager::markContactsUploaded("abc");
+
+        int refreshes = 0;
+        VantorixSessionManager::setProjectsAvailabilityRefresher([&] {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            ++refreshes;
+        });
+        QList<QPair<QString, bool>> seen;   // reason, keys already gone
+        QObject context;
+        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context,
+                                                    [&](const Notification &n) {
+            seen.append({n.userInfo.value("reason").toString(), !f.standard().contains("connected_user_email")});
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+        });
+
+        VantorixSessionManager::invalidateSession("expired", clearDictionary);
+        QVERIFY(seen.isEmpty());   // after the call has returned, not during it
+        QCOMPARE(refreshes, 0);
+        QVERIFY(!f.secrets.contains(kService, kAccount));
+        for (UserDefaults *d : databases)
+            for (const QString &key : VantorixSessionManager::sessionKeys())
+                QVERIFY2(!d->contains(key), qPrintable(d->suiteName() + ":" + key));
+        QCOMPARE(f.standard().contains("vantorix_dictionary_json"), !clearDictionary);
+        QCOMPARE(f.standard().string("vantorix_device_id"), OptText("vantorix_KEEP"));
+        // The next account on this computer uploads its own contacts.
+        QVERIFY(!f.standard().contains("contactsUploadSignature"));
+        QVERIFY(!VantorixSessionManager::isContactsUploadCurrent("abc"));
+
+        VantorixSessionManager::invalidateSession("again", clearDictionary);
+        QTRY_COMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], qMakePair(QString("expired"), true));
+        QCOMPARE(seen[1], qMakePair(QString("again"), true));
+        QTRY_VERIFY(refreshes >= 2);
+    }
+
+    void migrateSession_data()
+    {
+        QTest::addColumn<QVariantMap>("legacy");
+        QTest::addColumn<OptText>("fallback");
+        QTest::addColumn<OptText>("email");
+        QTest::addColumn<bool>("moved");
+        QTest::addColumn<QVariantMap>("standardAfter");
+        QTest::newRow("token and e-mail") << QVariantMap{{"access_token", "tok"}, {"user_email", "a@b.c"}, {"connected_user_id", "u1"}}
+            << OptText("z@z.z") << OptText("a@b.c") << true
+            << QVariantMap{{"connected_user_email", "a@b.c"}, {"connected_user_id", "u1"},
+                           {"is_connected_to_webapp", true}, {"useAnonMode", false}};
+        QTest::newRow("stored flags win") << QVariantMap{{"access_token", "tok"}, {"is_connected_to_webapp", false}, {"useAnonMode", true}}
+            << OptText("z@z.z") << OptText("z@z.z") << true
+            << QVariantMap{{"connected_user_email", "z@z.z"}, {"is_connected_to_webapp", false}, {"useAnonMode", true}};
+        QTest::newRow("no e-mail, no fallback, no token") << QVariantMap{{"email", ""}} << OptText() << OptText() << false
+            << QVariantMap{};
+    }
+    void migrateSession()
+    {
+        QFETCH(QVariantMap, legacy);
+        QFETCH(OptText, fallback);
+        QFETCH(OptText, email);
+        QFETCH(bool, moved);
+        QFETCH(QVariantMap, standardAfter);
+        SessionFixture f;
+        UserDefaults domain;
+        for (auto it = legacy.begin(); it != legacy.end(); ++it)
+            domain.set(it.key(), it.value());
+
+        const auto result = VantorixSessionManager::migrateSession(domain, fallback);
+        QCOMPARE(result.email, email);
+        QCOMPARE(result.movedToken, moved);
+        QCOMPARE(f.standard().dictionaryRepresentation(), standardAfter);
+        QVERIFY(!domain.contains("access_token"));
+    }
+};
+
+class ContactsSyncTest : public QObject {
+    Q_OBJECT
+
+    static ContactInfo contact(QString first, QString last, QString phone)
+    {
+        ContactInfo c;
+        c.firstName = std::move(first);
+        c.lastName = std::move(last);
+        c.phoneNumber = std::move(phone);
+        return c;
+    }
+
+private slots:
+    void signature()
+    {
+        const QList<ContactInfo> base{contact("Ann", "Lee", "+1 (555) 010-2000"), contact("Bob", "", "555 0101")};
+        const QString sig = VantorixSessionManager::contactsSignature(base);
+        QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(sig).hasMatch());
+        // Letter case, blanks around names, phone punctuation and order do not matter.
+        QCOMPARE(VantorixSessionManager::contactsSignature(
+                     {contact("bob", " ", "5550101"), contact(" ANN ", "lee\n", "15550102000")}), sig);
+        QVERIFY(VantorixSessionManager::contactsSignature({base[0], contact("Bob", "", "555 0102")}) != sig);
+        QCOMPARE(VantorixSessionManager::contactsSignature({}), QString());
+    }
+
+    void syncUploadsOnlyChangedSets()
+    {
+        SessionFixture f;
+        QList<QList<ContactInfo>> uploads;
+        ContactSyncResponse answer{true, 2, 0, 2};
+        VantorixSessionManager::setContactsUploader([&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+            uploads.append(contacts);
+            co_return answer;
+        });
+        const QList<ContactInfo> contacts{contact("Ann", "Lee", "555 0100"), contact("No", "Phone", " \n"),
+                                          contact("Bob", "", "555 0101")};
+
+        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts(contacts, false)), answer);
+        QCOMPARE(uploads.size(), 1);
+        QCOMPARE(uploads[0].size(), 2);   // only contacts with a phone number
+        QVERIFY(f.standard().boolValue("contactsUploaded"));
+
+        // Unchanged set: nothing sent, success with the set's size.
+        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts(contacts, false)),
+                 (ContactSyncResponse{true, 0, 0, 2}));
+        QCOMPARE(uploads.size(), 1);
+
+        // Forced: sent again; a refused upload keeps the recorded signature.
+        answer = ContactSyncResponse{false, 0, 0, 0};
+        const QString recorded = *f.standard().string("contactsUploadSignature");
+        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts({contact("New", "", "1")}, true)), answer);
+        QCOMPARE(uploads.size(), 2);
+        QCOMPARE(f.standard().string("contactsUploadSignature"), OptText(recorded));
+    }
+
+    void emptySetAndFailuresAreRetried()
+    {
+        SessionFixture f;
+        int calls = 0;
+        bool fail = true;
+        VantorixSessionManager::setContactsUploader([&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+            ++calls;
+            if (fail)
+                throw std::runtime_error("offline");
+            co_return ContactSyncResponse{true, 0, 0, qint64(contacts.size())};
+        });
+        QVERIFY(QCoro::waitFor(throws<std::runtime_error>(
+            VantorixSessionManager::syncContacts({contact("A", "", "1")}, false))));
+        QVERIFY(!f.standard().contains("contactsUploadSignature"));
+
+        fail = false;
+        const QList<ContactInfo> noPhones{contact("A", "", "")};
+        QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
+        QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
+        QCOMPARE(calls, 3);   // the empty set never counts as uploaded
+    }
+};
+
+VANTORIX_TEST(SessionCredentialStoreTest)
+VANTORIX_TEST(SessionManagerTest)
+VANTORIX_TEST(ContactsSyncTest)
+#include "tst_Session.moc"
