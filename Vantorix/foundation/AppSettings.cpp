@@ -184,256 +184,256 @@ void AppSettings::save()
 void AppSettings::setClipboardHistoryEnabled(bool value)
 {
     emit settingsWillChange();
-    emit clipboardHistoryEnabledChanged(value);
     m_clipboardHistoryEnabled = value;
+    emit clipboardHistoryEnabledChanged(value);
     save();
 }
 
 void AppSettings::setHotkeyModifiers(quint32 value)
 {
     emit settingsWillChange();
-    emit hotkeyModifiersChanged(value);
     m_hotkeyModifiers = value;
+    emit hotkeyModifiersChanged(value);
     save();
 }
 
 void AppSettings::setHotkeyKeyCode(quint32 value)
 {
     emit settingsWillChange();
-    emit hotkeyKeyCodeChanged(value);
     m_hotkeyKeyCode = value;
+    emit hotkeyKeyCodeChanged(value);
     save();
 }
 
 void AppSettings::setClearHistoryOnQuit(bool value)
 {
     emit settingsWillChange();
-    emit clearHistoryOnQuitChanged(value);
     m_clearHistoryOnQuit = value;
+    emit clearHistoryOnQuitChanged(value);
     save();
 }
 
 void AppSettings::setPasteToLastInput(bool value)
 {
     emit settingsWillChange();
-    emit pasteToLastInputChanged(value);
     m_pasteToLastInput = value;
+    emit pasteToLastInputChanged(value);
     save();
 }
 
 void AppSettings::setSpaceAfterSentenceEnd(bool value)
 {
     emit settingsWillChange();
-    emit spaceAfterSentenceEndChanged(value);
     m_spaceAfterSentenceEnd = value;
+    emit spaceAfterSentenceEndChanged(value);
     save();
 }
 
 void AppSettings::setAutoPaste(bool value)
 {
     emit settingsWillChange();
-    emit autoPasteChanged(value);
     m_autoPaste = value;
+    emit autoPasteChanged(value);
     save();
 }
 
 void AppSettings::setAutoSubmitEnabled(bool value)
 {
     emit settingsWillChange();
-    emit autoSubmitEnabledChanged(value);
     m_autoSubmitEnabled = value;
+    emit autoSubmitEnabledChanged(value);
     save();
 }
 
 void AppSettings::setAutoSubmitSites(const QStringList & value)
 {
     emit settingsWillChange();
-    emit autoSubmitSitesChanged(value);
     m_autoSubmitSites = value;
+    emit autoSubmitSitesChanged(value);
     save();
 }
 
 void AppSettings::setAutoSubmitWordLimits(const AutoEnterWordLimits & value)
 {
     emit settingsWillChange();
-    emit autoSubmitWordLimitsChanged(value);
     m_autoSubmitWordLimits = value;
+    emit autoSubmitWordLimitsChanged(value);
     save();
 }
 
 void AppSettings::setShowMediaBar(bool value)
 {
     emit settingsWillChange();
-    emit showMediaBarChanged(value);
     m_showMediaBar = value;
+    emit showMediaBarChanged(value);
     save();
 }
 
 void AppSettings::setSuppressAccessibilityAlert(bool value)
 {
     emit settingsWillChange();
-    emit suppressAccessibilityAlertChanged(value);
     m_suppressAccessibilityAlert = value;
+    emit suppressAccessibilityAlertChanged(value);
     save();
 }
 
 void AppSettings::setDismissRecentOnPaste(bool value)
 {
     emit settingsWillChange();
-    emit dismissRecentOnPasteChanged(value);
     m_dismissRecentOnPaste = value;
+    emit dismissRecentOnPasteChanged(value);
     save();
 }
 
 void AppSettings::setAgentCommandEnabled(bool value)
 {
     emit settingsWillChange();
-    emit agentCommandEnabledChanged(value);
     m_agentCommandEnabled = value;
+    emit agentCommandEnabledChanged(value);
     save();
 }
 
 void AppSettings::setAgentTriggerPhrase(const QString & value)
 {
     emit settingsWillChange();
-    emit agentTriggerPhraseChanged(value);
     m_agentTriggerPhrase = value;
+    emit agentTriggerPhraseChanged(value);
     save();
 }
 
 void AppSettings::setAgentSpeakResponses(bool value)
 {
     emit settingsWillChange();
-    emit agentSpeakResponsesChanged(value);
     m_agentSpeakResponses = value;
+    emit agentSpeakResponsesChanged(value);
     save();
 }
 
 void AppSettings::setAgentVoiceIdentifier(const QString & value)
 {
     emit settingsWillChange();
-    emit agentVoiceIdentifierChanged(value);
     m_agentVoiceIdentifier = value;
+    emit agentVoiceIdentifierChanged(value);
     save();
 }
 
 void AppSettings::setAgentSpeechRate(double value)
 {
     emit settingsWillChange();
-    emit agentSpeechRateChanged(value);
     m_agentSpeechRate = value;
+    emit agentSpeechRateChanged(value);
     save();
 }
 
 void AppSettings::setAgentTTSEngine(const QString & value)
 {
     emit settingsWillChange();
-    emit agentTTSEngineChanged(value);
     m_agentTTSEngine = value;
+    emit agentTTSEngineChanged(value);
     save();
 }
 
 void AppSettings::setAgentKokoroVoice(const QString & value)
 {
     emit settingsWillChange();
-    emit agentKokoroVoiceChanged(value);
     m_agentKokoroVoice = value;
+    emit agentKokoroVoiceChanged(value);
     save();
 }
 
 void AppSettings::setAgentHandsFree(bool value)
 {
     emit settingsWillChange();
-    emit agentHandsFreeChanged(value);
     m_agentHandsFree = value;
+    emit agentHandsFreeChanged(value);
     save();
 }
 
 void AppSettings::setAgentASREngine(const QString & value)
 {
     emit settingsWillChange();
-    emit agentASREngineChanged(value);
     m_agentASREngine = value;
+    emit agentASREngineChanged(value);
     save();
 }
 
 void AppSettings::setOrvelRoutingEnabled(bool value)
 {
     emit settingsWillChange();
-    emit orvelRoutingEnabledChanged(value);
     m_orvelRoutingEnabled = value;
+    emit orvelRoutingEnabledChanged(value);
     save();
 }
 
 void AppSettings::setOrvelProjectPath(const QString & value)
 {
     emit settingsWillChange();
-    emit orvelProjectPathChanged(value);
     m_orvelProjectPath = value;
+    emit orvelProjectPathChanged(value);
     save();
 }
 
 void AppSettings::setOrvelActionThreshold(double value)
 {
     emit settingsWillChange();
-    emit orvelActionThresholdChanged(value);
     m_orvelActionThreshold = value;
+    emit orvelActionThresholdChanged(value);
     save();
 }
 
 void AppSettings::setOrvelPrefilterEnabled(bool value)
 {
     emit settingsWillChange();
-    emit orvelPrefilterEnabledChanged(value);
     m_orvelPrefilterEnabled = value;
+    emit orvelPrefilterEnabledChanged(value);
     save();
 }
 
 void AppSettings::setDictationSoundsEnabled(bool value)
 {
     emit settingsWillChange();
-    emit dictationSoundsEnabledChanged(value);
     m_dictationSoundsEnabled = value;
+    emit dictationSoundsEnabledChanged(value);
     save();
 }
 
 void AppSettings::setOrvelActionsOnlyInCommandMode(bool value)
 {
     emit settingsWillChange();
-    emit orvelActionsOnlyInCommandModeChanged(value);
     m_orvelActionsOnlyInCommandMode = value;
+    emit orvelActionsOnlyInCommandModeChanged(value);
     save();
 }
 
 void AppSettings::setSendToChatGPTEnabled(bool value)
 {
     emit settingsWillChange();
-    emit sendToChatGPTEnabledChanged(value);
     m_sendToChatGPTEnabled = value;
+    emit sendToChatGPTEnabledChanged(value);
     save();
 }
 
 void AppSettings::setSendToClaudeEnabled(bool value)
 {
     emit settingsWillChange();
-    emit sendToClaudeEnabledChanged(value);
     m_sendToClaudeEnabled = value;
+    emit sendToClaudeEnabledChanged(value);
     save();
 }
 
 void AppSettings::setSendToClaudeCodeEnabled(bool value)
 {
     emit settingsWillChange();
-    emit sendToClaudeCodeEnabledChanged(value);
     m_sendToClaudeCodeEnabled = value;
+    emit sendToClaudeCodeEnabledChanged(value);
     save();
 }
 
 void AppSettings::setMaxHistoryItems(qint64 value)
 {
     emit settingsWillChange();
-    emit maxHistoryItemsChanged(value);
     m_maxHistoryItems = value;
+    emit maxHistoryItemsChanged(value);
     if (value < 10) {
         setMaxHistoryItems(10);
         return;
@@ -444,8 +444,8 @@ void AppSettings::setMaxHistoryItems(qint64 value)
 void AppSettings::setAutoSubmitAppNames(const QStringList &value)
 {
     emit settingsWillChange();
-    emit autoSubmitAppNamesChanged(value);
     m_autoSubmitAppNames = value;
+    emit autoSubmitAppNamesChanged(value);
     const QStringList normalized = normalizedAppNames(m_autoSubmitAppNames);
     if (normalized == m_autoSubmitAppNames)
         save();

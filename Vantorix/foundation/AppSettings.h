@@ -7,9 +7,9 @@
 // Two properties have write rules: maxHistoryItems is raised to at least 10,
 // and autoSubmitAppNames is normalised (trimmed, no empty or "unknown" names,
 // one entry per case- and diacritic-folded name, first written form kept).
-// A setter first emits settingsWillChange() and the property's own signal with
-// the new value, then stores it, applies the rule and saves; subscribers see
-// every stored value, including the intermediate value of a clamped write.
+// A setter emits settingsWillChange(), stores the value, emits the property's
+// own signal with it, then applies the rule and saves; subscribers see every
+// stored value, including the intermediate value of a clamped write (3, then 10).
 //
 // Used on the main thread. Also holds the Auto Enter rules (targets, word
 // limits and the decision).
@@ -104,7 +104,8 @@ public:
     // Loads every setting from `defaults` (which must outlive this object).
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);
 
-    // The application's instance over UserDefaults::standard(), made on first use.
+    // The application's instance over UserDefaults::standard(), made on first use
+    // (after the wiring has installed the standard suite).
     static AppSettings &shared();
 
     bool clipboardHistoryEnabled() const { return m_clipboardHistoryEnabled; }

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <stdexcept>
+#include <thread>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -343,7 +344,9 @@ private slots:
         QVERIFY(!f.standard().contains("contactsUploadSignature"));
         QVERIFY(!VantorixSessionManager::isContactsUploadCurrent("abc"));
 
-        VantorixSessionManager::invalidateSession("again", clearDictionary);
+        // From another thread too: still delivered on the main thread.
+        std::thread worker([clearDictionary] { VantorixSessionManager::invalidateSession("again", clearDictionary); });
+        worker.join();
         QTRY_COMPARE(seen.size(), 2);
         QCOMPARE(seen[0], qMakePair(QString("expired"), true));
         QCOMPARE(seen[1], qMakePair(QString("again"), true));
