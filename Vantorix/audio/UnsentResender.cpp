@@ -1,0 +1,214 @@
+#include "UnsentResender.h"
+
+#include "api/APIError.h"
+#include "api/APIService.h"
+#include "foundation/FileLog.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString newUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+// The first 200 bytes as UTF-8; empty when they are not valid UTF-8.
+QString bodyDetail(const QByteArray &body)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(body.left(200));
+    return decoder.hasError() ? QString() : text;
+}
+
+} // namespace
+
+UnsentResender::UnsentResender(APIService &api, Hooks hooks, QObject *parent)
+    : QObject(parent), m_api(api), m_hooks(std::move(hooks))
+{
+    if (!m_hooks.deviceID)
+        m_hooks.deviceID = [] { return VantorixSessionManager::deviceID(); };
+    if (!m_hooks.setClipboard)
+        m_hooks.setClipboard = [](const QString &text) {
+            if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                app->clipboard()->clear();
+                app->clipboard()->setText(text);
+            }
+        };
+}
+
+void UnsentResender::install(UnsentRecordings &store)
+{
+    m_store = &store;
+    QPointer<UnsentResender> self(this);
+    store.sender = [self](const QString &path, const UnsentRecordings::Info &info,
+                          UnsentRecordings::Completion completion) {
+        if (!self) {
+            completion(UnsentRecordings::Outcome::retryLater());
+            return;
+        }
+        self->resend(path, info, std::move(completion));
+    };
+    store.onDelivered = [self](const QString &text, const UnsentRecordings::Info &info) {
+        if (self)
+            self->reportRecoveredDictation(text, info);
+    };
+    store.pruneExpired();
+}
+
+void UnsentResender::socketConnectionChanged(bool connected)
+{
+    if (m_lastConnected == connected)
+        return;
+    m_lastConnected = connected;
+    if (connected && m_store)
+        m_store->retryNow();
+}
+
+int UnsentResender::timeoutSeconds(double recordedSeconds)
+{
+    return int(std::max(120.0, 60.0 + std::max(0.0, recordedSeconds - 60.0) / 10.0));
+}
+
+UnsentRecordings::Outcome UnsentResender::outcomeFor(int status, bool transportError, const QByteArray &body)
+{
+    if (transportError)
+        return UnsentRecordings::Outcome::retryLater();
+    if (status == 200 && !body.isEmpty()) {
+        const QJsonDocument doc = QJsonDocument::fromJson(body);
+        if (doc.isObject() && doc.object().value(QStringLiteral("text")).isString())
+            return UnsentRecordings::Outcome::delivered(doc.object().value(QStringLiteral("text")).toString());
+        return UnsentRecordings::Outcome::retryLater();
+    }
+    if (status == 0 || status == 200 || status == 408 || status >= 500)
+        return UnsentRecordings::Outcome::retryLater();
+    return UnsentRecordings::Outcome::refused();
+}
+
+QList<QPair<QString, QString>> UnsentResender::formFields(const UnsentRecordings::Info &info, const Settings &s,
+                                                          const QString &deviceID, const QString &requestID)
+{
+    QList<QPair<QString, QString>> f;
+    f.append({QStringLiteral("device_id"), deviceID});
+    f.append({QStringLiteral("request_id"), requestID});
+    f.append({QStringLiteral("model"), s.selectedModel});
+    f.append({QStringLiteral("language"), s.selectedLanguage});
+    f.append({QStringLiteral("keep_filler_words"), s.keepFillerWords ? QStringLiteral("true") : QStringLiteral("false")});
+    f.append({QStringLiteral("is_retry"), QStringLiteral("true")});
+    f.append({QStringLiteral("retry_trigger"), QStringLiteral("unsent_") + info.reason});
+    f.append({QStringLiteral("attempt_number"), QString::number(info.attempts + 2)});
+    if (!s.dictationLanguages.isEmpty())
+        f.append({QStringLiteral("languages"), s.dictationLanguages.join(QLatin1Char(','))});
+    if (!s.prompt.isEmpty())
+        f.append({QStringLiteral("prompt"), s.prompt});
+    if (!s.dictionary.isEmpty())
+        f.append({QStringLiteral("dictionary"), s.dictionary});
+    // The take's translation request goes with it, as with the live upload.
+    if (info.translation) {
+        const QJsonObject t{{QStringLiteral("from"), info.translation->from}, {QStringLiteral("to"), info.translation->to}};
+        f.append({QStringLiteral("translate"), QString::fromUtf8(QJsonDocument(t).toJson(QJsonDocument::Compact))});
+    }
+    return f;
+}
+
+void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Info &info,
+                            UnsentRecordings::Completion completion)
+{
+    const QString name = QFileInfo(takePath).fileName();
+    if (!m_hooks.isSignedIn || !m_hooks.isSignedIn()) {
+        verboseLog(QStringLiteral("[Unsent] %1: not signed in yet").arg(name));
+        completion(UnsentRecordings::Outcome::retryLater());
+        return;
+    }
+    QNetworkRequest request;
+    try {
+        request = m_api.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
+    } catch (const APIError &e) {
+        verboseLog(QStringLiteral("[Unsent] %1: request setup failed: %2").arg(name, e.description()));
+        completion(UnsentRecordings::Outcome::retryLater());
+        return;
+    }
+    QFile file(takePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        verboseLog(QStringLiteral("[Unsent] %1: audio unreadable").arg(name));
+        completion(UnsentRecordings::Outcome::refused());
+        return;
+    }
+    const QByteArray audio = file.readAll();
+    file.close();
+
+    request.setTransferTimeout(timeoutSeconds(info.recordedSeconds) * 1000);
+    const QString boundary = newUuid();
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("multipart/form-data; boundary=") + boundary);
+
+    const Settings settings = m_hooks.settings ? m_hooks.settings() : Settings{};
+    const QByteArray crlf("\r\n");
+    const QByteArray dashBoundary = "--" + boundary.toUtf8();
+    QByteArray body;
+    body.reserve(audio.size() + 4096);
+    for (const auto &[field, value] : formFields(info, settings, m_hooks.deviceID(), newUuid())) {
+        body += dashBoundary + crlf;
+        body += "Content-Disposition: form-data; name=\"" + field.toUtf8() + "\"" + crlf;
+        body += crlf;
+        body += value.toUtf8() + crlf;
+    }
+    body += dashBoundary + crlf;
+    body += "Content-Disposition: form-data; name=\"audio_file\"; filename=\"audio.wav\"" + crlf;
+    body += "Content-Type: audio/wav" + crlf;
+    body += crlf;
+    body += audio + crlf;
+    body += dashBoundary + "--" + crlf;
+
+    QNetworkReply *reply = m_api.session().post(request, body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, name, completion = std::move(completion)] {
+        reply->deleteLater();
+        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+        const QByteArray responseBody = reply->readAll();
+        // An HTTP status means the service answered; errors without one are the transport's.
+        const bool transportError = !statusAttr.isValid() && reply->error() != QNetworkReply::NoError;
+        const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, responseBody);
+        if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
+            verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
+                           .arg(name).arg(status)
+                           .arg(transportError ? reply->errorString() : bodyDetail(responseBody)));
+        completion(outcome);
+    });
+}
+
+void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info)
+{
+    const QDateTime keptAt = info.keptAtDate();
+    const qint64 latencyMs = keptAt.msecsTo(Clock::shared().now());
+    if (m_hooks.sendClientEvent)
+        m_hooks.sendClientEvent(QStringLiteral("vantorix.client.unsent.delivered"), QStringLiteral("retry"),
+                                QStringLiteral("ok"), QStringLiteral("http"), latencyMs,
+                                QVariantMap{{QStringLiteral("error_type"), info.reason},
+                                            {QStringLiteral("trigger"), QStringLiteral("unsent")},
+                                            {QStringLiteral("sequence"), info.attempts},
+                                            {QStringLiteral("text_length"), text.size()}});
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    m_hooks.setClipboard(trimmed);
+    const QString time = QLocale().toString(keptAt.toLocalTime().time(), QLocale::ShortFormat);
+    if (m_hooks.showSuccessToast)
+        m_hooks.showSuccessToast(QStringLiteral("Recovered your ") + time + QStringLiteral(" dictation (")
+                                     + info.reasonText() + QStringLiteral("). It's on the clipboard."),
+                                 7.0);
+}
