@@ -1,6 +1,7 @@
 #include "WebSocketService.h"
 #include "ServiceEndpoints.h"
 
+#include "api/APIService.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -75,7 +76,16 @@ QVariantMap webSocketEventData(const QJsonObject &message)
     return payload;
 }
 
-WebSocketService::WebSocketService(QObject *parent) : QObject(parent)
+namespace {
+// Re-registers the device with the stored token; the service stores the new session.
+QCoro::Task<bool> reconnectDeviceWithService()
+{
+    const auto session = co_await APIService::shared().reconnectDevice();
+    co_return session.has_value();
+}
+} // namespace
+
+WebSocketService::WebSocketService(QObject *parent) : QObject(parent), m_tokenRefresher(reconnectDeviceWithService)
 {
     UserDefaults &d = UserDefaults::standard();
     const auto token = SessionCredentialStore::loadAccessToken();
@@ -498,25 +508,27 @@ void WebSocketService::refreshAfterAuthError(const QString &message)
     }
     wsLog(QStringLiteral("Auth error — attempting token refresh before invalidating session"));
     m_authRefreshInFlight = true;
-    QPointer<WebSocketService> self(this);
-    auto refresher = m_tokenRefresher;
-    auto run = [self, refresher, message]() -> QCoro::Task<void> {
-        bool ok = false;
-        if (refresher)
-            ok = co_await refresher();
-        if (!self)
-            co_return;
-        self->m_authRefreshInFlight = false;
-        if (ok) {
-            wsLog(QStringLiteral("Token refreshed after auth error, reconnecting WebSocket"));
-            self->m_refreshedSinceReady = true;
-            self->reconnect();
-        } else {
-            wsLog(QStringLiteral("Token refresh failed after WebSocket auth error, invalidating session"));
-            self->failAuthentication(message);
-        }
-    };
-    run();
+    runAuthRefresh(QPointer<WebSocketService>(this), m_tokenRefresher, message);
+}
+
+// A coroutine's parameters live in its frame, so nothing here outlives its owner.
+QCoro::Task<void> WebSocketService::runAuthRefresh(QPointer<WebSocketService> self, TokenRefresher refresher,
+                                                   QString message)
+{
+    bool ok = false;
+    if (refresher)
+        ok = co_await refresher();
+    if (!self)
+        co_return;
+    self->m_authRefreshInFlight = false;
+    if (ok) {
+        wsLog(QStringLiteral("Token refreshed after auth error, reconnecting WebSocket"));
+        self->m_refreshedSinceReady = true;
+        self->reconnect();
+    } else {
+        wsLog(QStringLiteral("Token refresh failed after WebSocket auth error, invalidating session"));
+        self->failAuthentication(message);
+    }
 }
 
 void WebSocketService::failAuthentication(const QString &message)

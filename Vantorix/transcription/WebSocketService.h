@@ -156,6 +156,8 @@ private:
     void dispatchMessage(const QJsonObject &message);
     void refreshAfterAuthError(const QString &message);
     void failAuthentication(const QString &message);
+    static QCoro::Task<void> runAuthRefresh(QPointer<WebSocketService> self, TokenRefresher refresher,
+                                            QString message);
     bool takeOldestBlock(QByteArray &out);
 
     QPointer<QWebSocket> m_socket;

@@ -66,7 +66,7 @@ QString SpeechRecognizer::recognize(const QByteArray &pcm16le)
     for (int i = 0; i < count; ++i)
         samples[i] = int16(quint16(bytes[2 * i]) | (quint16(bytes[2 * i + 1]) << 8));
     ps_start_utt(m_decoder->ps);
-    ps_process_raw(m_decoder->ps, samples.constData(), size_t(count), FALSE, TRUE);
+    ps_process_raw(m_decoder->ps, samples.constData(), size_t(count), FALSE, FALSE);
     ps_end_utt(m_decoder->ps);
     int32 score = 0;
     const char *hyp = ps_get_hyp(m_decoder->ps, &score);

@@ -1,0 +1,86 @@
+#pragma once
+// Shared set-up of the transcription tests: fresh settings and secrets, a manual
+// clock that remembers every delay it was asked for, and the stand-in service
+// with its transcription socket on free loopback ports.
+
+#include "devservice/DevService.h"
+#include "transcription/TranscriptionSocket.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include <Clock.h>
+#include <QList>
+#include <QTest>
+#include <QCoroTask>
+#include <SecretStore.h>
+#include <UserDefaults.h>
+#include <memory/MemorySecretStore.h>
+#include <memory>
+
+class RecordingClock : public ManualClock {
+public:
+    TimerId schedule(qint64 delayMs, QObject *context, std::function<void()> fn) override
+    {
+        delays.append(delayMs);
+        return ManualClock::schedule(delayMs, context, std::move(fn));
+    }
+    QList<qint64> delays;
+};
+
+// Installs memory settings, a memory secret store and the recording clock for
+// the lifetime of the object.
+class TestEnvironment {
+public:
+    TestEnvironment()
+    {
+        UserDefaults::installStandard(std::make_shared<UserDefaults>());
+        SecretStore::installShared(&secrets);
+        Clock::installShared(&clock);
+        Scheduler::installShared(&clock);
+    }
+    ~TestEnvironment()
+    {
+        Clock::installShared(nullptr);
+        Scheduler::installShared(nullptr);
+        SecretStore::installShared(nullptr);
+        UserDefaults::installStandard(std::make_shared<UserDefaults>());
+    }
+    MemorySecretStore secrets;
+    RecordingClock clock;
+};
+
+struct StandIn {
+    StandIn()
+    {
+        service = std::make_unique<devservice::DevService>();
+        socket = devservice::TranscriptionSocketServer::install(*service);
+        started = service->start();
+    }
+    // Signs a user in on the stand-in, stores the token and points the client at it.
+    QString signIn()
+    {
+        const auto session = service->signIn(QStringLiteral("ada@example.com"), VantorixSessionManager::deviceID());
+        UserDefaults &d = UserDefaults::standard();
+        d.setBool(QStringLiteral("useLocalServer"), true);
+        d.setString(QStringLiteral("localNodeURL"), service->apiBaseUrl().toString());
+        d.setBool(QStringLiteral("is_connected_to_webapp"), true);
+        d.setString(QStringLiteral("connected_user_email"), QStringLiteral("ada@example.com"));
+        return session.token;
+    }
+    std::unique_ptr<devservice::DevService> service;
+    devservice::TranscriptionSocketServer *socket = nullptr;
+    bool started = false;
+};
+
+// Runs a task to its end. QCoro::waitFor never returns for a task that is
+// already finished when it starts waiting (one that fails before its first
+// suspension), so tests drive tasks through this instead. The task must not throw.
+inline bool finishTask(QCoro::Task<void> task, int timeoutMs = 15000)
+{
+    auto done = std::make_shared<bool>(false);
+    auto runner = [](QCoro::Task<void> t, std::shared_ptr<bool> d) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *d = true;
+    };
+    runner(std::move(task), done);
+    return QTest::qWaitFor([&] { return *done; }, timeoutMs);
+}

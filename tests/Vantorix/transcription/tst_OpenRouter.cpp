@@ -1,0 +1,392 @@
+// Direct OpenRouter transcription: the custom model list, the key in the secret
+// store, the request, the answer texts and the retry rules, and the whole road
+// against the OpenRouter stand-in.
+#include "TranscriptionFixtures.h"
+#include "support/TestRunner.h"
+
+#include "openrouter/OpenRouterStandIn.h"
+#include "transcription/OpenRouterCustomModels.h"
+#include "transcription/OpenRouterTranscription.h"
+
+#include "foundation/StrictJson.h"
+
+#include <NotificationCenter.h>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <QTimeZone>
+
+#include <QCoroTask>
+
+using namespace OpenRouterTranscription;
+namespace Custom = OpenRouterCustomModels;
+using devservice::OpenRouterStandIn;
+
+namespace {
+
+template <class F> QString failureOf(F &&f)
+{
+    try {
+        f();
+    } catch (const Failure &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no failure>");
+}
+
+template <class T> QString failureOfTask(QCoro::Task<T> task)
+{
+    QString result;
+    auto run = [](QCoro::Task<T> t, QString *out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+            *out = QStringLiteral("<no failure>");
+        } catch (const Failure &e) {
+            *out = e.message();
+        } catch (const json::DecodingError &e) {
+            *out = QStringLiteral("decoding: ") + e.message();
+        }
+    };
+    if (!finishTask(run(std::move(task), &result)))
+        return QStringLiteral("<timed out>");
+    return result;
+}
+
+void pointAt(const OpenRouterStandIn &standIn)
+{
+    UserDefaults::standard().setString(QString::fromLatin1(originKey), standIn.origin().toString());
+}
+
+} // namespace
+
+class TestOpenRouter : public QObject {
+    Q_OBJECT
+private slots:
+    void customListKeepsOnlyValidEntries();
+    void addReplacesAndRemoveAlwaysSaves();
+    void keyLivesOnlyInSecretStore();
+    void requestChecks_data();
+    void requestChecks();
+    void requestBody();
+    void answerTexts_data();
+    void answerTexts();
+    void retryDelays_data();
+    void retryDelays();
+    void modelMapping();
+    void originMustBeSecureOrLoopback();
+    void keyCheckAgainstStandIn();
+    void modelCheckAgainstStandIn_data();
+    void modelCheckAgainstStandIn();
+    void transcriptionRetriesBusyAnswers_data();
+    void transcriptionRetriesBusyAnswers();
+};
+
+void TestOpenRouter::customListKeepsOnlyValidEntries()
+{
+    TestEnvironment env;
+    UserDefaults &d = UserDefaults::standard();
+    d.setString(QString::fromLatin1(Custom::storageKey),
+                R"([{"id":"qwen/qwen3-asr-1.7b","name":"Qwen"},{"id":"noslash","name":"Bad"},)"
+                R"({"id":"a/b","name":""},{"id":"qwen/qwen3-asr-1.7b","name":"Again"},)"
+                R"({"id":"x/y:free/z","name":"XY","extra":1}])");
+    QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen"}, {"x/y:free/z", "XY"}}));
+
+    d.setString(QString::fromLatin1(Custom::storageKey), R"({"id":"a/b"})");
+    QVERIFY(Custom::load(d).isEmpty());
+    QCOMPARE(d.string(QString::fromLatin1(Custom::storageKey)).value(), QString(R"({"id":"a/b"})"));   // left as stored
+}
+
+void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
+{
+    TestEnvironment env;
+    UserDefaults &d = UserDefaults::standard();
+    int posted = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(QString::fromLatin1(Custom::didChangeNotification), &context,
+                                                [&](const Notification &) { ++posted; });
+    Custom::add("a/one", "One", d);
+    Custom::add("b/two", "Two", d);
+    Custom::add("a/one", "One again", d);
+    QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"b/two", "Two"}, {"a/one", "One again"}}));
+    QCOMPARE(posted, 3);
+    QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d); }), QString("Enter a model ID such as provider/model-name."));
+    QCOMPARE(failureOf([&] { Custom::add("a/one", "", d); }), QString("Enter a model ID such as provider/model-name."));
+    QCOMPARE(posted, 3);
+    Custom::remove("not/listed", d);
+    QCOMPARE(posted, 4);
+    Custom::remove("b/two", d);
+    QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"a/one", "One again"}}));
+}
+
+void TestOpenRouter::keyLivesOnlyInSecretStore()
+{
+    TestEnvironment env;
+    UserDefaults &d = UserDefaults::standard();
+    QCOMPARE(failureOf([] { saveKey("   "); }), QString("Enter a valid OpenRouter key."));
+    QVERIFY(!loadKey());
+    saveKey("  sk-or-secret \n");
+    QCOMPARE(loadKey().value(), QString("sk-or-secret"));
+    saveKey("sk-or-second");
+    QCOMPARE(loadKey().value(), QString("sk-or-second"));
+    QCOMPARE(env.secrets.itemCount(), 1);
+    for (const QString &key : d.keys())
+        QVERIFY2(!d.object(key).toString().contains("sk-or"), qPrintable(key));
+
+    d.setBool(QString::fromLatin1(directEnabledKey), true);
+    deleteKey();
+    QVERIFY(!loadKey());
+    QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
+    d.setBool(QString::fromLatin1(directEnabledKey), true);
+    deleteKey();   // nothing left to delete still succeeds
+    QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
+
+    env.secrets.setFailing(true);
+    QCOMPARE(failureOf([] { saveKey("sk-or-x"); }), QString("Could not save the key in Keychain (-25293)."));
+    QCOMPARE(failureOf([] { deleteKey(); }), QString("Could not remove the key from Keychain (-25293)."));
+}
+
+void TestOpenRouter::requestChecks_data()
+{
+    QTest::addColumn<QByteArray>("audio");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("empty audio wins over a missing key") << QByteArray() << "openai/gpt-transcribe" << ""
+                                                         << "No audio was recorded.";
+    QTest::newRow("key with a line feed") << QByteArray("RIFF") << "openai/gpt-transcribe" << "sk\n"
+                                          << "Save your OpenRouter key in Settings first.";
+    QTest::newRow("unknown model") << QByteArray("RIFF") << "someone/else" << "sk"
+                                   << "Add this transcription model in OpenRouter settings first.";
+    QTest::newRow("saved custom model") << QByteArray("RIFF") << "qwen/qwen3-asr-1.7b" << "sk" << "";
+}
+
+void TestOpenRouter::requestChecks()
+{
+    QFETCH(QByteArray, audio);
+    QFETCH(QString, model);
+    QFETCH(QString, key);
+    QFETCH(QString, failure);
+    TestEnvironment env;
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard());
+    if (failure.isEmpty())
+        QCOMPARE(makeRequest(audio, model, "de", key).request.url().path(), QString("/api/v1/audio/transcriptions"));
+    else
+        QCOMPARE(failureOf([&] { makeRequest(audio, model, "de", key); }), failure);
+}
+
+void TestOpenRouter::requestBody()
+{
+    TestEnvironment env;
+    const QByteArray wav("RIFF\x00\x01WAVE", 10);
+    const Request r = makeRequest(wav, "openai/gpt-transcribe", "auto", "sk-1");
+    QVERIFY(r.boundary.startsWith("Vantorix-"));
+    QCOMPARE(r.request.rawHeader("Content-Type"), "multipart/form-data; boundary=" + r.boundary.toUtf8());
+    QCOMPARE(r.request.rawHeader("Authorization"), QByteArray("Bearer sk-1"));
+    QCOMPARE(r.request.rawHeader("X-OpenRouter-Title"), QByteArray("Vantorix for Mac"));
+    const QByteArray b = r.boundary.toUtf8();
+    const QByteArray expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nopenai/gpt-transcribe\r\n"
+        "--" + b + "\r\nContent-Disposition: form-data; name=\"response_format\"\r\n\r\njson\r\n"
+        "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"recording.wav\"\r\n"
+        "Content-Type: audio/wav\r\n\r\n" + wav + "\r\n--" + b + "--\r\n";
+    QCOMPARE(r.body, expected);   // "auto": no language field
+    QVERIFY(makeRequest(wav, "openai/gpt-transcribe", "de", "sk-1").body.contains("name=\"language\"\r\n\r\nde\r\n"));
+}
+
+void TestOpenRouter::answerTexts_data()
+{
+    QTest::addColumn<int>("status");   // 0: no HTTP response
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("text trimmed") << 200 << QByteArray(R"({"text":"  word\n"})") << "word";
+    QTest::newRow("no text member") << 200 << QByteArray(R"({"transcript":"x"})") << "OpenRouter returned an invalid transcript.";
+    QTest::newRow("not json") << 201 << QByteArray("<html>") << "OpenRouter returned an invalid transcript.";
+    QTest::newRow("no response") << 0 << QByteArray() << "OpenRouter did not return a response.";
+    QTest::newRow("403") << 403 << QByteArray() << "OpenRouter rejected this key. Check the key and its permissions in Settings.";
+    QTest::newRow("402") << 402 << QByteArray() << "Your OpenRouter account needs credits.";
+    QTest::newRow("504") << 504 << QByteArray() << "OpenRouter is still busy. Please try Groq or another model.";
+    QTest::newRow("500") << 500 << QByteArray() << "OpenRouter transcription failed (HTTP 500).";
+    QTest::newRow("404") << 404 << QByteArray() << "OpenRouter transcription failed (HTTP 404).";
+}
+
+void TestOpenRouter::answerTexts()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, result);
+    const std::optional<int> s = status ? std::optional<int>(status) : std::nullopt;
+    QString got;
+    try {
+        got = transcript(body, s);
+    } catch (const Failure &f) {
+        got = f.message();
+    }
+    QCOMPARE(got, result);
+}
+
+void TestOpenRouter::retryDelays_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("retryAfter");   // "-": no header
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<double>("delay");            // < -99: none
+    const double none = -100;
+    QTest::newRow("503 no header, attempt 0") << 503 << QByteArray("-") << 0 << 0.75;
+    QTest::newRow("503 no header, attempt 1") << 503 << QByteArray("-") << 1 << 1.5;
+    QTest::newRow("503 attempt 2") << 503 << QByteArray("-") << 2 << none;
+    QTest::newRow("401 never") << 401 << QByteArray("-") << 0 << none;
+    QTest::newRow("501 never") << 501 << QByteArray("-") << 0 << none;
+    QTest::newRow("Retry-After 8") << 429 << QByteArray("8") << 0 << 8.0;
+    QTest::newRow("Retry-After 8.5") << 429 << QByteArray("8.5") << 0 << none;
+    QTest::newRow("Retry-After -2") << 500 << QByteArray("-2") << 0 << 0.0;
+    QTest::newRow("Retry-After leading space") << 502 << QByteArray(" 3") << 1 << 1.5;
+    QTest::newRow("Retry-After garbage") << 502 << QByteArray("soon") << 0 << 0.75;
+    QTest::newRow("Retry-After date +5 s") << 503 << QByteArray("Thu, 01 Jan 2026 09:00:05 GMT") << 0 << 5.0;
+    QTest::newRow("Retry-After date +60 s") << 503 << QByteArray("Thu, 01 Jan 2026 09:01:00 GMT") << 0 << none;
+    QTest::newRow("Retry-After inf") << 503 << QByteArray("inf") << 0 << none;
+}
+
+void TestOpenRouter::retryDelays()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, retryAfter);
+    QFETCH(int, attempt);
+    QFETCH(double, delay);
+    const QDateTime now(QDate(2026, 1, 1), QTime(9, 0), QTimeZone::utc());
+    const auto header = retryAfter == "-" ? std::nullopt : std::optional<QByteArray>(retryAfter);
+    const auto got = retryDelay(status, header, attempt, now);
+    if (delay < -99)
+        QVERIFY2(!got, got ? qPrintable(QString::number(*got)) : "");
+    else
+        QCOMPARE(got.value_or(-1), delay);
+}
+
+void TestOpenRouter::modelMapping()
+{
+    TestEnvironment env;
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard());
+    QCOMPARE(modelID("gpt4o-mini-transcribe").value(), QString("openai/gpt-4o-mini-transcribe"));
+    QCOMPARE(modelID("microsoft/mai-transcribe-2").value(), QString("microsoft/mai-transcribe-2"));
+    QCOMPARE(modelID("qwen/qwen3-asr-1.7b").value(), QString("qwen/qwen3-asr-1.7b"));
+    QVERIFY(!modelID("groq-whisper-v3-turbo"));
+}
+
+void TestOpenRouter::originMustBeSecureOrLoopback()
+{
+    TestEnvironment env;
+    UserDefaults &d = UserDefaults::standard();
+    d.setString(QString::fromLatin1(originKey), "http://openrouter.example.com");
+    QCOMPARE(origin(), defaultOrigin());   // the key would travel in clear text
+    d.setString(QString::fromLatin1(originKey), "http://127.0.0.1:9999/");
+    QCOMPARE(origin(), QString("http://127.0.0.1:9999"));
+    d.setString(QString::fromLatin1(originKey), "https://router.example.com");
+    QCOMPARE(endpoint("/api/v1/key").toString(), QString("https://router.example.com/api/v1/key"));
+}
+
+void TestOpenRouter::keyCheckAgainstStandIn()
+{
+    TestEnvironment env;
+    OpenRouterStandIn standIn;
+    QVERIFY(standIn.start());
+    pointAt(standIn);
+    QNetworkAccessManager nam;
+    QCOMPARE(failureOfTask(testKey(nam, "sk-or-test-key")), QString("<no failure>"));
+    QCOMPARE(failureOfTask(testKey(nam, "sk-or-wrong")),
+             QString("OpenRouter could not validate this key. Check the key and try again."));
+    QCOMPARE(failureOfTask(testKey(nam, "")), QString("Enter an OpenRouter key first."));
+    QCOMPARE(standIn.requestsTo("/api/v1/key").size(), 2);
+    QCOMPARE(standIn.requestsTo("/api/v1/key").first().authorization, QByteArray("Bearer sk-or-test-key"));
+}
+
+void TestOpenRouter::modelCheckAgainstStandIn_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("listed, spaces around") << " qwen/qwen3-asr-1.7b " << "qwen/qwen3-asr-1.7b|Qwen: Qwen3 ASR 1.7B" << 1;
+    QTest::newRow("not a transcription model") << "openai/gpt-5" << "This ID is not listed as an OpenRouter transcription "
+                                                  "model. Chat models cannot transcribe through this endpoint." << 1;
+    QTest::newRow("no slash") << "abc" << "Enter the OpenRouter model ID, for example qwen/qwen3-asr-1.7b." << 0;
+}
+
+void TestOpenRouter::modelCheckAgainstStandIn()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, result);
+    QFETCH(int, requests);
+    TestEnvironment env;
+    OpenRouterStandIn standIn;
+    QVERIFY(standIn.start());
+    pointAt(standIn);
+    QNetworkAccessManager nam;
+    QString got;
+    auto check = [](QNetworkAccessManager &n, QString id, QString *out) -> QCoro::Task<void> {
+        try {
+            const auto entry = co_await Custom::checkTranscriptionModel(n, id);
+            *out = entry.id + "|" + entry.name;
+        } catch (const Failure &f) {
+            *out = f.message();
+        }
+    };
+    QVERIFY(finishTask(check(nam, typed, &got)));
+    QCOMPARE(got, result);
+    QCOMPARE(standIn.requests().size(), requests);
+    if (requests)
+        QCOMPARE(standIn.requests().first().path, QString("/api/v1/models?output_modalities=transcription"));
+}
+
+void TestOpenRouter::transcriptionRetriesBusyAnswers_data()
+{
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QList<qint64>>("waits");
+    QTest::newRow("busy twice, then text") << QList<int>{503, 429, 200} << "Scripted OpenRouter transcript."
+                                           << QList<qint64>{2000, 1500};
+    QTest::newRow("busy three times") << QList<int>{503, 503, 503}
+                                      << "OpenRouter is still busy. Please try Groq or another model."
+                                      << QList<qint64>{2000, 1500};
+    QTest::newRow("rejected key, no retry") << QList<int>{401} << "OpenRouter rejected this key. Check the key and its permissions in Settings."
+                                            << QList<qint64>{};
+}
+
+void TestOpenRouter::transcriptionRetriesBusyAnswers()
+{
+    QFETCH(QList<int>, statuses);
+    QFETCH(QString, result);
+    QFETCH(QList<qint64>, waits);
+    TestEnvironment env;
+    OpenRouterStandIn standIn;
+    QVERIFY(standIn.start());
+    pointAt(standIn);
+    for (int i = 0; i < statuses.size(); ++i)
+        standIn.scriptTranscription({statuses[i], statuses[i] == 401 ? QByteArray("{}") : QByteArray(),
+                                     i == 0 && statuses[i] != 401 ? QByteArray("2") : QByteArray()});
+    QNetworkAccessManager nam;
+    QList<int> retries;
+    QString got;
+    bool done = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
+                                      [&](int attempt) { retries << attempt; });
+        } catch (const Failure &f) {
+            got = f.message();
+        }
+        done = true;
+    };
+    task();
+    for (qint64 w : waits) {
+        QTRY_COMPARE(env.clock.pendingTimers(), 1);
+        env.clock.advance(w);
+    }
+    QTRY_VERIFY(done);
+    QCOMPARE(got, result);
+    QCOMPARE(env.clock.delays, waits);   // Retry-After first, then the 1.5 s back-off
+    QCOMPARE(standIn.requestsTo("/api/v1/audio/transcriptions").size(), statuses.size());
+    const auto first = standIn.requestsTo("/api/v1/audio/transcriptions").first();
+    QCOMPARE(first.fields.value("model"), QString("openai/gpt-transcribe"));
+    QCOMPARE(first.fields.value("language"), QString("en"));
+    QCOMPARE(first.fileName, QString("recording.wav"));
+    QCOMPARE(first.file, QByteArray("RIFF-audio"));
+}
+
+VANTORIX_TEST(TestOpenRouter)
+#include "tst_OpenRouter.moc"
