@@ -155,7 +155,7 @@ void AddOpenRouterModelWidget::refresh()
         m_field->setText(m_model->modelID());
     m_error->setText(m_model->errorMessage());
     m_error->setVisible(!m_model->errorMessage().isEmpty());
-    m_add->setText(m_model->submitTitle());
+    m_add->setText(QString(m_model->submitTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));   // not a mnemonic
     m_add->setEnabled(m_model->canSubmit());
 }
 

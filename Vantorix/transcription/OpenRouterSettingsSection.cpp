@@ -278,7 +278,7 @@ void OpenRouterSettingsSectionWidget::refresh()
     if (m_keyField->text() != m_model->key())
         m_keyField->setText(m_model->key());
     m_keyField->setPlaceholderText(m_model->keyPlaceholder());
-    m_save->setText(m_model->saveTitle());
+    m_save->setText(QString(m_model->saveTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_save->setEnabled(m_model->canSave());
     m_test->setEnabled(m_model->canUseSavedKey());
     m_remove->setEnabled(m_model->canUseSavedKey());
