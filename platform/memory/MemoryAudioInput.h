@@ -4,6 +4,7 @@
 
 #include "AudioInput.h"
 
+#include <QHash>
 #include <QMutex>
 
 class MemoryAudioInput : public AudioInput {
