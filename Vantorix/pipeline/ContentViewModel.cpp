@@ -1,0 +1,1667 @@
+#include "ContentViewModel.h"
+
+#include "ClientEvent.h"
+#include "HTTPTranscriptionRequest.h"
+#include "ResponseTiming.h"
+#include "TakeFiles.h"
+#include "TranscriptionPrompt.h"
+
+#include "api/APIService.h"
+#include "api/RuntimeConfigManager.h"
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "transcription/DictationLanguages.h"
+#include "transcription/WebSocketService.h"
+
+#include <ContactsProvider.h>
+#include <NotificationCenter.h>
+#include <UserDefaults.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kChatStatusWaiting = QStringLiteral("Waiting for AI response...");
+
+class ReplyCall : public HTTPCall {
+public:
+    explicit ReplyCall(QNetworkReply *reply) : m_reply(reply) {}
+    void cancel() override
+    {
+        if (m_reply) {
+            m_cancelled = true;
+            m_reply->abort();
+        }
+    }
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    bool m_cancelled = false;
+};
+
+QNetworkAccessManager &sharedNetwork()
+{
+    static QNetworkAccessManager *nam = new QNetworkAccessManager;
+    return *nam;
+}
+
+std::shared_ptr<HTTPCall> postWithNetwork(const QNetworkRequest &request, const QByteArray &body,
+                                          ContentViewModel::HTTPCompletion completion)
+{
+    QNetworkReply *reply = sharedNetwork().post(request, body);
+    auto call = std::make_shared<ReplyCall>(reply);
+    std::weak_ptr<ReplyCall> weak = call;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, completion = std::move(completion)] {
+        reply->deleteLater();
+        HTTPAnswerInput answer;
+        const auto error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (isTransportError(error)) {
+            answer.errorText = reply->errorString();
+            answer.errorKind = networkFailureKind(error);
+        } else if (!status.isValid()) {
+            answer.isHTTP = false;
+        } else {
+            answer.status = status.toInt();
+            const QByteArray data = reply->readAll();
+            if (!data.isEmpty())
+                answer.data = data;
+        }
+        completion(answer);
+    });
+    return call;
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+std::pair<std::optional<QByteArray>, QString> readTakeFile(const QString &path)
+{
+    QString error;
+    auto bytes = readWholeFile(path, &error);
+    return {bytes, error};
+}
+
+} // namespace
+
+ContentViewModel::ContentViewModel(QObject *parent) : ContentViewModel(Services(), parent) {}
+
+ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
+{
+    if (!m_s.defaults)
+        m_s.defaults = &UserDefaults::standard();
+    m_defaults = m_s.defaults;
+    if (!m_s.clock)
+        m_s.clock = &Clock::shared();
+    if (!m_s.scheduler)
+        m_s.scheduler = &Scheduler::shared();
+    if (!m_s.notifications)
+        m_s.notifications = &NotificationCenter::defaultCenter();
+    if (!m_s.socket) {
+        m_ownedSocket = std::make_unique<WebSocketDictationSocket>(WebSocketService::shared());
+        m_s.socket = m_ownedSocket.get();
+    }
+    if (!m_s.loginItems)
+        m_s.loginItems = &LoginItemService::shared();
+    if (!m_s.contacts)
+        m_s.contacts = &ContactsProvider::shared();
+    if (!m_s.sendTelemetry)
+        m_s.sendTelemetry = [](const QVariantMap &event) { APIService::shared().sendTelemetry(event); };
+    if (!m_s.deviceID)
+        m_s.deviceID = [] { return VantorixSessionManager::deviceID(); };
+    if (!m_s.accessToken)
+        m_s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    if (!m_s.defaultChatModel)
+        m_s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(); };
+    if (!m_s.agentASREngine)
+        m_s.agentASREngine = [] { return AppSettings::shared().agentASREngine(); };
+    if (!m_s.authorizedRequest)
+        m_s.authorizedRequest = [](const QString &path, const QString &method) {
+            return APIService::shared().authorizedRequest(path, method);
+        };
+    if (!m_s.post)
+        m_s.post = postWithNetwork;
+    if (!m_s.frontmostApplicationName)
+        m_s.frontmostApplicationName = [] { return takes::frontmostApplicationName(); };
+
+    m_keepFillerWords = m_defaults->boolValue(QStringLiteral("keepFillerWords"));
+    verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
+    loadPreferences();
+    bindWebSocketCallbacks();
+    if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding")))
+        checkContactsPermission();
+}
+
+ContentViewModel::~ContentViewModel()
+{
+    for (Scheduler::TimerId *id : {&m_timeoutTimer, &m_hedgeTimer, &m_watchdogTimer, &m_toastTimer,
+                                   &m_commandIconTimer, &m_startTimeoutTimer})
+        cancelTimer(*id);
+    if (m_s.socket)
+        m_s.socket->setHandlers({});
+}
+
+// ---------------------------------------------------------------------------
+// helpers
+
+QDateTime ContentViewModel::now() const
+{
+    return m_s.clock->now();
+}
+
+double ContentViewModel::msSince(const QDateTime &t) const
+{
+    return clientevent::millisecondsBetween(t, now());
+}
+
+void ContentViewModel::queueOnMain(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void ContentViewModel::cancelTimer(Scheduler::TimerId &id)
+{
+    if (id != 0) {
+        m_s.scheduler->cancel(id);
+        id = 0;
+    }
+}
+
+void ContentViewModel::callCompletion(const QString &text)
+{
+    if (onTranscriptionComplete)
+        onTranscriptionComplete(text);
+}
+
+// ---------------------------------------------------------------------------
+// derived values and preferences
+
+std::optional<TakeTranslation> ContentViewModel::effectiveTranslation() const
+{
+    if (activeTranslation)
+        return activeTranslation;
+    if (m_translationEnabled)
+        return TakeTranslation{QStringLiteral("auto"), m_selectedTranslationLanguage};
+    return std::nullopt;
+}
+
+bool ContentViewModel::isSignedIn()
+{
+    QString email = m_userEmail;
+    if (email.isEmpty())
+        email = m_defaults->string(QStringLiteral("connected_user_email")).value_or(QString());
+    if (email.isEmpty())
+        return false;
+    const auto token = m_s.accessToken();
+    if (!token || token->isEmpty())
+        return false;
+    setUserEmail(email);
+    m_defaults->setString(QStringLiteral("connected_user_email"), email);
+    m_defaults->setBool(QStringLiteral("is_connected_to_webapp"), true);
+    return true;
+}
+
+void ContentViewModel::dictationLanguagesDidSet()
+{
+    setSelectedLanguage(m_dictationLanguages.size() == 1 ? m_dictationLanguages.first() : QStringLiteral("auto"));
+    m_defaults->set(QStringLiteral("dictationLanguages"), m_dictationLanguages);
+    m_defaults->setString(QStringLiteral("selectedLanguage"), m_selectedLanguage);
+}
+
+void ContentViewModel::loadPreferences()
+{
+    auto boolOrTrue = [this](const char *key) {
+        const QVariant v = m_defaults->object(QString::fromLatin1(key));
+        return v.typeId() == QMetaType::Bool ? v.toBool() : true;
+    };
+    setIsPremiumUser(m_defaults->boolValue(QStringLiteral("isPremiumUser")));
+    setRealTimePreviewEnabled(m_defaults->boolValue(QStringLiteral("realTimePreviewEnabled")));
+    setTranslationEnabled(m_defaults->boolValue(QStringLiteral("translationEnabled")));
+    setPrivacyModeEnabled(boolOrTrue("privacyModeEnabled"));
+    setAutoStartEnabled(boolOrTrue("autoStartEnabled"));
+    setStackOverlappingRecordings(boolOrTrue("stackOverlappingRecordings"));
+    setEnableFunctions(boolOrTrue("enableFunctions"));
+    setChatModeEnabled(boolOrTrue("chatModeEnabled"));
+    setSelectedModel(m_defaults->string(QStringLiteral("selectedModel")).value_or(QStringLiteral("microsoft/mai-transcribe-2")));
+    setCustomPrompt(m_defaults->string(QStringLiteral("customPrompt")).value_or(QString()));
+    setSelectedTranslationLanguage(m_defaults->string(QStringLiteral("selectedTranslationLanguage")).value_or(QStringLiteral("en")));
+
+    QStringList languages;
+    if (const auto stored = m_defaults->stringArray(QStringLiteral("dictationLanguages"))) {
+        languages = normalizedLanguageCodes(*stored);
+    } else {
+        const auto selected = m_defaults->string(QStringLiteral("selectedLanguage"));
+        if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding"))) {
+            if (selected && !selected->isEmpty() && *selected != QLatin1String("auto"))
+                languages = suggestedDictationLanguages(*selected);
+        } else {
+            languages = suggestedDictationLanguages(selected);
+        }
+    }
+    m_dictationLanguages = languages;
+    emit dictationLanguagesChanged();
+    dictationLanguagesDidSet();
+
+    if (const auto email = m_defaults->string(QStringLiteral("connected_user_email")))
+        setUserEmail(*email);
+    syncLaunchAtLogin();
+    verboseLog(QStringLiteral("[ContentViewModel] Connection status loaded - Connected: %1")
+                   .arg(m_defaults->boolValue(QStringLiteral("is_connected_to_webapp")) ? "true" : "false"));
+}
+
+void ContentViewModel::savePreferences()
+{
+    UserDefaults::Batch batch(*m_defaults);
+    m_defaults->setBool(QStringLiteral("isPremiumUser"), m_isPremiumUser);
+    m_defaults->setBool(QStringLiteral("realTimePreviewEnabled"), m_realTimePreviewEnabled);
+    m_defaults->setBool(QStringLiteral("privacyModeEnabled"), m_privacyModeEnabled);
+    m_defaults->setString(QStringLiteral("selectedLanguage"), m_selectedLanguage);
+    m_defaults->setString(QStringLiteral("selectedModel"), m_selectedModel);
+    m_defaults->setString(QStringLiteral("customPrompt"), m_customPrompt);
+    m_defaults->setBool(QStringLiteral("translationEnabled"), m_translationEnabled);
+    m_defaults->setString(QStringLiteral("selectedTranslationLanguage"), m_selectedTranslationLanguage);
+    m_defaults->setBool(QStringLiteral("autoStartEnabled"), m_autoStartEnabled);
+    m_defaults->setBool(QStringLiteral("stackOverlappingRecordings"), m_stackOverlappingRecordings);
+    m_defaults->setBool(QStringLiteral("enableFunctions"), m_enableFunctions);
+    m_defaults->setBool(QStringLiteral("chatModeEnabled"), m_chatModeEnabled);
+    const auto token = m_s.accessToken();
+    const bool hasToken = token && !token->isEmpty();
+    if (hasToken && !m_userEmail.isEmpty()) {
+        m_defaults->setString(QStringLiteral("connected_user_email"), m_userEmail);
+        m_defaults->setBool(QStringLiteral("is_connected_to_webapp"), true);
+    } else if (!hasToken) {
+        m_defaults->remove(QStringLiteral("connected_user_email"));
+        m_defaults->remove(QStringLiteral("connected_user_id"));
+        m_defaults->setBool(QStringLiteral("is_connected_to_webapp"), false);
+    }
+    m_defaults->synchronize();
+}
+
+// ---------------------------------------------------------------------------
+// dictionary and prompt
+
+QList<DictionaryEntry> ContentViewModel::dictionaryPayload()
+{
+    QString raw;
+    if (getDictionaryString)
+        raw = getDictionaryString();
+    else
+        raw = m_defaults->string(QStringLiteral("vantorix_dictionary_json")).value_or(QString());
+    const QList<DictionaryEntry> commands = m_s.voiceCommandEntries ? m_s.voiceCommandEntries() : QList<DictionaryEntry>();
+    return m_dictionary.build(raw, commands, *m_defaults);
+}
+
+QString ContentViewModel::dictionaryJSONString()
+{
+    return DictionaryPayload::toJSONString(dictionaryPayload());
+}
+
+QStringList ContentViewModel::dictionaryWords()
+{
+    return DictionaryPayload::words(dictionaryPayload());
+}
+
+QString ContentViewModel::transcriptionPrompt() const
+{
+    return ::transcriptionPrompt(m_translationEnabled, m_selectedTranslationLanguage, translationLanguages(),
+                                 m_customPrompt, m_s.frontmostApplicationName());
+}
+
+// ---------------------------------------------------------------------------
+// pending request
+
+double ContentViewModel::responseTimeout(double durationSeconds) const
+{
+    return timing::responseTimeout(durationSeconds, recentSuccessfulResponseLatenciesMs);
+}
+
+void ContentViewModel::takeSuccessfulLatency()
+{
+    if (!pendingNetworkRequest)
+        return;
+    timing::appendToHistory(recentSuccessfulResponseLatenciesMs, msSince(pendingNetworkRequest->startedAt));
+}
+
+void ContentViewModel::recordBaselineLatency(const QString &transport, double latencyMs, double durationSeconds)
+{
+    timing::appendToHistory(recentBaselineLatenciesMs, timing::baselineLatency(transport, latencyMs, durationSeconds));
+}
+
+void ContentViewModel::armResponseTimeout(const QUuid &id, double ms)
+{
+    cancelTimer(m_timeoutTimer);
+    QPointer<ContentViewModel> self(this);
+    m_timeoutTimer = m_s.scheduler->schedule(qint64(ms), this, [self, id] {
+        if (!self)
+            return;
+        self->m_timeoutTimer = 0;
+        self->handleResponseTimeout(id);
+    });
+}
+
+void ContentViewModel::startPendingRequest(const QString &fileURL, PendingRequestMode mode, const QString &transport,
+                                           std::optional<double> responseTimeoutMs, double durationSeconds,
+                                           const std::optional<TakeTranslation> &translation)
+{
+    PendingNetworkRequest request;
+    request.id = QUuid::createUuid();
+    request.fileURL = fileURL;
+    request.mode = mode;
+    request.transport = transport;
+    request.startedAt = now();
+    request.recordedDurationSeconds = durationSeconds;
+    request.responseTimeoutMs = responseTimeoutMs.value_or(responseTimeout(durationSeconds));
+    request.expectedMs = timing::expectedLatencyMs(recentBaselineLatenciesMs, transport, durationSeconds);
+    request.hedgeAfterMs = timing::hedgeAfterMs(request.expectedMs);
+    request.translation = translation;
+    pendingNetworkRequest = request;
+    responseGate.registerRequest(request.id, transport);
+
+    armResponseTimeout(request.id, request.responseTimeoutMs);
+
+    cancelTimer(m_hedgeTimer);
+    if (mode == PendingRequestMode::Transcription
+        && (transport == responder::WebSocket || transport == responder::Http)
+        && m_s.agentASREngine() == QLatin1String("server")) {
+        QPointer<ContentViewModel> self(this);
+        const QUuid id = request.id;
+        m_hedgeTimer = m_s.scheduler->schedule(qint64(request.hedgeAfterMs), this, [self, id] {
+            if (!self)
+                return;
+            self->m_hedgeTimer = 0;
+            self->sendHedgeAttempt(id);
+        });
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Started pending %1 request with %2ms timeout, %3ms expected, "
+                              "second attempt at %4ms for %5s recording")
+                   .arg(pendingRequestModeName(mode))
+                   .arg(request.responseTimeoutMs, 0, 'f', 0)
+                   .arg(request.expectedMs, 0, 'f', 0)
+                   .arg(request.hedgeAfterMs, 0, 'f', 0)
+                   .arg(durationSeconds, 0, 'f', 2));
+}
+
+void ContentViewModel::finishPendingRequest(bool removeFile, const std::optional<PendingNetworkRequest> &given)
+{
+    const std::optional<PendingNetworkRequest> request = given ? given : pendingNetworkRequest;
+    if (!request)
+        return;
+    responseGate.remove(request->id);
+    if (auto hedge = m_pendingHedgeTasks.take(request->id)) {
+        hedge->cancel();
+        if (auto http = m_pendingHTTPTasks.take(request->id))
+            http->cancel();
+    }
+    if (removeFile && !request->fileURL.isEmpty())
+        QFile::remove(request->fileURL);
+    if (pendingNetworkRequest && pendingNetworkRequest->id == request->id) {
+        cancelTimer(m_timeoutTimer);
+        cancelTimer(m_hedgeTimer);
+        pendingNetworkRequest.reset();
+    }
+}
+
+void ContentViewModel::sendHedgeAttempt(const QUuid &id)
+{
+    if (!pendingNetworkRequest || pendingNetworkRequest->id != id)
+        return;
+    PendingNetworkRequest request = *pendingNetworkRequest;
+    if (request.mode != PendingRequestMode::Transcription || request.hedgedAt || !QFile::exists(request.fileURL))
+        return;
+    if (!responseGate.addSecondAttempt(id, responder::HttpHedge))
+        return;
+    request.hedgedAt = now();
+    pendingNetworkRequest = request;
+    const double elapsed = msSince(request.startedAt);
+    sendClientEvent(QStringLiteral("vantorix.client.hedge.started"), QStringLiteral("retry"), QStringLiteral("hedging"),
+                    request, std::nullopt, elapsed, std::nullopt,
+                    {{QStringLiteral("expected_ms"), clientevent::roundedMs(request.expectedMs)},
+                     {QStringLiteral("hedge_after_ms"), clientevent::roundedMs(request.hedgeAfterMs)},
+                     {QStringLiteral("primary_transport"), request.transport}});
+    verboseLog(QStringLiteral("[ContentViewModel] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
+                   .arg(elapsed, 0, 'f', 0)
+                   .arg(request.expectedMs, 0, 'f', 0));
+    transcribeOverHTTP(request.fileURL, request, responder::HttpHedge);
+}
+
+void ContentViewModel::retryViaHTTP(const QString &trigger)
+{
+    if (!pendingNetworkRequest || pendingNetworkRequest->transport != responder::WebSocket
+        || pendingNetworkRequest->retryCount != 0)
+        return;
+    PendingNetworkRequest request = *pendingNetworkRequest;
+    cancelTimer(m_hedgeTimer);
+
+    if (responseGate.isAttemptActive(request.id, responder::HttpHedge)) {
+        cancelTimer(m_timeoutTimer);
+        responseGate.dropAttempt(request.id, responder::WebSocket);
+        request.retryCount = 1;
+        request.transport = responder::HttpHedge;
+        request.retryTrigger = trigger;
+        pendingNetworkRequest = request;
+        verboseLog(QStringLiteral("[ContentViewModel] Socket gave up after %1; the second HTTP attempt is already running")
+                       .arg(trigger));
+        m_s.socket->cancelRecording(trigger, true);
+        return;
+    }
+    if (!QFile::exists(request.fileURL)) {
+        finishPendingRequest(false, request);
+        return;
+    }
+    cancelTimer(m_timeoutTimer);
+    const QString previousTransport = request.transport;
+    request.retryCount = 1;
+    request.transport = responder::Http;
+    request.retryTrigger = trigger;
+    pendingNetworkRequest = request;
+    responseGate.replaceAttempts(request.id, responder::Http);
+    sendClientEvent(QStringLiteral("vantorix.client.retry.http_fallback"), QStringLiteral("retry"),
+                    QStringLiteral("retrying"), request, previousTransport, msSince(request.startedAt), std::nullopt,
+                    {{QStringLiteral("trigger"), trigger}, {QStringLiteral("next_transport"), responder::Http}});
+    verboseLog(QStringLiteral("[ContentViewModel] Retrying %1 request via HTTP after %2")
+                   .arg(pendingRequestModeName(request.mode), trigger));
+    m_s.socket->cancelRecording(trigger, true);
+    const bool chat = request.mode == PendingRequestMode::Chat;
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, chat] {
+        if (!self)
+            return;
+        self->setIsTranscribing(true);
+        self->setPermissionStatusMessage(chat ? QStringLiteral("Still working...") : QStringLiteral("Still transcribing..."));
+    });
+    if (chat) {
+        if (sendVoiceChatOverHTTP)
+            sendVoiceChatOverHTTP(request.fileURL, request);
+    } else {
+        transcribeOverHTTP(request.fileURL, request, responder::Http);
+    }
+}
+
+void ContentViewModel::handleResponseTimeout(const QUuid &id)
+{
+    if (!pendingNetworkRequest || pendingNetworkRequest->id != id)
+        return;
+    if (pendingNetworkRequest->transport != responder::OpenRouterDirect) {
+        retryViaHTTP(QStringLiteral("adaptive_timeout"));
+        return;
+    }
+    if (pendingNetworkRequest) {
+        const PendingNetworkRequest request = *pendingNetworkRequest;
+        sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                        QStringLiteral("error"), request, std::nullopt, msSince(request.startedAt),
+                        QStringLiteral("OpenRouter transcription timed out."));
+        finishPendingRequest(true, request);
+        lastPasteTelemetryContext.reset();
+    }
+    setIsTranscribing(false);
+    setPermissionStatusMessage(QStringLiteral("OpenRouter timed out. Please try again."));
+    callCompletion(QString());
+}
+
+void ContentViewModel::syncTranscribingWatchdog()
+{
+    if (m_isTranscribing) {
+        if (m_watchdogTimer == 0 && pendingNetworkRequest)
+            scheduleTranscribingWatchdog(0);
+    } else {
+        cancelTimer(m_watchdogTimer);
+    }
+}
+
+void ContentViewModel::scheduleTranscribingWatchdog(int attempt)
+{
+    QPointer<ContentViewModel> self(this);
+    m_watchdogTimer = m_s.scheduler->schedule(5000, this, [self, attempt] {
+        if (self)
+            self->transcribingWatchdogFired(attempt);
+    });
+}
+
+void ContentViewModel::transcribingWatchdogFired(int attempt)
+{
+    m_watchdogTimer = 0;
+    if (!m_isTranscribing)
+        return;
+    if (m_isRecording || isStartingRecording) {
+        scheduleTranscribingWatchdog(0);
+        return;
+    }
+    if (!pendingNetworkRequest) {
+        if (attempt > 0) {
+            verboseLog(QStringLiteral("[ContentViewModel] Take is over but the bar still showed transcribing; back to idle"));
+            returnToIdle();
+        } else {
+            scheduleTranscribingWatchdog(1);
+        }
+        return;
+    }
+    const PendingNetworkRequest request = *pendingNetworkRequest;
+    const double seconds = msSince(request.startedAt) / 1000.0;
+    const double grace = request.mode == PendingRequestMode::Chat ? 180.0 : 75.0;
+    if (seconds > request.responseTimeoutMs / 1000.0 + grace) {
+        verboseLog(QStringLiteral("[ContentViewModel] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
+        handleRequestFailure(QStringLiteral("no_answer"), true, QStringLiteral("no_answer"), request);
+        returnToIdle();
+    } else {
+        scheduleTranscribingWatchdog(0);
+    }
+}
+
+void ContentViewModel::returnToIdle()
+{
+    setIsTranscribing(false);
+    setAudioLevel(0);
+    setPermissionStatusMessage(QStringLiteral("Ready to record"));
+    callCompletion(QString());
+}
+
+// ---------------------------------------------------------------------------
+// telemetry
+
+void ContentViewModel::sendClientEvent(const QString &event, const QString &step, const QString &status,
+                                       const std::optional<PendingNetworkRequest> &request,
+                                       const std::optional<QString> &transport, std::optional<double> durationMs,
+                                       const std::optional<QString> &errorMessage, const QVariantMap &metadata)
+{
+    clientevent::Args args{event, step, status, request ? request : pendingNetworkRequest, transport, durationMs,
+                           errorMessage, metadata};
+    const clientevent::Context context{m_s.deviceID(), m_selectedModel, m_s.defaultChatModel(),
+                                       currentRecordingMode == RecordingMode::ChatCompletion || isVoiceToChat, now()};
+    m_s.sendTelemetry(clientevent::build(args, context));
+}
+
+void ContentViewModel::recordResponseReceived(int textLength, const std::optional<PendingNetworkRequest> &given,
+                                              const std::optional<QString> &responderName)
+{
+    std::optional<PendingNetworkRequest> resolved = given ? given : pendingNetworkRequest;
+    if (!resolved)
+        return;
+    PendingNetworkRequest request = *resolved;
+    if (pendingNetworkRequest && pendingNetworkRequest->id == request.id)
+        request = *pendingNetworkRequest;
+    const QString answered = responderName.value_or(request.transport);
+    const bool hedgeWon = answered == responder::HttpHedge;
+    const QString transport = hedgeWon ? responder::Http : answered;
+    request.transport = transport;
+
+    takeSuccessfulLatency();
+    const double latency = msSince(request.startedAt);
+    recordBaselineLatency(transport, latency, request.recordedDurationSeconds);
+
+    QVariantMap metadata{{QStringLiteral("text_length"), textLength},
+                         {QStringLiteral("expected_ms"), clientevent::roundedMs(request.expectedMs)},
+                         {QStringLiteral("hedge_after_ms"), clientevent::roundedMs(request.hedgeAfterMs)}};
+    if (request.hedgedAt) {
+        metadata.insert(QStringLiteral("hedged"), true);
+        metadata.insert(QStringLiteral("winner"), hedgeWon ? QStringLiteral("hedge") : QStringLiteral("primary"));
+    }
+    sendClientEvent(QStringLiteral("vantorix.client.response.received"), QStringLiteral("response"),
+                    QStringLiteral("ok"), request, std::nullopt, latency, std::nullopt, metadata);
+    lastPasteTelemetryContext = PasteTelemetryContext{request.idText(), request.mode, transport, now(),
+                                                      request.recordedDurationSeconds, request.responseTimeoutMs,
+                                                      request.retryCount};
+}
+
+void ContentViewModel::handleRequestFailure(const QString &message, bool removeFile,
+                                            const std::optional<QString> &errorType,
+                                            const std::optional<PendingNetworkRequest> &given)
+{
+    const std::optional<PendingNetworkRequest> request = given ? given : pendingNetworkRequest;
+    if (!request)
+        return;
+    sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                    QStringLiteral("error"), request, std::nullopt, msSince(request->startedAt), message);
+    bool remove = removeFile;
+    if (errorType && request->mode == PendingRequestMode::Transcription && m_s.keepUnsent
+        && m_s.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds)) {
+        sendClientEvent(QStringLiteral("vantorix.client.unsent.kept"), QStringLiteral("retry"), QStringLiteral("kept"),
+                        request, std::nullopt, std::nullopt, message,
+                        {{QStringLiteral("error_type"), *errorType}, {QStringLiteral("trigger"), QStringLiteral("unsent")}});
+        const bool offline = *errorType == QLatin1String("dns") || *errorType == QLatin1String("offline");
+        showToastMessage((offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
+                             + QStringLiteral(". Your dictation is saved and will be sent when the server is back."),
+                         ToastType::Warning, 5);
+        remove = false;
+    }
+    finishPendingRequest(remove, request);
+    lastPasteTelemetryContext.reset();
+}
+
+void ContentViewModel::recordPasteTriggered(const std::optional<QString> &targetApp, int textLength,
+                                            const QString &method, bool autoSubmitted, const QVariantMap &extra)
+{
+    if (!lastPasteTelemetryContext)
+        return;
+    QVariantMap metadata{{QStringLiteral("target_app"), targetApp.value_or(QStringLiteral("unknown"))},
+                         {QStringLiteral("text_length"), textLength},
+                         {QStringLiteral("method"), method},
+                         {QStringLiteral("auto_submit"), autoSubmitted},
+                         {QStringLiteral("accessibility_granted"), m_accessibilityGranted}};
+    for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+        if (!metadata.contains(it.key()))
+            metadata.insert(it.key(), it.value());
+    const clientevent::Context context{m_s.deviceID(), m_selectedModel, m_s.defaultChatModel(), false, now()};
+    m_s.sendTelemetry(clientevent::buildPaste(*lastPasteTelemetryContext, metadata, context));
+    lastPasteTelemetryContext.reset();
+}
+
+// ---------------------------------------------------------------------------
+// socket answers
+
+void ContentViewModel::bindWebSocketCallbacks()
+{
+    QPointer<ContentViewModel> self(this);
+    DictationSocket::Handlers handlers;
+    handlers.onTranscription = [self](const QString &t, const std::optional<QVariantMap> &d) {
+        if (self)
+            self->handleWebSocketTranscription(t, d);
+    };
+    handlers.onChatResponse = [self](const QString &t, const std::optional<QVariantMap> &d) {
+        if (self)
+            self->handleWebSocketChatResponse(t, d);
+    };
+    handlers.onPartial = [self](const QString &t, const std::optional<QVariantMap> &d) {
+        if (self)
+            self->handleWebSocketPartial(t, d);
+    };
+    handlers.onDisconnectedDuringRecording = [self] {
+        if (self)
+            self->handleSocketDropDuringCapture();
+    };
+    handlers.onError = [self](const QString &t, const std::optional<QVariantMap> &d) {
+        if (self)
+            self->handleWebSocketError(t, d);
+    };
+    m_s.socket->setHandlers(std::move(handlers));
+}
+
+static std::optional<QUuid> requestIdOf(const std::optional<QVariantMap> &data)
+{
+    if (!data)
+        return std::nullopt;
+    const QVariant v = data->value(QStringLiteral("request_id"));
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(v.toString());
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+bool ContentViewModel::isPendingWebSocketRequest(const std::optional<QVariantMap> &data) const
+{
+    if (!data || data->isEmpty() || !pendingNetworkRequest)
+        return false;
+    const auto id = requestIdOf(data);
+    return id && *id == pendingNetworkRequest->id && responseGate.isAttemptActive(*id, responder::WebSocket);
+}
+
+void ContentViewModel::handleWebSocketTranscription(const QString &text, const std::optional<QVariantMap> &data)
+{
+    if (!pendingNetworkRequest || !isPendingWebSocketRequest(data))
+        return;
+    verboseLog(QStringLiteral("[ContentViewModel] WS transcription: %1 chars, mode: %2")
+                   .arg(text.size())
+                   .arg(recordingModeName(currentRecordingMode)));
+    setTranscriptionText(text);
+    takes::updateProductivityStats(text, *m_defaults, now());
+    if (pendingNetworkRequest->mode == PendingRequestMode::Chat) {
+        setPermissionStatusMessage(kChatStatusWaiting);
+        return;
+    }
+    recordResponseReceived(int(text.size()), std::nullopt, responder::WebSocket);
+    finishPendingRequest(true);
+    setIsTranscribing(false);
+    setPermissionStatusMessage(QStringLiteral("Transcription complete"));
+    callCompletion(text);
+}
+
+void ContentViewModel::handleWebSocketChatResponse(const QString &text, const std::optional<QVariantMap> &data)
+{
+    if (!pendingNetworkRequest || pendingNetworkRequest->mode != PendingRequestMode::Chat
+        || !isPendingWebSocketRequest(data))
+        return;
+    verboseLog(QStringLiteral("[ContentViewModel] WS chat response: %1 chars").arg(text.size()));
+    recordResponseReceived(int(text.size()));
+    finishPendingRequest(true);
+    setTranscriptionText(text);
+    setIsTranscribing(false);
+    setPermissionStatusMessage(QStringLiteral("Chat response received"));
+    const QVariant calls = data->value(QStringLiteral("function_calls"));
+    if (calls.typeId() == QMetaType::QVariantList) {
+        setHasFunctionCalls(true);
+        QList<FunctionCall> built;
+        for (const QVariant &item : calls.toList()) {
+            if (item.typeId() != QMetaType::QVariantMap)
+                continue;
+            const QVariantMap object = item.toMap();
+            const QVariant name = object.value(QStringLiteral("name"));
+            if (name.typeId() != QMetaType::QString)
+                continue;
+            FunctionCall call;
+            call.id = QUuid::createUuid();
+            call.name = name.toString();
+            const QVariant args = object.value(QStringLiteral("arguments"));
+            call.arguments = args.typeId() == QMetaType::QVariantMap ? args.toMap() : QVariantMap();
+            const QVariant result = object.value(QStringLiteral("result"));
+            if (result.typeId() == QMetaType::QString)
+                call.result = result.toString();
+            call.status = QStringLiteral("pending");
+            built.append(call);
+        }
+        functionCalls = built;
+    }
+    if (activateRecordingMode)
+        activateRecordingMode(text, *data);
+    isVoiceToChat = true;
+    callCompletion(text);
+    isVoiceToChat = false;
+}
+
+void ContentViewModel::handleWebSocketPartial(const QString &text, const std::optional<QVariantMap> &)
+{
+    if (onPartialTranscript)
+        onPartialTranscript(text);
+    if (!m_realTimePreviewEnabled && currentRecordingMode != RecordingMode::ChatCompletion)
+        return;
+    setTranscriptionText(text);
+    if (pendingNetworkRequest)
+        armResponseTimeout(pendingNetworkRequest->id, std::max(pendingNetworkRequest->responseTimeoutMs, 10000.0));
+}
+
+void ContentViewModel::handleSocketDropDuringCapture()
+{
+    const bool capturing = m_isRecording || isStartingRecording;
+    if (pendingNetworkRequest)
+        retryViaHTTP(QStringLiteral("disconnect_during_recording"));
+    if (capturing) {
+        verboseLog(QStringLiteral("[ContentViewModel] WebSocket dropped mid-capture — mic tap stays live, HTTP fallback runs on stop"));
+        sendClientEvent(QStringLiteral("vantorix.client.websocket.disconnect_during_capture"), QStringLiteral("websocket"),
+                        QStringLiteral("degraded"), std::nullopt, responder::WebSocket, std::nullopt,
+                        QStringLiteral("socket_dropped_capture_continues"));
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] WebSocket disconnected after stop with nothing to retry"));
+    releaseCapture();
+    if (!pendingNetworkRequest && m_isTranscribing) {
+        setAudioLevel(0);
+        setIsTranscribing(false);
+        setPermissionStatusMessage(QStringLiteral("Connection lost. Try again."));
+        showToastMessage(QStringLiteral("Connection lost during recording"), ToastType::Error, 3);
+        callCompletion(QString());
+    }
+}
+
+void ContentViewModel::handleWebSocketError(const QString &message, const std::optional<QVariantMap> &data)
+{
+    const bool namesRequest = data && data->value(QStringLiteral("request_id")).typeId() == QMetaType::QString;
+    if (namesRequest) {
+        const auto id = requestIdOf(data);
+        if (!id || !responseGate.isAttemptActive(*id, responder::WebSocket))
+            return;
+    } else if (pendingNetworkRequest && pendingNetworkRequest->transport != responder::WebSocket) {
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] WS error: %1").arg(message));
+    if (pendingNetworkRequest) {
+        retryViaHTTP(QStringLiteral("websocket_error"));
+        return;
+    }
+    releaseCapture();
+    setPermissionStatusMessage(message);
+    setIsRecording(false);
+    isStartingRecording = false;
+    setIsTranscribing(false);
+    setAudioLevel(0);
+    sendClientEvent(QStringLiteral("vantorix.client.websocket.error"), QStringLiteral("websocket"), QStringLiteral("error"),
+                    std::nullopt, responder::WebSocket, std::nullopt, message);
+    showToastMessage(message, ToastType::Error, message.contains(QLatin1String("Bluetooth")) ? 5 : 3);
+    callCompletion(QString());
+}
+
+void ContentViewModel::updateWebSocketConnection()
+{
+    const auto token = m_s.accessToken();
+    if (m_defaults->boolValue(QStringLiteral("is_connected_to_webapp")) && token && !token->isEmpty()) {
+        const bool lite = m_defaults->boolValue(QStringLiteral("useAnonMode"));
+        if (m_s.socket->isLiteMode() != lite)
+            m_s.socket->setLiteMode(lite);
+        if (!m_s.socket->isConnected())
+            m_s.socket->connectSocket();
+    } else {
+        m_s.socket->disconnectSocket();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// take stop and transport choice
+
+void ContentViewModel::endTakeWithoutText(const QString &status)
+{
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, status] {
+        if (!self)
+            return;
+        self->setIsRecording(false);
+        self->setAudioLevel(0);
+        self->setPermissionStatusMessage(status);
+        self->setIsTranscribing(false);
+        self->syncTranscribingWatchdog();
+        self->callCompletion(QString());
+    });
+}
+
+void ContentViewModel::stopRecordingAndTranscribe()
+{
+    const std::optional<QString> file = recordingURL;
+    const bool transcriptionTake = currentRecordingMode == RecordingMode::Transcription && !isVoiceToChat;
+    const std::optional<TakeTranslation> translation = transcriptionTake ? effectiveTranslation() : std::nullopt;
+    activeTranslation.reset();
+    const std::optional<QString> directModel = translation ? std::nullopt : directRecordingModel;
+
+    bool socketTake = m_useWebSocket && !directRecordingModel;
+    if (socketTake && (m_s.socket->hadDisconnectDuringRecording() || m_s.socket->droppedAudioDuringRecording())) {
+        verboseLog(QStringLiteral("[ContentViewModel] WS dropped or lost frames during recording — falling back to HTTP upload of local file"));
+        m_s.socket->cancelRecording(QStringLiteral("disconnect_http_fallback"), true);
+        socketTake = false;
+    }
+    const bool upload = shouldUploadRecording;
+
+    releaseCapture();
+    recordingURL.reset();
+
+    if (!file || !QFileInfo::exists(*file)) {
+        endTakeWithoutText(QStringLiteral("No audio recorded"));
+        return;
+    }
+    const QFileInfo info(*file);
+    const qint64 size = info.size();
+    if (!info.isFile()) {
+        endTakeWithoutText(QStringLiteral("Recording unavailable"));
+        return;
+    }
+    if (size < 1001) {
+        endTakeWithoutText(QStringLiteral("No audio recorded"));
+        return;
+    }
+    const double duration = takes::audioFileDuration(*file);
+    verboseLog(QStringLiteral("[ContentViewModel] Recording stopped, file size: %1 bytes").arg(size));
+    if (duration > 0 && duration < 0.6) {
+        verboseLog(QStringLiteral("[ContentViewModel] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
+                       .arg(duration, 0, 'f', 2)
+                       .arg(0.6, 0, 'f', 2));
+        QFile::remove(*file);
+        if (socketTake)
+            m_s.socket->cancelRecording(QStringLiteral("too_short"), true);
+        endTakeWithoutText(QStringLiteral("Recording too short"));
+        return;
+    }
+    const bool chatMode = isVoiceToChat || currentRecordingMode == RecordingMode::ChatCompletion;
+    const PendingRequestMode mode = chatMode ? PendingRequestMode::Chat : PendingRequestMode::Transcription;
+    const qint64 timeoutMs = qint64(responseTimeout(duration));
+    QPointer<ContentViewModel> self(this);
+
+    if (socketTake && !upload) {
+        startPendingRequest(*file, mode, responder::WebSocket, double(timeoutMs), duration, translation);
+        verboseLog(QStringLiteral("[ContentViewModel] Sending WebSocket stop — server will transcribe (chatMode: %1, duration: %2s, timeout: %3ms)")
+                       .arg(chatMode ? "true" : "false")
+                       .arg(duration, 0, 'f', 2)
+                       .arg(timeoutMs));
+        const std::optional<QString> requestID =
+            pendingNetworkRequest ? std::optional<QString>(pendingNetworkRequest->idText()) : std::nullopt;
+        const bool accepted = m_s.socket->stopRecording(chatMode, requestID, now().toMSecsSinceEpoch(),
+                                                        qint64(duration * 1000.0), timeoutMs, translation);
+        queueOnMain([self, chatMode] {
+            if (!self)
+                return;
+            self->setIsRecording(false);
+            self->setAudioLevel(0);
+            self->setIsTranscribing(true);
+            self->syncTranscribingWatchdog();
+            self->setPermissionStatusMessage(chatMode ? kChatStatusWaiting : QStringLiteral("Transcribing..."));
+        });
+        // The socket's copy of the take was incomplete: send the file instead.
+        if (!accepted)
+            retryViaHTTP(QStringLiteral("disconnect_during_recording"));
+        return;
+    }
+
+    if (!upload) {
+        if (directModel)
+            startPendingRequest(*file, mode, responder::OpenRouterDirect, 70000.0, duration, translation);
+        else
+            startPendingRequest(*file, mode, responder::Http, double(timeoutMs), duration, translation);
+    }
+    const std::optional<PendingNetworkRequest> request = upload ? std::nullopt : pendingNetworkRequest;
+    queueOnMain([self, upload] {
+        if (!self)
+            return;
+        self->setIsRecording(false);
+        self->setAudioLevel(0);
+        self->setPermissionStatusMessage(upload ? QStringLiteral("Recording stopped. Uploading...")
+                                                : QStringLiteral("Recording stopped. Transcribing..."));
+        self->setIsTranscribing(true);
+        self->syncTranscribingWatchdog();
+    });
+    const QString path = *file;
+    queueOnMain([self, upload, path, size, request, directModel] {
+        if (!self)
+            return;
+        if (upload) {
+            if (self->uploadActiveRecording)
+                self->uploadActiveRecording(path, size);
+        } else if (directModel) {
+            if (self->transcribeWithOpenRouter)
+                self->transcribeWithOpenRouter(path, *directModel);
+        } else if (self->currentRecordingMode == RecordingMode::ChatCompletion) {
+            if (self->sendVoiceChatOverHTTP && request)
+                self->sendVoiceChatOverHTTP(path, *request);
+        } else {
+            self->transcribeOverHTTP(path, request, responder::Http);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// HTTP attempts
+
+bool ContentViewModel::handleAttemptFailure(const PendingNetworkRequest &request, const QString &responderName,
+                                            const QString &reason)
+{
+    if (!responseGate.dropAttempt(request.id, responderName))
+        return false;
+    if (responderName == responder::HttpHedge)
+        m_pendingHedgeTasks.remove(request.id);
+    else
+        m_pendingHTTPTasks.remove(request.id);
+    verboseLog(QStringLiteral("[ContentViewModel] %1 attempt failed (%2); waiting on the other attempt")
+                   .arg(responderName, reason));
+    const QString transport = responderName == responder::HttpHedge ? responder::Http : responderName;
+    sendClientEvent(QStringLiteral("vantorix.client.hedge.attempt_failed"), QStringLiteral("retry"),
+                    QStringLiteral("error"), request, transport, msSince(request.startedAt), reason.left(160));
+    return true;
+}
+
+void ContentViewModel::failAttemptEarly(const PendingNetworkRequest &request, const QString &responderName,
+                                        const QString &reason, const QString &eventMessage,
+                                        const std::function<void()> &effects, bool complete)
+{
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, request, responderName, reason, eventMessage, effects, complete] {
+        if (!self || !self->responseGate.isAttemptActive(request.id, responderName))
+            return;
+        if (self->handleAttemptFailure(request, responderName, reason))
+            return;
+        self->sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                              QStringLiteral("error"), request, std::nullopt, self->msSince(request.startedAt),
+                              eventMessage);
+        self->finishPendingRequest(true, request);
+        self->lastPasteTelemetryContext.reset();
+        self->setIsTranscribing(self->pendingNetworkRequest && self->pendingNetworkRequest->id != request.id);
+        self->syncTranscribingWatchdog();
+        effects();
+        if (complete)
+            self->callCompletion(QString());
+    });
+}
+
+void ContentViewModel::transcribeOverHTTP(const QString &fileURL, const std::optional<PendingNetworkRequest> &request,
+                                          const QString &responderName)
+{
+    if (!request)
+        return;
+    const bool isHedge = responderName == responder::HttpHedge;
+    QPointer<ContentViewModel> self(this);
+    if (!isSignedIn()) {
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ User not authenticated, cannot perform transcription"));
+        failAttemptEarly(*request, responderName, QStringLiteral("not_authenticated"),
+                         QStringLiteral("Authentication required"),
+                         [self] {
+                             self->setPermissionStatusMessage(QStringLiteral("Please sign in to use transcription"));
+                             self->queueOnMain([self] {
+                                 if (self)
+                                     self->requestUpgradeWindow(
+                                         QStringLiteral("Please connect your Mac app to your web account to use transcription features."),
+                                         httpanswer::connectPageURL());
+                             });
+                         },
+                         true);
+        QFile::remove(fileURL);
+        return;
+    }
+    QNetworkRequest http;
+    try {
+        http = m_s.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
+    } catch (const std::exception &error) {
+        const QString description = QString::fromUtf8(error.what());
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Failed to prepare authenticated transcription request: %1").arg(description));
+        failAttemptEarly(*request, responderName, QStringLiteral("request_setup_failed"), description,
+                         [self] {
+                             self->setPermissionStatusMessage(QStringLiteral("Please sign in"));
+                             self->showToastMessage(QStringLiteral("❌ Please sign in to use transcription"),
+                                                    ToastType::Error, 3);
+                         },
+                         true);
+        QFile::remove(fileURL);
+        return;
+    }
+    runTranscriptionAttempt(http, fileURL, *request, responderName, isHedge);
+}
+
+QCoro::Task<> ContentViewModel::runTranscriptionAttempt(QNetworkRequest http, QString fileURL,
+                                                        PendingNetworkRequest request, QString responderName,
+                                                        bool isHedge)
+{
+    http.setTransferTimeout(int(httpTranscriptionTimeoutSeconds(request.recordedDurationSeconds) * 1000.0));
+    const QString requestId = request.idText();
+    if (!requestId.isEmpty())
+        http.setRawHeader("X-Vantorix-Request-Id", requestId.toUtf8());
+    MultipartFormBuilder form(newMultipartBoundary());
+    http.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
+
+    HTTPTranscriptionFields fields;
+    fields.deviceId = m_s.deviceID();
+    fields.requestId = requestId;
+    fields.model = m_selectedModel;
+    fields.selectedLanguage = m_selectedLanguage;
+    fields.translationEnabled = m_translationEnabled;
+    fields.selectedTranslationLanguage = m_selectedTranslationLanguage;
+    fields.translation = request.translation;
+    fields.dictationLanguages = m_dictationLanguages;
+    fields.keepFillerWords = m_keepFillerWords;
+    fields.activeApp = m_s.frontmostApplicationName();
+    fields.prompt = transcriptionPrompt();
+    fields.dictionaryJSON = dictionaryJSONString();
+    fields.retryCount = request.retryCount;
+    fields.retryTrigger = request.retryTrigger;
+    fields.takeField = takeField;
+    fields.isHedge = isHedge;
+    const auto parts = transcriptionFormParts(fields);
+    for (const auto &part : parts)
+        form.addText(part.first, part.second);
+
+    verboseLog(QStringLiteral("[ContentViewModel] Starting transcription with backend"));
+    verboseLog(QStringLiteral("[ContentViewModel] Model: %1").arg(m_selectedModel));
+    verboseLog(QStringLiteral("[ContentViewModel] Translation enabled: %1").arg(m_translationEnabled ? "YES" : "NO"));
+    verboseLog(QStringLiteral("[ContentViewModel] Language used: %1").arg(transcriptionLanguagePart(fields)));
+    if (request.retryCount > 0)
+        verboseLog(QStringLiteral("[ContentViewModel] HTTP retry attempt %1 (trigger: %2)")
+                       .arg(request.retryCount + 1)
+                       .arg(request.retryTrigger.value_or(QStringLiteral("unknown"))));
+
+    QPointer<ContentViewModel> self(this);
+    // The take file is read off the main thread.
+    const auto read = co_await QtConcurrent::run(readTakeFile, fileURL);
+    if (!self)
+        co_return;
+    if (!read.first) {
+        const QString description = read.second;
+        verboseLog(QStringLiteral("[ContentViewModel] Error reading audio file: %1").arg(description));
+        // Every take ends with one completion call, also when its file is gone.
+        failUnreadableTake(request, responderName, description);
+        co_return;
+    }
+    form.addFile(QStringLiteral("audio_file"), QStringLiteral("audio.wav"), QStringLiteral("audio/wav"), *read.first);
+    const QByteArray body = form.finish();
+
+    startTranscriptionUpload(http, body, request, responderName, isHedge);
+}
+
+void ContentViewModel::failUnreadableTake(const PendingNetworkRequest &request, const QString &responderName,
+                                          const QString &description)
+{
+    QPointer<ContentViewModel> self(this);
+    failAttemptEarly(request, responderName, QStringLiteral("audio_read_failed"), description,
+                     [self] {
+                         self->setTranscriptionText(QStringLiteral("Error reading audio file"));
+                         self->setPermissionStatusMessage(httpanswer::kFailedStatus);
+                     },
+                     true);
+}
+
+// Kept out of the coroutine: g++ 12 mishandles lambda captures made inside one.
+void ContentViewModel::startTranscriptionUpload(const QNetworkRequest &http, const QByteArray &body,
+                                                const PendingNetworkRequest &request, const QString &responderName,
+                                                bool isHedge)
+{
+    if (!responseGate.isAttemptActive(request.id, responderName))
+        return;   // answered or cancelled meanwhile: never started
+    QPointer<ContentViewModel> self(this);
+    auto call = m_s.post(http, body, [self, request, responderName](const HTTPAnswerInput &answer) {
+        if (self)
+            self->handleHTTPTranscriptionResponse(request, responderName, answer);
+    });
+    if (isHedge)
+        m_pendingHedgeTasks.insert(request.id, call);
+    else
+        m_pendingHTTPTasks.insert(request.id, call);
+}
+
+void ContentViewModel::handleHTTPTranscriptionResponse(const PendingNetworkRequest &request,
+                                                       const QString &responderName, const HTTPAnswerInput &answer)
+{
+    if (!responseGate.isAttemptActive(request.id, responderName))
+        return;
+    const bool isHedge = responderName == responder::HttpHedge;
+    auto removeTask = [this, &request, isHedge] {
+        if (isHedge)
+            m_pendingHedgeTasks.remove(request.id);
+        else
+            m_pendingHTTPTasks.remove(request.id);
+    };
+    if (!responseHasTranscript(answer)) {
+        const QString reason = answer.errorText ? *answer.errorText
+                                                : QStringLiteral("http_%1").arg(answer.isHTTP ? answer.status : 0);
+        if (handleAttemptFailure(request, responderName, reason)) {
+            removeTask();
+            return;
+        }
+    }
+    setIsTranscribing(pendingNetworkRequest && pendingNetworkRequest->id != request.id);
+    syncTranscribingWatchdog();
+
+    const HTTPAnswerOutcome out = classifyHTTPTranscriptionAnswer(answer);
+    if (answer.isHTTP && !answer.errorText)
+        verboseLog(QStringLiteral("[ContentViewModel] HTTP Status Code: %1").arg(answer.status));
+    verboseLog(out.logLine);
+
+    QPointer<ContentViewModel> self(this);
+    auto queueUpgrade = [this, self, &out] {
+        if (!out.upgrade)
+            return;
+        const UpgradeWindowRequest upgrade = *out.upgrade;
+        queueOnMain([self, upgrade] {
+            if (self)
+                self->requestUpgradeWindow(upgrade.message, upgrade.upgradeURL, upgrade.usage, upgrade.limit);
+        });
+    };
+    switch (out.report) {
+    case HTTPAnswerReport::Success:
+        recordResponseReceived(int(out.transcript.size()), request, responderName);
+        finishPendingRequest(true, request);
+        setTranscriptionText(out.transcript);
+        if (out.usageRemaining)
+            verboseLog(QStringLiteral("[ContentViewModel] Usage remaining: %1").arg(*out.usageRemaining));
+        if (out.isPremium) {
+            verboseLog(QStringLiteral("[ContentViewModel] Premium user: %1").arg(*out.isPremium ? "Yes" : "No"));
+            setIsPremiumUser(*out.isPremium);
+        }
+        setPermissionStatusMessage(out.statusLine);
+        takes::updateProductivityStats(out.transcript, *m_defaults, now());
+        callCompletion(out.transcript);
+        break;
+    case HTTPAnswerReport::Event:
+        sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                        QStringLiteral("error"), request, std::nullopt, msSince(request.startedAt), out.message);
+        finishPendingRequest(true, request);
+        lastPasteTelemetryContext.reset();
+        setTranscriptionText(out.transcriptionText);
+        setPermissionStatusMessage(out.statusLine);
+        queueUpgrade();
+        callCompletion(QString());
+        break;
+    case HTTPAnswerReport::FailureHandler:
+        handleRequestFailure(out.message, true, out.failureCode, request);
+        setTranscriptionText(out.transcriptionText);
+        setPermissionStatusMessage(out.statusLine);
+        callCompletion(QString());
+        break;
+    }
+    if (out.deleteTakeFile)
+        QFile::remove(request.fileURL);
+    removeTask();
+}
+
+// ---------------------------------------------------------------------------
+// cancel and capture release
+
+void ContentViewModel::cancelRecording()
+{
+    verboseLog(QStringLiteral("[ContentViewModel] Canceling active recording flow"));
+    activeTranslation.reset();
+    responseGate.clear();
+    queuedPasteResults.clear();
+    const std::optional<QString> file = pendingNetworkRequest ? std::optional<QString>(pendingNetworkRequest->fileURL)
+                                                              : recordingURL;
+    if (pendingNetworkRequest) {
+        const PendingNetworkRequest request = *pendingNetworkRequest;
+        sendClientEvent(QStringLiteral("vantorix.client.request.canceled"), QStringLiteral("response"),
+                        QStringLiteral("canceled"), request, std::nullopt, msSince(request.startedAt),
+                        QStringLiteral("client_cancel"));
+    }
+    lastPasteTelemetryContext.reset();
+    finishPendingRequest(false);
+    releaseCapture();
+    for (const auto &task : std::as_const(m_pendingHTTPTasks))
+        task->cancel();
+    m_pendingHTTPTasks.clear();
+    for (const auto &task : std::as_const(m_pendingHedgeTasks))
+        task->cancel();
+    m_pendingHedgeTasks.clear();
+    if (cancelDirectTranscription)
+        cancelDirectTranscription();
+    m_s.socket->cancelRecording(QStringLiteral("client_cancel"), true);
+    recordingURL.reset();
+    if (file && !file->isEmpty())
+        QFile::remove(*file);
+    if (m_isActiveRecordingMode && showActiveRecordingStopped)
+        showActiveRecordingStopped();
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self] {
+        if (!self)
+            return;
+        self->setIsRecording(false);
+        self->setIsTranscribing(false);
+        self->setAudioLevel(0);
+        self->setPermissionStatusMessage(QStringLiteral("Recording canceled"));
+    });
+}
+
+void ContentViewModel::releaseCapture()
+{
+    cancelTimer(m_startTimeoutTimer);
+    if (releaseCaptureEngine)
+        releaseCaptureEngine();
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self] {
+        if (self && self->onCaptureIdle)
+            self->onCaptureIdle();
+    });
+    m_s.scheduler->schedule(100, this, [self] {
+        if (self && self->prewarmAudioEngine)
+            self->prewarmAudioEngine();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// feedback
+
+void ContentViewModel::showToastMessage(const QString &message, ToastType type, double longestSeconds)
+{
+    const double seconds = std::min(longestSeconds, std::max(2.0, 1.2 + 0.045 * double(message.size())));
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, message, type, seconds] {
+        if (self)
+            self->presentToast(message, type, seconds);
+    });
+}
+
+void ContentViewModel::presentToast(const QString &message, ToastType type, double seconds)
+{
+    cancelTimer(m_toastTimer);
+    setToastMessage(message);
+    toastType = type;
+    setShowToast(true);
+    m_s.notifications->post(QStringLiteral("ToastStateChanged"));
+    QPointer<ContentViewModel> self(this);
+    m_toastTimer = m_s.scheduler->schedule(qint64(seconds * 1000.0), this, [self] {
+        if (!self)
+            return;
+        self->m_toastTimer = 0;
+        self->dismissToast();
+    });
+}
+
+void ContentViewModel::dismissToast()
+{
+    cancelTimer(m_toastTimer);
+    setShowToast(false);
+    setToastMessage(QString());
+    m_s.notifications->post(QStringLiteral("ToastStateChanged"));
+}
+
+void ContentViewModel::requestUpgradeWindow(const QString &message, const QString &upgradeURL,
+                                            std::optional<qint64> usage, std::optional<qint64> limit)
+{
+    m_s.notifications->post(QStringLiteral("ShowUpgradeWindow"),
+                            {{QStringLiteral("message"), message},
+                             {QStringLiteral("upgradeUrl"), upgradeURL},
+                             {QStringLiteral("currentUsage"), usage ? QVariant(*usage) : QVariant::fromValue(nullptr)},
+                             {QStringLiteral("limit"), limit ? QVariant(*limit) : QVariant::fromValue(nullptr)}});
+}
+
+void ContentViewModel::flashExecutedCommand(const std::optional<QString> &icon, const std::optional<QColor> &color,
+                                            const std::optional<QString> &image, double seconds)
+{
+    cancelTimer(m_commandIconTimer);
+    setExecutedCommandIcon(icon.value_or(QString()));
+    executedCommandColor = color;
+    setExecutedCommandImage(image.value_or(QString()));
+    QPointer<ContentViewModel> self(this);
+    m_commandIconTimer = m_s.scheduler->schedule(qint64(seconds * 1000.0), this, [self] {
+        if (!self)
+            return;
+        self->m_commandIconTimer = 0;
+        self->clearExecutedCommand();
+    });
+}
+
+void ContentViewModel::clearExecutedCommand()
+{
+    cancelTimer(m_commandIconTimer);
+    setExecutedCommandIcon(QString());
+    executedCommandColor.reset();
+    setExecutedCommandImage(QString());
+}
+
+void ContentViewModel::presentPendingWebCommand(const VoiceCommand &command)
+{
+    setPendingWebCommandInput(QString());
+    pendingWebCommand = command;
+    emit pendingWebCommandChanged();
+}
+
+void ContentViewModel::dismissPendingWebCommand()
+{
+    pendingWebCommand.reset();
+    emit pendingWebCommandChanged();
+    setPendingWebCommandInput(QString());
+}
+
+// ---------------------------------------------------------------------------
+// login item and contacts
+
+void ContentViewModel::syncLaunchAtLogin()
+{
+    if (!m_defaults->contains(QStringLiteral("autoStartEnabled"))
+        && m_s.loginItems->status() == LoginItemService::Status::NotRegistered)
+        m_s.loginItems->registerItem();
+    setAutoStartEnabled(m_s.loginItems->status() == LoginItemService::Status::Enabled);
+    m_defaults->setBool(QStringLiteral("autoStartEnabled"), m_autoStartEnabled);
+}
+
+void ContentViewModel::setLaunchAtLogin(bool on)
+{
+    if (on) {
+        m_s.loginItems->registerItem();
+        if (m_s.loginItems->status() == LoginItemService::Status::RequiresApproval)
+            m_s.loginItems->openSystemSettingsLoginItems();
+    } else {
+        m_s.loginItems->unregisterItem();
+    }
+    setAutoStartEnabled(m_s.loginItems->status() == LoginItemService::Status::Enabled);
+    savePreferences();
+}
+
+void ContentViewModel::checkContactsPermission()
+{
+    const bool authorized = m_s.contacts->authorizationStatus() == ContactsProvider::AuthorizationStatus::Authorized;
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, authorized] {
+        if (!self)
+            return;
+        self->setContactsPermissionGranted(authorized);
+        if (authorized && self->fetchContacts)
+            self->fetchContacts();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// published state
+
+void ContentViewModel::setAudioLevel(float value)
+{
+    if (m_audioLevel == value)
+        return;
+    m_audioLevel = value;
+    emit audioLevelChanged();
+}
+
+void ContentViewModel::setIsRecording(bool value)
+{
+    if (m_isRecording == value)
+        return;
+    m_isRecording = value;
+    emit isRecordingChanged();
+}
+
+void ContentViewModel::setPermissionStatusMessage(const QString &value)
+{
+    if (m_permissionStatusMessage == value)
+        return;
+    m_permissionStatusMessage = value;
+    emit permissionStatusMessageChanged();
+}
+
+void ContentViewModel::setTranscriptionText(const QString &value)
+{
+    if (m_transcriptionText == value)
+        return;
+    m_transcriptionText = value;
+    emit transcriptionTextChanged();
+}
+
+void ContentViewModel::setIsTranscribing(bool value)
+{
+    if (m_isTranscribing == value)
+        return;
+    m_isTranscribing = value;
+    emit isTranscribingChanged();
+    syncTranscribingWatchdog();
+}
+
+void ContentViewModel::setSelectedLanguage(const QString &value)
+{
+    if (m_selectedLanguage == value)
+        return;
+    m_selectedLanguage = value;
+    emit selectedLanguageChanged();
+}
+
+void ContentViewModel::setKeepFillerWords(bool value)
+{
+    if (m_keepFillerWords == value)
+        return;
+    m_keepFillerWords = value;
+    emit keepFillerWordsChanged();
+    m_defaults->setBool(QStringLiteral("keepFillerWords"), value);
+}
+
+void ContentViewModel::setDictationLanguages(const QStringList &value)
+{
+    if (m_dictationLanguages == value)
+        return;
+    m_dictationLanguages = value;
+    emit dictationLanguagesChanged();
+    dictationLanguagesDidSet();
+}
+
+void ContentViewModel::setSelectedModel(const QString &value)
+{
+    if (m_selectedModel == value)
+        return;
+    m_selectedModel = value;
+    emit selectedModelChanged();
+}
+
+void ContentViewModel::setCustomPrompt(const QString &value)
+{
+    if (m_customPrompt == value)
+        return;
+    m_customPrompt = value;
+    emit customPromptChanged();
+}
+
+void ContentViewModel::setIsPremiumUser(bool value)
+{
+    if (m_isPremiumUser == value)
+        return;
+    m_isPremiumUser = value;
+    emit isPremiumUserChanged();
+}
+
+void ContentViewModel::setRealTimePreviewEnabled(bool value)
+{
+    if (m_realTimePreviewEnabled == value)
+        return;
+    m_realTimePreviewEnabled = value;
+    emit realTimePreviewEnabledChanged();
+}
+
+void ContentViewModel::setPrivacyModeEnabled(bool value)
+{
+    if (m_privacyModeEnabled == value)
+        return;
+    m_privacyModeEnabled = value;
+    emit privacyModeEnabledChanged();
+}
+
+void ContentViewModel::setContactsPermissionGranted(bool value)
+{
+    if (m_contactsPermissionGranted == value)
+        return;
+    m_contactsPermissionGranted = value;
+    emit contactsPermissionGrantedChanged();
+}
+
+void ContentViewModel::setTranslationEnabled(bool value)
+{
+    if (m_translationEnabled == value)
+        return;
+    m_translationEnabled = value;
+    emit translationEnabledChanged();
+}
+
+void ContentViewModel::setSelectedTranslationLanguage(const QString &value)
+{
+    if (m_selectedTranslationLanguage == value)
+        return;
+    m_selectedTranslationLanguage = value;
+    emit selectedTranslationLanguageChanged();
+}
+
+void ContentViewModel::setAutoStartEnabled(bool value)
+{
+    if (m_autoStartEnabled == value)
+        return;
+    m_autoStartEnabled = value;
+    emit autoStartEnabledChanged();
+}
+
+void ContentViewModel::setStackOverlappingRecordings(bool value)
+{
+    if (m_stackOverlappingRecordings == value)
+        return;
+    m_stackOverlappingRecordings = value;
+    emit stackOverlappingRecordingsChanged();
+}
+
+void ContentViewModel::setHasFunctionCalls(bool value)
+{
+    if (m_hasFunctionCalls == value)
+        return;
+    m_hasFunctionCalls = value;
+    emit hasFunctionCallsChanged();
+}
+
+void ContentViewModel::setEnableFunctions(bool value)
+{
+    if (m_enableFunctions == value)
+        return;
+    m_enableFunctions = value;
+    emit enableFunctionsChanged();
+}
+
+void ContentViewModel::setChatModeEnabled(bool value)
+{
+    if (m_chatModeEnabled == value)
+        return;
+    m_chatModeEnabled = value;
+    emit chatModeEnabledChanged();
+}
+
+void ContentViewModel::setIsActiveRecordingMode(bool value)
+{
+    if (m_isActiveRecordingMode == value)
+        return;
+    m_isActiveRecordingMode = value;
+    emit isActiveRecordingModeChanged();
+}
+
+void ContentViewModel::setShowToast(bool value)
+{
+    if (m_showToast == value)
+        return;
+    m_showToast = value;
+    emit showToastChanged();
+}
+
+void ContentViewModel::setToastMessage(const QString &value)
+{
+    if (m_toastMessage == value)
+        return;
+    m_toastMessage = value;
+    emit toastMessageChanged();
+}
+
+void ContentViewModel::setUserEmail(const QString &value)
+{
+    if (m_userEmail == value)
+        return;
+    m_userEmail = value;
+    emit userEmailChanged();
+}
+
+void ContentViewModel::setAccessibilityGranted(bool value)
+{
+    if (m_accessibilityGranted == value)
+        return;
+    m_accessibilityGranted = value;
+    emit accessibilityGrantedChanged();
+}
+
+void ContentViewModel::setExecutedCommandIcon(const QString &value)
+{
+    if (m_executedCommandIcon == value)
+        return;
+    m_executedCommandIcon = value;
+    emit executedCommandIconChanged();
+}
+
+void ContentViewModel::setExecutedCommandImage(const QString &value)
+{
+    if (m_executedCommandImage == value)
+        return;
+    m_executedCommandImage = value;
+    emit executedCommandImageChanged();
+}
+
+void ContentViewModel::setPendingWebCommandInput(const QString &value)
+{
+    if (m_pendingWebCommandInput == value)
+        return;
+    m_pendingWebCommandInput = value;
+    emit pendingWebCommandInputChanged();
+}
+
+void ContentViewModel::setUseWebSocket(bool value)
+{
+    if (m_useWebSocket == value)
+        return;
+    m_useWebSocket = value;
+    emit useWebSocketChanged();
+}

@@ -1,0 +1,113 @@
+#include "LoginItem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+LoginItemService *g_installed = nullptr;
+}
+
+LoginItemService &LoginItemService::shared()
+{
+    if (g_installed)
+        return *g_installed;
+    static XdgAutostartLoginItem fallback;
+    return fallback;
+}
+
+void LoginItemService::installShared(LoginItemService *service)
+{
+    g_installed = service;
+}
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable) : m_executable(std::move(executable)) {}
+
+QString XdgAutostartLoginItem::entryPath()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart/vantorix.desktop");
+}
+
+QString XdgAutostartLoginItem::execValue(const QString &program)
+{
+    // Quoted argument of the desktop entry format: \, ", ` and $ are escaped
+    // inside double quotes, and a literal % is written %%.
+    QString quoted;
+    for (const QChar c : program) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        if (c == QLatin1Char('%'))
+            quoted += QLatin1Char('%');
+        quoted += c;
+    }
+    // The key file format then escapes each backslash once more.
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+LoginItemService::Status XdgAutostartLoginItem::status() const
+{
+    QFile file(entryPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::NotRegistered;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.compare(QLatin1String("Hidden=true"), Qt::CaseInsensitive) == 0
+            || l.compare(QLatin1String("X-GNOME-Autostart-enabled=false"), Qt::CaseInsensitive) == 0)
+            return Status::NotRegistered;
+    }
+    return Status::Enabled;
+}
+
+bool XdgAutostartLoginItem::registerItem()
+{
+    const QString program = m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
+    if (program.isEmpty())
+        return false;
+    const QString path = entryPath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantorix\nExec=%1\n"
+                                         "X-GNOME-Autostart-enabled=true\n")
+                              .arg(execValue(program));
+    file.write(entry.toUtf8());
+    return file.commit();
+}
+
+bool XdgAutostartLoginItem::unregisterItem()
+{
+    const QString path = entryPath();
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+bool MemoryLoginItemService::registerItem()
+{
+    ++registerCalls;
+    if (failNext) {
+        failNext = false;
+        return false;
+    }
+    m_status = statusAfterRegister;
+    return true;
+}
+
+bool MemoryLoginItemService::unregisterItem()
+{
+    ++unregisterCalls;
+    if (failNext) {
+        failNext = false;
+        return false;
+    }
+    m_status = Status::NotRegistered;
+    return true;
+}

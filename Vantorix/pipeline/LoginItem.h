@@ -1,0 +1,56 @@
+#pragma once
+// Launch at login. On Linux the login item is an XDG autostart entry,
+// "$XDG_CONFIG_HOME/autostart/vantorix.desktop"; the memory service is for
+// tests.
+
+#include <QString>
+
+class LoginItemService {
+public:
+    enum class Status { NotRegistered, Enabled, RequiresApproval, NotFound };
+    virtual ~LoginItemService() = default;
+    virtual Status status() const = 0;
+    virtual bool registerItem() = 0;      // false on error
+    virtual bool unregisterItem() = 0;    // false on error
+    // Where the user approves login items (none on Linux: nothing to do).
+    virtual void openSystemSettingsLoginItems() = 0;
+
+    static LoginItemService &shared();
+    static void installShared(LoginItemService *service);   // not owned
+};
+
+class XdgAutostartLoginItem : public LoginItemService {
+public:
+    // executable empty: the running program.
+    explicit XdgAutostartLoginItem(QString executable = {});
+    Status status() const override;
+    bool registerItem() override;
+    bool unregisterItem() override;
+    void openSystemSettingsLoginItems() override {}
+
+    static QString entryPath();
+    // The desktop entry's Exec value for a program path (quoted and escaped).
+    static QString execValue(const QString &program);
+
+private:
+    QString m_executable;
+};
+
+class MemoryLoginItemService : public LoginItemService {
+public:
+    Status status() const override { return m_status; }
+    bool registerItem() override;
+    bool unregisterItem() override;
+    void openSystemSettingsLoginItems() override { ++openedSettings; }
+
+    void setStatus(Status s) { m_status = s; }
+    // What registering leads to (enabled, or requires approval).
+    Status statusAfterRegister = Status::Enabled;
+    bool failNext = false;
+    int registerCalls = 0;
+    int unregisterCalls = 0;
+    int openedSettings = 0;
+
+private:
+    Status m_status = Status::NotRegistered;
+};

@@ -1,0 +1,134 @@
+#include "TakeFiles.h"
+
+#include "foundation/FileLog.h"
+
+#include <NotificationCenter.h>
+#include <Paths.h>
+#include <UserDefaults.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <sndfile.h>
+
+namespace takes {
+
+QString takesDirectory()
+{
+    const QString dir = Paths::applicationSupport() + QStringLiteral("/Takes");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString takeFileName(const QDateTime &now)
+{
+    const double seconds = double(now.toMSecsSinceEpoch()) / 1000.0;
+    return QStringLiteral("recording_") + QString::number(seconds, 'f', 3) + QStringLiteral(".wav");
+}
+
+double audioFileDuration(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return 0;
+    sf_close(file);
+    if (info.samplerate <= 0)
+        return 0;
+    return double(info.frames) / double(info.samplerate);
+}
+
+void purgeOldTakes(const QString &directory, double maxAgeSeconds, const QDateTime &now)
+{
+    QDir dir(directory);
+    if (!dir.exists())
+        return;
+    const auto items = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &item : items) {
+        QDateTime created = item.birthTime();
+        if (!created.isValid())
+            created = item.lastModified();
+        const double age = created.isValid() ? double(created.msecsTo(now)) / 1000.0 : 1e18;
+        if (age > maxAgeSeconds) {
+            if (item.isDir() && !item.isSymLink())
+                QDir(item.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(item.absoluteFilePath());
+        }
+    }
+}
+
+int wordCount(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("\\s+"));
+    return int(text.split(separators, Qt::SkipEmptyParts).size());
+}
+
+void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &defaults)
+{
+    if (count <= 0)
+        return;
+    const QString key = QStringLiteral("dailyProductivityWords");
+    QVariantMap days = defaults.dictionary(key).value_or(QVariantMap());
+    const QString day = on.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    days.insert(day, days.value(day).toLongLong() + count);
+    defaults.set(key, days);
+}
+
+void updateProductivityStats(const QString &transcript, UserDefaults &defaults, const QDateTime &now)
+{
+    const int n = wordCount(transcript);
+    const double saved = double(n) / 0.6666666666666666;
+    {
+        UserDefaults::Batch batch(defaults);
+        defaults.setInteger(QStringLiteral("total_words_transcribed"),
+                            defaults.integer(QStringLiteral("total_words_transcribed")) + n);
+        addDailyProductivityWords(n, now, defaults);
+        defaults.setDouble(QStringLiteral("total_time_saved"),
+                           defaults.doubleValue(QStringLiteral("total_time_saved")) + saved);
+    }
+    NotificationCenter::defaultCenter().post(QStringLiteral("ProductivityStatsChanged"));
+    verboseLog(QStringLiteral("[ContentViewModel] Updated stats: +%1 words, +%2s saved")
+                   .arg(n)
+                   .arg(QString::number(saved, 'f', 1)));
+}
+
+namespace {
+QMutex &readerMutex()
+{
+    static QMutex m;
+    return m;
+}
+std::function<std::optional<QString>()> &readerSlot()
+{
+    static std::function<std::optional<QString>()> r;
+    return r;
+}
+}
+
+void installFrontmostApplicationReader(std::function<std::optional<QString>()> reader)
+{
+    QMutexLocker lock(&readerMutex());
+    readerSlot() = std::move(reader);
+}
+
+QString frontmostApplicationName()
+{
+    std::function<std::optional<QString>()> reader;
+    {
+        QMutexLocker lock(&readerMutex());
+        reader = readerSlot();
+    }
+    if (reader) {
+        const auto name = reader();
+        if (name && !name->isEmpty())
+            return *name;
+    }
+    return QStringLiteral("Unknown");
+}
+
+} // namespace takes

@@ -1,0 +1,535 @@
+#include "support/TestRunner.h"
+
+#include "FakeDictationSocket.h"
+#include "pipeline/ContentViewModel.h"
+
+#include <Clock.h>
+#include <NotificationCenter.h>
+#include <UserDefaults.h>
+#include <memory/MemoryContactsProvider.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+#include <vector>
+
+Q_DECLARE_METATYPE(HTTPAnswerInput)
+
+namespace {
+
+class FakeCall : public HTTPCall {
+public:
+    void cancel() override { cancelled = true; }
+    bool cancelled = false;
+};
+
+struct Post {
+    QNetworkRequest request;
+    QByteArray body;
+    ContentViewModel::HTTPCompletion complete;
+    std::shared_ptr<FakeCall> call;
+    bool hasPart(const QString &name, const QString &value) const
+    {
+        return body.contains(QString("name=\"%1\"\r\n\r\n%2\r\n").arg(name, value).toUtf8());
+    }
+};
+
+HTTPAnswerInput ok(const QByteArray &body)
+{
+    HTTPAnswerInput in;
+    in.status = 200;
+    in.data = body;
+    return in;
+}
+
+HTTPAnswerInput status(int code)
+{
+    HTTPAnswerInput in;
+    in.status = code;
+    return in;
+}
+
+// A dictation fixture: memory settings, a hand-driven clock, a recording
+// socket and HTTP layer, and a signed-in user.
+struct Harness {
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    ManualClock clock;
+    NotificationCenter notifications;
+    FakeDictationSocket socket;
+    MemoryLoginItemService loginItems;
+    MemoryContactsProvider contacts{ContactsProvider::AuthorizationStatus::Authorized};
+    QList<QVariantMap> events;
+    QList<Post> posts;
+    QStringList completions;
+    QList<std::pair<QString, QString>> kept;   // file, reason
+    bool keepAccepts = true;
+    QString asrEngine = "server";
+    std::unique_ptr<ContentViewModel> vm;
+
+    Harness()
+    {
+        defaults.setString("connected_user_email", "a@example.com");
+        ContentViewModel::Services s;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        s.notifications = &notifications;
+        s.socket = &socket;
+        s.loginItems = &loginItems;
+        s.contacts = &contacts;
+        s.sendTelemetry = [this](const QVariantMap &e) { events << e; };
+        s.deviceID = [] { return QStringLiteral("dev-1"); };
+        s.accessToken = [] { return std::optional<QString>("tok"); };
+        s.defaultChatModel = [] { return QStringLiteral("chat-x"); };
+        s.agentASREngine = [this] { return asrEngine; };
+        s.authorizedRequest = [](const QString &path, const QString &) {
+            return QNetworkRequest(QUrl("http://127.0.0.1:9" + path));
+        };
+        s.post = [this](const QNetworkRequest &r, const QByteArray &b, ContentViewModel::HTTPCompletion c) {
+            auto call = std::make_shared<FakeCall>();
+            posts << Post{r, b, std::move(c), call};
+            return call;
+        };
+        s.keepUnsent = [this](const QString &file, const QString &reason, double) {
+            if (keepAccepts)
+                kept << std::make_pair(file, reason);
+            return keepAccepts;
+        };
+        s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
+        vm = std::make_unique<ContentViewModel>(s);
+        vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
+    }
+
+    QString take(double seconds, const QString &name = "take.wav")
+    {
+        const QString path = dir.filePath(name);
+        SF_INFO info{};
+        info.samplerate = 16000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        std::vector<short> samples(size_t(seconds * 16000), 200);
+        sf_write_short(f, samples.data(), sf_count_t(samples.size()));
+        sf_close(f);
+        vm->recordingURL = path;
+        return path;
+    }
+
+    QStringList eventNames() const
+    {
+        QStringList n;
+        for (const auto &e : events)
+            n << e.value("event").toString();
+        return n;
+    }
+    QVariantMap event(const QString &name) const
+    {
+        for (const auto &e : events)
+            if (e.value("event").toString() == name)
+                return e;
+        return {};
+    }
+    QVariantMap data() const { return {{"request_id", vm->pendingNetworkRequest->idText()}}; }
+    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+};
+
+} // namespace
+
+class ContentViewModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void socketTakeAnsweredOnce()
+    {
+        Harness h;
+        const QString file = h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QVERIFY(h.vm->pendingNetworkRequest);
+        const auto request = *h.vm->pendingNetworkRequest;
+        QCOMPARE(request.transport, QStringLiteral("websocket"));
+        QCOMPARE(request.responseTimeoutMs, 6000.0);
+        QCOMPARE(h.socket.stops.size(), 1);
+        QCOMPARE(h.socket.stops.first().requestID, std::optional<QString>(request.idText()));
+        QCOMPARE(h.socket.stops.first().recordedDurationMs, qint64(2000));
+        h.settle();
+        QVERIFY(h.vm->isTranscribing());
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Transcribing..."));
+
+        // An answer naming another request is not this take's.
+        h.socket.handlers.onTranscription("stray", QVariantMap{{"request_id", QUuid::createUuid().toString()}});
+        QVERIFY(h.completions.isEmpty());
+
+        const QVariantMap data = h.data();
+        h.socket.handlers.onTranscription("hello world", data);
+        h.socket.handlers.onTranscription("hello again", data);
+        QCOMPARE(h.completions, QStringList{"hello world"});
+        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->isTranscribing());
+        QVERIFY(!h.vm->hasTimeoutTask());
+        QVERIFY(!h.vm->hasHedgeTask());
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(h.vm->recentSuccessfulResponseLatenciesMs.size(), 1);
+        const QVariantMap received = h.event("vantorix.client.response.received");
+        QCOMPARE(received.value("transport").toString(), QStringLiteral("websocket"));
+        QVERIFY(!received.value("metadata").toMap().contains("hedged"));
+        QVERIFY(h.vm->lastPasteTelemetryContext);
+
+        h.vm->recordPasteTriggered(std::nullopt, 11, "cmd_v", false, {{"method", "override"}, {"extra", 1}});
+        h.vm->recordPasteTriggered(std::nullopt, 11, "cmd_v", false);
+        QCOMPARE(h.eventNames().count("vantorix.client.paste.triggered"), 1);
+        const QVariantMap paste = h.event("vantorix.client.paste.triggered").value("metadata").toMap();
+        QCOMPARE(paste.value("method").toString(), QStringLiteral("cmd_v"));
+        QCOMPARE(paste.value("target_app").toString(), QStringLiteral("unknown"));
+        QCOMPARE(paste.value("extra").toInt(), 1);
+    }
+
+    void hedgeWinsOverSlowSocket()
+    {
+        Harness h;
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        const auto request = *h.vm->pendingNetworkRequest;
+        QCOMPARE(request.hedgeAfterMs, 1660.0);   // 2 × (800 + 15 × 2)
+        h.clock.advance(1660);
+        QVERIFY(h.vm->pendingNetworkRequest->hedgedAt);
+        QCOMPARE(h.vm->responseGate.attempts(request.id), (QSet<QString>{"websocket", "http-hedge"}));
+        QCOMPARE(h.eventNames().count("vantorix.client.hedge.started"), 1);
+        QTRY_COMPARE(h.posts.size(), 1);
+        QVERIFY(h.posts.first().hasPart("retry_trigger", "hedge"));
+        QVERIFY(h.posts.first().hasPart("request_id", request.idText()));
+        QCOMPARE(h.posts.first().request.rawHeader("X-Vantorix-Request-Id"), request.idText().toUtf8());
+
+        // A socket failure now leaves the running second attempt in charge.
+        h.socket.handlers.onError("boom", std::nullopt);
+        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http-hedge"));
+        QCOMPARE(h.socket.cancels, QStringList{"websocket_error"});
+        h.settle();
+        QCOMPARE(h.posts.size(), 1);
+
+        h.posts.first().complete(ok(R"({"text":"from hedge"})"));
+        QCOMPARE(h.completions, QStringList{"from hedge"});
+        const QVariantMap received = h.event("vantorix.client.response.received");
+        QCOMPARE(received.value("transport").toString(), QStringLiteral("http"));
+        QCOMPARE(received.value("metadata").toMap().value("winner").toString(), QStringLiteral("hedge"));
+        QCOMPARE(received.value("metadata").toMap().value("hedged").toBool(), true);
+        QVERIFY(h.vm->recentBaselineLatenciesMs.first() < 1660.0);   // 50 ms per second taken off
+        QVERIFY(!h.vm->hasHedgeHTTPTask(request.id));
+    }
+
+    void timeoutRetriesOverHTTPOnce()
+    {
+        Harness h;
+        h.asrEngine = "local";   // no second attempt
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QVERIFY(!h.vm->hasHedgeTask());
+        h.clock.advance(6000);
+        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 1);
+        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http"));
+        QCOMPARE(h.vm->pendingNetworkRequest->retryTrigger, std::optional<QString>("adaptive_timeout"));
+        QCOMPARE(h.socket.cancels, QStringList{"adaptive_timeout"});
+        const QVariantMap retry = h.event("vantorix.client.retry.http_fallback");
+        QCOMPARE(retry.value("transport").toString(), QStringLiteral("websocket"));
+        QCOMPARE(retry.value("metadata").toMap().value("next_transport").toString(), QStringLiteral("http"));
+        QTRY_COMPARE(h.posts.size(), 1);
+        QVERIFY(h.posts.first().hasPart("attempt_number", "2"));
+        QVERIFY(h.posts.first().hasPart("retry_trigger", "adaptive_timeout"));
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Still transcribing..."));
+
+        // Already retried: a socket error changes nothing more.
+        h.vm->retryViaHTTP("websocket_error");
+        h.settle();
+        QCOMPARE(h.posts.size(), 1);
+        QCOMPARE(h.eventNames().count("vantorix.client.retry.http_fallback"), 1);
+    }
+
+    void serverFailureKeepsTheTake_data()
+    {
+        QTest::addColumn<HTTPAnswerInput>("answer");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("toastStart");
+        HTTPAnswerInput offline;
+        offline.errorText = "offline";
+        offline.errorKind = "offline";
+        QTest::newRow("503") << status(503) << "server_503" << "The server didn't answer";
+        QTest::newRow("offline") << offline << "offline" << "No connection";
+    }
+    void serverFailureKeepsTheTake()
+    {
+        QFETCH(HTTPAnswerInput, answer);
+        QFETCH(QString, reason);
+        QFETCH(QString, toastStart);
+        Harness h;
+        h.vm->setUseWebSocket(false);
+        const QString file = h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http"));
+        QTRY_COMPARE(h.posts.size(), 1);
+        QVERIFY(h.posts.first().hasPart("field", "<none>") == false);
+        h.posts.first().complete(answer);
+        QCOMPARE(h.completions, QStringList{QString()});
+        QCOMPARE(h.kept.size(), 1);
+        QCOMPARE(h.kept.first().second, reason);
+        QVERIFY(QFile::exists(file));   // the store took it over
+        QVERIFY(h.eventNames().contains("vantorix.client.unsent.kept"));
+        h.settle();
+        QVERIFY(h.vm->toastMessage().startsWith(toastStart));
+        QVERIFY(h.vm->toastMessage().endsWith(". Your dictation is saved and will be sent when the server is back."));
+        QVERIFY(!h.vm->pendingNetworkRequest);
+    }
+
+    void firstAttemptFailureWaitsForTheHedge()
+    {
+        Harness h;
+        h.vm->setUseWebSocket(false);
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QTRY_COMPARE(h.posts.size(), 1);
+        h.clock.advance(qint64(h.vm->pendingNetworkRequest->hedgeAfterMs));
+        QTRY_COMPARE(h.posts.size(), 2);
+        h.posts.at(0).complete(status(500));
+        QVERIFY(h.completions.isEmpty());
+        QVERIFY(h.eventNames().contains("vantorix.client.hedge.attempt_failed"));
+        h.posts.at(1).complete(ok(R"({"text":"second"})"));
+        QCOMPARE(h.completions, QStringList{"second"});
+    }
+
+    void unreadableTakeStillCompletes()
+    {
+        Harness h;
+        h.vm->setUseWebSocket(false);
+        const QString file = h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QFile::remove(file);   // gone before the upload reads it
+        QTRY_COMPARE(h.completions, QStringList{QString()});
+        QVERIFY(h.posts.isEmpty());
+        QCOMPARE(h.vm->transcriptionText(), QStringLiteral("Error reading audio file"));
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Transcription failed"));
+        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(h.eventNames().contains("vantorix.client.response.failed"));
+    }
+
+    void shortOrEmptyTakes_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("fileKept");
+        QTest::newRow("too short") << 0.5 << "Recording too short" << false;
+        QTest::newRow("no audio") << 0.01 << "No audio recorded" << true;
+    }
+    void shortOrEmptyTakes()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, status);
+        QFETCH(bool, fileKept);
+        Harness h;
+        const QString file = h.take(seconds);
+        h.vm->stopRecordingAndTranscribe();
+        h.settle();
+        QCOMPARE(h.vm->permissionStatusMessage(), status);
+        QCOMPARE(h.completions, QStringList{QString()});
+        QCOMPARE(QFile::exists(file), fileKept);
+        QVERIFY(!h.vm->pendingNetworkRequest);
+        QCOMPARE(h.socket.cancels, fileKept ? QStringList{} : QStringList{"too_short"});
+    }
+
+    void cancelDropsLateAnswers()
+    {
+        Harness h;
+        const QString file = h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        const QVariantMap data = h.data();
+        h.vm->recordingURL = h.dir.filePath("other.wav");
+        h.vm->cancelRecording();
+        QCOMPARE(h.eventNames().count("vantorix.client.request.canceled"), 1);
+        QCOMPARE(h.event("vantorix.client.request.canceled").value("error_message").toString(), QStringLiteral("client_cancel"));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(!h.vm->recordingURL);
+        QVERIFY(h.vm->responseGate.isEmpty());
+        QVERIFY(h.socket.cancels.contains("client_cancel"));
+        h.socket.handlers.onTranscription("late", data);
+        h.settle();
+        QVERIFY(h.completions.isEmpty());
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording canceled"));
+        QVERIFY(!h.vm->isTranscribing());
+
+        h.events.clear();
+        h.vm->cancelRecording();   // nothing pending: no event
+        QVERIFY(h.events.isEmpty());
+    }
+
+    void watchdogReturnsToIdleAtTheSecondCheck()
+    {
+        Harness h;
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        h.settle();
+        QVERIFY(h.vm->hasWatchdogTask());
+        h.vm->finishPendingRequest(true);
+        h.clock.advance(5000);
+        QVERIFY(h.vm->isTranscribing());
+        h.clock.advance(5000);
+        QVERIFY(!h.vm->isTranscribing());
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Ready to record"));
+        QCOMPARE(h.completions, QStringList{QString()});
+    }
+
+    void partialRearmsTheTimeout()
+    {
+        Harness h;
+        h.vm->setRealTimePreviewEnabled(true);
+        h.asrEngine = "local";
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        h.clock.advance(5000);
+        h.socket.handlers.onPartial("hel", h.data());
+        QCOMPARE(h.vm->transcriptionText(), QStringLiteral("hel"));
+        h.clock.advance(9000);
+        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 0);   // re-armed at 10 s
+        h.clock.advance(1000);
+        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 1);
+    }
+
+    void chatAnswerWithFunctionCalls()
+    {
+        Harness h;
+        h.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        bool flagDuringCallback = false;
+        h.vm->onTranscriptionComplete = [&](const QString &) { flagDuringCallback = h.vm->isVoiceToChat; };
+        const QVariantMap data = h.data();
+        h.socket.handlers.onTranscription("question", data);
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Waiting for AI response..."));
+        QVERIFY(h.vm->pendingNetworkRequest);
+        QVariantMap withCalls = data;
+        withCalls.insert("function_calls", QVariantList{QVariantMap{{"name", "open"}, {"arguments", QVariantMap{{"a", 1}}}},
+                                                        QVariantMap{{"arguments", QVariantMap{}}}});
+        h.socket.handlers.onChatResponse("answer", withCalls);
+        QVERIFY(flagDuringCallback);
+        QVERIFY(!h.vm->isVoiceToChat);
+        QVERIFY(h.vm->hasFunctionCalls());
+        QCOMPARE(h.vm->functionCalls.size(), 1);
+        QCOMPARE(h.vm->functionCalls.first().status, QStringLiteral("pending"));
+        QCOMPARE(h.event("vantorix.client.response.received").value("chat_model").toString(), QStringLiteral("chat-x"));
+    }
+
+    void socketErrorWithNothingPending_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("shownMs");
+        const QString tail = QString(80, 'x');
+        QTest::newRow("bluetooth") << QString("Bluetooth microphone failed " + tail) << 5000;
+        QTest::newRow("other") << QString("Microphone failed " + tail) << 3000;
+    }
+    void socketErrorWithNothingPending()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, shownMs);
+        Harness h;
+        h.vm->setIsRecording(true);
+        h.socket.handlers.onError(message, std::nullopt);
+        QVERIFY(!h.vm->isRecording());
+        QCOMPARE(h.completions, QStringList{QString()});
+        QCOMPARE(h.event("vantorix.client.websocket.error").value("error_message").toString(), message);
+        h.settle();
+        QVERIFY(h.vm->showToast());
+        h.clock.advance(shownMs - 1);
+        QVERIFY(h.vm->showToast());
+        h.clock.advance(1);
+        QVERIFY(!h.vm->showToast());
+    }
+
+    void socketErrorForAnHTTPTakeIsIgnored()
+    {
+        Harness h;
+        h.vm->setUseWebSocket(false);
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        h.socket.handlers.onError("socket down", std::nullopt);
+        h.settle();
+        QVERIFY(h.completions.isEmpty());
+        QVERIFY(h.vm->pendingNetworkRequest);
+        QVERIFY(!h.eventNames().contains("vantorix.client.websocket.error"));
+    }
+
+    void toastsReplaceEachOther()
+    {
+        Harness h;
+        int posted = 0;
+        QObject context;
+        h.notifications.observe("ToastStateChanged", &context, [&](const Notification &) { ++posted; });
+        h.vm->presentToast("first", ToastType::Info, 2);
+        h.clock.advance(500);
+        h.vm->presentToast("second", ToastType::Warning, 2);
+        h.clock.advance(1600);
+        QCOMPARE(h.vm->toastMessage(), QStringLiteral("second"));
+        h.clock.advance(400);
+        QVERIFY(!h.vm->showToast());
+        QCOMPARE(h.vm->toastType, ToastType::Warning);
+        h.vm->dismissToast();
+        QCOMPARE(posted, 4);
+    }
+
+    void upgradeWindowCarriesNulls()
+    {
+        Harness h;
+        QList<Notification> posted;
+        QObject context;
+        h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { posted << n; });
+        h.vm->requestUpgradeWindow("Limit", "https://x.example/p");
+        QCOMPARE(posted.size(), 1);
+        const Notification n = posted.first();
+        QCOMPARE(n.name, QStringLiteral("ShowUpgradeWindow"));
+        QVERIFY(n.userInfo.contains("currentUsage"));
+        QVERIFY(n.userInfo.value("currentUsage").isNull());
+        QVERIFY(n.userInfo.value("limit").isNull());
+    }
+
+    void languagesAndTranslation()
+    {
+        Harness h;
+        h.vm->setDictationLanguages({"de"});
+        QCOMPARE(h.vm->selectedLanguage(), QStringLiteral("de"));
+        h.vm->setDictationLanguages({"de", "en"});
+        QCOMPARE(h.vm->selectedLanguage(), QStringLiteral("auto"));
+        QCOMPARE(h.defaults.stringArray("dictationLanguages"), std::optional<QStringList>({"de", "en"}));
+        QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>("auto"));
+
+        h.vm->activeTranslation = TakeTranslation{"en", "fr"};
+        QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
+        h.vm->activeTranslation.reset();
+        QVERIFY(!h.vm->effectiveTranslation());
+        h.vm->setTranslationEnabled(true);
+        QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"auto", "en"}));
+    }
+
+    void launchAtLogin()
+    {
+        // First run: registered, and the real status is stored.
+        Harness h;
+        QCOMPARE(h.loginItems.registerCalls, 1);
+        QVERIFY(h.vm->autoStartEnabled());
+        QCOMPARE(h.defaults.object("autoStartEnabled"), QVariant(true));
+
+        h.loginItems.statusAfterRegister = LoginItemService::Status::RequiresApproval;
+        h.vm->setLaunchAtLogin(false);
+        QVERIFY(!h.vm->autoStartEnabled());
+        h.vm->setLaunchAtLogin(true);
+        QCOMPARE(h.loginItems.openedSettings, 1);
+        QVERIFY(!h.vm->autoStartEnabled());
+
+        // A later run never registers; it shows what the system says.
+        h.loginItems.setStatus(LoginItemService::Status::NotRegistered);
+        const int calls = h.loginItems.registerCalls;
+        h.vm->syncLaunchAtLogin();
+        QCOMPARE(h.loginItems.registerCalls, calls);
+        QCOMPARE(h.defaults.object("autoStartEnabled"), QVariant(false));
+    }
+};
+
+VANTORIX_TEST(ContentViewModelTest)
+#include "tst_ContentViewModel.moc"

@@ -1,0 +1,51 @@
+#include "support/TestRunner.h"
+
+#include "pipeline/LoginItem.h"
+
+#include <QFile>
+#include <QTest>
+
+class LoginItemTest : public QObject {
+    Q_OBJECT
+private slots:
+    void autostartEntryLifecycle()
+    {
+        QVERIFY(XdgAutostartLoginItem::entryPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+        XdgAutostartLoginItem item("/opt/My Apps/vantorix");
+        QCOMPARE(item.status(), LoginItemService::Status::NotRegistered);
+        QVERIFY(item.registerItem());
+        QCOMPARE(item.status(), LoginItemService::Status::Enabled);
+        QFile file(XdgAutostartLoginItem::entryPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("Exec=\"/opt/My Apps/vantorix\"\n"));
+        file.close();
+
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("Hidden=true\n");
+        file.close();
+        QCOMPARE(item.status(), LoginItemService::Status::NotRegistered);
+
+        QVERIFY(item.unregisterItem());
+        QVERIFY(!QFile::exists(XdgAutostartLoginItem::entryPath()));
+        QVERIFY(item.unregisterItem());   // nothing left to remove
+    }
+
+    void execQuoting_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/usr/bin/vantorix" << "\"/usr/bin/vantorix\"";
+        QTest::newRow("shell characters") << "/a/$HOME`x`\"q\"" << "\"/a/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"";
+        QTest::newRow("percent") << "/a/100%" << "\"/a/100%%\"";
+    }
+    void execQuoting()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        QCOMPARE(XdgAutostartLoginItem::execValue(program), exec);
+    }
+};
+
+VANTORIX_TEST(LoginItemTest)
+#include "tst_LoginItem.moc"
