@@ -30,9 +30,9 @@ TranscriptionSocketServer *TranscriptionSocketServer::install(DevService &servic
 }
 
 TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
-    : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>()),
-      models(defaultModels())
+    : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>())
 {
+    models = defaultModels();
     QHttpServer &http = service.httpServer();
     // Qt 6.4 upgrades only requests that a route claims without answering.
     for (const char *path : {"/vantorix", "/vantorix-lite"})
@@ -175,6 +175,9 @@ void TranscriptionSocketServer::onBinary(QWebSocket *socket, const QByteArray &d
     take.frames.append(data);
     if (!m_acked.value(socket))
         ++take.framesBeforeAck;
+    if (take.frames.size() == 1 && !partialText.isEmpty())
+        socket->sendTextMessage(QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"type", "partial"}, {"text", partialText}}).toJson(QJsonDocument::Compact)));
     if (dropAfterFrames >= 0 && take.frames.size() >= dropAfterFrames) {
         dropAfterFrames = -1;
         socket->abort();

@@ -68,6 +68,7 @@ public:
     int ackDelayMs = 0;                 // "recording_started" this long after "start"; < 0: never
     bool silentAfterStop = false;       // no answer to a stop
     int dropAfterFrames = -1;           // abort the connection after this many frames of a take (once)
+    QString partialText;                // when set, sent as a "partial" after a take's first frame
     AuthFailure authFailure = AuthFailure::None;
     int authFailureTimes = 0;           // how many connections it applies to; -1: always
     QJsonArray models;                  // the "transcription" array of "/vantorix/models"

@@ -96,10 +96,13 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::ToneDigits;
     standIn.socket->ackDelayMs = ackDelayMs;
+    standIn.socket->partialText = QStringLiteral("so far");
 
     WebSocketService ws;
     Heard heard;
     heard.attach(ws);
+    QStringList partials;
+    ws.onPartial = [&](const QString &t, const auto &) { partials << t; };
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
 
@@ -116,6 +119,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     QTRY_COMPARE(heard.transcripts.size(), 1);
 
     QCOMPARE(heard.transcripts.first(), expected);
+    QCOMPARE(partials, QStringList{"so far"});
     QCOMPARE(heard.payloads.first().value("request_id").toString(), QString("req-42"));
     const auto take = standIn.socket->takes().first();
     QCOMPARE(take.framesBeforeAck, 0);
