@@ -1,0 +1,36 @@
+#include "AgentTrigger.h"
+
+#include <UserDefaults.h>
+
+namespace AgentTrigger {
+
+QString triggerPhrase(const UserDefaults &defaults)
+{
+    const QString stored = defaults.string(QStringLiteral("agentTriggerPhrase")).value_or(QString()).trimmed();
+    return stored.isEmpty() ? QStringLiteral("agent") : stored;
+}
+
+bool hasTriggerPrefix(const QString &text, const UserDefaults &defaults)
+{
+    const QString t = text.trimmed().toLower();
+    const QString phrase = triggerPhrase(defaults).toLower();
+    return t == phrase || t.startsWith(phrase + QLatin1Char(' ')) || t.startsWith(phrase + QLatin1Char(','));
+}
+
+QString removingTrigger(const QString &text, const UserDefaults &defaults)
+{
+    const QString t = text.trimmed();
+    const QString phrase = triggerPhrase(defaults);
+    if (t.size() <= phrase.size())
+        return QString();
+    static const QString edge = QStringLiteral(" ,.;:!?");
+    QString rest = t.mid(phrase.size());
+    qsizetype start = 0, end = rest.size();
+    while (start < end && (rest.at(start).isSpace() || edge.contains(rest.at(start))))
+        ++start;
+    while (end > start && (rest.at(end - 1).isSpace() || edge.contains(rest.at(end - 1))))
+        --end;
+    return rest.mid(start, end - start);
+}
+
+} // namespace AgentTrigger

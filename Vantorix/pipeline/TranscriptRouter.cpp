@@ -1,0 +1,263 @@
+#include "TranscriptRouter.h"
+
+#include "ContentViewModel.h"
+
+#include "agent/core/AgentTrigger.h"
+#include "foundation/Color.h"
+#include "foundation/FileLog.h"
+
+#include <UserDefaults.h>
+
+#include <QPointer>
+
+using AIAppVoiceTrigger::Target;
+
+namespace {
+const QColor kBlue(0, 122, 255);
+
+QColor colorOr(const QString &hex)
+{
+    return colorFromHex(hex).value_or(kBlue);
+}
+
+QString flashImage(Target t)
+{
+    switch (t) {
+    case Target::chatGPT: return QStringLiteral("AppLogoChatGPT");
+    case Target::claude: return QStringLiteral("AppLogoClaude");
+    case Target::claudeCode: return QStringLiteral("AppLogoClaudeCode");
+    }
+    return {};
+}
+
+QString flashColor(Target t)
+{
+    return t == Target::chatGPT ? QStringLiteral("#10A37F") : QStringLiteral("#D97757");
+}
+}
+
+TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Hooks hooks,
+                                   UserDefaults *defaults, QObject *parent)
+    : QObject(parent), m_vm(viewModel), m_insertion(insertion), m_hooks(std::move(hooks)),
+      m_defaults(defaults ? defaults : &UserDefaults::standard())
+{
+}
+
+const QList<TranscriptRouter::SendToRow> &TranscriptRouter::sendToRows()
+{
+    static const QList<SendToRow> rows = {
+        {{QStringLiteral("claude"), QStringLiteral("code")}, Target::claudeCode},
+        {{QStringLiteral("chat"), QStringLiteral("gpt")}, Target::chatGPT},
+        {{QStringLiteral("chatgpt")}, Target::chatGPT},
+        {{QStringLiteral("chat")}, Target::chatGPT},
+        {{QStringLiteral("claude")}, Target::claude},
+    };
+    return rows;
+}
+
+QString TranscriptRouter::displayName(Target t)
+{
+    switch (t) {
+    case Target::chatGPT: return QStringLiteral("ChatGPT");
+    case Target::claude: return QStringLiteral("Claude");
+    case Target::claudeCode: return QStringLiteral("Claude Code");
+    }
+    return {};
+}
+
+QString TranscriptRouter::settingKey(Target t)
+{
+    switch (t) {
+    case Target::chatGPT: return QStringLiteral("sendToChatGPTEnabled");
+    case Target::claude: return QStringLiteral("sendToClaudeEnabled");
+    case Target::claudeCode: return QStringLiteral("sendToClaudeCodeEnabled");
+    }
+    return {};
+}
+
+QString TranscriptRouter::capitalizedWords(const QString &phrase)
+{
+    QString out = phrase.toLower();
+    bool start = true;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i).isSpace()) {
+            start = true;
+        } else if (start) {
+            out[i] = out.at(i).toUpper();
+            start = false;
+        }
+    }
+    return out;
+}
+
+void TranscriptRouter::later(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+void TranscriptRouter::handleTranscriptionComplete(const QString &text)
+{
+    const RecordingMode mode = m_vm.currentRecordingMode;
+    const bool transcription = mode == RecordingMode::Transcription;
+    const bool voiceToChat = m_vm.isVoiceToChat;
+    // The transcript itself goes to the log only under the verbose switch.
+    verboseLog(QStringLiteral("[AppDelegate] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
+                   .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
+    if (text.isEmpty()) {
+        verboseLog(QStringLiteral("[AppDelegate] Empty transcription, skipping"));
+        return;
+    }
+    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning()) {
+        verboseLog(QStringLiteral("[AppDelegate] Command mode active — routing transcription"));
+        if (m_hooks.commandModeHandleTranscript)
+            later([h = m_hooks.commandModeHandleTranscript, text] { h(text); });
+        return;
+    }
+    if (transcription && m_hooks.dictionaryTriggerAction) {
+        if (const auto action = m_hooks.dictionaryTriggerAction(text)) {
+            verboseLog(QStringLiteral("[AppDelegate] Dictionary voice trigger matched: '%1'").arg(text));
+            if (m_hooks.handleDictionaryTrigger)
+                later([h = m_hooks.handleDictionaryTrigger, a = *action] { h(a); });
+            return;
+        }
+    }
+    if (transcription && m_hooks.routingAvailable && m_hooks.routingAvailable()
+        && CommandModePhrases::isStartPhrase(text)) {
+        verboseLog(QStringLiteral("[AppDelegate] Command mode trigger matched"));
+        if (m_hooks.startCommandMode)
+            later(m_hooks.startCommandMode);
+        return;
+    }
+    if (m_hooks.agentRunning && m_hooks.agentRunning()) {
+        verboseLog(QStringLiteral("[AppDelegate] Agent mode active — routing transcription to agent"));
+        if (m_hooks.agentHandleUtterance)
+            later([h = m_hooks.agentHandleUtterance, text] { h(text); });
+        return;
+    }
+    if (transcription && trySendTo(text))
+        return;
+    if (transcription && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
+        const QString question = AgentTrigger::removingTrigger(text, *m_defaults);
+        verboseLog(QStringLiteral("[AppDelegate] Agent trigger matched. Question: '%1'").arg(question));
+        if (m_hooks.activateAgent)
+            later([h = m_hooks.activateAgent, question] { h(question); });
+        return;
+    }
+    if (transcription && tryVoiceCommand(text))
+        return;
+
+    QString cleaned = text;
+    if (transcription && !voiceToChat) {
+        if (m_hooks.applyTextRules)
+            cleaned = m_hooks.applyTextRules(text);
+        if (m_hooks.passesPrefilter && m_hooks.passesPrefilter(cleaned)) {
+            QPointer<TranscriptRouter> self(this);
+            later([self, cleaned] {
+                if (self)
+                    self->routeThroughIntentRouter(cleaned);
+            });
+            return;
+        }
+    }
+    if (transcription || voiceToChat) {
+        m_insertion.paste(cleaned);
+        verboseLog(QStringLiteral("[AppDelegate] Pasted transcribed text: %1").arg(cleaned));
+    }
+    later([] { verboseLog(QStringLiteral("[AppDelegate] Transcription complete, window should return to idle state")); });
+}
+
+bool TranscriptRouter::trySendTo(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    for (const SendToRow &row : sendToRows()) {
+        const auto end = AIAppVoiceTrigger::matchWords(row.words, trimmed);
+        if (!end)
+            continue;
+        if (!m_defaults->boolValue(settingKey(row.target)))
+            return false;   // the first matching row decides, even when switched off
+        const QString prompt = AIAppVoiceTrigger::cleanPrompt(trimmed.mid(*end));
+        verboseLog(QStringLiteral("[AppDelegate] Send to %1 voice trigger matched").arg(displayName(row.target)));
+        const QString ruled = m_hooks.applyTextRules ? m_hooks.applyTextRules(prompt) : prompt;
+        QPointer<ContentViewModel> vm(&m_vm);
+        const Target target = row.target;
+        later([vm, target] {
+            if (vm)
+                vm->flashExecutedCommand(QStringLiteral("paperplane.fill"), colorOr(flashColor(target)),
+                                         flashImage(target), 2.5);
+        });
+        if (m_hooks.sendToApp) {
+            auto send = m_hooks.sendToApp;
+            later([send, ruled, target, vm] {
+                send(ruled, target, [vm](Outcome outcome) {
+                    if (vm)
+                        vm->showToastMessage(outcome.message.value_or(QString()),
+                                             outcome.succeeded ? ToastType::Success : ToastType::Warning, 4);
+                });
+            });
+        }
+        return true;
+    }
+    return false;
+}
+
+bool TranscriptRouter::tryVoiceCommand(const QString &text)
+{
+    if (!m_hooks.matchVoiceCommand)
+        return false;
+    const auto match = m_hooks.matchVoiceCommand(text);
+    if (!match)
+        return false;
+    const VoiceCommand command = match->command;
+    verboseLog(QStringLiteral("[AppDelegate] Voice command matched: '%1' -> %2").arg(command.triggerPhrase, command.actionType));
+    if (command.actionType == QLatin1String("open_web_page") && match->argument.trimmed().isEmpty()
+        && command.usesContextPlaceholder()) {
+        verboseLog(QStringLiteral("[AppDelegate] open_web_page needs {{context}} with no args, showing inline input"));
+        m_vm.presentPendingWebCommand(command);
+        return true;
+    }
+    QPointer<ContentViewModel> vm(&m_vm);
+    const QColor color = colorOr(command.iconColor);
+    later([vm, command, color] {
+        if (vm)
+            vm->flashExecutedCommand(command.iconName, color, std::nullopt, 2.5);
+    });
+    if (m_hooks.executeVoiceCommand) {
+        auto execute = m_hooks.executeVoiceCommand;
+        const QString argument = match->argument;
+        later([execute, command, argument, vm] {
+            execute(command, argument, [vm, command](Outcome outcome) {
+                if (!vm || !outcome.message)
+                    return;
+                vm->showToastMessage(capitalizedWords(command.triggerPhrase) + QStringLiteral(": ")
+                                         + outcome.message->left(80),
+                                     outcome.succeeded ? ToastType::Success : ToastType::Error, 4);
+            });
+        });
+    }
+    return true;
+}
+
+void TranscriptRouter::handlePartialTranscript(const QString &text)
+{
+    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning()) {
+        if (m_hooks.commandModeHandlePartial)
+            later([h = m_hooks.commandModeHandlePartial, text] { h(text); });
+        return;
+    }
+    if (m_hooks.speculateRoute)
+        m_hooks.speculateRoute(text);
+}
+
+void TranscriptRouter::routeThroughIntentRouter(const QString &text)
+{
+    if (m_insertion.isTextInputFocused()) {
+        verboseLog(QStringLiteral("[AppDelegate] Text field focused — typing without Orvel"));
+        m_insertion.paste(text);
+        return;
+    }
+    verboseLog(QStringLiteral("[AppDelegate] Routing transcription through Orvel intent router"));
+    if (m_hooks.routeWithIntentRouter)
+        later([h = m_hooks.routeWithIntentRouter, text] { h(text); });
+    else
+        m_insertion.paste(text);   // no router: dictation
+}

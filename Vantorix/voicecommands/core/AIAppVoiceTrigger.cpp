@@ -1,0 +1,58 @@
+#include "AIAppVoiceTrigger.h"
+
+#include <QRegularExpression>
+
+namespace AIAppVoiceTrigger {
+
+std::optional<qsizetype> matchWords(const QStringList &words, const QString &text)
+{
+    if (words.isEmpty())
+        return std::nullopt;
+    QStringList escaped;
+    for (const QString &w : words)
+        escaped << QRegularExpression::escape(w);
+    const QString pattern = QStringLiteral("^") + escaped.join(QStringLiteral("[ \\-]+"))
+                            + QStringLiteral("(?![\\p{L}\\p{N}'\\x{2019}])");
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption
+                                             | QRegularExpression::UseUnicodePropertiesOption);
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.capturedEnd(0);
+}
+
+QString cleanPrompt(const QString &text)
+{
+    static const QString dropped = QStringLiteral(",.:;!?-\u2013\u2014");
+    qsizetype i = 0;
+    while (i < text.size() && (dropped.contains(text.at(i)) || text.at(i).isSpace()))
+        ++i;
+    QString rest = text.mid(i);
+    if (!rest.isEmpty())
+        rest.replace(0, 1, rest.at(0).toUpper());
+    return rest;
+}
+
+} // namespace AIAppVoiceTrigger
+
+namespace CommandModePhrases {
+
+bool isStartPhrase(const QString &text)
+{
+    static const QStringList phrases = {QStringLiteral("command mode"), QStringLiteral("start listening"),
+                                        QStringLiteral("listen to me"), QStringLiteral("voice control")};
+    static const QString trimmed = QStringLiteral(" .,!?");
+    QString t = text.toLower();
+    qsizetype start = 0, end = t.size();
+    while (start < end && trimmed.contains(t.at(start)))
+        ++start;
+    while (end > start && trimmed.contains(t.at(end - 1)))
+        --end;
+    t = t.mid(start, end - start);
+    for (const QString &p : phrases)
+        if (t == p || t.endsWith(QLatin1Char(' ') + p) || t.startsWith(p + QLatin1Char(' ')))
+            return true;
+    return false;
+}
+
+} // namespace CommandModePhrases

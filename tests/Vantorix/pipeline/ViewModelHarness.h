@@ -1,0 +1,141 @@
+#pragma once
+// A dictation view model wired to memory settings, a hand-driven clock, a
+// recording socket and HTTP layer, and a signed-in user.
+
+#include "FakeDictationSocket.h"
+#include "pipeline/ContentViewModel.h"
+
+#include <Clock.h>
+#include <NotificationCenter.h>
+#include <UserDefaults.h>
+#include <memory/MemoryContactsProvider.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sndfile.h>
+#include <vector>
+
+Q_DECLARE_METATYPE(HTTPAnswerInput)
+
+namespace harness {
+
+class FakeCall : public HTTPCall {
+public:
+    void cancel() override { cancelled = true; }
+    bool cancelled = false;
+};
+
+struct Post {
+    QNetworkRequest request;
+    QByteArray body;
+    ContentViewModel::HTTPCompletion complete;
+    std::shared_ptr<FakeCall> call;
+    bool hasPart(const QString &name, const QString &value) const
+    {
+        return body.contains(QString("name=\"%1\"\r\n\r\n%2\r\n").arg(name, value).toUtf8());
+    }
+};
+
+inline HTTPAnswerInput ok(const QByteArray &body)
+{
+    HTTPAnswerInput in;
+    in.status = 200;
+    in.data = body;
+    return in;
+}
+
+inline HTTPAnswerInput status(int code)
+{
+    HTTPAnswerInput in;
+    in.status = code;
+    return in;
+}
+
+// A dictation fixture: memory settings, a hand-driven clock, a recording
+// socket and HTTP layer, and a signed-in user.
+struct Harness {
+    QTemporaryDir dir;
+    UserDefaults defaults;
+    ManualClock clock;
+    NotificationCenter notifications;
+    FakeDictationSocket socket;
+    MemoryLoginItemService loginItems;
+    MemoryContactsProvider contacts{ContactsProvider::AuthorizationStatus::Authorized};
+    QList<QVariantMap> events;
+    QList<Post> posts;
+    QStringList completions;
+    QList<std::pair<QString, QString>> kept;   // file, reason
+    bool keepAccepts = true;
+    QString asrEngine = "server";
+    std::unique_ptr<ContentViewModel> vm;
+
+    Harness()
+    {
+        defaults.setString("connected_user_email", "a@example.com");
+        ContentViewModel::Services s;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        s.notifications = &notifications;
+        s.socket = &socket;
+        s.loginItems = &loginItems;
+        s.contacts = &contacts;
+        s.sendTelemetry = [this](const QVariantMap &e) { events << e; };
+        s.deviceID = [] { return QStringLiteral("dev-1"); };
+        s.accessToken = [] { return std::optional<QString>("tok"); };
+        s.defaultChatModel = [] { return QStringLiteral("chat-x"); };
+        s.agentASREngine = [this] { return asrEngine; };
+        s.authorizedRequest = [](const QString &path, const QString &) {
+            return QNetworkRequest(QUrl("http://127.0.0.1:9" + path));
+        };
+        s.post = [this](const QNetworkRequest &r, const QByteArray &b, ContentViewModel::HTTPCompletion c) {
+            auto call = std::make_shared<FakeCall>();
+            posts << Post{r, b, std::move(c), call};
+            return call;
+        };
+        s.keepUnsent = [this](const QString &file, const QString &reason, double) {
+            if (keepAccepts)
+                kept << std::make_pair(file, reason);
+            return keepAccepts;
+        };
+        s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
+        vm = std::make_unique<ContentViewModel>(s);
+        vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
+    }
+
+    QString take(double seconds, const QString &name = "take.wav")
+    {
+        const QString path = dir.filePath(name);
+        SF_INFO info{};
+        info.samplerate = 16000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+        std::vector<short> samples(size_t(seconds * 16000), 200);
+        sf_write_short(f, samples.data(), sf_count_t(samples.size()));
+        sf_close(f);
+        vm->recordingURL = path;
+        return path;
+    }
+
+    QStringList eventNames() const
+    {
+        QStringList n;
+        for (const auto &e : events)
+            n << e.value("event").toString();
+        return n;
+    }
+    QVariantMap event(const QString &name) const
+    {
+        for (const auto &e : events)
+            if (e.value("event").toString() == name)
+                return e;
+        return {};
+    }
+    QVariantMap data() const { return {{"request_id", vm->pendingNetworkRequest->idText()}}; }
+    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+};
+
+} // namespace harness
