@@ -35,8 +35,8 @@ SectionLayout layoutSection(int width)
     int y = kMargin;
     l.title = QRect(kMargin, y, inner, 18);
     y += 26;
-    l.explanation = QRect(kMargin, y, inner, 34);
-    y += 42;
+    l.explanation = QRect(kMargin, y, inner, 44);
+    y += 52;
     for (int i = 0; i < allCases().size(); ++i) {
         l.rows.append(QRect(kMargin, y, inner, kRowHeight));
         y += kRowHeight + kRowGap;
@@ -103,14 +103,14 @@ void AudioQualitySettingsSection::paintEvent(QPaintEvent *)
     const auto layout = layoutSection(width());
 
     QFont titleFont = font();
-    titleFont.setPointSize(13);
+    titleFont.setPixelSize(13);
     titleFont.setBold(true);
     p.setFont(titleFont);
     p.setPen(secondary);
     p.drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("AUDIO QUALITY"));
 
     QFont small = font();
-    small.setPointSizeF(std::max(8.0, font().pointSizeF() - 1));
+    small.setPixelSize(11);
     p.setFont(small);
     p.drawText(layout.explanation, Qt::AlignLeft | Qt::TextWordWrap, kExplanation);
 
@@ -142,7 +142,7 @@ void AudioQualitySettingsSection::paintEvent(QPaintEvent *)
         }
         const int x = inner.left() + 24;
         QFont rowTitle = font();
-        rowTitle.setPointSize(13);
+        rowTitle.setPixelSize(13);
         rowTitle.setWeight(QFont::DemiBold);
         p.setFont(rowTitle);
         p.setPen(text);
@@ -167,7 +167,7 @@ void AudioQualitySettingsSection::paintEvent(QPaintEvent *)
                    description(preset));
         QFont mono(QStringLiteral("monospace"));
         mono.setStyleHint(QFont::Monospace);
-        mono.setPointSizeF(small.pointSizeF());
+        mono.setPixelSize(11);
         p.setFont(mono);
         p.drawText(QRect(x, inner.top() + 37, inner.width() - 24, 16), Qt::AlignLeft | Qt::AlignVCenter,
                    sizeLine(preset));

@@ -4,6 +4,7 @@
 #include "UserDefaults.h"
 #include "support/TestRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QObject>
@@ -52,7 +53,8 @@ private slots:
         QImage image(section.size(), QImage::Format_ARGB32);
         image.fill(Qt::white);
         section.render(&image);
-        const QString png = QDir(qEnvironmentVariable("XDG_CACHE_HOME", QDir::tempPath())).filePath("audio_quality_section.png");
+        // beside the test executable, for a look at the rendering
+        const QString png = QDir(QCoreApplication::applicationDirPath()).filePath("audio_quality_section.png");
         QVERIFY(image.save(png));
         // the selected card is tinted: its pixels differ from an unselected card's
         const QPoint selected = layout.rows.at(1).topLeft() + QPoint(layout.rows.at(1).width() - 20, 40);
