@@ -1,4 +1,5 @@
 #include "TranscriptionModelPicker.h"
+#include "AddOpenRouterModelView.h"
 #include "OpenRouterCustomModels.h"
 #include "TranscriptionModelCatalog.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -195,7 +197,32 @@ TranscriptionModelPickerWidget::TranscriptionModelPickerWidget(TranscriptionMode
         rebuildMenu();
         update();
     });
+    connect(model, &TranscriptionModelPickerModel::addingModelChanged, this, [this](bool adding) {
+        if (adding)
+            presentAddSheet();
+    });
     rebuildMenu();
+}
+
+void TranscriptionModelPickerWidget::presentAddSheet()
+{
+    if (m_sheet)
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    auto *sheetModel = new AddOpenRouterModel(m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) {
+        model->choose(e.id);
+    });
+    auto *sheet = new AddOpenRouterModelWidget(sheetModel);
+    sheetModel->setParent(sheet);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheetModel, &AddOpenRouterModel::dismissRequested, sheet, &QWidget::close);
+    connect(sheet, &QObject::destroyed, this, [this] {
+        m_sheet = nullptr;
+        m_model->setAddingModel(false);
+    });
+    m_sheet = sheet;
+    sheet->show();
 }
 
 QSize TranscriptionModelPickerWidget::sizeHint() const { return {360, 110}; }

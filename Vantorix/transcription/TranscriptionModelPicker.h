@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPair>
 #include <QString>
 #include <QWidget>
@@ -87,6 +88,9 @@ protected:
 private:
     QRectF sliderRect() const;
     void rebuildMenu();
+    void presentAddSheet();
     TranscriptionModelPickerModel *m_model;
     class QToolButton *m_menuButton;
+    class QNetworkAccessManager *m_network = nullptr;
+    QPointer<QWidget> m_sheet;
 };

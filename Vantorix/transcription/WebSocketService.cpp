@@ -7,6 +7,7 @@
 #include "foundation/VantorixSessionManager.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkInformation>
@@ -113,7 +114,11 @@ WebSocketService::~WebSocketService()
 
 WebSocketService &WebSocketService::shared()
 {
-    static WebSocketService *instance = new WebSocketService(QCoreApplication::instance());
+    static WebSocketService *instance = [] {
+        auto *service = new WebSocketService(QCoreApplication::instance());
+        service->setupSystemObservers();
+        return service;
+    }();
     return *instance;
 }
 
@@ -477,8 +482,19 @@ void WebSocketService::handleNetworkPathStatus(bool satisfied)
     }
 }
 
+void WebSocketService::onPrepareForSleep(bool sleeping)
+{
+    if (sleeping)
+        handleSleep();
+    else
+        handleWake();
+}
+
 void WebSocketService::setupSystemObservers()
 {
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                         QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
     if (!QNetworkInformation::instance()
         && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
         return;

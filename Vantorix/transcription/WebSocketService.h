@@ -80,7 +80,8 @@ public:
     void handleWake();
     // The network path's status: satisfied or not.
     void handleNetworkPathStatus(bool satisfied);
-    // Follows the system's reachability (when Qt has a backend for it).
+    // Follows the system's reachability (when Qt has a backend for it) and
+    // logind's sleep and wake signal on the system bus (when there is one).
     void setupSystemObservers();
 
     void setTokenRefresher(TokenRefresher refresher) { m_tokenRefresher = std::move(refresher); }
@@ -135,6 +136,9 @@ public:
 signals:
     void isConnectedChanged(bool connected);
     void isLiteModeChanged(bool lite);
+
+private slots:
+    void onPrepareForSleep(bool sleeping);
 
 private:
     bool hasConnectionMarkers() const;
