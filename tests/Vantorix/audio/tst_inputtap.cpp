@@ -2,6 +2,7 @@
 
 #include "audio/AudioQualityPresets.h"
 #include "audio/InputTap.h"
+#include "audio/MicrophoneWarmup.h"
 #include "audio/TakeFileWriter.h"
 
 #include "MemoryAudioInput.h"
@@ -118,6 +119,42 @@ private slots:
             QVERIFY(input.installCalls[0].format.has_value());
             QVERIFY(!input.installCalls[1].format.has_value());
         }
+    }
+
+    void warmUp_data()
+    {
+        QTest::addColumn<int>("authorization");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("bluetoothDefault");
+        QTest::addColumn<bool>("warmed");
+        QTest::newRow("ready") << int(MicrophoneAuthorization::authorized) << false << false << true;
+        QTest::newRow("no permission") << int(MicrophoneAuthorization::denied) << false << false << false;
+        QTest::newRow("during a take") << int(MicrophoneAuthorization::authorized) << true << false << false;
+        QTest::newRow("Bluetooth default") << int(MicrophoneAuthorization::authorized) << false << true << false;
+    }
+    void warmUp()
+    {
+        QFETCH(int, authorization);
+        QFETCH(bool, recording);
+        QFETCH(bool, bluetoothDefault);
+        QFETCH(bool, warmed);
+        MemoryAudioInput input;
+        addDevice(input, QStringLiteral("mic"), {48000, 1}, !bluetoothDefault, bluetoothDefault);
+        input.defaultDeviceId = QStringLiteral("mic");
+        MicrophoneWarmup w;
+        QCOMPARE(w.prewarm(input, MicrophoneAuthorization(authorization), recording), warmed);
+        QCOMPARE(w.isPrewarmed(), warmed);
+        QVERIFY(!input.isRunning());        // never opens the microphone
+        QCOMPARE(input.installCalls.size(), 0);
+        if (warmed) {
+            QVERIFY(!w.prewarm(input, MicrophoneAuthorization(authorization), recording));   // once
+            w.clear();
+            QVERIFY(w.prewarm(input, MicrophoneAuthorization(authorization), recording));
+        }
+        QCOMPARE(microphone::statusMessage(MicrophoneAuthorization(authorization)),
+                 authorization == int(MicrophoneAuthorization::authorized)
+                     ? QStringLiteral("Ready to record")
+                     : QStringLiteral("Microphone permission denied. Enable in Settings."));
     }
 
     void strideRms_data()

@@ -1,0 +1,46 @@
+#include "MicrophoneWarmup.h"
+
+#include "foundation/FileLog.h"
+
+namespace microphone {
+
+MicrophoneAuthorization currentAuthorization()
+{
+    return MicrophoneAuthorization::authorized;
+}
+
+QString statusMessage(MicrophoneAuthorization status)
+{
+    switch (status) {
+    case MicrophoneAuthorization::notDetermined:
+        return QStringLiteral("Microphone permission required. Please complete onboarding.");
+    case MicrophoneAuthorization::restricted: return QStringLiteral("Microphone access restricted");
+    case MicrophoneAuthorization::denied: return QStringLiteral("Microphone permission denied. Enable in Settings.");
+    case MicrophoneAuthorization::authorized: return QStringLiteral("Ready to record");
+    case MicrophoneAuthorization::unknown: break;
+    }
+    return QStringLiteral("Unknown permission status");
+}
+
+} // namespace microphone
+
+bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization authorization, bool isRecording)
+{
+    if (m_prewarmed)
+        return false;
+    if (authorization != MicrophoneAuthorization::authorized) {
+        verboseLog(QStringLiteral("[ContentViewModel] Skipping engine prewarm — mic permission not granted yet"));
+        return false;
+    }
+    if (isRecording)
+        return false;
+    if (input.isDefaultInputBluetooth()) {
+        verboseLog(QStringLiteral("[ContentViewModel] Skipping engine prewarm — BT is default input"));
+        return false;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Prewarming AVAudioEngine"));
+    (void)input.currentFormat();   // loads the device list and format; opens nothing
+    m_prewarmed = true;
+    verboseLog(QStringLiteral("[ContentViewModel] ✅ AVAudioEngine prewarmed (mic still OFF, no engine held)"));
+    return true;
+}
