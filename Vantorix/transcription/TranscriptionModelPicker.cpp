@@ -3,6 +3,7 @@
 #include "OpenRouterCustomModels.h"
 #include "TranscriptionModelCatalog.h"
 
+#include <NotificationCenter.h>
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,9 @@ int indexForPosition(double x, double width, int count)
 TranscriptionModelPickerModel::TranscriptionModelPickerModel(QObject *parent)
     : QObject(parent), m_stops(defaultStops())
 {
+    // The menu lists the saved custom models, so every save of that list redraws it.
+    NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
+                                                this, [this](const Notification &) { emit changed(); });
 }
 
 QList<ModelStop> TranscriptionModelPickerModel::defaultStops()
