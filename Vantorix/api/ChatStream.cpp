@@ -8,7 +8,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-#include <QCoroSignal>
+#include <QMetaObject>
 
 ChatStream::ChatStream(APIService *api, const QString &message, const QString &model,
                        const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions)
@@ -64,7 +64,8 @@ void ChatStream::stopReading()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    reply->abort();
+    if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
     reply->deleteLater();
 }
 
@@ -162,7 +163,7 @@ bool ChatStream::handleLine(const QByteArray &line)
     }
     if (event.delta) {
         m_pending.append(*event.delta);
-        emit changed();
+        notifyChanged();
     }
     if (event.done.value_or(false)) {
         postEvent(QStringLiteral("vantorix.client.http.chat_stream.completed"), QStringLiteral("ok"), {}, true);
@@ -205,7 +206,7 @@ void ChatStream::finish()
         return;
     m_ended = true;
     stopReading();
-    emit changed();
+    notifyChanged();
 }
 
 void ChatStream::fail(std::exception_ptr error)
@@ -214,6 +215,15 @@ void ChatStream::fail(std::exception_ptr error)
         return;
     m_error = std::move(error);
     finish();
+}
+
+void ChatStream::notifyChanged()
+{
+    emit changed();
+    if (!m_waiter)
+        return;
+    const std::coroutine_handle<> waiter = std::exchange(m_waiter, {});
+    QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<QString>> ChatStream::next()
@@ -230,6 +240,6 @@ QCoro::Task<std::optional<QString>> ChatStream::next()
                 std::rethrow_exception(m_error);
             co_return std::nullopt;
         }
-        co_await qCoro(this, &ChatStream::changed);
+        co_await ChangeAwaiter{this};
     }
 }

@@ -21,6 +21,8 @@
 
 #include <QCoroTask>
 
+#include <coroutine>
+
 class QNetworkReply;
 
 class ChatStream : public QObject {
@@ -44,6 +46,16 @@ signals:
     void changed();
 
 private:
+    // The consumer suspended in next(); resumed from the event loop after a
+    // change, and never once the stream is gone.
+    struct ChangeAwaiter {
+        ChatStream *stream;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) noexcept { stream->m_waiter = h; }
+        void await_resume() const noexcept {}
+    };
+    void notifyChanged();
+
     friend class APIService;
     ChatStream(APIService *api, const QString &message, const QString &model,
                const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions);
@@ -70,4 +82,5 @@ private:
     QStringList m_pending;
     bool m_ended = false;
     std::exception_ptr m_error;
+    std::coroutine_handle<> m_waiter;
 };

@@ -1,0 +1,496 @@
+// The endpoint families against the stand-in: real state created, read,
+// changed and deleted, with the exact bodies; strict decoding of the answers.
+#include "ApiFixture.h"
+
+#include "api/AccountDeleteError.h"
+#include "api/TranscriptionDeleteError.h"
+#include "support/TestRunner.h"
+
+using namespace apitest;
+
+class FamiliesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void dictionaryWords()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const auto created = run(f.api->createDictionaryWord("Vantorix", "", QString("vx")));
+        QVERIFY2(!created.error, qPrintable(describeError(created.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/words"), QJsonObject({{"word", "Vantorix"}, {"definition", ""}, {"shortcut", "vx"}}));
+        const QString id = created.value->id;
+        QCOMPARE(created.value->shortcut, std::optional<QString>("vx"));
+
+        QVERIFY(!run(f.api->createDictionaryWord("Oslo", "a city", QString())).error);
+        QCOMPARE(f.lastBody("POST", "/vantorix/words"), QJsonObject({{"word", "Oslo"}, {"definition", "a city"}}));
+        QCOMPARE(run(f.api->fetchDictionaryWords()).value->size(), 2);
+
+        // Clearing the shortcut clears it on the service.
+        const auto changed = run(f.api->updateDictionaryWord(id, "Vantorix", "the app", std::nullopt));
+        QVERIFY(!changed.error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/words/" + id),
+                 QJsonObject({{"word", "Vantorix"}, {"definition", "the app"}, {"shortcut", ""}}));
+        const auto words = *run(f.api->fetchDictionaryWords()).value;
+        const auto it = std::find_if(words.begin(), words.end(), [&](const auto &w) { return w.id == id; });
+        QVERIFY(it != words.end());
+        QVERIFY(!it->shortcut || it->shortcut->isEmpty());
+        QCOMPARE(it->definition, std::optional<QString>("the app"));
+
+        QVERIFY(!run(f.api->deleteDictionaryWord(id)).error);
+        QCOMPARE(run(f.api->fetchDictionaryWords()).value->size(), 1);
+        QCOMPARE(f.origins("DELETE", "/vantorix/words/" + id), QStringList{"api"});
+    }
+
+    void dictionaryListKeys_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("ids");     // {"!"}: decoding error
+        QTest::newRow("entries") << QByteArray(R"({"success":true,"entries":[{"id":"e1","word":"a"}],"count":1})")
+                                 << QStringList{"e1"};
+        QTest::newRow("words") << QByteArray(R"({"success":true,"words":[{"id":"w1","word":"b","shortcut":null}],"count":1})")
+                               << QStringList{"w1"};
+        QTest::newRow("neither") << QByteArray(R"({"success":false,"count":0})") << QStringList{};
+        QTest::newRow("empty entries win")
+            << QByteArray(R"({"success":true,"entries":[],"words":[{"id":"w1","word":"b"}],"count":1})") << QStringList{};
+        QTest::newRow("no count") << QByteArray(R"({"success":true,"entries":[{"id":"e1","word":"a"}]})") << QStringList{"!"};
+        QTest::newRow("entry without word") << QByteArray(R"({"success":true,"entries":[{"id":"x"}],"count":1})")
+                                            << QStringList{"!"};
+    }
+    void dictionaryListKeys()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QStringList, ids);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("GET", "/vantorix/words", 200, body, "web");
+        const auto out = run(f.api->fetchDictionaryWords());
+        if (ids == QStringList{"!"}) {
+            QVERIFY(errorAs<json::DecodingError>(out));
+            return;
+        }
+        QVERIFY(!out.error);
+        QStringList got;
+        for (const auto &w : *out.value)
+            got << w.id;
+        QCOMPARE(got, ids);
+    }
+
+    void voiceCommands()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        VoiceCommandCreateInput input{"open mail", "exact", "open_app", {}, "envelope", "#007AFF", false, 0};
+        const auto created = run(f.api->createVoiceCommand(input));
+        QVERIFY2(!created.error, qPrintable(describeError(created.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/commands"),
+                 QJsonObject({{"trigger_phrase", "open mail"}, {"match_mode", "exact"}, {"action_type", "open_app"},
+                              {"icon_name", "envelope"}, {"icon_color", "#007AFF"}, {"is_enabled", false},
+                              {"sort_order", 0}}));
+        const QString id = created.value->id;
+
+        VoiceCommandUpdateInput onlyEnabled;
+        onlyEnabled.isEnabled = true;
+        QVERIFY(run(f.api->updateVoiceCommand(id, onlyEnabled)).value->isEnabled);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/commands/" + id), QJsonObject({{"is_enabled", true}}));
+        VoiceCommandUpdateInput config;
+        config.actionConfig = StringMap{{"app", "Mail"}};
+        const auto updated = run(f.api->updateVoiceCommand(id, config));
+        QCOMPARE(updated.value->actionConfig, (StringMap{{"app", "Mail"}}));
+        QVERIFY(!run(f.api->updateVoiceCommand(id, VoiceCommandUpdateInput{})).error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/commands/" + id), QJsonObject());
+
+        const auto list = *run(f.api->fetchVoiceCommands()).value;
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().triggerPhrase, QString("open mail"));
+        QVERIFY(!run(f.api->fetchActionsCatalog()).error);
+
+        const auto executed = run(f.api->executeVoiceCommand(id, "open mail"));
+        QVERIFY2(!executed.error, qPrintable(describeError(executed.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/commands/execute"),
+                 QJsonObject({{"command_id", id}, {"transcribed_text", "open mail"}}));
+
+        QVERIFY(!run(f.api->deleteVoiceCommand(id)).error);
+        QVERIFY(run(f.api->fetchVoiceCommands()).value->isEmpty());
+    }
+
+    void listsAndItems()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const auto list = run(f.api->createList("Groceries"));
+        QVERIFY2(!list.error, qPrintable(describeError(list.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/lists"), QJsonObject({{"title", "Groceries"}}));
+        const QString id = list.value->id;
+        QCOMPARE(run(f.api->updateList(id, QString("Food"))).value->title, QString("Food"));
+        QCOMPARE(f.lastBody("PUT", "/vantorix/lists/" + id), QJsonObject({{"title", "Food"}}));
+
+        const auto item = run(f.api->createListItem(id, "Milk"));
+        QVERIFY(!item.error);
+        QCOMPARE(f.lastBody("POST", "/vantorix/lists/" + id + "/items"), QJsonObject({{"content", "Milk"}}));
+        QCOMPARE(item.value->list_id, id);
+        QVERIFY(!item.value->due_date);
+        QCOMPARE(run(f.api->fetchListItems(id)).value->size(), 1);
+        QCOMPARE(run(f.api->fetchLists()).value->first().title, QString("Food"));
+
+        QVERIFY(!run(f.api->deleteListItem(id, item.value->id)).error);
+        QVERIFY(run(f.api->fetchListItems(id)).value->isEmpty());
+        QVERIFY(!run(f.api->deleteList(id)).error);
+        QVERIFY(run(f.api->fetchLists()).value->isEmpty());
+    }
+
+    // An identifier cannot reach another route: it travels as one encoded
+    // segment, and "." or ".." is refused before anything is sent.
+    void identifiersCannotLeaveTheirSegment()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const auto list = *run(f.api->createList("Mine")).value;
+        f.state().clearRequests();
+        const auto out = run(f.api->deleteList("x/../" + list.id));
+        QVERIFY(out.error);
+        QCOMPARE(f.state().requests().size(), 1);
+        QCOMPARE(f.state().requests().first().path, "/vantorix/lists/x%2F..%2F" + list.id);
+        QCOMPARE(run(f.api->fetchLists()).value->size(), 1);   // still there
+
+        f.state().clearRequests();
+        for (const QString &bad : {QString(".."), QString("."), QString()}) {
+            const auto refused = run(f.api->fetchListItems(bad));
+            QCOMPARE(errorAs<APIError>(refused)->kind(), APIError::Kind::invalidURL);
+        }
+        QVERIFY(f.state().requests().isEmpty());
+    }
+
+    void playbooks()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const auto created = run(f.api->createPlaybook("Replies"));
+        QVERIFY2(!created.error, qPrintable(describeError(created.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/playbooks"), QJsonObject({{"name", "Replies"}}));
+        const QString id = created.value->id;
+        const auto updated = run(f.api->updatePlaybook(id, QString("Replies"), QString("Short answers"), std::nullopt,
+                                                       QStringList{"reply", "answer"}));
+        QVERIFY(!updated.error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/playbooks/" + id),
+                 QJsonObject({{"name", "Replies"}, {"description", "Short answers"},
+                              {"trigger_phrases", QJsonArray{"reply", "answer"}}}));
+
+        const auto example = run(f.api->addPlaybookExample(id, "", ""));
+        QVERIFY(!example.error);
+        QCOMPARE(f.lastBody("POST", "/vantorix/playbooks/" + id + "/examples"), QJsonObject({{"input", ""}, {"output", ""}}));
+        const QString exampleID = example.value->id;
+        QVERIFY(!run(f.api->updatePlaybookExample(id, exampleID, QString("Thanks!"), QString("Thanks!"))).error);
+        QVERIFY(!run(f.api->updatePlaybookExample(id, exampleID)).error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/playbooks/" + id + "/examples/" + exampleID), QJsonObject());
+
+        const auto one = *run(f.api->fetchPlaybook(id)).value;
+        QCOMPARE(one.description, std::optional<QString>("Short answers"));
+        QCOMPARE(one.trigger_phrases, std::optional<QStringList>(QStringList{"reply", "answer"}));
+        QCOMPARE(one.examples->size(), 1);
+        QCOMPARE(one.examples->first().input, QString("Thanks!"));
+        QVERIFY(!run(f.api->deletePlaybookExample(id, exampleID)).error);
+        QVERIFY(!run(f.api->deletePlaybook(id)).error);
+        QVERIFY(run(f.api->fetchPlaybooks()).value->isEmpty());
+    }
+
+    void profileUsageAndPlans()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn("dana@example.com");
+        UserDefaults::standard().remove("connected_user_id");
+        QCOMPARE(*run(f.api->currentUserID()).value, session.userId);   // fetched and cached
+        QVERIFY(!f.origins("GET", "/vantorix/user/me").isEmpty());
+        f.state().clearRequests();
+        QCOMPARE(*run(f.api->currentUserID()).value, session.userId);
+        QVERIFY(f.state().requests().isEmpty());
+
+        QCOMPARE(errorAs<APIError>(run(f.api->updateTypingSpeed(0)))->kind(), APIError::Kind::invalidResponse);
+        QVERIFY(f.state().requests().isEmpty());
+        const auto profile = run(f.api->updateTypingSpeed(72));
+        QVERIFY(!profile.error);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/user/me"), QJsonObject({{"tested_typing_wpm", 72}}));
+        QCOMPARE(profile.value->tested_typing_wpm, std::optional<qint64>(72));
+        QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), 72);
+
+        QVERIFY(!run(f.api->fetchUsageStatus()).error);
+        QCOMPARE(f.origins("GET", "/vantorix/user/" + VantorixSessionManager::deviceID() + "/status"), QStringList{"web"});
+        QVERIFY(!run(f.api->fetchSubscription()).value->plan.isEmpty());
+        QVERIFY(!run(f.api->fetchPlans()).error);
+        QVERIFY(!run(f.api->fetchContexts()).error);
+    }
+
+    void dashboardAnalyticsAndCoach()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        QVERIFY(!run(f.api->fetchDashboardStats()).error);
+        QVERIFY(!run(f.api->fetchDailyProductivity(7)).error);
+        QVERIFY(f.state().requests().last().path.endsWith("/analytics/daily?days=7"));
+        QVERIFY(!run(f.api->fetchCoach()).error);
+        const auto off = run(f.api->setCoachEnabled(false));
+        QVERIFY(!off.error);
+        QCOMPARE(off.value->enabled, false);
+        QCOMPARE(f.lastBody("PUT", "/vantorix/coach"), QJsonObject({{"enabled", false}}));
+        QCOMPARE(f.origins("PUT", "/vantorix/coach"), QStringList{"api"});
+        QVERIFY(!run(f.api->rebuildCoach()).error);
+
+        // Points: a day, a date-time, and an unparsable text that is dropped.
+        f.answer("GET", "/vantorix/analytics/daily", 200,
+                 R"({"success":true,"points":[{"date":"2026-03-07","words":10,"time_saved":1.5},)"
+                 R"({"date":"2026-03-08T10:00:00Z","words":20,"time_saved":2},)"
+                 R"({"date":"yesterday","words":30,"time_saved":3}],"apps":[{"words":5,"takes":2},{"app":"Mail","words":1,"takes":3}]})",
+                 "web", 3);
+        const auto points = *run(f.api->fetchDailyProductivity(-3)).value;
+        QVERIFY(f.state().requests().last().path.endsWith("/analytics/daily?days=-3"));
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points.at(0).words, 10);
+        QCOMPARE(points.at(1).timeSaved, 2.0);
+        const auto apps = *run(f.api->fetchAppUsage(7)).value;
+        QCOMPARE(apps.size(), 2);
+        QVERIFY(!apps.first().app);
+        QCOMPARE(**run(f.api->fetchTotalTakes(7)).value, 5);
+        // Without "apps": an empty list and no total.
+        f.answer("GET", "/vantorix/analytics/daily", 200, R"({"success":true,"points":[]})", "web", 2);
+        QVERIFY(run(f.api->fetchAppUsage(7)).value->isEmpty());
+        QCOMPARE(*run(f.api->fetchTotalTakes(7)).value, std::optional<qint64>());
+    }
+
+    void typingSpeedFromDashboard_data()
+    {
+        QTest::addColumn<QString>("wpm");
+        QTest::addColumn<qint64>("stored");
+        QTest::newRow("missing") << "" << qint64(40);
+        QTest::newRow("zero") << "0" << qint64(40);
+        QTest::newRow("negative") << "-5" << qint64(40);
+        QTest::newRow("positive") << "95" << qint64(95);
+    }
+    void typingSpeedFromDashboard()
+    {
+        QFETCH(QString, wpm);
+        QFETCH(qint64, stored);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        UserDefaults::standard().setInteger("testedTypingWPM", 40);
+        QByteArray body = R"({"success":true,"total_words":1,"monthly_words":1,"total_time_saved":0.5,)"
+                          R"("monthly_time_saved":0.5,"dictionary_count":0)";
+        if (!wpm.isEmpty())
+            body += R"(,"tested_typing_wpm":)" + wpm.toLatin1();
+        f.answer("GET", "/vantorix/dashboard/stats", 200, body + "}", "web");
+        QVERIFY(!run(f.api->fetchDashboardStats()).error);
+        QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), stored);
+    }
+
+    void transcriptionHistory()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        auto &items = f.state().data(session.userId).transcriptions;
+        for (int i = 0; i < 3; ++i)
+            items.append(QJsonObject{{"id", QString("t%1").arg(i)}, {"result", "hello"}, {"status", "completed"},
+                                     {"created_at", "2026-03-07T10:00:00Z"}, {"platform", i ? "macos" : "ios"}});
+        const auto page = run(f.api->fetchTranscriptionHistory(2, 0));
+        QVERIFY2(!page.error, qPrintable(describeError(page.error)));
+        QCOMPARE(page.value->transcriptions.size(), 2);
+        QCOMPARE(f.origins("GET", "/vantorix/transcriptions/history/" + session.userId), QStringList{"api"});
+        QVERIFY(f.state().requests().last().path.endsWith("?limit=2&offset=0"));
+        QVERIFY(!run(f.api->fetchTranscriptionHistory(5, 0, QString("a&b"))).error);
+        QVERIFY(f.state().requests().last().path.endsWith("?limit=5&offset=0&platform=a%26b"));
+
+        QVERIFY(!run(f.api->deleteTranscription("t1")).error);
+        QCOMPARE(f.origins("DELETE", "/vantorix/transcriptions/t1"), QStringList{"api"});
+        QVERIFY(!run(f.api->deleteTranscription("t1")).error);   // already gone: "Transcription not found"
+    }
+
+    // A history answered 401 renews once; a second 401 is final.
+    void historyRenewsOnce()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        const QString path = "/vantorix/transcriptions/history/" + session.userId;
+        f.answer("GET", path, 401, R"({"error":"no"})", "api", 2);
+        QCOMPARE(errorAs<APIError>(run(f.api->fetchTranscriptionHistory(10, 0)))->statusCode(), 401);
+        QCOMPARE(f.count("GET", path), 2);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+    }
+
+    // The audio address is handed out only when it is a web address.
+    void audioAddress_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("url");   // empty: nothing
+        QTest::newRow("https") << 200 << QByteArray("{\"url\":\"https://cdn.example.com/a.wav\"}") << "https://cdn.example.com/a.wav";
+        QTest::newRow("file scheme") << 200 << QByteArray("{\"url\":\"file:///etc/passwd\"}") << "";
+        QTest::newRow("script scheme") << 200 << QByteArray("{\"url\":\"javascript:alert(1)\"}") << "";
+        QTest::newRow("number") << 200 << QByteArray("{\"url\":5}") << "";
+        QTest::newRow("array") << 200 << QByteArray("[{\"url\":\"https://x.example\"}]") << "";
+        QTest::newRow("404") << 404 << QByteArray("{\"url\":\"https://x.example\"}") << "";
+    }
+    void audioAddress()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, url);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("GET", "/vantorix/transcriptions/t9/audio-url", status, body, "", 2);
+        const auto out = run(f.api->fetchTranscriptionAudioURL("t9"));
+        QVERIFY(!out.error);
+        QCOMPARE(out.value->has_value(), !url.isEmpty());
+        if (!url.isEmpty())
+            QCOMPARE((*out.value)->toString(), url);
+    }
+
+    void deleteOutcomes_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("transcription 204") << "transcription" << 204 << QByteArray() << "ok";
+        QTest::newRow("transcription 405 with message") << "transcription" << 405
+                                                        << QByteArray(R"({"error":"Transcription not found"})") << "notAvailable";
+        QTest::newRow("transcription 404 other") << "transcription" << 404 << QByteArray("nope") << "notAvailable";
+        QTest::newRow("transcription 500") << "transcription" << 500 << QByteArray() << "http 500";
+        QTest::newRow("account kept") << "account" << 200 << QByteArray(R"({"account":"kept"})") << "true";
+        QTest::newRow("account deleted") << "account" << 200 << QByteArray() << "false";
+        QTest::newRow("account gone") << "account" << 404 << QByteArray(R"({"error":"Account not found"})") << "false";
+        QTest::newRow("account 404 other") << "account" << 404 << QByteArray(R"({"error":"x"})") << "notAvailable";
+        QTest::newRow("account paid plan") << "account" << 409 << QByteArray(R"({"code":"paid_plan"})") << "paidPlan";
+        QTest::newRow("account other conflict") << "account" << 409 << QByteArray(R"({"code":"x"})") << "http 409";
+        QTest::newRow("account 405") << "account" << 405 << QByteArray() << "notAvailable";
+    }
+    void deleteOutcomes()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, outcome);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        QString got;
+        if (op == "transcription") {
+            f.answer("DELETE", "/vantorix/transcriptions/t1", status, body);
+            const auto out = run(f.api->deleteTranscription("t1"));
+            got = !out.error ? "ok" : errorAs<TranscriptionDeleteError>(out) ? "notAvailable"
+                                                                            : "http " + QString::number(errorAs<APIError>(out)->statusCode());
+        } else {
+            f.answer("DELETE", "/vantorix/account", status, body);
+            const auto out = run(f.api->deleteAccount("DELETE"));
+            if (!out.error)
+                got = *out.value ? "true" : "false";
+            else if (auto e = errorAs<AccountDeleteError>(out))
+                got = e->errorCase() == AccountDeleteError::Case::paidPlan ? "paidPlan" : "notAvailable";
+            else
+                got = "http " + QString::number(errorAs<APIError>(out)->statusCode());
+            QCOMPARE(f.lastBody("DELETE", "/vantorix/account"), QJsonObject({{"confirm", "DELETE"}}));
+        }
+        QCOMPARE(got, outcome);
+    }
+
+    void timeTracking()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        QVERIFY(!run(f.api->fetchTimeSettings()).error);
+        const QByteArray upload = R"({"tz":"UTC","sessions":[{"app":"Mail","start":"2026-03-07T10:00:00.000Z","end":"2026-03-07T10:05:00.000Z"}]})";
+        const auto stored = run(f.api->uploadTimeSessions(upload));
+        QVERIFY2(!stored.error, qPrintable(describeError(stored.error)));
+        QCOMPARE(f.state().requestsTo("POST", "/vantorix/time/sessions").first().body, upload);
+        QVERIFY(!run(f.api->fetchTimeRange("2026-03-01", "2026-03-07")).error);
+        QVERIFY(f.state().requests().last().path.endsWith("/time/range?from=2026-03-01&to=2026-03-07"));
+        QVERIFY(!run(f.api->fetchTimeDay("2026-03-07")).error);
+        QVERIFY(f.state().requests().last().path.endsWith("/time/day?day=2026-03-07"));
+    }
+
+    // Strict decoding of answers: a missing required key fails the whole answer
+    // with the decoder's own error; absent or null optional keys read as absent.
+    void strictDecoding_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("usage {}") << "/vantorix/user/*" << QByteArray("{}") << true;
+        QTest::newRow("usage null") << "/vantorix/user/*" << QByteArray(R"({"words_used":null,"is_premium":true})") << true;
+        QTest::newRow("subscription without plan") << "/vantorix/subscription" << QByteArray(R"({"managed_by":"x"})") << false;
+        QTest::newRow("price as number") << "/vantorix/plans" << QByteArray(R"({"plans":[{"plan":"pro","monthly_price":9}]})") << false;
+        QTest::newRow("contexts without companies") << "/vantorix/contexts" << QByteArray(R"({"workspaces":[]})") << false;
+        QTest::newRow("logo null") << "/vantorix/contexts"
+                                   << QByteArray(R"({"workspaces":[],"companies":[{"id":"c","name":"C","logo_url":null}]})") << true;
+        QTest::newRow("coach without building") << "/vantorix/coach" << QByteArray(R"({"enabled":true,"tips":[],"source_count":0})") << false;
+        QTest::newRow("list without position") << "/vantorix/lists"
+                                               << QByteArray(R"({"success":true,"count":1,"lists":[{"id":"l","title":"t","created_at":"a","updated_at":"b"}]})")
+                                               << false;
+        QTest::newRow("playbooks without count") << "/vantorix/playbooks" << QByteArray(R"({"success":true,"playbooks":[]})") << false;
+        QTest::newRow("commands success false") << "/vantorix/commands" << QByteArray(R"({"success":false,"commands":[],"count":0})") << true;
+        QTest::newRow("time settings without admin_of") << "/vantorix/time/settings"
+                                                        << QByteArray(R"({"enabled":true,"titles":false,"shared_with":[],"requests":[]})") << false;
+        QTest::newRow("profile without email") << "/vantorix/user/me" << QByteArray(R"({"id":"u"})") << false;
+    }
+    void strictDecoding()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("GET", path, 200, body, "web");
+        std::exception_ptr error;
+        if (path == "/vantorix/user/*") error = run(f.api->fetchUsageStatus()).error;
+        else if (path == "/vantorix/subscription") error = run(f.api->fetchSubscription()).error;
+        else if (path == "/vantorix/plans") error = run(f.api->fetchPlans()).error;
+        else if (path == "/vantorix/contexts") error = run(f.api->fetchContexts()).error;
+        else if (path == "/vantorix/coach") error = run(f.api->fetchCoach()).error;
+        else if (path == "/vantorix/lists") error = run(f.api->fetchLists()).error;
+        else if (path == "/vantorix/playbooks") error = run(f.api->fetchPlaybooks()).error;
+        else if (path == "/vantorix/commands") error = run(f.api->fetchVoiceCommands()).error;
+        else if (path == "/vantorix/time/settings") error = run(f.api->fetchTimeSettings()).error;
+        else if (path == "/vantorix/user/me") error = run(f.api->fetchUserProfile()).error;
+        QCOMPARE(!error, ok);
+        if (!ok)
+            QVERIFY(errorAs<json::DecodingError>(Outcome<void>{false, error, true}));
+    }
+
+    void contactsUpload()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        ContactInfo a;
+        a.firstName = " Ann ";
+        a.phoneNumber = " +47 555 12 345\n";
+        ContactInfo b;
+        b.lastName = "Berg";
+        b.organizationName = "Acme";
+        b.phoneNumber = "555";
+        ContactInfo none;
+        none.firstName = "No phone";
+        none.phoneNumber = " \n";
+        const auto out = run(f.api->uploadContacts({a, b, none}, QString("device-x")));
+        QVERIFY2(!out.error, qPrintable(describeError(out.error)));
+        QCOMPARE(f.lastBody("POST", "/vantorix/contacts/batch-upload"),
+                 QJsonObject({{"device_id", "device-x"},
+                              {"contacts", QJsonArray{QJsonObject{{"first_name", " Ann "}, {"phone_number", "+47 555 12 345"}},
+                                                      QJsonObject{{"first_name", ""}, {"phone_number", "555"},
+                                                                  {"last_name", "Berg"}, {"organization_name", "Acme"}}}}}));
+        QCOMPARE(out.value->total, 2);
+    }
+};
+
+VANTORIX_TEST(FamiliesTest)
+#include "FamiliesTest.moc"

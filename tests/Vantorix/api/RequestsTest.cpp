@@ -1,0 +1,209 @@
+// Request construction: paths, routes, headers, the connected-session rule,
+// identifier encoding and the error texts. No network is used.
+#include "ApiFixture.h"
+
+#include "support/TestRunner.h"
+
+using namespace apitest;
+
+class RequestsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        UserDefaults::installStandard(std::make_shared<UserDefaults>());
+        m_secrets = std::make_unique<MemorySecretStore>();
+        SecretStore::installShared(m_secrets.get());
+    }
+    void cleanup() { SecretStore::installShared(nullptr); }
+
+    void routesNormalisePaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("web");
+        const QString n = "https://api.test/vantorix/lists", w = "https://web.test/api/vantorix/lists";
+        QTest::newRow("bare") << "lists" << n << w;
+        QTest::newRow("slash") << "/lists" << n << w;
+        QTest::newRow("canonical") << "/vantorix/lists" << n << w;
+        QTest::newRow("older prefix") << "/api/vantorix/lists" << n << w;
+        QTest::newRow("prefix without slash") << "vantorix/lists" << "https://api.test/vantorix/vantorix/lists"
+                                              << "https://web.test/api/vantorix/vantorix/lists";
+        QTest::newRow("inner api stays") << "/api/vantorix/api/x" << "https://api.test/vantorix/api/x"
+                                         << "https://web.test/api/vantorix/api/x";
+        QTest::newRow("prefix continued") << "/vantorixfoo" << "https://api.test/vantorixfoo"
+                                          << "https://web.test/api/vantorixfoo";
+        QTest::newRow("query kept") << "/lists?a=1" << "https://api.test/vantorix/lists?a=1"
+                                    << "https://web.test/api/vantorix/lists?a=1";
+    }
+    void routesNormalisePaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, node);
+        QFETCH(QString, web);
+        connect();
+        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        QCOMPARE(api.authorizedRequest(path, "GET").url().toString(), node);
+        QCOMPARE(api.webProxyRequest(path, "GET").url().toString(), web);
+        QCOMPARE(api.authorizedRequest(path, "GET").rawHeader("Authorization"), QByteArray("Bearer tok-1"));
+        QCOMPARE(api.authorizedRequest(path, "GET").transferTimeout(), 60000);
+    }
+
+    void contentTypeOnlyForBodies_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("GET") << "GET" << false;
+        QTest::newRow("DELETE") << "DELETE" << false;
+        QTest::newRow("POST") << "POST" << true;
+        QTest::newRow("PUT") << "PUT" << true;
+        QTest::newRow("PATCH") << "PATCH" << true;
+        QTest::newRow("lower-case post") << "post" << false;
+    }
+    void contentTypeOnlyForBodies()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, json);
+        connect();
+        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        for (const QNetworkRequest &r : {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
+            QCOMPARE(r.rawHeader("Content-Type"), json ? QByteArray("application/json") : QByteArray());
+    }
+
+    void refusedWithoutConnectedSession_data()
+    {
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("no token") << false << "ann@example.com" << true;
+        QTest::newRow("empty e-mail") << true << "" << true;
+        QTest::newRow("not connected") << true << "ann@example.com" << false;
+    }
+    void refusedWithoutConnectedSession()
+    {
+        QFETCH(bool, token);
+        QFETCH(QString, email);
+        QFETCH(bool, flag);
+        if (token)
+            SessionCredentialStore::saveAccessToken("tok-1");
+        UserDefaults::standard().setString("connected_user_email", email);
+        UserDefaults::standard().setBool("is_connected_to_webapp", flag);
+        QVERIFY(!APIService::hasConnectedSession());
+        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        for (int route = 0; route < 2; ++route) {
+            try {
+                route ? api.webProxyRequest("/lists", "GET") : api.authorizedRequest("/lists", "GET");
+                QFAIL("a request was built without a session");
+            } catch (const APIError &e) {
+                QCOMPARE(e.kind(), APIError::Kind::authenticationRequired);
+            }
+        }
+    }
+
+    // The local-server switch picks the local origins; plain http is accepted
+    // only towards this machine, so the bearer token never crosses a network
+    // in clear text.
+    void localServerOrigins_data()
+    {
+        QTest::addColumn<QVariant>("localNodeURL");
+        QTest::addColumn<QString>("node");   // empty: refused
+        QTest::newRow("default") << QVariant() << "http://localhost:1001/vantorix/lists";
+        QTest::newRow("loopback address") << QVariant("http://127.0.0.1:5000/") << "http://127.0.0.1:5000/vantorix/lists";
+        QTest::newRow("ipv6 loopback") << QVariant("http://[::1]:5000") << "http://[::1]:5000/vantorix/lists";
+        QTest::newRow("https elsewhere") << QVariant("https://dev.example.com") << "https://dev.example.com/vantorix/lists";
+        QTest::newRow("http elsewhere") << QVariant("http://dev.example.com:1001") << "";
+        QTest::newRow("http on a LAN address") << QVariant("http://192.168.1.20:1001") << "";
+        QTest::newRow("other scheme") << QVariant("ftp://localhost:1001") << "";
+    }
+    void localServerOrigins()
+    {
+        QFETCH(QVariant, localNodeURL);
+        QFETCH(QString, node);
+        connect();
+        UserDefaults::standard().setBool("useLocalServer", true);
+        if (localNodeURL.isValid())
+            UserDefaults::standard().set("localNodeURL", localNodeURL);
+        APIService api;
+        QCOMPARE(api.webBaseURL(), QString("http://localhost:1000/api/vantorix"));
+        try {
+            const QNetworkRequest r = api.authorizedRequest("lists", "GET");
+            QVERIFY2(!node.isEmpty(), qPrintable("sent to " + r.url().toString()));
+            QCOMPARE(r.url().toString(), node);
+        } catch (const APIError &e) {
+            QVERIFY(node.isEmpty());
+            QCOMPARE(e.kind(), APIError::Kind::invalidURL);
+        }
+    }
+
+    void invalidAddressRefused()
+    {
+        connect();
+        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        try {
+            api.authorizedRequest("/lists/with space", "GET");
+            QFAIL("built");
+        } catch (const APIError &e) {
+            QCOMPARE(e.kind(), APIError::Kind::invalidURL);
+        }
+    }
+
+    void identifiersStayOneSegment_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("encoded");   // empty: refused
+        QTest::newRow("plain") << "abc-123_x.y~z" << "abc-123_x.y~z";
+        QTest::newRow("slash") << "../../user/me" << "..%2F..%2Fuser%2Fme";
+        QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c";
+        QTest::newRow("percent, ampersand, equals, plus") << "%2F&x=1+2" << "%252F%26x%3D1%2B2";
+        QTest::newRow("blank and unicode") << "é d" << "%C3%A9%20d";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("dot") << "." << "";
+        QTest::newRow("dot dot") << ".." << "";
+    }
+    void identifiersStayOneSegment()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, encoded);
+        try {
+            QCOMPARE(APIService::pathSegment(id), encoded);
+            QVERIFY(!encoded.isEmpty());
+        } catch (const APIError &e) {
+            QVERIFY(encoded.isEmpty());
+            QCOMPARE(e.kind(), APIError::Kind::invalidURL);
+        }
+    }
+
+    void errorTexts_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("http") << 0 << "HTTP error: 404";
+        QTest::newRow("network") << 1 << "Network error: boom";
+        QTest::newRow("url") << 2 << "Invalid URL";
+        QTest::newRow("response") << 3 << "Invalid response";
+        QTest::newRow("decoding") << 4 << "Failed to decode response";
+        QTest::newRow("auth") << 5 << "Authentication required. Please sign in to continue.";
+    }
+    void errorTexts()
+    {
+        QFETCH(int, which);
+        QFETCH(QString, text);
+        const APIError errors[] = {APIError::httpError(404), APIError::networkError("boom", "SSE", -1),
+                                   APIError::invalidURL(), APIError::invalidResponse(),
+                                   APIError::decodingError(), APIError::authenticationRequired()};
+        QCOMPARE(errors[which].description(), text);
+        QCOMPARE(QString::fromUtf8(errors[which].what()), text);
+    }
+
+private:
+    void connect()
+    {
+        SessionCredentialStore::saveAccessToken("tok-1");
+        UserDefaults::standard().setString("connected_user_email", "ann@example.com");
+        UserDefaults::standard().setBool("is_connected_to_webapp", true);
+    }
+    std::unique_ptr<MemorySecretStore> m_secrets;
+};
+
+VANTORIX_TEST(RequestsTest)
+#include "RequestsTest.moc"

@@ -1,0 +1,269 @@
+// Route choice, status handling and the single shared token renewal, against
+// the stand-in service.
+#include "ApiFixture.h"
+
+#include "NotificationCenter.h"
+#include "support/TestRunner.h"
+
+#include <QCoroTask>
+
+using namespace apitest;
+
+class StructuredRequestTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsTryTheWebProxyFirst_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("webStatus");     // 0: the web route answers normally
+        QTest::addColumn<QStringList>("origins");
+        QTest::newRow("GET via web proxy") << "GET" << 0 << QStringList{"web"};
+        QTest::newRow("lower-case get") << "get" << 0 << QStringList{"web"};
+        QTest::newRow("GET falls back on 404") << "GET" << 404 << QStringList{"web", "api"};
+        QTest::newRow("GET falls back on 500") << "GET" << 500 << QStringList{"web", "api"};
+        QTest::newRow("HEAD falls back") << "HEAD" << 503 << QStringList{"web", "api"};
+    }
+    void readsTryTheWebProxyFirst()
+    {
+        QFETCH(QString, method);
+        QFETCH(int, webStatus);
+        QFETCH(QStringList, origins);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        if (webStatus)
+            f.answer("", "/vantorix/lists", webStatus, R"({"error":"no"})", "web");
+        const auto out = run(f.api->structuredRequest("lists", method));
+        QVERIFY(!out.error);
+        QCOMPARE(f.origins(method.toUpper(), "/vantorix/lists"), origins);
+        if (method.toUpper() == "GET")
+            QVERIFY(parse(*out.value).contains("lists"));
+    }
+
+    void writesUseTheNodeRouteOnly()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray(R"({"title":"Groceries"})")));
+        QVERIFY(!out.error);
+        QCOMPARE(f.origins("POST", "/vantorix/lists"), QStringList{"api"});
+        const auto seen = f.state().requestsTo("POST", "/vantorix/lists");
+        QCOMPARE(seen.first().header("Content-Type"), QByteArray("application/json"));
+        QCOMPARE(seen.first().header("Authorization"), "Bearer " + f.state().requests().first().header("Authorization").mid(7));
+    }
+
+    void successIsTwoHundredToTwoNinetyNine_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("299") << 299 << true;
+        QTest::newRow("300") << 300 << false;
+        QTest::newRow("304") << 304 << false;
+        QTest::newRow("404") << 404 << false;
+    }
+    void successIsTwoHundredToTwoNinetyNine()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, ok);
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("POST", "/vantorix/lists", status, R"({"x":1})");
+        const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray("{}")));
+        if (ok) {
+            QVERIFY(!out.error);
+            QCOMPARE(*out.value, QByteArray(R"({"x":1})"));
+        } else {
+            const auto e = errorAs<APIError>(out);
+            QVERIFY(e);
+            QCOMPARE(e->kind(), APIError::Kind::httpError);
+            QCOMPARE(e->statusCode(), status);
+        }
+    }
+
+    void nothingIsSentWithoutASession()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto out = run(f.api->structuredRequest("/lists", "GET"));
+        const auto e = errorAs<APIError>(out);
+        QVERIFY(e);
+        QCOMPARE(e->kind(), APIError::Kind::authenticationRequired);
+        QVERIFY(f.state().requests().isEmpty());
+    }
+
+    // A 401 renews once and repeats once; a second 401 on the repeat is final.
+    void renewalRepeatsOnce_data()
+    {
+        QTest::addColumn<int>("rejections");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<int>("finalStatus");   // 0: success
+        QTest::newRow("repeat succeeds") << 1 << 2 << 0;
+        QTest::newRow("repeat refused too") << 2 << 2 << 401;
+    }
+    void renewalRepeatsOnce()
+    {
+        QFETCH(int, rejections);
+        QFETCH(int, posts);
+        QFETCH(int, finalStatus);
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        f.answer("POST", "/vantorix/lists", 401, R"({"error":"expired"})", "api", rejections);
+        const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray(R"({"title":"A"})")));
+        QCOMPARE(f.count("POST", "/vantorix/lists"), posts);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        const auto stored = SessionCredentialStore::loadAccessToken();
+        QVERIFY(stored && *stored != session.token);   // the renewed token is stored
+        const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
+        QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
+        if (finalStatus) {
+            const auto e = errorAs<APIError>(out);
+            QVERIFY(e);
+            QCOMPARE(e->statusCode(), finalStatus);
+        } else {
+            QVERIFY(!out.error);
+        }
+    }
+
+    // Every request refused, every renewal granted: the first route, its
+    // repeat on both routes, then the second route and its repeat on both.
+    void everyRequestRefusedIsBounded()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        f.answer("GET", "/vantorix/lists", 401, R"({"error":"no"})", "", -1);
+        const auto out = run(f.api->structuredRequest("/vantorix/lists", "GET"));
+        const auto e = errorAs<APIError>(out);
+        QVERIFY(e);
+        QCOMPARE(e->statusCode(), 401);
+        QCOMPARE(f.origins("GET", "/vantorix/lists"), (QStringList{"web", "web", "api", "api", "web", "api"}));
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 2);
+    }
+
+    // A revoked token and ten calls at once: one renewal, ten successes.
+    void parallelCallsShareOneRenewal()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        f.state().revokeToken(session.token);
+        int invalidations = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                                    [&](const Notification &) { ++invalidations; });
+        std::vector<Outcome<QByteArray>> outcomes(10);
+        int finished = 0;
+        std::vector<QCoro::Task<void>> tasks;
+        auto one = [&](int i) -> QCoro::Task<void> {
+            try {
+                const QString path = i % 2 ? "/vantorix/lists" : "/vantorix/words";
+                const QString method = i % 3 ? "GET" : "POST";
+                std::optional<QByteArray> body;
+                if (method == "POST")
+                    body = QByteArray(R"({"title":"t","word":"w","definition":""})");
+                outcomes[i].value = co_await f.api->structuredRequest(path, method, body);
+            } catch (...) {
+                outcomes[i].error = std::current_exception();
+            }
+            ++finished;
+        };
+        for (int i = 0; i < 10; ++i)
+            tasks.push_back(one(i));
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 10, 20000);
+        for (const auto &o : outcomes)
+            QVERIFY2(!o.error, qPrintable(describeError(o.error)));
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        QCOMPARE(f.state().renewalCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(invalidations, 0);
+        QVERIFY(APIService::hasConnectedSession());
+    }
+
+    // A renewal that fails ends the session exactly once; every caller fails.
+    void failedRenewalInvalidatesOnce()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        f.state().revokeToken(session.token, false);
+        int invalidations = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                                    [&](const Notification &) { ++invalidations; });
+        std::vector<std::exception_ptr> errors(10);
+        int finished = 0;
+        std::vector<QCoro::Task<void>> tasks;
+        auto one = [&](int i) -> QCoro::Task<void> {
+            try {
+                const QString method = i % 2 ? "GET" : "POST";
+                std::optional<QByteArray> body;
+                if (method == "POST")
+                    body = QByteArray(R"({"title":"t"})");
+                co_await f.api->structuredRequest("/vantorix/lists", method, body);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+            ++finished;
+        };
+        for (int i = 0; i < 10; ++i)
+            tasks.push_back(one(i));
+        QTRY_COMPARE_WITH_TIMEOUT(finished, 10, 20000);
+        QTRY_COMPARE(invalidations, 1);
+        QTest::qWait(50);
+        QCOMPARE(invalidations, 1);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        for (const auto &e : errors) {
+            QVERIFY(e);
+            try {
+                std::rethrow_exception(e);
+            } catch (const APIError &a) {
+                QVERIFY(a.kind() == APIError::Kind::authenticationRequired
+                        || (a.kind() == APIError::Kind::httpError && a.statusCode() == 401));
+            } catch (...) {
+                QFAIL("not an APIError");
+            }
+        }
+        QVERIFY(!SessionCredentialStore::loadAccessToken());
+        QVERIFY(!APIService::hasConnectedSession());
+    }
+
+    void renewalEdgeCases()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        // Not an authentication status: nothing happens.
+        f.signIn();
+        QCOMPARE(*run(f.api->refreshTokenIfNeeded(500, "x")).value, false);
+        QVERIFY(f.state().requests().isEmpty());
+        // The renewal insists on exactly 200.
+        f.answer("POST", "/vantorix/connect-device", 201,
+                 R"({"success":true,"access_token":"new","user_id":"u"})");
+        QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
+        // No token: nothing is sent.
+        SessionCredentialStore::deleteAccessToken();
+        f.state().clearRequests();
+        QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
+        QVERIFY(f.state().requests().isEmpty());
+    }
+
+    void transportErrorsPassThrough()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        devservice::FailureRule drop;
+        drop.method = "POST";
+        drop.path = "/vantorix/lists";
+        drop.action = devservice::FailureAction::Drop;
+        drop.times = -1;
+        f.state().addFailure(drop);
+        const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray("{}")));
+        QVERIFY2(errorAs<TransportError>(out), qPrintable(describeError(out.error)));
+    }
+};
+
+VANTORIX_TEST(StructuredRequestTest)
+#include "StructuredRequestTest.moc"
