@@ -64,7 +64,14 @@ void ChatStream::stopReading()
     QNetworkReply *reply = m_reply;
     m_reply = nullptr;
     reply->disconnect(this);
-    if (reply->isRunning() && reply->error() == QNetworkReply::NoError)
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (reply->isRunning() && status.isValid() && status.toInt() != 200) {
+        // A refusal's short body is left to finish on its own (the network
+        // layer is already failing the reply; aborting it too only confuses it).
+        connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        return;
+    }
+    if (reply->isRunning())
         reply->abort();
     reply->deleteLater();
 }
