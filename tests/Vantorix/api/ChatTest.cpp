@@ -5,6 +5,9 @@
 #include "api/ChatStream.h"
 #include "support/TestRunner.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 
 using namespace apitest;
@@ -325,8 +328,17 @@ private slots:
         f.state().scriptChat(script);
         auto stream = f.api->streamChat("slow", "m", std::nullopt, false);
         QTRY_VERIFY_WITH_TIMEOUT(stream->pendingCount() >= 1, 10000);
+        const auto chatReplies = [&] {
+            int n = 0;
+            for (QNetworkReply *r : f.api->session().findChildren<QNetworkReply *>())
+                n += r->url().path() == "/vantorix/chat" ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(chatReplies(), 1);
         stream.reset();
-        QTest::qWait(600);   // longer than the rest of the script
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(chatReplies(), 0);   // the reading stopped: the request is gone
+        QTest::qWait(600);            // longer than the rest of the script
         QCOMPARE(eventNames(f), QStringList{"vantorix.client.http.chat_stream.started"});
     }
 
