@@ -46,6 +46,11 @@
 class QNetworkAccessManager;
 class ChatStream;
 
+// The hosted web site that serves the web proxy route (a build setting).
+#ifndef VANTORIX_WEB_ORIGIN
+#define VANTORIX_WEB_ORIGIN "https://vantorix.app"
+#endif
+
 class APIService : public QObject {
     Q_OBJECT
 public:
@@ -68,7 +73,7 @@ public:
     using CreateResponse = DictionaryWordResponse;
     using UpdateResponse = DictionaryWordResponse;
 
-    static inline const QString kHostedWebOrigin = QStringLiteral("https://app.vantorix.com");
+    static inline const QString kHostedWebOrigin = QStringLiteral(VANTORIX_WEB_ORIGIN);
     static inline const QString kLocalWebOrigin = QStringLiteral("http://localhost:1000");
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr int kTelemetryTimeoutMs = 8000;
