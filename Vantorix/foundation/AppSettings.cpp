@@ -59,10 +59,11 @@ double typedDouble(const UserDefaults &d, const QString &key, double fallback)
     return fallback;
 }
 
-QString loadTriggerPhrase(const UserDefaults &d, const QString &key)
+// The phrase trimmed, or "agent" when nothing is left.
+QString usableTriggerPhrase(const QString &phrase)
 {
-    const QString phrase = d.string(key).value_or(QString()).trimmed();
-    return phrase.isEmpty() ? QStringLiteral("agent") : phrase;
+    const QString trimmed = phrase.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("agent") : trimmed;
 }
 
 AutoEnterWordLimits decodeWordLimits(const std::optional<QByteArray> &data)
@@ -117,7 +118,7 @@ AppSettings::AppSettings(UserDefaults &defaults, QObject *parent)
     m_suppressAccessibilityAlert = typedBool(d, kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
     m_dismissRecentOnPaste = typedBool(d, kDismissRecentOnPaste, m_dismissRecentOnPaste);
     m_agentCommandEnabled = typedBool(d, kAgentCommandEnabled, m_agentCommandEnabled);
-    m_agentTriggerPhrase = loadTriggerPhrase(d, kAgentTriggerPhrase);
+    m_agentTriggerPhrase = usableTriggerPhrase(d.string(kAgentTriggerPhrase).value_or(QString()));
     m_agentSpeakResponses = typedBool(d, kAgentSpeakResponses, m_agentSpeakResponses);
     m_agentVoiceIdentifier = d.string(kAgentVoiceIdentifier).value_or(m_agentVoiceIdentifier);
     m_agentSpeechRate = typedDouble(d, kAgentSpeechRate, m_agentSpeechRate);
@@ -183,250 +184,157 @@ void AppSettings::save()
 
 void AppSettings::setClipboardHistoryEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_clipboardHistoryEnabled = value;
-    emit clipboardHistoryEnabledChanged(value);
-    save();
+    assign(m_clipboardHistoryEnabled, value, &AppSettings::clipboardHistoryEnabledChanged);
 }
 
 void AppSettings::setHotkeyModifiers(quint32 value)
 {
-    emit settingsWillChange();
-    m_hotkeyModifiers = value;
-    emit hotkeyModifiersChanged(value);
-    save();
+    assign(m_hotkeyModifiers, value, &AppSettings::hotkeyModifiersChanged);
 }
 
 void AppSettings::setHotkeyKeyCode(quint32 value)
 {
-    emit settingsWillChange();
-    m_hotkeyKeyCode = value;
-    emit hotkeyKeyCodeChanged(value);
-    save();
+    assign(m_hotkeyKeyCode, value, &AppSettings::hotkeyKeyCodeChanged);
 }
 
 void AppSettings::setClearHistoryOnQuit(bool value)
 {
-    emit settingsWillChange();
-    m_clearHistoryOnQuit = value;
-    emit clearHistoryOnQuitChanged(value);
-    save();
+    assign(m_clearHistoryOnQuit, value, &AppSettings::clearHistoryOnQuitChanged);
 }
 
 void AppSettings::setPasteToLastInput(bool value)
 {
-    emit settingsWillChange();
-    m_pasteToLastInput = value;
-    emit pasteToLastInputChanged(value);
-    save();
+    assign(m_pasteToLastInput, value, &AppSettings::pasteToLastInputChanged);
 }
 
 void AppSettings::setSpaceAfterSentenceEnd(bool value)
 {
-    emit settingsWillChange();
-    m_spaceAfterSentenceEnd = value;
-    emit spaceAfterSentenceEndChanged(value);
-    save();
+    assign(m_spaceAfterSentenceEnd, value, &AppSettings::spaceAfterSentenceEndChanged);
 }
 
 void AppSettings::setAutoPaste(bool value)
 {
-    emit settingsWillChange();
-    m_autoPaste = value;
-    emit autoPasteChanged(value);
-    save();
+    assign(m_autoPaste, value, &AppSettings::autoPasteChanged);
 }
 
 void AppSettings::setAutoSubmitEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_autoSubmitEnabled = value;
-    emit autoSubmitEnabledChanged(value);
-    save();
+    assign(m_autoSubmitEnabled, value, &AppSettings::autoSubmitEnabledChanged);
 }
 
-void AppSettings::setAutoSubmitSites(const QStringList & value)
+void AppSettings::setAutoSubmitSites(const QStringList &value)
 {
-    emit settingsWillChange();
-    m_autoSubmitSites = value;
-    emit autoSubmitSitesChanged(value);
-    save();
+    assign(m_autoSubmitSites, value, &AppSettings::autoSubmitSitesChanged);
 }
 
-void AppSettings::setAutoSubmitWordLimits(const AutoEnterWordLimits & value)
+void AppSettings::setAutoSubmitWordLimits(const AutoEnterWordLimits &value)
 {
-    emit settingsWillChange();
-    m_autoSubmitWordLimits = value;
-    emit autoSubmitWordLimitsChanged(value);
-    save();
+    assign(m_autoSubmitWordLimits, value, &AppSettings::autoSubmitWordLimitsChanged);
 }
 
 void AppSettings::setShowMediaBar(bool value)
 {
-    emit settingsWillChange();
-    m_showMediaBar = value;
-    emit showMediaBarChanged(value);
-    save();
+    assign(m_showMediaBar, value, &AppSettings::showMediaBarChanged);
 }
 
 void AppSettings::setSuppressAccessibilityAlert(bool value)
 {
-    emit settingsWillChange();
-    m_suppressAccessibilityAlert = value;
-    emit suppressAccessibilityAlertChanged(value);
-    save();
+    assign(m_suppressAccessibilityAlert, value, &AppSettings::suppressAccessibilityAlertChanged);
 }
 
 void AppSettings::setDismissRecentOnPaste(bool value)
 {
-    emit settingsWillChange();
-    m_dismissRecentOnPaste = value;
-    emit dismissRecentOnPasteChanged(value);
-    save();
+    assign(m_dismissRecentOnPaste, value, &AppSettings::dismissRecentOnPasteChanged);
 }
 
 void AppSettings::setAgentCommandEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_agentCommandEnabled = value;
-    emit agentCommandEnabledChanged(value);
-    save();
+    assign(m_agentCommandEnabled, value, &AppSettings::agentCommandEnabledChanged);
 }
 
-void AppSettings::setAgentTriggerPhrase(const QString & value)
+void AppSettings::setAgentTriggerPhrase(const QString &value)
 {
-    emit settingsWillChange();
-    m_agentTriggerPhrase = value;
-    emit agentTriggerPhraseChanged(value);
-    save();
+    assign(m_agentTriggerPhrase, value, &AppSettings::agentTriggerPhraseChanged);
 }
 
 void AppSettings::setAgentSpeakResponses(bool value)
 {
-    emit settingsWillChange();
-    m_agentSpeakResponses = value;
-    emit agentSpeakResponsesChanged(value);
-    save();
+    assign(m_agentSpeakResponses, value, &AppSettings::agentSpeakResponsesChanged);
 }
 
-void AppSettings::setAgentVoiceIdentifier(const QString & value)
+void AppSettings::setAgentVoiceIdentifier(const QString &value)
 {
-    emit settingsWillChange();
-    m_agentVoiceIdentifier = value;
-    emit agentVoiceIdentifierChanged(value);
-    save();
+    assign(m_agentVoiceIdentifier, value, &AppSettings::agentVoiceIdentifierChanged);
 }
 
 void AppSettings::setAgentSpeechRate(double value)
 {
-    emit settingsWillChange();
-    m_agentSpeechRate = value;
-    emit agentSpeechRateChanged(value);
-    save();
+    assign(m_agentSpeechRate, value, &AppSettings::agentSpeechRateChanged);
 }
 
-void AppSettings::setAgentTTSEngine(const QString & value)
+void AppSettings::setAgentTTSEngine(const QString &value)
 {
-    emit settingsWillChange();
-    m_agentTTSEngine = value;
-    emit agentTTSEngineChanged(value);
-    save();
+    assign(m_agentTTSEngine, value, &AppSettings::agentTTSEngineChanged);
 }
 
-void AppSettings::setAgentKokoroVoice(const QString & value)
+void AppSettings::setAgentKokoroVoice(const QString &value)
 {
-    emit settingsWillChange();
-    m_agentKokoroVoice = value;
-    emit agentKokoroVoiceChanged(value);
-    save();
+    assign(m_agentKokoroVoice, value, &AppSettings::agentKokoroVoiceChanged);
 }
 
 void AppSettings::setAgentHandsFree(bool value)
 {
-    emit settingsWillChange();
-    m_agentHandsFree = value;
-    emit agentHandsFreeChanged(value);
-    save();
+    assign(m_agentHandsFree, value, &AppSettings::agentHandsFreeChanged);
 }
 
-void AppSettings::setAgentASREngine(const QString & value)
+void AppSettings::setAgentASREngine(const QString &value)
 {
-    emit settingsWillChange();
-    m_agentASREngine = value;
-    emit agentASREngineChanged(value);
-    save();
+    assign(m_agentASREngine, value, &AppSettings::agentASREngineChanged);
 }
 
 void AppSettings::setOrvelRoutingEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_orvelRoutingEnabled = value;
-    emit orvelRoutingEnabledChanged(value);
-    save();
+    assign(m_orvelRoutingEnabled, value, &AppSettings::orvelRoutingEnabledChanged);
 }
 
-void AppSettings::setOrvelProjectPath(const QString & value)
+void AppSettings::setOrvelProjectPath(const QString &value)
 {
-    emit settingsWillChange();
-    m_orvelProjectPath = value;
-    emit orvelProjectPathChanged(value);
-    save();
+    assign(m_orvelProjectPath, value, &AppSettings::orvelProjectPathChanged);
 }
 
 void AppSettings::setOrvelActionThreshold(double value)
 {
-    emit settingsWillChange();
-    m_orvelActionThreshold = value;
-    emit orvelActionThresholdChanged(value);
-    save();
+    assign(m_orvelActionThreshold, value, &AppSettings::orvelActionThresholdChanged);
 }
 
 void AppSettings::setOrvelPrefilterEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_orvelPrefilterEnabled = value;
-    emit orvelPrefilterEnabledChanged(value);
-    save();
+    assign(m_orvelPrefilterEnabled, value, &AppSettings::orvelPrefilterEnabledChanged);
 }
 
 void AppSettings::setDictationSoundsEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_dictationSoundsEnabled = value;
-    emit dictationSoundsEnabledChanged(value);
-    save();
+    assign(m_dictationSoundsEnabled, value, &AppSettings::dictationSoundsEnabledChanged);
 }
 
 void AppSettings::setOrvelActionsOnlyInCommandMode(bool value)
 {
-    emit settingsWillChange();
-    m_orvelActionsOnlyInCommandMode = value;
-    emit orvelActionsOnlyInCommandModeChanged(value);
-    save();
+    assign(m_orvelActionsOnlyInCommandMode, value, &AppSettings::orvelActionsOnlyInCommandModeChanged);
 }
 
 void AppSettings::setSendToChatGPTEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_sendToChatGPTEnabled = value;
-    emit sendToChatGPTEnabledChanged(value);
-    save();
+    assign(m_sendToChatGPTEnabled, value, &AppSettings::sendToChatGPTEnabledChanged);
 }
 
 void AppSettings::setSendToClaudeEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_sendToClaudeEnabled = value;
-    emit sendToClaudeEnabledChanged(value);
-    save();
+    assign(m_sendToClaudeEnabled, value, &AppSettings::sendToClaudeEnabledChanged);
 }
 
 void AppSettings::setSendToClaudeCodeEnabled(bool value)
 {
-    emit settingsWillChange();
-    m_sendToClaudeCodeEnabled = value;
-    emit sendToClaudeCodeEnabledChanged(value);
-    save();
+    assign(m_sendToClaudeCodeEnabled, value, &AppSettings::sendToClaudeCodeEnabledChanged);
 }
 
 void AppSettings::setMaxHistoryItems(qint64 value)
@@ -455,8 +363,7 @@ void AppSettings::setAutoSubmitAppNames(const QStringList &value)
 
 QString AppSettings::effectiveAgentTriggerPhrase() const
 {
-    const QString phrase = m_agentTriggerPhrase.trimmed();
-    return phrase.isEmpty() ? QStringLiteral("agent") : phrase;
+    return usableTriggerPhrase(m_agentTriggerPhrase);
 }
 
 // ---- Application names ---------------------------------------------------------

@@ -248,6 +248,16 @@ signals:
     void sendToClaudeCodeEnabledChanged(bool value);
 
 private:
+    // Announces the coming change, stores the value, announces it, then writes every setting.
+    template <typename T, typename Signal>
+    void assign(T &field, const T &value, Signal changed)
+    {
+        emit settingsWillChange();
+        field = value;
+        emit (this->*changed)(value);
+        save();
+    }
+
     UserDefaults &m_defaults;
     bool m_clipboardHistoryEnabled = false;
     quint32 m_hotkeyModifiers = 768;
