@@ -78,8 +78,8 @@ public:
 
     // The device our stream uses; none means the system's default input. Only
     // our own stream changes: the system's default input stays as it is.
-    virtual void setPreferredDevice(const std::optional<QString> &deviceId) = 0;
-    virtual std::optional<QString> preferredDevice() const = 0;
+    virtual void setPreferredDevice(const std::optional<QString> &deviceId) { m_preferred = deviceId; }
+    virtual std::optional<QString> preferredDevice() const { return m_preferred; }
 
     // The current format of the device our stream would use; invalid (rate 0)
     // when there is no such device.
@@ -102,6 +102,9 @@ public:
     // Helpers over devices().
     bool isDefaultInputBluetooth() const;
     std::optional<QString> builtInMicrophoneID() const;
+
+private:
+    std::optional<QString> m_preferred;
 };
 
 // The input the application's wiring installed (the Linux one in a normal run,

@@ -133,9 +133,9 @@ std::optional<AudioInputDevice> LinuxAudioInput::defaultDevice() const
 
 QAudioDevice LinuxAudioInput::chosenDevice() const
 {
-    if (m_preferred) {
+    if (const std::optional<QString> preferred = preferredDevice()) {
         for (const QAudioDevice &d : QMediaDevices::audioInputs())
-            if (QString::fromUtf8(d.id()) == *m_preferred)
+            if (QString::fromUtf8(d.id()) == *preferred)
                 return d;
         return {};
     }

@@ -21,8 +21,6 @@ public:
 
     QList<AudioInputDevice> devices() const override;
     std::optional<AudioInputDevice> defaultDevice() const override;
-    void setPreferredDevice(const std::optional<QString> &deviceId) override { m_preferred = deviceId; }
-    std::optional<QString> preferredDevice() const override { return m_preferred; }
     AudioFormat currentFormat() const override;
     QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
                        TapHandler handler) override;
@@ -36,7 +34,6 @@ public:
 private:
     QAudioDevice chosenDevice() const;
 
-    std::optional<QString> m_preferred;
     std::optional<AudioFormat> m_tapFormat;
     int m_framesPerBuffer = 4096;
     TapHandler m_tap;

@@ -39,7 +39,7 @@ std::optional<AudioInputDevice> WavFileAudioInput::defaultDevice() const
 
 AudioFormat WavFileAudioInput::currentFormat() const
 {
-    if (m_preferred && *m_preferred != kDeviceId)
+    if (const auto preferred = preferredDevice(); preferred && *preferred != kDeviceId)
         return {};
     return m_format;
 }

@@ -19,8 +19,6 @@ public:
 
     QList<AudioInputDevice> devices() const override;
     std::optional<AudioInputDevice> defaultDevice() const override;
-    void setPreferredDevice(const std::optional<QString> &deviceId) override { m_preferred = deviceId; }
-    std::optional<QString> preferredDevice() const override { return m_preferred; }
     AudioFormat currentFormat() const override;
     QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
                        TapHandler handler) override;
@@ -41,7 +39,6 @@ private:
 
     QString m_path;
     Pace m_pace;
-    std::optional<QString> m_preferred;
     AudioFormat m_format;
     TapHandler m_tap;
     int m_framesPerBuffer = 4096;

@@ -15,9 +15,7 @@ std::optional<AudioInputDevice> MemoryAudioInput::defaultDevice() const
 
 QString MemoryAudioInput::activeDeviceId() const
 {
-    if (m_preferred)
-        return *m_preferred;
-    return defaultDeviceId.value_or(QString());
+    return preferredDevice().value_or(defaultDeviceId.value_or(QString()));
 }
 
 AudioFormat MemoryAudioInput::currentFormat() const

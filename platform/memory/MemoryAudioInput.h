@@ -33,8 +33,6 @@ public:
 
     QList<AudioInputDevice> devices() const override { return deviceList; }
     std::optional<AudioInputDevice> defaultDevice() const override;
-    void setPreferredDevice(const std::optional<QString> &deviceId) override { m_preferred = deviceId; }
-    std::optional<QString> preferredDevice() const override { return m_preferred; }
     AudioFormat currentFormat() const override;
     QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
                        TapHandler handler) override;
@@ -52,7 +50,6 @@ public:
     void feedSamples(const std::vector<float> &interleaved, const AudioFormat &format, int framesPerBuffer = 4096);
 
 private:
-    std::optional<QString> m_preferred;
     mutable QMutex m_tapLock;
     TapHandler m_tap;
     bool m_running = false;
