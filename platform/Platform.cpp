@@ -18,11 +18,12 @@ namespace platform {
 
 QString standardDefaultsPath() { return Paths::preferences() + QStringLiteral("/standard.json"); }
 
-void installLinuxServices()
+namespace {
+
+// The system clock and Qt's timers, with the given stores.
+void installServices(SecretStore &secrets, MachineIdentity &identity, ContactsProvider &contacts,
+                     std::shared_ptr<UserDefaults> defaults)
 {
-    static LinuxSecretStore secrets;
-    static LinuxMachineIdentity identity;
-    static LinuxContactsProvider contacts;
     static SystemClock clock;
     static QtScheduler scheduler;
     SecretStore::installShared(&secrets);
@@ -30,8 +31,18 @@ void installLinuxServices()
     ContactsProvider::installShared(&contacts);
     Clock::installShared(&clock);
     Scheduler::installShared(&scheduler);
-    UserDefaults::installStandard(
-        std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
+    UserDefaults::installStandard(std::move(defaults));
+}
+
+} // namespace
+
+void installLinuxServices()
+{
+    static LinuxSecretStore secrets;
+    static LinuxMachineIdentity identity;
+    static LinuxContactsProvider contacts;
+    installServices(secrets, identity, contacts,
+                    std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
 }
 
 void installMemoryServices()
@@ -40,14 +51,7 @@ void installMemoryServices()
     static MemoryMachineIdentity identity(
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     static MemoryContactsProvider contacts(ContactsProvider::AuthorizationStatus::Restricted);
-    static SystemClock clock;
-    static QtScheduler scheduler;
-    SecretStore::installShared(&secrets);
-    MachineIdentity::installShared(&identity);
-    ContactsProvider::installShared(&contacts);
-    Clock::installShared(&clock);
-    Scheduler::installShared(&scheduler);
-    UserDefaults::installStandard(std::make_shared<UserDefaults>());
+    installServices(secrets, identity, contacts, std::make_shared<UserDefaults>());
 }
 
 MemoryServices::MemoryServices()
