@@ -149,6 +149,18 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     refresh();
 }
 
+AddOpenRouterModelWidget *AddOpenRouterModelWidget::present(QNetworkAccessManager *nam,
+                                                            AddOpenRouterModel::OnAdd onAdd)
+{
+    auto *sheetModel = new AddOpenRouterModel(nam, std::move(onAdd));
+    auto *sheet = new AddOpenRouterModelWidget(sheetModel);
+    sheetModel->setParent(sheet);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheetModel, &AddOpenRouterModel::dismissRequested, sheet, &QWidget::close);
+    sheet->show();
+    return sheet;
+}
+
 void AddOpenRouterModelWidget::refresh()
 {
     if (m_field->text() != m_model->modelID())

@@ -55,6 +55,10 @@ class AddOpenRouterModelWidget : public QWidget {
 public:
     explicit AddOpenRouterModelWidget(AddOpenRouterModel *model, QWidget *parent = nullptr);
 
+    // Shows a new sheet over its own model; the sheet deletes itself (and the
+    // model) when it closes.
+    static AddOpenRouterModelWidget *present(QNetworkAccessManager *nam, AddOpenRouterModel::OnAdd onAdd);
+
 protected:
     void hideEvent(QHideEvent *) override;
 

@@ -313,17 +313,11 @@ void OpenRouterSettingsSectionWidget::refresh()
     }
 
     if (m_model->addingModel() && !m_sheet) {
-        auto *sheetModel = new AddOpenRouterModel(
+        m_sheet = AddOpenRouterModelWidget::present(
             m_model->network(), [model = m_model](const OpenRouterCustomModels::Entry &e) { model->selectAddedModel(e); });
-        auto *sheet = new AddOpenRouterModelWidget(sheetModel);
-        sheetModel->setParent(sheet);
-        sheet->setAttribute(Qt::WA_DeleteOnClose);
-        connect(sheetModel, &AddOpenRouterModel::dismissRequested, sheet, &QWidget::close);
-        connect(sheet, &QObject::destroyed, this, [this] {
+        connect(m_sheet, &QObject::destroyed, this, [this] {
             m_sheet = nullptr;
             m_model->setAddingModel(false);
         });
-        m_sheet = sheet;
-        sheet->show();
     }
 }

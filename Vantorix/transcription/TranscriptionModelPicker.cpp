@@ -214,19 +214,12 @@ void TranscriptionModelPickerWidget::presentAddSheet()
         return;
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    auto *sheetModel = new AddOpenRouterModel(m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) {
-        model->choose(e.id);
-    });
-    auto *sheet = new AddOpenRouterModelWidget(sheetModel);
-    sheetModel->setParent(sheet);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sheetModel, &AddOpenRouterModel::dismissRequested, sheet, &QWidget::close);
-    connect(sheet, &QObject::destroyed, this, [this] {
+    m_sheet = AddOpenRouterModelWidget::present(
+        m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
+    connect(m_sheet, &QObject::destroyed, this, [this] {
         m_sheet = nullptr;
         m_model->setAddingModel(false);
     });
-    m_sheet = sheet;
-    sheet->show();
 }
 
 QSize TranscriptionModelPickerWidget::sizeHint() const { return {360, 110}; }
