@@ -8,11 +8,13 @@
 #include "NotificationCenter.h"
 #include "Paths.h"
 #include "UserDefaults.h"
+#include "linux/LinuxSecretStore.h"
 #include "memory/MemorySecretStore.h"
 
 #include <QCoroTask>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -468,7 +470,51 @@ private slots:
     }
 };
 
+// The token's whole life against a real Secret Service: run by CTest through
+// tests/platform/with_secret_service.sh on a private bus and throw-away keyring.
+class SessionCredentialKeyringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void saveLoadTrimMigrateDelete()
+    {
+        if (qEnvironmentVariable("VANTORIX_SECRET_SERVICE") != QLatin1String("running"))
+            QSKIP("needs a private Secret Service (VANTORIX_SECRET_SERVICE=running)");
+        LinuxSecretStore keyring;
+        UserDefaults::installStandard(std::make_shared<UserDefaults>());
+        SecretStore::installShared(&keyring);
+        auto restore = qScopeGuard([] {
+            SecretStore::installShared(nullptr);
+            UserDefaults::installStandard(nullptr);
+        });
+        SessionCredentialStore::deleteAccessToken();
+
+        QVERIFY(SessionCredentialStore::saveAccessToken("  first \n"));
+        QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("first"));
+        QVERIFY(SessionCredentialStore::saveAccessToken("second"));
+        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("second"));
+
+        // An untrimmed item is trimmed on load and written back.
+        QCOMPARE(keyring.update(kService, kAccount, " third\n"), SecretStore::Status::Ok);
+        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("third"));
+        QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("third"));
+
+        UserDefaults legacy;
+        legacy.setString("access_token", " moved ");
+        QVERIFY(SessionCredentialStore::migrateAccessToken(legacy));
+        QVERIFY(!legacy.contains("access_token"));
+        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("moved"));
+
+        UserDefaults::standard().setString("access_token", "plain");
+        SessionCredentialStore::deleteAccessToken();
+        QCOMPARE(keyring.read(kService, kAccount).status, SecretStore::Status::NotFound);
+        QVERIFY(!UserDefaults::standard().contains("access_token"));
+        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText());
+    }
+};
+
 VANTORIX_TEST(SessionCredentialStoreTest)
+VANTORIX_TEST(SessionCredentialKeyringTest)
 VANTORIX_TEST(SessionManagerTest)
 VANTORIX_TEST(ContactsSyncTest)
 #include "tst_Session.moc"
