@@ -13,13 +13,18 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "transcription/DictationLanguages.h"
+#include "transcription/OpenRouterCustomModels.h"
+#include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
 
 #include <ContactsProvider.h>
 #include <NotificationCenter.h>
 #include <UserDefaults.h>
 
+#include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -147,6 +152,18 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
         m_s.post = postWithNetwork;
     if (!m_s.frontmostApplicationName)
         m_s.frontmostApplicationName = [] { return takes::frontmostApplicationName(); };
+    if (!m_s.openRouterTranscribe)
+        m_s.openRouterTranscribe = [](QByteArray audio, QString model, QString language,
+                                      std::function<void(int)> onRetry) -> QCoro::Task<QString> {
+            const auto key = OpenRouterTranscription::loadKey();
+            if (!key)
+                throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
+            auto request = OpenRouterTranscription::makeRequest(audio, model, language, *key);
+            co_return co_await OpenRouterTranscription::transcribe(sharedNetwork(), std::move(request),
+                                                                   std::move(onRetry));
+        };
+    if (!m_s.uptime)
+        m_s.uptime = [clock = m_s.clock] { return double(clock->monotonicMs()) / 1000.0; };
 
     m_keepFillerWords = m_defaults->boolValue(QStringLiteral("keepFillerWords"));
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
@@ -159,7 +176,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
 ContentViewModel::~ContentViewModel()
 {
     for (Scheduler::TimerId *id : {&m_timeoutTimer, &m_hedgeTimer, &m_watchdogTimer, &m_toastTimer,
-                                   &m_commandIconTimer, &m_startTimeoutTimer})
+                                   &m_commandIconTimer, &m_startTimeoutTimer, &m_tailFallbackTimer})
         cancelTimer(*id);
     if (m_s.socket)
         m_s.socket->setHandlers({});
@@ -509,6 +526,7 @@ void ContentViewModel::handleResponseTimeout(const QUuid &id)
         retryViaHTTP(QStringLiteral("adaptive_timeout"));
         return;
     }
+    cancelDirectTranscription();
     if (pendingNetworkRequest) {
         const PendingNetworkRequest request = *pendingNetworkRequest;
         sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
@@ -858,6 +876,324 @@ void ContentViewModel::updateWebSocketConnection()
 }
 
 // ---------------------------------------------------------------------------
+// take start
+
+namespace {
+QMutex &consultableLock()
+{
+    static QMutex m;
+    return m;
+}
+bool g_consultable = false;
+}
+
+bool orvelConsultableForTake()
+{
+    QMutexLocker lock(&consultableLock());
+    return g_consultable;
+}
+
+void setOrvelConsultableForTake(bool value)
+{
+    QMutexLocker lock(&consultableLock());
+    g_consultable = value;
+}
+
+TakeCapture *ContentViewModel::capture()
+{
+    if (m_s.capture)
+        return m_s.capture;
+    if (!m_ownedCapture) {
+        AudioInput *input = audioinput::shared();
+        if (!input)
+            return nullptr;
+        m_ownedCapture = std::make_unique<AudioTakeCapture>(*input);
+        QPointer<ContentViewModel> self(this);
+        m_ownedCapture->onTailFinished = [self](const QString &reason) {
+            if (self)
+                self->recordingTailFinished(reason);
+        };
+        m_ownedCapture->onLevel = [self](float level) {
+            if (self && self->m_isRecording)
+                self->setAudioLevel(level);
+        };
+    }
+    return m_ownedCapture.get();
+}
+
+double ContentViewModel::uptime() const
+{
+    return m_s.uptime();
+}
+
+void ContentViewModel::restoreOriginalInputDevice()
+{
+    if (!originalInputDeviceId)
+        return;
+    const QString id = *originalInputDeviceId;
+    originalInputDeviceId.reset();
+    verboseLog(QStringLiteral("[ContentViewModel] Restoring original input device %1").arg(id));
+    if (TakeCapture *c = capture())
+        c->restoreInputDevice(id);
+}
+
+void ContentViewModel::startRecording()
+{
+    const FocusSnapshot focus = focusSnapshot ? focusSnapshot() : FocusSnapshot{};
+    takeField = focus.fieldInfo;
+    const bool transcription = currentRecordingMode == RecordingMode::Transcription;
+    setOrvelConsultableForTake(transcription && !focus.textInputFocused && intentRoutingAvailable
+                               && intentRoutingAvailable());
+    const bool consultable = orvelConsultableForTake();
+    QStringList fieldParts;
+    if (takeField)
+        for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
+            const QVariant v = takeField->value(QString::fromLatin1(key));
+            if (v.typeId() == QMetaType::QString)
+                fieldParts << v.toString();
+        }
+    verboseLog(QStringLiteral("[Recording] start app=%1 text_input_focused=%2 orvel_consultable=%3 field=%4")
+                   .arg(m_s.frontmostApplicationName())
+                   .arg(focus.textInputFocused ? 1 : 0)
+                   .arg(consultable ? 1 : 0)
+                   .arg(takeField ? fieldParts.join(QStringLiteral(" | ")) : QStringLiteral("-")));
+    if (consultable) {
+        if (warmUpIntentRouter)
+            warmUpIntentRouter();
+        if (prewarmMenuActions)
+            prewarmMenuActions();
+    }
+
+    const bool directAllowed = m_defaults->boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
+                               && transcription && !isVoiceToChat && !shouldUploadRecording
+                               && m_s.agentASREngine() == QLatin1String("server");
+    if (OpenRouterCustomModels::contains(m_selectedModel) && !directAllowed) {
+        showToastMessage(QStringLiteral("Custom OpenRouter models need your key enabled and Server (cloud) dictation "
+                                        "selected. Choose a built-in model for voice chat."),
+                         ToastType::Error, 6);
+        return;
+    }
+
+    const bool anon = m_defaults->boolValue(QStringLiteral("useAnonMode"));
+    if (!isSignedIn()) {
+        setPermissionStatusMessage(QStringLiteral("Please sign in to use transcription"));
+        QPointer<ContentViewModel> self(this);
+        queueOnMain([self] {
+            if (self)
+                self->requestUpgradeWindow(
+                    QStringLiteral("Please connect your Mac app to your web account to use transcription features."),
+                    httpanswer::connectPageURL());
+        });
+        return;
+    }
+    const bool lite = anon && isSignedIn();
+    if (lite != m_s.socket->isLiteMode())
+        m_s.socket->setLiteMode(lite);
+    if (loadVoiceCommandsIfNeeded)
+        loadVoiceCommandsIfNeeded();
+
+    if (isStartingRecording) {
+        verboseLog(QStringLiteral("[ContentViewModel] Already starting a recording, skipping"));
+        return;
+    }
+    isStartingRecording = true;
+
+    if (m_stackOverlappingRecordings && pendingNetworkRequest && pendingNetworkRequest->transport == responder::WebSocket
+        && pendingNetworkRequest->retryCount == 0) {
+        verboseLog(QStringLiteral("[ContentViewModel] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
+                       .arg(pendingNetworkRequest->idText()));
+        retryViaHTTP(QStringLiteral("stacked_new_recording"));
+    }
+
+    const bool authorized = !microphoneAuthorized || microphoneAuthorized();
+    if (!authorized) {
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Audio not authorized, calling checkPermissionAndSetup"));
+        isStartingRecording = false;
+        if (checkPermissionAndSetup)
+            checkPermissionAndSetup();
+        return;
+    }
+
+    directRecordingModel.reset();
+    if (directAllowed && !effectiveTranslation())
+        directRecordingModel = OpenRouterTranscription::modelID(m_selectedModel);
+
+    setIsRecording(true);
+    if (playStartCue)
+        playStartCue();
+    setPermissionStatusMessage(QStringLiteral("Recording..."));
+    setTranscriptionText(QString());
+
+    TakeCapture *c = capture();
+    if (c && c->isRunning())
+        c->release();
+    if (c) {
+        if (const auto original = c->moveOffBluetooth()) {
+            verboseLog(QStringLiteral("[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
+            originalInputDeviceId = *original;
+            QPointer<ContentViewModel> self(this);
+            m_s.scheduler->schedule(400, this, [self] {
+                if (self)
+                    self->prepareEngineAndTakeFile();
+            });
+            return;
+        }
+    }
+    prepareEngineAndTakeFile();
+}
+
+void ContentViewModel::prepareEngineAndTakeFile()
+{
+    TakeCapture *c = capture();
+    const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(now()));
+    recordingURL = path;
+    verboseLog(QStringLiteral("[ContentViewModel] Recording file: %1").arg(path));
+    const bool streams = m_useWebSocket && !directRecordingModel;
+    DictationSocket *socket = m_s.socket;
+    std::function<void(const AudioBuffer &)> socketAudio;
+    if (streams)
+        socketAudio = [socket](const AudioBuffer &buffer) {
+            const std::vector<float> first = buffer.firstChannel();
+            socket->sendAudio(first.data(), int(first.size()), buffer.format.sampleRate);
+        };
+    const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
+    isStartingRecording = false;
+    if (!error.isEmpty()) {
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Error starting recording: %1").arg(error));
+        if (c)
+            c->release();
+        verboseLog(QStringLiteral("[ContentViewModel] Released AVAudioEngine due to error"));
+        QPointer<ContentViewModel> self(this);
+        queueOnMain([self, error] {
+            if (!self)
+                return;
+            self->setPermissionStatusMessage(QStringLiteral("Error: ") + error);
+            self->setIsRecording(false);
+        });
+        return;
+    }
+    if (!streams)
+        return;
+    if (!m_s.socket->isConnected())
+        updateWebSocketConnection();
+    QString deviceId = m_defaults->string(QStringLiteral("vantorix_device_id")).value_or(QString());
+    if (deviceId.isEmpty())
+        deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QList<DictionaryEntry> dictionary = dictionaryPayload();
+    if (m_s.socket->isServerReady()) {
+        sendWebSocketStart(deviceId, dictionary);
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
+    auto done = std::make_shared<bool>(false);
+    QPointer<ContentViewModel> self(this);
+    m_s.socket->setOnServerConnected([self, done, deviceId, dictionary] {
+        if (!self || *done)
+            return;
+        *done = true;
+        // Clearing the callback destroys this closure: keep what is needed first.
+        const QPointer<ContentViewModel> vm = self;
+        const QString id = deviceId;
+        const QList<DictionaryEntry> entries = dictionary;
+        vm->queueOnMain([vm, id, entries] {
+            if (vm)
+                vm->sendWebSocketStart(id, entries);
+        });
+        vm->m_s.socket->setOnServerConnected({});
+    });
+    m_s.scheduler->schedule(3000, this, [self, done] {
+        if (!self || *done)
+            return;
+        *done = true;
+        self->m_s.socket->setOnServerConnected({});
+        verboseLog(QStringLiteral("[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
+    });
+}
+
+void ContentViewModel::sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary)
+{
+    const bool chatMode = isVoiceToChat || currentRecordingMode == RecordingMode::ChatCompletion;
+    QJsonObject message{{QStringLiteral("type"), QStringLiteral("start")},
+                        {QStringLiteral("device_id"), deviceId},
+                        {QStringLiteral("model"), m_selectedModel},
+                        {QStringLiteral("language"), m_selectedLanguage},
+                        {QStringLiteral("keep_filler_words"), m_keepFillerWords},
+                        {QStringLiteral("prompt"), transcriptionPrompt()},
+                        {QStringLiteral("chat_mode"), chatMode},
+                        {QStringLiteral("chat_model"), m_s.defaultChatModel()},
+                        {QStringLiteral("sample_rate"), 16000},
+                        {QStringLiteral("audio_format"), QStringLiteral("int16")}};
+    if (!m_s.socket->isLiteMode()) {
+        const QString app = m_s.frontmostApplicationName();
+        message.insert(QStringLiteral("active_app"), app == QLatin1String("Unknown") ? QString() : app);
+        message.insert(QStringLiteral("enable_functions"), m_enableFunctions);
+    }
+    if (!m_dictationLanguages.isEmpty())
+        message.insert(QStringLiteral("languages"), QJsonArray::fromStringList(m_dictationLanguages));
+    if (!dictionary.isEmpty()) {
+        QJsonArray entries;
+        for (const auto &entry : dictionary) {
+            QJsonObject object;
+            for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+                object.insert(it.key(), it.value());
+            entries.append(object);
+        }
+        message.insert(QStringLiteral("dictionary"), entries);
+    }
+    if (const auto translation = effectiveTranslation())
+        message.insert(QStringLiteral("translate"), translation->toJson());
+    if (takeField)
+        message.insert(QStringLiteral("field"), QJsonObject::fromVariantMap(*takeField));
+    m_s.socket->startRecording(message);
+
+    cancelTimer(m_startTimeoutTimer);
+    QPointer<ContentViewModel> self(this);
+    m_startTimeoutTimer = m_s.scheduler->schedule(5000, this, [self] {
+        if (!self)
+            return;
+        self->m_startTimeoutTimer = 0;
+        self->sendClientEvent(QStringLiteral("vantorix.client.websocket.start_timeout"), QStringLiteral("websocket"),
+                              QStringLiteral("error"), std::nullopt, responder::WebSocket, 5000.0,
+                              QStringLiteral("recording_start_timeout"));
+        verboseLog(QStringLiteral("[ContentViewModel] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
+    });
+    m_s.socket->setOnRecordingStarted([self] {
+        if (self)
+            self->cancelTimer(self->m_startTimeoutTimer);
+    });
+}
+
+void ContentViewModel::stopRecording(std::optional<double> keyReleasedAt)
+{
+    if (m_tailFallbackTimer != 0)
+        return;
+    TakeCapture *c = capture();
+    if (c && c->isRunning() && c->secondsBeforeRelease() >= 0.6) {
+        c->beginTail(keyReleasedAt, uptime());
+        QPointer<ContentViewModel> self(this);
+        m_tailFallbackTimer = m_s.scheduler->schedule(1400, this, [self] {
+            if (self)
+                self->recordingTailFinished(QStringLiteral("fallback"));
+        });
+        return;
+    }
+    stopRecordingAndTranscribe();
+}
+
+void ContentViewModel::recordingTailFinished(const QString &reason)
+{
+    if (m_tailFallbackTimer == 0)
+        return;
+    TakeCapture *c = capture();
+    qint64 delayMs = 0;
+    if (c)
+        if (const auto started = c->tailStartedAt())
+            delayMs = qint64((uptime() - *started) * 1000.0);
+    verboseLog(QStringLiteral("[RecordingTail] mic closed %1 ms after release (%2)").arg(delayMs).arg(reason));
+    stopRecordingAndTranscribe();
+}
+
+// ---------------------------------------------------------------------------
 // take stop and transport choice
 
 void ContentViewModel::endTakeWithoutText(const QString &status)
@@ -877,6 +1213,7 @@ void ContentViewModel::endTakeWithoutText(const QString &status)
 
 void ContentViewModel::stopRecordingAndTranscribe()
 {
+    cancelTimer(m_tailFallbackTimer);
     const std::optional<QString> file = recordingURL;
     const bool transcriptionTake = currentRecordingMode == RecordingMode::Transcription && !isVoiceToChat;
     const std::optional<TakeTranslation> translation = transcriptionTake ? effectiveTranslation() : std::nullopt;
@@ -975,8 +1312,7 @@ void ContentViewModel::stopRecordingAndTranscribe()
             if (self->uploadActiveRecording)
                 self->uploadActiveRecording(path, size);
         } else if (directModel) {
-            if (self->transcribeWithOpenRouter)
-                self->transcribeWithOpenRouter(path, *directModel);
+            self->transcribeWithOpenRouter(path, *directModel);
         } else if (self->currentRecordingMode == RecordingMode::ChatCompletion) {
             if (self->sendVoiceChatOverHTTP && request)
                 self->sendVoiceChatOverHTTP(path, *request);
@@ -1237,6 +1573,106 @@ void ContentViewModel::handleHTTPTranscriptionResponse(const PendingNetworkReque
 }
 
 // ---------------------------------------------------------------------------
+// OpenRouter direct
+
+void ContentViewModel::transcribeWithOpenRouter(const QString &fileURL, const QString &model)
+{
+    std::optional<QUuid> requestID;
+    if (pendingNetworkRequest)
+        requestID = pendingNetworkRequest->id;
+    // A newer direct take replaces a running one.
+    const quint64 generation = ++m_directGeneration;
+    runDirectTranscription(fileURL, model, m_selectedLanguage, requestID, generation);
+}
+
+static std::optional<QUuid> currentId(const std::optional<PendingNetworkRequest> &pending)
+{
+    return pending ? std::optional<QUuid>(pending->id) : std::nullopt;
+}
+
+QCoro::Task<> ContentViewModel::runDirectTranscription(QString fileURL, QString model, QString language,
+                                                       std::optional<QUuid> requestID, quint64 generation)
+{
+    QPointer<ContentViewModel> self(this);
+    if (!requestID)
+        co_return;   // nothing pending: nothing is sent
+    const auto read = co_await QtConcurrent::run(readTakeFile, fileURL);
+    if (!self)
+        co_return;
+    if (!read.first) {
+        failDirectTranscription(read.second, requestID, generation);
+        co_return;
+    }
+    QString text;
+    QString failure;
+    bool failed = false;
+    try {
+        text = co_await m_s.openRouterTranscribe(*read.first, model, language, directRetryNotice(requestID));
+    } catch (const OpenRouterTranscription::Failure &error) {
+        failed = true;
+        failure = error.message();
+    } catch (const std::exception &error) {
+        failed = true;
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        failDirectTranscription(failure, requestID, generation);
+    else
+        finishDirectTranscription(text, requestID, generation);
+}
+
+std::function<void(int)> ContentViewModel::directRetryNotice(std::optional<QUuid> requestID)
+{
+    QPointer<ContentViewModel> self(this);
+    return [self, requestID](int nextAttempt) {
+        if (self)
+            self->showOpenRouterRetryStatus(nextAttempt, requestID);
+    };
+}
+
+void ContentViewModel::showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID)
+{
+    if (currentId(pendingNetworkRequest) != requestID)
+        return;
+    setPermissionStatusMessage(QStringLiteral("OpenRouter is busy. Retrying (%1/3)\u2026").arg(nextAttempt + 1));
+}
+
+void ContentViewModel::finishDirectTranscription(const QString &text, std::optional<QUuid> requestID,
+                                                 quint64 generation)
+{
+    if (generation != m_directGeneration || currentId(pendingNetworkRequest) != requestID)
+        return;
+    setTranscriptionText(text);
+    takes::updateProductivityStats(text, *m_defaults, now());
+    recordResponseReceived(int(text.size()));
+    finishPendingRequest(true);
+    setIsTranscribing(false);
+    setPermissionStatusMessage(text.isEmpty() ? QStringLiteral("No speech detected")
+                                              : QStringLiteral("Transcription complete"));
+    callCompletion(text);
+}
+
+void ContentViewModel::failDirectTranscription(const QString &message, std::optional<QUuid> requestID,
+                                               quint64 generation)
+{
+    if (generation != m_directGeneration || currentId(pendingNetworkRequest) != requestID)
+        return;
+    if (pendingNetworkRequest) {
+        const PendingNetworkRequest request = *pendingNetworkRequest;
+        sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                        QStringLiteral("error"), request, std::nullopt, msSince(request.startedAt), message);
+        finishPendingRequest(true, request);
+        lastPasteTelemetryContext.reset();
+    }
+    setIsTranscribing(false);
+    setPermissionStatusMessage(message);
+    showToastMessage(message, ToastType::Error, 6);
+    callCompletion(QString());
+}
+
+// ---------------------------------------------------------------------------
 // cancel and capture release
 
 void ContentViewModel::cancelRecording()
@@ -1262,8 +1698,7 @@ void ContentViewModel::cancelRecording()
     for (const auto &task : std::as_const(m_pendingHedgeTasks))
         task->cancel();
     m_pendingHedgeTasks.clear();
-    if (cancelDirectTranscription)
-        cancelDirectTranscription();
+    cancelDirectTranscription();
     m_s.socket->cancelRecording(QStringLiteral("client_cancel"), true);
     recordingURL.reset();
     if (file && !file->isEmpty())
@@ -1284,8 +1719,9 @@ void ContentViewModel::cancelRecording()
 void ContentViewModel::releaseCapture()
 {
     cancelTimer(m_startTimeoutTimer);
-    if (releaseCaptureEngine)
-        releaseCaptureEngine();
+    if (TakeCapture *c = capture())
+        c->release();
+    restoreOriginalInputDevice();
     QPointer<ContentViewModel> self(this);
     queueOnMain([self] {
         if (self && self->onCaptureIdle)

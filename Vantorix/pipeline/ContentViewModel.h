@@ -13,6 +13,7 @@
 #include "HTTPTranscriptionAnswer.h"
 #include "LoginItem.h"
 #include "PendingRequest.h"
+#include "TakeCapture.h"
 
 #include "foundation/FunctionCall.h"
 #include "foundation/RecordingMode.h"
@@ -44,6 +45,11 @@ public:
     virtual ~HTTPCall() = default;
     virtual void cancel() = 0;
 };
+
+// Whether the intent router may be consulted for the current take; written at
+// every take start, read from any thread.
+bool orvelConsultableForTake();
+void setOrvelConsultableForTake(bool value);
 
 class ContentViewModel : public QObject {
     Q_OBJECT
@@ -104,6 +110,20 @@ public:
         std::function<bool(const QString &file, const QString &reason, double seconds)> keepUnsent;
         std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
+        // The take's microphone side; none: the audio input's (created on first use).
+        TakeCapture *capture = nullptr;
+        // One OpenRouter transcription with its retries (none: the
+        // transcription service's, over the shared network manager).
+        std::function<QCoro::Task<QString>(QByteArray audio, QString model, QString language,
+                                           std::function<void(int)> onRetry)> openRouterTranscribe;
+        // Monotonic seconds for the trailing-speech tracker.
+        std::function<double()> uptime;
+    };
+
+    // What the insertion side knows about the focus when a take starts.
+    struct FocusSnapshot {
+        std::optional<QVariantMap> fieldInfo;
+        bool textInputFocused = false;
     };
 
     explicit ContentViewModel(QObject *parent = nullptr);
@@ -198,17 +218,22 @@ public:
     std::function<void(const QString &)> onPartialTranscript;
     std::function<void()> onCaptureIdle;
     std::function<QString()> getDictionaryString;
-    // The capture engine of a take, owned by the audio subsystem.
-    std::function<void()> releaseCaptureEngine;
     // An active recording's upload and the voice-chat upload, owned elsewhere.
     std::function<void(const QString &file, qint64 size)> uploadActiveRecording;
     std::function<void(const QString &file, const PendingNetworkRequest &)> sendVoiceChatOverHTTP;
     std::function<void(const QString &text, const QVariantMap &data)> activateRecordingMode;
-    std::function<void(const QString &file, const QString &model)> transcribeWithOpenRouter;
-    std::function<void()> cancelDirectTranscription;
     std::function<void()> showActiveRecordingStopped;
     std::function<void()> prewarmAudioEngine;
     std::function<void()> fetchContacts;
+    // Take start collaborators (insertion, intent router, voice commands, cues).
+    std::function<FocusSnapshot()> focusSnapshot;
+    std::function<bool()> intentRoutingAvailable;
+    std::function<void()> warmUpIntentRouter;
+    std::function<void()> prewarmMenuActions;
+    std::function<void()> loadVoiceCommandsIfNeeded;
+    std::function<bool()> microphoneAuthorized;
+    std::function<void()> checkPermissionAndSetup;
+    std::function<void()> playStartCue;
 
     // ---- derived -----------------------------------------------------------
     std::optional<TakeTranslation> effectiveTranslation() const;
@@ -269,6 +294,16 @@ public:
     void handleWebSocketError(const QString &message, const std::optional<QVariantMap> &data);
     void updateWebSocketConnection();
 
+    // ---- take start and stop ----------------------------------------------
+    void startRecording();
+    void prepareEngineAndTakeFile();
+    void sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary);
+    void stopRecording(std::optional<double> keyReleasedAt);
+    void recordingTailFinished(const QString &reason);
+    bool hasTailFallback() const { return m_tailFallbackTimer != 0; }
+    bool hasStartWatch() const { return m_startTimeoutTimer != 0; }
+    std::optional<QString> originalInputDeviceId;
+
     // ---- take stop and HTTP -----------------------------------------------
     void stopRecordingAndTranscribe();
     void transcribeOverHTTP(const QString &fileURL, const std::optional<PendingNetworkRequest> &request,
@@ -276,6 +311,8 @@ public:
     void handleHTTPTranscriptionResponse(const PendingNetworkRequest &request, const QString &responder,
                                          const HTTPAnswerInput &answer);
     bool handleAttemptFailure(const PendingNetworkRequest &request, const QString &responder, const QString &reason);
+    void transcribeWithOpenRouter(const QString &fileURL, const QString &model);
+    void cancelDirectTranscription() { ++m_directGeneration; }
     bool hasHTTPTask(const QUuid &id) const { return m_pendingHTTPTasks.contains(id); }
     bool hasHedgeHTTPTask(const QUuid &id) const { return m_pendingHedgeTasks.contains(id); }
 
@@ -361,6 +398,18 @@ private:
     Scheduler::TimerId m_toastTimer = 0;
     Scheduler::TimerId m_commandIconTimer = 0;
     Scheduler::TimerId m_startTimeoutTimer = 0;
+    Scheduler::TimerId m_tailFallbackTimer = 0;
+    std::unique_ptr<TakeCapture> m_ownedCapture;
+    TakeCapture *capture();
+    double uptime() const;
+    void restoreOriginalInputDevice();
+    QCoro::Task<> runDirectTranscription(QString fileURL, QString model, QString language,
+                                         std::optional<QUuid> requestID, quint64 generation);
+    void finishDirectTranscription(const QString &text, std::optional<QUuid> requestID, quint64 generation);
+    void failDirectTranscription(const QString &message, std::optional<QUuid> requestID, quint64 generation);
+    void showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID);
+    std::function<void(int)> directRetryNotice(std::optional<QUuid> requestID);
+    quint64 m_directGeneration = 0;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHTTPTasks;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHedgeTasks;
 

@@ -16,6 +16,10 @@ void WebSocketDictationSocket::setLiteMode(bool lite) { m_service.setLiteMode(li
 void WebSocketDictationSocket::connectSocket() { m_service.connect(); }
 void WebSocketDictationSocket::disconnectSocket() { m_service.disconnect(); }
 void WebSocketDictationSocket::startRecording(const QJsonObject &message) { m_service.startRecording(message); }
+void WebSocketDictationSocket::sendAudio(const float *samples, int frameCount, double sampleRate)
+{
+    m_service.sendAudioBuffer(samples, frameCount, sampleRate);
+}
 
 bool WebSocketDictationSocket::stopRecording(bool chatMode, const std::optional<QString> &requestID,
                                              qint64 clientTimestampMs, qint64 recordedDurationMs,

@@ -33,6 +33,8 @@ public:
     virtual void disconnectSocket() = 0;
 
     virtual void startRecording(const QJsonObject &message) = 0;
+    // One capture buffer's first channel; called on the capture thread.
+    virtual void sendAudio(const float *samples, int frameCount, double sampleRate) = 0;
     // False when the socket could not take the stop (its copy of the take is
     // incomplete); the take must then be sent over HTTP.
     virtual bool stopRecording(bool chatMode, const std::optional<QString> &requestID, qint64 clientTimestampMs,
@@ -61,6 +63,7 @@ public:
     void connectSocket() override;
     void disconnectSocket() override;
     void startRecording(const QJsonObject &message) override;
+    void sendAudio(const float *samples, int frameCount, double sampleRate) override;
     bool stopRecording(bool chatMode, const std::optional<QString> &requestID, qint64 clientTimestampMs,
                        qint64 recordedDurationMs, qint64 responseTimeoutMs,
                        const std::optional<TakeTranslation> &translation) override;

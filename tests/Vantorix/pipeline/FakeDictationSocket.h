@@ -4,6 +4,7 @@
 #include "pipeline/DictationSocket.h"
 
 #include <QStringList>
+#include <atomic>
 
 class FakeDictationSocket : public DictationSocket {
 public:
@@ -34,6 +35,8 @@ public:
     void connectSocket() override { connected = true; }
     void disconnectSocket() override { connected = false; }
     void startRecording(const QJsonObject &message) override { starts << message; }
+    void sendAudio(const float *, int frameCount, double) override { audioFrames += frameCount; }
+    std::atomic<qint64> audioFrames{0};
     bool stopRecording(bool chatMode, const std::optional<QString> &requestID, qint64, qint64 recordedDurationMs,
                        qint64 responseTimeoutMs, const std::optional<TakeTranslation> &translation) override
     {

@@ -13,6 +13,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <sndfile.h>
 #include <vector>
@@ -55,12 +59,42 @@ inline HTTPAnswerInput status(int code)
 
 // A dictation fixture: memory settings, a hand-driven clock, a recording
 // socket and HTTP layer, and a signed-in user.
+// A microphone side that records what the take start asks of it.
+class FakeTakeCapture : public TakeCapture {
+public:
+    QString startError;
+    QStringList startedPaths;
+    bool running = false;
+    bool streamsToSocket = false;
+    double beforeRelease = 0;
+    std::optional<double> tailStart;
+    std::optional<QString> bluetoothOriginal;
+    QStringList restored;
+    int releases = 0;
+
+    QString start(const QString &path, std::function<void(const AudioBuffer &)> socketAudio) override
+    {
+        startedPaths << path;
+        streamsToSocket = bool(socketAudio);
+        running = startError.isEmpty();
+        return startError;
+    }
+    void release() override { running = false; ++releases; }
+    bool isRunning() const override { return running; }
+    double secondsBeforeRelease() const override { return beforeRelease; }
+    void beginTail(std::optional<double>, double now) override { tailStart = now; }
+    std::optional<double> tailStartedAt() const override { return tailStart; }
+    std::optional<QString> moveOffBluetooth() override { return bluetoothOriginal; }
+    void restoreInputDevice(const QString &id) override { restored << id; }
+};
+
 struct Harness {
     QTemporaryDir dir;
     UserDefaults defaults;
     ManualClock clock;
     NotificationCenter notifications;
     FakeDictationSocket socket;
+    FakeTakeCapture capture;
     MemoryLoginItemService loginItems;
     MemoryContactsProvider contacts{ContactsProvider::AuthorizationStatus::Authorized};
     QList<QVariantMap> events;
@@ -101,6 +135,12 @@ struct Harness {
             return keepAccepts;
         };
         s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
+        s.capture = &capture;
+        // OpenRouter answers late, after 100 ms.
+        s.openRouterTranscribe = [](QByteArray, QString, QString, std::function<void(int)>) -> QCoro::Task<QString> {
+            co_await QtConcurrent::run([] { QThread::msleep(100); });
+            co_return QStringLiteral("late answer");
+        };
         vm = std::make_unique<ContentViewModel>(s);
         vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
     }

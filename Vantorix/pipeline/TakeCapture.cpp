@@ -1,0 +1,115 @@
+#include "TakeCapture.h"
+
+#include "audio/AudioQualityPresets.h"
+#include "audio/InputTap.h"
+#include "audio/RecordingTail.h"
+#include "audio/SpeechOnlyLevel.h"
+#include "audio/TakeFileWriter.h"
+
+AudioTakeCapture::AudioTakeCapture(AudioInput &input)
+    : m_input(input), m_tail(std::make_unique<RecordingTail>()), m_speech(std::make_unique<SpeechOnlyLevel>()),
+      m_tap(std::make_unique<InputTap>(*m_tail, *m_speech))
+{
+    QObject::connect(m_tap.get(), &InputTap::tailFinished, m_tap.get(), [this](const QString &reason) {
+        if (onTailFinished)
+            onTailFinished(reason);
+    });
+    QObject::connect(m_tap.get(), &InputTap::inputLevel, m_tap.get(), [this](float level) {
+        if (onLevel)
+            onLevel(level);
+    });
+}
+
+AudioTakeCapture::~AudioTakeCapture()
+{
+    release();
+}
+
+QString AudioTakeCapture::start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio)
+{
+    const AudioFormat format = m_input.currentFormat();
+    if (!format.isValid())
+        return QStringLiteral("Invalid hardware audio format");
+    QString error;
+    std::shared_ptr<TakeFileWriter> writer =
+        TakeFileWriter::open(takePath, audioquality::takeFileFormat(audioquality::current(), format), &error);
+    if (!writer)
+        return error.isEmpty() ? QStringLiteral("The take file could not be created") : error;
+    m_tail->reset();
+    m_tap->setTakeFile(writer);
+    m_tap->setSocketAudio(std::move(socketAudio));
+    switch (m_tap->install(m_input, format)) {
+    case InputTap::InstallResult::started:
+    case InputTap::InstallResult::startedOnBuiltIn:
+        m_tapInstalled = true;
+        return {};
+    case InputTap::InstallResult::engineStartFailed:
+        m_tapInstalled = true;
+        release();
+        return QStringLiteral("The microphone could not be started");
+    case InputTap::InstallResult::micUnavailable:
+        release();
+        return QStringLiteral("Invalid hardware audio format");
+    case InputTap::InstallResult::micInaccessible:
+        release();
+        return QStringLiteral("The microphone is not accessible");
+    }
+    return {};
+}
+
+void AudioTakeCapture::release()
+{
+    if (m_input.isRunning())
+        m_input.stop();
+    if (m_tapInstalled) {
+        m_input.removeTap();
+        m_tapInstalled = false;
+    }
+    if (auto writer = m_tap->takeFile()) {
+        writer->close();
+        m_tap->setTakeFile(nullptr);
+    }
+    m_tap->setSocketAudio({});
+}
+
+bool AudioTakeCapture::isRunning() const
+{
+    return m_input.isRunning();
+}
+
+double AudioTakeCapture::secondsBeforeRelease() const
+{
+    return m_tail->secondsBeforeRelease();
+}
+
+void AudioTakeCapture::beginTail(std::optional<double> keyReleasedAt, double now)
+{
+    m_tail->beginTail(keyReleasedAt, now);
+}
+
+std::optional<double> AudioTakeCapture::tailStartedAt() const
+{
+    return m_tail->startedAt();
+}
+
+std::optional<QString> AudioTakeCapture::moveOffBluetooth()
+{
+    if (!m_input.isDefaultInputBluetooth())
+        return std::nullopt;
+    const auto builtIn = m_input.builtInMicrophoneID();
+    if (!builtIn)
+        return std::nullopt;
+    const std::optional<QString> original = m_input.preferredDevice();
+    m_input.setPreferredDevice(*builtIn);
+    return original.value_or(QString());
+}
+
+void AudioTakeCapture::restoreInputDevice(const QString &deviceId)
+{
+    // A Bluetooth headset keeps its high-quality playback: it is not made the
+    // input again.
+    for (const auto &device : m_input.devices())
+        if (device.id == deviceId && device.bluetooth)
+            return;
+    m_input.setPreferredDevice(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The microphone side of one take as the view model drives it: the take file,
+// the tap, the trailing-speech tracker and the input-device switch away from a
+// Bluetooth headset. AudioTakeCapture runs it over the audio input, the input
+// tap and the take-file writer.
+
+#include <AudioInput.h>
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TakeCapture {
+public:
+    virtual ~TakeCapture() = default;
+    // Opens the take file, installs the tap and starts the input. Empty on
+    // success, else the error's description. socketAudio (may be empty)
+    // receives every buffer on the capture thread.
+    virtual QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) = 0;
+    // Stops the input, removes the tap and closes the take file.
+    virtual void release() = 0;
+    virtual bool isRunning() const = 0;
+
+    // Trailing speech after the key's release.
+    virtual double secondsBeforeRelease() const = 0;
+    virtual void beginTail(std::optional<double> keyReleasedAt, double now) = 0;
+    virtual std::optional<double> tailStartedAt() const = 0;
+
+    // Input device: the device to put back when the default input was moved
+    // off a Bluetooth headset to the built-in microphone, else none.
+    virtual std::optional<QString> moveOffBluetooth() = 0;
+    virtual void restoreInputDevice(const QString &deviceId) = 0;
+
+    // Called on the main thread.
+    std::function<void(const QString &reason)> onTailFinished;   // "quiet" or "ceiling"
+    std::function<void(float level)> onLevel;
+};
+
+class InputTap;
+class RecordingTail;
+class SpeechOnlyLevel;
+
+class AudioTakeCapture : public TakeCapture {
+public:
+    explicit AudioTakeCapture(AudioInput &input);
+    ~AudioTakeCapture() override;
+
+    QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) override;
+    void release() override;
+    bool isRunning() const override;
+    double secondsBeforeRelease() const override;
+    void beginTail(std::optional<double> keyReleasedAt, double now) override;
+    std::optional<double> tailStartedAt() const override;
+    std::optional<QString> moveOffBluetooth() override;
+    void restoreInputDevice(const QString &deviceId) override;
+
+private:
+    AudioInput &m_input;
+    std::unique_ptr<RecordingTail> m_tail;
+    std::unique_ptr<SpeechOnlyLevel> m_speech;
+    std::unique_ptr<InputTap> m_tap;
+    bool m_tapInstalled = false;
+};

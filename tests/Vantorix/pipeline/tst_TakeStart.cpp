@@ -1,0 +1,259 @@
+#include "support/TestRunner.h"
+
+#include "ViewModelHarness.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace harness;
+
+class TakeStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("not signed in") << "signedOut" << "Please sign in to use transcription" << "";
+        QTest::newRow("custom model without direct dictation")
+            << "custom" << "Ready to record"
+            << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in model for voice chat.";
+        QTest::newRow("custom model in an active recording") << "custom,direct,upload" << "Ready to record"
+                                                             << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in model for voice chat.";
+        QTest::newRow("microphone refused") << "noMic" << "Ready to record" << "";
+    }
+    void refusals()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, status);
+        QFETCH(QString, toast);
+        Harness h;
+        UserDefaults::standard().set("customOpenRouterTranscriptionModels",
+                                     QString(R"([{"id":"acme/whisper-x","name":"X"}])"));
+        if (setup.contains("signedOut")) {
+            h.defaults.remove("connected_user_email");
+            h.vm->setUserEmail(QString());
+        }
+        if (setup.contains("custom"))
+            h.vm->setSelectedModel("acme/whisper-x");
+        if (setup.contains("direct"))
+            h.defaults.setBool("openRouterDirectTranscriptionEnabled", true);
+        h.vm->shouldUploadRecording = setup.contains("upload");
+        int permissionChecks = 0;
+        if (setup.contains("noMic")) {
+            h.vm->microphoneAuthorized = [] { return false; };
+            h.vm->checkPermissionAndSetup = [&] { ++permissionChecks; };
+        }
+        QList<Notification> upgrades;
+        QObject context;
+        h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { upgrades << n; });
+        h.vm->startRecording();
+        h.settle();
+        UserDefaults::standard().remove("customOpenRouterTranscriptionModels");
+        QVERIFY(h.capture.startedPaths.isEmpty());
+        QVERIFY(!h.vm->isRecording());
+        QVERIFY(!h.vm->isStartingRecording);
+        QCOMPARE(h.vm->permissionStatusMessage(), status);
+        QCOMPARE(h.vm->toastMessage(), toast);
+        QCOMPARE(upgrades.size(), setup == "signedOut" ? 1 : 0);
+        QCOMPARE(permissionChecks, setup == "noMic" ? 1 : 0);
+    }
+
+    void startMessage_data()
+    {
+        QTest::addColumn<bool>("anon");
+        QTest::newRow("full") << false;
+        QTest::newRow("lite") << true;
+    }
+    void startMessage()
+    {
+        QFETCH(bool, anon);
+        Harness h;
+        h.defaults.setBool("useAnonMode", anon);
+        h.vm->setDictationLanguages({"de", "en"});
+        h.vm->activeTranslation = TakeTranslation{"de", "en"};
+        h.vm->focusSnapshot = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, true}; };
+        h.vm->startRecording();
+        QCOMPARE(h.capture.startedPaths.size(), 1);
+        QVERIFY(QFileInfo(h.capture.startedPaths.first()).fileName().startsWith("recording_"));
+        QVERIFY(h.capture.startedPaths.first().contains("/Vantorix/Takes/"));
+        QCOMPARE(h.vm->recordingURL, std::optional<QString>(h.capture.startedPaths.first()));
+        QVERIFY(h.capture.streamsToSocket);
+        QVERIFY(h.vm->isRecording());
+        QVERIFY(!h.vm->isStartingRecording);
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording..."));
+        QCOMPARE(h.socket.lite, anon);
+        QCOMPARE(h.socket.starts.size(), 1);
+        const QJsonObject m = h.socket.starts.first();
+        QCOMPARE(m.value("type").toString(), QStringLiteral("start"));
+        QCOMPARE(m.value("sample_rate").toInt(), 16000);
+        QCOMPARE(m.value("audio_format").toString(), QStringLiteral("int16"));
+        QCOMPARE(m.value("chat_model").toString(), QStringLiteral("chat-x"));
+        QCOMPARE(m.value("languages").toArray().size(), 2);
+        QCOMPARE(m.value("dictionary").toArray().size(), 3);
+        QCOMPARE(m.value("translate").toObject().value("to").toString(), QStringLiteral("en"));
+        QCOMPARE(m.value("field").toObject().value("role").toString(), QStringLiteral("AXTextField"));
+        QCOMPARE(m.contains("active_app"), !anon);
+        QCOMPARE(m.contains("enable_functions"), !anon);
+        QVERIFY(!orvelConsultableForTake());   // a text field has focus
+    }
+
+    void startWatch()
+    {
+        Harness h;
+        h.vm->startRecording();
+        QVERIFY(h.vm->hasStartWatch());
+        h.clock.advance(4999);
+        h.socket.recordingStarted();
+        h.clock.advance(10000);
+        QVERIFY(!h.eventNames().contains("vantorix.client.websocket.start_timeout"));
+
+        h.vm->releaseCapture();
+        h.vm->isStartingRecording = false;
+        h.vm->startRecording();
+        h.clock.advance(5000);
+        const QVariantMap e = h.event("vantorix.client.websocket.start_timeout");
+        QCOMPARE(e.value("duration_ms").toLongLong(), 5000);
+        QCOMPARE(e.value("error_message").toString(), QStringLiteral("recording_start_timeout"));
+    }
+
+    void waitsForTheServer_data()
+    {
+        QTest::addColumn<int>("connectedAfterMs");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("in time") << 2900 << 1;
+        QTest::newRow("too late") << 3100 << 0;
+    }
+    void waitsForTheServer()
+    {
+        QFETCH(int, connectedAfterMs);
+        QFETCH(int, starts);
+        Harness h;
+        h.socket.ready = false;
+        h.vm->startRecording();
+        QVERIFY(h.socket.starts.isEmpty());
+        h.clock.advance(connectedAfterMs);
+        if (h.socket.serverConnected)
+            h.socket.serverConnected();
+        h.settle();
+        QCOMPARE(h.socket.starts.size(), starts);
+        QVERIFY(h.vm->isRecording());
+    }
+
+    void consultableOnlyForUnfocusedDictation_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("consultable");
+        QTest::newRow("dictation, nothing focused") << false << false << true;
+        QTest::newRow("dictation into a field") << false << true << false;
+        QTest::newRow("chat") << true << false << false;
+    }
+    void consultableOnlyForUnfocusedDictation()
+    {
+        QFETCH(bool, chat);
+        QFETCH(bool, focused);
+        QFETCH(bool, consultable);
+        Harness h;
+        int warmUps = 0;
+        h.vm->currentRecordingMode = chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription;
+        h.vm->focusSnapshot = [focused] { return ContentViewModel::FocusSnapshot{std::nullopt, focused}; };
+        h.vm->intentRoutingAvailable = [] { return true; };
+        h.vm->warmUpIntentRouter = [&] { ++warmUps; };
+        h.vm->startRecording();
+        QCOMPARE(orvelConsultableForTake(), consultable);
+        QCOMPARE(warmUps, consultable ? 1 : 0);
+    }
+
+    void duplicateStartAndStacking()
+    {
+        Harness h;
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        const QUuid earlier = h.vm->pendingNetworkRequest->id;
+        h.vm->isStartingRecording = true;
+        h.vm->startRecording();
+        QVERIFY(h.capture.startedPaths.isEmpty());
+        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 0);
+
+        h.vm->isStartingRecording = false;
+        h.vm->startRecording();
+        QCOMPARE(h.vm->pendingNetworkRequest->id, earlier);
+        QCOMPARE(h.vm->pendingNetworkRequest->retryTrigger, std::optional<QString>("stacked_new_recording"));
+        QCOMPARE(h.capture.startedPaths.size(), 1);
+    }
+
+    void bluetoothInputSettlesFirst()
+    {
+        Harness h;
+        h.capture.bluetoothOriginal = QStringLiteral("bt-1");
+        h.vm->startRecording();
+        QVERIFY(h.capture.startedPaths.isEmpty());
+        QCOMPARE(h.vm->originalInputDeviceId, std::optional<QString>("bt-1"));
+        h.clock.advance(400);
+        QCOMPARE(h.capture.startedPaths.size(), 1);
+        h.vm->releaseCapture();
+        h.vm->releaseCapture();
+        QCOMPARE(h.capture.restored, QStringList{"bt-1"});
+    }
+
+    void captureFailureEndsTheStart()
+    {
+        Harness h;
+        h.capture.startError = QStringLiteral("Invalid hardware audio format");
+        h.vm->startRecording();
+        h.settle();
+        QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Error: Invalid hardware audio format"));
+        QVERIFY(!h.vm->isRecording());
+        QVERIFY(!h.vm->isStartingRecording);
+        QVERIFY(h.socket.starts.isEmpty());
+    }
+
+    void directDictationSkipsTheSocket_data()
+    {
+        QTest::addColumn<bool>("translated");
+        QTest::newRow("direct") << false;
+        QTest::newRow("translation goes to the service") << true;
+    }
+    void directDictationSkipsTheSocket()
+    {
+        QFETCH(bool, translated);
+        Harness h;
+        h.defaults.setBool("openRouterDirectTranscriptionEnabled", true);
+        h.vm->setTranslationEnabled(translated);
+        h.vm->startRecording();
+        QCOMPARE(h.vm->directRecordingModel.has_value(), !translated);
+        QCOMPARE(h.capture.streamsToSocket, translated);
+        QCOMPARE(h.socket.starts.size(), translated ? 1 : 0);
+    }
+
+    void keyReleaseAndTail()
+    {
+        Harness h;
+        h.vm->startRecording();
+        h.capture.beforeRelease = 1.0;
+        h.vm->stopRecording(12.0);
+        QVERIFY(h.vm->hasTailFallback());
+        QVERIFY(h.capture.tailStart);
+        h.vm->stopRecording(12.5);   // a second release changes nothing
+        QVERIFY(h.capture.running);
+        h.clock.advance(300);
+        h.vm->recordingTailFinished("quiet");
+        QVERIFY(!h.vm->hasTailFallback());
+        QVERIFY(!h.capture.running);
+        h.clock.advance(2000);   // the fall-back no longer fires
+        h.settle();
+        QCOMPARE(h.completions, QStringList{QString()});   // no take file written by the fake
+
+        Harness quick;
+        quick.vm->startRecording();
+        quick.capture.beforeRelease = 0.3;
+        quick.vm->stopRecording(std::nullopt);
+        QVERIFY(!quick.vm->hasTailFallback());
+        QVERIFY(!quick.capture.running);
+    }
+};
+
+VANTORIX_TEST(TakeStartTest)
+#include "tst_TakeStart.moc"
