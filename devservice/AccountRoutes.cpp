@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 namespace devservice::routes {
@@ -46,7 +47,7 @@ void installAccount(DevService &service)
             return Reply::error(404, QStringLiteral("User not found"));
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto wpm = f.integer(QStringLiteral("tested_typing_wpm"), true);
         if (!f.ok())
@@ -65,7 +66,7 @@ void installAccount(DevService &service)
                                404);
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto confirm = f.string(QStringLiteral("confirm"), true);
         if (!f.ok())

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 #include <QHttpServerRequest>
@@ -42,7 +43,7 @@ void installAuth(DevService &service)
     service.addRoute("POST", "/vantorix/auth/email/start", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto email = f.string(QStringLiteral("email"), true);
         if (!f.ok())
@@ -58,7 +59,7 @@ void installAuth(DevService &service)
     service.addRoute("POST", "/vantorix/auth/email/verify", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto email = f.string(QStringLiteral("email"), true);
         const auto code = f.string(QStringLiteral("code"), true);
@@ -81,7 +82,7 @@ void installAuth(DevService &service)
     service.addRoute("POST", "/vantorix/connect-device", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto device = f.string(QStringLiteral("device_id"), true);
         const auto connectToken = f.string(QStringLiteral("connect_token"), false);
@@ -102,7 +103,7 @@ void installAuth(DevService &service)
     service.addRoute("POST", "/vantorix/disconnect-device", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto device = f.string(QStringLiteral("device_id"), true);
         if (!f.ok())

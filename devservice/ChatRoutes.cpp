@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 #include <QHttpServerRequest>
@@ -104,7 +105,7 @@ void installChat(DevService &service)
         };
         QJsonObject body;
         if (!call.jsonObject(&body)) {
-            writeReply(Reply::error(400, QStringLiteral("Request body must be a JSON object")));
+            writeReply(badBody());
             return;
         }
         if (const QString problem = checkChatRequest(body); !problem.isEmpty()) {
@@ -155,7 +156,7 @@ void installChat(DevService &service)
     service.addRoute("POST", "/vantorix/contacts/batch-upload", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         f.string(QStringLiteral("device_id"), true);
         if (!f.ok())

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 namespace devservice::routes {
@@ -41,14 +42,6 @@ QString readCommand(const QJsonObject &body, bool create, QJsonObject *into)
     return {};
 }
 
-QJsonObject *findById(QList<QJsonObject> &list, const QString &id)
-{
-    for (QJsonObject &o : list)
-        if (o.value(QStringLiteral("id")).toString() == id)
-            return &o;
-    return nullptr;
-}
-
 } // namespace
 
 void installCommands(DevService &service)
@@ -79,7 +72,7 @@ void installCommands(DevService &service)
     service.addRoute("POST", "/vantorix/commands", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         QJsonObject command{{QStringLiteral("id"), state.newId()}};
         if (const QString problem = readCommand(body, true, &command); !problem.isEmpty())
             return Reply::error(400, problem);
@@ -92,7 +85,7 @@ void installCommands(DevService &service)
     service.addRoute("POST", "/vantorix/commands/execute", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto id = f.string(QStringLiteral("command_id"), true);
         const auto text = f.string(QStringLiteral("transcribed_text"), true);
@@ -116,7 +109,7 @@ void installCommands(DevService &service)
             return Reply::error(404, QStringLiteral("Command not found"));
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         QJsonObject changes;
         if (const QString problem = readCommand(body, false, &changes); !problem.isEmpty())
             return Reply::error(400, problem);

@@ -3,6 +3,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 #include <QJsonDocument>
@@ -14,11 +15,6 @@ namespace {
 Reply done()
 {
     return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
-}
-
-Reply badBody(const QString &why = QStringLiteral("Request body must be a JSON object"))
-{
-    return Reply::error(400, why);
 }
 
 QJsonObject headersJson(const RecordedRequest &r)

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 namespace devservice::routes {
@@ -12,25 +13,9 @@ const QString kId = QStringLiteral("id");
 const QString kListId = QStringLiteral("list_id");
 const QString kPosition = QStringLiteral("position");
 
-QJsonObject *findList(UserData &d, const QString &id)
-{
-    for (QJsonObject &l : d.lists)
-        if (l.value(kId).toString() == id)
-            return &l;
-    return nullptr;
-}
+QJsonObject *findList(UserData &d, const QString &id) { return findById(d.lists, id); }
 
-QList<QJsonObject *> itemsOf(UserData &d, const QString &listId)
-{
-    QList<QJsonObject *> items;
-    for (QJsonObject &i : d.listItems)
-        if (i.value(kListId).toString() == listId)
-            items << &i;
-    std::stable_sort(items.begin(), items.end(), [](const QJsonObject *a, const QJsonObject *b) {
-        return a->value(kPosition).toInteger() < b->value(kPosition).toInteger();
-    });
-    return items;
-}
+QList<QJsonObject *> itemsOf(UserData &d, const QString &listId) { return childrenOf(d.listItems, kListId, listId); }
 
 QJsonObject listJson(UserData &d, const QJsonObject &list)
 {
@@ -58,11 +43,6 @@ QString copyStrings(const QJsonObject &body, const QStringList &keys, const QStr
         if (values[i])
             into->insert(keys[i], *values[i]);
     return {};
-}
-
-Reply badBody()
-{
-    return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
 }
 
 Reply ok(const QString &key, const QJsonValue &value, int status = 200)

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 namespace devservice::routes {
@@ -12,24 +13,11 @@ const QString kId = QStringLiteral("id");
 const QString kPlaybookId = QStringLiteral("playbook_id");
 const QString kPosition = QStringLiteral("position");
 
-QJsonObject *findPlaybook(UserData &d, const QString &id)
-{
-    for (QJsonObject &p : d.playbooks)
-        if (p.value(kId).toString() == id)
-            return &p;
-    return nullptr;
-}
+QJsonObject *findPlaybook(UserData &d, const QString &id) { return findById(d.playbooks, id); }
 
 QList<QJsonObject *> examplesOf(UserData &d, const QString &playbookId)
 {
-    QList<QJsonObject *> out;
-    for (QJsonObject &e : d.examples)
-        if (e.value(kPlaybookId).toString() == playbookId)
-            out << &e;
-    std::stable_sort(out.begin(), out.end(), [](const QJsonObject *a, const QJsonObject *b) {
-        return a->value(kPosition).toInteger() < b->value(kPosition).toInteger();
-    });
-    return out;
+    return childrenOf(d.examples, kPlaybookId, playbookId);
 }
 
 QJsonObject playbookJson(UserData &d, const QJsonObject &playbook, bool withExamples)
@@ -75,11 +63,6 @@ QString readExample(const QJsonObject &body, bool create, QJsonObject *into)
     if (input) into->insert(QStringLiteral("input"), *input);
     if (output) into->insert(QStringLiteral("output"), *output);
     return {};
-}
-
-Reply badBody()
-{
-    return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
 }
 
 Reply ok(const QString &key, const QJsonValue &value, int status = 200)

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 #include <QDate>
@@ -154,7 +155,7 @@ void installStats(DevService &service)
     service.addRoute("PUT", "/vantorix/coach", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto enabled = f.boolean(QStringLiteral("enabled"), true);
         if (!f.ok())

@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 #include <QDate>
@@ -104,7 +105,7 @@ void installTime(DevService &service)
     service.addRoute("PUT", "/vantorix/time/settings", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto enabled = f.boolean(QStringLiteral("enabled"), false);
         const auto titles = f.boolean(QStringLiteral("titles"), false);
@@ -131,7 +132,7 @@ void installTime(DevService &service)
     service.addRoute("POST", "/vantorix/time/sessions", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         BodyFields f(body);
         const auto tz = f.string(QStringLiteral("tz"), true);
         if (!f.ok())

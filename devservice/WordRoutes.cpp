@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
 namespace devservice::routes {
@@ -50,7 +51,7 @@ void installWords(DevService &service)
     service.addRoute("POST", "/vantorix/words", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body))
-            return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+            return badBody();
         const QString now = DevServiceState::timestamp();
         QJsonObject entry{{QStringLiteral("id"), state.newId()},
                           {QStringLiteral("created_at"), now},
@@ -69,7 +70,7 @@ void installWords(DevService &service)
                 continue;
             QJsonObject body;
             if (!call.jsonObject(&body))
-                return Reply::error(400, QStringLiteral("Request body must be a JSON object"));
+                return badBody();
             QJsonObject changed = entry;
             if (const QString problem = readWord(body, &changed); !problem.isEmpty())
                 return Reply::error(400, problem);

@@ -1,0 +1,42 @@
+#pragma once
+// Small pieces the route families share.
+
+#include "devservice/RestCall.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <algorithm>
+
+namespace devservice::routes {
+
+// 400 with the given reason; by default the body was no JSON object.
+inline Reply badBody(const QString &why = QStringLiteral("Request body must be a JSON object"))
+{
+    return Reply::error(400, why);
+}
+
+// The record whose "id" is id, or null.
+inline QJsonObject *findById(QList<QJsonObject> &records, const QString &id)
+{
+    for (QJsonObject &r : records)
+        if (r.value(QStringLiteral("id")).toString() == id)
+            return &r;
+    return nullptr;
+}
+
+// The records whose parentKey is parentId, in "position" order (stable for ties).
+inline QList<QJsonObject *> childrenOf(QList<QJsonObject> &records, const QString &parentKey,
+                                       const QString &parentId)
+{
+    QList<QJsonObject *> out;
+    for (QJsonObject &r : records)
+        if (r.value(parentKey).toString() == parentId)
+            out << &r;
+    std::stable_sort(out.begin(), out.end(), [](const QJsonObject *a, const QJsonObject *b) {
+        return a->value(QStringLiteral("position")).toInteger() < b->value(QStringLiteral("position")).toInteger();
+    });
+    return out;
+}
+
+} // namespace devservice::routes
