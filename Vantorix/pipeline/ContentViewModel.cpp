@@ -9,10 +9,12 @@
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
 #include "foundation/AppSettings.h"
+#include "foundation/Color.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "transcription/DictationLanguages.h"
+#include "audio/UnsentRecordings.h"
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
@@ -162,6 +164,14 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
             co_return co_await OpenRouterTranscription::transcribe(sharedNetwork(), std::move(request),
                                                                    std::move(onRetry));
         };
+    if (!m_s.keepUnsent)
+        m_s.keepUnsent = [](const QString &file, const QString &reason, double seconds,
+                            const std::optional<TakeTranslation> &translation) {
+            std::optional<UnsentRecordings::Translation> kept;
+            if (translation)
+                kept = UnsentRecordings::Translation{translation->from, translation->to};
+            return UnsentRecordings::shared().keep(file, reason, seconds, kept);
+        };
     if (!m_s.uptime)
         m_s.uptime = [clock = m_s.clock] { return double(clock->monotonicMs()) / 1000.0; };
 
@@ -169,8 +179,19 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
     loadPreferences();
     bindWebSocketCallbacks();
+    {
+        QPointer<ContentViewModel> self(this);
+        m_s.notifications->observe(QStringLiteral("VantorixRuntimeConfigUpdated"), this, [self](const Notification &) {
+            if (self)
+                self->queueOnMain([self] {
+                    if (self)
+                        self->adoptRemoteSelectedModel();
+                });
+        });
+    }
     if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding")))
         checkContactsPermission();
+    refreshAccessibilityStatus();
 }
 
 ContentViewModel::~ContentViewModel()
@@ -655,7 +676,7 @@ void ContentViewModel::handleRequestFailure(const QString &message, bool removeF
                     QStringLiteral("error"), request, std::nullopt, msSince(request->startedAt), message);
     bool remove = removeFile;
     if (errorType && request->mode == PendingRequestMode::Transcription && m_s.keepUnsent
-        && m_s.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds)) {
+        && m_s.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds, request->translation)) {
         sendClientEvent(QStringLiteral("vantorix.client.unsent.kept"), QStringLiteral("retry"), QStringLiteral("kept"),
                         request, std::nullopt, std::nullopt, message,
                         {{QStringLiteral("error_type"), *errorType}, {QStringLiteral("trigger"), QStringLiteral("unsent")}});
@@ -1316,10 +1337,42 @@ void ContentViewModel::stopRecordingAndTranscribe()
         } else if (self->currentRecordingMode == RecordingMode::ChatCompletion) {
             if (self->sendVoiceChatOverHTTP && request)
                 self->sendVoiceChatOverHTTP(path, *request);
+        } else if (!(request && request->translation) && self->localASRReady && self->localASRReady()
+                   && self->localASRTranscribe) {
+            self->runLocalTranscription(path, request);
         } else {
             self->transcribeOverHTTP(path, request, responder::Http);
         }
     });
+}
+
+QCoro::Task<> ContentViewModel::runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request)
+{
+    QPointer<ContentViewModel> self(this);
+    const std::optional<QString> text = co_await localASRTranscribe(file);
+    if (!self)
+        co_return;
+    if (!text) {
+        verboseLog(QStringLiteral("[ContentViewModel] Local ASR failed — falling back to server transcription"));
+        transcribeOverHTTP(file, request, responder::Http);
+        co_return;
+    }
+    acceptLocalTranscript(*text, request);
+}
+
+void ContentViewModel::acceptLocalTranscript(const QString &text, const std::optional<PendingNetworkRequest> &request)
+{
+    // A hedged or retried HTTP answer may have finished the take already.
+    if (!request || !responseGate.isAttemptActive(request->id, request->transport))
+        return;
+    setTranscriptionText(text);
+    takes::updateProductivityStats(text, *m_defaults, now());
+    recordResponseReceived(int(text.size()), request, request->transport);
+    finishPendingRequest(true, request);
+    setIsTranscribing(pendingNetworkRequest.has_value());
+    syncTranscribingWatchdog();
+    setPermissionStatusMessage(QStringLiteral("Transcription complete"));
+    callCompletion(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -1816,6 +1869,119 @@ void ContentViewModel::dismissPendingWebCommand()
     pendingWebCommand.reset();
     emit pendingWebCommandChanged();
     setPendingWebCommandInput(QString());
+}
+
+void ContentViewModel::submitPendingWebCommand()
+{
+    if (!pendingWebCommand)
+        return;
+    const QString context = m_pendingWebCommandInput.trimmed();
+    if (context.isEmpty())
+        return;
+    const VoiceCommand command = *pendingWebCommand;
+    const QColor tint = colorFromHex(command.iconColor).value_or(QColor(0, 122, 255));
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, command, tint] {
+        if (self)
+            self->flashExecutedCommand(command.iconName, tint, std::nullopt, 2.5);
+    });
+    queueOnMain([self] {
+        if (self)
+            self->dismissPendingWebCommand();
+    });
+    if (openWebPage)
+        runWebCommand(command, context);
+}
+
+QCoro::Task<> ContentViewModel::runWebCommand(VoiceCommand command, QString context)
+{
+    QPointer<ContentViewModel> self(this);
+    const TranscriptOutcome outcome = co_await openWebPage(command, context);
+    if (!self)
+        co_return;
+    showWebCommandOutcome(command, outcome);
+}
+
+void ContentViewModel::showWebCommandOutcome(const VoiceCommand &command, const TranscriptOutcome &outcome)
+{
+    QString phrase = command.triggerPhrase.toLower();
+    bool start = true;
+    for (qsizetype i = 0; i < phrase.size(); ++i) {
+        if (phrase.at(i).isSpace())
+            start = true;
+        else if (start) {
+            phrase[i] = phrase.at(i).toUpper();
+            start = false;
+        }
+    }
+    showToastMessage(phrase + QStringLiteral(": ") + outcome.message.left(80),
+                     outcome.succeeded ? ToastType::Success : ToastType::Error, 4);
+}
+
+// ---------------------------------------------------------------------------
+// session, runtime configuration, active recording
+
+void ContentViewModel::restoreConnectionState(const QString &email)
+{
+    const auto token = m_s.accessToken();
+    if (!token || token->isEmpty())
+        return;
+    m_defaults->setString(QStringLiteral("connected_user_email"), email);
+    m_defaults->setBool(QStringLiteral("is_connected_to_webapp"), true);
+    m_defaults->synchronize();
+    verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection state"));
+}
+
+void ContentViewModel::migrateLegacySessionToken(const QString &email)
+{
+    for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
+        const auto suite = UserDefaults::suite(name);
+        if (!suite)
+            continue;
+        const auto stored = VantorixSessionManager::storedEmail(*suite);
+        if (!stored || *stored != email)
+            continue;
+        const auto token = suite->string(QStringLiteral("access_token"));
+        if (!token || token->isEmpty())
+            continue;
+        if (VantorixSessionManager::migrateSession(*suite, email).movedToken) {
+            verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Migrated session token from domain %1").arg(name));
+            return;
+        }
+    }
+}
+
+void ContentViewModel::adoptRemoteSelectedModel()
+{
+    if (m_defaults->boolValue(QStringLiteral("userOverrodeSelectedModel")))
+        return;
+    const QString stored = m_defaults->string(QStringLiteral("selectedModel")).value_or(QString());
+    if (stored.isEmpty() || stored == m_selectedModel)
+        return;
+    verboseLog(QStringLiteral("[ContentViewModel] Adopting remote selectedModel: %1").arg(stored));
+    setSelectedModel(stored);
+}
+
+void ContentViewModel::refreshAccessibilityStatus()
+{
+    const bool trusted = accessibilityTrusted && accessibilityTrusted();
+    QPointer<ContentViewModel> self(this);
+    queueOnMain([self, trusted] {
+        if (self)
+            self->setAccessibilityGranted(trusted);
+    });
+}
+
+void ContentViewModel::beginActiveRecording(const QString &id, const QString &title,
+                                            const std::optional<QString> &quality)
+{
+    activeRecordingId = id;
+    activeRecordingTitle = title.isEmpty() ? QStringLiteral("Untitled Recording") : title;
+    activeRecordingQuality = quality;
+    setIsActiveRecordingMode(true);
+    showToastMessage(QStringLiteral("🔴 Active Recording Mode Started"), ToastType::Info, 3);
+    startRecording();
+    verboseLog(QStringLiteral("[ContentViewModel] ✅ Active recording mode started - ID: %1").arg(id));
 }
 
 // ---------------------------------------------------------------------------

@@ -87,6 +87,10 @@ public:
     using PendingNetworkRequest = ::PendingNetworkRequest;
     using PasteTelemetryContext = ::PasteTelemetryContext;
     using HTTPCompletion = std::function<void(const HTTPAnswerInput &)>;
+    struct TranscriptOutcome {
+        bool succeeded = false;
+        QString message;
+    };
 
     // Collaborators; anything left empty takes the application's shared one.
     struct Services {
@@ -107,7 +111,8 @@ public:
         // Starts an upload; the completion runs on the main thread.
         std::function<std::shared_ptr<HTTPCall>(const QNetworkRequest &, const QByteArray &, HTTPCompletion)> post;
         // Keeps a failed take for re-delivery; true when the store took it.
-        std::function<bool(const QString &file, const QString &reason, double seconds)> keepUnsent;
+        std::function<bool(const QString &file, const QString &reason, double seconds,
+                           const std::optional<TakeTranslation> &translation)> keepUnsent;
         std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
         // The take's microphone side; none: the audio input's (created on first use).
@@ -234,6 +239,12 @@ public:
     std::function<bool()> microphoneAuthorized;
     std::function<void()> checkPermissionAndSetup;
     std::function<void()> playStartCue;
+    // The on-device engine of an HTTP take (none: the service transcribes).
+    std::function<bool()> localASRReady;
+    std::function<QCoro::Task<std::optional<QString>>(QString file)> localASRTranscribe;
+    // The voice shortcut that opens a web page with the typed context.
+    std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand command, QString context)> openWebPage;
+    std::function<bool()> accessibilityTrusted;
 
     // ---- derived -----------------------------------------------------------
     std::optional<TakeTranslation> effectiveTranslation() const;
@@ -331,6 +342,17 @@ public:
     void clearExecutedCommand();
     void presentPendingWebCommand(const VoiceCommand &command);
     void dismissPendingWebCommand();
+    void submitPendingWebCommand();
+
+    // ---- session, runtime configuration, active recording ------------------
+    void restoreConnectionState(const QString &email);
+    void migrateLegacySessionToken(const QString &email);
+    void adoptRemoteSelectedModel();
+    void refreshAccessibilityStatus();
+    void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
+    std::optional<QString> activeRecordingId;
+    std::optional<QString> activeRecordingTitle;
+    std::optional<QString> activeRecordingQuality;
 
     // ---- login item and contacts ------------------------------------------
     void syncLaunchAtLogin();
@@ -403,6 +425,10 @@ private:
     TakeCapture *capture();
     double uptime() const;
     void restoreOriginalInputDevice();
+    QCoro::Task<> runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request);
+    QCoro::Task<> runWebCommand(VoiceCommand command, QString context);
+    void showWebCommandOutcome(const VoiceCommand &command, const TranscriptOutcome &outcome);
+    void acceptLocalTranscript(const QString &text, const std::optional<PendingNetworkRequest> &request);
     QCoro::Task<> runDirectTranscription(QString fileURL, QString model, QString language,
                                          std::optional<QUuid> requestID, quint64 generation);
     void finishDirectTranscription(const QString &text, std::optional<QUuid> requestID, quint64 generation);

@@ -129,7 +129,7 @@ struct Harness {
             posts << Post{r, b, std::move(c), call};
             return call;
         };
-        s.keepUnsent = [this](const QString &file, const QString &reason, double) {
+        s.keepUnsent = [this](const QString &file, const QString &reason, double, const std::optional<TakeTranslation> &) {
             if (keepAccepts)
                 kept << std::make_pair(file, reason);
             return keepAccepts;
