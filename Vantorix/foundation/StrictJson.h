@@ -102,4 +102,11 @@ private:
     QString m_path;
 };
 
+// Encoding's counterpart of the optional reads: the key only when there is a value.
+template <class T> void putOptional(QJsonObject &o, const QString &key, const std::optional<T> &value)
+{
+    if (value)
+        o.insert(key, *value);
+}
+
 } // namespace json

@@ -29,18 +29,12 @@ QJsonObject TranscriptionModel::toJson() const
 {
     QJsonObject o{{"code", code},     {"name", name}, {"description", description},
                   {"featured", featured}, {"live", live}, {"default", isDefault}};
-    if (tier)
-        o["tier"] = *tier;
-    if (icon)
-        o["icon"] = *icon;
-    if (shortName)
-        o["displayName"] = *shortName;
-    if (stop)
-        o["stop"] = *stop;
-    if (stopOrder)
-        o["stopOrder"] = *stopOrder;
-    if (pricePerMinuteUsd)
-        o["pricePerMinuteUsd"] = *pricePerMinuteUsd;
+    json::putOptional(o, "tier", tier);
+    json::putOptional(o, "icon", icon);
+    json::putOptional(o, "displayName", shortName);
+    json::putOptional(o, "stop", stop);
+    json::putOptional(o, "stopOrder", stopOrder);
+    json::putOptional(o, "pricePerMinuteUsd", pricePerMinuteUsd);
     return o;
 }
 

@@ -2,6 +2,7 @@
 #include "ServiceEndpoints.h"
 
 #include "api/APIService.h"
+#include "foundation/StrictJson.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -724,12 +725,9 @@ WebSocketService::StopOutcome WebSocketService::stopRecording(
     QJsonObject stop{{"type", "stop"}, {"chat_mode", chatMode}};
     if (requestID && !requestID->isEmpty())
         stop["request_id"] = *requestID;
-    if (clientTimestamp)
-        stop["client_timestamp"] = *clientTimestamp;
-    if (recordedDurationMs)
-        stop["recorded_duration_ms"] = *recordedDurationMs;
-    if (responseTimeoutMs)
-        stop["response_timeout_ms"] = *responseTimeoutMs;
+    json::putOptional(stop, "client_timestamp", clientTimestamp);
+    json::putOptional(stop, "recorded_duration_ms", recordedDurationMs);
+    json::putOptional(stop, "response_timeout_ms", responseTimeoutMs);
     if (translation)
         stop["translate"] = translation->toJson();
 

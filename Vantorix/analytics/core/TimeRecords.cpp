@@ -14,12 +14,6 @@ template <class T> QJsonArray toArray(const QList<T> &items)
     return out;
 }
 
-template <class T> void putOpt(QJsonObject &o, const char *key, const std::optional<T> &v)
-{
-    if (v)
-        o.insert(QLatin1String(key), *v);
-}
-
 CategorySeconds readCategories(const QJsonObject &object, const QString &path)
 {
     CategorySeconds out;
@@ -49,7 +43,7 @@ TimeTask TimeTask::fromJson(const QJsonObject &o)
 QJsonObject TimeTask::toJson() const
 {
     QJsonObject o{{"name", name}, {"category", category}, {"seconds", seconds}};
-    putOpt(o, "days", days);
+    json::putOptional(o, "days", days);
     return o;
 }
 
@@ -62,7 +56,7 @@ TimeWaste TimeWaste::fromJson(const QJsonObject &o)
 QJsonObject TimeWaste::toJson() const
 {
     QJsonObject o{{"what", what}, {"why", why}, {"seconds", seconds}};
-    putOpt(o, "days", days);
+    json::putOptional(o, "days", days);
     return o;
 }
 
@@ -77,7 +71,7 @@ TimeSettingsResponse::Workspace TimeSettingsResponse::Workspace::fromJson(const 
 QJsonObject TimeSettingsResponse::Workspace::toJson() const
 {
     QJsonObject o{{"company_id", company_id}};
-    putOpt(o, "name", name);
+    json::putOptional(o, "name", name);
     return o;
 }
 
@@ -90,7 +84,7 @@ TimeSettingsResponse::AdminWorkspace TimeSettingsResponse::AdminWorkspace::fromJ
 QJsonObject TimeSettingsResponse::AdminWorkspace::toJson() const
 {
     QJsonObject o{{"company_id", company_id}, {"enabled", enabled}};
-    putOpt(o, "name", name);
+    json::putOptional(o, "name", name);
     return o;
 }
 
@@ -149,7 +143,7 @@ QJsonObject TimeRangeResponse::Day::toJson() const
     QJsonObject o{{"day", day}, {"active_seconds", active_seconds}, {"apps", toArray(apps)}};
     if (categories)
         o.insert("categories", writeCategories(*categories));
-    putOpt(o, "summary", summary);
+    json::putOptional(o, "summary", summary);
     return o;
 }
 
@@ -176,7 +170,7 @@ QJsonObject TimeRangeResponse::toJson() const
                   {"days", toArray(days)}, {"apps", toArray(apps)}, {"tasks", toArray(tasks)},
                   {"wasted", toArray(wasted)}, {"categories", writeCategories(categories)},
                   {"building", building}};
-    putOpt(o, "summary", summary);
+    json::putOptional(o, "summary", summary);
     return o;
 }
 
@@ -192,11 +186,11 @@ TimeDayResponse::Block TimeDayResponse::Block::fromJson(const QJsonObject &o)
 QJsonObject TimeDayResponse::Block::toJson() const
 {
     QJsonObject o{{"s", s}, {"e", e}, {"app", app}};
-    putOpt(o, "site", site);
-    putOpt(o, "title", title);
-    putOpt(o, "platform", platform);
-    putOpt(o, "category", category);
-    putOpt(o, "task", task);
+    json::putOptional(o, "site", site);
+    json::putOptional(o, "title", title);
+    json::putOptional(o, "platform", platform);
+    json::putOptional(o, "category", category);
+    json::putOptional(o, "task", task);
     return o;
 }
 
@@ -209,8 +203,8 @@ TimeDayResponse::AppTime TimeDayResponse::AppTime::fromJson(const QJsonObject &o
 QJsonObject TimeDayResponse::AppTime::toJson() const
 {
     QJsonObject o{{"app", app}, {"seconds", seconds}};
-    putOpt(o, "site", site);
-    putOpt(o, "category", category);
+    json::putOptional(o, "site", site);
+    json::putOptional(o, "category", category);
     return o;
 }
 
@@ -224,7 +218,7 @@ TimeDayResponse::Analysis TimeDayResponse::Analysis::fromJson(const QJsonObject 
 QJsonObject TimeDayResponse::Analysis::toJson() const
 {
     QJsonObject o{{"summary", summary}, {"tasks", toArray(tasks)}, {"wasted", toArray(wasted)}};
-    putOpt(o, "tip", tip);
+    json::putOptional(o, "tip", tip);
     return o;
 }
 
@@ -246,7 +240,7 @@ QJsonObject TimeDayResponse::toJson() const
 {
     QJsonObject o{{"day", day}, {"active_seconds", active_seconds}, {"blocks", toArray(blocks)},
                   {"apps", toArray(apps)}, {"building", building}};
-    putOpt(o, "tz", tz);
+    json::putOptional(o, "tz", tz);
     if (analysis)
         o.insert("analysis", analysis->toJson());
     return o;
