@@ -136,6 +136,12 @@ Clock &UnsentRecordings::clock() const
     return m_clock ? *m_clock : Clock::shared();
 }
 
+void UnsentRecordings::removeTake(const QString &takePath)
+{
+    QFile::remove(takePath);
+    QFile::remove(recordPath(takePath));
+}
+
 QString UnsentRecordings::recordPath(const QString &takePath)
 {
     const QFileInfo fi(takePath);
@@ -263,8 +269,7 @@ void UnsentRecordings::pruneExpired()
     for (const QString &path : keptFiles()) {
         const QDateTime created = creationDate(path);
         if (created.secsTo(now) > kMaxAgeSeconds) {
-            QFile::remove(path);
-            QFile::remove(recordPath(path));
+            removeTake(path);
         }
     }
 }
@@ -272,8 +277,7 @@ void UnsentRecordings::pruneExpired()
 void UnsentRecordings::removeAll()
 {
     for (const QString &path : pendingTakes()) {
-        QFile::remove(path);
-        QFile::remove(recordPath(path));
+        removeTake(path);
     }
 }
 
@@ -333,8 +337,7 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
     const QString name = fileName(takePath);
     switch (outcome.kind) {
     case Outcome::Kind::delivered:
-        QFile::remove(takePath);
-        QFile::remove(recordPath(takePath));
+        removeTake(takePath);
         verboseLog(QStringLiteral("[Unsent] delivered %1 (%2 chars) after %3")
                        .arg(name).arg(outcome.text.size()).arg(info.reason));
         m_attempt = 0;

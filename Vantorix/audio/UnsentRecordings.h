@@ -112,6 +112,8 @@ protected:
 private:
     QStringList keptFiles() const;
     static QString recordPath(const QString &takePath);
+    // The take and its record, both gone.
+    static void removeTake(const QString &takePath);
     std::optional<Info> readRecord(const QString &takePath) const;
     void writeInfo(const QString &takePath, const Info &info) const;
     Scheduler &scheduler() const;
