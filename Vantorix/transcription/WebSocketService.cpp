@@ -2,9 +2,9 @@
 #include "ServiceEndpoints.h"
 
 #include "api/APIService.h"
-#include "foundation/StrictJson.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
 
 #include <QCoreApplication>
