@@ -1932,6 +1932,16 @@ void ContentViewModel::restoreConnectionState(const QString &email)
     verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection state"));
 }
 
+void ContentViewModel::invalidateSession(const QString &reason)
+{
+    verboseLog(QStringLiteral("[ContentViewModel] Session invalidated: %1").arg(reason));
+    queuedPasteResults.clear();
+    responseGate.clear();
+    cancelDirectTranscription();
+    lastPasteTelemetryContext.reset();
+    setUserEmail(QString());
+}
+
 void ContentViewModel::migrateLegacySessionToken(const QString &email)
 {
     for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {

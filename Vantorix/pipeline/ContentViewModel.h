@@ -346,6 +346,9 @@ public:
 
     // ---- session, runtime configuration, active recording ------------------
     void restoreConnectionState(const QString &email);
+    // Ends the view model's signed-in session: no pending answers pass, no
+    // queued pastes remain, the e-mail is forgotten.
+    void invalidateSession(const QString &reason);
     void migrateLegacySessionToken(const QString &email);
     void adoptRemoteSelectedModel();
     void refreshAccessibilityStatus();

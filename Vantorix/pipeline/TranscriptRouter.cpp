@@ -6,6 +6,7 @@
 #include "foundation/Color.h"
 #include "foundation/FileLog.h"
 
+#include <NotificationCenter.h>
 #include <UserDefaults.h>
 
 #include <QPointer>
@@ -260,4 +261,27 @@ void TranscriptRouter::routeThroughIntentRouter(const QString &text)
         later([h = m_hooks.routeWithIntentRouter, text] { h(text); });
     else
         m_insertion.paste(text);   // no router: dictation
+}
+
+void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router, NotificationCenter &notifications,
+                           std::function<void()> drainDeferredPastes)
+{
+    QPointer<TranscriptRouter> r(&router);
+    viewModel.onCaptureIdle = std::move(drainDeferredPastes);
+    viewModel.onPartialTranscript = [r](const QString &text) {
+        if (r)
+            r->handlePartialTranscript(text);
+    };
+    viewModel.onTranscriptionComplete = [r](const QString &text) {
+        if (r)
+            r->handleTranscriptionComplete(text);
+    };
+    QPointer<ContentViewModel> vm(&viewModel);
+    notifications.observe(QStringLiteral("VantorixSessionInvalidated"), &viewModel, [vm](const Notification &n) {
+        if (!vm)
+            return;
+        const QVariant reason = n.userInfo.value(QStringLiteral("reason"));
+        vm->invalidateSession(reason.typeId() == QMetaType::QString ? reason.toString()
+                                                                    : QStringLiteral("Session invalidated"));
+    });
 }

@@ -152,6 +152,25 @@ private slots:
         QCOMPARE(f.h.vm->pendingWebCommand->triggerPhrase, QStringLiteral("search docs"));
     }
 
+    void shellWiring()
+    {
+        RouterFixture f;
+        int drained = 0;
+        connectDictationShell(*f.h.vm, *f.router, f.h.notifications, [&] { ++drained; });
+        f.h.take(2.0);
+        f.h.vm->stopRecordingAndTranscribe();
+        f.h.socket.handlers.onTranscription("from the socket", f.h.data());
+        f.h.settle();
+        QCOMPARE(f.insertion.pasted, QStringList{"from the socket"});
+        QCOMPARE(drained, 1);
+
+        f.h.vm->queuedPasteResults << "waiting";
+        f.h.vm->setUserEmail("a@example.com");
+        f.h.notifications.post("VantorixSessionInvalidated", {{"reason", 42}});
+        QVERIFY(f.h.vm->queuedPasteResults.isEmpty());
+        QVERIFY(f.h.vm->userEmail().isEmpty());
+    }
+
     void transcriptsReachTheLogOnlyWhenVerbose_data()
     {
         QTest::addColumn<bool>("verbose");
