@@ -10,27 +10,13 @@
 #include <QStringList>
 #include <optional>
 
+#include "foundation/StrictJson.h"
+
 namespace jsonfields {
 
-inline void putOpt(QJsonObject &o, const QString &key, const std::optional<QString> &v)
+template <class T> void putOpt(QJsonObject &o, const QString &key, const std::optional<T> &v)
 {
-    if (v)
-        o.insert(key, *v);
-}
-inline void putOpt(QJsonObject &o, const QString &key, const std::optional<bool> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-inline void putOpt(QJsonObject &o, const QString &key, const std::optional<qint64> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-inline void putOpt(QJsonObject &o, const QString &key, const std::optional<double> &v)
-{
-    if (v)
-        o.insert(key, *v);
+    json::putOptional(o, key, v);
 }
 inline void putOpt(QJsonObject &o, const QString &key, const std::optional<QStringList> &v)
 {
