@@ -3,6 +3,7 @@
 #include "ClientEvent.h"
 #include "HTTPTranscriptionRequest.h"
 #include "ResponseTiming.h"
+#include "TakeControl.h"
 #include "TakeFiles.h"
 #include "TranscriptionPrompt.h"
 
@@ -178,6 +179,19 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
     m_keepFillerWords = m_defaults->boolValue(QStringLiteral("keepFillerWords"));
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
     loadPreferences();
+
+    // The model list starts from the cache (or a placeholder for the selected
+    // code) and follows the catalogue; the selection is shared both ways.
+    m_catalog = new TranscriptionModelCatalog(nullptr, this);
+    m_catalog->setAvailableModels(cachedTranscriptionModels(m_selectedModel));
+    m_catalog->setSelectedModel(m_selectedModel);
+    m_catalog->refreshCustomTranscriptionModels();
+    connect(m_catalog, &TranscriptionModelCatalog::availableModelsChanged, this,
+            &ContentViewModel::availableModelsChanged);
+    connect(m_catalog, &TranscriptionModelCatalog::selectedModelChanged, this,
+            [this](const QString &code) { setSelectedModel(code); });
+    connect(this, &ContentViewModel::selectedModelChanged, m_catalog,
+            [this] { m_catalog->setSelectedModel(m_selectedModel); });
     bindWebSocketCallbacks();
     {
         QPointer<ContentViewModel> self(this);
@@ -191,7 +205,14 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
     }
     if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding")))
         checkContactsPermission();
+    if (m_s.fetchModelCatalog)
+        m_catalog->fetchTranscriptionModels(0);
     refreshAccessibilityStatus();
+}
+
+QList<TranscriptionModel> ContentViewModel::availableModels() const
+{
+    return m_catalog->availableModels();
 }
 
 ContentViewModel::~ContentViewModel()
@@ -1240,6 +1261,8 @@ void ContentViewModel::stopRecordingAndTranscribe()
     const std::optional<TakeTranslation> translation = transcriptionTake ? effectiveTranslation() : std::nullopt;
     activeTranslation.reset();
     const std::optional<QString> directModel = translation ? std::nullopt : directRecordingModel;
+    if (currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake() && warmUpIntentRouter)
+        warmUpIntentRouter();
 
     bool socketTake = m_useWebSocket && !directRecordingModel;
     if (socketTake && (m_s.socket->hadDisconnectDuringRecording() || m_s.socket->droppedAudioDuringRecording())) {

@@ -15,6 +15,8 @@
 #include "PendingRequest.h"
 #include "TakeCapture.h"
 
+#include "transcription/TranscriptionModelCatalog.h"
+
 #include "foundation/FunctionCall.h"
 #include "foundation/RecordingMode.h"
 #include "foundation/ToastType.h"
@@ -121,6 +123,8 @@ public:
         // transcription service's, over the shared network manager).
         std::function<QCoro::Task<QString>(QByteArray audio, QString model, QString language,
                                            std::function<void(int)> onRetry)> openRouterTranscribe;
+        // Fetch the model catalogue at start (tests turn it off).
+        bool fetchModelCatalog = true;
         // Monotonic seconds for the trailing-speech tracker.
         std::function<double()> uptime;
     };
@@ -246,6 +250,10 @@ public:
     std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand command, QString context)> openWebPage;
     std::function<bool()> accessibilityTrusted;
 
+    // ---- model catalogue ---------------------------------------------------
+    TranscriptionModelCatalog &catalog() { return *m_catalog; }
+    QList<TranscriptionModel> availableModels() const;
+
     // ---- derived -----------------------------------------------------------
     std::optional<TakeTranslation> effectiveTranslation() const;
     bool isSignedIn();
@@ -364,6 +372,7 @@ public:
 
 signals:
     void pendingWebCommandChanged();
+    void availableModelsChanged();
     void audioLevelChanged();
     void isRecordingChanged();
     void permissionStatusMessageChanged();
@@ -439,6 +448,7 @@ private:
     void showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID);
     std::function<void(int)> directRetryNotice(std::optional<QUuid> requestID);
     quint64 m_directGeneration = 0;
+    TranscriptionModelCatalog *m_catalog = nullptr;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHTTPTasks;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHedgeTasks;
 

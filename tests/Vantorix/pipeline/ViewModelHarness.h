@@ -136,6 +136,7 @@ struct Harness {
         };
         s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
         s.capture = &capture;
+        s.fetchModelCatalog = false;
         // OpenRouter answers late, after 100 ms.
         s.openRouterTranscribe = [](QByteArray, QString, QString, std::function<void(int)>) -> QCoro::Task<QString> {
             co_await QtConcurrent::run([] { QThread::msleep(100); });

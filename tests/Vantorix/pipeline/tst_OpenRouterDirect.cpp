@@ -45,6 +45,7 @@ private slots:
         s.loginItems = &h.loginItems;
         s.contacts = &h.contacts;
         s.capture = &h.capture;
+        s.fetchModelCatalog = false;
         s.sendTelemetry = [&](const QVariantMap &e) { h.events << e; };
         s.deviceID = [] { return QStringLiteral("dev-1"); };
         s.accessToken = [] { return std::optional<QString>("tok"); };

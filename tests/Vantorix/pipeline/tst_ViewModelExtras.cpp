@@ -113,6 +113,17 @@ private slots:
         QCOMPARE(h.vm->toastMessage(), QStringLiteral("🔴 Active Recording Mode Started"));
     }
 
+    void modelListStartsWithThePlaceholder()
+    {
+        UserDefaults::standard().remove(TranscriptionModel::cacheKey);
+        Harness h;
+        const auto models = h.vm->availableModels();
+        QVERIFY(!models.isEmpty());
+        QCOMPARE(models.first().code, QStringLiteral("microsoft/mai-transcribe-2"));
+        h.vm->setSelectedModel("openai/gpt-4o-transcribe");
+        QCOMPARE(h.vm->catalog().selectedModel(), QStringLiteral("openai/gpt-4o-transcribe"));
+    }
+
     void connectionStateNeedsAToken()
     {
         Harness h;
