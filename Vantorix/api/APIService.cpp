@@ -39,26 +39,6 @@ QByteArray compact(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// The JSON object of a body, or nothing when it is not one.
-std::optional<QJsonObject> objectOf(const QByteArray &body)
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-std::optional<QString> stringMember(const std::optional<QJsonObject> &o, const QString &key)
-{
-    if (!o)
-        return std::nullopt;
-    const QJsonValue v = o->value(key);
-    if (!v.isString())
-        return std::nullopt;
-    return v.toString();
-}
-
 QString tokenOf(const QNetworkRequest &request)
 {
     const QByteArray auth = request.rawHeader("Authorization");
@@ -522,10 +502,10 @@ QCoro::Task<QByteArray> APIService::postAuthRequest(QString path, QJsonObject bo
         throw APIError::invalidResponse();
     if (reply.status == 200)
         co_return reply.body;
-    const auto object = objectOf(reply.body);
-    std::optional<QString> message = stringMember(object, QString::fromLatin1("error"));
+    const auto object = json::tryParseObject(reply.body);
+    std::optional<QString> message = json::stringMember(object, QString::fromLatin1("error"));
     if (!message)
-        message = stringMember(object, QString::fromLatin1("message"));
+        message = json::stringMember(object, QString::fromLatin1("message"));
     throw AppSignInFailure(message.value_or(QString::fromLatin1("Sign-in failed. Please try again.")));
 }
 

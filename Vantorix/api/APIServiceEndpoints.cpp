@@ -31,28 +31,6 @@ template <class T> T decode(const QByteArray &body)
     return T::fromJson(json::parseObject(body));
 }
 
-std::optional<QJsonObject> objectOf(const QByteArray &body)
-{
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
-}
-
-std::optional<QString> stringMember(const std::optional<QJsonObject> &o, const QString &key)
-{
-    if (!o || !o->value(key).isString())
-        return std::nullopt;
-    return o->value(key).toString();
-}
-
-void putIf(QJsonObject &o, const QString &key, const std::optional<QString> &v)
-{
-    if (v)
-        o.insert(key, *v);
-}
-
 QString seg(const QString &id)
 {
     return APIService::pathSegment(id);
@@ -155,9 +133,9 @@ QCoro::Task<bool> APIService::deleteAccount(QString confirm, bool isRetry)
     const HttpReply reply = co_await send(request, method, compact(payload));
     if (reply.status < 0)
         throw APIError::invalidResponse();
-    const auto object = objectOf(reply.body);
+    const auto object = json::tryParseObject(reply.body);
     if (reply.status >= 200 && reply.status <= 299)
-        co_return stringMember(object, QString::fromLatin1("account")) == QString::fromLatin1("kept");
+        co_return json::stringMember(object, QString::fromLatin1("account")) == QString::fromLatin1("kept");
     if (!isRetry && (reply.status == 401 || reply.status == 403)) {
         const bool renewed = co_await refreshTokenIfNeeded(reply.status, QString::fromLatin1("deleting the account"));
         if (renewed)
@@ -166,13 +144,13 @@ QCoro::Task<bool> APIService::deleteAccount(QString confirm, bool isRetry)
     verboseLog(QString::fromLatin1("[APIService] Deleting the account failed with status %1").arg(reply.status));
     switch (reply.status) {
     case 409:
-        if (stringMember(object, QString::fromLatin1("code")) == QString::fromLatin1("paid_plan"))
+        if (json::stringMember(object, QString::fromLatin1("code")) == QString::fromLatin1("paid_plan"))
             throw AccountDeleteError(AccountDeleteError::Case::paidPlan);
         throw APIError::httpError(409);
     case 405:
         throw AccountDeleteError(AccountDeleteError::Case::notAvailable);
     case 404:
-        if (stringMember(object, QString::fromLatin1("error")) == QString::fromLatin1("Account not found"))
+        if (json::stringMember(object, QString::fromLatin1("error")) == QString::fromLatin1("Account not found"))
             co_return false;
         throw AccountDeleteError(AccountDeleteError::Case::notAvailable);
     default:
@@ -388,7 +366,7 @@ QCoro::Task<std::optional<QUrl>> APIService::fetchTranscriptionAudioURL(QString 
     } catch (...) {
         co_return std::nullopt;
     }
-    const auto url = stringMember(objectOf(body), QString::fromLatin1("url"));
+    const auto url = json::stringMember(json::tryParseObject(body), QString::fromLatin1("url"));
     if (!url)
         co_return std::nullopt;
     const QUrl parsed(*url, QUrl::StrictMode);
@@ -421,7 +399,7 @@ QCoro::Task<void> APIService::deleteTranscription(QString id, bool isRetry)
     if (reply.status != 404 && reply.status != 405)
         throw APIError::httpError(reply.status);
     if (reply.status == 404
-        && stringMember(objectOf(reply.body), QString::fromLatin1("error")) == QString::fromLatin1("Transcription not found"))
+        && json::stringMember(json::tryParseObject(reply.body), QString::fromLatin1("error")) == QString::fromLatin1("Transcription not found"))
         co_return;
     throw TranscriptionDeleteError(TranscriptionDeleteError::Case::notAvailable);
 }
@@ -462,8 +440,8 @@ QCoro::Task<VantorixList> APIService::createList(QString title, std::optional<QS
                                                  std::optional<QString> icon)
 {
     QJsonObject body{{"title", title}};
-    putIf(body, "color", color);
-    putIf(body, "icon", icon);
+    json::putOptional(body, QStringLiteral("color"), color);
+    json::putOptional(body, QStringLiteral("icon"), icon);
     co_return decode<SingleListResponse>(
         co_await sendJson(QString::fromLatin1("/vantorix/lists"), QString::fromLatin1("POST"), body)).list;
 }
@@ -472,9 +450,9 @@ QCoro::Task<VantorixList> APIService::updateList(QString id, std::optional<QStri
                                                  std::optional<QString> color, std::optional<QString> icon)
 {
     QJsonObject body;
-    putIf(body, "title", title);
-    putIf(body, "color", color);
-    putIf(body, "icon", icon);
+    json::putOptional(body, QStringLiteral("title"), title);
+    json::putOptional(body, QStringLiteral("color"), color);
+    json::putOptional(body, QStringLiteral("icon"), icon);
     co_return decode<SingleListResponse>(
         co_await sendJson(QString::fromLatin1("/vantorix/lists/") + seg(id), QString::fromLatin1("PUT"), body)).list;
 }
@@ -494,8 +472,8 @@ QCoro::Task<VantorixListItem> APIService::createListItem(QString listID, QString
                                                          std::optional<QString> dueDate, std::optional<QString> notes)
 {
     QJsonObject body{{"content", content}};
-    putIf(body, "due_date", dueDate);
-    putIf(body, "notes", notes);
+    json::putOptional(body, QStringLiteral("due_date"), dueDate);
+    json::putOptional(body, QStringLiteral("notes"), notes);
     const QString path = QString::fromLatin1("/vantorix/lists/") + seg(listID) + QString::fromLatin1("/items");
     co_return decode<SingleListItemResponse>(co_await sendJson(path, QString::fromLatin1("POST"), body)).item;
 }
@@ -523,9 +501,9 @@ static QJsonObject playbookBody(const std::optional<QString> &name, const std::o
                                 const std::optional<QStringList> &triggerPhrases)
 {
     QJsonObject body;
-    putIf(body, "name", name);
-    putIf(body, "description", description);
-    putIf(body, "system_prompt", systemPrompt);
+    json::putOptional(body, QStringLiteral("name"), name);
+    json::putOptional(body, QStringLiteral("description"), description);
+    json::putOptional(body, QStringLiteral("system_prompt"), systemPrompt);
     if (triggerPhrases)
         body.insert("trigger_phrases", QJsonArray::fromStringList(*triggerPhrases));
     return body;
@@ -569,8 +547,8 @@ QCoro::Task<VantorixPlaybookExample> APIService::updatePlaybookExample(QString p
                                                                        std::optional<QString> output)
 {
     QJsonObject body;
-    putIf(body, "input", input);
-    putIf(body, "output", output);
+    json::putOptional(body, QStringLiteral("input"), input);
+    json::putOptional(body, QStringLiteral("output"), output);
     const QString path = QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID) + QString::fromLatin1("/examples/")
         + seg(exampleID);
     co_return decode<PlaybookExampleResponse>(co_await sendJson(path, QString::fromLatin1("PUT"), body)).example;

@@ -87,6 +87,25 @@ QJsonArray toArray(const QJsonValue &v, const QString &path)
     return v.toArray();
 }
 
+std::optional<QJsonObject> tryParseObject(const QByteArray &body)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+std::optional<QString> stringMember(const std::optional<QJsonObject> &object, const QString &key)
+{
+    if (!object)
+        return std::nullopt;
+    const QJsonValue v = object->value(key);
+    if (!v.isString())
+        return std::nullopt;
+    return v.toString();
+}
+
 Reader::Reader(QJsonObject object, QString path) : m_object(std::move(object)), m_path(std::move(path)) {}
 
 QString Reader::childPath(const QString &key) const

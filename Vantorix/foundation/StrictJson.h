@@ -103,6 +103,12 @@ private:
 };
 
 // Encoding's counterpart of the optional reads: the key only when there is a value.
+// The top-level object of a body, or nothing when it is not a JSON object
+// (for reading error details out of answers that need not be JSON).
+std::optional<QJsonObject> tryParseObject(const QByteArray &body);
+// A string member of such an object, or nothing when absent or not a string.
+std::optional<QString> stringMember(const std::optional<QJsonObject> &object, const QString &key);
+
 template <class T> void putOptional(QJsonObject &o, const QString &key, const std::optional<T> &value)
 {
     if (value)

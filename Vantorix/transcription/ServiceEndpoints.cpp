@@ -2,7 +2,8 @@
 
 #include "foundation/SessionCredentialStore.h"
 
-#include <QHostAddress>
+#include "api/APIService.h"
+
 #include <UserDefaults.h>
 
 #ifndef VANTORIX_HOSTED_WEB_ORIGIN
@@ -44,14 +45,12 @@ QUrl webLoginURL()
 
 bool isSecureOrLoopback(const QUrl &url)
 {
+    // The socket's schemes follow the same rule as the REST client's.
+    QUrl asHttp(url);
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
-        return true;
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("ws"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    if (scheme == QLatin1String("ws"))
+        asHttp.setScheme(QStringLiteral("http"));
+    else if (scheme == QLatin1String("wss"))
+        asHttp.setScheme(QStringLiteral("https"));
+    return APIService::isAllowedOrigin(asHttp);
 }
