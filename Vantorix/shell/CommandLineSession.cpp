@@ -5,10 +5,22 @@
 #include "api/RuntimeConfigManager.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TakeControl.h"
+#include "shell/ServiceWiring.h"
+
+#include "linux/WavFileAudioInput.h"
 
 #include "UserDefaults.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <QFile>
 #include <QTextStream>
 #include <QtConcurrentRun>
@@ -43,6 +55,8 @@ QCoro::Task<int> CommandLineSession::run()
     if (!m_options.signInEmail.isEmpty() && !co_await signIn(m_options.signInEmail))
         rc = 1;
     co_await printStatus();
+    if (rc == 0 && m_options.takeInput && m_options.dictation && !co_await runTake())
+        rc = 1;
     co_return rc;
 }
 
@@ -101,4 +115,61 @@ QCoro::Task<void> CommandLineSession::printStatus()
     } catch (...) {
         say(QStringLiteral("Profile: %1").arg(describe(std::current_exception())));
     }
+}
+
+QCoro::Task<bool> CommandLineSession::waitFor(std::function<bool()> condition, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!condition()) {
+        if (elapsed.elapsed() >= timeoutMs)
+            co_return false;
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(std::chrono::milliseconds(50));
+        co_await tick;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CommandLineSession::runTake()
+{
+    if (!APIService::hasConnectedSession()) {
+        say(QStringLiteral("Take: not signed in."));
+        co_return false;
+    }
+    WavFileAudioInput &input = *m_options.takeInput;
+    wiring::DictationShell &shell = *m_options.dictation;
+    if (!input.currentFormat().isValid()) {
+        say(QStringLiteral("Take: the file cannot be read as audio."));
+        co_return false;
+    }
+
+    // The file input reports the end of the file on its own thread; the flag
+    // is set before the press so an early end is not missed.
+    auto played = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(&input, &WavFileAudioInput::finished, &input, [played] { *played = true; },
+                     Qt::DirectConnection);
+
+    say(QStringLiteral("Take: playing the file as the microphone..."));
+    shell.takeControl->handleHotkeyPress();
+    const bool started = co_await waitFor([&shell, played] { return shell.viewModel->isRecording() || *played; }, 10000);
+    if (!started) {
+        const QString status = shell.viewModel->permissionStatusMessage();
+        say(QStringLiteral("Take: the recording did not start%1").arg(status.isEmpty() ? QString() : ": " + status));
+        co_return false;
+    }
+    // Real-time playback: the file's length plus a margin.
+    co_await waitFor([played] { return played->load(); }, 120000);
+    shell.takeControl->stopRecordingAndTranscribe(std::nullopt);
+
+    const bool routed = co_await waitFor([&shell] { return !shell.insertion.pasted.isEmpty(); }, 30000);
+    if (!routed) {
+        const QString status = shell.viewModel->permissionStatusMessage();
+        say(QStringLiteral("Take: no text was routed for insertion%1")
+                .arg(status.isEmpty() ? QString() : " (" + status + ")"));
+        co_return false;
+    }
+    say(QStringLiteral("Take: inserted text: %1").arg(shell.insertion.pasted.join(QLatin1Char(' '))));
+    co_return true;
 }

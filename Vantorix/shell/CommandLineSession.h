@@ -1,12 +1,18 @@
 #pragma once
 // The text front of the application: shows the session's state, signs in with
-// an e-mail code read from standard input, and signs out. Runs on the main
-// thread's event loop and quits the application when done.
+// an e-mail code read from standard input, signs out, and runs one take of a
+// WAV file through the dictation pipeline. Runs on the main thread's event
+// loop and quits the application when done.
 
 #include <QObject>
 #include <QString>
 
 #include <QCoroTask>
+
+#include <functional>
+
+class WavFileAudioInput;
+namespace wiring { struct DictationShell; }
 
 class CommandLineSession : public QObject {
     Q_OBJECT
@@ -14,6 +20,10 @@ public:
     struct Options {
         QString signInEmail;   // non-empty: sign in with this address first
         bool signOut = false;
+        // Both set: after sign-in, one take of the file playing as the
+        // microphone, and the text it would insert is printed.
+        WavFileAudioInput *takeInput = nullptr;
+        wiring::DictationShell *dictation = nullptr;
     };
 
     explicit CommandLineSession(Options options, QObject *parent = nullptr);
@@ -25,6 +35,9 @@ private:
     QCoro::Task<bool> signIn(QString email);
     QCoro::Task<void> printStatus();
     QCoro::Task<QString> readLine();
+    QCoro::Task<bool> runTake();
+    // Checks the condition every 50 ms until it holds or the time is up.
+    static QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs);
 
     Options m_options;
 };

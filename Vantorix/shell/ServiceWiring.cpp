@@ -3,10 +3,16 @@
 #include "api/APIService.h"
 #include "clipboard/core/ProjectsStore.h"
 #include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TakeControl.h"
+#include "pipeline/TakeFiles.h"
+#include "pipeline/TranscriptRouter.h"
 
+#include "NotificationCenter.h"
 #include "Platform.h"
 #include "UserDefaults.h"
 
+#include <QDateTime>
 #include <QString>
 
 namespace wiring {
@@ -31,5 +37,21 @@ void useLocalServer(const QString &origin)
     if (!origin.isEmpty())
         defaults.setString("localNodeURL", origin);
 }
+
+void purgeOldTakes()
+{
+    takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
+}
+
+DictationShell::DictationShell()
+    : viewModel(std::make_unique<ContentViewModel>(ContentViewModel::Services{})),
+      router(std::make_unique<TranscriptRouter>(*viewModel, insertion, TranscriptRouter::Hooks{})),
+      takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
+{
+    // No deferred pastes exist while the insertion side is the memory target.
+    connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+}
+
+DictationShell::~DictationShell() = default;
 
 }

@@ -1,7 +1,17 @@
 #pragma once
 // Connects the application's shared services to each other at start-up: the
 // platform services, the session manager's hooks into the clipboard projects
-// hub and the contacts upload of the REST client.
+// hub and the contacts upload of the REST client, and the dictation pipeline
+// from the take keys to the insertion side.
+
+#include "pipeline/InsertionTarget.h"
+
+#include <QString>
+#include <memory>
+
+class ContentViewModel;
+class TranscriptRouter;
+class TakeControl;
 
 namespace wiring {
 
@@ -13,5 +23,23 @@ void installServices(bool headless);
 // Points every service call at the local stand-in ("useLocalServer" on,
 // "localNodeURL" set to the given origin when given).
 void useLocalServer(const QString &origin);
+
+// Removes kept take files older than a day from the takes folder.
+void purgeOldTakes();
+
+// The dictation pipeline on the application's shared services: the view
+// model, the router of finished transcripts, the take keys' handlers and the
+// insertion side (a memory target until real text insertion exists).
+struct DictationShell {
+    DictationShell();
+    ~DictationShell();
+    DictationShell(const DictationShell &) = delete;
+    DictationShell &operator=(const DictationShell &) = delete;
+
+    std::unique_ptr<ContentViewModel> viewModel;
+    MemoryInsertionTarget insertion;
+    std::unique_ptr<TranscriptRouter> router;
+    std::unique_ptr<TakeControl> takeControl;
+};
 
 }

@@ -5,9 +5,14 @@
 
 #include "foundation/FileLog.h"
 
+#include "AudioInput.h"
+#include "linux/WavFileAudioInput.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -29,7 +34,11 @@ int main(int argc, char **argv)
     const QCommandLineOption signOut(QStringLiteral("sign-out"), QStringLiteral("Sign out first."));
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Keep settings and secrets in memory only."));
-    parser.addOptions({localServer, signIn, signOut, headless});
+    const QCommandLineOption take(QStringLiteral("take"),
+                                  QStringLiteral("After sign-in, dictate the WAV file <file> as one take (the file "
+                                                 "plays as the microphone) and print the text it would insert."),
+                                  QStringLiteral("file"));
+    parser.addOptions({localServer, signIn, signOut, headless, take});
     parser.process(app);
 
     wiring::installServices(parser.isSet(headless));
@@ -38,7 +47,22 @@ int main(int argc, char **argv)
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 
-    CommandLineSession session({parser.value(signIn), parser.isSet(signOut)});
+    wiring::purgeOldTakes();
+
+    // The take's file replaces the microphone before the pipeline first asks for it.
+    std::unique_ptr<WavFileAudioInput> takeInput;
+    std::unique_ptr<wiring::DictationShell> dictation;
+    if (parser.isSet(take)) {
+        takeInput = std::make_unique<WavFileAudioInput>(parser.value(take));
+        if (!takeInput->currentFormat().isValid()) {
+            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("Cannot read %1 as a WAV file.").arg(parser.value(take))));
+            return 2;
+        }
+        audioinput::installShared(takeInput.get());
+        dictation = std::make_unique<wiring::DictationShell>();
+    }
+
+    CommandLineSession session({parser.value(signIn), parser.isSet(signOut), takeInput.get(), dictation.get()});
     QTimer::singleShot(0, &app, [&session] {
         auto run = [&session]() -> QCoro::Task<void> {
             const int rc = co_await session.run();
@@ -46,5 +70,8 @@ int main(int argc, char **argv)
         };
         run();
     });
-    return app.exec();
+    const int rc = app.exec();
+    dictation.reset();
+    audioinput::installShared(nullptr);
+    return rc;
 }
