@@ -18,9 +18,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
-#include <memory>
 #include <QFile>
 #include <QTextStream>
 #include <QtConcurrentRun>
@@ -146,25 +144,32 @@ QCoro::Task<bool> CommandLineSession::runTake()
     }
 
     // The file input reports the end of the file on its own thread; the flag
-    // is set before the press so an early end is not missed.
-    auto played = std::make_shared<std::atomic<bool>>(false);
-    QObject::connect(&input, &WavFileAudioInput::finished, &input, [played] { *played = true; },
-                     Qt::DirectConnection);
+    // is set before the press so an early end is not missed. The conditions
+    // are named locals: GCC destroys temporaries of a co_await expression twice.
+    m_takePlayed = false;
+    const QMetaObject::Connection playedConnection = QObject::connect(
+        &input, &WavFileAudioInput::finished, &input, [this] { m_takePlayed = true; }, Qt::DirectConnection);
+    const std::function<bool()> recordingOrPlayed = [this, &shell] {
+        return shell.viewModel->isRecording() || m_takePlayed.load();
+    };
+    const std::function<bool()> played = [this] { return m_takePlayed.load(); };
+    const std::function<bool()> routed = [&shell] { return !shell.insertion.pasted.isEmpty(); };
 
     say(QStringLiteral("Take: playing the file as the microphone..."));
     shell.takeControl->handleHotkeyPress();
-    const bool started = co_await waitFor([&shell, played] { return shell.viewModel->isRecording() || *played; }, 10000);
+    const bool started = co_await waitFor(recordingOrPlayed, 10000);
     if (!started) {
+        QObject::disconnect(playedConnection);
         const QString status = shell.viewModel->permissionStatusMessage();
         say(QStringLiteral("Take: the recording did not start%1").arg(status.isEmpty() ? QString() : ": " + status));
         co_return false;
     }
     // Real-time playback: the file's length plus a margin.
-    co_await waitFor([played] { return played->load(); }, 120000);
+    co_await waitFor(played, 120000);
+    QObject::disconnect(playedConnection);
     shell.takeControl->stopRecordingAndTranscribe(std::nullopt);
 
-    const bool routed = co_await waitFor([&shell] { return !shell.insertion.pasted.isEmpty(); }, 30000);
-    if (!routed) {
+    if (!co_await waitFor(routed, 30000)) {
         const QString status = shell.viewModel->permissionStatusMessage();
         say(QStringLiteral("Take: no text was routed for insertion%1")
                 .arg(status.isEmpty() ? QString() : " (" + status + ")"));

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <functional>
 
 class WavFileAudioInput;
@@ -40,4 +41,5 @@ private:
     static QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs);
 
     Options m_options;
+    std::atomic<bool> m_takePlayed{false};   // set on the file input's thread
 };

@@ -11,6 +11,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QCoroTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -63,15 +65,18 @@ int main(int argc, char **argv)
     }
 
     CommandLineSession session({parser.value(signIn), parser.isSet(signOut), takeInput.get(), dictation.get()});
-    QTimer::singleShot(0, &app, [&session] {
-        auto run = [&session]() -> QCoro::Task<void> {
+    QTimer::singleShot(0, &app, [&session, &dictation] {
+        auto run = [](CommandLineSession &session, std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
             const int rc = co_await session.run();
+            // The pipeline goes away while the event loop still runs, so the
+            // deletions it leaves behind are carried out before the loop ends.
+            dictation.reset();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
             QCoreApplication::exit(rc);
         };
-        run();
+        run(session, dictation);
     });
     const int rc = app.exec();
-    dictation.reset();
     audioinput::installShared(nullptr);
     return rc;
 }
