@@ -7,7 +7,7 @@
 #            its login keyring unlocked with a throw-away password
 #   stuck    a private session bus and no keyring (the test plays the service)
 #   absent   no session bus at all
-# HOME and the XDG folders point into the throw-away home; DISPLAY is unset so
+# HOME, the XDG folders and the runtime folder point into the throw-away home; DISPLAY is unset so
 # no unlock prompt can ever wait for a person.
 set -u
 mode=$1
@@ -17,7 +17,11 @@ rm -rf "$home" && mkdir -p "$home" || exit 1
 export HOME="$home"
 export XDG_DATA_HOME="$home/.local/share" XDG_CONFIG_HOME="$home/.config"
 export XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
-unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR DBUS_SESSION_BUS_ADDRESS
+unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+# A runtime folder of the run's own, so the keyring's control socket never
+# meets another run's.
+export XDG_RUNTIME_DIR="$home/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR" || exit 1
 
 if [ "$mode" = absent ]; then
     VANTORIX_SECRET_SERVICE=absent exec "$@"
