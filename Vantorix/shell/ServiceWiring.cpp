@@ -1,6 +1,9 @@
 #include "shell/ServiceWiring.h"
 
 #include "api/APIService.h"
+#include "audio/DictationSounds.h"
+#include "audio/UnsentRecordings.h"
+#include "audio/UnsentResender.h"
 #include "clipboard/core/ProjectsStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -50,6 +53,25 @@ DictationShell::DictationShell()
 {
     // No deferred pastes exist while the insertion side is the memory target.
     connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+    viewModel->playStartCue = [] { DictationSounds::shared().playStart(); };
+
+    ContentViewModel *vm = viewModel.get();
+    UnsentResender::Hooks hooks;
+    hooks.isSignedIn = [] { return APIService::hasConnectedSession(); };
+    hooks.settings = [vm] {
+        UnsentResender::Settings s;
+        s.selectedModel = vm->selectedModel();
+        s.selectedLanguage = vm->selectedLanguage();
+        s.dictationLanguages = vm->dictationLanguages();
+        s.keepFillerWords = vm->keepFillerWords();
+        return s;
+    };
+    hooks.showSuccessToast = [vm](const QString &message, double) {
+        vm->setToastMessage(message);
+        vm->setShowToast(true);
+    };
+    resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
+    resender->install(UnsentRecordings::shared());
 }
 
 DictationShell::~DictationShell() = default;

@@ -12,6 +12,7 @@
 class ContentViewModel;
 class TranscriptRouter;
 class TakeControl;
+class UnsentResender;
 
 namespace wiring {
 
@@ -29,7 +30,8 @@ void purgeOldTakes();
 
 // The dictation pipeline on the application's shared services: the view
 // model, the router of finished transcripts, the take keys' handlers and the
-// insertion side (a memory target until real text insertion exists).
+// insertion side (a memory target until real text insertion exists), the cue
+// sounds and the re-delivery of kept takes.
 struct DictationShell {
     DictationShell();
     ~DictationShell();
@@ -40,6 +42,8 @@ struct DictationShell {
     MemoryInsertionTarget insertion;
     std::unique_ptr<TranscriptRouter> router;
     std::unique_ptr<TakeControl> takeControl;
+    // Re-delivers takes whose text did not come back.
+    std::unique_ptr<UnsentResender> resender;
 };
 
 }
