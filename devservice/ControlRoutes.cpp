@@ -108,7 +108,7 @@ void installControl(DevService &service)
         return done();
     });
 
-    // {"path", "method"?, "origin"?, "action"?: respond|stall|drop, "status"?, "body"?, "content_type"?, "times"?}
+    // {"path", "method"?, "origin"?, "action"?: respond|stall|drop|delay|cut, "status"?, "body"?, "content_type"?, "times"?, "delay_ms"?}
     service.addRoute("POST", "/__control/failure", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("path")).isString())
@@ -122,8 +122,12 @@ void installControl(DevService &service)
             rule.action = FailureAction::Stall;
         else if (action == QLatin1String("drop"))
             rule.action = FailureAction::Drop;
+        else if (action == QLatin1String("delay"))
+            rule.action = FailureAction::Delay;
+        else if (action == QLatin1String("cut"))
+            rule.action = FailureAction::Cut;
         else if (action != QLatin1String("respond"))
-            return badBody(QStringLiteral("\"action\" must be respond, stall or drop"));
+            return badBody(QStringLiteral("\"action\" must be respond, stall, drop, delay or cut"));
         if (const auto status = wholeNumber(body.value(QStringLiteral("status"))))
             rule.status = int(*status);
         const QJsonValue replyBody = body.value(QStringLiteral("body"));
@@ -137,6 +141,8 @@ void installControl(DevService &service)
             rule.contentType = body.value(QStringLiteral("content_type")).toString().toUtf8();
         if (const auto times = wholeNumber(body.value(QStringLiteral("times"))))
             rule.times = int(*times);
+        if (const auto delay = wholeNumber(body.value(QStringLiteral("delay_ms"))))
+            rule.delayMs = int(std::max<qint64>(0, *delay));
         state.addFailure(rule);
         return done();
     });

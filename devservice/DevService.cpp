@@ -370,12 +370,23 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
     const int index = m_state.record(record);
     emit requestRecorded(index);
 
+    // A rule may hold the answer back; the connection may be gone by then.
+    int delayMs = 0;
+    QPointer<QTcpSocket> guard(socket);
     auto finish = [&](const Reply &r) {
         m_state.setRecordedStatus(index, r.status);
-        reply(*responder, method, r);
+        if (delayMs <= 0) {
+            reply(*responder, method, r);
+            return;
+        }
+        QTimer::singleShot(delayMs, this, [this, guard, responder, method, r] {
+            if (guard && guard->state() == QAbstractSocket::ConnectedState)
+                reply(*responder, method, r);
+        });
     };
 
     if (const auto failure = m_state.takeFailure(origin, method, path)) {
+        delayMs = failure->delayMs;
         switch (failure->action) {
         case FailureAction::Respond:
             finish(Reply::raw(failure->status, failure->body, failure->contentType));
@@ -383,14 +394,33 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
         case FailureAction::Stall:
             m_stalled.push_back(responder);
             return;
-        case FailureAction::Drop: {
-            QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(0, this, [guard, responder] {
+        case FailureAction::Drop:
+            QTimer::singleShot(std::max(0, delayMs), this, [guard, responder] {
                 if (guard)
                     guard->abort();
             });
             return;
+        case FailureAction::Cut: {
+            // Written straight to the socket: the responder would complete the answer.
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Cut\r\nContent-Type: "
+                                    + failure->contentType + "\r\nContent-Length: "
+                                    + QByteArray::number(failure->body.size()) + "\r\n\r\n";
+            const QByteArray half = failure->body.left(failure->body.size() / 2);
+            m_state.setRecordedStatus(index, failure->status);
+            QTimer::singleShot(std::max(0, delayMs), this, [guard, responder, head, half] {
+                if (!guard)
+                    return;
+                guard->write(head + half);
+                guard->flush();
+                QTimer::singleShot(50, guard, [guard] {
+                    if (guard)
+                        guard->abort();
+                });
+            });
+            return;
         }
+        case FailureAction::Delay:
+            break;   // the route answers below, late
         }
     }
 

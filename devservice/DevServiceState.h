@@ -78,6 +78,8 @@ enum class FailureAction {
     Respond,   // answer with status/body
     Stall,     // accept the request and never answer
     Drop,      // close the connection without an answer
+    Delay,     // give the route's own answer, delayMs late
+    Cut,       // send the status line, headers and half the body, then close
 };
 
 struct FailureRule {
@@ -89,6 +91,7 @@ struct FailureRule {
     QByteArray body = R"({"success":false,"error":"Injected failure"})";
     QByteArray contentType = "application/json";
     int times = 1;      // how many requests it applies to; -1: always
+    int delayMs = 0;    // Respond, Delay and Cut answer this late
 };
 
 // What "/vantorix/chat" answers next. Without a script the answer echoes the message.

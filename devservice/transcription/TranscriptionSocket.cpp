@@ -43,6 +43,73 @@ TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
     });
     service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None,
                      [this](Call &) { return Reply::json(QJsonObject{{"transcription", models}}); });
+    if (service.options().testControl) {
+        service.addRoute(QStringLiteral("POST"), QStringLiteral("/__control/socket"), DevService::Auth::None,
+                         [this](Call &call) {
+                             QJsonObject body;
+                             QString error;
+                             if (!call.jsonObject(&body))
+                                 return Reply::error(400, QStringLiteral("Expected a JSON object"));
+                             if (!applyControls(body, &error))
+                                 return Reply::error(400, error);
+                             return Reply::json(QJsonObject{{"success", true}});
+                         });
+        service.addRoute(QStringLiteral("POST"), QStringLiteral("/__control/socket/answer"), DevService::Auth::None,
+                         [this](Call &call) {
+                             QJsonObject body;
+                             if (!call.jsonObject(&body) || !body.value(QStringLiteral("text")).isString())
+                                 return Reply::error(400, QStringLiteral("\"text\" is required"));
+                             const int n = answerStopped(body.value(QStringLiteral("text")).toString());
+                             return Reply::json(QJsonObject{{"success", true}, {"answered", n}});
+                         });
+    }
+}
+
+bool TranscriptionSocketServer::applyControls(const QJsonObject &controls, QString *error)
+{
+    auto fail = [error](const QString &key, const char *what) {
+        *error = QStringLiteral("\"%1\" must be %2").arg(key, QLatin1String(what));
+        return false;
+    };
+    for (auto it = controls.begin(); it != controls.end(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == QLatin1String("send_connected")) {
+            if (!v.isBool())
+                return fail(key, "true or false");
+            sendConnected = v.toBool();
+        } else if (key == QLatin1String("silent_after_stop")) {
+            if (!v.isBool())
+                return fail(key, "true or false");
+            silentAfterStop = v.toBool();
+        } else if (key == QLatin1String("ack_delay_ms") || key == QLatin1String("drop_after_frames")) {
+            if (!v.isDouble() || v.toDouble() != double(qint64(v.toDouble())))
+                return fail(key, "a whole number");
+            (key == QLatin1String("ack_delay_ms") ? ackDelayMs : dropAfterFrames) = int(v.toDouble());
+        } else if (key == QLatin1String("answer_request_id")) {
+            if (!v.isString() && !v.isNull())
+                return fail(key, "a text or null");
+            answerRequestId = v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+        } else if (key == QLatin1String("error_on_stop")) {
+            if (v.isNull()) {
+                errorOnStop.reset();
+                continue;
+            }
+            const QJsonObject o = v.toObject();
+            if (!v.isObject() || !o.value(QStringLiteral("message")).isString())
+                return fail(key, "null or {\"message\", \"with_request_id\"?}");
+            errorOnStop = StopError{o.value(QStringLiteral("message")).toString(),
+                                    o.value(QStringLiteral("with_request_id")).toBool(true)};
+        } else if (key == QLatin1String("partial_text")) {
+            if (!v.isString())
+                return fail(key, "a text");
+            partialText = v.toString();
+        } else {
+            *error = QStringLiteral("Unknown control \"%1\"").arg(key);
+            return false;
+        }
+    }
+    return true;
 }
 
 TranscriptionSocketServer::~TranscriptionSocketServer() = default;
@@ -106,7 +173,43 @@ void TranscriptionSocketServer::accept(QWebSocket *socket)
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &t) { onText(socket, t); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket](const QByteArray &b) { onBinary(socket, b); });
-    socket->sendTextMessage(QStringLiteral(R"({"type":"connected"})"));
+    if (sendConnected)
+        socket->sendTextMessage(QStringLiteral(R"({"type":"connected"})"));
+}
+
+void TranscriptionSocketServer::sendAnswer(QWebSocket *socket, int index, const QString &text)
+{
+    SocketTake &take = m_takes[index];
+    const QJsonValue ownId = take.stop.value(QStringLiteral("request_id"));
+    QJsonObject reply;
+    if (errorOnStop) {
+        reply = {{"type", "error"}, {"message", errorOnStop->message}};
+        if (errorOnStop->withRequestId && !ownId.isUndefined())
+            reply["request_id"] = ownId;
+    } else {
+        take.answer = text;
+        reply = {{"type", "transcription"}, {"text", text}};
+        if (answerRequestId)
+            reply["request_id"] = *answerRequestId;
+        else if (!ownId.isUndefined())
+            reply["request_id"] = ownId;
+    }
+    take.answered = true;
+    socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+}
+
+int TranscriptionSocketServer::answerStopped(const QString &text)
+{
+    int answered = 0;
+    for (int i = 0; i < m_takes.size(); ++i) {
+        const SocketTake &take = m_takes[i];
+        const QPointer<QWebSocket> socket = m_takeSocket.value(i);
+        if (take.stop.isEmpty() || take.answered || !socket)
+            continue;
+        sendAnswer(socket, i, text);
+        ++answered;
+    }
+    return answered;
 }
 
 void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
@@ -130,6 +233,7 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
         m_takes.append(take);
         const int index = int(m_takes.size()) - 1;
         m_currentTake.insert(socket, index);
+        m_takeSocket.insert(index, socket);
         m_acked.insert(socket, false);
         if (ackDelayMs < 0)
             return;
@@ -147,13 +251,8 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
             return;
         SocketTake &take = m_takes[index];
         take.stop = message;
-        if (!silentAfterStop) {
-            take.answer = transcribe(take);
-            QJsonObject reply{{"type", "transcription"}, {"text", take.answer}};
-            if (message.contains(QStringLiteral("request_id")))
-                reply["request_id"] = message.value(QStringLiteral("request_id"));
-            send(reply);
-        }
+        if (!silentAfterStop)
+            sendAnswer(socket, index, errorOnStop ? QString() : transcribe(take));
         emit takeStopped(index);
     } else if (type == QLatin1String("cancel")) {
         const int index = m_currentTake.value(socket, -1);

@@ -9,9 +9,12 @@
 // "stop" gets {"type":"transcription"} with the stop's request id, a "cancel"
 // gets {"type":"recording_canceled"}.
 //
-// Tests steer it: what the transcriber returns, a late or missing
-// acknowledgement, a dropped socket, silence after the stop, an authentication
-// error, and a second endpoint that never answers pings.
+// Tests steer it: what the transcriber returns, a withheld greeting, a late or
+// missing acknowledgement, a dropped socket, silence after the stop (answered
+// later by hand), an answer under another request id, an error in place of the
+// answer, an authentication error, and a second endpoint that never answers
+// pings. With the service's test control on, "POST /__control/socket" sets the
+// same controls from outside the process.
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -22,6 +25,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTcpServer;
 class QWebSocket;
@@ -40,6 +44,7 @@ struct SocketTake {
     QJsonObject stop;             // empty until a stop arrived
     QJsonObject cancel;           // empty unless cancelled
     QString answer;               // the text sent back, if any
+    bool answered = false;        // a transcription or an error went back for the stop
     QByteArray audio() const;     // the frames joined
 };
 
@@ -64,7 +69,14 @@ public:
     ~TranscriptionSocketServer() override;
 
     // ---- controls ------------------------------------------------------------
+    struct StopError {
+        QString message;
+        bool withRequestId = true;      // echo the stop's request id in the error
+    };
     Transcriber transcriber = Transcriber::Scripted;
+    bool sendConnected = true;          // greet a new connection with {"type":"connected"}
+    std::optional<QString> answerRequestId;   // answer stops under this id instead of their own
+    std::optional<StopError> errorOnStop;     // answer stops with {"type":"error"} instead
     int ackDelayMs = 0;                 // "recording_started" this long after "start"; < 0: never
     bool silentAfterStop = false;       // no answer to a stop
     int dropAfterFrames = -1;           // abort the connection after this many frames of a take (once)
@@ -83,6 +95,12 @@ public:
     int openConnections() const;
     QList<SocketTake> takes() const { return m_takes; }
     void closeAll(quint16 code = 1001);
+    // Answers every stopped take that got no answer yet (see silentAfterStop)
+    // with this text and the stop's request id; returns how many were answered.
+    int answerStopped(const QString &text);
+    // Applies the controls named in a JSON object (the control route's body);
+    // false with a reason for an unknown key or a wrongly typed value.
+    bool applyControls(const QJsonObject &controls, QString *error);
 
     static QJsonArray defaultModels();
     static QString toneDigits(const QByteArray &pcm16le);
@@ -102,6 +120,8 @@ private:
     QList<SocketTake> m_takes;
     QHash<QWebSocket *, int> m_currentTake;   // socket -> index of its open take
     QHash<QWebSocket *, bool> m_acked;
+    QHash<int, QPointer<QWebSocket>> m_takeSocket;   // take index -> its connection
+    void sendAnswer(QWebSocket *socket, int index, const QString &text);
     QList<QPointer<QWebSocket>> m_sockets;
     int m_connections = 0;
     int m_rejected = 0;

@@ -4,6 +4,7 @@
 #include "devservice/DevService.h"
 #include "support/TestRunner.h"
 
+#include <QElapsedTimer>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QJsonArray>
@@ -112,6 +113,29 @@ private slots:
         QCOMPARE(service->state().requests().last().status, 0);
         service->state().clearFailures();
         QCOMPARE(http.call("GET", api("/vantorix/contexts"), session.token).status, 200);
+    }
+
+    void delayedAndCutAnswers()
+    {
+        // A late real answer: the route's own body arrives after the delay.
+        QCOMPARE(http.call("POST", api("/__control/failure"), {},
+                           {{"path", "/vantorix/plans"}, {"action", "delay"}, {"delay_ms", 400}}).status, 200);
+        QElapsedTimer clock;
+        clock.start();
+        const HttpResult late = http.call("GET", api("/vantorix/plans"), session.token);
+        QCOMPARE(late.status, 200);
+        QCOMPARE(late.json().keys(), QStringList{"plans"});
+        QVERIFY2(clock.elapsed() >= 350, qPrintable(QString::number(clock.elapsed())));
+
+        // A cut answer: status and headers, half the body, then the connection closes.
+        QCOMPARE(http.call("POST", api("/__control/failure"), {},
+                           {{"path", "/vantorix/plans"}, {"action", "cut"}, {"status", 200},
+                            {"body", QJsonObject{{"text", "a rather long transcript"}}}, {"times", -1}}).status, 200);
+        const HttpResult cut = http.call("GET", api("/vantorix/plans"), session.token);
+        QCOMPARE(int(cut.error), int(QNetworkReply::RemoteHostClosedError));
+        QVERIFY(cut.body.size() < 20);
+
+        QCOMPARE(http.call("POST", api("/__control/failure"), {}, {{"path", "/x"}, {"action", "later"}}).status, 400);
     }
 
     void recordKeepsExactRequests()
