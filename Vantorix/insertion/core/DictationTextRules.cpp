@@ -1,24 +1,11 @@
 #include "DictationTextRules.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "Holdwell/store/core/ClipboardSecrets.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
 namespace DictationTextRules {
-
-namespace {
-QMutex &classifierMutex()
-{
-    static QMutex m;
-    return m;
-}
-SecretClassifier &classifierSlot()
-{
-    static SecretClassifier c;
-    return c;
-}
-}
 
 const QList<Entry> &spokenSymbolWords()
 {
@@ -52,19 +39,8 @@ bool isSpeakableShortcut(const QString &phrase)
     return words.size() >= 1 && words.size() <= 5;
 }
 
-void installSecretClassifier(SecretClassifier classifier)
-{
-    QMutexLocker lock(&classifierMutex());
-    classifierSlot() = std::move(classifier);
-}
-
 QList<Entry> vocabulary(const QList<Entry> &entries)
 {
-    SecretClassifier classify;
-    {
-        QMutexLocker lock(&classifierMutex());
-        classify = classifierSlot();
-    }
     QSet<QString> known;
     for (const auto &e : entries) {
         auto it = e.constFind(QStringLiteral("word"));
@@ -79,7 +55,7 @@ QList<Entry> vocabulary(const QList<Entry> &entries)
         const QString phrase = it->trimmed();
         if (!isSpeakableShortcut(phrase))
             continue;
-        if (classify && classify(phrase).has_value())
+        if (ClipboardSecrets::label(phrase).has_value())
             continue;
         const QString key = phrase.toLower();
         if (known.contains(key))

@@ -15,8 +15,6 @@ const QList<DictionaryEntry> kSymbols = {word("slash"), word("dot"), word("dash"
 class DictionaryPayloadTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { DictationTextRules::installSecretClassifier({}); }
-
     void emptySourcesGiveTheSymbolWords()
     {
         UserDefaults defaults;
@@ -99,16 +97,18 @@ private slots:
 
     void vocabularySkipsSecretsAndDuplicates()
     {
-        DictationTextRules::installSecretClassifier([](const QString &t) -> std::optional<QString> {
-            return t.startsWith("sk ") ? std::optional<QString>("token") : std::nullopt;
-        });
+        // Speakable single words that the clipboard's classifier labels as an
+        // API key and as a password stay out of the spoken phrases.
         const QList<DictionaryEntry> entries = {
             {{"word", "Alpha"}, {"shortcut", "  Say Hello "}},
             {{"word", "Beta"}, {"shortcut", "say hello"}},
-            {{"word", "Gamma"}, {"shortcut", "sk live one"}},
+            {{"word", "Gamma"}, {"shortcut", "sk-proj-Ab12Cd34Ef56Gh78"}},
+            {{"word", "Epsilon"}, {"shortcut", "my password"}},
             {{"word", "Delta"}, {"shortcut", "alpha"}},
+            {{"word", "Zeta"}, {"shortcut", "ship it"}},
         };
-        QCOMPARE(DictationTextRules::vocabulary(entries), QList<DictionaryEntry>{word("Say Hello")});
+        QCOMPARE(DictationTextRules::vocabulary(entries),
+                 (QList<DictionaryEntry>{word("Say Hello"), word("ship it")}));
     }
 };
 
