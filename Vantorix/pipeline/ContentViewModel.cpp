@@ -175,6 +175,10 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
         };
     if (!m_s.uptime)
         m_s.uptime = [clock = m_s.clock] { return double(clock->monotonicMs()) / 1000.0; };
+    if (!m_s.reconnectDevice)
+        m_s.reconnectDevice = [] { return APIService::shared().reconnectDevice(); };
+    if (!m_s.retryUnsent)
+        m_s.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
 
     m_keepFillerWords = m_defaults->boolValue(QStringLiteral("keepFillerWords"));
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
@@ -193,21 +197,47 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
     connect(this, &ContentViewModel::selectedModelChanged, m_catalog,
             [this] { m_catalog->setSelectedModel(m_selectedModel); });
     bindWebSocketCallbacks();
+
+    // The unsent store's sender and its pruning belong to the re-delivery
+    // service the shell installs on the same store; here only the retry when
+    // the socket connects. The current state counts as the first change, so a
+    // socket that is already connected retries once now.
+    {
+        QPointer<ContentViewModel> self(this);
+        m_s.socket->setOnConnectedChanged([self](bool connected) {
+            if (self)
+                self->socketConnectionChanged(connected);
+        });
+        socketConnectionChanged(m_s.socket->isConnected());
+    }
+    refreshDeviceConnection();
+    if (m_s.fetchModelCatalog)
+        m_catalog->fetchTranscriptionModels(0);
+    // The address book is not looked at before onboarding is done.
+    if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding")))
+        checkContactsPermission();
+    refreshAccessibilityStatus();
     {
         QPointer<ContentViewModel> self(this);
         m_s.notifications->observe(QStringLiteral("VantorixRuntimeConfigUpdated"), this, [self](const Notification &) {
             if (self)
-                self->queueOnMain([self] {
-                    if (self)
-                        self->adoptRemoteSelectedModel();
-                });
+                self->adoptRuntimeConfigOnMain();
         });
     }
-    if (m_defaults->boolValue(QStringLiteral("has_completed_onboarding")))
-        checkContactsPermission();
-    if (m_s.fetchModelCatalog)
-        m_catalog->fetchTranscriptionModels(0);
-    refreshAccessibilityStatus();
+}
+
+QString ContentViewModel::takesDirectory()
+{
+    return takes::takesDirectory();
+}
+
+void ContentViewModel::socketConnectionChanged(bool connected)
+{
+    if (m_lastSocketConnected == connected)
+        return;
+    m_lastSocketConnected = connected;
+    if (connected)
+        m_s.retryUnsent();
 }
 
 QList<TranscriptionModel> ContentViewModel::availableModels() const
@@ -220,8 +250,10 @@ ContentViewModel::~ContentViewModel()
     for (Scheduler::TimerId *id : {&m_timeoutTimer, &m_hedgeTimer, &m_watchdogTimer, &m_toastTimer,
                                    &m_commandIconTimer, &m_startTimeoutTimer, &m_tailFallbackTimer})
         cancelTimer(*id);
-    if (m_s.socket)
+    if (m_s.socket) {
         m_s.socket->setHandlers({});
+        m_s.socket->setOnConnectedChanged({});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -903,18 +935,46 @@ void ContentViewModel::handleWebSocketError(const QString &message, const std::o
     callCompletion(QString());
 }
 
-void ContentViewModel::updateWebSocketConnection()
+void ContentViewModel::updateWebSocketConnection(bool forceReconnect)
 {
     const auto token = m_s.accessToken();
     if (m_defaults->boolValue(QStringLiteral("is_connected_to_webapp")) && token && !token->isEmpty()) {
         const bool lite = m_defaults->boolValue(QStringLiteral("useAnonMode"));
-        if (m_s.socket->isLiteMode() != lite)
+        // A change of mode connects afresh by itself.
+        if (m_s.socket->isLiteMode() != lite) {
             m_s.socket->setLiteMode(lite);
+            return;
+        }
+        if (forceReconnect) {
+            m_s.socket->reconnectSocket();
+            return;
+        }
         if (!m_s.socket->isConnected())
             m_s.socket->connectSocket();
     } else {
         m_s.socket->disconnectSocket();
     }
+}
+
+void ContentViewModel::refreshDeviceConnection()
+{
+    if (!m_defaults->boolValue(QStringLiteral("is_connected_to_webapp")))
+        return;
+    runDeviceRefresh();
+}
+
+QCoro::Task<> ContentViewModel::runDeviceRefresh()
+{
+    QPointer<ContentViewModel> self(this);
+    // A copy: the view model may be gone by the time the service answers.
+    const auto reconnect = m_s.reconnectDevice;
+    const std::optional<VantorixConnectSession> session = co_await reconnect();
+    if (!session || !self)
+        co_return;
+    verboseLog(QStringLiteral("[ContentViewModel] Device refresh succeeded"));
+    if (session->email && !session->email->isEmpty())
+        self->setUserEmail(*session->email);
+    self->updateWebSocketConnection(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -1995,6 +2055,14 @@ void ContentViewModel::adoptRemoteSelectedModel()
     setSelectedModel(stored);
 }
 
+void ContentViewModel::adoptRuntimeConfigOnMain()
+{
+    queueOnMain([self = QPointer<ContentViewModel>(this)] {
+        if (self)
+            self->adoptRemoteSelectedModel();
+    });
+}
+
 void ContentViewModel::refreshAccessibilityStatus()
 {
     const bool trusted = accessibilityTrusted && accessibilityTrusted();
@@ -2299,4 +2367,60 @@ void ContentViewModel::setUseWebSocket(bool value)
         return;
     m_useWebSocket = value;
     emit useWebSocketChanged();
+}
+
+void ContentViewModel::setShowContactsWindow(bool value)
+{
+    if (m_showContactsWindow == value)
+        return;
+    m_showContactsWindow = value;
+    emit showContactsWindowChanged();
+}
+
+void ContentViewModel::setShowChatSidebar(bool value)
+{
+    if (m_showChatSidebar == value)
+        return;
+    m_showChatSidebar = value;
+    emit showChatSidebarChanged();
+}
+
+void ContentViewModel::setVisualizationVolatility(double value)
+{
+    if (m_visualizationVolatility == value)
+        return;
+    m_visualizationVolatility = value;
+    emit visualizationVolatilityChanged();
+}
+
+void ContentViewModel::setVisualizationDamping(double value)
+{
+    if (m_visualizationDamping == value)
+        return;
+    m_visualizationDamping = value;
+    emit visualizationDampingChanged();
+}
+
+void ContentViewModel::setContacts(const QList<ContactInfo> &value)
+{
+    if (m_contacts == value)
+        return;
+    m_contacts = value;
+    emit contactsChanged();
+}
+
+void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value)
+{
+    if (m_selectedContact == value)
+        return;
+    m_selectedContact = value;
+    emit selectedContactChanged();
+}
+
+void ContentViewModel::setConversationHistory(const QList<ChatMessage> &value)
+{
+    if (m_conversationHistory == value)
+        return;
+    m_conversationHistory = value;
+    emit conversationHistoryChanged();
 }

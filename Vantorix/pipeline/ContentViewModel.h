@@ -14,9 +14,14 @@
 #include "LoginItem.h"
 #include "PendingRequest.h"
 #include "TakeCapture.h"
+#include "TranscriptionPrompt.h"
+
+#include "api/SignInRecords.h"
 
 #include "transcription/TranscriptionModelCatalog.h"
 
+#include "foundation/ChatMessage.h"
+#include "foundation/ContactInfo.h"
 #include "foundation/FunctionCall.h"
 #include "foundation/RecordingMode.h"
 #include "foundation/ToastType.h"
@@ -80,10 +85,14 @@ class ContentViewModel : public QObject {
     Q_PROPERTY(bool showToast READ showToast WRITE setShowToast NOTIFY showToastChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage WRITE setToastMessage NOTIFY toastMessageChanged)
     Q_PROPERTY(QString userEmail READ userEmail WRITE setUserEmail NOTIFY userEmailChanged)
+    Q_PROPERTY(bool showContactsWindow READ showContactsWindow WRITE setShowContactsWindow NOTIFY showContactsWindowChanged)
+    Q_PROPERTY(bool showChatSidebar READ showChatSidebar WRITE setShowChatSidebar NOTIFY showChatSidebarChanged)
     Q_PROPERTY(bool accessibilityGranted READ accessibilityGranted WRITE setAccessibilityGranted NOTIFY accessibilityGrantedChanged)
     Q_PROPERTY(QString executedCommandIcon READ executedCommandIcon WRITE setExecutedCommandIcon NOTIFY executedCommandIconChanged)
     Q_PROPERTY(QString executedCommandImage READ executedCommandImage WRITE setExecutedCommandImage NOTIFY executedCommandImageChanged)
     Q_PROPERTY(QString pendingWebCommandInput READ pendingWebCommandInput WRITE setPendingWebCommandInput NOTIFY pendingWebCommandInputChanged)
+    Q_PROPERTY(double visualizationVolatility READ visualizationVolatility WRITE setVisualizationVolatility NOTIFY visualizationVolatilityChanged)
+    Q_PROPERTY(double visualizationDamping READ visualizationDamping WRITE setVisualizationDamping NOTIFY visualizationDampingChanged)
     Q_PROPERTY(bool useWebSocket READ useWebSocket WRITE setUseWebSocket NOTIFY useWebSocketChanged)
 public:
     using PendingNetworkRequest = ::PendingNetworkRequest;
@@ -125,6 +134,11 @@ public:
                                            std::function<void(int)> onRetry)> openRouterTranscribe;
         // Fetch the model catalogue at start (tests turn it off).
         bool fetchModelCatalog = true;
+        // Registers this device again with the stored token; the renewed
+        // session, or none on any failure (none: the REST client's).
+        std::function<QCoro::Task<std::optional<VantorixConnectSession>>()> reconnectDevice;
+        // Asks the unsent store for an immediate re-send (none: the shared store's).
+        std::function<void()> retryUnsent;
         // Monotonic seconds for the trailing-speech tracker.
         std::function<double()> uptime;
     };
@@ -169,6 +183,13 @@ public:
     QString executedCommandImage() const { return m_executedCommandImage; }
     QString pendingWebCommandInput() const { return m_pendingWebCommandInput; }
     bool useWebSocket() const { return m_useWebSocket; }
+    bool showContactsWindow() const { return m_showContactsWindow; }
+    bool showChatSidebar() const { return m_showChatSidebar; }
+    double visualizationVolatility() const { return m_visualizationVolatility; }
+    double visualizationDamping() const { return m_visualizationDamping; }
+    QList<ContactInfo> contacts() const { return m_contacts; }
+    std::optional<ContactInfo> selectedContact() const { return m_selectedContact; }
+    QList<ChatMessage> conversationHistory() const { return m_conversationHistory; }
 
     void setAudioLevel(float value);
     void setIsRecording(bool value);
@@ -200,6 +221,19 @@ public:
     void setExecutedCommandImage(const QString &value);
     void setPendingWebCommandInput(const QString &value);
     void setUseWebSocket(bool value);
+    void setShowContactsWindow(bool value);
+    void setShowChatSidebar(bool value);
+    void setVisualizationVolatility(double value);
+    void setVisualizationDamping(double value);
+    void setContacts(const QList<ContactInfo> &value);
+    void setSelectedContact(const std::optional<ContactInfo> &value);
+    void setConversationHistory(const QList<ChatMessage> &value);
+
+    // Translation targets: the dictation languages without "auto" and the
+    // table's last three rows (70 rows, "en" to "hy").
+    static const QList<LanguageRow> &translationLanguages() { return ::translationLanguages(); }
+    // The folder of take files, created on first use.
+    static QString takesDirectory();
 
     // ---- plain state -------------------------------------------------------
     RecordingMode currentRecordingMode = RecordingMode::Transcription;
@@ -311,7 +345,13 @@ public:
     void handleWebSocketPartial(const QString &text, const std::optional<QVariantMap> &data);
     void handleSocketDropDuringCapture();
     void handleWebSocketError(const QString &message, const std::optional<QVariantMap> &data);
-    void updateWebSocketConnection();
+    // Connects the socket while signed in (in lite mode exactly when
+    // "useAnonMode" is on), forcing a fresh connection when asked; otherwise
+    // disconnects it.
+    void updateWebSocketConnection(bool forceReconnect = false);
+    // While connected to the web account, registers this device again in the
+    // background; a renewed session updates the e-mail and reconnects the socket.
+    void refreshDeviceConnection();
 
     // ---- take start and stop ----------------------------------------------
     void startRecording();
@@ -359,6 +399,8 @@ public:
     void invalidateSession(const QString &reason);
     void migrateLegacySessionToken(const QString &email);
     void adoptRemoteSelectedModel();
+    // Any thread: adopts the stored model on the main thread.
+    void adoptRuntimeConfigOnMain();
     void refreshAccessibilityStatus();
     void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
     std::optional<QString> activeRecordingId;
@@ -403,6 +445,13 @@ signals:
     void executedCommandImageChanged();
     void pendingWebCommandInputChanged();
     void useWebSocketChanged();
+    void showContactsWindowChanged();
+    void showChatSidebarChanged();
+    void visualizationVolatilityChanged();
+    void visualizationDampingChanged();
+    void contactsChanged();
+    void selectedContactChanged();
+    void conversationHistoryChanged();
 
 private:
     QDateTime now() const;
@@ -440,6 +489,10 @@ private:
     QCoro::Task<> runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request);
     QCoro::Task<> runWebCommand(VoiceCommand command, QString context);
     void showWebCommandOutcome(const VoiceCommand &command, const TranscriptOutcome &outcome);
+    QCoro::Task<> runDeviceRefresh();
+    // Every change of the socket to connected asks the unsent store for a retry.
+    void socketConnectionChanged(bool connected);
+    std::optional<bool> m_lastSocketConnected;
     void acceptLocalTranscript(const QString &text, const std::optional<PendingNetworkRequest> &request);
     QCoro::Task<> runDirectTranscription(QString fileURL, QString model, QString language,
                                          std::optional<QUuid> requestID, quint64 generation);
@@ -482,4 +535,11 @@ private:
     QString m_executedCommandImage{};
     QString m_pendingWebCommandInput{};
     bool m_useWebSocket = true;
+    bool m_showContactsWindow = false;
+    bool m_showChatSidebar = false;
+    double m_visualizationVolatility = 1.0;
+    double m_visualizationDamping = 0.6;
+    QList<ContactInfo> m_contacts;
+    std::optional<ContactInfo> m_selectedContact;
+    QList<ChatMessage> m_conversationHistory;
 };

@@ -15,6 +15,7 @@ bool WebSocketDictationSocket::isServerReady() const { return m_service.isServer
 void WebSocketDictationSocket::setLiteMode(bool lite) { m_service.setLiteMode(lite); }
 void WebSocketDictationSocket::connectSocket() { m_service.connect(); }
 void WebSocketDictationSocket::disconnectSocket() { m_service.disconnect(); }
+void WebSocketDictationSocket::reconnectSocket() { m_service.reconnect(); }
 void WebSocketDictationSocket::startRecording(const QJsonObject &message) { m_service.startRecording(message); }
 void WebSocketDictationSocket::sendAudio(const float *samples, int frameCount, double sampleRate)
 {

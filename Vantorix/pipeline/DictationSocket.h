@@ -31,6 +31,12 @@ public:
     virtual void setLiteMode(bool lite) = 0;
     virtual void connectSocket() = 0;
     virtual void disconnectSocket() = 0;
+    // Drops the connection and opens a new one.
+    virtual void reconnectSocket()
+    {
+        disconnectSocket();
+        connectSocket();
+    }
 
     virtual void startRecording(const QJsonObject &message) = 0;
     // One capture buffer's first channel; called on the capture thread.
@@ -62,6 +68,7 @@ public:
     void setLiteMode(bool lite) override;
     void connectSocket() override;
     void disconnectSocket() override;
+    void reconnectSocket() override;
     void startRecording(const QJsonObject &message) override;
     void sendAudio(const float *samples, int frameCount, double sampleRate) override;
     bool stopRecording(bool chatMode, const std::optional<QString> &requestID, qint64 clientTimestampMs,

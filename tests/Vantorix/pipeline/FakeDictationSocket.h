@@ -49,5 +49,19 @@ public:
     void setHandlers(Handlers h) override { handlers = std::move(h); }
     void setOnServerConnected(std::function<void()> c) override { serverConnected = std::move(c); }
     void setOnRecordingStarted(std::function<void()> c) override { recordingStarted = std::move(c); }
-    void setOnConnectedChanged(std::function<void(bool)>) override {}
+    std::function<void(bool)> connectedChanged;
+    int reconnects = 0;
+    void reconnectSocket() override
+    {
+        ++reconnects;
+        connected = true;
+    }
+    void setOnConnectedChanged(std::function<void(bool)> c) override { connectedChanged = std::move(c); }
+    // Changes the connection state as the service would announce it.
+    void announceConnected(bool c)
+    {
+        connected = c;
+        if (connectedChanged)
+            connectedChanged(c);
+    }
 };

@@ -103,11 +103,22 @@ struct Harness {
     QList<std::pair<QString, QString>> kept;   // file, reason
     bool keepAccepts = true;
     QString asrEngine = "server";
+    int unsentRetries = 0;
+    int deviceRefreshes = 0;
+    // The answer of the device registration; none: it failed.
+    std::optional<VantorixConnectSession> renewedSession;
     std::unique_ptr<ContentViewModel> vm;
 
     Harness()
     {
         defaults.setString("connected_user_email", "a@example.com");
+        vm = std::make_unique<ContentViewModel>(services());
+        vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
+    }
+
+    // The fakes above as a view model's collaborators.
+    ContentViewModel::Services services()
+    {
         ContentViewModel::Services s;
         s.defaults = &defaults;
         s.clock = &clock;
@@ -142,8 +153,12 @@ struct Harness {
             co_await QtConcurrent::run([] { QThread::msleep(100); });
             co_return QStringLiteral("late answer");
         };
-        vm = std::make_unique<ContentViewModel>(s);
-        vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
+        s.retryUnsent = [this] { ++unsentRetries; };
+        s.reconnectDevice = [this]() -> QCoro::Task<std::optional<VantorixConnectSession>> {
+            ++deviceRefreshes;
+            co_return renewedSession;
+        };
+        return s;
     }
 
     QString take(double seconds, const QString &name = "take.wav")

@@ -2,7 +2,10 @@
 
 #include "ViewModelHarness.h"
 
+#include "transcription/DictationLanguages.h"
+
 #include <QTest>
+#include <functional>
 
 using namespace harness;
 
@@ -122,6 +125,171 @@ private slots:
         QCOMPARE(models.first().code, QStringLiteral("microsoft/mai-transcribe-2"));
         h.vm->setSelectedModel("openai/gpt-4o-transcribe");
         QCOMPARE(h.vm->catalog().selectedModel(), QStringLiteral("openai/gpt-4o-transcribe"));
+    }
+
+    // A fresh view model on the harness's fakes, after the given set-up.
+    static void rebuild(Harness &h, const std::function<void()> &before = {})
+    {
+        h.vm.reset();
+        if (before)
+            before();
+        h.vm = std::make_unique<ContentViewModel>(h.services());
+    }
+
+    void unsentRetryOnConnect_data()
+    {
+        QTest::addColumn<bool>("connectedAtStart");
+        QTest::addColumn<QString>("changes");   // t: connected, f: disconnected
+        QTest::addColumn<int>("retries");
+        QTest::newRow("already connected") << true << "" << 1;
+        QTest::newRow("disconnected") << false << "" << 0;
+        QTest::newRow("connects later") << false << "t" << 1;
+        QTest::newRow("repeated value") << true << "tt" << 1;
+        QTest::newRow("drops only") << true << "ff" << 1;
+        QTest::newRow("drop and return twice") << true << "ftft" << 3;
+    }
+    void unsentRetryOnConnect()
+    {
+        QFETCH(bool, connectedAtStart);
+        QFETCH(QString, changes);
+        QFETCH(int, retries);
+        Harness h;
+        rebuild(h, [&] {
+            h.unsentRetries = 0;
+            h.socket.connected = connectedAtStart;
+        });
+        for (const QChar c : changes)
+            h.socket.announceConnected(c == 't');
+        QCOMPARE(h.unsentRetries, retries);
+        // Gone with the view model: later changes reach nothing.
+        h.vm.reset();
+        h.socket.announceConnected(false);
+        h.socket.announceConnected(true);
+        QCOMPARE(h.unsentRetries, retries);
+    }
+
+    void deviceRefreshAtStart_data()
+    {
+        QTest::addColumn<bool>("connectedToWebApp");
+        QTest::addColumn<bool>("renewed");
+        QTest::addColumn<QString>("sessionEmail");   // empty: the session carries none
+        QTest::addColumn<bool>("anon");
+        QTest::addColumn<int>("refreshes");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<int>("reconnects");
+        QTest::newRow("not connected") << false << true << "b@example.com" << false << 0 << "a@example.com" << 0;
+        QTest::newRow("refresh fails") << true << false << "" << false << 1 << "a@example.com" << 0;
+        QTest::newRow("renewed with e-mail") << true << true << "b@example.com" << false << 1 << "b@example.com" << 1;
+        QTest::newRow("renewed without e-mail") << true << true << "" << false << 1 << "a@example.com" << 1;
+        QTest::newRow("mode change instead") << true << true << "" << true << 1 << "a@example.com" << 0;
+    }
+    void deviceRefreshAtStart()
+    {
+        QFETCH(bool, connectedToWebApp);
+        QFETCH(bool, renewed);
+        QFETCH(QString, sessionEmail);
+        QFETCH(bool, anon);
+        QFETCH(int, refreshes);
+        QFETCH(QString, email);
+        QFETCH(int, reconnects);
+        Harness h;
+        rebuild(h, [&] {
+            h.deviceRefreshes = 0;
+            h.defaults.setBool("is_connected_to_webapp", connectedToWebApp);
+            h.defaults.setBool("useAnonMode", anon);
+            if (renewed) {
+                VantorixConnectSession session;
+                session.success = true;
+                session.access_token = "tok2";
+                if (!sessionEmail.isEmpty())
+                    session.email = sessionEmail;
+                h.renewedSession = session;
+            }
+        });
+        h.settle();
+        QCOMPARE(h.deviceRefreshes, refreshes);
+        QCOMPARE(h.vm->userEmail(), email);
+        QCOMPARE(h.socket.reconnects, reconnects);
+        QCOMPARE(h.socket.lite, anon && renewed && connectedToWebApp);
+    }
+
+    void onboardingGatesTheAddressBook_data()
+    {
+        QTest::addColumn<bool>("onboarded");
+        QTest::newRow("onboarded") << true;
+        QTest::newRow("before onboarding") << false;
+    }
+    void onboardingGatesTheAddressBook()
+    {
+        QFETCH(bool, onboarded);
+        Harness h;
+        int fetches = 0;
+        rebuild(h, [&] { h.defaults.setBool("has_completed_onboarding", onboarded); });
+        h.vm->fetchContacts = [&] { ++fetches; };
+        h.settle();
+        QCOMPARE(h.vm->contactsPermissionGranted(), onboarded);
+        QCOMPARE(fetches, onboarded ? 1 : 0);
+    }
+
+    void freshInstallDefaults()
+    {
+        Harness h;
+        installDictationLanguageSources({[] { return QStringList(); }, [] { return QStringList(); }});
+        rebuild(h, [&] {
+            for (const QString &key : h.defaults.keys())
+                h.defaults.remove(key);
+        });
+        installDictationLanguageSources(DictationLanguageSources::system());
+        ContentViewModel &vm = *h.vm;
+        QCOMPARE(vm.selectedLanguage(), QStringLiteral("auto"));
+        QVERIFY(vm.dictationLanguages().isEmpty());
+        QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>("auto"));
+        QCOMPARE(vm.selectedModel(), QStringLiteral("microsoft/mai-transcribe-2"));
+        QCOMPARE(vm.selectedTranslationLanguage(), QStringLiteral("en"));
+        QVERIFY(!vm.keepFillerWords());
+        QVERIFY(vm.privacyModeEnabled());
+        QVERIFY(vm.stackOverlappingRecordings());
+        QVERIFY(vm.enableFunctions());
+        QVERIFY(vm.chatModeEnabled());
+        QVERIFY(!vm.realTimePreviewEnabled());
+        QVERIFY(!vm.translationEnabled());
+        QVERIFY(vm.userEmail().isEmpty());
+        QCOMPARE(vm.visualizationVolatility(), 1.0);
+        QCOMPARE(vm.visualizationDamping(), 0.6);
+    }
+
+    void languagesPickTheSpokenLanguage_data()
+    {
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("one") << QStringList{"fr"} << "fr";
+        QTest::newRow("two") << QStringList{"fr", "en"} << "auto";
+        QTest::newRow("none") << QStringList{} << "auto";
+    }
+    void languagesPickTheSpokenLanguage()
+    {
+        QFETCH(QStringList, languages);
+        QFETCH(QString, selected);
+        Harness h;
+        h.vm->setDictationLanguages({"de"});
+        h.vm->setDictationLanguages(languages);
+        QCOMPARE(h.vm->selectedLanguage(), selected);
+        QCOMPARE(h.defaults.stringArray("dictationLanguages"), std::optional<QStringList>(languages));
+        QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>(selected));
+        // The spoken language alone does not change the list.
+        h.vm->setSelectedLanguage("it");
+        QCOMPARE(h.vm->dictationLanguages(), languages);
+    }
+
+    void activePairWinsOverTheSetting()
+    {
+        Harness h;
+        h.vm->setTranslationEnabled(true);
+        h.vm->setSelectedTranslationLanguage("de");
+        h.vm->activeTranslation = TakeTranslation{"en", "fr"};
+        QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
+        h.vm->activeTranslation.reset();
+        QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"auto", "de"}));
     }
 
     void connectionStateNeedsAToken()
