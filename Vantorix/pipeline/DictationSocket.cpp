@@ -29,7 +29,9 @@ bool WebSocketDictationSocket::stopRecording(bool chatMode, const std::optional<
 {
     const auto outcome = m_service.stopRecording(chatMode, requestID, clientTimestampMs, recordedDurationMs,
                                                  responseTimeoutMs, translation);
-    return outcome != WebSocketService::StopOutcome::HTTPFallbackRequired;
+    // Only a stop that went out can be answered: a take the socket no longer
+    // records (the connection was replaced mid-take) is sent as a file too.
+    return outcome == WebSocketService::StopOutcome::AwaitingSocketAnswer;
 }
 
 void WebSocketDictationSocket::cancelRecording(const QString &reason, bool discardResponses)

@@ -42,7 +42,8 @@ public:
     // One capture buffer's first channel; called on the capture thread.
     virtual void sendAudio(const float *samples, int frameCount, double sampleRate) = 0;
     // False when the socket could not take the stop (its copy of the take is
-    // incomplete); the take must then be sent over HTTP.
+    // incomplete, or it is not recording the take at all); the take must then
+    // be sent over HTTP.
     virtual bool stopRecording(bool chatMode, const std::optional<QString> &requestID, qint64 clientTimestampMs,
                                qint64 recordedDurationMs, qint64 responseTimeoutMs,
                                const std::optional<TakeTranslation> &translation) = 0;

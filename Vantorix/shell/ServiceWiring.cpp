@@ -46,8 +46,10 @@ void purgeOldTakes()
     takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
 }
 
-DictationShell::DictationShell()
-    : viewModel(std::make_unique<ContentViewModel>(ContentViewModel::Services{})),
+DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
+
+DictationShell::DictationShell(ContentViewModel::Services services)
+    : viewModel(std::make_unique<ContentViewModel>(std::move(services))),
       router(std::make_unique<TranscriptRouter>(*viewModel, insertion, TranscriptRouter::Hooks{})),
       takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
 {

@@ -4,12 +4,12 @@
 // hub and the contacts upload of the REST client, and the dictation pipeline
 // from the take keys to the insertion side.
 
+#include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
 
 #include <QString>
 #include <memory>
 
-class ContentViewModel;
 class TranscriptRouter;
 class TakeControl;
 class UnsentResender;
@@ -34,6 +34,8 @@ void purgeOldTakes();
 // sounds and the re-delivery of kept takes.
 struct DictationShell {
     DictationShell();
+    // The same pipeline over other collaborators (a test's clock or socket).
+    explicit DictationShell(ContentViewModel::Services services);
     ~DictationShell();
     DictationShell(const DictationShell &) = delete;
     DictationShell &operator=(const DictationShell &) = delete;

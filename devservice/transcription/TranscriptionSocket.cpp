@@ -255,7 +255,11 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
             sendAnswer(socket, index, errorOnStop ? QString() : transcribe(take));
         emit takeStopped(index);
     } else if (type == QLatin1String("cancel")) {
-        const int index = m_currentTake.value(socket, -1);
+        // A cancel after the stop belongs to the connection's latest take.
+        int index = m_currentTake.value(socket, -1);
+        for (int i = int(m_takes.size()) - 1; index < 0 && i >= 0; --i)
+            if (m_takeSocket.value(i) == socket)
+                index = i;
         m_currentTake.remove(socket);
         if (index >= 0)
             m_takes[index].cancel = message;

@@ -1,0 +1,214 @@
+#pragma once
+// The running program's dictation pipeline against the stand-in service in this
+// process: memory settings and secrets, a hand-driven clock for every delay of
+// the pipeline, a signed-in session, the streaming socket and the HTTP upload
+// on loopback, and a WAV file playing as the microphone.
+
+#include "devservice/DevService.h"
+#include "transcription/TranscriptionSocket.h"
+
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "api/APIService.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TakeControl.h"
+#include "pipeline/TakeFiles.h"
+#include "transcription/WebSocketService.h"
+#include "shell/ServiceWiring.h"
+#include "audio/UnsentResender.h"
+#include "pipeline/TranscriptRouter.h"
+
+#include "AudioInput.h"
+#include "Clock.h"
+#include "Platform.h"
+#include "UserDefaults.h"
+#include "linux/WavFileAudioInput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace standin {
+
+// Seconds of 16 kHz mono audio: a voiced buzz that a level meter reads as sound.
+inline QString writeTake(const QString &path, double seconds)
+{
+    SF_INFO info{};
+    info.samplerate = 16000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    std::vector<short> samples(size_t(seconds * 16000));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / 16000.0;
+        const double envelope = 0.5 + 0.5 * std::sin(2 * M_PI * 3 * t);
+        samples[i] = short(9000 * envelope * (std::sin(2 * M_PI * 140 * t) + 0.5 * std::sin(2 * M_PI * 280 * t)) / 1.5);
+    }
+    sf_write_short(f, samples.data(), sf_count_t(samples.size()));
+    sf_close(f);
+    return path;
+}
+
+// One stand-in and one signed-in session for a whole test class; a fresh
+// pipeline for every take.
+class Rig {
+public:
+    Rig()
+    {
+        devservice::DevService::Options options;
+        options.testControl = true;
+        service = std::make_unique<devservice::DevService>(options);
+        socket = devservice::TranscriptionSocketServer::install(*service);
+        started = service->start();
+        const auto session = service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
+        SessionCredentialStore::saveAccessToken(session.token);
+        UserDefaults &d = UserDefaults::standard();
+        d.setString("connected_user_email", session.email);
+        d.setString("connected_user_id", session.userId);
+        d.setBool("is_connected_to_webapp", true);
+        wiring::useLocalServer(service->apiBaseUrl().toString());
+        if (qEnvironmentVariableIsSet("VANTORIX_TEST_VERBOSE"))
+            d.setBool("vantorix_verbose_logging", true);
+    }
+    ~Rig()
+    {
+        endTake();
+        service.reset();
+    }
+
+    ManualClock &clock() { return platform.clock(); }
+    devservice::DevServiceState &state() { return service->state(); }
+    ContentViewModel &vm() { return *shell->viewModel; }
+    QStringList pasted() const { return shell ? shell->insertion.pasted : QStringList(); }
+
+    // Puts every control back and builds a fresh pipeline on a new input file.
+    void beginTake(double seconds = 1.5)
+    {
+        endTake();
+        socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Scripted;
+        socket->sendConnected = true;
+        socket->ackDelayMs = 0;
+        socket->silentAfterStop = false;
+        socket->dropAfterFrames = -1;
+        socket->answerRequestId.reset();
+        socket->errorOnStop.reset();
+        state().clearFailures();
+        state().clearRequests();
+        clientEvents.clear();
+        takesBefore = socket->takes().size();
+
+        wav = writeTake(dir.filePath(QStringLiteral("mic-%1.wav").arg(++m_count)), seconds);
+        input = std::make_unique<WavFileAudioInput>(wav);
+        played = false;
+        QObject::connect(input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; },
+                         Qt::DirectConnection);
+        audioinput::installShared(input.get());
+
+        ContentViewModel::Services services;
+        services.fetchModelCatalog = false;
+        services.sendTelemetry = [this](const QVariantMap &event) {
+            clientEvents << event;
+            APIService::shared().sendTelemetry(event);
+        };
+        // The pipeline re-registers the device at creation and then connects
+        // the socket afresh; a take starts once that is over, as in the program.
+        deviceRefreshed = false;
+        services.reconnectDevice = [this]() -> QCoro::Task<std::optional<VantorixConnectSession>> {
+            std::optional<VantorixConnectSession> session = co_await APIService::shared().reconnectDevice();
+            deviceRefreshed = true;
+            co_return session;
+        };
+        shell = std::make_unique<wiring::DictationShell>(std::move(services));
+        shell->resender.reset();   // kept takes stay where the test can see them
+        QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000);
+    }
+
+    void endTake()
+    {
+        if (!shell)
+            return;
+        shell->viewModel->cancelRecording();
+        shell.reset();
+        if (input)
+            input->stop();
+        audioinput::installShared(nullptr);
+        input.reset();
+        QTest::qWait(20);
+    }
+
+    // Presses the key, plays the whole file and releases it. The take's file
+    // path is returned; empty when the take did not start.
+    QString recordWholeFile()
+    {
+        shell->takeControl->handleHotkeyPress();
+        if (!QTest::qWaitFor([this] { return vm().isRecording(); }, 5000))
+            return {};
+        const QString file = vm().recordingURL.value_or(QString());
+        if (!QTest::qWaitFor([this] { return played.load(); }, 10000))
+            return {};
+        release();
+        return file;
+    }
+
+    // Releases the key; the trailing-speech wait ends on the clock when the
+    // audio does not end it first.
+    void release()
+    {
+        shell->takeControl->stopRecordingAndTranscribe(std::nullopt);
+        if (vm().hasTailFallback())
+            clock().advance(1400);
+    }
+
+    QStringList clientEventNames() const
+    {
+        QStringList names;
+        for (const auto &e : clientEvents)
+            names << e.value("event").toString();
+        return names;
+    }
+    QStringList standInEventNames()
+    {
+        QStringList names;
+        for (const auto &e : state().telemetryEvents())
+            names << e.value("event").toString();
+        return names;
+    }
+    int uploads() { return int(state().requestsTo("POST", "/vantorix/transcribe").size()); }
+    // The socket takes of this test.
+    QList<devservice::SocketTake> socketTakes() const { return socket->takes().mid(takesBefore); }
+
+    // Advances the pipeline's clock in steps, letting network answers in between.
+    void advance(qint64 ms, qint64 step = 500)
+    {
+        for (qint64 done = 0; done < ms; done += step) {
+            clock().advance(std::min(step, ms - done));
+            QTest::qWait(5);
+        }
+    }
+
+    platform::MemoryServices platform;
+    QTemporaryDir dir;
+    std::unique_ptr<devservice::DevService> service;
+    devservice::TranscriptionSocketServer *socket = nullptr;
+    bool started = false;
+    std::unique_ptr<WavFileAudioInput> input;
+    std::atomic<bool> played{false};
+    std::unique_ptr<wiring::DictationShell> shell;
+    bool deviceRefreshed = false;
+    QList<QVariantMap> clientEvents;
+    QString wav;
+    qsizetype takesBefore = 0;
+
+private:
+    int m_count = 0;
+};
+
+} // namespace standin
