@@ -90,7 +90,7 @@ public:
     QStringList pasted() const { return shell ? shell->insertion.pasted : QStringList(); }
 
     // Puts every control back and builds a fresh pipeline on a new input file.
-    void beginTake(double seconds = 1.5)
+    void beginTake(double seconds = 1.5, WavFileAudioInput::Pace pace = WavFileAudioInput::Pace::realTime)
     {
         endTake();
         socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Scripted;
@@ -106,7 +106,7 @@ public:
         takesBefore = socket->takes().size();
 
         wav = writeTake(dir.filePath(QStringLiteral("mic-%1.wav").arg(++m_count)), seconds);
-        input = std::make_unique<WavFileAudioInput>(wav);
+        input = std::make_unique<WavFileAudioInput>(wav, pace);
         played = false;
         QObject::connect(input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; },
                          Qt::DirectConnection);
@@ -146,7 +146,7 @@ public:
 
     // Presses the key, plays the whole file and releases it. The take's file
     // path is returned; empty when the take did not start.
-    QString recordWholeFile()
+    QString recordWholeFile(bool endTail = true)
     {
         shell->takeControl->handleHotkeyPress();
         if (!QTest::qWaitFor([this] { return vm().isRecording(); }, 5000))
@@ -154,17 +154,23 @@ public:
         const QString file = vm().recordingURL.value_or(QString());
         if (!QTest::qWaitFor([this] { return played.load(); }, 10000))
             return {};
-        release();
+        release(endTail);
         return file;
     }
 
     // Releases the key; the trailing-speech wait ends on the clock when the
-    // audio does not end it first.
-    void release()
+    // audio does not end it first (unless the test wants to stay inside it).
+    void release(bool endTail = true)
     {
         shell->takeControl->stopRecordingAndTranscribe(std::nullopt);
-        if (vm().hasTailFallback())
+        if (endTail && vm().hasTailFallback())
             clock().advance(1400);
+    }
+
+    // The take files left in the takes folder.
+    static QStringList takeFiles()
+    {
+        return QDir(takes::takesDirectory()).entryList(QDir::Files);
     }
 
     QStringList clientEventNames() const
