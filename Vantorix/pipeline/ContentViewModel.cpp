@@ -1188,8 +1188,11 @@ void ContentViewModel::prepareEngineAndTakeFile()
     }
     verboseLog(QStringLiteral("[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
     auto done = std::make_shared<bool>(false);
+    // Cleared when the capture ends: a take that is over never opens on the socket.
+    auto wanted = std::make_shared<bool>(true);
+    m_socketStartWanted = wanted;
     QPointer<ContentViewModel> self(this);
-    m_s.socket->setOnServerConnected([self, done, deviceId, dictionary] {
+    m_s.socket->setOnServerConnected([self, done, wanted, deviceId, dictionary] {
         if (!self || *done)
             return;
         *done = true;
@@ -1197,8 +1200,9 @@ void ContentViewModel::prepareEngineAndTakeFile()
         const QPointer<ContentViewModel> vm = self;
         const QString id = deviceId;
         const QList<DictionaryEntry> entries = dictionary;
-        vm->queueOnMain([vm, id, entries] {
-            if (vm)
+        const std::shared_ptr<bool> stillWanted = wanted;
+        vm->queueOnMain([vm, id, entries, stillWanted] {
+            if (vm && *stillWanted)
                 vm->sendWebSocketStart(id, entries);
         });
         vm->m_s.socket->setOnServerConnected({});
@@ -1827,6 +1831,8 @@ void ContentViewModel::cancelRecording()
     }
     lastPasteTelemetryContext.reset();
     finishPendingRequest(false);
+    // A take cancelled while the microphone listens past the release has no end to wait for.
+    cancelTimer(m_tailFallbackTimer);
     releaseCapture();
     for (const auto &task : std::as_const(m_pendingHTTPTasks))
         task->cancel();
@@ -1855,6 +1861,10 @@ void ContentViewModel::cancelRecording()
 void ContentViewModel::releaseCapture()
 {
     cancelTimer(m_startTimeoutTimer);
+    if (m_socketStartWanted) {
+        *m_socketStartWanted = false;
+        m_socketStartWanted.reset();
+    }
     if (TakeCapture *c = capture())
         c->release();
     restoreOriginalInputDevice();

@@ -483,6 +483,8 @@ private:
     Scheduler::TimerId m_startTimeoutTimer = 0;
     Scheduler::TimerId m_tailFallbackTimer = 0;
     std::unique_ptr<TakeCapture> m_ownedCapture;
+    // The take's start message waits for the socket's greeting while this is true.
+    std::shared_ptr<bool> m_socketStartWanted;
     TakeCapture *capture();
     double uptime() const;
     void restoreOriginalInputDevice();

@@ -146,6 +146,13 @@ void TranscriptionSocketServer::closeAll(quint16 code)
             s->close(QWebSocketProtocol::CloseCode(code));
 }
 
+void TranscriptionSocketServer::greetAll()
+{
+    for (const auto &s : m_sockets)
+        if (s && s->state() == QAbstractSocket::ConnectedState)
+            s->sendTextMessage(QStringLiteral(R"({"type":"connected"})"));
+}
+
 void TranscriptionSocketServer::accept(QWebSocket *socket)
 {
     socket->setParent(this);

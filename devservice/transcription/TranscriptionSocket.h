@@ -95,6 +95,8 @@ public:
     int openConnections() const;
     QList<SocketTake> takes() const { return m_takes; }
     void closeAll(quint16 code = 1001);
+    // Greets every open connection (late, when sendConnected held it back).
+    void greetAll();
     // Answers every stopped take that got no answer yet (see silentAfterStop)
     // with this text and the stop's request id; returns how many were answered.
     int answerStopped(const QString &text);

@@ -90,7 +90,9 @@ public:
     QStringList pasted() const { return shell ? shell->insertion.pasted : QStringList(); }
 
     // Puts every control back and builds a fresh pipeline on a new input file.
-    void beginTake(double seconds = 1.5, WavFileAudioInput::Pace pace = WavFileAudioInput::Pace::realTime)
+    // The microphone plays `file` when given, else `seconds` of a synthetic buzz.
+    void beginTake(double seconds = 1.5, WavFileAudioInput::Pace pace = WavFileAudioInput::Pace::realTime,
+                   const QString &file = QString())
     {
         endTake();
         socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Scripted;
@@ -105,7 +107,7 @@ public:
         clientEvents.clear();
         takesBefore = socket->takes().size();
 
-        wav = writeTake(dir.filePath(QStringLiteral("mic-%1.wav").arg(++m_count)), seconds);
+        wav = file.isEmpty() ? writeTake(dir.filePath(QStringLiteral("mic-%1.wav").arg(++m_count)), seconds) : file;
         input = std::make_unique<WavFileAudioInput>(wav, pace);
         played = false;
         QObject::connect(input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; },
