@@ -2025,14 +2025,32 @@ void ContentViewModel::restoreConnectionState(const QString &email)
     verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection state"));
 }
 
-void ContentViewModel::invalidateSession(const QString &reason)
+void ContentViewModel::invalidateSession(const QString &reason, bool clearDictionary, bool invalidateStoredSession)
 {
-    verboseLog(QStringLiteral("[ContentViewModel] Session invalidated: %1").arg(reason));
-    queuedPasteResults.clear();
-    responseGate.clear();
+    verboseLog(QStringLiteral("[ContentViewModel] Invalidating session: %1").arg(reason));
+    cancelTimer(m_startTimeoutTimer);
+    cancelTimer(m_timeoutTimer);
+    cancelTimer(m_hedgeTimer);
+    // Answers still on their way must not be pasted into the next session.
+    for (const auto &task : std::as_const(m_pendingHTTPTasks))
+        task->cancel();
+    m_pendingHTTPTasks.clear();
+    for (const auto &task : std::as_const(m_pendingHedgeTasks))
+        task->cancel();
+    m_pendingHedgeTasks.clear();
     cancelDirectTranscription();
+    pendingNetworkRequest.reset();
+    responseGate.clear();
+    queuedPasteResults.clear();
     lastPasteTelemetryContext.reset();
+    recentSuccessfulResponseLatenciesMs.clear();
+    recentBaselineLatenciesMs.clear();
+    setConversationHistory({});
+    isVoiceToChat = false;
     setUserEmail(QString());
+    m_s.socket->disconnectSocket();
+    if (invalidateStoredSession)
+        VantorixSessionManager::invalidateSession(reason, clearDictionary);
 }
 
 void ContentViewModel::migrateLegacySessionToken(const QString &email)

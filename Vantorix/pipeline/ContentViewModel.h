@@ -395,8 +395,10 @@ public:
     // ---- session, runtime configuration, active recording ------------------
     void restoreConnectionState(const QString &email);
     // Ends the view model's signed-in session: no pending answers pass, no
-    // queued pastes remain, the e-mail is forgotten.
-    void invalidateSession(const QString &reason);
+    // queued pastes remain, the conversation and the e-mail are forgotten and
+    // the socket closes. With invalidateStoredSession the stored token and
+    // session keys go too (and the dictionary with clearDictionary).
+    void invalidateSession(const QString &reason, bool clearDictionary = false, bool invalidateStoredSession = false);
     void migrateLegacySessionToken(const QString &email);
     void adoptRemoteSelectedModel();
     // Any thread: adopts the stored model on the main thread.

@@ -2,7 +2,10 @@
 
 #include "ViewModelHarness.h"
 
+#include "foundation/SessionCredentialStore.h"
+
 #include <Clock.h>
+#include <Platform.h>
 #include <NotificationCenter.h>
 #include <UserDefaults.h>
 #include <memory/MemoryContactsProvider.h>
@@ -238,6 +241,39 @@ private slots:
         h.events.clear();
         h.vm->cancelRecording();   // nothing pending: no event
         QVERIFY(h.events.isEmpty());
+    }
+
+    // A session that ends while a take waits for its text: nothing that still
+    // arrives is pasted, and the stored session goes only when asked.
+    void sessionEndDropsTheWaitingTake_data()
+    {
+        QTest::addColumn<bool>("invalidateStored");
+        QTest::newRow("view model only") << false;
+        QTest::newRow("stored session too") << true;
+    }
+    void sessionEndDropsTheWaitingTake()
+    {
+        QFETCH(bool, invalidateStored);
+        platform::MemoryServices platform;   // the stored session lives in the shared services
+        SessionCredentialStore::saveAccessToken("stored-token");
+        Harness h;
+        h.vm->setUseWebSocket(false);
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QTRY_COMPARE(h.posts.size(), 1);
+        h.vm->recentSuccessfulResponseLatenciesMs = {900};
+
+        h.vm->invalidateSession("Session invalidated", false, invalidateStored);
+        QVERIFY(h.posts.first().call->cancelled);
+        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->hasTimeoutTask() && !h.vm->hasHedgeTask());
+        QVERIFY(h.vm->recentSuccessfulResponseLatenciesMs.isEmpty());
+        QVERIFY(h.vm->userEmail().isEmpty());
+        QVERIFY(!h.socket.connected);
+        h.posts.first().complete(ok(R"({"text":"late"})"));
+        h.settle();
+        QVERIFY(h.completions.isEmpty());
+        QCOMPARE(SessionCredentialStore::loadAccessToken().has_value(), !invalidateStored);
     }
 
     void watchdogReturnsToIdleAtTheSecondCheck()
