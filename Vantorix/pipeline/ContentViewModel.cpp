@@ -157,13 +157,15 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
         m_s.frontmostApplicationName = [] { return takes::frontmostApplicationName(); };
     if (!m_s.openRouterTranscribe)
         m_s.openRouterTranscribe = [](QByteArray audio, QString model, QString language,
-                                      std::function<void(int)> onRetry) -> QCoro::Task<QString> {
+                                      std::function<void(int)> onRetry,
+                                      std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
+            -> QCoro::Task<QString> {
             const auto key = OpenRouterTranscription::loadKey();
             if (!key)
                 throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
             auto request = OpenRouterTranscription::makeRequest(audio, model, language, *key);
             co_return co_await OpenRouterTranscription::transcribe(sharedNetwork(), std::move(request),
-                                                                   std::move(onRetry));
+                                                                   std::move(onRetry), std::move(cancellation));
         };
     if (!m_s.keepUnsent)
         m_s.keepUnsent = [](const QString &file, const QString &reason, double seconds,
@@ -1721,8 +1723,19 @@ void ContentViewModel::transcribeWithOpenRouter(const QString &fileURL, const QS
     if (pendingNetworkRequest)
         requestID = pendingNetworkRequest->id;
     // A newer direct take replaces a running one.
-    const quint64 generation = ++m_directGeneration;
+    cancelDirectTranscription();
+    const quint64 generation = m_directGeneration;
+    m_directCancellation = std::make_shared<OpenRouterTranscription::Cancellation>();
     runDirectTranscription(fileURL, model, m_selectedLanguage, requestID, generation);
+}
+
+void ContentViewModel::cancelDirectTranscription()
+{
+    ++m_directGeneration;
+    if (m_directCancellation) {
+        m_directCancellation->cancel();
+        m_directCancellation.reset();
+    }
 }
 
 static std::optional<QUuid> currentId(const std::optional<PendingNetworkRequest> &pending)
@@ -1747,7 +1760,9 @@ QCoro::Task<> ContentViewModel::runDirectTranscription(QString fileURL, QString 
     QString failure;
     bool failed = false;
     try {
-        text = co_await m_s.openRouterTranscribe(*read.first, model, language, directRetryNotice(requestID));
+        const std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation = m_directCancellation;
+        text = co_await m_s.openRouterTranscribe(*read.first, model, language, directRetryNotice(requestID),
+                                                 cancellation);
     } catch (const OpenRouterTranscription::Failure &error) {
         failed = true;
         failure = error.message();

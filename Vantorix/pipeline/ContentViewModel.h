@@ -18,6 +18,7 @@
 
 #include "api/SignInRecords.h"
 
+#include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
 #include "foundation/ChatMessage.h"
@@ -129,9 +130,12 @@ public:
         // The take's microphone side; none: the audio input's (created on first use).
         TakeCapture *capture = nullptr;
         // One OpenRouter transcription with its retries (none: the
-        // transcription service's, over the shared network manager).
+        // transcription service's, over the shared network manager). The
+        // cancel flow cancels it through the given cancellation.
         std::function<QCoro::Task<QString>(QByteArray audio, QString model, QString language,
-                                           std::function<void(int)> onRetry)> openRouterTranscribe;
+                                           std::function<void(int)> onRetry,
+                                           std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)>
+            openRouterTranscribe;
         // Fetch the model catalogue at start (tests turn it off).
         bool fetchModelCatalog = true;
         // Registers this device again with the stored token; the renewed
@@ -371,7 +375,8 @@ public:
                                          const HTTPAnswerInput &answer);
     bool handleAttemptFailure(const PendingNetworkRequest &request, const QString &responder, const QString &reason);
     void transcribeWithOpenRouter(const QString &fileURL, const QString &model);
-    void cancelDirectTranscription() { ++m_directGeneration; }
+    // Drops a running direct transcription's answer and stops its requests.
+    void cancelDirectTranscription();
     bool hasHTTPTask(const QUuid &id) const { return m_pendingHTTPTasks.contains(id); }
     bool hasHedgeHTTPTask(const QUuid &id) const { return m_pendingHedgeTasks.contains(id); }
 
@@ -505,6 +510,7 @@ private:
     void showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID);
     std::function<void(int)> directRetryNotice(std::optional<QUuid> requestID);
     quint64 m_directGeneration = 0;
+    std::shared_ptr<OpenRouterTranscription::Cancellation> m_directCancellation;
     TranscriptionModelCatalog *m_catalog = nullptr;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHTTPTasks;
     QHash<QUuid, std::shared_ptr<HTTPCall>> m_pendingHedgeTasks;

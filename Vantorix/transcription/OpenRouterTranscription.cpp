@@ -228,11 +228,35 @@ std::optional<double> retryDelay(int status, const std::optional<QByteArray> &re
     return delay < 0 ? 0.0 : delay;
 }
 
-QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
-                                std::function<void(int attempt)> onRetry)
+void Cancellation::cancel()
 {
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+}
+
+void Cancellation::track(QNetworkReply *reply)
+{
+    m_reply = reply;
+    if (m_cancelled)
+        reply->abort();
+}
+
+QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
+                                std::function<void(int attempt)> onRetry,
+                                std::shared_ptr<Cancellation> cancellation)
+{
+    const auto cancelled = [&cancellation] { return cancellation && cancellation->isCancelled(); };
+    const QString cancelledText = QStringLiteral("The transcription was canceled.");
     for (int attempt = 0;; ++attempt) {
-        std::unique_ptr<QNetworkReply> reply(co_await nam.post(request.request, request.body));
+        if (cancelled())
+            throw Failure(cancelledText);
+        QNetworkReply *sent = nam.post(request.request, request.body);
+        if (cancellation)
+            cancellation->track(sent);
+        std::unique_ptr<QNetworkReply> reply(co_await sent);
+        if (cancelled())
+            throw Failure(cancelledText);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             throw Failure(reply->errorString());

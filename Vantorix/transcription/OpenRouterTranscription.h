@@ -5,11 +5,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -67,10 +70,24 @@ QString transcript(const QByteArray &body, std::optional<int> status);
 std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter,
                                  int attempt, const QDateTime &now);
 
+// Stops a running transcription: the request in flight is aborted and no
+// further attempt starts. Main thread only.
+class Cancellation {
+public:
+    void cancel();
+    bool isCancelled() const { return m_cancelled; }
+    void track(QNetworkReply *reply);
+
+private:
+    bool m_cancelled = false;
+    QPointer<QNetworkReply> m_reply;
+};
+
 // One take's transcription with the retry rules above: at most three requests.
 // onRetry is told the next attempt number (1 or 2) before each wait. The wait
-// runs on the shared scheduler. Throws Failure.
+// runs on the shared scheduler. Throws Failure (also when cancelled).
 QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
-                                std::function<void(int attempt)> onRetry = {});
+                                std::function<void(int attempt)> onRetry = {},
+                                std::shared_ptr<Cancellation> cancellation = {});
 
 } // namespace OpenRouterTranscription

@@ -103,6 +103,7 @@ struct Harness {
     QList<std::pair<QString, QString>> kept;   // file, reason
     bool keepAccepts = true;
     QString asrEngine = "server";
+    std::shared_ptr<OpenRouterTranscription::Cancellation> directCancellation;   // the last direct take's
     int unsentRetries = 0;
     int deviceRefreshes = 0;
     // The answer of the device registration; none: it failed.
@@ -149,7 +150,10 @@ struct Harness {
         s.capture = &capture;
         s.fetchModelCatalog = false;
         // OpenRouter answers late, after 100 ms.
-        s.openRouterTranscribe = [](QByteArray, QString, QString, std::function<void(int)>) -> QCoro::Task<QString> {
+        s.openRouterTranscribe = [this](QByteArray, QString, QString, std::function<void(int)>,
+                                         std::shared_ptr<OpenRouterTranscription::Cancellation> c)
+            -> QCoro::Task<QString> {
+            directCancellation = c;
             co_await QtConcurrent::run([] { QThread::msleep(100); });
             co_return QStringLiteral("late answer");
         };

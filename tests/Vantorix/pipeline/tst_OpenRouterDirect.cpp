@@ -54,7 +54,9 @@ private slots:
         s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
         QString seenModel;
         s.openRouterTranscribe = [&, script](QByteArray audio, QString model, QString,
-                                            std::function<void(int)> onRetry) -> QCoro::Task<QString> {
+                                            std::function<void(int)> onRetry,
+                                            std::shared_ptr<OpenRouterTranscription::Cancellation>)
+            -> QCoro::Task<QString> {
             seenModel = model;
             if (audio.isEmpty())
                 throw OpenRouterTranscription::Failure("No audio was recorded.");
@@ -91,7 +93,10 @@ private slots:
         h.vm->directRecordingModel = "openai/gpt-4o-transcribe";
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
+        QTRY_VERIFY(h.directCancellation);
+        QVERIFY(!h.directCancellation->isCancelled());
         h.vm->cancelRecording();
+        QVERIFY(h.directCancellation->isCancelled());   // its requests stop too
         QTest::qWait(300);
         QVERIFY(h.completions.isEmpty());
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording canceled"));

@@ -78,6 +78,8 @@ private slots:
     void modelCheckAgainstStandIn();
     void transcriptionRetriesBusyAnswers_data();
     void transcriptionRetriesBusyAnswers();
+    void transcriptionStopsWhenCancelled_data();
+    void transcriptionStopsWhenCancelled();
 };
 
 void TestOpenRouter::customListKeepsOnlyValidEntries()
@@ -390,3 +392,42 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
 
 VANTORIX_TEST(TestOpenRouter)
 #include "tst_OpenRouter.moc"
+
+void TestOpenRouter::transcriptionStopsWhenCancelled_data()
+{
+    QTest::addColumn<bool>("whileWaiting");
+    QTest::newRow("request in flight") << false;
+    QTest::newRow("waiting to try again") << true;
+}
+
+void TestOpenRouter::transcriptionStopsWhenCancelled()
+{
+    QFETCH(bool, whileWaiting);
+    TestEnvironment env;
+    OpenRouterStandIn standIn;
+    QVERIFY(standIn.start());
+    pointAt(standIn);
+    standIn.scriptTranscription({429, QByteArray(), QByteArray("2")});
+    QNetworkAccessManager nam;
+    auto cancellation = std::make_shared<Cancellation>();
+    QString got;
+    bool done = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
+                                      {}, cancellation);
+        } catch (const Failure &f) {
+            got = f.message();
+        }
+        done = true;
+    };
+    task();
+    if (whileWaiting)
+        QTRY_COMPARE(env.clock.pendingTimers(), 1);
+    cancellation->cancel();
+    env.clock.advance(2000);
+    QTRY_VERIFY(done);
+    QCOMPARE(got, QString("The transcription was canceled."));
+    QTest::qWait(50);
+    QVERIFY(standIn.requestsTo("/api/v1/audio/transcriptions").size() <= 1);   // no attempt after the cancel
+}
