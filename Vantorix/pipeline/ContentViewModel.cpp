@@ -2169,37 +2169,13 @@ void ContentViewModel::checkContactsPermission()
 // ---------------------------------------------------------------------------
 // published state
 
-void ContentViewModel::setAudioLevel(float value)
-{
-    if (m_audioLevel == value)
-        return;
-    m_audioLevel = value;
-    emit audioLevelChanged();
-}
+void ContentViewModel::setAudioLevel(float value) { publish(m_audioLevel, value, &ContentViewModel::audioLevelChanged); }
 
-void ContentViewModel::setIsRecording(bool value)
-{
-    if (m_isRecording == value)
-        return;
-    m_isRecording = value;
-    emit isRecordingChanged();
-}
+void ContentViewModel::setIsRecording(bool value) { publish(m_isRecording, value, &ContentViewModel::isRecordingChanged); }
 
-void ContentViewModel::setPermissionStatusMessage(const QString &value)
-{
-    if (m_permissionStatusMessage == value)
-        return;
-    m_permissionStatusMessage = value;
-    emit permissionStatusMessageChanged();
-}
+void ContentViewModel::setPermissionStatusMessage(const QString &value) { publish(m_permissionStatusMessage, value, &ContentViewModel::permissionStatusMessageChanged); }
 
-void ContentViewModel::setTranscriptionText(const QString &value)
-{
-    if (m_transcriptionText == value)
-        return;
-    m_transcriptionText = value;
-    emit transcriptionTextChanged();
-}
+void ContentViewModel::setTranscriptionText(const QString &value) { publish(m_transcriptionText, value, &ContentViewModel::transcriptionTextChanged); }
 
 void ContentViewModel::setIsTranscribing(bool value)
 {
@@ -2210,13 +2186,7 @@ void ContentViewModel::setIsTranscribing(bool value)
     syncTranscribingWatchdog();
 }
 
-void ContentViewModel::setSelectedLanguage(const QString &value)
-{
-    if (m_selectedLanguage == value)
-        return;
-    m_selectedLanguage = value;
-    emit selectedLanguageChanged();
-}
+void ContentViewModel::setSelectedLanguage(const QString &value) { publish(m_selectedLanguage, value, &ContentViewModel::selectedLanguageChanged); }
 
 void ContentViewModel::setKeepFillerWords(bool value)
 {
@@ -2236,234 +2206,60 @@ void ContentViewModel::setDictationLanguages(const QStringList &value)
     dictationLanguagesDidSet();
 }
 
-void ContentViewModel::setSelectedModel(const QString &value)
-{
-    if (m_selectedModel == value)
-        return;
-    m_selectedModel = value;
-    emit selectedModelChanged();
-}
+void ContentViewModel::setSelectedModel(const QString &value) { publish(m_selectedModel, value, &ContentViewModel::selectedModelChanged); }
 
-void ContentViewModel::setCustomPrompt(const QString &value)
-{
-    if (m_customPrompt == value)
-        return;
-    m_customPrompt = value;
-    emit customPromptChanged();
-}
+void ContentViewModel::setCustomPrompt(const QString &value) { publish(m_customPrompt, value, &ContentViewModel::customPromptChanged); }
 
-void ContentViewModel::setIsPremiumUser(bool value)
-{
-    if (m_isPremiumUser == value)
-        return;
-    m_isPremiumUser = value;
-    emit isPremiumUserChanged();
-}
+void ContentViewModel::setIsPremiumUser(bool value) { publish(m_isPremiumUser, value, &ContentViewModel::isPremiumUserChanged); }
 
-void ContentViewModel::setRealTimePreviewEnabled(bool value)
-{
-    if (m_realTimePreviewEnabled == value)
-        return;
-    m_realTimePreviewEnabled = value;
-    emit realTimePreviewEnabledChanged();
-}
+void ContentViewModel::setRealTimePreviewEnabled(bool value) { publish(m_realTimePreviewEnabled, value, &ContentViewModel::realTimePreviewEnabledChanged); }
 
-void ContentViewModel::setPrivacyModeEnabled(bool value)
-{
-    if (m_privacyModeEnabled == value)
-        return;
-    m_privacyModeEnabled = value;
-    emit privacyModeEnabledChanged();
-}
+void ContentViewModel::setPrivacyModeEnabled(bool value) { publish(m_privacyModeEnabled, value, &ContentViewModel::privacyModeEnabledChanged); }
 
-void ContentViewModel::setContactsPermissionGranted(bool value)
-{
-    if (m_contactsPermissionGranted == value)
-        return;
-    m_contactsPermissionGranted = value;
-    emit contactsPermissionGrantedChanged();
-}
+void ContentViewModel::setContactsPermissionGranted(bool value) { publish(m_contactsPermissionGranted, value, &ContentViewModel::contactsPermissionGrantedChanged); }
 
-void ContentViewModel::setTranslationEnabled(bool value)
-{
-    if (m_translationEnabled == value)
-        return;
-    m_translationEnabled = value;
-    emit translationEnabledChanged();
-}
+void ContentViewModel::setTranslationEnabled(bool value) { publish(m_translationEnabled, value, &ContentViewModel::translationEnabledChanged); }
 
-void ContentViewModel::setSelectedTranslationLanguage(const QString &value)
-{
-    if (m_selectedTranslationLanguage == value)
-        return;
-    m_selectedTranslationLanguage = value;
-    emit selectedTranslationLanguageChanged();
-}
+void ContentViewModel::setSelectedTranslationLanguage(const QString &value) { publish(m_selectedTranslationLanguage, value, &ContentViewModel::selectedTranslationLanguageChanged); }
 
-void ContentViewModel::setAutoStartEnabled(bool value)
-{
-    if (m_autoStartEnabled == value)
-        return;
-    m_autoStartEnabled = value;
-    emit autoStartEnabledChanged();
-}
+void ContentViewModel::setAutoStartEnabled(bool value) { publish(m_autoStartEnabled, value, &ContentViewModel::autoStartEnabledChanged); }
 
-void ContentViewModel::setStackOverlappingRecordings(bool value)
-{
-    if (m_stackOverlappingRecordings == value)
-        return;
-    m_stackOverlappingRecordings = value;
-    emit stackOverlappingRecordingsChanged();
-}
+void ContentViewModel::setStackOverlappingRecordings(bool value) { publish(m_stackOverlappingRecordings, value, &ContentViewModel::stackOverlappingRecordingsChanged); }
 
-void ContentViewModel::setHasFunctionCalls(bool value)
-{
-    if (m_hasFunctionCalls == value)
-        return;
-    m_hasFunctionCalls = value;
-    emit hasFunctionCallsChanged();
-}
+void ContentViewModel::setHasFunctionCalls(bool value) { publish(m_hasFunctionCalls, value, &ContentViewModel::hasFunctionCallsChanged); }
 
-void ContentViewModel::setEnableFunctions(bool value)
-{
-    if (m_enableFunctions == value)
-        return;
-    m_enableFunctions = value;
-    emit enableFunctionsChanged();
-}
+void ContentViewModel::setEnableFunctions(bool value) { publish(m_enableFunctions, value, &ContentViewModel::enableFunctionsChanged); }
 
-void ContentViewModel::setChatModeEnabled(bool value)
-{
-    if (m_chatModeEnabled == value)
-        return;
-    m_chatModeEnabled = value;
-    emit chatModeEnabledChanged();
-}
+void ContentViewModel::setChatModeEnabled(bool value) { publish(m_chatModeEnabled, value, &ContentViewModel::chatModeEnabledChanged); }
 
-void ContentViewModel::setIsActiveRecordingMode(bool value)
-{
-    if (m_isActiveRecordingMode == value)
-        return;
-    m_isActiveRecordingMode = value;
-    emit isActiveRecordingModeChanged();
-}
+void ContentViewModel::setIsActiveRecordingMode(bool value) { publish(m_isActiveRecordingMode, value, &ContentViewModel::isActiveRecordingModeChanged); }
 
-void ContentViewModel::setShowToast(bool value)
-{
-    if (m_showToast == value)
-        return;
-    m_showToast = value;
-    emit showToastChanged();
-}
+void ContentViewModel::setShowToast(bool value) { publish(m_showToast, value, &ContentViewModel::showToastChanged); }
 
-void ContentViewModel::setToastMessage(const QString &value)
-{
-    if (m_toastMessage == value)
-        return;
-    m_toastMessage = value;
-    emit toastMessageChanged();
-}
+void ContentViewModel::setToastMessage(const QString &value) { publish(m_toastMessage, value, &ContentViewModel::toastMessageChanged); }
 
-void ContentViewModel::setUserEmail(const QString &value)
-{
-    if (m_userEmail == value)
-        return;
-    m_userEmail = value;
-    emit userEmailChanged();
-}
+void ContentViewModel::setUserEmail(const QString &value) { publish(m_userEmail, value, &ContentViewModel::userEmailChanged); }
 
-void ContentViewModel::setAccessibilityGranted(bool value)
-{
-    if (m_accessibilityGranted == value)
-        return;
-    m_accessibilityGranted = value;
-    emit accessibilityGrantedChanged();
-}
+void ContentViewModel::setAccessibilityGranted(bool value) { publish(m_accessibilityGranted, value, &ContentViewModel::accessibilityGrantedChanged); }
 
-void ContentViewModel::setExecutedCommandIcon(const QString &value)
-{
-    if (m_executedCommandIcon == value)
-        return;
-    m_executedCommandIcon = value;
-    emit executedCommandIconChanged();
-}
+void ContentViewModel::setExecutedCommandIcon(const QString &value) { publish(m_executedCommandIcon, value, &ContentViewModel::executedCommandIconChanged); }
 
-void ContentViewModel::setExecutedCommandImage(const QString &value)
-{
-    if (m_executedCommandImage == value)
-        return;
-    m_executedCommandImage = value;
-    emit executedCommandImageChanged();
-}
+void ContentViewModel::setExecutedCommandImage(const QString &value) { publish(m_executedCommandImage, value, &ContentViewModel::executedCommandImageChanged); }
 
-void ContentViewModel::setPendingWebCommandInput(const QString &value)
-{
-    if (m_pendingWebCommandInput == value)
-        return;
-    m_pendingWebCommandInput = value;
-    emit pendingWebCommandInputChanged();
-}
+void ContentViewModel::setPendingWebCommandInput(const QString &value) { publish(m_pendingWebCommandInput, value, &ContentViewModel::pendingWebCommandInputChanged); }
 
-void ContentViewModel::setUseWebSocket(bool value)
-{
-    if (m_useWebSocket == value)
-        return;
-    m_useWebSocket = value;
-    emit useWebSocketChanged();
-}
+void ContentViewModel::setUseWebSocket(bool value) { publish(m_useWebSocket, value, &ContentViewModel::useWebSocketChanged); }
 
-void ContentViewModel::setShowContactsWindow(bool value)
-{
-    if (m_showContactsWindow == value)
-        return;
-    m_showContactsWindow = value;
-    emit showContactsWindowChanged();
-}
+void ContentViewModel::setShowContactsWindow(bool value) { publish(m_showContactsWindow, value, &ContentViewModel::showContactsWindowChanged); }
 
-void ContentViewModel::setShowChatSidebar(bool value)
-{
-    if (m_showChatSidebar == value)
-        return;
-    m_showChatSidebar = value;
-    emit showChatSidebarChanged();
-}
+void ContentViewModel::setShowChatSidebar(bool value) { publish(m_showChatSidebar, value, &ContentViewModel::showChatSidebarChanged); }
 
-void ContentViewModel::setVisualizationVolatility(double value)
-{
-    if (m_visualizationVolatility == value)
-        return;
-    m_visualizationVolatility = value;
-    emit visualizationVolatilityChanged();
-}
+void ContentViewModel::setVisualizationVolatility(double value) { publish(m_visualizationVolatility, value, &ContentViewModel::visualizationVolatilityChanged); }
 
-void ContentViewModel::setVisualizationDamping(double value)
-{
-    if (m_visualizationDamping == value)
-        return;
-    m_visualizationDamping = value;
-    emit visualizationDampingChanged();
-}
+void ContentViewModel::setVisualizationDamping(double value) { publish(m_visualizationDamping, value, &ContentViewModel::visualizationDampingChanged); }
 
-void ContentViewModel::setContacts(const QList<ContactInfo> &value)
-{
-    if (m_contacts == value)
-        return;
-    m_contacts = value;
-    emit contactsChanged();
-}
+void ContentViewModel::setContacts(const QList<ContactInfo> &value) { publish(m_contacts, value, &ContentViewModel::contactsChanged); }
 
-void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value)
-{
-    if (m_selectedContact == value)
-        return;
-    m_selectedContact = value;
-    emit selectedContactChanged();
-}
+void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value) { publish(m_selectedContact, value, &ContentViewModel::selectedContactChanged); }
 
-void ContentViewModel::setConversationHistory(const QList<ChatMessage> &value)
-{
-    if (m_conversationHistory == value)
-        return;
-    m_conversationHistory = value;
-    emit conversationHistoryChanged();
-}
+void ContentViewModel::setConversationHistory(const QList<ChatMessage> &value) { publish(m_conversationHistory, value, &ContentViewModel::conversationHistoryChanged); }

@@ -461,6 +461,14 @@ signals:
     void conversationHistoryChanged();
 
 private:
+    // Stores a published value and announces it when it changed.
+    template <class T> void publish(T &field, const T &value, void (ContentViewModel::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit (this->*changed)();
+    }
     QDateTime now() const;
     double msSince(const QDateTime &t) const;
     void queueOnMain(std::function<void()> fn);
