@@ -70,15 +70,6 @@ void UnsentResender::install(UnsentRecordings &store)
     store.pruneExpired();
 }
 
-void UnsentResender::socketConnectionChanged(bool connected)
-{
-    if (m_lastConnected == connected)
-        return;
-    m_lastConnected = connected;
-    if (connected && m_store)
-        m_store->retryNow();
-}
-
 int UnsentResender::timeoutSeconds(double recordedSeconds)
 {
     return int(std::max(120.0, 60.0 + std::max(0.0, recordedSeconds - 60.0) / 10.0));

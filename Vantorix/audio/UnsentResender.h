@@ -47,8 +47,6 @@ public:
 
     // Sets the store's sender and delivery callback (held weakly) and prunes it.
     void install(UnsentRecordings &store);
-    // The socket's connection state: every change to connected asks for a retry.
-    void socketConnectionChanged(bool connected);
 
     void resend(const QString &takePath, const UnsentRecordings::Info &info,
                 UnsentRecordings::Completion completion);
@@ -67,5 +65,4 @@ private:
     APIService &m_api;
     Hooks m_hooks;
     UnsentRecordings *m_store = nullptr;
-    std::optional<bool> m_lastConnected;
 };

@@ -230,19 +230,16 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(seen.first().formFields.value("translate").toUtf8()).object(),
                  (QJsonObject{{"from", "en"}, {"to", "fr"}}));
 
-        // a reconnecting socket asks for a retry only on the change to connected
+        // a retry asked for (the socket came back) sends a take that failed at once
         QVERIFY(store.keep(makeTake("recording_5.wav"), "offline", 12));
         failNext(503, "{}");
         clock.advance(5000);
         QTRY_COMPARE(m_service->state().requestsTo("POST", "/vantorix/transcribe").size(), 2);
         QTRY_VERIFY(!store.isSending());
-        r.socketConnectionChanged(true);
+        store.retryNow();
         QTest::qWait(20);
         clock.advance(0);
         QTRY_COMPARE(m_clipboard.size(), 2);
-        r.socketConnectionChanged(true);   // repeated value: nothing
-        QTest::qWait(20);
-        clock.advance(0);
         QCOMPARE(m_service->state().requestsTo("POST", "/vantorix/transcribe").size(), 3);
     }
 };
