@@ -1,5 +1,6 @@
 #include "AIAppVoiceTrigger.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace AIAppVoiceTrigger {
@@ -8,14 +9,23 @@ std::optional<qsizetype> matchWords(const QStringList &words, const QString &tex
 {
     if (words.isEmpty())
         return std::nullopt;
-    QStringList escaped;
-    for (const QString &w : words)
-        escaped << QRegularExpression::escape(w);
-    const QString pattern = QStringLiteral("^") + escaped.join(QStringLiteral("[ \\-]+"))
-                            + QStringLiteral("(?![\\p{L}\\p{N}'\\x{2019}])");
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::UseUnicodePropertiesOption);
-    const auto m = re.match(text);
+    // Every transcript is tried against the same few trigger rows: each row's
+    // expression is compiled once per thread.
+    thread_local QHash<QString, QRegularExpression> compiled;
+    const QString key = words.join(QChar(0x1f));
+    auto it = compiled.constFind(key);
+    if (it == compiled.constEnd()) {
+        if (compiled.size() >= 64)
+            compiled.clear();
+        QStringList escaped;
+        for (const QString &w : words)
+            escaped << QRegularExpression::escape(w);
+        const QString pattern = QStringLiteral("^") + escaped.join(QStringLiteral("[ \\-]+"))
+                                + QStringLiteral("(?![\\p{L}\\p{N}'\\x{2019}])");
+        it = compiled.insert(key, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                                  | QRegularExpression::UseUnicodePropertiesOption));
+    }
+    const auto m = it->match(text);
     if (!m.hasMatch())
         return std::nullopt;
     return m.capturedEnd(0);
