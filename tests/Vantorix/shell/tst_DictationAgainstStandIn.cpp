@@ -6,11 +6,13 @@
 #include "StandInDictation.h"
 
 #include "audio/UnsentRecordings.h"
+#include "foundation/AppSettings.h"
 #include "audio/UnsentResender.h"
 #include "support/TestRunner.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 
 using devservice::FailureAction;
 using devservice::FailureRule;
@@ -140,6 +142,36 @@ private slots:
             QVERIFY2(rig->clientEventNames().contains(name), qPrintable(rig->clientEventNames().join(", ")));
         QTRY_COMPARE(rig->standInEventNames(), rig->clientEventNames());
         UnsentRecordings::shared().removeAll();
+    }
+
+    // Without a second attempt (an on-device engine is chosen) a silent socket
+    // hands the take to HTTP exactly at the time-out.
+    void silentSocketRetriesOverHTTPAtTheTimeOut()
+    {
+        AppSettings::shared().setAgentASREngine("on-device");
+        const auto restore = qScopeGuard([] { AppSettings::shared().setAgentASREngine("server"); });
+        rig->beginTake(1.5);
+        rig->socket->silentAfterStop = true;
+        rig->state().scriptTranscription("after the time-out");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
+        QVERIFY(!rig->vm().hasHedgeTask());
+        const double seconds = rig->vm().pendingNetworkRequest->recordedDurationSeconds;
+        const qint64 timeoutAt = qint64(std::max(6000.0, 1500 + 1.8 * seconds * 1000));
+
+        rig->advance(timeoutAt - 10, 100);
+        QTest::qWait(20);
+        QCOMPARE(rig->uploads(), 0);
+        rig->advance(20, 20);
+        QTRY_COMPARE(rig->pasted(), QStringList{"after the time-out"});
+        QCOMPARE(rig->uploads(), 1);
+        QCOMPARE(rig->socketTakes().first().cancel.value("reason").toString(), QString("adaptive_timeout"));
+        const QStringList events = rig->clientEventNames();
+        QVERIFY2(events.indexOf("vantorix.client.retry.http_fallback") >= 0
+                     && events.indexOf("vantorix.client.retry.http_fallback")
+                            < events.indexOf("vantorix.client.response.received"),
+                 qPrintable(events.join(", ")));
+        QTRY_COMPARE(rig->standInEventNames(), events);
     }
 
     void bothAttemptsAnswerOnce_data()
