@@ -2060,7 +2060,7 @@ void ContentViewModel::invalidateSession(const QString &reason, bool clearDictio
     lastPasteTelemetryContext.reset();
     recentSuccessfulResponseLatenciesMs.clear();
     recentBaselineLatenciesMs.clear();
-    setConversationHistory({});
+    clearConversation();
     isVoiceToChat = false;
     setUserEmail(QString());
     m_s.socket->disconnectSocket();
@@ -2261,5 +2261,11 @@ void ContentViewModel::setVisualizationDamping(double value) { publish(m_visuali
 void ContentViewModel::setContacts(const QList<ContactInfo> &value) { publish(m_contacts, value, &ContentViewModel::contactsChanged); }
 
 void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value) { publish(m_selectedContact, value, &ContentViewModel::selectedContactChanged); }
+
+void ContentViewModel::clearConversation()
+{
+    setConversationHistory({});
+    verboseLog(QStringLiteral("[ContentViewModel] Conversation history cleared"));
+}
 
 void ContentViewModel::setConversationHistory(const QList<ChatMessage> &value) { publish(m_conversationHistory, value, &ContentViewModel::conversationHistoryChanged); }

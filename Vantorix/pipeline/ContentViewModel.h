@@ -232,6 +232,8 @@ public:
     void setContacts(const QList<ContactInfo> &value);
     void setSelectedContact(const std::optional<ContactInfo> &value);
     void setConversationHistory(const QList<ChatMessage> &value);
+    // Starts a new conversation: the history is emptied.
+    void clearConversation();
 
     // Translation targets: the dictation languages without "auto" and the
     // table's last three rows (70 rows, "en" to "hy").

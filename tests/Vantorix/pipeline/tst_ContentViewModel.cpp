@@ -262,12 +262,14 @@ private slots:
         h.vm->stopRecordingAndTranscribe();
         QTRY_COMPARE(h.posts.size(), 1);
         h.vm->recentSuccessfulResponseLatenciesMs = {900};
+        h.vm->setConversationHistory({ChatMessage("user", "hello"), ChatMessage("assistant", "hi")});
 
         h.vm->invalidateSession("Session invalidated", false, invalidateStored);
         QVERIFY(h.posts.first().call->cancelled);
         QVERIFY(!h.vm->pendingNetworkRequest);
         QVERIFY(!h.vm->hasTimeoutTask() && !h.vm->hasHedgeTask());
         QVERIFY(h.vm->recentSuccessfulResponseLatenciesMs.isEmpty());
+        QVERIFY(h.vm->conversationHistory().isEmpty());
         QVERIFY(h.vm->userEmail().isEmpty());
         QVERIFY(!h.socket.connected);
         h.posts.first().complete(ok(R"({"text":"late"})"));
