@@ -103,8 +103,9 @@ public:
                 // spans a quiet part and a loud one does not look periodic
                 if (eLag > 1e-9)
                     best = std::max(best, float(c / std::max(e0, eLag)));
-                // slide the lagged energy by one sample
-                eLag += double(m_window[lag + n]) * m_window[lag + n] - double(m_window[lag]) * m_window[lag];
+                // slide the lagged energy by one sample (the last lag has no next one)
+                if (lag < kMaxLag)
+                    eLag += double(m_window[lag + n]) * m_window[lag + n] - double(m_window[lag]) * m_window[lag];
             }
         }
         m_recent[m_next] = best;

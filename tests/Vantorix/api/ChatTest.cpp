@@ -41,7 +41,7 @@ StreamResult drain(ChatStream &stream)
         r.ended = true;
     };
     auto task = body();
-    QTest::qWaitFor([&] { return r.ended; }, 20000);
+    (void)QTest::qWaitFor([&] { return r.ended; }, 20000);   // the caller reads r.ended
     return r;
 }
 

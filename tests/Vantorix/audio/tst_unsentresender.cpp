@@ -67,7 +67,7 @@ class UnsentResenderTest : public QObject {
     {
         std::optional<UnsentRecordings::Outcome> got;
         r.resend(path, info, [&](const UnsentRecordings::Outcome &o) { got = o; });
-        QTest::qWaitFor([&] { return got.has_value(); }, 10000);
+        (void)QTest::qWaitFor([&] { return got.has_value(); }, 10000);   // the caller checks got
         return got;
     }
 

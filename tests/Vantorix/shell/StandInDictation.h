@@ -130,7 +130,8 @@ public:
         };
         shell = std::make_unique<wiring::DictationShell>(std::move(services));
         shell->resender.reset();   // kept takes stay where the test can see them
-        QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000);
+        if (!QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000))
+            qWarning("the socket was not ready before the take");
     }
 
     void endTake()
