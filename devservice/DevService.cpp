@@ -412,10 +412,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
                     return;
                 guard->write(head + half);
                 guard->flush();
-                QTimer::singleShot(50, guard, [guard] {
-                    if (guard)
-                        guard->abort();
-                });
+                guard->abort();   // the rest never comes
             });
             return;
         }

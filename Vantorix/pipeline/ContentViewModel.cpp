@@ -78,20 +78,10 @@ std::shared_ptr<HTTPCall> postWithNetwork(const QNetworkRequest &request, const 
     std::weak_ptr<ReplyCall> weak = call;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, completion = std::move(completion)] {
         reply->deleteLater();
-        HTTPAnswerInput answer;
-        const auto error = reply->error();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (isTransportError(error)) {
-            answer.errorText = reply->errorString();
-            answer.errorKind = networkFailureKind(error);
-        } else if (!status.isValid()) {
-            answer.isHTTP = false;
-        } else {
-            answer.status = status.toInt();
-            const QByteArray data = reply->readAll();
-            if (!data.isEmpty())
-                answer.data = data;
-        }
+        const QByteArray data = isTransportError(reply->error()) ? QByteArray() : reply->readAll();
+        const HTTPAnswerInput answer = answerInputFromReply(
+            reply->error(), reply->errorString(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute),
+            reply->header(QNetworkRequest::ContentLengthHeader), data);
         completion(answer);
     });
     return call;

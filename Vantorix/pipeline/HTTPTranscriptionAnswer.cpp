@@ -247,3 +247,25 @@ std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error)
         return QStringLiteral("network");
     }
 }
+
+HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,
+                                     const QVariant &status, const QVariant &contentLength, const QByteArray &data)
+{
+    HTTPAnswerInput answer;
+    if (isTransportError(error)) {
+        answer.errorText = errorText;
+        answer.errorKind = networkFailureKind(error);
+    } else if (!status.isValid()) {
+        answer.isHTTP = false;
+    } else if (contentLength.isValid() && data.size() < contentLength.toLongLong()) {
+        // The network stack can finish an answer whose connection closed
+        // midway without an error.
+        answer.errorText = QStringLiteral("The network connection was lost.");
+        answer.errorKind = networkFailureKind(QNetworkReply::RemoteHostClosedError);
+    } else {
+        answer.status = status.toInt();
+        if (!data.isEmpty())
+            answer.data = data;
+    }
+    return answer;
+}

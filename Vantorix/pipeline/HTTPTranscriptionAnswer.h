@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // How a failed answer is reported.
@@ -69,3 +70,9 @@ bool responseHasTranscript(const HTTPAnswerInput &input);
 std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error);
 // Whether the reply's error is a transport failure (not an HTTP status).
 bool isTransportError(QNetworkReply::NetworkError error);
+
+// What a finished reply brought: its error and description, its status
+// attribute, its Content-Length header and its body. An answer shorter than its
+// Content-Length is a lost connection, whatever the network stack reported.
+HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,
+                                     const QVariant &status, const QVariant &contentLength, const QByteArray &data);

@@ -132,8 +132,12 @@ private slots:
                            {{"path", "/vantorix/plans"}, {"action", "cut"}, {"status", 200},
                             {"body", QJsonObject{{"text", "a rather long transcript"}}}, {"times", -1}}).status, 200);
         const HttpResult cut = http.call("GET", api("/vantorix/plans"), session.token);
-        QCOMPARE(int(cut.error), int(QNetworkReply::RemoteHostClosedError));
+        // Qt reports the closed connection as an error, or (when the close is read
+        // with the data) as a finished answer shorter than its Content-Length.
         QVERIFY(cut.body.size() < 20);
+        QVERIFY2(cut.error == QNetworkReply::RemoteHostClosedError
+                     || (cut.error == QNetworkReply::NoError && cut.header("Content-Length").toInt() > cut.body.size()),
+                 qPrintable(QString::number(int(cut.error))));
 
         QCOMPARE(http.call("POST", api("/__control/failure"), {}, {{"path", "/x"}, {"action", "later"}}).status, 400);
     }

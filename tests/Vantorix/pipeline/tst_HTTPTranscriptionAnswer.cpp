@@ -179,6 +179,47 @@ private slots:
         QVERIFY(isTransportError(error));
         QVERIFY(!isTransportError(QNetworkReply::ContentNotFoundError));
     }
+
+    // What a finished reply is read as; a body shorter than its Content-Length
+    // is a lost connection even when the network stack reported none.
+    void readingReplies_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QVariant>("status");
+        QTest::addColumn<QVariant>("contentLength");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("kind");   // failure kind, "" for an HTTP answer
+        QTest::addColumn<int>("httpStatus");
+        const QByteArray body = R"({"text":"hello"})";
+        QTest::newRow("whole answer") << int(QNetworkReply::NoError) << QVariant(200) << QVariant(body.size()) << body
+                                      << "" << 200;
+        QTest::newRow("no length given") << int(QNetworkReply::NoError) << QVariant(200) << QVariant() << body << ""
+                                         << 200;
+        QTest::newRow("cut short") << int(QNetworkReply::NoError) << QVariant(200) << QVariant(body.size() * 2) << body
+                                   << "offline" << 0;
+        QTest::newRow("HTTP error status") << int(QNetworkReply::InternalServerError) << QVariant(500) << QVariant(2)
+                                           << QByteArray("{}") << "" << 500;
+        QTest::newRow("connection refused") << int(QNetworkReply::ConnectionRefusedError) << QVariant() << QVariant()
+                                            << QByteArray() << "offline" << 0;
+        QTest::newRow("timed out") << int(QNetworkReply::TimeoutError) << QVariant() << QVariant() << QByteArray()
+                                   << "timeout" << 0;
+    }
+    void readingReplies()
+    {
+        QFETCH(int, error);
+        QFETCH(QVariant, status);
+        QFETCH(QVariant, contentLength);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, kind);
+        QFETCH(int, httpStatus);
+        const HTTPAnswerInput in = answerInputFromReply(QNetworkReply::NetworkError(error), "why", status,
+                                                        contentLength, data);
+        QCOMPARE(in.errorKind.value_or(QString()), kind);
+        QCOMPARE(in.errorText.has_value(), !kind.isEmpty());
+        QCOMPARE(in.status, httpStatus);
+        if (httpStatus == 200)
+            QVERIFY(responseHasTranscript(in));
+    }
 };
 
 VANTORIX_TEST(HTTPTranscriptionAnswerTest)
