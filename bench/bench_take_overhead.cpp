@@ -16,6 +16,7 @@
 //
 //   bench_take_overhead [takes=1000] [transport=both|socket|http]
 
+#include "ProcessStatus.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
 #include "pipeline/InsertionTarget.h"
@@ -72,16 +73,7 @@ constexpr int kBufferFrames = 4096;
 QElapsedTimer g_clock;
 qint64 nowNs() { return g_clock.nsecsElapsed(); }
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::statusKb;
 
 // Bytes of the main heap arena in use (a leak shows here even when the
 // resident set hides it in freed pages); worker threads' arenas are not counted.

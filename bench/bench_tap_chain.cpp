@@ -5,6 +5,7 @@
 //
 //   bench_tap_chain [minutes=30] [preset=compact_16k] [take file=/tmp/bench_take.wav]
 
+#include "ProcessStatus.h"
 #include "audio/AudioQualityPresets.h"
 #include "audio/InputTap.h"
 #include "audio/RecordingTail.h"
@@ -30,16 +31,7 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::statusKb;
 
 // Speech-like input: a voiced buzz (120 Hz with harmonics) in syllables of
 // 200 ms, pauses, and a steady noise bed.
