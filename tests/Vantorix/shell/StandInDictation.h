@@ -15,6 +15,7 @@
 #include "pipeline/TakeFiles.h"
 #include "transcription/WebSocketService.h"
 #include "shell/ServiceWiring.h"
+#include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "pipeline/TranscriptRouter.h"
 
@@ -218,6 +219,27 @@ public:
 
 private:
     int m_count = 0;
+};
+
+// A test class on one rig: the stand-in and the session live for the class,
+// each test's take ends with it, and nothing kept outlives the test.
+class RigTest : public QObject {
+    Q_OBJECT
+protected:
+    std::unique_ptr<Rig> rig;
+
+private slots:
+    void initTestCase()
+    {
+        rig = std::make_unique<Rig>();
+        QVERIFY(rig->started);
+    }
+    void cleanupTestCase() { rig.reset(); }
+    void cleanup()
+    {
+        rig->endTake();
+        UnsentRecordings::shared().removeAll();
+    }
 };
 
 } // namespace standin

@@ -11,9 +11,8 @@
 using devservice::FailureAction;
 using devservice::FailureRule;
 
-class CancelAgainstStandIn : public QObject {
+class CancelAgainstStandIn : public standin::RigTest {
     Q_OBJECT
-    std::unique_ptr<standin::Rig> rig;
 
     // A late HTTP answer: the real transcript, 400 ms after the upload.
     void delayHTTPAnswers()
@@ -28,13 +27,6 @@ class CancelAgainstStandIn : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        rig = std::make_unique<standin::Rig>();
-        QVERIFY(rig->started);
-    }
-    void cleanupTestCase() { rig.reset(); }
-    void cleanup() { rig->endTake(); }
 
     void cancelAtEveryStage_data()
     {

@@ -32,18 +32,10 @@ FailureRule transcribeRule(FailureAction action, int delayMs = 0)
 
 } // namespace
 
-class DictationAgainstStandIn : public QObject {
+class DictationAgainstStandIn : public standin::RigTest {
     Q_OBJECT
-    std::unique_ptr<standin::Rig> rig;
 
 private slots:
-    void initTestCase()
-    {
-        rig = std::make_unique<standin::Rig>();
-        QVERIFY(rig->started);
-    }
-    void cleanupTestCase() { rig.reset(); }
-    void cleanup() { rig->endTake(); }
 
     void socketTakeEndToEnd()
     {

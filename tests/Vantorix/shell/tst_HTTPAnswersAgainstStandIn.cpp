@@ -29,22 +29,10 @@ bool matches(const QString &pattern, const QString &text)
 
 } // namespace
 
-class HTTPAnswersAgainstStandIn : public QObject {
+class HTTPAnswersAgainstStandIn : public standin::RigTest {
     Q_OBJECT
-    std::unique_ptr<standin::Rig> rig;
 
 private slots:
-    void initTestCase()
-    {
-        rig = std::make_unique<standin::Rig>();
-        QVERIFY(rig->started);
-    }
-    void cleanupTestCase() { rig.reset(); }
-    void cleanup()
-    {
-        rig->endTake();
-        UnsentRecordings::shared().removeAll();
-    }
 
     void answers_data()
     {
