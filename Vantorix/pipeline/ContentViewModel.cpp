@@ -1839,12 +1839,7 @@ void ContentViewModel::cancelRecording()
     // A take cancelled while the microphone listens past the release has no end to wait for.
     cancelTimer(m_tailFallbackTimer);
     releaseCapture();
-    for (const auto &task : std::as_const(m_pendingHTTPTasks))
-        task->cancel();
-    m_pendingHTTPTasks.clear();
-    for (const auto &task : std::as_const(m_pendingHedgeTasks))
-        task->cancel();
-    m_pendingHedgeTasks.clear();
+    cancelHTTPTasks();
     cancelDirectTranscription();
     m_s.socket->cancelRecording(QStringLiteral("client_cancel"), true);
     recordingURL.reset();
@@ -1861,6 +1856,15 @@ void ContentViewModel::cancelRecording()
         self->setAudioLevel(0);
         self->setPermissionStatusMessage(QStringLiteral("Recording canceled"));
     });
+}
+
+void ContentViewModel::cancelHTTPTasks()
+{
+    for (auto *tasks : {&m_pendingHTTPTasks, &m_pendingHedgeTasks}) {
+        for (const auto &task : std::as_const(*tasks))
+            task->cancel();
+        tasks->clear();
+    }
 }
 
 void ContentViewModel::releaseCapture()
@@ -2037,12 +2041,7 @@ void ContentViewModel::invalidateSession(const QString &reason, bool clearDictio
     cancelTimer(m_timeoutTimer);
     cancelTimer(m_hedgeTimer);
     // Answers still on their way must not be pasted into the next session.
-    for (const auto &task : std::as_const(m_pendingHTTPTasks))
-        task->cancel();
-    m_pendingHTTPTasks.clear();
-    for (const auto &task : std::as_const(m_pendingHedgeTasks))
-        task->cancel();
-    m_pendingHedgeTasks.clear();
+    cancelHTTPTasks();
     cancelDirectTranscription();
     pendingNetworkRequest.reset();
     responseGate.clear();

@@ -475,6 +475,8 @@ private:
     double msSince(const QDateTime &t) const;
     void queueOnMain(std::function<void()> fn);
     void cancelTimer(Scheduler::TimerId &id);
+    // Aborts every running upload and second attempt; their answers are dropped.
+    void cancelHTTPTasks();
     void armResponseTimeout(const QUuid &id, double ms);
     void failAttemptEarly(const PendingNetworkRequest &request, const QString &responder, const QString &reason,
                           const QString &eventMessage, const std::function<void()> &effects, bool callCompletion);
