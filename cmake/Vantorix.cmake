@@ -44,11 +44,28 @@ function(vantorix_test_suite name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
-    add_test(NAME ${name} COMMAND ${exe})
-    set_tests_properties(${name} PROPERTIES
-        LABELS ${ARG_LABEL}
-        TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    # One CTest entry per registered class, so a failure names its class and
+    # classes of one executable run in parallel. Reconfigures when a source changes.
+    set(classes "")
+    foreach(src IN LISTS ARG_SOURCES)
+        get_filename_component(path ${src} ABSOLUTE)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+        file(STRINGS ${path} lines REGEX "^[ \t]*VANTORIX_TEST\\([A-Za-z0-9_]+\\)")
+        foreach(line IN LISTS lines)
+            string(REGEX REPLACE "^[ \t]*VANTORIX_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" cls "${line}")
+            list(APPEND classes ${cls})
+        endforeach()
+    endforeach()
+    if(NOT classes)
+        message(FATAL_ERROR "${exe}: no VANTORIX_TEST(Class) in its sources")
+    endif()
+    foreach(cls IN LISTS classes)
+        add_test(NAME ${name}.${cls} COMMAND ${exe} ${cls})
+        set_tests_properties(${name}.${cls} PROPERTIES
+            LABELS ${ARG_LABEL}
+            TIMEOUT ${ARG_TIMEOUT}
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTORIX_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    endforeach()
 endfunction()
 
 add_library(vantorix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestRunner.cpp)

@@ -5,6 +5,7 @@
 #include "MachineIdentity.h"
 #include "Paths.h"
 #include "SecretStore.h"
+#include "CachingSecretStore.h"
 #include "UserDefaults.h"
 #include "linux/LinuxContactsProvider.h"
 #include "linux/LinuxMachineIdentity.h"
@@ -38,7 +39,9 @@ void installServices(SecretStore &secrets, MachineIdentity &identity, ContactsPr
 
 void installLinuxServices()
 {
-    static LinuxSecretStore secrets;
+    // The keyring is asked once per item; key presses read the token from memory.
+    static LinuxSecretStore keyring;
+    static CachingSecretStore secrets(keyring);
     static LinuxMachineIdentity identity;
     static LinuxContactsProvider contacts;
     installServices(secrets, identity, contacts,

@@ -6,8 +6,9 @@
 // "marrowfen.vantorix.session", account "access_token"); no code but this one
 // reads or writes it there. A plain copy left in the user defaults by older
 // versions ("access_token") is moved into the secret store when found, and
-// removed only once the secret store holds it. Nothing is cached: every call is
-// one query, so a deleted or replaced token is seen by the next request.
+// removed only once the secret store holds it. The application installs a
+// secret store that keeps answers in memory, so the desktop's keyring is asked
+// once and not on every key press; the token written here replaces that copy.
 //
 // The system keychain's accessibility classes (after first unlock, this device
 // only) have no Secret Service equivalent; the desktop's keyring locks and

@@ -1,5 +1,6 @@
 #include "support/TestRunner.h"
 
+#include "CachingSecretStore.h"
 #include "linux/LinuxSecretStore.h"
 #include "memory/MemorySecretStore.h"
 
@@ -97,6 +98,54 @@ private slots:
         QCOMPARE(store.remove("s", "a"), Status::Error);
         store.setFailing(false);
         QCOMPARE(store.read("s", "a").value, QByteArray("v"));
+    }
+};
+
+class CachingSecretStoreTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void contract()
+    {
+        MemorySecretStore keyring;
+        CachingSecretStore store(keyring);
+        checkContract(store, "com.vantorix.test");
+        QCOMPARE(keyring.itemCount(), 0);
+    }
+
+    // Once read, a value (or its absence) comes from memory: the keyring going
+    // away afterwards does not change what callers see.
+    void readsTheKeyringOncePerItem()
+    {
+        MemorySecretStore keyring;
+        QCOMPARE(keyring.add("s", "token", "t1"), Status::Ok);
+        CachingSecretStore store(keyring);
+        QCOMPARE(store.read("s", "token").value, QByteArray("t1"));
+        QCOMPARE(store.read("s", "absent").status, Status::NotFound);
+        keyring.setFailing(true);
+        QCOMPARE(store.read("s", "token").value, QByteArray("t1"));
+        QCOMPARE(store.read("s", "absent").status, Status::NotFound);
+    }
+
+    // A keyring that could not be reached is asked again next time, and a write
+    // it refused leaves no value in memory that it does not hold.
+    void failuresAreNotRemembered()
+    {
+        MemorySecretStore keyring;
+        CachingSecretStore store(keyring);
+        keyring.setFailing(true);
+        QCOMPARE(store.read("s", "token").status, Status::Error);
+        QCOMPARE(store.add("s", "token", "t1"), Status::Error);
+        keyring.setFailing(false);
+        QCOMPARE(store.read("s", "token").status, Status::NotFound);
+
+        QCOMPARE(store.add("s", "token", "t1"), Status::Ok);
+        keyring.setFailing(true);
+        QCOMPARE(store.update("s", "token", "t2"), Status::Error);
+        keyring.setFailing(false);
+        QCOMPARE(store.read("s", "token").value, QByteArray("t1"));
+        QCOMPARE(store.remove("s", "token"), Status::Ok);
+        keyring.setFailing(true);
+        QCOMPARE(store.read("s", "token").status, Status::NotFound);
     }
 };
 
@@ -205,5 +254,6 @@ private slots:
 };
 
 VANTORIX_TEST(MemorySecretStoreTest)
+VANTORIX_TEST(CachingSecretStoreTest)
 VANTORIX_TEST(LinuxSecretStoreTest)
 #include "tst_SecretStore.moc"
