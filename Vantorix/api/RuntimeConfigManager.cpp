@@ -1,4 +1,5 @@
 #include "api/RuntimeConfigManager.h"
+#include "foundation/DetachedTask.h"
 
 #include "api/APIError.h"
 #include "api/APIService.h"
@@ -48,7 +49,7 @@ void RuntimeConfigManager::refreshIfStale()
     const Clock &clock = m_clock ? *m_clock : Clock::shared();
     if (m_lastFetchDate && m_lastFetchDate->msecsTo(clock.now()) < qint64(m_cacheTTL * 1000.0))
         return;
-    refresh();   // runs on in the background; the task is not awaited
+    startDetached(refresh(), QStringLiteral("[RuntimeConfigManager] refresh"));
 }
 
 QCoro::Task<void> RuntimeConfigManager::refresh()

@@ -1,4 +1,5 @@
 #include "AddOpenRouterModelView.h"
+#include "foundation/DetachedTask.h"
 #include "OpenRouterTranscription.h"
 
 #include "foundation/AppSettings.h"
@@ -45,7 +46,8 @@ void AddOpenRouterModel::submit()
         return;
     m_checking = true;
     emit changed();
-    runCheck(QPointer<AddOpenRouterModel>(this), ++m_generation, m_modelID);
+    startDetached(runCheck(QPointer<AddOpenRouterModel>(this), ++m_generation, m_modelID),
+                  QStringLiteral("[AddOpenRouterModel] check"));
 }
 
 void AddOpenRouterModel::cancel()

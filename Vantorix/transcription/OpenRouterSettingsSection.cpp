@@ -1,4 +1,5 @@
 #include "OpenRouterSettingsSection.h"
+#include "foundation/DetachedTask.h"
 #include "AddOpenRouterModelView.h"
 #include "OpenRouterTranscription.h"
 #include "TranscriptionModelCatalog.h"
@@ -102,7 +103,8 @@ void OpenRouterSettingsSectionModel::saveAndEnable()
     const QString trimmed = m_key.trimmed();
     m_busy = true;
     emit changed();
-    runSave(QPointer<OpenRouterSettingsSectionModel>(this), trimmed);
+    startDetached(runSave(QPointer<OpenRouterSettingsSectionModel>(this), trimmed),
+                  QStringLiteral("[OpenRouterSettingsSection] save"));
 }
 
 QCoro::Task<void> OpenRouterSettingsSectionModel::runSave(QPointer<OpenRouterSettingsSectionModel> self, QString key)
@@ -136,7 +138,8 @@ void OpenRouterSettingsSectionModel::testSavedKey()
         return;
     m_busy = true;
     emit changed();
-    runTest(QPointer<OpenRouterSettingsSectionModel>(this));
+    startDetached(runTest(QPointer<OpenRouterSettingsSectionModel>(this)),
+                  QStringLiteral("[OpenRouterSettingsSection] key test"));
 }
 
 QCoro::Task<void> OpenRouterSettingsSectionModel::runTest(QPointer<OpenRouterSettingsSectionModel> self)

@@ -1,4 +1,5 @@
 #include "WebSocketService.h"
+#include "foundation/DetachedTask.h"
 #include "ServiceEndpoints.h"
 
 #include "api/APIService.h"
@@ -525,7 +526,8 @@ void WebSocketService::refreshAfterAuthError(const QString &message)
     }
     wsLog(QStringLiteral("Auth error — attempting token refresh before invalidating session"));
     m_authRefreshInFlight = true;
-    runAuthRefresh(QPointer<WebSocketService>(this), m_tokenRefresher, message);
+    startDetached(runAuthRefresh(QPointer<WebSocketService>(this), m_tokenRefresher, message),
+                  QStringLiteral("[WebSocketService] token refresh"));
 }
 
 // A coroutine's parameters live in its frame, so nothing here outlives its owner.
