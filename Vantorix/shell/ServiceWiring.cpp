@@ -26,6 +26,7 @@ void installServices(bool headless)
         platform::installMemoryServices();
     else
         platform::installLinuxServices();
+    useX11Hotkeys(!headless);
 
     VantorixSessionManager::setProjectsAvailabilityRefresher(
         [] { ProjectsStore::shared().updateAvailability(); });
@@ -74,6 +75,7 @@ DictationShell::DictationShell(ContentViewModel::Services services)
     };
     resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
     resender->install(UnsentRecordings::shared());
+    hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
 }
 
 DictationShell::~DictationShell() = default;

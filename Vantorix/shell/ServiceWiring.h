@@ -6,6 +6,7 @@
 
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
+#include "shell/HotkeyWiring.h"
 
 #include <QString>
 #include <memory>
@@ -46,6 +47,8 @@ struct DictationShell {
     std::unique_ptr<TakeControl> takeControl;
     // Re-delivers takes whose text did not come back.
     std::unique_ptr<UnsentResender> resender;
+    // The global hot keys, leading to takeControl.
+    std::unique_ptr<HotkeyWiring> hotkeys;
 };
 
 }

@@ -1,0 +1,122 @@
+#include "hotkeys/HotkeyHandler.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+
+#include <QPointer>
+
+namespace {
+void log(const QString &line) { verboseLog(QStringLiteral("HotkeyHandler: ") + line); }
+constexpr quint32 kAIKeyCode = 8;          // C
+constexpr quint32 kAIModifiers = 768;      // command + shift
+} // namespace
+
+HotkeyHandler::HotkeyHandler(HotkeyGrabber &grabber, AppSettings &settings, QObject *parent)
+    : QObject(parent), m_grabber(grabber), m_settings(settings)
+{
+}
+
+HotkeyHandler::~HotkeyHandler()
+{
+    if (m_hotKeyRef)
+        m_grabber.unregisterHotKey(*m_hotKeyRef);
+    if (m_aiHotKeyRef)
+        m_grabber.unregisterHotKey(*m_aiHotKeyRef);
+    if (m_eventHandlerRef)
+        m_grabber.removeHandler(*m_eventHandlerRef);
+}
+
+void HotkeyHandler::setActive(bool active)
+{
+    if (m_isActive == active)
+        return;
+    m_isActive = active;
+    Q_EMIT isActiveChanged();
+}
+
+void HotkeyHandler::startListening()
+{
+    if (m_isActive)
+        return;
+    registerHotkey();
+    registerAIHotkey();
+    setActive(true);
+    log(QStringLiteral("Started listening"));
+}
+
+void HotkeyHandler::stopListening()
+{
+    if (m_hotKeyRef)
+        m_grabber.unregisterHotKey(*m_hotKeyRef);
+    m_hotKeyRef.reset();
+    if (m_aiHotKeyRef)
+        m_grabber.unregisterHotKey(*m_aiHotKeyRef);
+    m_aiHotKeyRef.reset();
+    setActive(false);
+    log(QStringLiteral("Stopped listening"));
+}
+
+void HotkeyHandler::reregisterHotkey()
+{
+    if (m_hotKeyRef)
+        m_grabber.unregisterHotKey(*m_hotKeyRef);
+    m_hotKeyRef.reset();
+    registerHotkey();
+    log(QStringLiteral("Re-registered hotkey"));
+}
+
+void HotkeyHandler::installEventHandler()
+{
+    QPointer<HotkeyHandler> self(this);
+    HotkeyGrabber::Ref ref = 0;
+    const int status = m_grabber.installHandler({HotKeyEventKind::Pressed}, [self](const HotKeyEvent &event) {
+        if (!self || event.id.signature != kSignature)
+            return HotkeyGrabber::kEventNotHandled;
+        std::function<void()> HotkeyHandler::*callback = nullptr;
+        if (event.id.id == 1)
+            callback = &HotkeyHandler::onHotkeyPressed;
+        else if (event.id.id == 2)
+            callback = &HotkeyHandler::onAIHotkeyPressed;
+        else
+            return HotkeyGrabber::kEventNotHandled;
+        QMetaObject::invokeMethod(self, [self, callback] {
+            if (self && (self->*callback))
+                (self->*callback)();
+        }, Qt::QueuedConnection);
+        return 0;
+    }, &ref);
+    if (status == 0)
+        m_eventHandlerRef = ref;
+    else
+        log(QStringLiteral("Failed to install event handler: %1").arg(status));
+}
+
+void HotkeyHandler::registerHotkey()
+{
+    if (!m_eventHandlerRef)
+        installEventHandler();
+    const quint32 keyCode = m_settings.hotkeyKeyCode();
+    const quint32 modifiers = m_settings.hotkeyModifiers();
+    HotkeyGrabber::Ref ref = 0;
+    const int status = m_grabber.registerHotKey(keyCode, modifiers, {kSignature, 1}, &ref);
+    if (status == 0) {
+        m_hotKeyRef = ref;
+        log(QStringLiteral("Successfully registered hotkey (keyCode: %1, modifiers: %2)").arg(keyCode).arg(modifiers));
+    } else {
+        log(QStringLiteral("Failed to register hotkey: %1").arg(status));
+    }
+}
+
+void HotkeyHandler::registerAIHotkey()
+{
+    if (!m_eventHandlerRef)
+        installEventHandler();
+    HotkeyGrabber::Ref ref = 0;
+    const int status = m_grabber.registerHotKey(kAIKeyCode, kAIModifiers, {kSignature, 2}, &ref);
+    if (status == 0) {
+        m_aiHotKeyRef = ref;
+        log(QStringLiteral("Successfully registered AI hotkey (Cmd+Shift+C)"));
+    } else {
+        log(QStringLiteral("Failed to register AI hotkey: %1").arg(status));
+    }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The clipboard panels' system-wide keys: the clipboard history key
+// (AppSettings' hotkeyKeyCode and hotkeyModifiers, Command-Shift-V unless
+// changed) and the fixed Ask-AI key Command-Shift-C, registered under the
+// signature "FNIK" (ids 1 and 2). Presses run the callbacks on the main
+// thread, never inside the dispatch; events of other signatures are passed on.
+
+#include "platform/HotkeyGrabber.h"
+
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class AppSettings;
+
+class HotkeyHandler : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
+public:
+    static constexpr quint32 kSignature = fourCharCode("FNIK");
+
+    HotkeyHandler(HotkeyGrabber &grabber, AppSettings &settings, QObject *parent = nullptr);
+    ~HotkeyHandler() override;
+
+    std::function<void()> onHotkeyPressed;
+    std::function<void()> onAIHotkeyPressed;
+
+    bool isActive() const { return m_isActive; }
+
+    void startListening();
+    void stopListening();
+    // Registers the history key again from the settings (whatever isActive says).
+    void reregisterHotkey();
+
+    bool hasHotKey() const { return m_hotKeyRef.has_value(); }
+    bool hasAIHotKey() const { return m_aiHotKeyRef.has_value(); }
+
+Q_SIGNALS:
+    void isActiveChanged();
+
+private:
+    void registerHotkey();
+    void registerAIHotkey();
+    void installEventHandler();
+    void setActive(bool active);
+
+    HotkeyGrabber &m_grabber;
+    AppSettings &m_settings;
+    bool m_isActive = false;
+    std::optional<HotkeyGrabber::Ref> m_hotKeyRef;
+    std::optional<HotkeyGrabber::Ref> m_aiHotKeyRef;
+    std::optional<HotkeyGrabber::Ref> m_eventHandlerRef;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The settings keys and notification names of the global hot keys, with their
+// defaults. The three keys of each voice shortcut live with VoiceHotkeyShortcut.
+
+#include <QString>
+
+class UserDefaults;
+
+namespace hotkeysettings {
+
+template <class T> struct Key {
+    QString name;
+    T defaultValue;
+};
+
+// The translate shortcut is in use at all.
+inline const Key<bool> translateShortcutEnabled{QStringLiteral("translateShortcutEnabled"), false};
+// The language pair of a translate take.
+inline const Key<QString> translateShortcutFrom{QStringLiteral("translateShortcutFrom"), QStringLiteral("auto")};
+inline const Key<QString> translateShortcutTo{QStringLiteral("translateShortcutTo"), QStringLiteral("en")};
+
+bool read(UserDefaults &defaults, const Key<bool> &key);
+QString read(UserDefaults &defaults, const Key<QString> &key);
+
+// Posted (no object) when a voice shortcut was saved or the translate
+// shortcut was switched on or off.
+inline const QString kVoiceHotkeysChanged = QStringLiteral("VoiceHotkeysChanged");
+// Names the hot-key manager answers to.
+inline const QString kHotkeyManagerSuspend = QStringLiteral("HotkeyManagerSuspend");
+inline const QString kHotkeyManagerResume = QStringLiteral("HotkeyManagerResume");
+
+} // namespace hotkeysettings

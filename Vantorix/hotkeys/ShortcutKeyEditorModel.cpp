@@ -1,0 +1,45 @@
+#include "hotkeys/ShortcutKeyEditorModel.h"
+
+#include "hotkeys/VoiceHotkeyShortcut.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+
+ShortcutKeyEditorModel::ShortcutKeyEditorModel(VoiceHotkeyTarget target, VoiceHotkeyStore &store, QObject *parent)
+    : QObject(parent), m_target(target), m_store(store)
+{
+}
+
+void ShortcutKeyEditorModel::handleEditorKey(quint32 keyCode, quint64 eventFlags)
+{
+    if (keyCode == 53) {
+        Q_EMIT done();
+        return;
+    }
+    const quint32 modifiers = VoiceHotkeyShortcut::carbonKeyModifiers(eventFlags);
+    if (modifiers == 0)
+        return;
+    VoiceHotkeyShortcut{modifiers, keyCode, false}.save(m_target, m_store.defaults(), m_store.notifications());
+    m_store.reload();
+    Q_EMIT done();
+}
+
+void ShortcutKeyEditorModel::resetToDefault()
+{
+    VoiceHotkeyShortcut::defaultShortcut(m_target).save(m_target, m_store.defaults(), m_store.notifications());
+    m_store.reload();
+    Q_EMIT done();
+}
+
+bool ShortcutKeyEditorModel::showsReset() const
+{
+    return m_store.shortcut(m_target) != VoiceHotkeyShortcut::defaultShortcut(m_target);
+}
+
+QString ShortcutKeyEditorModel::resetTitle() const
+{
+    return QStringLiteral("Use ") + VoiceHotkeyShortcut::defaultShortcut(m_target).keycapLabels().join(QLatin1Char(' '));
+}
+
+QString ShortcutKeyEditorModel::switchTitle() const
+{
+    return m_target == VoiceHotkeyTarget::Translate ? QStringLiteral("Translate keys") : QStringLiteral("Chat keys");
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A settings row with a title and a menu-style picker of options given as
+// (code, display name) pairs: the picker shows the names and reports the
+// chosen code.
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+
+class SettingsPickerRowWithLabels : public QWidget {
+    Q_OBJECT
+public:
+    using Option = QPair<QString, QString>;
+
+    SettingsPickerRowWithLabels(const QString &title, QList<Option> options, const QString &selection,
+                                QWidget *parent = nullptr);
+
+    QString title() const;
+    QString selection() const;
+    QString selectionName() const;
+    // Shows another code (no signal).
+    void setSelection(const QString &code);
+    QList<Option> options() const { return m_options; }
+    QComboBox *picker() const { return m_picker; }
+
+Q_SIGNALS:
+    void selectionChosen(const QString &code);
+
+private:
+    QList<Option> m_options;
+    QLabel *m_title;
+    QComboBox *m_picker;
+};

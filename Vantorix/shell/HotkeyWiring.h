@@ -1,0 +1,43 @@
+#pragma once
+// The global hot keys of the running program: one key grabber (X11 when the
+// application runs on a display, memory otherwise), the hot-key manager whose
+// take callbacks lead to the shell's take handlers, the store of the voice
+// shortcuts, and the clipboard panels' key handler (its owner, the clipboard
+// feature, sets its callbacks and starts it).
+
+#include <functional>
+#include <memory>
+
+class HotkeyGrabber;
+class HotkeyHandler;
+class HotkeyManager;
+class TakeControl;
+class ViewModelTakeModel;
+class VoiceHotkeyStore;
+class ContentViewModel;
+
+namespace wiring {
+
+struct DictationShell;
+
+// Which grabber the next HotkeyWiring uses: the X11 one (on $DISPLAY) or the
+// memory one. The application turns X11 on when it is not headless; tests
+// and headless runs keep memory, or install a grabber of their own.
+void useX11Hotkeys(bool on);
+void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> factory);
+std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber();
+
+struct HotkeyWiring {
+    HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl);
+    ~HotkeyWiring();
+    HotkeyWiring(const HotkeyWiring &) = delete;
+    HotkeyWiring &operator=(const HotkeyWiring &) = delete;
+
+    std::unique_ptr<HotkeyGrabber> grabber;
+    std::shared_ptr<ViewModelTakeModel> takeModel;
+    std::unique_ptr<HotkeyManager> manager;
+    std::unique_ptr<VoiceHotkeyStore> store;
+    std::unique_ptr<HotkeyHandler> clipboardKeys;
+};
+
+} // namespace wiring

@@ -1,0 +1,273 @@
+#include "support/TestRunner.h"
+
+#include "HotkeyRig.h"
+
+#include "hotkeys/ShortcutKeyEditorModel.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/VoiceHotkeysSettingsModel.h"
+#include "hotkeys/views/Keycap.h"
+#include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+#include "hotkeys/views/ShortcutKeycaps.h"
+#include "hotkeys/views/VoiceHotkeysSettingsSection.h"
+#include "home/core/AccentColors.h"
+#include "settings/views/SettingsPickerRowWithLabels.h"
+#include "settings/views/SettingsSection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace hotkeyrig;
+
+namespace {
+
+// Renders a widget beside the test executable and tells whether anything was drawn.
+bool renderNonBlank(QWidget &w, const QString &name)
+{
+    w.adjustSize();
+    QImage image(w.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w.render(&image);
+    image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name + QStringLiteral(".png")));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return true;
+    return false;
+}
+
+struct Views {
+    UserDefaults defaults;
+    NotificationCenter notifications;
+    VoiceHotkeyStore store{defaults, notifications};
+    MemoryTakeModel model;
+};
+
+} // namespace
+
+class HotkeyViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void editorRecordsAKeyWithModifiers()
+    {
+        Views v;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit(&window);
+        auto *button = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 13, true, v.store, &window);
+        auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, v.store, &window);
+        layout->addWidget(field);
+        layout->addWidget(button);
+        layout->addWidget(editor);
+        window.show();
+        QVERIFY(editor->hasKeyMonitor());
+        QSignalSpy done(editor, &ShortcutKeyEditor::done);
+
+        // A plain key or Fn alone: swallowed, nothing saved, the editor stays.
+        QTest::keyClick(field, Qt::Key_K);
+        QTest::keyClick(field, Qt::Key_Shift, Qt::ShiftModifier);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(done.count(), 0);
+        QCOMPARE(v.store.dictation(), VoiceHotkeyShortcut::defaultShortcut(VoiceHotkeyTarget::Dictation));
+
+        QTest::keyClick(field, Qt::Key_D, Qt::MetaModifier | Qt::ShiftModifier);
+        QCOMPARE(v.store.dictation(), (VoiceHotkeyShortcut{0x300, 2, false}));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(button->keycaps()->labels(), (QStringList{"\u2318", "\u21e7", "D"}));
+        QCOMPARE(button->accessibilityValue(), QStringLiteral("\u2318\u21e7D"));
+        QVERIFY(editor->resetButton()->isVisibleTo(editor));
+        QCOMPARE(editor->resetButton()->text(), QStringLiteral("Use fn"));
+        QVERIFY(renderNonBlank(window, QStringLiteral("shortcut_editor")));
+
+        editor->hide();
+        QVERIFY(!editor->hasKeyMonitor());
+        QTest::keyClick(field, Qt::Key_K);
+        QCOMPARE(field->text(), QStringLiteral("k"));   // keys flow again
+    }
+
+    void escapeClosesWithoutSaving_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("escape") << int(Qt::NoModifier);
+        QTest::newRow("command escape") << int(Qt::MetaModifier);
+    }
+    void escapeClosesWithoutSaving()
+    {
+        QFETCH(int, modifiers);
+        Views v;
+        ShortcutKeyEditor editor(VoiceHotkeyTarget::Chat, std::nullopt, v.store);
+        editor.show();
+        QSignalSpy done(&editor, &ShortcutKeyEditor::done);
+        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
+        QTest::keyClick(&editor, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(posted.count(), 0);
+    }
+
+    void resetGoesBackToTheDefault()
+    {
+        Views v;
+        VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
+        ShortcutKeyEditor editor(VoiceHotkeyTarget::Chat, std::nullopt, v.store);
+        editor.show();
+        QCOMPARE(editor.resetButton()->text(), QStringLiteral("Use fn \u21e7"));
+        QVERIFY(editor.resetButton()->isVisible());
+        QSignalSpy done(&editor, &ShortcutKeyEditor::done);
+        editor.resetButton()->click();
+        QCOMPARE(v.store.chat(), (VoiceHotkeyShortcut{0x1000200, 0, true}));
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!editor.resetButton()->isVisible());   // already at the default
+        QCOMPARE(ShortcutKeyEditorModel(VoiceHotkeyTarget::Translate, v.store).resetTitle(), QStringLiteral("Use fn \u2325"));
+    }
+
+    void buttonTexts()
+    {
+        Views v;
+        ShortcutKeyButton button(VoiceHotkeyTarget::Translate, QStringLiteral("hold"), true, 13, false, v.store);
+        QCOMPARE(button.toolTip(), QStringLiteral("Change the translate keys"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Translate keys"));
+        QCOMPARE(button.accessibleDescription(), QStringLiteral("Sets other keys"));
+        QCOMPARE(button.accessibilityValue(), QStringLiteral("Off"));
+        QVERIFY(!button.keycaps()->isVisibleTo(&button));
+        QCOMPARE(button.backgroundColor().alpha(), 0);
+        button.setEditing(true);
+        QCOMPARE(button.backgroundColor(), accentBlueWash());
+        QSignalSpy clicked(&button, &ShortcutKeyButton::clicked);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+
+        ShortcutKeycaps caps(VoiceHotkeyShortcut{0x1000200, 0, true}, 13);
+        QCOMPARE(caps.accessibleName(), QStringLiteral("Fn + \u21e7"));
+        QCOMPARE(Keycap::capSize(QStringLiteral("fn"), 13).height(), 21);
+        QVERIFY(Keycap::capSize(QStringLiteral("\u2318"), 13).width() >= 22);
+        QVERIFY(renderNonBlank(caps, QStringLiteral("shortcut_keycaps")));
+    }
+
+    void accentColours()
+    {
+        QCOMPARE(accentBlue(Appearance::Light), QColor::fromRgbF(0.14f, 0.45f, 0.95f));
+        QCOMPARE(accentBlue(Appearance::Dark), QColor::fromRgbF(0.357f, 0.608f, 1.0f));
+        QCOMPARE(qRound(accentBlueWash(Appearance::Light).alphaF() * 100), 12);
+        QCOMPARE(qRound(accentBlueWash(Appearance::Dark).alphaF() * 100), 16);
+    }
+
+    void savedShortcutsReachEveryOpenView()
+    {
+        Views v;
+        ShortcutKeyButton a(VoiceHotkeyTarget::Chat, std::nullopt, false, 13, false, v.store);
+        ShortcutKeyButton b(VoiceHotkeyTarget::Chat, QStringLiteral("hold"), false, 10, false, v.store);
+        QSignalSpy reloads(&v.store, &VoiceHotkeyStore::chatChanged);
+        VoiceHotkeyShortcut{0x1800, 40, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(a.keycaps()->labels(), (QStringList{"\u2325", "\u2303", "K"}));
+        QCOMPARE(b.keycaps()->labels(), (QStringList{"\u2325", "\u2303", "K"}));
+    }
+};
+VANTORIX_TEST(HotkeyViewsTest)
+
+class VoiceHotkeysSettingsSectionTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resetButtonOnlyOffTheDefaults()
+    {
+        Views v;
+        VoiceHotkeysSettingsSection section(v.store, v.model);
+        QCOMPARE(section.section()->title(), QStringLiteral("Voice Shortcuts"));
+        QVERIFY(!section.resetButton());
+        // the same modifiers as a key shortcut already differ
+        VoiceHotkeyShortcut{0x1000000, 0, false}.save(VoiceHotkeyTarget::Dictation, v.defaults, v.notifications);
+        QVERIFY(section.resetButton());
+        QCOMPARE(section.resetButton()->text(), QStringLiteral("Reset to fn keys"));
+        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
+        section.model().resetToFnKeys();
+        QCOMPARE(posted.count(), 3);
+        for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
+            QCOMPARE(v.store.shortcut(t), VoiceHotkeyShortcut::defaultShortcut(t));
+        QVERIFY(!section.resetButton());
+    }
+
+    void translatePickers_data()
+    {
+        QTest::addColumn<QString>("storedFrom");
+        QTest::addColumn<QString>("fromName");
+        QTest::addColumn<QString>("toName");
+        QTest::newRow("nothing stored") << QString() << "Auto" << "English";
+        QTest::newRow("auto stored") << "auto" << "Auto" << "English";
+        QTest::newRow("german") << "de" << "German" << "English";
+    }
+    void translatePickers()
+    {
+        QFETCH(QString, storedFrom);
+        QFETCH(QString, fromName);
+        QFETCH(QString, toName);
+        Views v;
+        if (!storedFrom.isEmpty())
+            v.defaults.setString("translateShortcutFrom", storedFrom);
+        VoiceHotkeysSettingsSection section(v.store, v.model);
+        QVERIFY(!section.fromPicker());   // translate is off
+        section.model().toggleEditing(VoiceHotkeyTarget::Translate);
+        QVERIFY(section.editor());
+        QCOMPARE(section.editor()->switchLabel()->text(), QStringLiteral("Translate keys"));
+        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
+        section.editor()->enabledSwitch()->setChecked(true);
+        QCOMPARE(posted.count(), 1);
+        QVERIFY(v.defaults.boolValue("translateShortcutEnabled"));
+        QVERIFY(section.fromPicker());
+        QCOMPARE(section.fromPicker()->selectionName(), fromName);
+        QCOMPARE(section.toPicker()->selectionName(), toName);
+        QCOMPARE(section.fromPicker()->options().size(), 71);
+        QCOMPARE(section.toPicker()->options().size(), 70);
+        QCOMPARE(section.toPicker()->options().first(), (QPair<QString, QString>{"en", "English"}));
+        QCOMPARE(section.toPicker()->options().last(), (QPair<QString, QString>{"hy", "Armenian"}));
+
+        section.toPicker()->picker()->setCurrentIndex(2);
+        Q_EMIT section.toPicker()->picker()->activated(2);
+        QCOMPARE(v.defaults.string("translateShortcutTo").value_or(QString()), QStringLiteral("fr"));
+        QCOMPARE(posted.count(), 1);   // the language posts nothing
+    }
+
+    void editorOpensClosesAndMoves()
+    {
+        Views v;
+        v.model.chatMode = false;
+        VoiceHotkeysSettingsSection section(v.store, v.model);
+        section.show();
+        QVERIFY(section.button(VoiceHotkeyTarget::Chat)->isOff());
+        QVERIFY(!section.button(VoiceHotkeyTarget::Translate)->isEditing());
+
+        QTest::mouseClick(section.button(VoiceHotkeyTarget::Dictation), Qt::LeftButton);
+        QCOMPARE(section.model().editingKeys(), VoiceHotkeyTarget::Dictation);
+        QVERIFY(section.editor());
+        QVERIFY(!section.editor()->enabledSwitch());
+        QVERIFY(section.button(VoiceHotkeyTarget::Dictation)->isEditing());
+        QTest::mouseClick(section.button(VoiceHotkeyTarget::Chat), Qt::LeftButton);
+        QCOMPARE(section.model().editingKeys(), VoiceHotkeyTarget::Chat);
+        QVERIFY(section.editor()->hasKeyMonitor());
+
+        // The chat switch is the view model's chat mode, both ways.
+        section.editor()->enabledSwitch()->setChecked(true);
+        QVERIFY(v.model.chatMode);
+        QVERIFY(!section.button(VoiceHotkeyTarget::Chat)->isOff());
+        QVERIFY(renderNonBlank(section, QStringLiteral("voice_hotkeys_section")));
+
+        QTest::mouseClick(section.button(VoiceHotkeyTarget::Chat), Qt::LeftButton);
+        QVERIFY(!section.model().editingKeys());
+        QVERIFY(!section.editor());
+        section.model().toggleEditing(VoiceHotkeyTarget::Dictation);
+        section.hide();
+        QVERIFY(!section.model().editingKeys());
+    }
+};
+VANTORIX_TEST(VoiceHotkeysSettingsSectionTest)
+
+#include "tst_HotkeyViews.moc"
