@@ -446,6 +446,8 @@ LinuxHotkeyGrabber::LinuxHotkeyGrabber(Clock &clock, Options options, const QByt
 
 LinuxHotkeyGrabber::~LinuxHotkeyGrabber()
 {
+    delete d->notifier;   // before its socket closes
+    d->notifier = nullptr;
     if (d->syms)
         xcb_key_symbols_free(d->syms);
     if (d->conn)
