@@ -28,31 +28,9 @@
 
 using namespace hotkeyrig;
 
-namespace {
+#include "ViewsFixture.h"
 
-// Renders a widget beside the test executable and tells whether anything was drawn.
-bool renderNonBlank(QWidget &w, const QString &name)
-{
-    w.adjustSize();
-    QImage image(w.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    w.render(&image);
-    image.save(QDir(QCoreApplication::applicationDirPath()).filePath(name + QStringLiteral(".png")));
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != qRgb(255, 255, 255))
-                return true;
-    return false;
-}
-
-struct Views {
-    UserDefaults defaults;
-    NotificationCenter notifications;
-    VoiceHotkeyStore store{defaults, notifications};
-    MemoryTakeModel model;
-};
-
-} // namespace
+using namespace viewsfixture;
 
 class HotkeyViewsTest : public QObject {
     Q_OBJECT
@@ -174,100 +152,5 @@ private Q_SLOTS:
     }
 };
 VANTORIX_TEST(HotkeyViewsTest)
-
-class VoiceHotkeysSettingsSectionTest : public QObject {
-    Q_OBJECT
-private Q_SLOTS:
-    void resetButtonOnlyOffTheDefaults()
-    {
-        Views v;
-        VoiceHotkeysSettingsSection section(v.store, v.model);
-        QCOMPARE(section.section()->title(), QStringLiteral("Voice Shortcuts"));
-        QVERIFY(!section.resetButton());
-        // the same modifiers as a key shortcut already differ
-        VoiceHotkeyShortcut{0x1000000, 0, false}.save(VoiceHotkeyTarget::Dictation, v.defaults, v.notifications);
-        QVERIFY(section.resetButton());
-        QCOMPARE(section.resetButton()->text(), QStringLiteral("Reset to fn keys"));
-        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
-        section.model().resetToFnKeys();
-        QCOMPARE(posted.count(), 3);
-        for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
-            QCOMPARE(v.store.shortcut(t), VoiceHotkeyShortcut::defaultShortcut(t));
-        QVERIFY(!section.resetButton());
-    }
-
-    void translatePickers_data()
-    {
-        QTest::addColumn<QString>("storedFrom");
-        QTest::addColumn<QString>("fromName");
-        QTest::addColumn<QString>("toName");
-        QTest::newRow("nothing stored") << QString() << "Auto" << "English";
-        QTest::newRow("auto stored") << "auto" << "Auto" << "English";
-        QTest::newRow("german") << "de" << "German" << "English";
-    }
-    void translatePickers()
-    {
-        QFETCH(QString, storedFrom);
-        QFETCH(QString, fromName);
-        QFETCH(QString, toName);
-        Views v;
-        if (!storedFrom.isEmpty())
-            v.defaults.setString("translateShortcutFrom", storedFrom);
-        VoiceHotkeysSettingsSection section(v.store, v.model);
-        QVERIFY(!section.fromPicker());   // translate is off
-        section.model().toggleEditing(VoiceHotkeyTarget::Translate);
-        QVERIFY(section.editor());
-        QCOMPARE(section.editor()->switchLabel()->text(), QStringLiteral("Translate keys"));
-        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
-        section.editor()->enabledSwitch()->setChecked(true);
-        QCOMPARE(posted.count(), 1);
-        QVERIFY(v.defaults.boolValue("translateShortcutEnabled"));
-        QVERIFY(section.fromPicker());
-        QCOMPARE(section.fromPicker()->selectionName(), fromName);
-        QCOMPARE(section.toPicker()->selectionName(), toName);
-        QCOMPARE(section.fromPicker()->options().size(), 71);
-        QCOMPARE(section.toPicker()->options().size(), 70);
-        QCOMPARE(section.toPicker()->options().first(), (QPair<QString, QString>{"en", "English"}));
-        QCOMPARE(section.toPicker()->options().last(), (QPair<QString, QString>{"hy", "Armenian"}));
-
-        section.toPicker()->picker()->setCurrentIndex(2);
-        Q_EMIT section.toPicker()->picker()->activated(2);
-        QCOMPARE(v.defaults.string("translateShortcutTo").value_or(QString()), QStringLiteral("fr"));
-        QCOMPARE(posted.count(), 1);   // the language posts nothing
-    }
-
-    void editorOpensClosesAndMoves()
-    {
-        Views v;
-        v.model.chatMode = false;
-        VoiceHotkeysSettingsSection section(v.store, v.model);
-        section.show();
-        QVERIFY(section.button(VoiceHotkeyTarget::Chat)->isOff());
-        QVERIFY(!section.button(VoiceHotkeyTarget::Translate)->isEditing());
-
-        QTest::mouseClick(section.button(VoiceHotkeyTarget::Dictation), Qt::LeftButton);
-        QCOMPARE(section.model().editingKeys(), VoiceHotkeyTarget::Dictation);
-        QVERIFY(section.editor());
-        QVERIFY(!section.editor()->enabledSwitch());
-        QVERIFY(section.button(VoiceHotkeyTarget::Dictation)->isEditing());
-        QTest::mouseClick(section.button(VoiceHotkeyTarget::Chat), Qt::LeftButton);
-        QCOMPARE(section.model().editingKeys(), VoiceHotkeyTarget::Chat);
-        QVERIFY(section.editor()->hasKeyMonitor());
-
-        // The chat switch is the view model's chat mode, both ways.
-        section.editor()->enabledSwitch()->setChecked(true);
-        QVERIFY(v.model.chatMode);
-        QVERIFY(!section.button(VoiceHotkeyTarget::Chat)->isOff());
-        QVERIFY(renderNonBlank(section, QStringLiteral("voice_hotkeys_section")));
-
-        QTest::mouseClick(section.button(VoiceHotkeyTarget::Chat), Qt::LeftButton);
-        QVERIFY(!section.model().editingKeys());
-        QVERIFY(!section.editor());
-        section.model().toggleEditing(VoiceHotkeyTarget::Dictation);
-        section.hide();
-        QVERIFY(!section.model().editingKeys());
-    }
-};
-VANTORIX_TEST(VoiceHotkeysSettingsSectionTest)
 
 #include "tst_HotkeyViews.moc"

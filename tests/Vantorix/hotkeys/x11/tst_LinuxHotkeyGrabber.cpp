@@ -1,0 +1,131 @@
+// The X11 key grabber under Xvfb, with keys pressed through XTest.
+
+#include "StandInDictation.h"
+
+#include "../HotkeyRig.h"
+
+#include "hotkeys/HotkeyManager.h"
+#include "shell/HotkeyWiring.h"
+
+#include "platform/SyntheticKeyLedger.h"
+#include "platform/linux/LinuxHotkeyGrabber.h"
+
+#include "support/TestRunner.h"
+
+#include <QSignalSpy>
+
+// Xlib's macros last: they clash with names in Qt's headers.
+#include "XTestKeyboard.h"
+
+namespace {
+
+constexpr unsigned kSuperMask = 1u << 6;   // Mod4
+constexpr unsigned kShiftMask = 1u << 0;
+
+struct Seen {
+    QList<HotKeyEvent> hotKeys;
+    QList<quint64> flags;
+    QList<quint32> keyDowns;
+    int repeats = 0;
+};
+
+} // namespace
+
+class LinuxHotkeyGrabberTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void grabsFlagsAndKeys()
+    {
+        xtest::Keyboard keys;
+        if (!keys.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        SystemClock clock;
+        LinuxHotkeyGrabber grabber(clock, {});
+        QVERIFY(grabber.isValid());
+        QVERIFY(grabber.detectableAutoRepeat());
+        QVERIFY(grabber.functionKeyGrabbed());
+        Seen seen;
+        HotkeyGrabber::Ref ref = 0;
+        grabber.installHandler({HotKeyEventKind::Pressed, HotKeyEventKind::Released}, [&](const HotKeyEvent &e) {
+            seen.hotKeys << e;
+            return 0;
+        }, &ref);
+        grabber.addFlagsChangedMonitor([&](const FlagsChangedEvent &e) { seen.flags << e.flags; });
+        grabber.addKeyDownMonitor([&](const KeyDownEvent &e) {
+            if (e.isRepeat)
+                ++seen.repeats;
+            else
+                seen.keyDowns << e.keyCode;
+        });
+        QCOMPARE(grabber.registerHotKey(2, 0x300, {fourCharCode("VXHK"), 1}, &ref), 0);
+        QCOMPARE(grabber.registerHotKey(2, 0x300, {fourCharCode("VXHK"), 2}, &ref), HotkeyGrabber::kHotKeyExists);
+
+        // Super+Shift+D held for two seconds: one press, auto-repeat or not.
+        keys.press(XK_Super_L);
+        keys.press(XK_Shift_L);
+        QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::command | keyflags::shift);
+        QCOMPARE(grabber.combinedStateFlags(), keyflags::command | keyflags::shift);
+        QCOMPARE(grabber.hardwareStateFlags(), quint64(0));   // XTest is no physical keyboard
+        keys.press(XK_d);
+        QTRY_COMPARE(seen.hotKeys.size(), 1);
+        QTest::qWait(2000);
+        keys.release(XK_d);
+        QTRY_COMPARE(seen.hotKeys.size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(seen.hotKeys.size(), 2);
+        QVERIFY(seen.repeats > 0);   // the server repeated the held key, as presses only
+        QCOMPARE(seen.hotKeys.at(0).kind, HotKeyEventKind::Pressed);
+        QCOMPARE(seen.hotKeys.at(1).kind, HotKeyEventKind::Released);
+        QCOMPARE(seen.hotKeys.at(0).id, (HotKeyID{fourCharCode("VXHK"), 1}));
+        QVERIFY(seen.hotKeys.at(1).timestamp >= seen.hotKeys.at(0).timestamp + 1.9);
+        keys.release(XK_Shift_L);
+        keys.release(XK_Super_L);
+        QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), quint64(0));
+
+        // The fn key's stand-in counts only as fn, also while another key is down.
+        seen.flags.clear();
+        keys.press(XK_Menu);
+        QTRY_COMPARE(seen.flags.value(0), keyflags::function);
+        QCOMPARE(grabber.combinedStateFlags() & keyflags::function, keyflags::function);
+        keys.press(XK_Shift_L);   // arrives as an event of our grab
+        QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::function | keyflags::shift);
+        keys.tap(XK_Escape);
+        QTRY_COMPARE(seen.keyDowns, (QList<quint32>{2, 53}));
+        keys.release(XK_Menu);
+        keys.release(XK_Shift_L);
+        QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), quint64(0));
+
+        // Keys of our own sender are not seen; the same key from anyone else is.
+        const unsigned escape = keys.keycode(XK_Escape);
+        synthetickeys::notePosted(escape, true);
+        synthetickeys::notePosted(escape, false);
+        keys.tap(XK_Escape);
+        QTRY_COMPARE(synthetickeys::pendingCount(), 0);
+        keys.tap(XK_Escape);
+        QTRY_COMPARE(seen.keyDowns.size(), 3);
+        QTest::qWait(100);
+        QCOMPARE(seen.keyDowns.size(), 3);
+
+        QSignalSpy spaces(&grabber, &HotkeyGrabber::activeSpaceChanged);
+        keys.switchDesktop(1);
+        QTRY_COMPARE(spaces.count(), 1);
+    }
+
+    void combinationHeldElsewhereIsRefused()
+    {
+        xtest::Keyboard other;
+        if (!other.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        other.grab(XK_c, kSuperMask | kShiftMask);
+        SystemClock clock;
+        LinuxHotkeyGrabber grabber(clock, {});
+        HotkeyGrabber::Ref ref = 0;
+        // The default error handler of Xlib would have ended the process here.
+        QCOMPARE(grabber.registerHotKey(8, 0x300, {fourCharCode("VXHK"), 2}, &ref), HotkeyGrabber::kHotKeyExists);
+        QCOMPARE(grabber.registerHotKey(8, 0x1800, {fourCharCode("VXHK"), 2}, &ref), 0);
+        QCOMPARE(grabber.registerHotKey(200, 0x300, {fourCharCode("VXHK"), 3}, &ref), HotkeyGrabber::kHotKeyInvalid);
+    }
+};
+VANTORIX_TEST(LinuxHotkeyGrabberTest)
+
+#include "tst_LinuxHotkeyGrabber.moc"
