@@ -26,6 +26,7 @@
 #include "foundation/FunctionCall.h"
 #include "foundation/RecordingMode.h"
 #include "foundation/ToastType.h"
+#include "insertion/core/PasteDestination.h"
 #include "foundation/VoiceCommand.h"
 
 #include <Clock.h>
@@ -148,6 +149,13 @@ public:
     };
 
     // What the insertion side knows about the focus when a take starts.
+    // A finished take's text that waits for the capture to end, with the
+    // field it was meant for.
+    struct QueuedPaste {
+        QString text;
+        std::optional<PasteDestination> destination;
+    };
+
     struct FocusSnapshot {
         std::optional<QVariantMap> fieldInfo;
         bool textInputFocused = false;
@@ -254,7 +262,7 @@ public:
     std::optional<QColor> executedCommandColor;
     std::optional<VoiceCommand> pendingWebCommand;
     ToastType toastType = ToastType::Info;
-    QList<QString> queuedPasteResults;   // stacked takes' texts; the shell drains them
+    QList<QueuedPaste> queuedPasteResults;   // stacked takes; the insertion side drains them
 
     std::optional<PendingNetworkRequest> pendingNetworkRequest;
     DictationResponseGate responseGate;

@@ -1,5 +1,7 @@
 #include "shell/CommandLineSession.h"
 
+#include "insertion/DictationPasteEntry.h"
+
 #include "api/APIError.h"
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
@@ -153,7 +155,11 @@ QCoro::Task<bool> CommandLineSession::runTake()
         return shell.viewModel->isRecording() || m_takePlayed.load();
     };
     const std::function<bool()> played = [this] { return m_takePlayed.load(); };
-    const std::function<bool()> routed = [&shell] { return !shell.insertion.pasted.isEmpty(); };
+    QStringList routedTexts;
+    const QMetaObject::Connection routing =
+        QObject::connect(&shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
+                         [&routedTexts](const QString &text) { routedTexts << text; });
+    const std::function<bool()> routed = [&routedTexts] { return !routedTexts.isEmpty(); };
 
     say(QStringLiteral("Take: playing the file as the microphone..."));
     shell.takeControl->handleHotkeyPress();
@@ -169,12 +175,14 @@ QCoro::Task<bool> CommandLineSession::runTake()
     QObject::disconnect(playedConnection);
     shell.takeControl->stopRecordingAndTranscribe(std::nullopt);
 
-    if (!co_await waitFor(routed, 30000)) {
+    const bool wasRouted = co_await waitFor(routed, 30000);
+    QObject::disconnect(routing);
+    if (!wasRouted) {
         const QString status = shell.viewModel->permissionStatusMessage();
         say(QStringLiteral("Take: no text was routed for insertion%1")
                 .arg(status.isEmpty() ? QString() : " (" + status + ")"));
         co_return false;
     }
-    say(QStringLiteral("Take: inserted text: %1").arg(shell.insertion.pasted.join(QLatin1Char(' '))));
+    say(QStringLiteral("Take: inserted text: %1").arg(routedTexts.join(QLatin1Char(' '))));
     co_return true;
 }

@@ -1,4 +1,5 @@
 #include "shell/ServiceWiring.h"
+#include "shell/InsertionWiring.h"
 
 #include "api/APIService.h"
 #include "audio/DictationSounds.h"
@@ -27,6 +28,7 @@ void installServices(bool headless)
     else
         platform::installLinuxServices();
     useX11Hotkeys(!headless);
+    installDesktopServices(headless);
 
     VantorixSessionManager::setProjectsAvailabilityRefresher(
         [] { ProjectsStore::shared().updateAvailability(); });
@@ -51,11 +53,12 @@ DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) 
 
 DictationShell::DictationShell(ContentViewModel::Services services)
     : viewModel(std::make_unique<ContentViewModel>(std::move(services))),
-      router(std::make_unique<TranscriptRouter>(*viewModel, insertion, TranscriptRouter::Hooks{})),
+      insertion(std::make_unique<InsertionSide>(*viewModel)),
+      router(std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks())),
       takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
 {
-    // No deferred pastes exist while the insertion side is the memory target.
     connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+    insertion->connectPipeline(*viewModel);
     viewModel->playStartCue = [] { DictationSounds::shared().playStart(); };
 
     ContentViewModel *vm = viewModel.get();

@@ -7,6 +7,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
 #include "shell/HotkeyWiring.h"
+#include "shell/InsertionWiring.h"
 
 #include <QString>
 #include <memory>
@@ -31,8 +32,8 @@ void purgeOldTakes();
 
 // The dictation pipeline on the application's shared services: the view
 // model, the router of finished transcripts, the take keys' handlers and the
-// insertion side (a memory target until real text insertion exists), the cue
-// sounds and the re-delivery of kept takes.
+// insertion side (InsertionWiring), the cue sounds and the re-delivery of kept
+// takes.
 struct DictationShell {
     DictationShell();
     // The same pipeline over other collaborators (a test's clock or socket).
@@ -42,7 +43,7 @@ struct DictationShell {
     DictationShell &operator=(const DictationShell &) = delete;
 
     std::unique_ptr<ContentViewModel> viewModel;
-    MemoryInsertionTarget insertion;
+    std::unique_ptr<InsertionSide> insertion;
     std::unique_ptr<TranscriptRouter> router;
     std::unique_ptr<TakeControl> takeControl;
     // Re-delivers takes whose text did not come back.

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(f.insertion.pasted, QStringList{"from the socket"});
         QCOMPARE(drained, 1);
 
-        f.h.vm->queuedPasteResults << "waiting";
+        f.h.vm->queuedPasteResults << ContentViewModel::QueuedPaste{QStringLiteral("waiting"), std::nullopt};
         f.h.vm->setUserEmail("a@example.com");
         f.h.notifications.post("VantorixSessionInvalidated", {{"reason", 42}});
         QVERIFY(f.h.vm->queuedPasteResults.isEmpty());

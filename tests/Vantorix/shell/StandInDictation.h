@@ -15,6 +15,8 @@
 #include "pipeline/TakeFiles.h"
 #include "transcription/WebSocketService.h"
 #include "shell/ServiceWiring.h"
+#include "shell/InsertionWiring.h"
+#include "memory/SimulatedDesktop.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "pipeline/TranscriptRouter.h"
@@ -88,7 +90,9 @@ public:
     ManualClock &clock() { return platform.clock(); }
     devservice::DevServiceState &state() { return service->state(); }
     ContentViewModel &vm() { return *shell->viewModel; }
-    QStringList pasted() const { return shell ? shell->insertion.pasted : QStringList(); }
+    // The texts that reached the simulated desktop's focused field.
+    QStringList pasted() const { return desktop ? desktop->inserted : QStringList(); }
+    SimulatedDesktop &simulatedDesktop() { return *desktop; }
 
     // Puts every control back and builds a fresh pipeline on a new input file.
     // The microphone plays `file` when given, else `seconds` of a synthetic buzz.
@@ -129,6 +133,13 @@ public:
             deviceRefreshed = true;
             co_return session;
         };
+        // A desktop with one application in front and its text field focused.
+        desktop = &wiring::installSimulatedDesktop();
+        desktop->reset();
+        desktop->applications().launch({kNotesPid, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
+        SimulatedDesktop::Field field;
+        field.pid = kNotesPid;
+        desktop->focusField(desktop->addField(field));
         shell = std::make_unique<wiring::DictationShell>(std::move(services));
         shell->resender.reset();   // kept takes stay where the test can see them
         if (!QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000))
@@ -212,6 +223,8 @@ public:
     std::unique_ptr<WavFileAudioInput> input;
     std::atomic<bool> played{false};
     std::unique_ptr<wiring::DictationShell> shell;
+    SimulatedDesktop *desktop = nullptr;
+    static constexpr qint64 kNotesPid = 4242;
     bool deviceRefreshed = false;
     QList<QVariantMap> clientEvents;
     QString wav;

@@ -1,0 +1,26 @@
+#pragma once
+// What kind of application owns a field: Chromium-based applications (asked
+// to expose their accessibility tree), and applications whose fields take
+// text by clipboard and paste key (browsers, Electron applications, web
+// content), and terminals (which paste with Ctrl+Shift+V).
+
+#include "FrontmostApplication.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace classification {
+
+// The seven browser identifiers that always prefer keyboard insertion.
+const QStringList &browserIdentifiers();
+// The browser identifier of an application's desktop id, or empty.
+QString browserIdentifier(const QString &desktopId);
+// A Chromium renderer's resource pack beside the program file.
+bool isChromiumApp(const RunningApplication &app);
+// An Electron application: its bundled app archive beside the program file.
+bool isElectronApp(const RunningApplication &app);
+bool prefersKeyboardInsertion(const RunningApplication &app, bool inWebContent);
+// A terminal emulator, by its window class.
+bool isTerminal(const RunningApplication &app);
+
+} // namespace classification

@@ -1,0 +1,650 @@
+#include "insertion/DictationPasteController.h"
+
+#include "insertion/AppClassification.h"
+#include "insertion/TextCount.h"
+#include "insertion/core/DictationTextRules.h"
+
+#include "foundation/FileLog.h"
+
+#include "Clock.h"
+
+#include <QPointer>
+
+#include <cmath>
+#include <coroutine>
+
+using verification::Outcome;
+
+struct DictationPasteController::Running {
+    PendingInsertion request;
+    QString text;
+    std::optional<Target> target;
+    QString targetSource;
+    qint64 startMs = 0;
+    bool stillFocused = false;
+    bool concealed = false;
+};
+
+namespace {
+
+struct SchedulerSleep {
+    Scheduler &scheduler;
+    QObject *context;
+    qint64 ms;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { scheduler.schedule(ms, context, [h] { h.resume(); }); }
+    void await_resume() const noexcept {}
+};
+
+QString trimmedCut(const QString &s)
+{
+    return s.trimmed().left(200);
+}
+
+} // namespace
+
+DictationPasteController::DictationPasteController(Services services, QObject *parent)
+    : QObject(parent), m_s(services)
+{
+}
+
+DictationPasteController::~DictationPasteController()
+{
+    if (m_trackingTimer)
+        m_s.scheduler.cancel(m_trackingTimer);
+}
+
+QCoro::Task<void> DictationPasteController::sleep(qint64 ms)
+{
+    co_await SchedulerSleep{m_s.scheduler, this, ms};
+}
+
+double DictationPasteController::uptimeSeconds() const { return double(m_s.clock.monotonicMs()) / 1000.0; }
+
+// ---- focus tracking ---------------------------------------------------------
+
+void DictationPasteController::startTracking()
+{
+    if (m_tracking)
+        return;
+    m_tracking = true;
+    tick();
+}
+
+void DictationPasteController::tick()
+{
+    m_trackingTimer = m_s.scheduler.schedule(100, this, [this] {
+        m_trackingTimer = 0;
+        // A reading still under way (a slow application) is not stacked up.
+        if (!m_tickRunning) {
+            m_tickRunning = true;
+            [](DictationPasteController *self) -> QCoro::Task<void> {
+                QPointer<DictationPasteController> guard(self);
+                co_await self->rememberFocusedField(200);
+                if (guard)
+                    guard->m_tickRunning = false;
+            }(this);
+        }
+        tick();
+    });
+}
+
+void DictationPasteController::requestAccessibility(const RunningApplication &app, bool missingFocus)
+{
+    auto it = m_requests.find(app.pid);
+    if (it == m_requests.end() || !m_s.applications.isRunning(it->app.pid)) {
+        for (auto r = m_requests.begin(); r != m_requests.end();)
+            r = m_s.applications.isRunning(r.key()) ? std::next(r) : m_requests.erase(r);
+        AccessibilityRequest record;
+        record.app = app;
+        record.supported = classification::isChromiumApp(app);
+        it = m_requests.insert(app.pid, record);
+    }
+    AccessibilityRequest record = *it;
+    if (!record.supported)
+        return;
+    const double now = uptimeSeconds();
+    const bool never = std::isinf(record.lastAsked);
+    if (!(never || (missingFocus && now - record.lastAsked >= 3.0)))
+        return;
+    const int error = m_s.accessibility.requestTree(app.pid);
+    if (!never) {
+        ++record.retries;
+        if (record.retries <= 3)
+            verboseLog(QStringLiteral("[DictationPaste] %1 exposed no focused element; asked for its accessibility "
+                                      "tree again (AXError %2)")
+                           .arg(app.name.isEmpty() ? QStringLiteral("-") : app.name)
+                           .arg(error));
+    }
+    record.lastAsked = now;
+    m_requests.insert(app.pid, record);
+}
+
+QCoro::Task<std::optional<DictationPasteController::Focused>> DictationPasteController::focusedElement(int timeoutMs)
+{
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid == m_s.ownPid)
+        co_return std::nullopt;
+    requestAccessibility(*front, false);
+    const std::optional<FocusedElement> found = co_await m_s.accessibility.focusedElement(front->pid, timeoutMs);
+    if (!found || !found->element) {
+        requestAccessibility(*front, true);
+        co_return std::nullopt;
+    }
+    auto it = m_requests.find(front->pid);
+    if (it != m_requests.end())
+        it->retries = 0;
+    co_return Focused{found->element, found->focusedWindow, *front};
+}
+
+bool DictationPasteController::isTextInput(const ElementState &state)
+{
+    if (!state.exists)
+        return false;
+    if (!state.selectionWritable && !state.textRole)
+        return false;
+    return state.enabled.value_or(true);
+}
+
+namespace {
+std::optional<SelectionSnapshot> snapshotOf(const ElementState &st)
+{
+    if (!st.exists || !st.value || !st.selection)
+        return std::nullopt;
+    const TextRange r = *st.selection;
+    const qint64 n = st.value->size();
+    if (r.location < 0 || r.length < 0 || r.location > n || n - r.location < r.length)
+        return std::nullopt;
+    return SelectionSnapshot{*st.value, r};
+}
+
+QVariantMap describe(const ElementState &st)
+{
+    QVariantMap info;
+    auto put = [&](const char *key, const QString &value) {
+        const QString v = trimmedCut(value);
+        if (!v.isEmpty())
+            info.insert(QLatin1String(key), v);
+    };
+    put("role", st.role);
+    put("role_description", st.roleDescription);
+    put("label", st.label);
+    put("placeholder", st.placeholder);
+    put("help", st.help);
+    if (!st.identifier.startsWith(QLatin1String("_NS:")))
+        put("identifier", st.identifier);
+    return info;
+}
+} // namespace
+
+QCoro::Task<std::optional<SelectionSnapshot>> DictationPasteController::selectionSnapshot(ElementRef element)
+{
+    const ElementState st = co_await m_s.accessibility.state(element, ElementState::Detail::Text, 1000);
+    co_return snapshotOf(st);
+}
+
+QCoro::Task<DictationPasteController::Target> DictationPasteController::makeTarget(const Focused &focused)
+{
+    const ElementState st = co_await m_s.accessibility.state(focused.element, ElementState::Detail::Full, 1000);
+    Target t;
+    t.element = focused.element;
+    t.pid = focused.app.pid;
+    t.application = focused.app;
+    if (!focused.app.name.isEmpty())
+        t.appName = focused.app.name;
+    if (m_lastTarget && m_lastTarget->pid == t.pid && sameElement(m_lastTarget->element, t.element))
+        t.prefersKeyboardInsertion = m_lastTarget->prefersKeyboardInsertion;
+    else
+        t.prefersKeyboardInsertion = classification::prefersKeyboardInsertion(focused.app, st.inWebContent);
+    t.window = st.window ? st.window : focused.focusedWindow;
+    t.selection = snapshotOf(st);
+    co_return t;
+}
+
+QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
+{
+    if (!m_s.accessibility.isTrusted()) {
+        m_textInputFocused = ownTextInputFocused();
+        co_return;
+    }
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (front && front->pid == m_s.ownPid) {
+        m_textInputFocused = ownTextInputFocused();
+        co_return;
+    }
+    const std::optional<Focused> f = co_await focusedElement(timeoutMs);
+    if (!f) {
+        m_textInputFocused = false;
+        co_return;
+    }
+    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
+    m_textInputFocused = st.exists && (st.secure || isTextInput(st));
+    // An insertion under way moves the focus itself; and tracking may be off.
+    if (m_busy || !isTrackingEnabled())
+        co_return;
+    if (!st.exists)
+        co_return;
+    if (st.secure) {
+        m_lastTarget.reset();
+        m_lastFieldInfo.reset();
+        co_return;
+    }
+    if (!isTextInput(st))
+        co_return;
+    m_lastTarget = co_await makeTarget(*f);
+    const QVariantMap info = describe(st);
+    m_lastFieldInfo = info.isEmpty() ? std::nullopt : std::optional<QVariantMap>(info);
+}
+
+QCoro::Task<DictationPasteController::Destination> DictationPasteController::currentDestination()
+{
+    if (!m_busy && isTrackingEnabled() && m_s.accessibility.isTrusted()) {
+        if (const std::optional<Focused> f = co_await focusedElement(1000)) {
+            const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 1000);
+            if (st.exists && st.secure)
+                m_lastTarget.reset();
+            else if (isTextInput(st))
+                m_lastTarget = co_await makeTarget(*f);
+        }
+    }
+    Destination d;
+    if (m_lastTarget)
+        d.target = std::make_shared<const Target>(*m_lastTarget);
+    co_return d;
+}
+
+QCoro::Task<bool> DictationPasteController::isTextInputFocusedNow()
+{
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (front && front->pid == m_s.ownPid)
+        co_return ownTextInputFocused();
+    if (!m_s.accessibility.isTrusted())
+        co_return false;
+    const std::optional<Focused> f = co_await focusedElement(300);
+    if (!f)
+        co_return false;
+    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 300);
+    co_return st.exists && (st.secure || isTextInput(st));
+}
+
+QCoro::Task<bool> DictationPasteController::isTargetFocused(const Target &target)
+{
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid != target.pid)
+        co_return false;
+    const std::optional<FocusedElement> f = co_await m_s.accessibility.focusedElement(target.pid, 1000);
+    if (!f || !sameElement(f->element, target.element))
+        co_return false;
+    if (!target.window || !f->focusedWindow)
+        co_return true;
+    co_return sameElement(f->focusedWindow, target.window);
+}
+
+QCoro::Task<bool> DictationPasteController::isUsable(const Target &target)
+{
+    if (!m_s.applications.isRunning(target.pid))
+        co_return false;
+    const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    co_return st.exists && st.enabled.value_or(true) && !st.secure;
+}
+
+std::optional<QVariantMap> DictationPasteController::focusedFieldInfo() const
+{
+    if (!m_s.accessibility.isTrusted() || !m_lastTarget || !m_s.applications.isRunning(m_lastTarget->pid))
+        return std::nullopt;
+    return m_lastFieldInfo;
+}
+
+QCoro::Task<std::optional<QVariantMap>> DictationPasteController::readFocusedFieldInfo()
+{
+    if (!m_s.accessibility.isTrusted() || !m_lastTarget || !(co_await isUsable(*m_lastTarget)))
+        co_return std::nullopt;
+    const ElementState st = co_await m_s.accessibility.state(m_lastTarget->element, ElementState::Detail::Full, 1000);
+    const QVariantMap info = describe(st);
+    if (info.isEmpty())
+        co_return std::nullopt;
+    co_return info;
+}
+
+QCoro::Task<std::optional<QString>> DictationPasteController::selectedText(ElementRef element)
+{
+    co_return co_await m_s.accessibility.selectedText(element);
+}
+
+// ---- the queue --------------------------------------------------------------
+
+void DictationPasteController::putOnPasteboard(const QString &text, bool concealed)
+{
+    m_s.pasteboard.writeTypedText(text, concealed);
+}
+
+QString DictationPasteController::spacedText(const QString &text, const std::optional<QString> &fieldValue,
+                                             qint64 location, qint64 length) const
+{
+    if (!fieldValue || location <= 0)
+        return text;
+    const QString &value = *fieldValue;
+    const qsizetype loc = qBound<qsizetype>(0, location, value.size());
+    const qsizetype len = qBound<qsizetype>(0, length, value.size() - loc);
+    const QString before = value.left(loc);
+    const QString selected = value.mid(loc, len);
+    const QString after = value.mid(loc + len);
+    QString result = DictationTextRules::adaptToInsertionContext(text, before, selected, after, dictionaryWords());
+    if (spacesAfterSentenceEnd() && !before.isEmpty()) {
+        const QChar last = before.back();
+        if ((last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?')) && !result.isEmpty()
+            && !result.front().isSpace() && !QStringLiteral(".,;:!?)]}").contains(result.front()))
+            result.prepend(QLatin1Char(' '));
+    }
+    return result;
+}
+
+void DictationPasteController::enqueue(PendingInsertion request)
+{
+    m_pending.push_back(std::move(request));
+    drainQueue();
+}
+
+void DictationPasteController::drainQueue()
+{
+    if (m_busy || m_pending.empty())
+        return;
+    m_busy = true;
+    PendingInsertion request = std::move(m_pending.front());
+    m_pending.pop_front();
+    process(std::move(request));
+}
+
+QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
+{
+    auto r = std::make_shared<Running>();
+    r->request = std::move(request);
+    r->text = r->request.text;
+    r->target = r->request.target;
+    r->targetSource = r->target ? QStringLiteral("remembered") : QStringLiteral("none");
+    r->startMs = m_s.clock.monotonicMs();
+
+    const bool trusted = m_s.accessibility.isTrusted();
+    bool usable = r->target && trusted && co_await isUsable(*r->target);
+    // The field focused now; a password field there means the text must not
+    // sit on the clipboard in the clear.
+    std::optional<Focused> focusedNow;
+    ElementState focusedState;
+    if (trusted && !usable) {
+        focusedNow = co_await focusedElement(1000);
+        if (focusedNow)
+            focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
+    }
+    r->concealed = focusedState.exists && focusedState.secure;
+    putOnPasteboard(r->text, r->concealed);
+
+    if (!trusted) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    if (!usable) {
+        std::optional<Target> found;
+        if (focusedNow && focusedState.exists && !focusedState.secure && isTextInput(focusedState))
+            found = co_await makeTarget(*focusedNow);
+        verboseLog(QStringLiteral("[DictationPaste] remembered field unusable (%1); focused field: %2")
+                       .arg(r->target ? r->target->appName.value_or(QStringLiteral("none")) : QStringLiteral("none"),
+                            found ? found->appName.value_or(QStringLiteral("none")) : QStringLiteral("none")));
+        r->targetSource = found ? (r->target ? QStringLiteral("focused_after_unusable") : QStringLiteral("focused_now"))
+                                : QStringLiteral("none");
+        r->target = found;
+        usable = found && co_await isUsable(*found);
+    }
+    if (!r->target || !usable || !m_s.applications.isRunning(r->target->pid)) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    const Target target = *r->target;
+
+    r->stillFocused = co_await isTargetFocused(target);
+    const ElementState live = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    const std::optional<SelectionSnapshot> liveSnapshot = snapshotOf(live);
+    std::optional<SelectionSnapshot> context;
+    if ((r->stillFocused && liveSnapshot) || !target.selection)
+        context = liveSnapshot;
+    else
+        context = target.selection;
+    const bool selectionUnchanged = liveSnapshot && target.selection && *liveSnapshot == *target.selection;
+
+    const QString adapted = context ? spacedText(r->text, context->value, context->range.location, context->range.length)
+                                    : spacedText(r->text, std::nullopt, 0, 0);
+    if (adapted != r->text) {
+        r->text = adapted;
+        putOnPasteboard(r->text, r->concealed);
+    }
+
+    if (!target.prefersKeyboardInsertion && (r->stillFocused || selectionUnchanged) && live.selectionWritable) {
+        const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, live, target);
+        if (co_await m_s.accessibility.replaceSelection(target.element, r->text)) {
+            const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
+            co_await handleVerification(r, QStringLiteral("ax_selected_text"), outcome, false);
+            co_return;
+        }
+    }
+    co_await insertWithKeyboard(r, false);
+}
+
+bool DictationPasteController::pressKeyFor(const Target &target, KeySender::Key key)
+{
+    // Keys go to whatever has the focus: only while the target's application
+    // is still in front and no take records.
+    if (!allowsKeyboardEvents())
+        return false;
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid != target.pid)
+        return false;
+    if (key == KeySender::Key::Paste && classification::isTerminal(*front))
+        key = KeySender::Key::TerminalPaste;
+    return m_s.keys.press(key);
+}
+
+QCoro::Task<bool> DictationPasteController::focusTarget(const Target &target, qint64 deadlineMs)
+{
+    for (;;) {
+        if (!allowsKeyboardEvents() || !m_s.applications.isRunning(target.pid))
+            co_return false;
+        const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+        if (!st.exists)
+            co_return false;
+        if (co_await isTargetFocused(target))
+            co_return true;
+        if (m_s.clock.monotonicMs() >= deadlineMs)
+            co_return false;
+        const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        if (front && front->pid == target.pid)
+            co_await m_s.accessibility.focus(target.element);
+        else
+            m_s.applications.activate(target.application);
+        co_await sleep(20);
+    }
+}
+
+QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry)
+{
+    if (!allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    const Target target = *r->target;
+    const bool focused = co_await focusTarget(target, m_s.clock.monotonicMs() + 1500);
+    if (!focused || !allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    if (!isRetry && !r->stillFocused && target.selection) {
+        const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+        if (st.value && *st.value == target.selection->value)
+            co_await m_s.accessibility.setSelection(target.element, target.selection->range);
+    }
+    const std::optional<QString> clip = m_s.pasteboard.plainText();
+    if (!clip || *clip != r->text)
+        putOnPasteboard(r->text, r->concealed);
+    const ElementState before = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    const std::optional<verification::Receipt> receipt = verification::makeReceipt(r->text, before, target);
+    if (co_await isTargetFocused(target) && pressKeyFor(target, KeySender::Key::Paste)) {
+        const Outcome outcome = co_await verify(target, receipt, m_s.clock.monotonicMs() + 1500);
+        co_await handleVerification(r, isRetry ? QStringLiteral("cmd_v_retry") : QStringLiteral("cmd_v_focused"),
+                                    outcome, isRetry);
+        co_return;
+    }
+    co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+}
+
+QCoro::Task<Outcome> DictationPasteController::verify(const Target &target,
+                                                      std::optional<verification::Receipt> receipt,
+                                                      qint64 deadlineMs)
+{
+    if (!receipt)
+        co_return Outcome{};
+    std::optional<QString> last;
+    for (;;) {
+        const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+        if (!st.exists || !st.value) {
+            last.reset();
+        } else if (last && *st.value == *last && !receipt->requiredCaret) {
+            // nothing changed since the last reading
+        } else {
+            if (verification::isConfirmed(st, *receipt, target))
+                co_return Outcome{Outcome::Kind::Confirmed, *st.value};
+            last = st.value;
+        }
+        if (deadlineMs > m_s.clock.monotonicMs()) {
+            co_await sleep(5);
+            continue;
+        }
+        if (!last || receipt->requiredCaret)
+            co_return Outcome{};
+        if (verification::lightNormalized(*last) == verification::lightNormalized(receipt->before))
+            co_return Outcome{Outcome::Kind::Unchanged, {}};
+        co_return Outcome{};
+    }
+}
+
+QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<Running> r, QString method,
+                                                               Outcome outcome, bool isRetry)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Inconclusive:
+        co_await finish(r, method + QStringLiteral("_unverified"), false, std::nullopt);
+        co_return;
+    case Outcome::Kind::Unchanged:
+        if (!isRetry && characterCount(r->text) <= 1500) {
+            verboseLog(QStringLiteral("[DictationPaste] %1 left %2 unchanged; pasting again with Cmd+V")
+                           .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
+            co_await insertWithKeyboard(r, true);
+        } else {
+            co_await finish(r, method + QStringLiteral("_unconfirmed"), false, std::nullopt);
+        }
+        co_return;
+    case Outcome::Kind::Confirmed:
+        break;
+    }
+    const Target target = *r->target;
+    if (r->request.pressReturn) {
+        if (allowsKeyboardEvents() && co_await isTargetFocused(target) && pressKeyFor(target, KeySender::Key::Return)) {
+            co_await finish(r, method + QStringLiteral("+return"), true, outcome.value);
+            co_return;
+        }
+        co_await finish(r, method, true, std::nullopt);
+        co_return;
+    }
+    if (onManualPasteConfirmed)
+        onManualPasteConfirmed(target);
+    co_await finish(r, method, true, std::nullopt);
+}
+
+QCoro::Task<void> DictationPasteController::finish(std::shared_ptr<Running> r, QString method, bool skipDelay,
+                                                   std::optional<QString> returnValue)
+{
+    QPointer<DictationPasteController> self(this);
+    QString role = QStringLiteral("none");
+    if (r->target) {
+        const ElementState st = co_await m_s.accessibility.state(r->target->element, ElementState::Detail::Text, 1000);
+        if (!self)
+            co_return;
+        if (st.exists && !st.role.isEmpty())
+            role = st.role;
+    }
+    const double elapsedMs = double(m_s.clock.monotonicMs() - r->startMs);
+    QVariantMap d;
+    d.insert(QStringLiteral("paste_ms"), qint64(std::llround(elapsedMs)));
+    d.insert(QStringLiteral("target_source"), r->targetSource);
+    d.insert(QStringLiteral("focus_role"), role);
+    d.insert(QStringLiteral("keyboard_insertion"), r->target ? r->target->prefersKeyboardInsertion : false);
+    d.insert(QStringLiteral("chromium_app"), r->target && m_s.applications.isRunning(r->target->pid)
+                                                 && classification::isChromiumApp(r->target->application));
+    m_diagnostics = d;
+    const std::optional<QString> appName = r->target ? r->target->appName : std::nullopt;
+    if (r->request.completion)
+        r->request.completion(method, appName);
+    if (!self)
+        co_return;
+    verboseLog(QStringLiteral("[DictationPaste] method=%1 app=%2 chars=%3 elapsed_ms=%4")
+                   .arg(method, appName.value_or(QStringLiteral("-")))
+                   .arg(characterCount(r->text))
+                   .arg(double(m_s.clock.monotonicMs() - r->startMs), 0, 'f', 1));
+    Q_EMIT insertionFinished(method);
+
+    if (method.endsWith(QLatin1String("+return")) && r->target && returnValue) {
+        const qint64 deadline = m_s.clock.monotonicMs() + 50;
+        QString expected = *returnValue;
+        expected.replace(QChar(0x00A0), QLatin1Char(' '));
+        for (;;) {
+            const ElementState st =
+                co_await m_s.accessibility.state(r->target->element, ElementState::Detail::Text, 1000);
+            if (!self)
+                co_return;
+            if (!st.value)
+                break;
+            QString now = *st.value;
+            now.replace(QChar(0x00A0), QLatin1Char(' '));
+            if (now != expected || m_s.clock.monotonicMs() >= deadline)
+                break;
+            co_await sleep(2);
+        }
+        co_await sleep(0);
+    } else {
+        co_await sleep(skipDelay ? 0 : 200);
+    }
+    m_busy = false;
+    drainQueue();
+}
+
+// ---- a paste made elsewhere -------------------------------------------------
+
+QCoro::Task<void> DictationPasteController::watchPaste(QString text, std::function<void()> perform)
+{
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid == m_s.ownPid) {
+        perform();
+        co_return;
+    }
+    const std::optional<FocusedElement> f = co_await m_s.accessibility.focusedElement(front->pid, 1000);
+    if (!f || !f->element) {
+        perform();
+        co_return;
+    }
+    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, 1000);
+    if (st.secure) {
+        perform();
+        co_return;
+    }
+    Target t;
+    t.element = f->element;
+    t.pid = front->pid;
+    t.application = *front;
+    if (!front->name.isEmpty())
+        t.appName = front->name;
+    t.prefersKeyboardInsertion = classification::prefersKeyboardInsertion(*front, st.inWebContent);
+    t.window = st.window ? st.window : f->focusedWindow;
+    const std::optional<verification::Receipt> receipt = verification::makeReceipt(text, st, t);
+    perform();
+    QPointer<DictationPasteController> self(this);
+    const Outcome outcome = co_await verify(t, receipt, m_s.clock.monotonicMs() + 1500);
+    if (self && outcome.kind == Outcome::Kind::Confirmed && onManualPasteConfirmed)
+        onManualPasteConfirmed(t);
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Puts text into a text field of another application: remembers the field the
+// user was typing in, takes insertion requests one at a time, writes the text
+// through the accessibility service or pastes it with the paste key, verifies
+// that it arrived, and reports the method used.
+//
+// Every read of another application is asynchronous (it never blocks the GUI
+// thread). The synchronous questions of the dictation pipeline
+// (isTextInputFocused, focusedFieldInfo) answer from the last focus reading,
+// which the tracking tick refreshes ten times a second.
+
+#include "insertion/InsertionVerification.h"
+#include "insertion/PasteTarget.h"
+#include "insertion/core/PasteDestination.h"
+
+#include "Accessibility.h"
+#include "FrontmostApplication.h"
+#include "KeySender.h"
+#include "Pasteboard.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <deque>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class Clock;
+class Scheduler;
+
+class DictationPasteController : public QObject {
+    Q_OBJECT
+public:
+    using Target = PasteTarget;
+    using Destination = PasteDestination;
+    using Completion = std::function<void(const QString &method, const std::optional<QString> &appName)>;
+
+    struct PendingInsertion {
+        QString text;
+        std::optional<Target> target;
+        bool pressReturn = false;
+        Completion completion;
+    };
+
+    struct AccessibilityRequest {
+        RunningApplication app;
+        double lastAsked = -std::numeric_limits<double>::infinity();
+        bool supported = false;
+        qint64 retries = 0;
+    };
+
+    struct Services {
+        Accessibility &accessibility;
+        FrontmostApplication &applications;
+        KeySender &keys;
+        Pasteboard &pasteboard;
+        Clock &clock;
+        Scheduler &scheduler;
+        qint64 ownPid = 0;
+    };
+
+    explicit DictationPasteController(Services services, QObject *parent = nullptr);
+    ~DictationPasteController() override;
+
+    // Bound by the wiring; the defaults are those of a lone controller.
+    std::function<bool()> allowsKeyboardEvents = [] { return true; };
+    std::function<bool()> isTrackingEnabled = [] { return true; };
+    std::function<bool()> spacesAfterSentenceEnd = [] { return false; };
+    std::function<QStringList()> dictionaryWords = [] { return QStringList(); };
+    std::function<void(const Target &)> onManualPasteConfirmed;
+    // A text input of this program has the keyboard focus.
+    std::function<bool()> ownTextInputFocused = [] { return false; };
+
+    // Focus tracking.
+    void startTracking();
+    bool isTracking() const { return m_trackingTimer != 0 || m_tracking; }
+    QCoro::Task<void> rememberFocusedField(int timeoutMs);
+    struct Focused {
+        ElementRef element;
+        ElementRef focusedWindow;
+        RunningApplication app;
+    };
+    QCoro::Task<std::optional<Focused>> focusedElement(int timeoutMs);
+    QCoro::Task<Destination> currentDestination();
+    QCoro::Task<bool> isTextInputFocusedNow();
+    QCoro::Task<bool> isTargetFocused(const Target &target);
+    QCoro::Task<bool> isUsable(const Target &target);
+    QCoro::Task<std::optional<SelectionSnapshot>> selectionSnapshot(ElementRef element);
+    QCoro::Task<Target> makeTarget(const Focused &focused);
+    static bool isTextInput(const ElementState &state);
+
+    // The last focus reading (at most one tick old).
+    bool isTextInputFocused() const { return m_textInputFocused; }
+    // The description of the remembered field, as of the last reading.
+    std::optional<QVariantMap> focusedFieldInfo() const;
+    QCoro::Task<std::optional<QVariantMap>> readFocusedFieldInfo();
+    QCoro::Task<std::optional<QString>> selectedText(ElementRef element);
+
+    // The insertion queue.
+    void enqueue(PendingInsertion request);
+    void drainQueue();
+    bool isBusy() const { return m_busy; }
+    QVariantMap lastPasteDiagnostics() const { return m_diagnostics; }
+    const std::optional<Target> &lastTarget() const { return m_lastTarget; }
+    void putOnPasteboard(const QString &text, bool concealed = false);
+    QString spacedText(const QString &text, const std::optional<QString> &fieldValue, qint64 location,
+                       qint64 length) const;
+
+    // Records a paste made elsewhere (the simple paste) and watches whether it
+    // landed; a confirmed one is reported to onManualPasteConfirmed.
+    QCoro::Task<void> watchPaste(QString text, std::function<void()> perform);
+
+    // Application requests (per process).
+    const QHash<qint64, AccessibilityRequest> &accessibilityRequests() const { return m_requests; }
+
+Q_SIGNALS:
+    // One insertion finished (after the completion ran).
+    void insertionFinished(const QString &method);
+
+private:
+    struct Running;
+    QCoro::Task<void> process(PendingInsertion request);
+    QCoro::Task<void> insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry);
+    QCoro::Task<verification::Outcome> verify(const Target &target, std::optional<verification::Receipt> receipt,
+                                              qint64 deadlineMs);
+    QCoro::Task<void> handleVerification(std::shared_ptr<Running> r, QString method, verification::Outcome outcome,
+                                         bool isRetry);
+    QCoro::Task<void> finish(std::shared_ptr<Running> r, QString method, bool skipDelay,
+                             std::optional<QString> returnValue);
+    QCoro::Task<bool> focusTarget(const Target &target, qint64 deadlineMs);
+    QCoro::Task<void> sleep(qint64 ms);
+    void requestAccessibility(const RunningApplication &app, bool missingFocus);
+    bool pressKeyFor(const Target &target, KeySender::Key key);
+    void tick();
+    double uptimeSeconds() const;
+
+    Services m_s;
+    QHash<qint64, AccessibilityRequest> m_requests;
+    std::optional<Target> m_lastTarget;
+    std::optional<QVariantMap> m_lastFieldInfo;
+    bool m_textInputFocused = false;
+    QVariantMap m_diagnostics;
+    std::deque<PendingInsertion> m_pending;
+    bool m_busy = false;
+    bool m_tracking = false;
+    bool m_tickRunning = false;
+    quint64 m_trackingTimer = 0;
+};

@@ -1,0 +1,276 @@
+#include "insertion/DictationPasteEntry.h"
+
+#include "insertion/AppClassification.h"
+#include "insertion/AutoEnterLog.h"
+#include "insertion/TextCount.h"
+#include "pipeline/ContentViewModel.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+
+#include "Clock.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <coroutine>
+
+namespace {
+const QString kClipboardOnly = QStringLiteral("clipboard_only");
+
+struct Sleep {
+    Scheduler &scheduler;
+    QObject *context;
+    qint64 ms;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { scheduler.schedule(ms, context, [h] { h.resume(); }); }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+DictationPasteEntry::DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent)
+    : QObject(parent), m_s(services), m_vm(viewModel), m_nextStackedPasteAt(services.clock.monotonicMs())
+{
+}
+
+bool DictationPasteEntry::isTextInputFocused() const { return m_s.controller.isTextInputFocused(); }
+
+bool DictationPasteEntry::captureRunning() const
+{
+    return m_vm && (m_vm->isRecording() || m_vm->isStartingRecording);
+}
+
+bool DictationPasteEntry::captureActive() const
+{
+    return m_vm && m_vm->stackOverlappingRecordings() && captureRunning();
+}
+
+std::optional<QString> DictationPasteEntry::frontmostName() const
+{
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->name.isEmpty())
+        return std::nullopt;
+    return front->name;
+}
+
+std::optional<PasteDestination> DictationPasteEntry::rememberedDestination() const
+{
+    PasteDestination d;
+    if (m_s.controller.lastTarget())
+        d.target = std::make_shared<const PasteTarget>(*m_s.controller.lastTarget());
+    return d;
+}
+
+void DictationPasteEntry::paste(const QString &text)
+{
+    if (QThread::currentThread() != thread()) {
+        QPointer<DictationPasteEntry> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, text] { if (self) self->paste(text); }, Qt::QueuedConnection);
+        return;
+    }
+    Q_EMIT pasteRequested(text);
+    if (captureActive()) {
+        verboseLog(QStringLiteral("[AppDelegate] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
+        std::optional<PasteDestination> destination;
+        if (m_s.settings.pasteToLastInput())
+            destination = rememberedDestination();
+        m_vm->queuedPasteResults.append({text, destination});
+        return;
+    }
+    const std::optional<QString> appName = frontmostName();
+    if (!m_s.accessibility.isTrusted()) {
+        verboseLog(QStringLiteral("Accessibility permissions not granted. Text copied to clipboard."));
+        m_s.pasteboard.writeTypedText(text);
+        if (m_vm)
+            m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
+        QPointer<DictationPasteEntry> self(this);
+        QMetaObject::invokeMethod(
+            this, [self] { if (self) Q_EMIT self->accessibilityHelpRequested(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_vm && !m_vm->queuedPasteResults.isEmpty()) {
+        const QList<ContentViewModel::QueuedPaste> queued = std::exchange(m_vm->queuedPasteResults, {});
+        for (const ContentViewModel::QueuedPaste &q : queued)
+            scheduleStackedPaste(q.text, appName, q.destination);
+        scheduleStackedPaste(text, appName, std::nullopt);
+        return;
+    }
+    if (m_s.settings.pasteToLastInput()) {
+        insertText(text, std::nullopt);
+        return;
+    }
+    // The editor's file-name tagging is not available here: a plain paste.
+    verboseLog(QStringLiteral("[AppDelegate] CURSOR NOT ACTIVE or NO REGEX — using simplePaste"));
+    simplePaste(text, appName);
+}
+
+void DictationPasteEntry::drainDeferredPastes()
+{
+    if (!m_vm || m_vm->queuedPasteResults.isEmpty())
+        return;
+    const std::optional<QString> appName = frontmostName();
+    const QList<ContentViewModel::QueuedPaste> queued = std::exchange(m_vm->queuedPasteResults, {});
+    verboseLog(QStringLiteral("[AppDelegate] Draining %1 deferred paste(s)").arg(queued.size()));
+    for (const ContentViewModel::QueuedPaste &q : queued)
+        scheduleStackedPaste(q.text, appName, q.destination);
+}
+
+void DictationPasteEntry::scheduleStackedPaste(const QString &text, const std::optional<QString> &appName,
+                                               std::optional<PasteDestination> destination)
+{
+    if (!destination && m_s.settings.pasteToLastInput())
+        destination = rememberedDestination();
+    const qint64 now = m_s.clock.monotonicMs();
+    const qint64 start = std::max(now, m_nextStackedPasteAt);
+    m_nextStackedPasteAt = start + (m_s.settings.pasteToLastInput() ? 0 : 700);
+    m_s.scheduler.schedule(start - now, this, [this, text, appName, destination] {
+        requeuePasteIfCaptureStarted(text, appName, destination);
+    });
+}
+
+void DictationPasteEntry::requeuePasteIfCaptureStarted(const QString &text, const std::optional<QString> &appName,
+                                                       std::optional<PasteDestination> destination)
+{
+    if (captureActive()) {
+        verboseLog(QStringLiteral("[AppDelegate] Capture started before stacked paste — requeuing %1 chars")
+                       .arg(characterCount(text)));
+        m_vm->queuedPasteResults.append({text, destination});
+        return;
+    }
+    if (destination && m_s.settings.pasteToLastInput()) {
+        insertText(text, destination);
+        return;
+    }
+    simplePaste(text, appName);
+}
+
+void DictationPasteEntry::insertText(const QString &text, std::optional<PasteDestination> destination)
+{
+    runInsertText(text, std::move(destination));
+}
+
+QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional<PasteDestination> destination)
+{
+    QPointer<DictationPasteEntry> self(this);
+    if (!destination)
+        destination = co_await m_s.controller.currentDestination();
+    if (!self)
+        co_return;
+    std::optional<PasteTarget> target;
+    if (destination->target)
+        target = *destination->target;
+    std::optional<QString> url;
+    if (target && browserPageURL)
+        url = browserPageURL(*target);
+    const AutoEnterDecision decision =
+        m_s.settings.autoEnterDecision(text, target ? target->appName : std::nullopt, url);
+    Q_EMIT insertionBegan();
+    DictationPasteController::PendingInsertion request;
+    request.text = text;
+    request.target = target;
+    request.pressReturn = decision.kind == AutoEnterDecision::Kind::Submit;
+    request.completion = [self, text, decision](const QString &method, const std::optional<QString> &appName) {
+        if (self)
+            self->reportPasteOutcome(method, appName, text, decision);
+    };
+    m_s.controller.enqueue(std::move(request));
+}
+
+void DictationPasteEntry::showInfoToast(const QString &message)
+{
+    if (m_vm)
+        m_vm->showToastMessage(message, ToastType::Info, 4.0);
+}
+
+void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::optional<QString> &appName,
+                                             const QString &text, const AutoEnterDecision &decision)
+{
+    if (m_vm)
+        m_vm->recordPasteTriggered(appName, characterCount(text), method, method.endsWith(QLatin1String("+return")),
+                                   m_s.controller.lastPasteDiagnostics());
+    if (method == kClipboardOnly) {
+        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+    } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
+        showInfoToast(QStringLiteral("Couldn't paste into ") + appName.value_or(QStringLiteral("the app"))
+                      + QStringLiteral(". Your text is on the clipboard; press Command+V."));
+    } else {
+        Q_EMIT pasteSucceeded();
+        autoenter::logDecision(decision);
+    }
+    Q_EMIT insertionEnded();
+}
+
+bool DictationPasteEntry::stillSafe(qint64 startPid) const
+{
+    if (captureRunning())
+        return false;
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    return front && front->pid == startPid && startPid != m_s.ownPid;
+}
+
+void DictationPasteEntry::simplePaste(const QString &text, const std::optional<QString> &appName)
+{
+    if (m_s.settings.pasteToLastInput()) {
+        insertText(text, std::nullopt);
+        return;
+    }
+    runSimplePaste(text, appName);
+}
+
+QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optional<QString> appName)
+{
+    QPointer<DictationPasteEntry> self(this);
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    const qint64 startPid = front ? front->pid : 0;
+    const bool terminal = front && classification::isTerminal(*front);
+    bool concealed = false;
+    if (m_s.accessibility.isTrusted()) {
+        if (const auto f = co_await m_s.controller.focusedElement(300)) {
+            const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 300);
+            if (!self)
+                co_return;
+            concealed = st.exists && st.secure;
+            if (const auto snap = co_await m_s.controller.selectionSnapshot(f->element))
+                text = m_s.controller.spacedText(text, snap->value, snap->range.location, snap->range.length);
+            if (!self)
+                co_return;
+        }
+    }
+    m_s.pasteboard.writeTypedText(text, concealed);
+    const std::optional<QString> url = frontmostBrowserPageURL ? frontmostBrowserPageURL() : std::nullopt;
+    const AutoEnterDecision decision = m_s.settings.autoEnterDecision(text, appName, url);
+    const bool autoEnter = decision.kind == AutoEnterDecision::Kind::Submit;
+    Q_EMIT insertionBegan();
+
+    co_await Sleep{m_s.scheduler, this, 200};
+    // The keys would reach whatever has the focus now: only into the
+    // application the paste began in, and never while a take records.
+    if (!stillSafe(startPid)) {
+        verboseLog(QStringLiteral("[AppDelegate] focus moved or a take started before the paste; text left on the "
+                                  "clipboard"));
+        if (m_vm)
+            m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
+        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        Q_EMIT insertionEnded();
+        co_return;
+    }
+    const KeySender::Key pasteKey = terminal ? KeySender::Key::TerminalPaste : KeySender::Key::Paste;
+    if (autoEnter)
+        m_s.keys.press(pasteKey);
+    else
+        m_s.controller.watchPaste(text, [this, pasteKey] { m_s.keys.press(pasteKey); });
+    Q_EMIT pasteSucceeded();
+    autoenter::logDecision(decision);
+    if (m_vm)
+        m_vm->recordPasteTriggered(appName, characterCount(text), QStringLiteral("cmd_v"), autoEnter);
+    Q_EMIT insertionEnded();
+
+    if (!autoEnter)
+        co_return;
+    co_await Sleep{m_s.scheduler, this, 180};
+    if (stillSafe(startPid))
+        m_s.keys.press(KeySender::Key::Return);
+    else
+        verboseLog(QStringLiteral("[AppDelegate] focus moved before Return; Return not pressed"));
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The one way dictated text enters other applications: paste() decides
+// whether the text waits for the running capture, goes only onto the
+// clipboard, goes through the insertion controller's queue (with the setting
+// "paste to last input") or is pasted into whatever has focus now; it asks the
+// Auto Enter decision, reports the outcome (the paste telemetry, the success
+// signal or a toast) and keeps the insertion state for the floating bar.
+//
+// Keys reach whatever has the keyboard focus, so the simple paste checks,
+// before each key it sends, that the application in front is still the one it
+// started with and that no take records; otherwise it stops and leaves the
+// text on the clipboard ("clipboard_only").
+
+#include "insertion/DictationPasteController.h"
+#include "pipeline/InsertionTarget.h"
+
+#include "foundation/AutoEnterDecision.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+class AppSettings;
+class ContentViewModel;
+
+class DictationPasteEntry : public QObject, public InsertionTarget {
+    Q_OBJECT
+public:
+    struct Services {
+        DictationPasteController &controller;
+        FrontmostApplication &applications;
+        Accessibility &accessibility;
+        KeySender &keys;
+        Pasteboard &pasteboard;
+        Clock &clock;
+        Scheduler &scheduler;
+        AppSettings &settings;
+        qint64 ownPid = 0;
+    };
+
+    DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent = nullptr);
+
+    // InsertionTarget.
+    void paste(const QString &text) override;
+    bool isTextInputFocused() const override;
+
+    void drainDeferredPastes();
+    void scheduleStackedPaste(const QString &text, const std::optional<QString> &appName,
+                              std::optional<PasteDestination> destination);
+    void insertText(const QString &text, std::optional<PasteDestination> destination);
+    void simplePaste(const QString &text, const std::optional<QString> &appName);
+
+    // A take is recording or starting (no keys may be sent).
+    bool captureRunning() const;
+    // The web page address of a browser target (not available on this desktop).
+    std::function<std::optional<QString>(const PasteTarget &)> browserPageURL;
+    std::function<std::optional<QString>()> frontmostBrowserPageURL;
+
+Q_SIGNALS:
+    // A finished text entered (before it is deferred, pasted or put on the clipboard).
+    void pasteRequested(const QString &text);
+    // The floating bar's inserting state: every began is followed by one ended.
+    void insertionBegan();
+    void insertionEnded();
+    // The text landed: a short cue and the "typed" flash.
+    void pasteSucceeded();
+    // Accessibility is not available: the help for turning it on.
+    void accessibilityHelpRequested();
+
+private:
+    bool captureActive() const;
+    bool stillSafe(qint64 startPid) const;
+    void requeuePasteIfCaptureStarted(const QString &text, const std::optional<QString> &appName,
+                                      std::optional<PasteDestination> destination);
+    void reportPasteOutcome(const QString &method, const std::optional<QString> &appName, const QString &text,
+                            const AutoEnterDecision &decision);
+    void showInfoToast(const QString &message);
+    std::optional<QString> frontmostName() const;
+    std::optional<PasteDestination> rememberedDestination() const;
+    QCoro::Task<void> runInsertText(QString text, std::optional<PasteDestination> destination);
+    QCoro::Task<void> runSimplePaste(QString text, std::optional<QString> appName);
+
+    Services m_s;
+    QPointer<ContentViewModel> m_vm;
+    qint64 m_nextStackedPasteAt = 0;
+};

@@ -1,0 +1,135 @@
+#include "shell/InsertionWiring.h"
+
+#include "insertion/DictationPasteController.h"
+#include "insertion/DictationPasteEntry.h"
+#include "insertion/core/DictationTextRules.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TakeFiles.h"
+
+#include "audio/DictationSounds.h"
+#include "foundation/AppSettings.h"
+
+#include "Accessibility.h"
+#include "Clock.h"
+#include "FrontmostApplication.h"
+#include "KeySender.h"
+#include "Pasteboard.h"
+#include "linux/LinuxAccessibility.h"
+#include "linux/LinuxFrontmostApplication.h"
+#include "linux/QtPasteboard.h"
+#include "linux/XTestKeySender.h"
+#include "memory/MemoryAccessibility.h"
+#include "memory/MemoryKeySender.h"
+#include "memory/MemoryPasteboard.h"
+#include "memory/SimulatedDesktop.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace wiring {
+
+namespace {
+void installFrontmostNameReader()
+{
+    takes::installFrontmostApplicationReader([]() -> std::optional<QString> {
+        const std::optional<RunningApplication> app = FrontmostApplication::shared().frontmost();
+        if (!app || app->name.isEmpty())
+            return std::nullopt;
+        return app->name;
+    });
+}
+} // namespace
+
+TranscriptRouter::Hooks insertionRouterHooks()
+{
+    TranscriptRouter::Hooks hooks;
+    hooks.applyTextRules = [](const QString &text) {
+        return DictationTextRules::lowercaseDomains(DictationTextRules::applySlashRule(text));
+    };
+    return hooks;
+}
+
+SimulatedDesktop &installSimulatedDesktop()
+{
+    static SimulatedDesktop desktop;
+    static MemoryAccessibility accessibility(desktop);
+    static MemoryKeySender keys(desktop);
+    static MemoryPasteboard pasteboard(desktop);
+    desktop.setScheduler(&Scheduler::shared());
+    FrontmostApplication::installShared(&desktop.applications());
+    Accessibility::installShared(&accessibility);
+    KeySender::installShared(&keys);
+    Pasteboard::installShared(&pasteboard);
+    installFrontmostNameReader();
+    return desktop;
+}
+
+void installDesktopServices(bool headless)
+{
+    if (headless) {
+        installSimulatedDesktop();
+        return;
+    }
+    // Without a display the frontmost-application reader stays "not
+    // available" and says so; without an accessibility bus nothing is
+    // trusted and texts end on the clipboard.
+    static LinuxFrontmostApplication frontmost;
+    static LinuxAccessibility accessibility;
+    static XTestKeySender keys;
+    static QtPasteboard pasteboard;
+    FrontmostApplication::installShared(&frontmost);
+    Accessibility::installShared(&accessibility);
+    KeySender::installShared(&keys);
+    Pasteboard::installShared(&pasteboard);
+    installFrontmostNameReader();
+}
+
+InsertionSide::InsertionSide(ContentViewModel &viewModel)
+{
+    const qint64 ownPid = QCoreApplication::applicationPid();
+    m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
+        Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
+        Clock::shared(), Scheduler::shared(), ownPid});
+    AppSettings &settings = AppSettings::shared();
+    QPointer<ContentViewModel> vm(&viewModel);
+    m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
+    m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
+    m_controller->dictionaryWords = [vm] { return vm ? vm->dictionaryWords() : QStringList(); };
+    m_controller->allowsKeyboardEvents = [vm] { return vm && !vm->isRecording() && !vm->isStartingRecording; };
+
+    m_entry = std::make_unique<DictationPasteEntry>(
+        DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
+                                      KeySender::shared(), Pasteboard::shared(), Clock::shared(), Scheduler::shared(),
+                                      settings, ownPid},
+        &viewModel);
+    QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
+        if (DictationSounds::isEnabled())
+            DictationSounds::shared().playStop();
+    });
+    m_controller->startTracking();
+}
+
+InsertionSide::~InsertionSide() = default;
+
+InsertionTarget &InsertionSide::target() { return *m_entry; }
+
+void InsertionSide::connectPipeline(ContentViewModel &viewModel)
+{
+    DictationPasteController *controller = m_controller.get();
+    viewModel.focusSnapshot = [controller] {
+        // A fresh reading for the next tick; the answer is the last one.
+        controller->rememberFocusedField(200);
+        ContentViewModel::FocusSnapshot snapshot;
+        if (const auto info = controller->focusedFieldInfo())
+            snapshot.fieldInfo = *info;
+        snapshot.textInputFocused = controller->isTextInputFocused();
+        return snapshot;
+    };
+    QPointer<DictationPasteEntry> entry(m_entry.get());
+    viewModel.onCaptureIdle = [entry] {
+        if (entry)
+            entry->drainDeferredPastes();
+    };
+}
+
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The desktop side of the program: the frontmost-application reader, the
+// accessibility, key and clipboard layers, and on top of them the insertion
+// of dictated text into other applications.
+
+#include "pipeline/TranscriptRouter.h"
+
+#include <memory>
+
+class ContentViewModel;
+class DictationPasteController;
+class DictationPasteEntry;
+class InsertionTarget;
+class SimulatedDesktop;
+
+namespace wiring {
+
+// Installs the desktop layers (the X11 ones, or the simulated desktop when
+// headless is true) and hands the frontmost application's name to the
+// dictation pipeline. Called by installServices().
+void installDesktopServices(bool headless);
+
+// The router's hooks that belong to text insertion: the slash rule, then
+// lower-cased web addresses.
+TranscriptRouter::Hooks insertionRouterHooks();
+
+// Installs the simulated desktop as the desktop layers and returns it (headless
+// runs and whole-program tests). Its timers run on the shared scheduler.
+SimulatedDesktop &installSimulatedDesktop();
+
+// The insertion controller and the paste entry of one dictation pipeline, over
+// the installed desktop layers and the shared settings.
+class InsertionSide {
+public:
+    explicit InsertionSide(ContentViewModel &viewModel);
+    ~InsertionSide();
+    InsertionSide(const InsertionSide &) = delete;
+    InsertionSide &operator=(const InsertionSide &) = delete;
+
+    InsertionTarget &target();
+    DictationPasteController &controller() { return *m_controller; }
+    DictationPasteEntry &entry() { return *m_entry; }
+    // The take start's look at the focused field, and the queue's drain at idle.
+    void connectPipeline(ContentViewModel &viewModel);
+
+private:
+    std::unique_ptr<DictationPasteController> m_controller;
+    std::unique_ptr<DictationPasteEntry> m_entry;
+};
+
+}

@@ -1,0 +1,33 @@
+#include "Accessibility.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<Accessibility *> &slot()
+{
+    static std::atomic<Accessibility *> s{nullptr};
+    return s;
+}
+} // namespace
+
+Accessibility &Accessibility::shared()
+{
+    static UnavailableAccessibility unavailable;
+    Accessibility *a = slot().load();
+    return a ? *a : unavailable;
+}
+
+void Accessibility::installShared(Accessibility *accessibility) { slot().store(accessibility); }
+
+QCoro::Task<std::optional<FocusedElement>> UnavailableAccessibility::focusedElement(qint64, int)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<ElementState> UnavailableAccessibility::state(ElementRef, ElementState::Detail, int)
+{
+    co_return ElementState{};
+}
+QCoro::Task<bool> UnavailableAccessibility::replaceSelection(ElementRef, QString) { co_return false; }
+QCoro::Task<bool> UnavailableAccessibility::setSelection(ElementRef, TextRange) { co_return false; }
+QCoro::Task<bool> UnavailableAccessibility::focus(ElementRef) { co_return false; }
+QCoro::Task<std::optional<QString>> UnavailableAccessibility::selectedText(ElementRef) { co_return std::nullopt; }

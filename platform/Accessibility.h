@@ -1,0 +1,106 @@
+#pragma once
+// The accessibility service of the desktop: the focused element of another
+// application, its text, caret and selection, and the few writes that insert
+// text into it.
+//
+// Implementations: memory/MemoryAccessibility (a simulated desktop for tests
+// and headless runs), linux/LinuxAccessibility (AT-SPI 2; every call runs on
+// its own worker thread and resumes the caller on the main thread) and
+// UnavailableAccessibility (no accessibility bus: nothing is trusted).
+//
+// Text positions are UTF-16 units of the element's text.
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// One element of another application's accessibility tree. Compared with
+// sameAs(); held by shared pointer so a remembered element outlives the read
+// that found it.
+class AccessibleElement {
+public:
+    virtual ~AccessibleElement() = default;
+    virtual bool sameAs(const AccessibleElement &other) const = 0;
+};
+using ElementRef = std::shared_ptr<const AccessibleElement>;
+
+inline bool sameElement(const ElementRef &a, const ElementRef &b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return a == b || a->sameAs(*b);
+}
+
+struct TextRange {
+    qint64 location = 0;
+    qint64 length = 0;
+    bool operator==(const TextRange &) const = default;
+};
+
+// What one read of an element found. An element that no longer exists (or
+// did not answer in time) has exists false and nothing else set.
+struct ElementState {
+    enum class Detail { Text, Full };
+
+    bool exists = false;
+    qint64 pid = 0;
+    QString role;                     // the toolkit's role name ("text", "password text", "push button" …)
+    bool secure = false;              // a password field
+    bool textRole = false;            // a text field, text area, entry or combo box
+    bool selectionWritable = false;   // editable text whose selection can be replaced
+    std::optional<bool> enabled;
+    bool inWebContent = false;        // inside a web document
+    std::optional<QString> value;
+    std::optional<TextRange> selection;
+    // Full detail only: the top-level window holding the element, and its description.
+    ElementRef window;
+    QString roleDescription;
+    QString label;
+    QString placeholder;
+    QString help;
+    QString identifier;
+};
+
+struct FocusedElement {
+    ElementRef element;
+    ElementRef focusedWindow;   // the application's active window, when known
+};
+
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // The accessibility service answers (the stand-in of the platform's trust).
+    virtual bool isTrusted() const = 0;
+    // Asks applications to expose their accessibility tree. Returns 0 when the
+    // request was made, else an error number.
+    virtual int requestTree(qint64 pid) = 0;
+
+    // The element of the application `pid` that has the keyboard focus.
+    virtual QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) = 0;
+    virtual QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) = 0;
+    // Replaces the selected text (or inserts at the caret) with `text`.
+    virtual QCoro::Task<bool> replaceSelection(ElementRef element, QString text) = 0;
+    virtual QCoro::Task<bool> setSelection(ElementRef element, TextRange range) = 0;
+    // Gives the element the keyboard focus.
+    virtual QCoro::Task<bool> focus(ElementRef element) = 0;
+    // The text selected in the element, or none.
+    virtual QCoro::Task<std::optional<QString>> selectedText(ElementRef element) = 0;
+
+    static Accessibility &shared();
+    static void installShared(Accessibility *accessibility);   // not owned
+};
+
+class UnavailableAccessibility : public Accessibility {
+public:
+    bool isTrusted() const override { return false; }
+    int requestTree(qint64) override { return -1; }
+    QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64, int) override;
+    QCoro::Task<ElementState> state(ElementRef, ElementState::Detail, int) override;
+    QCoro::Task<bool> replaceSelection(ElementRef, QString) override;
+    QCoro::Task<bool> setSelection(ElementRef, TextRange) override;
+    QCoro::Task<bool> focus(ElementRef) override;
+    QCoro::Task<std::optional<QString>> selectedText(ElementRef) override;
+};

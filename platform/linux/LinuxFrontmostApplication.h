@@ -1,0 +1,40 @@
+#pragma once
+#include "FrontmostApplication.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+struct xcb_connection_t;
+
+// The frontmost application of an X11 desktop: the window manager's
+// _NET_ACTIVE_WINDOW, else the top-level window holding the input focus (a bare
+// X server has no window manager), its _NET_WM_PID and WM_CLASS. Not available
+// when no display can be opened. Owns its own connection to the X server.
+class LinuxFrontmostApplication : public FrontmostApplication {
+public:
+    // An empty name means $DISPLAY.
+    explicit LinuxFrontmostApplication(const QByteArray &displayName = {});
+    ~LinuxFrontmostApplication() override;
+    LinuxFrontmostApplication(const LinuxFrontmostApplication &) = delete;
+    LinuxFrontmostApplication &operator=(const LinuxFrontmostApplication &) = delete;
+
+    bool isAvailable() const override;
+    std::optional<RunningApplication> frontmost() const override;
+    bool isRunning(qint64 pid) const override;
+    // _NET_ACTIVE_WINDOW as a client message to the window manager; without
+    // one, the window is raised and given the input focus directly.
+    bool activate(const RunningApplication &application) override;
+
+    // The application owning a top-level window (0: none).
+    std::optional<RunningApplication> applicationOfWindow(quint64 window) const;
+
+private:
+    struct Ewmh;
+    quint64 activeWindow() const;
+    quint64 windowOfPid(qint64 pid) const;
+
+    mutable QMutex m_mutex;
+    xcb_connection_t *m_connection = nullptr;
+    Ewmh *m_ewmh = nullptr;
+    int m_screen = 0;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// An insertion controller on a simulated desktop with a hand-driven clock:
+// one application in front ("Notes", pid 100) unless a test adds more.
+
+#include "insertion/DictationPasteController.h"
+
+#include "Clock.h"
+#include "Platform.h"
+#include "memory/MemoryAccessibility.h"
+#include "memory/MemoryKeySender.h"
+#include "memory/MemoryPasteboard.h"
+#include "memory/SimulatedDesktop.h"
+
+struct DesktopRig {
+    struct Result {
+        QString method;
+        std::optional<QString> appName;
+    };
+
+    platform::MemoryServices platform;
+    SimulatedDesktop desktop{&platform.clock()};
+    MemoryAccessibility accessibility{desktop};
+    MemoryKeySender keys{desktop};
+    MemoryPasteboard pasteboard{desktop};
+    DictationPasteController controller{{accessibility, desktop.applications(), keys, pasteboard, platform.clock(),
+                                         platform.clock(), kOwnPid}};
+    bool recording = false;
+    QList<Result> results;
+
+    static constexpr qint64 kOwnPid = 1;
+    static constexpr qint64 kNotes = 100;
+
+    DesktopRig()
+    {
+        controller.allowsKeyboardEvents = [this] { return !recording; };
+        launch(kNotes, QStringLiteral("Notes"), QStringLiteral("notes"));
+    }
+
+    void launch(qint64 pid, const QString &name, const QString &desktopId)
+    {
+        desktop.applications().launch({pid, name, desktopId, {}, 0});
+    }
+
+    // A focused field of an application (Notes by default).
+    int focusedField(SimulatedDesktop::Field field = {})
+    {
+        if (field.pid == 0)
+            field.pid = kNotes;
+        const int id = desktop.addField(field);
+        desktop.focusField(id);
+        return id;
+    }
+
+    std::optional<PasteTarget> remember()
+    {
+        controller.rememberFocusedField(200);
+        return controller.lastTarget();
+    }
+
+    void insert(const QString &text, std::optional<PasteTarget> target = std::nullopt, bool pressReturn = false)
+    {
+        controller.enqueue({text, std::move(target), pressReturn,
+                            [this](const QString &method, const std::optional<QString> &app) {
+                                results << Result{method, app};
+                            }});
+    }
+
+    void advance(qint64 ms = 4000) { platform.clock().advance(ms); }
+    QString value(int field) { return desktop.field(field).value; }
+};

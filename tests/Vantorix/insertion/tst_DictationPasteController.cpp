@@ -1,0 +1,349 @@
+#include "support/TestRunner.h"
+
+#include "DesktopRig.h"
+
+#include "insertion/InsertionVerification.h"
+
+#include <QTest>
+
+using Behaviour = SimulatedDesktop::Behaviour;
+Q_DECLARE_METATYPE(Behaviour)
+
+class DictationPasteControllerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // How a field treats writes and pastes decides the method reported.
+    void methods_data()
+    {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<Behaviour>("writes");
+        QTest::addColumn<int>("ignoredPastes");
+        QTest::addColumn<Behaviour>("pastes");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("pastesSent");
+
+        QTest::newRow("write applied") << "notes" << Behaviour::Apply << 0 << Behaviour::Apply << true << 20
+                                       << "ax_selected_text" << 0;
+        QTest::newRow("write applied later") << "notes" << Behaviour::Delay << 0 << Behaviour::Apply << true << 20
+                                             << "ax_selected_text" << 0;
+        QTest::newRow("write ignored, paste lands") << "notes" << Behaviour::Ignore << 0 << Behaviour::Apply << true
+                                                    << 20 << "cmd_v_retry" << 1;
+        QTest::newRow("write and paste ignored") << "notes" << Behaviour::Ignore << 0 << Behaviour::Ignore << true
+                                                 << 20 << "cmd_v_retry_unconfirmed" << 1;
+        QTest::newRow("2000 characters ignored: no paste") << "notes" << Behaviour::Ignore << 0 << Behaviour::Apply
+                                                           << true << 2000 << "ax_selected_text_unconfirmed" << 0;
+        QTest::newRow("unreadable field") << "notes" << Behaviour::Apply << 0 << Behaviour::Apply << false << 20
+                                          << "ax_selected_text_unverified" << 0;
+        QTest::newRow("browser pastes") << "firefox" << Behaviour::Apply << 0 << Behaviour::Apply << true << 20
+                                        << "cmd_v_focused" << 1;
+        QTest::newRow("browser ignores the first paste") << "google-chrome" << Behaviour::Apply << 1
+                                                         << Behaviour::Apply << true << 20 << "cmd_v_retry" << 2;
+        QTest::newRow("browser ignores every paste") << "firefox" << Behaviour::Apply << 0 << Behaviour::Ignore
+                                                     << true << 20 << "cmd_v_retry_unconfirmed" << 2;
+    }
+
+    void methods()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(Behaviour, writes);
+        QFETCH(int, ignoredPastes);
+        QFETCH(Behaviour, pastes);
+        QFETCH(bool, readable);
+        QFETCH(int, length);
+        QFETCH(QString, method);
+        QFETCH(int, pastesSent);
+
+        DesktopRig rig;
+        rig.launch(DesktopRig::kNotes, QStringLiteral("Notes"), desktopId);
+        SimulatedDesktop::Field f;
+        f.writes = writes;
+        f.pastes = pastes;
+        f.ignoredPastes = ignoredPastes;
+        f.readable = readable;
+        f.delayMs = 40;
+        const int field = rig.focusedField(f);
+        const QString text = QString(length - 1, QLatin1Char('x')) + QLatin1Char('.');
+        rig.insert(text, rig.remember());
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.results[0].appName, std::optional<QString>(QStringLiteral("Notes")));
+        QCOMPARE(rig.desktop.keys.filter(QStringLiteral("ctrl+v")).size(), pastesSent);
+        if (!method.contains(QLatin1String("_un")) && readable)
+            QCOMPARE(rig.value(field), text);
+        // The text stays on the clipboard, marked as put there by us.
+        QCOMPARE(rig.desktop.clipboard().text, text);
+        QVERIFY(rig.desktop.clipboard().marker);
+        QVERIFY(!rig.desktop.clipboard().concealed);
+        QVERIFY(!rig.controller.isBusy());
+    }
+
+    void diagnosticsAndTargetSources()
+    {
+        DesktopRig rig;
+        const int first = rig.focusedField();
+        const std::optional<PasteTarget> remembered = rig.remember();
+        QVERIFY(remembered);
+        // The remembered field closes; another one is focused now.
+        rig.desktop.removeField(first);
+        const int second = rig.focusedField();
+        rig.insert(QStringLiteral("hello"), remembered);
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
+        QCOMPARE(rig.value(second), QStringLiteral("hello"));
+        const QVariantMap d = rig.controller.lastPasteDiagnostics();
+        QCOMPARE(d.keys(), (QStringList{"chromium_app", "focus_role", "keyboard_insertion", "paste_ms", "target_source"}));
+        QCOMPARE(d["target_source"].toString(), QStringLiteral("focused_after_unusable"));
+        QCOMPARE(d["focus_role"].toString(), QStringLiteral("text"));
+        QCOMPARE(d["keyboard_insertion"].toBool(), false);
+
+        // Nothing focused and nothing remembered: the clipboard only.
+        rig.desktop.removeField(second);
+        rig.insert(QStringLiteral("again"));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.results[1].method, QStringLiteral("clipboard_only"));
+        QCOMPARE(rig.results[1].appName, std::nullopt);
+        QCOMPARE(rig.controller.lastPasteDiagnostics()["target_source"].toString(), QStringLiteral("none"));
+        QCOMPARE(rig.controller.lastPasteDiagnostics()["focus_role"].toString(), QStringLiteral("none"));
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("again"));
+    }
+
+    // Text dictated into a password field stays on the clipboard, concealed
+    // from clipboard histories.
+    void passwordFieldGetsNothing()
+    {
+        DesktopRig rig;
+        SimulatedDesktop::Field f;
+        f.secure = true;
+        f.role = QStringLiteral("password text");
+        const int field = rig.focusedField(f);
+        QVERIFY(!rig.remember());
+        rig.insert(QStringLiteral("hunter2"));
+        rig.advance();
+        QCOMPARE(rig.results[0].method, QStringLiteral("clipboard_only"));
+        QCOMPARE(rig.value(field), QString());
+        QVERIFY(rig.desktop.keys.isEmpty());
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("hunter2"));
+        QVERIFY(rig.desktop.clipboard().concealed);
+        for (const auto &w : rig.desktop.clipboardWrites)
+            QVERIFY(w.concealed);
+    }
+
+    void untrustedLeavesTheClipboard()
+    {
+        DesktopRig rig;
+        rig.focusedField();
+        rig.desktop.trusted = false;
+        rig.insert(QStringLiteral("hi"));
+        rig.advance();
+        QCOMPARE(rig.results[0].method, QStringLiteral("clipboard_only"));
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("hi"));
+    }
+
+    // Return only after a confirmed value, and never while a take records.
+    void returnAfterConfirmedInsertion_data()
+    {
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("writeApplied");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<int>("submissions");
+        QTest::newRow("confirmed") << false << true << "ax_selected_text+return" << 1;
+        QTest::newRow("recording") << true << true << "ax_selected_text" << 0;
+        QTest::newRow("never arrived") << false << false << "cmd_v_retry_unconfirmed" << 0;
+    }
+    void returnAfterConfirmedInsertion()
+    {
+        QFETCH(bool, recording);
+        QFETCH(bool, writeApplied);
+        QFETCH(QString, method);
+        QFETCH(int, submissions);
+        DesktopRig rig;
+        rig.recording = recording;
+        SimulatedDesktop::Field f;
+        f.writes = writeApplied ? Behaviour::Apply : Behaviour::Ignore;
+        f.pastes = writeApplied ? Behaviour::Apply : Behaviour::Ignore;
+        rig.focusedField(f);
+        rig.insert(QStringLiteral("send this"), rig.remember(), true);
+        rig.advance();
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.desktop.submissions.size(), submissions);
+        if (submissions)
+            QCOMPARE(rig.desktop.submissions[0].value, QStringLiteral("send this"));
+    }
+
+    void queueInsertsInOrder()
+    {
+        DesktopRig rig;
+        const int field = rig.focusedField();
+        const auto target = rig.remember();
+        rig.insert(QStringLiteral("one."), target);
+        rig.insert(QStringLiteral("two."), target);
+        // The second waits for the first's follow-up.
+        QCOMPARE(rig.results.size(), 1);
+        QVERIFY(rig.controller.isBusy());
+        rig.advance(0);
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.value(field), QStringLiteral("one.two."));
+    }
+
+    void spacingAfterSentenceEnd_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a full stop") << "Done." << "Next one" << "Done. Next one";
+        QTest::newRow("a comma gets none") << "Done." << "," << "Done.,";
+        QTest::newRow("caret at the start") << "" << "Next" << "Next";
+        QTest::newRow("mid-sentence, lowered") << "I spoke to" << "Then we left." << "I spoke tothen we left.";
+    }
+    void spacingAfterSentenceEnd()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        DesktopRig rig;
+        rig.controller.spacesAfterSentenceEnd = [] { return true; };
+        SimulatedDesktop::Field f;
+        f.value = before;
+        f.selection = {before.size(), 0};
+        const int field = rig.focusedField(f);
+        rig.insert(text, rig.remember());
+        rig.advance();
+        QCOMPARE(rig.value(field), expected);
+        QCOMPARE(rig.desktop.clipboard().text, expected.mid(before.size()));
+    }
+
+    void trackingRemembersTextFieldsOnly()
+    {
+        DesktopRig rig;
+        rig.controller.startTracking();
+        const int text = rig.focusedField();
+        rig.advance(100);
+        QVERIFY(rig.controller.lastTarget());
+        QVERIFY(rig.controller.isTextInputFocused());
+        // A push button keeps the field last typed in.
+        SimulatedDesktop::Field button;
+        button.role = QStringLiteral("push button");
+        button.textRole = false;
+        button.selectionWritable = false;
+        rig.focusedField(button);
+        rig.advance(100);
+        QVERIFY(sameElement(rig.controller.lastTarget()->element, MemoryAccessibility::fieldElement(text)));
+        QVERIFY(!rig.controller.isTextInputFocused());
+        // A disabled field is no text input; a password field clears the target.
+        SimulatedDesktop::Field disabled;
+        disabled.enabled = false;
+        rig.focusedField(disabled);
+        rig.advance(100);
+        QVERIFY(sameElement(rig.controller.lastTarget()->element, MemoryAccessibility::fieldElement(text)));
+        SimulatedDesktop::Field password;
+        password.secure = true;
+        rig.focusedField(password);
+        rig.advance(100);
+        QVERIFY(!rig.controller.lastTarget());
+        // This program in front: nothing is read.
+        rig.focusedField();
+        rig.desktop.applications().launch({DesktopRig::kOwnPid, "Vantorix", "vantorix", {}, 0});
+        rig.desktop.applications().setFrontmost(DesktopRig::kOwnPid);
+        rig.advance(100);
+        QVERIFY(!rig.controller.lastTarget());
+    }
+
+    // A field in a background application is brought to the front before the
+    // paste key; one that cannot be brought there gets no key at all.
+    void keyboardInsertionFocusesTheTarget()
+    {
+        DesktopRig rig;
+        rig.launch(200, QStringLiteral("Firefox"), QStringLiteral("firefox"));
+        SimulatedDesktop::Field f;
+        f.pid = 200;
+        const int field = rig.focusedField(f);
+        const auto target = rig.remember();
+        rig.desktop.applications().setFrontmost(DesktopRig::kNotes);
+        rig.insert(QStringLiteral("hello"), target);
+        rig.advance();
+        QCOMPARE(rig.results[0].method, QStringLiteral("cmd_v_focused"));
+        QCOMPARE(rig.value(field), QStringLiteral("hello"));
+        QCOMPARE(rig.desktop.keys, QStringList{"ctrl+v@200"});
+
+        rig.desktop.applications().setFrontmost(DesktopRig::kNotes);
+        rig.desktop.applications().setActivationRefused(true);
+        rig.insert(QStringLiteral("again"), target);
+        rig.advance();
+        QCOMPARE(rig.results[1].method, QStringLiteral("clipboard_only"));
+        QCOMPARE(rig.desktop.keys.size(), 1);
+    }
+
+    void receipts_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<qint64>("location");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<qint64>("caretAfter");
+        QTest::addColumn<bool>("keyboard");
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("empty field") << "" << 0LL << 0LL << "hello" << "hello" << 5LL << false << true;
+        QTest::newRow("typographic quotes") << "" << 0LL << 0LL << "it's \"ok\"" << QString::fromUtf8("it’s “ok”")
+                                            << 9LL << false << true;
+        QTest::newRow("same word over its selection, caret after") << "word" << 0LL << 4LL << "word" << "word"
+                                                                   << 4LL << false << true;
+        QTest::newRow("same word over its selection, still selected") << "word" << 0LL << 4LL << "word" << "word"
+                                                                      << 0LL << false << false;
+        QTest::newRow("sentence already there once") << "Hi there." << 9LL << 0LL << "Hi there." << "Hi there."
+                                                     << 9LL << false << false;
+        QTest::newRow("sentence there twice") << "Hi there." << 9LL << 0LL << "Hi there." << "Hi there. Hi there."
+                                              << 19LL << false << true;
+        QTest::newRow("browser turns no-break space into space") << "a" << 1LL << 0LL << QString::fromUtf8("b\u00a0c")
+                                                                 << "ab c" << 4LL << true << true;
+        QTest::newRow("browser line endings") << "a" << 1LL << 0LL << "b\nc" << "ab\r\nc" << 5LL << true << true;
+        QTest::newRow("white space only, exact") << "ab" << 1LL << 0LL << "  " << "a  b" << 3LL << false << true;
+        QTest::newRow("white space only, changed") << "ab" << 1LL << 0LL << "  " << "a b" << 2LL << false << false;
+    }
+    void receipts()
+    {
+        QFETCH(QString, before);
+        QFETCH(qint64, location);
+        QFETCH(qint64, length);
+        QFETCH(QString, text);
+        QFETCH(QString, after);
+        QFETCH(qint64, caretAfter);
+        QFETCH(bool, keyboard);
+        QFETCH(bool, confirmed);
+        PasteTarget target;
+        target.prefersKeyboardInsertion = keyboard;
+        ElementState was;
+        was.exists = true;
+        was.value = before;
+        was.selection = TextRange{location, length};
+        const auto receipt = verification::makeReceipt(text, was, target);
+        QVERIFY(receipt);
+        ElementState now = was;
+        now.value = after;
+        now.selection = TextRange{caretAfter, 0};
+        QCOMPARE(verification::isConfirmed(now, *receipt, target), confirmed);
+    }
+
+    void codexPlaceholderAndCounting()
+    {
+        PasteTarget target;
+        target.application.desktopId = QStringLiteral("com.openai.codex");
+        ElementState was;
+        was.exists = true;
+        was.value = QStringLiteral("\nDo anything");
+        was.selection = TextRange{0, 0};
+        QCOMPARE(verification::makeReceipt(QStringLiteral("go"), was, target)->value, QStringLiteral("go"));
+        QCOMPARE(verification::occurrences(QStringLiteral("aa"), QStringLiteral("aaaa")), 2);
+        QCOMPARE(verification::occurrences(QString(), QStringLiteral("aaaa")), 0);
+        QCOMPARE(verification::normalizedForComparison(QStringLiteral("  a\u00a0\u00a0b\r\n\u2028c ")),
+                 QStringLiteral("a b c"));
+    }
+};
+
+VANTORIX_TEST(DictationPasteControllerTest)
+#include "tst_DictationPasteController.moc"

@@ -1,0 +1,210 @@
+#include "support/TestRunner.h"
+
+#include "DesktopRig.h"
+#include "ViewModelHarness.h"
+
+#include "insertion/DictationPasteEntry.h"
+
+#include "foundation/AppSettings.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+struct EntryRig {
+    DesktopRig desk;
+    harness::Harness h;
+    AppSettings settings{h.defaults};
+    DictationPasteEntry entry{{desk.controller, desk.desktop.applications(), desk.accessibility, desk.keys,
+                               desk.pasteboard, desk.platform.clock(), desk.platform.clock(), settings,
+                               DesktopRig::kOwnPid},
+                              h.vm.get()};
+    int began = 0, ended = 0, succeeded = 0, help = 0;
+
+    EntryRig()
+    {
+        desk.controller.allowsKeyboardEvents = [this] { return !entry.captureRunning(); };
+        QObject::connect(&entry, &DictationPasteEntry::insertionBegan, [this] { ++began; });
+        QObject::connect(&entry, &DictationPasteEntry::insertionEnded, [this] { ++ended; });
+        QObject::connect(&entry, &DictationPasteEntry::pasteSucceeded, [this] { ++succeeded; });
+        QObject::connect(&entry, &DictationPasteEntry::accessibilityHelpRequested, [this] { ++help; });
+    }
+    void capture(bool on) { h.vm->isStartingRecording = on; }
+    void advance(qint64 ms) { desk.advance(ms); }
+    // The view model shows a toast on its next turn.
+    QString toast()
+    {
+        QCoreApplication::processEvents();
+        h.clock.advance(0);
+        return h.vm->toastMessage();
+    }
+};
+} // namespace
+
+class DictationPasteEntryTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Results that arrive during a capture wait for it; at idle the plain
+    // pastes go 700 ms apart into what has focus then, the remembered ones
+    // at once through the controller's queue.
+    void stackedPastes_data()
+    {
+        QTest::addColumn<bool>("toLastInput");
+        QTest::addColumn<qint64>("spacing");
+        QTest::newRow("simple paste") << false << 700LL;
+        QTest::newRow("paste to last input") << true << 0LL;
+    }
+    void stackedPastes()
+    {
+        QFETCH(bool, toLastInput);
+        QFETCH(qint64, spacing);
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(toLastInput);
+        const int field = rig.desk.focusedField();
+        rig.desk.remember();
+        rig.capture(true);
+        rig.entry.paste(QStringLiteral("first."));
+        rig.entry.paste(QStringLiteral("second."));
+        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 2);
+        QCOMPARE(bool(rig.h.vm->queuedPasteResults[0].destination), toLastInput);
+        QCOMPARE(rig.desk.value(field), QString());
+
+        rig.capture(false);
+        rig.entry.drainDeferredPastes();
+        QVERIFY(rig.h.vm->queuedPasteResults.isEmpty());
+        rig.advance(250);   // a plain paste's key comes 200 ms after its start
+        QCOMPARE(rig.desk.value(field), spacing ? QStringLiteral("first.") : QStringLiteral("first.second."));
+        if (spacing > 0) {
+            rig.advance(spacing - 250 - 1);
+            QCOMPARE(rig.desk.value(field), QStringLiteral("first."));
+        }
+        rig.advance(2000);
+        QCOMPARE(rig.desk.value(field), QStringLiteral("first.second."));
+        QCOMPARE(rig.began, 2);
+        QCOMPARE(rig.ended, 2);
+        QCOMPARE(rig.succeeded, 2);
+    }
+
+    void stackedPasteRequeuedWhenCaptureStarts()
+    {
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(false);
+        const int field = rig.desk.focusedField();
+        rig.capture(true);
+        rig.entry.paste(QStringLiteral("one"));
+        rig.entry.paste(QStringLiteral("two"));
+        rig.capture(false);
+        rig.entry.drainDeferredPastes();
+        rig.advance(300);
+        rig.capture(true);   // a new take starts before the second's turn
+        rig.advance(2000);
+        QCOMPARE(rig.desk.value(field), QStringLiteral("one"));
+        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 1);
+        QCOMPARE(rig.h.vm->queuedPasteResults[0].text, QStringLiteral("two"));
+        rig.capture(false);
+        rig.entry.drainDeferredPastes();
+        rig.advance(2000);
+        QCOMPARE(rig.desk.value(field), QStringLiteral("onetwo"));
+    }
+
+    void untrustedLeavesTextOnClipboardAndKeepsQueue()
+    {
+        EntryRig rig;
+        rig.desk.focusedField();
+        rig.h.vm->queuedPasteResults.append({QStringLiteral("waiting"), std::nullopt});
+        rig.desk.desktop.trusted = false;
+        rig.entry.paste(QStringLiteral("hello"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hello"));
+        QVERIFY(rig.desk.desktop.clipboard().marker);
+        QCOMPARE(rig.help, 1);
+        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 1);
+        QVERIFY(rig.desk.desktop.keys.isEmpty());
+    }
+
+    void outcomeToasts_data()
+    {
+        QTest::addColumn<int>("behaviour");   // 0 applies, 1 ignores everything, 2 no field
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("succeeded");
+        QTest::newRow("inserted") << 0 << QString() << 1;
+        QTest::newRow("unconfirmed") << 1
+                                     << "Couldn't paste into Notes. Your text is on the clipboard; press Command+V."
+                                     << 0;
+        QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Command+V to paste." << 0;
+    }
+    void outcomeToasts()
+    {
+        QFETCH(int, behaviour);
+        QFETCH(QString, toast);
+        QFETCH(int, succeeded);
+        EntryRig rig;
+        if (behaviour != 2) {
+            SimulatedDesktop::Field f;
+            if (behaviour == 1)
+                f.writes = f.pastes = SimulatedDesktop::Behaviour::Ignore;
+            rig.desk.focusedField(f);
+        }
+        rig.entry.paste(QStringLiteral("hello there"));
+        rig.advance(5000);
+        QCOMPARE(rig.toast(), toast);
+        QCOMPARE(rig.succeeded, succeeded);
+        QCOMPARE(rig.began, 1);
+        QCOMPARE(rig.ended, 1);
+    }
+
+    // Keys reach whatever has the focus: a window that took it after a
+    // simple paste began gets neither the paste key nor Return.
+    void simplePasteStopsWhenFocusMoves_data()
+    {
+        QTest::addColumn<qint64>("moveAt");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("before the paste key") << 100LL << QStringList() << "Text copied. Focus a text field and press Command+V to paste.";
+        QTest::newRow("before Return") << 300LL << QStringList{"ctrl+v@100"} << QString();
+        QTest::newRow("stays") << -1LL << QStringList{"ctrl+v@100", "return@100"} << QString();
+    }
+    void simplePasteStopsWhenFocusMoves()
+    {
+        QFETCH(qint64, moveAt);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, toast);
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(false);
+        rig.settings.setAutoSubmitEnabled(true);
+        rig.settings.setAutoSubmitAppNames({QStringLiteral("Notes")});
+        rig.desk.focusedField();
+        rig.desk.launch(300, QStringLiteral("XTerm"), QStringLiteral("xterm"));
+        SimulatedDesktop::Field shell;
+        shell.pid = 300;
+        const int other = rig.desk.desktop.addField(shell);
+        rig.entry.paste(QStringLiteral("rm -rf build"));
+        if (moveAt >= 0) {
+            rig.advance(moveAt);
+            rig.desk.desktop.focusField(other);
+        }
+        rig.advance(1000);
+        QCOMPARE(rig.desk.desktop.keys, keys);
+        QCOMPARE(rig.desk.desktop.field(other).value, QString());
+        QCOMPARE(rig.toast(), toast);
+        QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("rm -rf build"));
+        QCOMPARE(rig.ended, 1);
+    }
+
+    void simplePasteWaitsWhileTakeRecords()
+    {
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(false);
+        rig.h.vm->setStackOverlappingRecordings(false);   // not deferred: pasted at once
+        const int field = rig.desk.focusedField();
+        rig.entry.paste(QStringLiteral("hi"));
+        rig.capture(true);
+        rig.advance(1000);
+        QVERIFY(rig.desk.desktop.keys.isEmpty());
+        QCOMPARE(rig.desk.value(field), QString());
+        QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hi"));
+    }
+};
+
+VANTORIX_TEST(DictationPasteEntryTest)
+#include "tst_DictationPasteEntry.moc"

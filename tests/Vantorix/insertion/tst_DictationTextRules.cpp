@@ -1,0 +1,90 @@
+#include "support/TestRunner.h"
+
+#include "insertion/core/DictationTextRules.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+QStringList strings(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &x : v.toArray())
+        out << x.toString();
+    return out;
+}
+} // namespace
+
+// The rules of spoken symbols, web addresses and the text around the caret,
+// as one table (text_rules.json beside this file).
+class DictationTextRulesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void table_data()
+    {
+        QTest::addColumn<QJsonObject>("row");
+        QFile f(qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/insertion/text_rules.json"));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        const QJsonArray rows = QJsonDocument::fromJson(f.readAll()).array();
+        QVERIFY(!rows.isEmpty());
+        int n = 0;
+        for (const QJsonValue &r : rows) {
+            const QJsonObject o = r.toObject();
+            const QString name = QStringLiteral("%1 %2: %3")
+                                     .arg(++n)
+                                     .arg(o.value("rule").toString(),
+                                          o.contains("in") ? o.value("in").toString()
+                                                           : o.value("before").toString() + QStringLiteral(" | ")
+                                                                 + o.value("text").toString());
+            QTest::newRow(qPrintable(name)) << o;
+        }
+    }
+
+    void table()
+    {
+        QFETCH(QJsonObject, row);
+        const QString rule = row.value("rule").toString();
+        const QString expected = row.value("out").toString();
+        QString actual;
+        if (rule == QLatin1String("slash")) {
+            actual = DictationTextRules::applySlashRule(row.value("in").toString());
+        } else if (rule == QLatin1String("dotdash")) {
+            actual = DictationTextRules::applyDotDashRule(row.value("in").toString());
+        } else if (rule == QLatin1String("domain")) {
+            actual = DictationTextRules::lowercaseDomains(row.value("in").toString());
+        } else if (rule == QLatin1String("context")) {
+            // A scripted tagger: the first word of the inserted text is a
+            // name when the row lists it.
+            const QStringList names = strings(row.value("names"));
+            DictationTextRules::NameTagger tagger = [names](const QString &context, qsizetype start) {
+                const QString first = context.mid(start).trimmed().section(QRegularExpression("\\s+"), 0, 0);
+                return names.contains(first);
+            };
+            actual = DictationTextRules::adaptToInsertionContext(
+                row.value("text").toString(), row.value("before").toString(), row.value("selected").toString(),
+                row.value("after").toString(), strings(row.value("words")), tagger);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown rule ") + rule));
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void nonBmpWordsAndLineBreaks()
+    {
+        // An emoji is neither a letter nor a number: the sentence does not continue.
+        QVERIFY(!DictationTextRules::continuesSentence(QString::fromUtf8("great 😀")));
+        QVERIFY(DictationTextRules::continuesSentence(QString::fromUtf8("héllo")));
+        QVERIFY(!DictationTextRules::continuesSentence(QStringLiteral("a\u2028")));
+        QCOMPARE(DictationTextRules::firstWordLetters(QString::fromUtf8("«Élan» now")), QString::fromUtf8("Élan"));
+        QVERIFY(!DictationTextRules::firstWordLetters(QStringLiteral("42 ")));
+        QCOMPARE(DictationTextRules::droppingTrailingPeriod(QStringLiteral("done.  ")), QStringLiteral("done  "));
+        QCOMPARE(DictationTextRules::droppingTrailingPeriod(QString::fromUtf8("κλπ.")), QString::fromUtf8("κλπ."));
+    }
+};
+
+VANTORIX_TEST(DictationTextRulesTest)
+#include "tst_DictationTextRules.moc"

@@ -1,0 +1,102 @@
+// A small application for desktop tests: one window with a text field and a
+// password field. It reads commands on standard input, one per line, and
+// answers each on standard output with one line:
+//
+//   focus line | focus password   give that field the keyboard focus; "ok"
+//   activate                      raise the window and take the input focus; "ok"
+//   value line | value password   the field's text, percent-encoded
+//   set line <text>               replace the field's text (percent-encoded); "ok"
+//   returns                       how many times Return was pressed in a field
+//   quit
+//
+// Options: --class <name> sets the window class (the application name).
+// It prints "ready <pid>" once its window is shown and focused.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QString windowClass = QStringLiteral("fieldhelper");
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--class") == 0)
+            windowClass = QString::fromLocal8Bit(argv[i + 1]);
+    QApplication::setApplicationName(windowClass);
+    QApplication app(argc, argv);
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Field helper"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *line = new QLineEdit(&window);
+    line->setObjectName(QStringLiteral("line"));
+    line->setAccessibleName(QStringLiteral("Message"));
+    auto *password = new QLineEdit(&window);
+    password->setObjectName(QStringLiteral("password"));
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(line);
+    layout->addWidget(password);
+    int returns = 0;
+    QObject::connect(line, &QLineEdit::returnPressed, [&] { ++returns; });
+    QObject::connect(password, &QLineEdit::returnPressed, [&] { ++returns; });
+    window.resize(400, 120);
+    window.show();
+    window.activateWindow();
+    line->setFocus();
+
+    auto say = [](const QByteArray &text) {
+        std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    };
+    auto field = [&](const QString &name) { return name == QLatin1String("password") ? password : line; };
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buf, n);
+        int nl;
+        while ((nl = pending.indexOf('\n')) >= 0) {
+            const QString command = QString::fromUtf8(pending.left(nl));
+            pending.remove(0, nl + 1);
+            const QStringList words = command.split(QLatin1Char(' '));
+            const QString verb = words.value(0);
+            if (verb == QLatin1String("focus")) {
+                window.activateWindow();
+                field(words.value(1))->setFocus();
+                say("ok");
+            } else if (verb == QLatin1String("activate")) {
+                window.raise();
+                window.activateWindow();
+                say("ok");
+            } else if (verb == QLatin1String("value")) {
+                say(QUrl::toPercentEncoding(field(words.value(1))->text()));
+            } else if (verb == QLatin1String("set")) {
+                field(words.value(1))->setText(QUrl::fromPercentEncoding(words.value(2).toUtf8()));
+                say("ok");
+            } else if (verb == QLatin1String("returns")) {
+                say(QByteArray::number(returns));
+            } else if (verb == QLatin1String("quit")) {
+                app.quit();
+            } else {
+                say("unknown");
+            }
+        }
+    });
+    QMetaObject::invokeMethod(&app, [&] { say("ready " + QByteArray::number(qint64(::getpid()))); },
+                              Qt::QueuedConnection);
+    return app.exec();
+}
