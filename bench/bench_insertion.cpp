@@ -20,6 +20,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <QCoro/QCoroTask>
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -72,17 +74,17 @@ struct Bench {
     DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
                                          QCoreApplication::applicationPid()}};
 
-    QCoro::Task<bool> remember(qint64 pid)
+    bool remember(qint64 pid)
     {
         for (int i = 0; i < 200; ++i) {
-            co_await controller.rememberFocusedField(200);
+            QCoro::waitFor(controller.rememberFocusedField(200));
             if (controller.lastTarget() && controller.lastTarget()->pid == pid)
-                co_return true;
+                return true;
         }
-        co_return false;
+        return false;
     }
 
-    QCoro::Task<QList<double>> insertions(int n, QString *method)
+    QList<double> insertions(int n, QString *method)
     {
         QList<double> times;
         for (int i = 0; i < n; ++i) {
@@ -95,32 +97,36 @@ struct Bench {
                                     *method = m;
                                     done = true;
                                 }});
-            while (!done || controller.isBusy()) {
-                QEventLoop loop;
-                QTimer::singleShot(1, &loop, &QEventLoop::quit);
-                loop.exec();
-            }
+            while (!done || controller.isBusy())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
-        co_return times;
+        return times;
     }
 
-    QCoro::Task<int> run(int ticks)
+    static void report(const QString &method, const QList<double> &v)
+    {
+        std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n",
+                    qPrintable(method), median(v), v.isEmpty() ? 0.0 : *std::max_element(v.begin(), v.end()),
+                    qint64(v.size()));
+    }
+
+    int run(int ticks)
     {
         if (!accessibility.waitForProbe(10000) || !accessibility.isTrusted() || !frontmost.isAvailable()) {
             std::printf("needs an X display and an accessibility bus (run under with_desktop.sh)\n");
-            co_return 1;
+            return 1;
         }
         {
             Helper helper;
-            if (!helper.start(QStringLiteral("fieldhelper")) || !co_await remember(helper.pid))
-                co_return 2;
+            if (!helper.start(QStringLiteral("fieldhelper")) || !remember(helper.pid))
+                return 2;
             // Ticks with the focus unchanged.
             long rssAfterWarmup = 0;
             const double cpu0 = cpuMs();
             QElapsedTimer wall;
             wall.start();
             for (int i = 0; i < ticks; ++i) {
-                co_await controller.rememberFocusedField(200);
+                QCoro::waitFor(controller.rememberFocusedField(200));
                 if (i == 999)
                     rssAfterWarmup = bench::statusKb("VmRSS:");
             }
@@ -130,21 +136,18 @@ struct Bench {
             std::printf("memory: VmRSS after 1,000 ticks %ld kB, after %d ticks %ld kB\n", rssAfterWarmup, ticks,
                         bench::statusKb("VmRSS:"));
             QString method;
-            const QList<double> ax = co_await insertions(20, &method);
-            std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n",
-                        qPrintable(method), median(ax), *std::max_element(ax.begin(), ax.end()),
-                        qint64(ax.size()));
+            const QList<double> ax = insertions(20, &method);
+            report(method, ax);
         }
         {
             Helper browser;
-            if (!browser.start(QStringLiteral("google-chrome")) || !co_await remember(browser.pid))
-                co_return 3;
+            if (!browser.start(QStringLiteral("google-chrome")) || !remember(browser.pid))
+                return 3;
             QString method;
-            const QList<double> v = co_await insertions(20, &method);
-            std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n",
-                        qPrintable(method), median(v), *std::max_element(v.begin(), v.end()), qint64(v.size()));
+            const QList<double> v = insertions(20, &method);
+            report(method, v);
         }
-        co_return 0;
+        return 0;
     }
 };
 
@@ -155,12 +158,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 36000;
     Bench bench;
-    int code = 0;
-    auto runner = [&]() -> QCoro::Task<void> {
-        code = co_await bench.run(ticks);
-        QCoreApplication::exit(code);
-    };
-    QTimer::singleShot(0, [&] { runner(); });
-    app.exec();
+    const int code = bench.run(ticks);
     return code;
 }

@@ -2,7 +2,7 @@
 # applications (accessibility), synthetic keys and the clipboard. A target of
 # their own, so the rest of the platform stays free of X11 and Qt Gui.
 pkg_check_modules(DESKTOP_XCB REQUIRED IMPORTED_TARGET xcb xcb-ewmh xcb-icccm)
-pkg_check_modules(DESKTOP_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+pkg_check_modules(DESKTOP_X11 REQUIRED IMPORTED_TARGET x11 xtst xi)
 pkg_check_modules(DESKTOP_ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 find_package(Qt6 REQUIRED COMPONENTS DBus)
 
@@ -12,6 +12,7 @@ vantorix_library(vantorix_platform_desktop
         Accessibility.cpp
         KeySender.cpp
         Pasteboard.cpp
+        InputEventMonitor.cpp
         memory/MemoryFrontmostApplication.cpp
         memory/SimulatedDesktop.cpp
         memory/MemoryAccessibility.cpp
@@ -21,6 +22,7 @@ vantorix_library(vantorix_platform_desktop
         linux/QtPasteboard.cpp
         linux/XTestKeySender.cpp
         linux/LinuxAccessibility.cpp
+        linux/XInputEventMonitor.cpp
     LINKS vantorix_platform QCoro6::Core Qt6::Gui)
 target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB PkgConfig::DESKTOP_X11
     PkgConfig::DESKTOP_ATSPI Qt6::DBus)

@@ -259,7 +259,11 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     if (autoEnter)
         m_s.keys.press(pasteKey);
     else
-        m_s.controller.watchPaste(text, [this, pasteKey] { m_s.keys.press(pasteKey); });
+        m_s.controller.watchPaste(text, [self, pasteKey, startPid] {
+            // The watch reads the field first: the check is made again.
+            if (self && self->stillSafe(startPid))
+                self->m_s.keys.press(pasteKey);
+        });
     Q_EMIT pasteSucceeded();
     autoenter::logDecision(decision);
     if (m_vm)

@@ -1,5 +1,6 @@
 #include "shell/InsertionWiring.h"
 
+#include "insertion/AutoSendSuggestionController.h"
 #include "insertion/DictationPasteController.h"
 #include "insertion/DictationPasteEntry.h"
 #include "insertion/core/DictationTextRules.h"
@@ -8,17 +9,22 @@
 
 #include "audio/DictationSounds.h"
 #include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
 
 #include "Accessibility.h"
 #include "Clock.h"
 #include "FrontmostApplication.h"
+#include "InputEventMonitor.h"
+#include "UserDefaults.h"
 #include "KeySender.h"
 #include "Pasteboard.h"
 #include "linux/LinuxAccessibility.h"
 #include "linux/LinuxFrontmostApplication.h"
 #include "linux/QtPasteboard.h"
+#include "linux/XInputEventMonitor.h"
 #include "linux/XTestKeySender.h"
 #include "memory/MemoryAccessibility.h"
+#include "memory/MemoryInputEventMonitor.h"
 #include "memory/MemoryKeySender.h"
 #include "memory/MemoryPasteboard.h"
 #include "memory/SimulatedDesktop.h"
@@ -55,6 +61,8 @@ SimulatedDesktop &installSimulatedDesktop()
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
     static MemoryPasteboard pasteboard(desktop);
+    static MemoryInputEventMonitor monitor;
+    InputEventMonitor::installShared(&monitor);
     desktop.setScheduler(&Scheduler::shared());
     FrontmostApplication::installShared(&desktop.applications());
     Accessibility::installShared(&accessibility);
@@ -77,7 +85,9 @@ void installDesktopServices(bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
+    static XInputEventMonitor monitor;
     FrontmostApplication::installShared(&frontmost);
+    InputEventMonitor::installShared(&monitor);
     Accessibility::installShared(&accessibility);
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
@@ -106,6 +116,17 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
         if (DictationSounds::isEnabled())
             DictationSounds::shared().playStop();
     });
+    m_suggestion = std::make_unique<AutoSendSuggestionController>(AutoSendSuggestionController::Services{
+        *m_controller, FrontmostApplication::shared(), InputEventMonitor::shared(), settings,
+        UserDefaults::standard(), Clock::shared(), Scheduler::shared()});
+    AutoSendSuggestionController *suggestion = m_suggestion.get();
+    m_controller->onManualPasteConfirmed = [suggestion](const PasteTarget &target) {
+        suggestion->watchAfterPaste(target);
+    };
+    // The notification cards that show the offer are not part of this program
+    // yet: the offer is logged.
+    QObject::connect(m_suggestion.get(), &AutoSendSuggestionController::offerRequested, m_suggestion.get(),
+                     [](const QString &message) { verboseLog(QStringLiteral("[AutoSend] ") + message); });
     m_controller->startTracking();
 }
 

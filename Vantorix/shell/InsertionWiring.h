@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class AutoSendSuggestionController;
 class ContentViewModel;
 class DictationPasteController;
 class DictationPasteEntry;
@@ -40,12 +41,14 @@ public:
     InsertionTarget &target();
     DictationPasteController &controller() { return *m_controller; }
     DictationPasteEntry &entry() { return *m_entry; }
+    AutoSendSuggestionController &suggestion() { return *m_suggestion; }
     // The take start's look at the focused field, and the queue's drain at idle.
     void connectPipeline(ContentViewModel &viewModel);
 
 private:
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
+    std::unique_ptr<AutoSendSuggestionController> m_suggestion;
 };
 
 }

@@ -4,11 +4,21 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace {
+// The clipboard needs the GUI application object (a console run has none).
+QClipboard *desktopClipboard()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+} // namespace
+
 void QtPasteboard::writeTypedText(const QString &text, bool concealed)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    QClipboard *clipboard = desktopClipboard();
+    if (!clipboard) {
+        m_fallback = text;
         return;
+    }
     auto *data = new QMimeData;
     data->setText(text);
     data->setData(QString::fromLatin1(typedTextMarker), QByteArrayLiteral("1"));
@@ -19,9 +29,9 @@ void QtPasteboard::writeTypedText(const QString &text, bool concealed)
 
 std::optional<QString> QtPasteboard::plainText() const
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
+    QClipboard *clipboard = desktopClipboard();
     if (!clipboard)
-        return std::nullopt;
+        return m_fallback;
     const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;

@@ -133,13 +133,19 @@ public:
             deviceRefreshed = true;
             co_return session;
         };
-        // A desktop with one application in front and its text field focused.
-        desktop = &wiring::installSimulatedDesktop();
-        desktop->reset();
-        desktop->applications().launch({kNotesPid, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
-        SimulatedDesktop::Field field;
-        field.pid = kNotesPid;
-        desktop->focusField(desktop->addField(field));
+        if (realDesktop) {
+            // The program's own desktop layers (a test on a virtual X server).
+            wiring::installDesktopServices(false);
+            desktop = nullptr;
+        } else {
+            // A desktop with one application in front and its text field focused.
+            desktop = &wiring::installSimulatedDesktop();
+            desktop->reset();
+            desktop->applications().launch({kNotesPid, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
+            SimulatedDesktop::Field field;
+            field.pid = kNotesPid;
+            desktop->focusField(desktop->addField(field));
+        }
         shell = std::make_unique<wiring::DictationShell>(std::move(services));
         shell->resender.reset();   // kept takes stay where the test can see them
         if (!QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000))
@@ -224,6 +230,7 @@ public:
     std::atomic<bool> played{false};
     std::unique_ptr<wiring::DictationShell> shell;
     SimulatedDesktop *desktop = nullptr;
+    bool realDesktop = false;   // the X11 and AT-SPI layers in place of the simulated desktop
     static constexpr qint64 kNotesPid = 4242;
     bool deviceRefreshed = false;
     QList<QVariantMap> clientEvents;

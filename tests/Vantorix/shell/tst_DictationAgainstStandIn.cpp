@@ -62,11 +62,25 @@ private slots:
         QVERIFY(!requestId.isEmpty());
 
         // Telemetry: what the client sent is what the stand-in received, in order.
-        QCOMPARE(rig->clientEventNames(), QStringList{"vantorix.client.response.received"});
+        QCOMPARE(rig->clientEventNames(),
+                 (QStringList{"vantorix.client.response.received", "vantorix.client.paste.triggered"}));
         QTRY_COMPARE(rig->standInEventNames(), rig->clientEventNames());
         const QJsonObject received = rig->state().telemetryEvents().first();
         QCOMPARE(received.value("request_id").toString(), requestId);
         QCOMPARE(received.value("transport").toString(), QString("websocket"));
+        // The text went into the focused field by its selected text; the
+        // insertion's diagnostics ride along.
+        const QJsonObject paste = rig->state().telemetryEvents().at(1);
+        QCOMPARE(paste.value("request_id").toString(), requestId);
+        const QJsonObject metadata = paste.value("metadata").toObject();
+        QCOMPARE(metadata.value("method").toString(), QString("ax_selected_text"));
+        QCOMPARE(metadata.value("target_app").toString(), QString("Notes"));
+        QCOMPARE(metadata.value("text_length").toInt(), 23);
+        QCOMPARE(metadata.value("target_source").toString(), QString("remembered"));
+        QCOMPARE(metadata.value("focus_role").toString(), QString("text"));
+        QVERIFY(metadata.contains("paste_ms"));
+        QVERIFY(metadata.contains("keyboard_insertion"));
+        QVERIFY(metadata.contains("chromium_app"));
     }
 
     void lostSocketFallsBackToHTTP()

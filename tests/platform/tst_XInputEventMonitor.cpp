@@ -1,0 +1,47 @@
+#include "support/TestRunner.h"
+
+#include "linux/XInputEventMonitor.h"
+#include "linux/XTestKeySender.h"
+
+#include <QTest>
+
+class XInputEventMonitorTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void withoutDisplayNotAvailable()
+    {
+        XInputEventMonitor monitor(QByteArrayLiteral(":987"));
+        QVERIFY(!monitor.isAvailable());
+        QVERIFY(!monitor.start([](const InputEvent &) {}));
+        XTestKeySender keys(QByteArrayLiteral(":987"));
+        QVERIFY(!keys.isAvailable());
+        QVERIFY(!keys.press(KeySender::Key::Return));
+    }
+
+    // Keys that a program sends through XTest are seen, and marked synthetic.
+    void xtestKeysAreSynthetic()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display; the platform_desktop_x11 entry runs this under Xvfb");
+        XInputEventMonitor monitor;
+        XTestKeySender keys;
+        QVERIFY(monitor.isAvailable());
+        QVERIFY(keys.isAvailable());
+        QList<InputEvent> events;
+        QVERIFY(monitor.start([&](const InputEvent &e) { events << e; }));
+        QVERIFY(keys.press(KeySender::Key::Return));
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), 5000);
+        QCOMPARE(events.first().kind, InputEvent::Kind::KeyDown);
+        QCOMPARE(events.first().key, InputEvent::Key::Return);
+        QVERIFY(events.first().synthetic);
+        QVERIFY(!events.first().modified);
+        monitor.stop();
+        events.clear();
+        QVERIFY(keys.press(KeySender::Key::Return));
+        QTest::qWait(200);
+        QVERIFY(events.isEmpty());
+    }
+};
+
+VANTORIX_TEST(XInputEventMonitorTest)
+#include "tst_XInputEventMonitor.moc"
