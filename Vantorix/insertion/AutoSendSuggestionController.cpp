@@ -5,6 +5,7 @@
 #include "screencontext/core/NormalizedHost.h"
 
 #include "foundation/AppSettings.h"
+#include "foundation/DetachedTask.h"
 
 #include "Clock.h"
 #include "FrontmostApplication.h"
@@ -36,7 +37,10 @@ void AutoSendSuggestionController::stopWatching()
     m_tracker.pending.reset();
 }
 
-void AutoSendSuggestionController::watchAfterPaste(const PasteTarget &target) { arm(target); }
+void AutoSendSuggestionController::watchAfterPaste(const PasteTarget &target)
+{
+    startDetached(arm(target), QStringLiteral("[AutoSend] watch"));
+}
 
 QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
 {
@@ -66,7 +70,9 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
     m_tracker.pending = std::make_pair(appID, now);
     const QString displayName = host ? *host : app.name;
 
-    m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] { checkFocus(target, generation); });
+    m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] {
+        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSend] focus check"));
+    });
     const QString appName = app.name;
     m_monitoring = m_s.monitor.start([self, target, appID, appName, host, displayName](const InputEvent &e) {
         if (self)
@@ -89,7 +95,9 @@ QCoro::Task<void> AutoSendSuggestionController::checkFocus(PasteTarget target, q
         stopWatching();
         co_return;
     }
-    m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] { checkFocus(target, generation); });
+    m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] {
+        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSend] focus check"));
+    });
 }
 
 void AutoSendSuggestionController::handle(const InputEvent &event, const PasteTarget &target, const QString &appID,

@@ -4,6 +4,7 @@
 #include "insertion/TextCount.h"
 #include "insertion/core/DictationTextRules.h"
 
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include "Clock.h"
@@ -78,12 +79,14 @@ void DictationPasteController::tick()
         // A reading still under way (a slow application) is not stacked up.
         if (!m_tickRunning) {
             m_tickRunning = true;
-            [](DictationPasteController *self) -> QCoro::Task<void> {
-                QPointer<DictationPasteController> guard(self);
-                co_await self->rememberFocusedField(200);
-                if (guard)
-                    guard->m_tickRunning = false;
-            }(this);
+            startDetached(
+                [](DictationPasteController *self) -> QCoro::Task<void> {
+                    QPointer<DictationPasteController> guard(self);
+                    co_await self->rememberFocusedField(200);
+                    if (guard)
+                        guard->m_tickRunning = false;
+                }(this),
+                QStringLiteral("[DictationPaste] focus tracking"));
         }
         tick();
     });
@@ -217,7 +220,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         m_textInputFocused = false;
         co_return;
     }
-    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
+    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, timeoutMs);
     m_textInputFocused = st.exists && (st.secure || isTextInput(st));
     // An insertion under way moves the focus itself; and tracking may be off.
     if (m_busy || !isTrackingEnabled())
@@ -231,8 +234,17 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     }
     if (!isTextInput(st))
         co_return;
+    // The same field again (the usual tick): only its text and selection are
+    // read anew; the rest of the target and its description stay.
+    if (m_lastTarget && m_lastTarget->pid == f->app.pid && sameElement(m_lastTarget->element, f->element)) {
+        m_lastTarget->selection = snapshotOf(st);
+        co_return;
+    }
+    const ElementState full = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
+    if (!full.exists)
+        co_return;
     m_lastTarget = co_await makeTarget(*f);
-    const QVariantMap info = describe(st);
+    const QVariantMap info = describe(full);
     m_lastFieldInfo = info.isEmpty() ? std::nullopt : std::optional<QVariantMap>(info);
 }
 
@@ -352,7 +364,7 @@ void DictationPasteController::drainQueue()
     m_busy = true;
     PendingInsertion request = std::move(m_pending.front());
     m_pending.pop_front();
-    process(std::move(request));
+    startDetached(process(std::move(request)), QStringLiteral("[DictationPaste] insertion"));
 }
 
 QCoro::Task<void> DictationPasteController::process(PendingInsertion request)

@@ -6,6 +6,7 @@
 #include "pipeline/ContentViewModel.h"
 
 #include "foundation/AppSettings.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include "Clock.h"
@@ -147,7 +148,7 @@ void DictationPasteEntry::requeuePasteIfCaptureStarted(const QString &text, cons
 
 void DictationPasteEntry::insertText(const QString &text, std::optional<PasteDestination> destination)
 {
-    runInsertText(text, std::move(destination));
+    startDetached(runInsertText(text, std::move(destination)), QStringLiteral("[AppDelegate] insert text"));
 }
 
 QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional<PasteDestination> destination)
@@ -215,7 +216,7 @@ void DictationPasteEntry::simplePaste(const QString &text, const std::optional<Q
         insertText(text, std::nullopt);
         return;
     }
-    runSimplePaste(text, appName);
+    startDetached(runSimplePaste(text, appName), QStringLiteral("[AppDelegate] simple paste"));
 }
 
 QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optional<QString> appName)
@@ -259,11 +260,13 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     if (autoEnter)
         m_s.keys.press(pasteKey);
     else
-        m_s.controller.watchPaste(text, [self, pasteKey, startPid] {
-            // The watch reads the field first: the check is made again.
-            if (self && self->stillSafe(startPid))
-                self->m_s.keys.press(pasteKey);
-        });
+        startDetached(m_s.controller.watchPaste(text,
+                                                [self, pasteKey, startPid] {
+                                                    // The watch reads the field first: the check is made again.
+                                                    if (self && self->stillSafe(startPid))
+                                                        self->m_s.keys.press(pasteKey);
+                                                }),
+                      QStringLiteral("[AppDelegate] paste watch"));
     Q_EMIT pasteSucceeded();
     autoenter::logDecision(decision);
     if (m_vm)

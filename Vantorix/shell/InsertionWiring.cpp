@@ -9,6 +9,7 @@
 
 #include "audio/DictationSounds.h"
 #include "foundation/AppSettings.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include "Accessibility.h"
@@ -139,7 +140,7 @@ void InsertionSide::connectPipeline(ContentViewModel &viewModel)
     DictationPasteController *controller = m_controller.get();
     viewModel.focusSnapshot = [controller] {
         // A fresh reading for the next tick; the answer is the last one.
-        controller->rememberFocusedField(200);
+        startDetached(controller->rememberFocusedField(200), QStringLiteral("[DictationPaste] take start"));
         ContentViewModel::FocusSnapshot snapshot;
         if (const auto info = controller->focusedFieldInfo())
             snapshot.fieldInfo = *info;

@@ -20,6 +20,8 @@
 struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, AtspiAccessible *> apps;        // pid → application (ref held)
     QHash<qint64, AtspiAccessible *> lastFocus;   // pid → last focused element (ref held)
+    QHash<qint64, AtspiAccessible *> lastWindow;  // pid → its active window then (ref held)
+    QHash<qint64, bool> qtApps;                   // pid → the toolkit counts in UTF-16 units
     bool ready = false;
 
     ~Worker() override
@@ -27,6 +29,8 @@ struct LinuxAccessibility::Worker : QObject {
         for (AtspiAccessible *a : std::as_const(apps))
             g_object_unref(a);
         for (AtspiAccessible *a : std::as_const(lastFocus))
+            g_object_unref(a);
+        for (AtspiAccessible *a : std::as_const(lastWindow))
             g_object_unref(a);
     }
 };
@@ -167,7 +171,8 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
             continue;
         Error perr;
         if (atspi_accessible_get_process_id(app, &perr) == guint(pid) && !perr) {
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            atspi_accessible_set_cache_mask(
+                app, AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
             found = app;
         } else {
             g_object_unref(app);
@@ -348,25 +353,38 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
             AtspiAccessible *app = applicationOf(*w, pid);
             if (!app)
                 return std::nullopt;
-            const bool qt = isQtToolkit(app);
-            AtspiAccessible *window = activeWindowOf(app);
+            if (!w->qtApps.contains(pid))
+                w->qtApps.insert(pid, isQtToolkit(app));
+            const bool qt = w->qtApps.value(pid);
+            AtspiAccessible *window = nullptr;
             AtspiAccessible *focused = nullptr;
-            // The cheap path: the element focused last time still is.
+            // The cheap path: the element focused last time still is (and so
+            // is its window).
             if (AtspiAccessible *last = w->lastFocus.value(pid)) {
                 if (hasState(last, ATSPI_STATE_FOCUSED)) {
                     focused = last;
                     g_object_ref(focused);
+                    window = w->lastWindow.value(pid);
+                    if (window)
+                        g_object_ref(window);
                 } else {
                     g_object_unref(last);
                     w->lastFocus.remove(pid);
+                    if (AtspiAccessible *lw = w->lastWindow.take(pid))
+                        g_object_unref(lw);
                 }
             }
-            if (!focused && window) {
+            if (!focused) {
+                window = activeWindowOf(app);
                 int budget = 4000;
-                focused = findFocused(window, 0, budget);
+                focused = window ? findFocused(window, 0, budget) : nullptr;
                 if (focused) {
                     g_object_ref(focused);
                     w->lastFocus.insert(pid, focused);
+                    if (window) {
+                        g_object_ref(window);
+                        w->lastWindow.insert(pid, window);
+                    }
                 }
             }
             std::optional<FocusedElement> out;
@@ -398,8 +416,7 @@ QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementS
         if (err)
             return s;
         s.exists = true;
-        s.pid = atspi_accessible_get_process_id(a, &err);
-        s.role = takeString(atspi_accessible_get_role_name(a, &err));
+        s.role = takeString(atspi_role_get_name(role));
         s.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
         s.textRole = role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT
                      || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PARAGRAPH;
@@ -438,8 +455,9 @@ QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementS
             }
             g_object_unref(text);
         }
-        // Inside a web document?
-        {
+        if (detail == ElementState::Detail::Full) {
+            s.pid = atspi_accessible_get_process_id(a, &err);
+            // Inside a web document?
             Error perr;
             AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
             for (int i = 0; cur && i < 63; ++i) {
@@ -453,8 +471,6 @@ QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementS
             }
             if (cur)
                 g_object_unref(cur);
-        }
-        if (detail == ElementState::Detail::Full) {
             if (AtspiAccessible *win = topWindowOf(a)) {
                 s.window = std::make_shared<AtspiElement>(win, qt);
                 g_object_unref(win);
