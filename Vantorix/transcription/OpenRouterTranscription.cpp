@@ -254,7 +254,10 @@ QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
         QNetworkReply *sent = nam.post(request.request, request.body);
         if (cancellation)
             cancellation->track(sent);
-        std::unique_ptr<QNetworkReply> reply(co_await sent);
+        // A cancel aborts the reply, which finishes inside abort() and resumes
+        // this coroutine there: the reply is deleted later, not under its own call.
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+            co_await sent, [](QNetworkReply *r) { r->deleteLater(); });
         if (cancelled())
             throw Failure(cancelledText);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
