@@ -1,5 +1,7 @@
 #include "linux/XTestKeySender.h"
 
+#include "SyntheticKeyLedger.h"
+
 #include <QList>
 
 #include <X11/XKBlib.h>
@@ -37,8 +39,10 @@ void XTestKeySender::releaseHeldModifiers()
                                        XK_Super_L,   XK_Super_R, XK_ISO_Level3_Shift};
     for (KeySym sym : modifiers) {
         const KeyCode code = XKeysymToKeycode(m_display, sym);
-        if (code && (keys[code / 8] & (1 << (code % 8))))
+        if (code && (keys[code / 8] & (1 << (code % 8)))) {
+            synthetickeys::notePosted(code, false);   // our own: no take reacts to it
             XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        }
     }
 }
 
@@ -51,10 +55,15 @@ bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
             return false;
         codes << code;
     }
-    for (KeyCode code : codes)
+    // Noted first, so the hot keys know these keys as our own.
+    for (KeyCode code : codes) {
+        synthetickeys::notePosted(code, true);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-    for (auto it = codes.crbegin(); it != codes.crend(); ++it)
+    }
+    for (auto it = codes.crbegin(); it != codes.crend(); ++it) {
+        synthetickeys::notePosted(*it, false);
         XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+    }
     XFlush(m_display);
     return true;
 }
