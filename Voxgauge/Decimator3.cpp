@@ -39,11 +39,18 @@ void Decimator3::process(const float *samples, int count, std::vector<int16_t> &
     const size_t keep = m_taps.size() - 1;
     m_history.insert(m_history.end(), samples, samples + count);
     const size_t n = m_taps.size();
+    const float *taps = m_taps.data();
     for (int i = 0; i < count; i += 3) {
-        float y = 0;
         const float *x = m_history.data() + i;
-        for (size_t k = 0; k < n; ++k)
-            y += m_taps[k] * x[k];
+        // Eight running sums, which the compiler turns into vector instructions.
+        float acc[8] = {};
+        size_t k = 0;
+        for (; k + 8 <= n; k += 8)
+            for (size_t j = 0; j < 8; ++j)
+                acc[j] += taps[k + j] * x[k + j];
+        float y = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+        for (; k < n; ++k)
+            y += taps[k] * x[k];
         const float scaled = std::clamp(y * 32767.0f, -32768.0f, 32767.0f);
         out.push_back(int16_t(scaled));
     }

@@ -68,6 +68,21 @@ private:
     uint32_t m_timestamp = 0;
 };
 
+// Sum of a[i] * b[i] in eight running sums, which the compiler turns into
+// vector instructions (a single running sum must be added in order).
+float dot(const float *a, const float *b, int n)
+{
+    float acc[8] = {};
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; ++k)
+            acc[k] += a[i + k] * b[i + k];
+    float sum = ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
+    for (; i < n; ++i)
+        sum += a[i] * b[i];
+    return sum;
+}
+
 // Periodicity of the last 30 ms of 16 kHz audio.
 class VoicingScore {
 public:
@@ -96,9 +111,7 @@ public:
             for (int i = kMinLag; i < kMinLag + n; ++i)
                 eLag += double(m_window[i]) * m_window[i];
             for (int lag = kMinLag; lag <= kMaxLag; ++lag) {
-                double c = 0;
-                for (int i = 0; i < n; ++i)
-                    c += double(m_window[i]) * m_window[i + lag];
+                const double c = dot(m_window, m_window + lag, n);
                 // normalised by the larger energy, so that a window that
                 // spans a quiet part and a loud one does not look periodic
                 if (eLag > 1e-9)

@@ -57,7 +57,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -332,6 +335,87 @@ std::optional<double> bareHTTP(QNetworkAccessManager &network, const QUrl &base,
     return double(doneAt - sentAt) / 1000.0;
 }
 
+// The same post as one write on a plain TCP connection without Nagle's delay
+// (what curl does), kept open between posts; its round trip in us.
+class RawHTTP {
+public:
+    ~RawHTTP() { closeSocket(); }
+
+    std::optional<double> post(const QUrl &base, const QString &token, const QByteArray &wav, int n)
+    {
+        MultipartFormBuilder form(newMultipartBoundary());
+        form.addText(QStringLiteral("device_id"), QStringLiteral("bench"));
+        form.addText(QStringLiteral("request_id"), QStringLiteral("raw-%1").arg(n));
+        form.addText(QStringLiteral("model"), QStringLiteral("microsoft/mai-transcribe-2"));
+        form.addText(QStringLiteral("language"), QStringLiteral("auto"));
+        form.addFile(QStringLiteral("audio_file"), QStringLiteral("audio.wav"), QStringLiteral("audio/wav"), wav);
+        const QByteArray body = form.finish();
+        QByteArray request = "POST /vantorix/transcribe HTTP/1.1\r\nHost: " + base.host().toLatin1() + ":"
+                             + QByteArray::number(base.port()) + "\r\nAuthorization: Bearer " + token.toUtf8()
+                             + "\r\nContent-Type: " + form.contentType()
+                             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        if (m_fd < 0 && !connectTo(quint16(base.port())))
+            return std::nullopt;
+        const qint64 sentAt = nowNs();
+        for (qsizetype done = 0; done < request.size();) {
+            const ssize_t w = ::send(m_fd, request.constData() + done, size_t(request.size() - done), MSG_NOSIGNAL);
+            if (w <= 0) {
+                closeSocket();
+                return std::nullopt;
+            }
+            done += w;
+        }
+        // The answer: headers, then Content-Length bytes.
+        QByteArray answer;
+        qsizetype headerEnd = -1;
+        qint64 length = -1;
+        char chunk[65536];
+        while (headerEnd < 0 || answer.size() < headerEnd + 4 + length) {
+            const ssize_t r = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (r <= 0) {
+                closeSocket();
+                return std::nullopt;
+            }
+            answer.append(chunk, r);
+            if (headerEnd < 0 && (headerEnd = answer.indexOf("\r\n\r\n")) >= 0) {
+                const QByteArray head = answer.left(headerEnd).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                if (!answer.startsWith("HTTP/1.1 200")) {
+                    std::fprintf(stderr, "raw HTTP: %s\n", answer.left(headerEnd).constData());
+                    closeSocket();
+                    return std::nullopt;
+                }
+            }
+        }
+        return double(nowNs() - sentAt) / 1000.0;
+    }
+
+private:
+    bool connectTo(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int one = 1;
+        ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        if (::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+            closeSocket();
+            return false;
+        }
+        return true;
+    }
+    void closeSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
+
 // ---- the takes ----------------------------------------------------------------
 
 struct Pipeline {
@@ -470,8 +554,9 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
         }
     }
 
-    Stats take, bare, own;
-    for (Stats *s : {&take, &bare, &own})
+    RawHTTP rawHTTP;
+    Stats take, bare, own, raw;
+    for (Stats *s : {&take, &bare, &own, &raw})
         s->us.reserve(size_t(takes));   // the harness's own lists must not grow in the heap being measured
     std::vector<long> rssEvery100, heapEvery100;
     rssEvery100.reserve(size_t(takes / 100 + 1));
@@ -484,6 +569,11 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
         }
+        std::optional<double> rawRound;
+        if (!socket && !(rawRound = rawHTTP.post(origin, currentToken(), wav, i))) {
+            std::fprintf(stderr, "%s: raw post %d failed\n", name, i);
+            return false;
+        }
         QString failure;
         const std::optional<double> us = pipeline.take(audio, socket, &failure);
         if (!us) {
@@ -494,6 +584,8 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
             continue;
         take.add(*us);
         bare.add(*round);
+        if (rawRound)
+            raw.add(*rawRound);
         own.add(*us - *round);
         if ((i + 1) % 100 == 0) {
             rssEvery100.push_back(statusKb("VmRSS:"));
@@ -513,6 +605,10 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
     printStats("tail end -> text to insertion", take);
     printStats(socket ? "bare socket stop -> transcription" : "bare HTTP post -> answer", bare);
     printStats("client's own (take - bare, per take)", own);
+    if (!socket) {
+        printStats("raw socket post -> answer (no Nagle)", raw);
+        std::printf("  take / raw socket post, medians: %.2f\n", take.median() / raw.median());
+    }
     std::printf("  client's own from the medians: %.0f us\n", take.median() - bare.median());
     std::printf("  client's own, median of every 100 takes (us):");
     for (size_t from = 0; from + 100 <= own.us.size(); from += 100)

@@ -2,6 +2,9 @@
 // file's format and the write, the raw meter, the speech-only level (denoiser,
 // decimator, voice detector, gate) and the trailing-speech tracker, for 48 kHz
 // mono input in 4096-frame buffers fed as fast as the chain takes them.
+// The same audio then goes through the noise suppressor alone, and the chain's
+// cost is reported as a ratio to it: absolute figures differ between machines,
+// the ratio much less.
 //
 //   bench_tap_chain [minutes=30] [preset=compact_16k] [take file=/tmp/bench_take.wav]
 
@@ -13,10 +16,12 @@
 #include "audio/TakeFileWriter.h"
 
 #include "MemoryAudioInput.h"
+#include "Voxgauge/SpeechBackends.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -126,5 +131,37 @@ int main(int argc, char **argv)
     std::printf("speech buffers %d of %d, last level %.2f, take file %lld frames\n", level.speechBuffers(),
                 level.buffers(), lastLevel, static_cast<long long>(writer->framesWritten()));
     QFile::remove(takePath);
+
+    // The noise suppressor alone on the same audio, in its 480-sample frames.
+    std::unique_ptr<Denoiser> denoiser = SpeechBackends::webrtc().makeDenoiser();
+    if (!denoiser) {
+        std::fprintf(stderr, "the noise suppressor did not start\n");
+        return 1;
+    }
+    Synth again;
+    std::vector<float> frame(Denoiser::kFrameSize);
+    std::vector<float> out(Denoiser::kFrameSize);
+    int filled = 0;
+    double suppressorCpu = 0;
+    synthCpu = 0;
+    const double d0 = cpuSeconds();
+    for (qint64 done = 0; done < fed; done += 4096) {
+        const double s0 = cpuSeconds();
+        again.fill(buffer.samples);
+        for (float &v : buffer.samples)
+            v *= 32768.0f;
+        synthCpu += cpuSeconds() - s0;
+        for (const float v : buffer.samples) {
+            frame[size_t(filled++)] = v;
+            if (filled == Denoiser::kFrameSize) {
+                denoiser->process(frame.data(), out.data());
+                filled = 0;
+            }
+        }
+    }
+    suppressorCpu = cpuSeconds() - d0 - synthCpu;
+    std::printf("noise suppressor alone: %.3f s = %.3f%% of one core\n", suppressorCpu,
+                100.0 * suppressorCpu / audioSeconds);
+    std::printf("chain / suppressor alone: %.2f\n", cpu / suppressorCpu);
     return 0;
 }

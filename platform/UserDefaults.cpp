@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDateTime>
+#include <QDebug>
 #include <QSaveFile>
 #include <QHash>
 #include <algorithm>
@@ -251,9 +253,35 @@ void UserDefaults::loadLocked()
     if (m_filePath.isEmpty())
         return;
     QFile f(m_filePath);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
         return;
-    const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    QJsonParseError error{};
+    QJsonDocument document;
+    if (f.open(QIODevice::ReadOnly)) {
+        document = QJsonDocument::fromJson(f.readAll(), &error);
+        f.close();
+    } else {
+        error.error = QJsonParseError::IllegalValue;
+    }
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        // The next change would replace the file: the user's settings are
+        // moved aside first, and this suite starts from its defaults.
+        const QFileInfo info(m_filePath);
+        const QString kept = info.dir().filePath(
+            info.completeBaseName() + QStringLiteral(".unreadable-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".")
+            + info.suffix());
+        const bool moved = QFile::rename(m_filePath, kept);
+        qWarning().noquote() << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
+                                    .arg(m_filePath,
+                                         f.error() != QFileDevice::NoError ? f.errorString() : error.errorString(),
+                                         moved ? QStringLiteral("kept as ") + kept
+                                               : QStringLiteral("could not keep it aside"));
+        if (!moved)
+            m_unwritable = true;
+        return;
+    }
+    const QJsonObject root = document.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         QVariant v = decode(it.value());
         if (v.isValid())
@@ -266,6 +294,11 @@ bool UserDefaults::writeLocked()
     m_dirty = false;
     if (m_filePath.isEmpty())
         return true;
+    if (m_unwritable) {
+        // An unreadable file that could not be moved aside is never replaced.
+        m_dirty = true;
+        return false;
+    }
     QJsonObject root;
     for (auto it = m_values.begin(); it != m_values.end(); ++it)
         root.insert(it.key(), encode(it.value()));

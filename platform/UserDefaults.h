@@ -5,7 +5,9 @@
 // String list (and lists of any of these), Data (QByteArray) and dictionaries
 // (QVariantMap). Each suite is one JSON file written atomically; a suite whose
 // file does not exist reads as empty, and nothing is written before its first
-// change. A store without a file path lives in memory only (tests).
+// change. A file that cannot be read is kept beside it under a new name
+// ("<name>.unreadable-<date>-<time>.json") with a warning, and the suite starts
+// empty. A store without a file path lives in memory only (tests).
 //
 // Thread-safe: every call may come from any thread.
 
@@ -96,6 +98,8 @@ private:
     mutable QMutex m_mutex;
     QString m_filePath;
     QString m_suiteName;
+    // The file exists but could not be read nor moved aside.
+    bool m_unwritable = false;
     QVariantMap m_values;
     int m_batchDepth = 0;
     bool m_dirty = false;

@@ -60,9 +60,11 @@ void DictationSounds::play(QSoundEffect *player)
 void DictationSounds::playStart()
 {
     play(m_start);
+    Q_EMIT startCuePlayed();
 }
 
 void DictationSounds::playStop()
 {
     play(m_stop);
+    Q_EMIT stopCuePlayed();
 }

@@ -32,6 +32,11 @@ public:
     QSoundEffect *startPlayer() const { return m_start; }
     QSoundEffect *stopPlayer() const { return m_stop; }
 
+Q_SIGNALS:
+    // A cue was asked to play (whether or not an output device heard it).
+    void startCuePlayed();
+    void stopCuePlayed();
+
 private:
     void play(QSoundEffect *player);
 

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTextBoundaryFinder>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,16 @@ QString bodyDetail(const QByteArray &body)
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(body.left(200));
     return decoder.hasError() ? QString() : text;
+}
+
+// Length in user-perceived characters.
+qint64 characterCount(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qint64 count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -192,7 +203,7 @@ void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentR
                                 QVariantMap{{QStringLiteral("error_type"), info.reason},
                                             {QStringLiteral("trigger"), QStringLiteral("unsent")},
                                             {QStringLiteral("sequence"), info.attempts},
-                                            {QStringLiteral("text_length"), text.size()}});
+                                            {QStringLiteral("text_length"), characterCount(text)}});
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return;

@@ -78,6 +78,14 @@ std::shared_ptr<HTTPCall> postWithNetwork(const QNetworkRequest &request, const 
     std::weak_ptr<ReplyCall> weak = call;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, completion = std::move(completion)] {
         reply->deleteLater();
+        // The network stack ends a request whose transfer time-out expired as
+        // cancelled, like our own cancel; only our own cancel sets the flag.
+        const auto call = weak.lock();
+        const bool cancelledByUs = call && call->cancelled();
+        if (reply->error() == QNetworkReply::OperationCanceledError && !cancelledByUs) {
+            completion(timedOutAnswer());
+            return;
+        }
         const QByteArray data = isTransportError(reply->error()) ? QByteArray() : reply->readAll();
         const HTTPAnswerInput answer = answerInputFromReply(
             reply->error(), reply->errorString(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute),
@@ -169,6 +177,8 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
         m_s.uptime = [clock = m_s.clock] { return double(clock->monotonicMs()) / 1000.0; };
     if (!m_s.reconnectDevice)
         m_s.reconnectDevice = [] { return APIService::shared().reconnectDevice(); };
+    if (!m_s.httpTransferTimeoutMs)
+        m_s.httpTransferTimeoutMs = [](double seconds) { return int(httpTranscriptionTimeoutSeconds(seconds) * 1000.0); };
     if (!m_s.retryUnsent)
         m_s.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
 
@@ -218,6 +228,39 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
     }
 }
 
+QStringList ContentViewModel::unsetHooks() const
+{
+    QStringList unset;
+    auto check = [&unset](const auto &hook, const char *name) {
+        if (!hook)
+            unset << QString::fromLatin1(name);
+    };
+    check(onTranscriptionComplete, "onTranscriptionComplete");
+    check(onPartialTranscript, "onPartialTranscript");
+    check(onCaptureIdle, "onCaptureIdle");
+    check(getDictionaryString, "getDictionaryString");
+    check(uploadActiveRecording, "uploadActiveRecording");
+    check(sendVoiceChatOverHTTP, "sendVoiceChatOverHTTP");
+    check(activateRecordingMode, "activateRecordingMode");
+    check(showActiveRecordingStopped, "showActiveRecordingStopped");
+    check(prewarmAudioEngine, "prewarmAudioEngine");
+    check(fetchContacts, "fetchContacts");
+    check(focusSnapshot, "focusSnapshot");
+    check(intentRoutingAvailable, "intentRoutingAvailable");
+    check(warmUpIntentRouter, "warmUpIntentRouter");
+    check(prewarmMenuActions, "prewarmMenuActions");
+    check(loadVoiceCommandsIfNeeded, "loadVoiceCommandsIfNeeded");
+    check(microphoneAuthorized, "microphoneAuthorized");
+    check(checkPermissionAndSetup, "checkPermissionAndSetup");
+    check(playStartCue, "playStartCue");
+    check(localASRReady, "localASRReady");
+    check(localASRTranscribe, "localASRTranscribe");
+    check(openWebPage, "openWebPage");
+    check(accessibilityTrusted, "accessibilityTrusted");
+    check(m_s.voiceCommandEntries, "Services::voiceCommandEntries");
+    return unset;
+}
+
 QString ContentViewModel::takesDirectory()
 {
     return takes::takesDirectory();
@@ -240,7 +283,8 @@ QList<TranscriptionModel> ContentViewModel::availableModels() const
 ContentViewModel::~ContentViewModel()
 {
     for (Scheduler::TimerId *id : {&m_timeoutTimer, &m_hedgeTimer, &m_watchdogTimer, &m_toastTimer,
-                                   &m_commandIconTimer, &m_startTimeoutTimer, &m_tailFallbackTimer})
+                                   &m_commandIconTimer, &m_startTimeoutTimer, &m_tailFallbackTimer,
+                                   &m_captureStartTimer})
         cancelTimer(*id);
     if (m_s.socket) {
         m_s.socket->setHandlers({});
@@ -1125,10 +1169,15 @@ void ContentViewModel::startRecording()
         if (const auto original = c->moveOffBluetooth()) {
             verboseLog(QStringLiteral("[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
             originalInputDeviceId = *original;
+            // The microphone opens once the device has settled, unless the
+            // take ends first (a cancel, a stop or another take).
             QPointer<ContentViewModel> self(this);
-            m_s.scheduler->schedule(400, this, [self] {
-                if (self)
-                    self->prepareEngineAndTakeFile();
+            cancelTimer(m_captureStartTimer);
+            m_captureStartTimer = m_s.scheduler->schedule(400, this, [self] {
+                if (!self)
+                    return;
+                self->m_captureStartTimer = 0;
+                self->prepareEngineAndTakeFile();
             });
             return;
         }
@@ -1154,10 +1203,22 @@ void ContentViewModel::prepareEngineAndTakeFile()
     isStartingRecording = false;
     if (!error.isEmpty()) {
         verboseLog(QStringLiteral("[ContentViewModel] ❌ Error starting recording: %1").arg(error));
+        const TakeCapture::MicFailure micFailure = c ? c->lastMicFailure() : TakeCapture::MicFailure::unavailable;
         if (c)
             c->release();
         verboseLog(QStringLiteral("[ContentViewModel] Released AVAudioEngine due to error"));
         QPointer<ContentViewModel> self(this);
+        if (micFailure != TakeCapture::MicFailure::none) {
+            m_s.socket->stopTakeOfFailedCapture();
+            const QString message = micFailure == TakeCapture::MicFailure::unavailable
+                                        ? QStringLiteral("Mic unavailable. Try again.")
+                                        : QStringLiteral("Could not access mic. Try again.");
+            queueOnMain([self, message] {
+                if (self)
+                    self->failRecordingMic(message);
+            });
+            return;
+        }
         queueOnMain([self, error] {
             if (!self)
                 return;
@@ -1206,6 +1267,23 @@ void ContentViewModel::prepareEngineAndTakeFile()
         self->m_s.socket->setOnServerConnected({});
         verboseLog(QStringLiteral("[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
     });
+}
+
+void ContentViewModel::failRecordingMic(const QString &message)
+{
+    setIsRecording(false);
+    setIsTranscribing(false);
+    syncTranscribingWatchdog();
+    showToastMessage(message, ToastType::Error, 4);
+}
+
+void ContentViewModel::cancelDelayedCaptureStart()
+{
+    if (m_captureStartTimer == 0)
+        return;
+    verboseLog(QStringLiteral("[ContentViewModel] Take ended before its microphone opened"));
+    cancelTimer(m_captureStartTimer);
+    isStartingRecording = false;
 }
 
 void ContentViewModel::sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary)
@@ -1307,6 +1385,19 @@ void ContentViewModel::endTakeWithoutText(const QString &status)
         self->syncTranscribingWatchdog();
         self->callCompletion(QString());
     });
+}
+
+void ContentViewModel::endTakeNotAvailable(const QString &message,
+                                           const std::optional<PendingNetworkRequest> &request)
+{
+    verboseLog(QStringLiteral("[ContentViewModel] %1").arg(message));
+    if (request)
+        finishPendingRequest(false, request);
+    setIsTranscribing(pendingNetworkRequest.has_value());
+    syncTranscribingWatchdog();
+    setPermissionStatusMessage(message);
+    showToastMessage(message, ToastType::Warning, 5);
+    callCompletion(QString());
 }
 
 void ContentViewModel::stopRecordingAndTranscribe()
@@ -1411,11 +1502,17 @@ void ContentViewModel::stopRecordingAndTranscribe()
         if (upload) {
             if (self->uploadActiveRecording)
                 self->uploadActiveRecording(path, size);
+            else
+                self->endTakeNotAvailable(QStringLiteral("Recording upload is not available. The recording is kept."),
+                                          request);
         } else if (directModel) {
             self->transcribeWithOpenRouter(path, *directModel);
         } else if (self->currentRecordingMode == RecordingMode::ChatCompletion) {
             if (self->sendVoiceChatOverHTTP && request)
                 self->sendVoiceChatOverHTTP(path, *request);
+            else
+                self->endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."),
+                                          request);
         } else if (!(request && request->translation) && self->localASRReady && self->localASRReady()
                    && self->localASRTranscribe) {
             self->runLocalTranscription(path, request);
@@ -1544,7 +1641,7 @@ QCoro::Task<> ContentViewModel::runTranscriptionAttempt(QNetworkRequest http, QS
                                                         PendingNetworkRequest request, QString responderName,
                                                         bool isHedge)
 {
-    http.setTransferTimeout(int(httpTranscriptionTimeoutSeconds(request.recordedDurationSeconds) * 1000.0));
+    http.setTransferTimeout(m_s.httpTransferTimeoutMs(request.recordedDurationSeconds));
     const QString requestId = request.idText();
     if (!requestId.isEmpty())
         http.setRawHeader("X-Vantorix-Request-Id", requestId.toUtf8());
@@ -1869,6 +1966,7 @@ void ContentViewModel::cancelHTTPTasks()
 
 void ContentViewModel::releaseCapture()
 {
+    cancelDelayedCaptureStart();
     cancelTimer(m_startTimeoutTimer);
     if (m_socketStartWanted) {
         *m_socketStartWanted = false;

@@ -146,6 +146,9 @@ public:
         std::function<void()> retryUnsent;
         // Monotonic seconds for the trailing-speech tracker.
         std::function<double()> uptime;
+        // The transfer time-out of an HTTP attempt for a take of the given
+        // seconds (none: 60 s plus a tenth of what the take has beyond 60 s).
+        std::function<int(double recordedSeconds)> httpTransferTimeoutMs;
     };
 
     // What the insertion side knows about the focus when a take starts.
@@ -297,6 +300,9 @@ public:
     // The voice shortcut that opens a web page with the typed context.
     std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand command, QString context)> openWebPage;
     std::function<bool()> accessibilityTrusted;
+    // The names of the hooks above, and of the services without a default,
+    // that nothing is connected to.
+    QStringList unsetHooks() const;
 
     // ---- model catalogue ---------------------------------------------------
     TranscriptionModelCatalog &catalog() { return *m_catalog; }
@@ -375,6 +381,10 @@ public:
     void recordingTailFinished(const QString &reason);
     bool hasTailFallback() const { return m_tailFallbackTimer != 0; }
     bool hasStartWatch() const { return m_startTimeoutTimer != 0; }
+    // A take whose microphone opens after the input device has settled.
+    bool hasDelayedCaptureStart() const { return m_captureStartTimer != 0; }
+    // The microphone failed at take start: the take ends with an error toast.
+    void failRecordingMic(const QString &message);
     std::optional<QString> originalInputDeviceId;
 
     // ---- take stop and HTTP -----------------------------------------------
@@ -489,6 +499,8 @@ private:
     void failAttemptEarly(const PendingNetworkRequest &request, const QString &responder, const QString &reason,
                           const QString &eventMessage, const std::function<void()> &effects, bool callCompletion);
     void endTakeWithoutText(const QString &status);
+    // A take whose next step has no service connected: kept, with the reason shown.
+    void endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request);
     void callCompletion(const QString &text);
     QCoro::Task<> runTranscriptionAttempt(QNetworkRequest http, QString fileURL, PendingNetworkRequest request,
                                           QString responderName, bool isHedge);
@@ -509,6 +521,8 @@ private:
     Scheduler::TimerId m_commandIconTimer = 0;
     Scheduler::TimerId m_startTimeoutTimer = 0;
     Scheduler::TimerId m_tailFallbackTimer = 0;
+    Scheduler::TimerId m_captureStartTimer = 0;
+    void cancelDelayedCaptureStart();
     std::unique_ptr<TakeCapture> m_ownedCapture;
     // The take's start message waits for the socket's greeting while this is true.
     std::shared_ptr<bool> m_socketStartWanted;

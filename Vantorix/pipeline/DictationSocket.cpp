@@ -34,6 +34,11 @@ bool WebSocketDictationSocket::stopRecording(bool chatMode, const std::optional<
     return outcome == WebSocketService::StopOutcome::AwaitingSocketAnswer;
 }
 
+void WebSocketDictationSocket::stopTakeOfFailedCapture()
+{
+    m_service.stopRecording(false, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+}
+
 void WebSocketDictationSocket::cancelRecording(const QString &reason, bool discardResponses)
 {
     m_service.cancelRecording(reason, discardResponses);

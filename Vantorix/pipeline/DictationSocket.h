@@ -48,6 +48,9 @@ public:
                                qint64 recordedDurationMs, qint64 responseTimeoutMs,
                                const std::optional<TakeTranslation> &translation) = 0;
     virtual void cancelRecording(const QString &reason, bool discardResponses) = 0;
+    // The microphone of the take failed: a take the socket records stops with
+    // chat mode off and nothing else; a socket that records nothing ignores it.
+    virtual void stopTakeOfFailedCapture() {}
     virtual bool hadDisconnectDuringRecording() const = 0;
     virtual bool droppedAudioDuringRecording() const = 0;
 
@@ -76,6 +79,7 @@ public:
                        qint64 recordedDurationMs, qint64 responseTimeoutMs,
                        const std::optional<TakeTranslation> &translation) override;
     void cancelRecording(const QString &reason, bool discardResponses) override;
+    void stopTakeOfFailedCapture() override;
     bool hadDisconnectDuringRecording() const override;
     bool droppedAudioDuringRecording() const override;
     void setHandlers(Handlers handlers) override;

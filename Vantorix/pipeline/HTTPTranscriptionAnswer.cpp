@@ -248,6 +248,14 @@ std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error)
     }
 }
 
+HTTPAnswerInput timedOutAnswer()
+{
+    HTTPAnswerInput answer;
+    answer.errorText = QStringLiteral("The request timed out.");
+    answer.errorKind = networkFailureKind(QNetworkReply::TimeoutError);
+    return answer;
+}
+
 HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,
                                      const QVariant &status, const QVariant &contentLength, const QByteArray &data)
 {

@@ -14,6 +14,12 @@ AudioTakeCapture::AudioTakeCapture(AudioInput &input)
         if (onTailFinished)
             onTailFinished(reason);
     });
+    QObject::connect(m_tap.get(), &InputTap::micUnavailable, m_tap.get(),
+                     [this] { m_micFailure = MicFailure::unavailable; });
+    QObject::connect(m_tap.get(), &InputTap::micInaccessible, m_tap.get(),
+                     [this] { m_micFailure = MicFailure::inaccessible; });
+    QObject::connect(m_tap.get(), &InputTap::engineStartFailed, m_tap.get(),
+                     [this](const QString &description) { m_engineStartError = description; });
     QObject::connect(m_tap.get(), &InputTap::inputLevel, m_tap.get(), [this](float level) {
         if (onLevel)
             onLevel(level);
@@ -27,9 +33,13 @@ AudioTakeCapture::~AudioTakeCapture()
 
 QString AudioTakeCapture::start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio)
 {
+    m_micFailure = MicFailure::none;
+    m_engineStartError.clear();
     const AudioFormat format = m_input.currentFormat();
-    if (!format.isValid())
+    if (!format.isValid()) {
+        m_micFailure = MicFailure::unavailable;
         return QStringLiteral("Invalid hardware audio format");
+    }
     QString error;
     std::shared_ptr<TakeFileWriter> writer =
         TakeFileWriter::open(takePath, audioquality::takeFileFormat(audioquality::current(), format), &error);
@@ -46,7 +56,7 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
     case InputTap::InstallResult::engineStartFailed:
         m_tapInstalled = true;
         release();
-        return QStringLiteral("The microphone could not be started");
+        return m_engineStartError.isEmpty() ? QStringLiteral("The microphone could not be started") : m_engineStartError;
     case InputTap::InstallResult::micUnavailable:
         release();
         return QStringLiteral("Invalid hardware audio format");

@@ -14,11 +14,21 @@
 
 class TakeCapture {
 public:
+    // Why the last start() failed at the microphone itself.
+    enum class MicFailure {
+        none,
+        unavailable,    // the device has no usable format
+        inaccessible,   // no tap could be installed, not even on the built-in microphone
+    };
+
     virtual ~TakeCapture() = default;
     // Opens the take file, installs the tap and starts the input. Empty on
     // success, else the error's description. socketAudio (may be empty)
     // receives every buffer on the capture thread.
+    // When the stream did not start after the tap was installed, the error is
+    // the input's own description.
     virtual QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) = 0;
+    virtual MicFailure lastMicFailure() const { return MicFailure::none; }
     // Stops the input, removes the tap and closes the take file.
     virtual void release() = 0;
     virtual bool isRunning() const = 0;
@@ -48,6 +58,7 @@ public:
     ~AudioTakeCapture() override;
 
     QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) override;
+    MicFailure lastMicFailure() const override { return m_micFailure; }
     void release() override;
     bool isRunning() const override;
     double secondsBeforeRelease() const override;
@@ -62,4 +73,6 @@ private:
     std::unique_ptr<SpeechOnlyLevel> m_speech;
     std::unique_ptr<InputTap> m_tap;
     bool m_tapInstalled = false;
+    MicFailure m_micFailure = MicFailure::none;
+    QString m_engineStartError;
 };

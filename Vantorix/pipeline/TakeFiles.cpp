@@ -64,8 +64,19 @@ void purgeOldTakes(const QString &directory, double maxAgeSeconds, const QDateTi
 
 int wordCount(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("\\s+"));
-    return int(text.split(separators, Qt::SkipEmptyParts).size());
+    // Every Unicode white space separates words (a no-break space, a line
+    // separator), not only the ASCII ones.
+    int count = 0;
+    bool inWord = false;
+    for (const char32_t c : text.toUcs4()) {
+        if (QChar::isSpace(c)) {
+            inWord = false;
+        } else if (!inWord) {
+            inWord = true;
+            ++count;
+        }
+    }
+    return count;
 }
 
 void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &defaults)

@@ -23,7 +23,8 @@ double audioFileDuration(const QString &path);
 // without creation times must not lose fresh takes).
 void purgeOldTakes(const QString &directory, double maxAgeSeconds, const QDateTime &now);
 
-// Words are the non-empty pieces between white space and line breaks.
+// Words are the non-empty pieces between white space and line breaks (any
+// Unicode white space).
 int wordCount(const QString &text);
 
 // Adds `count` words (ignored when 0 or less) to the day's entry of

@@ -44,6 +44,33 @@ TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget 
 {
 }
 
+QStringList TranscriptRouter::unsetHooks() const
+{
+    QStringList unset;
+    auto check = [&unset](const auto &hook, const char *name) {
+        if (!hook)
+            unset << QString::fromLatin1(name);
+    };
+    check(m_hooks.commandModeRunning, "commandModeRunning");
+    check(m_hooks.commandModeHandleTranscript, "commandModeHandleTranscript");
+    check(m_hooks.commandModeHandlePartial, "commandModeHandlePartial");
+    check(m_hooks.startCommandMode, "startCommandMode");
+    check(m_hooks.dictionaryTriggerAction, "dictionaryTriggerAction");
+    check(m_hooks.handleDictionaryTrigger, "handleDictionaryTrigger");
+    check(m_hooks.routingAvailable, "routingAvailable");
+    check(m_hooks.passesPrefilter, "passesPrefilter");
+    check(m_hooks.routeWithIntentRouter, "routeWithIntentRouter");
+    check(m_hooks.speculateRoute, "speculateRoute");
+    check(m_hooks.agentRunning, "agentRunning");
+    check(m_hooks.agentHandleUtterance, "agentHandleUtterance");
+    check(m_hooks.activateAgent, "activateAgent");
+    check(m_hooks.sendToApp, "sendToApp");
+    check(m_hooks.matchVoiceCommand, "matchVoiceCommand");
+    check(m_hooks.executeVoiceCommand, "executeVoiceCommand");
+    check(m_hooks.applyTextRules, "applyTextRules");
+    return unset;
+}
+
 const QList<TranscriptRouter::SendToRow> &TranscriptRouter::sendToRows()
 {
     static const QList<SendToRow> rows = {
@@ -108,40 +135,36 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
         verboseLog(QStringLiteral("[AppDelegate] Empty transcription, skipping"));
         return;
     }
-    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning()) {
+    // A step whose service is not connected is not available: the text goes on.
+    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandleTranscript) {
         verboseLog(QStringLiteral("[AppDelegate] Command mode active — routing transcription"));
-        if (m_hooks.commandModeHandleTranscript)
-            later([h = m_hooks.commandModeHandleTranscript, text] { h(text); });
+        later([h = m_hooks.commandModeHandleTranscript, text] { h(text); });
         return;
     }
-    if (transcription && m_hooks.dictionaryTriggerAction) {
+    if (transcription && m_hooks.dictionaryTriggerAction && m_hooks.handleDictionaryTrigger) {
         if (const auto action = m_hooks.dictionaryTriggerAction(text)) {
             verboseLog(QStringLiteral("[AppDelegate] Dictionary voice trigger matched: '%1'").arg(text));
-            if (m_hooks.handleDictionaryTrigger)
-                later([h = m_hooks.handleDictionaryTrigger, a = *action] { h(a); });
+            later([h = m_hooks.handleDictionaryTrigger, a = *action] { h(a); });
             return;
         }
     }
-    if (transcription && m_hooks.routingAvailable && m_hooks.routingAvailable()
+    if (transcription && m_hooks.startCommandMode && m_hooks.routingAvailable && m_hooks.routingAvailable()
         && CommandModePhrases::isStartPhrase(text)) {
         verboseLog(QStringLiteral("[AppDelegate] Command mode trigger matched"));
-        if (m_hooks.startCommandMode)
-            later(m_hooks.startCommandMode);
+        later(m_hooks.startCommandMode);
         return;
     }
-    if (m_hooks.agentRunning && m_hooks.agentRunning()) {
+    if (m_hooks.agentRunning && m_hooks.agentRunning() && m_hooks.agentHandleUtterance) {
         verboseLog(QStringLiteral("[AppDelegate] Agent mode active — routing transcription to agent"));
-        if (m_hooks.agentHandleUtterance)
-            later([h = m_hooks.agentHandleUtterance, text] { h(text); });
+        later([h = m_hooks.agentHandleUtterance, text] { h(text); });
         return;
     }
-    if (transcription && trySendTo(text))
+    if (transcription && m_hooks.sendToApp && trySendTo(text))
         return;
-    if (transcription && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
+    if (transcription && m_hooks.activateAgent && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
         const QString question = AgentTrigger::removingTrigger(text, *m_defaults);
         verboseLog(QStringLiteral("[AppDelegate] Agent trigger matched. Question: '%1'").arg(question));
-        if (m_hooks.activateAgent)
-            later([h = m_hooks.activateAgent, question] { h(question); });
+        later([h = m_hooks.activateAgent, question] { h(question); });
         return;
     }
     if (transcription && tryVoiceCommand(text))
@@ -186,16 +209,14 @@ bool TranscriptRouter::trySendTo(const QString &text)
                 vm->flashExecutedCommand(QStringLiteral("paperplane.fill"), colorOr(flashColor(target)),
                                          flashImage(target), 2.5);
         });
-        if (m_hooks.sendToApp) {
-            auto send = m_hooks.sendToApp;
-            later([send, ruled, target, vm] {
-                send(ruled, target, [vm](Outcome outcome) {
-                    if (vm)
-                        vm->showToastMessage(outcome.message.value_or(QString()),
-                                             outcome.succeeded ? ToastType::Success : ToastType::Warning, 4);
-                });
+        auto send = m_hooks.sendToApp;
+        later([send, ruled, target, vm] {
+            send(ruled, target, [vm](Outcome outcome) {
+                if (vm)
+                    vm->showToastMessage(outcome.message.value_or(QString()),
+                                         outcome.succeeded ? ToastType::Success : ToastType::Warning, 4);
             });
-        }
+        });
         return true;
     }
     return false;
@@ -203,7 +224,7 @@ bool TranscriptRouter::trySendTo(const QString &text)
 
 bool TranscriptRouter::tryVoiceCommand(const QString &text)
 {
-    if (!m_hooks.matchVoiceCommand)
+    if (!m_hooks.matchVoiceCommand || !m_hooks.executeVoiceCommand)
         return false;
     const auto match = m_hooks.matchVoiceCommand(text);
     if (!match)
@@ -222,27 +243,24 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
         if (vm)
             vm->flashExecutedCommand(command.iconName, color, std::nullopt, 2.5);
     });
-    if (m_hooks.executeVoiceCommand) {
-        auto execute = m_hooks.executeVoiceCommand;
-        const QString argument = match->argument;
-        later([execute, command, argument, vm] {
-            execute(command, argument, [vm, command](Outcome outcome) {
-                if (!vm || !outcome.message)
-                    return;
-                vm->showToastMessage(capitalizedWords(command.triggerPhrase) + QStringLiteral(": ")
-                                         + outcome.message->left(80),
-                                     outcome.succeeded ? ToastType::Success : ToastType::Error, 4);
-            });
+    auto execute = m_hooks.executeVoiceCommand;
+    const QString argument = match->argument;
+    later([execute, command, argument, vm] {
+        execute(command, argument, [vm, command](Outcome outcome) {
+            if (!vm || !outcome.message)
+                return;
+            vm->showToastMessage(capitalizedWords(command.triggerPhrase) + QStringLiteral(": ")
+                                     + outcome.message->left(80),
+                                 outcome.succeeded ? ToastType::Success : ToastType::Error, 4);
         });
-    }
+    });
     return true;
 }
 
 void TranscriptRouter::handlePartialTranscript(const QString &text)
 {
-    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning()) {
-        if (m_hooks.commandModeHandlePartial)
-            later([h = m_hooks.commandModeHandlePartial, text] { h(text); });
+    if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandlePartial) {
+        later([h = m_hooks.commandModeHandlePartial, text] { h(text); });
         return;
     }
     if (m_hooks.speculateRoute)

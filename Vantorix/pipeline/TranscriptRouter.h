@@ -55,6 +55,10 @@ public:
     TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Hooks hooks,
                      UserDefaults *defaults = nullptr, QObject *parent = nullptr);
 
+    // The names of the hooks no service is connected to: their steps are not
+    // available and the text goes on to the next step.
+    QStringList unsetHooks() const;
+
     void handleTranscriptionComplete(const QString &text);
     void handlePartialTranscript(const QString &text);
     void routeThroughIntentRouter(const QString &text);

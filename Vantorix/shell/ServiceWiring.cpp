@@ -11,7 +11,9 @@
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
+#include "voicecommands/core/VoiceShortcutList.h"
 
+#include "Clock.h"
 #include "NotificationCenter.h"
 #include "Platform.h"
 #include "UserDefaults.h"
@@ -51,15 +53,32 @@ void purgeOldTakes()
 
 DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
 
+namespace {
+ContentViewModel::Services withVoiceShortcuts(ContentViewModel::Services services, VoiceShortcutList *list)
+{
+    if (!services.voiceCommandEntries)
+        services.voiceCommandEntries = [list] { return list->dictionaryEntries(); };
+    return services;
+}
+}
+
 DictationShell::DictationShell(ContentViewModel::Services services)
-    : viewModel(std::make_unique<ContentViewModel>(std::move(services))),
+    : voiceShortcuts(std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
+                                                         services.clock ? *services.clock : Clock::shared())),
+      viewModel(std::make_unique<ContentViewModel>(withVoiceShortcuts(services, voiceShortcuts.get()))),
       insertion(std::make_unique<InsertionSide>(*viewModel)),
       router(std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks())),
       takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
 {
     connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
     insertion->connectPipeline(*viewModel);
-    viewModel->playStartCue = [] { DictationSounds::shared().playStart(); };
+    viewModel->playStartCue = [] {
+        if (DictationSounds::isEnabled())
+            DictationSounds::shared().playStart();
+    };
+
+    // The user's voice shortcuts: fetched at take start, spelled by the dictionary.
+    viewModel->loadVoiceCommandsIfNeeded = [list = voiceShortcuts.get()] { list->loadIfNeeded(); };
 
     ContentViewModel *vm = viewModel.get();
     UnsentResender::Hooks hooks;
@@ -70,11 +89,16 @@ DictationShell::DictationShell(ContentViewModel::Services services)
         s.selectedLanguage = vm->selectedLanguage();
         s.dictationLanguages = vm->dictationLanguages();
         s.keepFillerWords = vm->keepFillerWords();
+        s.prompt = vm->transcriptionPrompt();
+        s.dictionary = vm->dictionaryJSONString();
         return s;
     };
-    hooks.showSuccessToast = [vm](const QString &message, double) {
-        vm->setToastMessage(message);
-        vm->setShowToast(true);
+    hooks.showSuccessToast = [vm](const QString &message, double seconds) {
+        vm->showToastMessage(message, ToastType::Success, seconds);
+    };
+    hooks.sendClientEvent = [vm](const QString &event, const QString &step, const QString &status,
+                                 const QString &transport, qint64 durationMs, const QVariantMap &extra) {
+        vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);
     };
     resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
     resender->install(UnsentRecordings::shared());

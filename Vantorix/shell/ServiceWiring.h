@@ -15,6 +15,7 @@
 class TranscriptRouter;
 class TakeControl;
 class UnsentResender;
+class VoiceShortcutList;
 
 namespace wiring {
 
@@ -42,6 +43,8 @@ struct DictationShell {
     DictationShell(const DictationShell &) = delete;
     DictationShell &operator=(const DictationShell &) = delete;
 
+    // The user's voice shortcuts as last fetched (the view model's dictionary reads them).
+    std::unique_ptr<VoiceShortcutList> voiceShortcuts;
     std::unique_ptr<ContentViewModel> viewModel;
     std::unique_ptr<InsertionSide> insertion;
     std::unique_ptr<TranscriptRouter> router;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QJsonDocument>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -138,6 +140,38 @@ private slots:
         }
         QVERIFY(QFile::exists(path()));
         QCOMPARE(UserDefaults(path()).keys().size(), 2);
+    }
+
+    void unreadableFileIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("cut short") << QByteArray("{\"selectedModel\": \"a\", \"keepFill");
+        QTest::newRow("not an object") << QByteArray("[1, 2]");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void unreadableFileIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[UserDefaults\\] .*standard\\.json cannot be read .*kept as .*standard\\.unreadable-.*\\.json, starting from defaults"));
+        UserDefaults d(path());
+        QVERIFY(d.keys().isEmpty());
+        const QStringList kept = QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QFile keptFile(m_dir.filePath(kept.first()));
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), content);
+
+        // The next change starts a fresh file; the kept one is untouched.
+        d.setBool("dictationSoundsEnabled", false);
+        QVERIFY(d.synchronize());
+        QVERIFY(UserDefaults(path()).contains("dictationSoundsEnabled"));
+        QCOMPARE(UserDefaults(path()).boolValue("dictationSoundsEnabled"), false);
+        QCOMPARE(QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::Files), kept);
     }
 
     void removeReachesTheFile()

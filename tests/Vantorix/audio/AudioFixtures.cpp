@@ -40,6 +40,23 @@ QString speechWav(const QString &dir, const QString &text, double pad)
     return out;
 }
 
+QString recognisableSpeechWav(const QString &dir, const QString &text)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty())
+        return {};
+    const QString voice = dir + QStringLiteral("/flite.wav");
+    const QString out = dir + QStringLiteral("/recognisable.wav");
+    if (!run(dir, QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), text,
+                                            QStringLiteral("-o"), voice}))
+        return {};
+    if (!run(dir, QStringLiteral("sox"), {QStringLiteral("-R"), voice, QStringLiteral("-r"), QStringLiteral("16000"),
+                                          QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                                          out, QStringLiteral("pad"), QStringLiteral("0.3"), QStringLiteral("0.5")}))
+        return {};
+    return out;
+}
+
 QString noiseWav(const QString &dir, double seconds, double volume)
 {
     const QString hum = dir + QStringLiteral("/hum.wav");

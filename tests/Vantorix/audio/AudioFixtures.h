@@ -15,6 +15,10 @@ bool toolsAvailable();
 bool run(const QString &dir, const QString &program, const QStringList &args);
 // 48 kHz mono 16-bit speech, padded with `pad` seconds of silence each side.
 QString speechWav(const QString &dir, const QString &text, double pad = 0.5);
+// Speech that a recogniser is to hear word for word: flite's kal16 voice,
+// 16 kHz mono 16-bit, padded with 0.3 s before and 0.5 s after. Empty when
+// flite or sox is missing.
+QString recognisableSpeechWav(const QString &dir, const QString &text);
 // 48 kHz mono: a 120 Hz hum plus white noise.
 QString noiseWav(const QString &dir, double seconds, double volume = 0.05);
 // `a` and `b` mixed.

@@ -5,6 +5,7 @@
 #include "UserDefaults.h"
 #include "support/TestRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QObject>
 #include <QSoundEffect>
@@ -83,6 +84,23 @@ private slots:
         QVERIFY2(rising ? second > first * 1.3 : first > second * 1.3,
                  qPrintable(QString("%1 then %2").arg(first).arg(second)));
         sounds.playStart();   // no output device here: skipped or silent, never a crash
+    }
+
+    // Every bundled sound decodes with the player the application plays it with.
+    void everyBundledSoundLoads()
+    {
+        DictationSounds sounds;   // registers the resources
+        const QStringList files = QDir(QStringLiteral(":/sounds")).entryList(QDir::Files);
+        QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav"));
+        for (const QString &name : files) {
+            QSoundEffect effect;
+            effect.setSource(QUrl(QStringLiteral("qrc:/sounds/") + name));
+            QTRY_VERIFY2(effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error,
+                         qPrintable(name));
+            QVERIFY2(effect.status() == QSoundEffect::Ready, qPrintable(name + " does not decode"));
+        }
+        QTRY_COMPARE(sounds.startPlayer()->status(), QSoundEffect::Ready);
+        QTRY_COMPARE(sounds.stopPlayer()->status(), QSoundEffect::Ready);
     }
 };
 VANTORIX_TEST(DictationSoundsTest)

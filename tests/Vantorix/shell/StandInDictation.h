@@ -146,8 +146,11 @@ public:
             field.pid = kNotesPid;
             desktop->focusField(desktop->addField(field));
         }
+        if (transferTimeoutMs > 0)
+            services.httpTransferTimeoutMs = [ms = transferTimeoutMs](double) { return ms; };
         shell = std::make_unique<wiring::DictationShell>(std::move(services));
-        shell->resender.reset();   // kept takes stay where the test can see them
+        if (!keepResender)
+            shell->resender.reset();   // kept takes stay where the test can see them
         if (!QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000))
             qWarning("the socket was not ready before the take");
     }
@@ -234,6 +237,10 @@ public:
     static constexpr qint64 kNotesPid = 4242;
     bool deviceRefreshed = false;
     QList<QVariantMap> clientEvents;
+    // For the next beginTake(): keep the program's re-sender of kept takes, and
+    // a transfer time-out of HTTP attempts other than the program's.
+    bool keepResender = false;
+    int transferTimeoutMs = 0;
     QString wav;
     qsizetype takesBefore = 0;
 

@@ -1,0 +1,43 @@
+#pragma once
+// The user's voice shortcuts as this device last fetched them: fetched again at
+// a take start unless the list is fresh (under 300 s old and not empty), and
+// offered to the dictionary payload as one entry per trigger phrase.
+
+#include "foundation/VoiceCommand.h"
+
+#include <QCoroTask>
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class Clock;
+
+class VoiceShortcutList : public QObject {
+    Q_OBJECT
+public:
+    using Fetch = std::function<QCoro::Task<QList<VoiceCommand>>()>;
+
+    VoiceShortcutList(Fetch fetch, Clock &clock, QObject *parent = nullptr);
+
+    // Starts a fetch unless the list is fresh or a fetch is running. A failed
+    // fetch keeps the list as it was.
+    void loadIfNeeded();
+    QList<VoiceCommand> commands() const { return m_commands; }
+    QList<QMap<QString, QString>> dictionaryEntries() const;
+
+Q_SIGNALS:
+    void commandsChanged();
+
+private:
+    QCoro::Task<> fetchNow();
+
+    Fetch m_fetch;
+    Clock &m_clock;
+    QList<VoiceCommand> m_commands;
+    std::optional<qint64> m_fetchedAtMs;
+    bool m_fetching = false;
+};
