@@ -287,7 +287,11 @@ void TestModelCatalog::localSocketAddress()
     QCOMPARE(localSocketURL("/vantorix"), address);
     UserDefaults::standard().setBool("useLocalServer", true);
     QCOMPARE(backendBaseURL(), QString("http://localhost:8000"));
-    QCOMPARE(webLoginURL().toString(), QString("http://localhost:1000/vantorix/login"));
+    // The web pages of the configured local server, or the default local pair's.
+    QString web = localNodeURL == "-" ? QString("http://localhost:1000") : localNodeURL;
+    if (web.endsWith('/'))
+        web.chop(1);
+    QCOMPARE(webLoginURL().toString(), QUrl(web + "/vantorix/login").toString());
     UserDefaults::standard().setBool("useLocalServer", false);
     QVERIFY(webLoginURL().toString().startsWith("https://"));
 }
