@@ -174,7 +174,8 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     catalog.fetchTranscriptionModels();
     for (int i = 1; i < requests; ++i) {
         QTRY_COMPARE(standIn.service->state().requestsTo("GET", "/vantorix/models").size(), i);
-        QTRY_COMPARE(env.clock.pendingTimers(), 1);
+        // The 3-second wait before the next try (each request's deadline aside).
+        QTRY_COMPARE(env.clock.delays.count(3000), i);
         env.clock.advance(3000);
     }
     QTRY_COMPARE(finished.size(), 1);
