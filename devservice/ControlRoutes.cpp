@@ -108,7 +108,8 @@ void installControl(DevService &service)
         return done();
     });
 
-    // {"path", "method"?, "origin"?, "action"?: respond|stall|drop|delay|cut, "status"?, "body"?, "content_type"?, "times"?, "delay_ms"?}
+    // {"path", "method"?, "origin"?, "action"?: respond|stall|drop|delay|cut|redirect|trickle, "status"?, "body"?,
+    //  "content_type"?, "times"?, "delay_ms"?, "location"?}
     service.addRoute("POST", "/__control/failure", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("path")).isString())
@@ -126,8 +127,18 @@ void installControl(DevService &service)
             rule.action = FailureAction::Delay;
         else if (action == QLatin1String("cut"))
             rule.action = FailureAction::Cut;
+        else if (action == QLatin1String("redirect"))
+            rule.action = FailureAction::Redirect;
+        else if (action == QLatin1String("trickle"))
+            rule.action = FailureAction::Trickle;
         else if (action != QLatin1String("respond"))
-            return badBody(QStringLiteral("\"action\" must be respond, stall, drop, delay or cut"));
+            return badBody(QStringLiteral("\"action\" must be respond, stall, drop, delay, cut, redirect or trickle"));
+        if (rule.action == FailureAction::Redirect) {
+            if (!body.value(QStringLiteral("location")).isString())
+                return badBody(QStringLiteral("a redirect needs \"location\""));
+            rule.location = body.value(QStringLiteral("location")).toString().toUtf8();
+            rule.status = 307;
+        }
         if (const auto status = wholeNumber(body.value(QStringLiteral("status"))))
             rule.status = int(*status);
         const QJsonValue replyBody = body.value(QStringLiteral("body"));

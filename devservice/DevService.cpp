@@ -416,6 +416,44 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
             });
             return;
         }
+        case FailureAction::Redirect: {
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Redirect\r\nLocation: "
+                                    + failure->location + "\r\nContent-Length: 0\r\n\r\n";
+            m_state.setRecordedStatus(index, failure->status);
+            QTimer::singleShot(std::max(0, delayMs), this, [guard, responder, head] {
+                if (!guard)
+                    return;
+                guard->write(head);
+                guard->flush();
+            });
+            return;
+        }
+        case FailureAction::Trickle: {
+            // The whole answer is announced, then written one byte per pause:
+            // every byte keeps an idle time-out from firing.
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Trickle\r\nContent-Type: "
+                                    + failure->contentType + "\r\nContent-Length: "
+                                    + QByteArray::number(failure->body.size()) + "\r\n\r\n";
+            m_state.setRecordedStatus(index, failure->status);
+            if (!guard)
+                return;
+            guard->write(head);
+            guard->flush();
+            auto rest = std::make_shared<QByteArray>(failure->body);
+            auto timer = new QTimer(guard);
+            timer->setInterval(std::max(1, delayMs));
+            connect(timer, &QTimer::timeout, timer, [guard, responder, rest, timer] {
+                if (!guard || guard->state() != QAbstractSocket::ConnectedState || rest->isEmpty()) {
+                    timer->deleteLater();
+                    return;
+                }
+                guard->write(rest->left(1));
+                guard->flush();
+                rest->remove(0, 1);
+            });
+            timer->start();
+            return;
+        }
         case FailureAction::Delay:
             break;   // the route answers below, late
         }

@@ -80,6 +80,8 @@ enum class FailureAction {
     Drop,      // close the connection without an answer
     Delay,     // give the route's own answer, delayMs late
     Cut,       // send the status line, headers and half the body, then close
+    Redirect,  // answer status (a 3xx) with "Location: location" and no body
+    Trickle,   // send the status line and headers, then the body one byte every delayMs
 };
 
 struct FailureRule {
@@ -91,7 +93,8 @@ struct FailureRule {
     QByteArray body = R"({"success":false,"error":"Injected failure"})";
     QByteArray contentType = "application/json";
     int times = 1;      // how many requests it applies to; -1: always
-    int delayMs = 0;    // Respond, Delay and Cut answer this late
+    int delayMs = 0;    // Respond, Delay and Cut answer this late; Trickle's pause per byte
+    QByteArray location;   // Redirect: where the answer points
 };
 
 // What "/vantorix/chat" answers next. Without a script the answer echoes the message.

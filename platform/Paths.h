@@ -6,6 +6,10 @@
 //   preferences         -> $XDG_CONFIG_HOME/Vantorix  (~/.config/Vantorix)
 // The environment is read at every call, so tests can point it elsewhere.
 // None of these creates the folder.
+//
+// What the application keeps there is the user's alone: folders are made with
+// makePrivateFolder() (0700) and files are made user-only (0600), whatever the
+// umask.
 
 #include <QString>
 
@@ -17,4 +21,13 @@ QString preferences();
 // The folder of the maker's shared data beside the application's own
 // ($XDG_DATA_HOME/Marrowfen), used by packages shared with sibling applications.
 QString makerSupport();
+
+// Creates `path` and its missing parents as user-only folders (0700, whatever
+// the umask) and makes every existing folder from the application's own folder
+// above (one of those named here) down to `path` user-only as well, so folders
+// left by earlier versions are closed too. False with the system's reason when
+// the folder cannot be made or is not a folder.
+bool makePrivateFolder(const QString &path, QString *error = nullptr);
+// Makes an existing file user-only (0600); false when its mode cannot be set.
+bool makePrivateFile(const QString &path);
 }

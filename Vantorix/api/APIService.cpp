@@ -1,6 +1,8 @@
 #include "api/APIService.h"
 
 #include "api/AppSignInFailure.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "api/TokenRenewal.h"
 #include "api/TransportError.h"
 #include "foundation/FileLog.h"
@@ -8,6 +10,7 @@
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
 
+#include "Clock.h"
 #include "UserDefaults.h"
 
 #include <QHostAddress>
@@ -52,11 +55,18 @@ QString tokenOf(const QNetworkRequest &request)
 APIService::APIService(QObject *parent) : APIService(Origins{}, parent) {}
 
 APIService::APIService(Origins origins, QObject *parent)
-    : QObject(parent), m_origins(std::move(origins)), m_session(new QNetworkAccessManager(this))
+    : QObject(parent), m_origins(std::move(origins)), m_session(newNetworkAccessManager(this))
 {
-    // An answer's redirect is an answer like any other: a bearer token never
-    // follows a redirect to another origin.
-    m_session->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+APIService::APIService(Origins origins, Scheduler &scheduler, QObject *parent) : APIService(std::move(origins), parent)
+{
+    m_scheduler = &scheduler;
+}
+
+Scheduler &APIService::scheduler() const
+{
+    return m_scheduler ? *m_scheduler : Scheduler::shared();
 }
 
 APIService::~APIService() = default;
@@ -128,7 +138,7 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return UserDefaults::standard().boolValue(QString::fromLatin1("useLocalServer")) ? kLocalWebOrigin
+    return UserDefaults::standard().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
                                                                                  : kHostedWebOrigin;
 }
 
@@ -189,7 +199,7 @@ QNetworkRequest APIService::plainRequest(const QString &path, int timeoutMs) con
 QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QByteArray method,
                                                     std::optional<QByteArray> body)
 {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    refuseRedirects(request);
     if (request.transferTimeout() == 0)
         request.setTransferTimeout(kRequestTimeoutMs);
     QNetworkReply *raw = nullptr;
@@ -202,8 +212,12 @@ QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QBy
     else
         raw = m_session->sendCustomRequest(request, method);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    // The time-out bounds the whole answer, not only the pauses between its bytes.
+    RequestDeadline::arm(raw, request.transferTimeout(), scheduler());
     co_await raw;
 
+    if (RequestDeadline::expired(raw))
+        throw TransportError(QNetworkReply::TimeoutError, RequestDeadline::description());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     // Errors below 200 are the transport's own (connection, time-out, abort,
@@ -430,11 +444,16 @@ void APIService::sendTelemetry(const QVariantMap &event)
         return;
     }
     request.setTransferTimeout(kTelemetryTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    refuseRedirects(request);
     const QByteArray body = compact(QJsonObject::fromVariantMap(event));
     QNetworkReply *reply = m_session->sendCustomRequest(request, "POST", body);
+    RequestDeadline::arm(reply, kTelemetryTimeoutMs, scheduler());
     connect(reply, &QNetworkReply::finished, reply, [reply] {
         reply->deleteLater();
+        if (RequestDeadline::expired(reply)) {
+            verboseLog(QString::fromLatin1("[APIService] Telemetry request failed: %1").arg(RequestDeadline::description()));
+            return;
+        }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const auto error = reply->error();
         if (!status.isValid() || (error != QNetworkReply::NoError && int(error) < 200)) {

@@ -45,6 +45,7 @@
 
 class QNetworkAccessManager;
 class ChatStream;
+class Scheduler;
 
 // The hosted web site that serves the web proxy route (a build setting).
 #ifndef VANTORIX_WEB_ORIGIN
@@ -55,8 +56,8 @@ class APIService : public QObject {
     Q_OBJECT
 public:
     // Where the two routes go. Empty fields follow the settings: the API origin
-    // is apiBaseURL(), the web origin "http://localhost:1000" with
-    // "useLocalServer" on and the hosted web site otherwise.
+    // is apiBaseURL(), the web origin the local server's (localWebBaseURL())
+    // with "useLocalServer" on and the hosted web site otherwise.
     struct Origins {
         QString api;
         QString web;
@@ -64,6 +65,8 @@ public:
 
     explicit APIService(QObject *parent = nullptr);
     explicit APIService(Origins origins, QObject *parent = nullptr);
+    // Deadlines of requests run on `scheduler` (otherwise on the shared one).
+    APIService(Origins origins, Scheduler &scheduler, QObject *parent = nullptr);
     ~APIService() override;
 
     // The application's instance (created on first use on the main thread).
@@ -74,7 +77,6 @@ public:
     using UpdateResponse = DictionaryWordResponse;
 
     static inline const QString kHostedWebOrigin = QStringLiteral(VANTORIX_WEB_ORIGIN);
-    static inline const QString kLocalWebOrigin = QStringLiteral("http://localhost:1000");
     static constexpr int kRequestTimeoutMs = 60000;
     static constexpr int kTelemetryTimeoutMs = 8000;
 
@@ -273,7 +275,10 @@ private:
     QCoro::Task<QByteArray> sendJson(QString path, QString method, QJsonObject body);
     QCoro::Task<UserProfile> fetchProfileWithToken(QString token);
 
+    Scheduler &scheduler() const;
+
     Origins m_origins;
+    Scheduler *m_scheduler = nullptr;
     QNetworkAccessManager *m_session = nullptr;
     QMutex m_renewalMutex;
     std::shared_ptr<class TokenRenewal> m_renewal;   // set while a renewal is in flight

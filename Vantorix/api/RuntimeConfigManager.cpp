@@ -3,6 +3,8 @@
 
 #include "api/APIError.h"
 #include "api/APIService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "api/RuntimeConfigError.h"
 #include "api/TransportError.h"
 #include "foundation/FileLog.h"
@@ -21,11 +23,10 @@
 
 #include <QCoroNetworkReply>
 
-RuntimeConfigManager::RuntimeConfigManager(QString apiOrigin, Clock *clock, QObject *parent)
-    : QObject(parent), m_apiOrigin(std::move(apiOrigin)), m_clock(clock),
-      m_network(new QNetworkAccessManager(this))
+RuntimeConfigManager::RuntimeConfigManager(QString apiOrigin, Clock *clock, Scheduler *scheduler, QObject *parent)
+    : QObject(parent), m_apiOrigin(std::move(apiOrigin)), m_clock(clock), m_scheduler(scheduler),
+      m_network(newNetworkAccessManager(this))
 {
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 RuntimeConfigManager::~RuntimeConfigManager() = default;
@@ -97,9 +98,14 @@ QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
     QNetworkRequest request(url);
     request.setTransferTimeout(kFetchTimeoutMs);
     request.setRawHeader("Accept", "application/json");
+    refuseRedirects(request);
     QNetworkReply *raw = m_network->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
+    RequestDeadline::arm(raw, kFetchTimeoutMs, m_scheduler ? *m_scheduler : Scheduler::shared());
     co_await raw;
+
+    if (RequestDeadline::expired(raw))
+        throw TransportError(QNetworkReply::TimeoutError, RequestDeadline::description());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const auto error = reply->error();

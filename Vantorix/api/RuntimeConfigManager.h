@@ -17,6 +17,7 @@
 #include <QCoroTask>
 
 class Clock;
+class Scheduler;
 class QNetworkAccessManager;
 
 class RuntimeConfigManager : public QObject {
@@ -27,8 +28,10 @@ public:
     static inline const QString kFallbackChatModel = QStringLiteral("gpt-5.6-luna");
     static constexpr int kFetchTimeoutMs = 8000;
 
-    // apiOrigin empty: apiBaseURL(). clock null: Clock::shared().
-    explicit RuntimeConfigManager(QString apiOrigin = {}, Clock *clock = nullptr, QObject *parent = nullptr);
+    // apiOrigin empty: apiBaseURL(). clock, scheduler null: the shared ones.
+    // The fetch's time-out bounds the whole answer, on the scheduler.
+    explicit RuntimeConfigManager(QString apiOrigin = {}, Clock *clock = nullptr, Scheduler *scheduler = nullptr,
+                                  QObject *parent = nullptr);
     ~RuntimeConfigManager() override;
 
     static RuntimeConfigManager &shared();
@@ -62,6 +65,7 @@ private:
 
     QString m_apiOrigin;
     Clock *m_clock;
+    Scheduler *m_scheduler;
     QNetworkAccessManager *m_network;
     std::optional<VantorixRuntimeConfig> m_lastConfig;
     bool m_isLoading = false;

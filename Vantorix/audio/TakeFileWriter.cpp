@@ -2,6 +2,8 @@
 
 #include "Voxgauge/MonoResampler.h"
 
+#include <Paths.h>
+
 #include <QFile>
 #include <sndfile.h>
 
@@ -26,10 +28,15 @@ std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const 
     }
     SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file) {
+        // The system's reason ("Not a directory", "Read-only file system" …)
+        // with the file it concerns.
         if (error)
-            *error = QString::fromUtf8(sf_strerror(nullptr));
+            *error = QStringLiteral("Cannot create the take file %1 (%2)")
+                         .arg(path, QString::fromUtf8(sf_strerror(nullptr)));
         return nullptr;
     }
+    // A recording is the user's alone, whatever the umask.
+    Paths::makePrivateFile(path);
     // Float samples beyond full scale clip instead of wrapping in 16-bit files.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return std::unique_ptr<TakeFileWriter>(new TakeFileWriter(path, format, file));

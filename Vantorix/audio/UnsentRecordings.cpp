@@ -117,7 +117,7 @@ UnsentRecordings::UnsentRecordings(std::optional<QString> folder, Clock *clock, 
                                    QObject *parent)
     : QObject(parent), m_folder(folder.value_or(defaultFolder())), m_clock(clock), m_scheduler(scheduler)
 {
-    QDir().mkpath(m_folder);
+    Paths::makePrivateFolder(m_folder);
 }
 
 UnsentRecordings::~UnsentRecordings()
@@ -193,8 +193,10 @@ UnsentRecordings::Info UnsentRecordings::readInfo(const QString &takePath) const
 void UnsentRecordings::writeInfo(const QString &takePath, const Info &info) const
 {
     QFile f(recordPath(takePath));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         f.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Compact));
+        Paths::makePrivateFile(f.fileName());
+    }
 }
 
 QStringList UnsentRecordings::keptFiles() const
@@ -242,12 +244,14 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     const QString name = fileName(takePath);
     const QString dest = m_folder + QLatin1Char('/') + name;
     QFile file(takePath);
+    Paths::makePrivateFolder(m_folder);
     if (QFileInfo::exists(dest) || !file.rename(dest)) {
         const QString why = QFileInfo::exists(dest) ? QStringLiteral("a file with that name is already kept")
                                                     : file.errorString();
         verboseLog(QStringLiteral("[Unsent] could not keep %1: %2").arg(name, why));
         return false;
     }
+    Paths::makePrivateFile(dest);
     Info info;
     info.reason = reason;
     info.recordedSeconds = recordedSeconds;

@@ -2,6 +2,8 @@
 
 #include "api/APIError.h"
 #include "api/APIService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "foundation/FileLog.h"
 #include "foundation/VantorixSessionManager.h"
 
@@ -55,10 +57,14 @@ UnsentResender::UnsentResender(APIService &api, Hooks hooks, QObject *parent)
         m_hooks.deviceID = [] { return VantorixSessionManager::deviceID(); };
     if (!m_hooks.setClipboard)
         m_hooks.setClipboard = [](const QString &text) {
-            if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-                app->clipboard()->clear();
-                app->clipboard()->setText(text);
+            auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+            if (!app) {
+                verboseLog(QStringLiteral("[Unsent] no clipboard in this run; the recovered text (%1 chars) is "
+                                          "only reported").arg(text.size()));
+                return;
             }
+            app->clipboard()->clear();
+            app->clipboard()->setText(text);
         };
 }
 
@@ -153,7 +159,9 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     const QByteArray audio = file.readAll();
     file.close();
 
-    request.setTransferTimeout(timeoutSeconds(info.recordedSeconds) * 1000);
+    const int timeoutMs = timeoutSeconds(info.recordedSeconds) * 1000;
+    request.setTransferTimeout(timeoutMs);
+    refuseRedirects(request);
     const QString boundary = newUuid();
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("multipart/form-data; boundary=") + boundary);
@@ -177,18 +185,21 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     body += dashBoundary + "--" + crlf;
 
     QNetworkReply *reply = m_api.session().post(request, body);
+    RequestDeadline::arm(reply, timeoutMs, m_hooks.scheduler ? *m_hooks.scheduler : Scheduler::shared());
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, name, completion = std::move(completion)] {
         reply->deleteLater();
+        const bool expired = RequestDeadline::expired(reply);
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
-        const QByteArray responseBody = reply->readAll();
+        const int status = statusAttr.isValid() && !expired ? statusAttr.toInt() : 0;
+        const QByteArray responseBody = expired ? QByteArray() : reply->readAll();
         // An HTTP status means the service answered; errors without one are the transport's.
-        const bool transportError = !statusAttr.isValid() && reply->error() != QNetworkReply::NoError;
+        const bool transportError = expired || (!statusAttr.isValid() && reply->error() != QNetworkReply::NoError);
         const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, responseBody);
         if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
             verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
                            .arg(name).arg(status)
-                           .arg(transportError ? reply->errorString() : bodyDetail(responseBody)));
+                           .arg(expired ? RequestDeadline::description()
+                                        : transportError ? reply->errorString() : bodyDetail(responseBody)));
         completion(outcome);
     });
 }
@@ -209,8 +220,9 @@ void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentR
         return;
     m_hooks.setClipboard(trimmed);
     const QString time = QLocale().toString(keptAt.toLocalTime().time(), QLocale::ShortFormat);
+    const QString notice = QStringLiteral("Recovered your ") + time + QStringLiteral(" dictation (")
+                           + info.reasonText() + QStringLiteral("). It's on the clipboard.");
     if (m_hooks.showSuccessToast)
-        m_hooks.showSuccessToast(QStringLiteral("Recovered your ") + time + QStringLiteral(" dictation (")
-                                     + info.reasonText() + QStringLiteral("). It's on the clipboard."),
-                                 7.0);
+        m_hooks.showSuccessToast(notice, 7.0);
+    Q_EMIT dictationRecovered(trimmed, info.reasonText());
 }

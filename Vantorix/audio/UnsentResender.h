@@ -34,13 +34,15 @@ public:
     struct Hooks {
         std::function<bool()> isSignedIn;
         std::function<Settings()> settings;
-        std::function<void(const QString &text)> setClipboard;                 // default: the system clipboard
+        // default: the system clipboard; "not available" (logged) without a GUI application
+        std::function<void(const QString &text)> setClipboard;
         std::function<void(const QString &message, double seconds)> showSuccessToast;
         // A client event: name, step, status, transport, duration in ms, extra fields.
         std::function<void(const QString &event, const QString &step, const QString &status,
                            const QString &transport, qint64 durationMs, const QVariantMap &extra)>
             sendClientEvent;
         std::function<QString()> deviceID;   // default: the session manager's
+        Scheduler *scheduler = nullptr;      // a re-send's deadline runs on it (default: the shared one)
     };
 
     UnsentResender(APIService &api, Hooks hooks, QObject *parent = nullptr);
@@ -52,6 +54,13 @@ public:
                 UnsentRecordings::Completion completion);
     void reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info);
 
+Q_SIGNALS:
+    // A late transcript that is not empty, trimmed, with why its take had been
+    // kept (the record's reason text); also where the text goes when no
+    // clipboard is available (a console run).
+    void dictationRecovered(const QString &text, const QString &reasonText);
+
+public:
     // max(120, 60 + max(0, seconds - 60) / 10)
     static int timeoutSeconds(double recordedSeconds);
     // The outcome of an answer: HTTP status (0 when there was none), whether the

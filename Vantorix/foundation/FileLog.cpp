@@ -59,9 +59,12 @@ void appendLogLine(LogFileState &state, const QString &message)
         state.fd = -1;
     }
     if (state.fd < 0) {
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        // Verbose lines can hold dictated text: the log is the user's alone,
+        // also when an earlier version left it readable by others.
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
             return;
+        (void)::fchmod(fd, 0600);
         ::lseek(fd, 0, SEEK_END);
         state.fd = fd;
     }
@@ -159,7 +162,7 @@ namespace filelog {
 QString logFileURL()
 {
     const QString folder = Paths::logs();
-    QDir().mkpath(folder);
+    Paths::makePrivateFolder(folder);
     return folder + QStringLiteral("/vantorix.log");
 }
 

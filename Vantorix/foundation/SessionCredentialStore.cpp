@@ -120,3 +120,14 @@ QString apiBaseURL()
         base.chop(1);
     return base;
 }
+
+QString localWebBaseURL()
+{
+    const UserDefaults &d = UserDefaults::standard();
+    QString base = d.string(kLocalWebURLKey).value_or(QString());
+    if (base.isEmpty())
+        base = d.contains(QStringLiteral("localNodeURL")) ? localNodeBaseURL() : kDefaultLocalWebOrigin;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}

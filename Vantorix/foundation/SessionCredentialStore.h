@@ -49,5 +49,14 @@ public:
 QString apiBaseURL();
 // "localNodeURL" unchanged, or "http://localhost:1001" when absent.
 QString localNodeBaseURL();
+
+// The local server's web pages (the web proxy route's origin while
+// "useLocalServer" is on), without a trailing slash: "localWebURL" when set;
+// else the configured local server itself when "localNodeURL" is set, so that
+// a bearer token goes only to an origin the user named; else the default local
+// pair's "http://localhost:1000".
+inline const QString kLocalWebURLKey = QStringLiteral("localWebURL");
+inline const QString kDefaultLocalWebOrigin = QStringLiteral("http://localhost:1000");
+QString localWebBaseURL();
 // The hosted API origin of this build.
 QString hostedAPIOrigin();

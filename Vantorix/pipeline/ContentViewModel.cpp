@@ -8,6 +8,8 @@
 #include "TranscriptionPrompt.h"
 
 #include "api/APIService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "api/RuntimeConfigManager.h"
 #include "foundation/AppSettings.h"
 #include "foundation/Color.h"
@@ -66,29 +68,35 @@ private:
 
 QNetworkAccessManager &sharedNetwork()
 {
-    static QNetworkAccessManager *nam = new QNetworkAccessManager;
+    static QNetworkAccessManager *nam = newNetworkAccessManager();
     return *nam;
 }
 
-std::shared_ptr<HTTPCall> postWithNetwork(const QNetworkRequest &request, const QByteArray &body,
-                                          ContentViewModel::HTTPCompletion completion)
+// The upload's time-out bounds the whole answer from the moment the take is
+// sent; an answer that has not come by then counts as timed out.
+std::shared_ptr<HTTPCall> postWithNetwork(const QNetworkRequest &given, const QByteArray &body,
+                                          ContentViewModel::HTTPCompletion completion, Scheduler &scheduler)
 {
+    QNetworkRequest request(given);
+    refuseRedirects(request);
     QNetworkReply *reply = sharedNetwork().post(request, body);
+    RequestDeadline::arm(reply, request.transferTimeout(), scheduler);
     auto call = std::make_shared<ReplyCall>(reply);
     std::weak_ptr<ReplyCall> weak = call;
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, weak, completion = std::move(completion)] {
         reply->deleteLater();
-        // The network stack ends a request whose transfer time-out expired as
-        // cancelled, like our own cancel; only our own cancel sets the flag.
+        // A reply ends as cancelled both when we cancel it and when a time-out
+        // (Qt's idle one or our own deadline) aborted it; only our own cancel
+        // sets the flag, so anything else counts as timed out.
         const auto call = weak.lock();
         const bool cancelledByUs = call && call->cancelled();
-        if (reply->error() == QNetworkReply::OperationCanceledError && !cancelledByUs) {
-            completion(timedOutAnswer());
-            return;
-        }
-        const QByteArray data = isTransportError(reply->error()) ? QByteArray() : reply->readAll();
+        const bool expired = RequestDeadline::expired(reply)
+            || (reply->error() == QNetworkReply::OperationCanceledError && !cancelledByUs);
+        const QNetworkReply::NetworkError error = expired ? QNetworkReply::TimeoutError : reply->error();
+        const QString errorText = expired ? RequestDeadline::description() : reply->errorString();
+        const QByteArray data = isTransportError(error) ? QByteArray() : reply->readAll();
         const HTTPAnswerInput answer = answerInputFromReply(
-            reply->error(), reply->errorString(), reply->attribute(QNetworkRequest::HttpStatusCodeAttribute),
+            error, errorText, reply->attribute(QNetworkRequest::HttpStatusCodeAttribute),
             reply->header(QNetworkRequest::ContentLengthHeader), data);
         completion(answer);
     });
@@ -150,7 +158,10 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent) : QObject
             return APIService::shared().authorizedRequest(path, method);
         };
     if (!m_s.post)
-        m_s.post = postWithNetwork;
+        m_s.post = [scheduler = m_s.scheduler](const QNetworkRequest &request, const QByteArray &body,
+                                               HTTPCompletion completion) {
+            return postWithNetwork(request, body, std::move(completion), *scheduler);
+        };
     if (!m_s.frontmostApplicationName)
         m_s.frontmostApplicationName = [] { return takes::frontmostApplicationName(); };
     if (!m_s.openRouterTranscribe)
@@ -1953,6 +1964,25 @@ void ContentViewModel::cancelRecording()
         self->setAudioLevel(0);
         self->setPermissionStatusMessage(QStringLiteral("Recording canceled"));
     });
+}
+
+bool ContentViewModel::keepAwaitedTakeOnQuit()
+{
+    if (!pendingNetworkRequest || pendingNetworkRequest->mode != PendingRequestMode::Transcription)
+        return false;
+    const PendingNetworkRequest request = *pendingNetworkRequest;
+    // The request leaves the gate first, so that the aborted uploads' answers
+    // find nothing to act on (and delete nothing).
+    finishPendingRequest(false, request);
+    cancelHTTPTasks();
+    cancelDirectTranscription();
+    const bool kept = m_s.keepUnsent
+                      && m_s.keepUnsent(request.fileURL, QStringLiteral("quit"), request.recordedDurationSeconds,
+                                        request.translation);
+    verboseLog(QStringLiteral("[ContentViewModel] Quitting while take %1 waits for its text: %2")
+                   .arg(request.idText(), kept ? QStringLiteral("kept for another try")
+                                               : QStringLiteral("not kept")));
+    return kept;
 }
 
 void ContentViewModel::cancelHTTPTasks()

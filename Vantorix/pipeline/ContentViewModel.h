@@ -402,6 +402,11 @@ public:
 
     // ---- cancel and release -----------------------------------------------
     void cancelRecording();
+    // When the run ends: a dictation take still waiting for its text is kept
+    // as an unsent recording with the reason "quit" (a chat request is not);
+    // its running uploads stop and no late answer of it is used any more. True
+    // when the store took the take. The caller goes on with cancelRecording().
+    bool keepAwaitedTakeOnQuit();
     void releaseCapture();
 
     // ---- feedback ----------------------------------------------------------

@@ -151,9 +151,18 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     if (in.status == 200) {
         out.deleteTakeFile = true;
         out.report = HTTPAnswerReport::Event;
+        // An answer that cannot be read as the service's (a captive portal's
+        // page, a cut or garbled body, another shape) says nothing about the
+        // take: it is kept for another try, like an answer that never came.
+        const auto unreadable = [&out] {
+            out.report = HTTPAnswerReport::FailureHandler;
+            out.failureCode = QStringLiteral("bad_response");
+            out.deleteTakeFile = false;
+        };
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(*in.data, &error);
         if (error.error != QJsonParseError::NoError) {
+            unreadable();
             const QString description = error.errorString();
             out.logLine = QStringLiteral("[ContentViewModel] ❌ JSON parsing error: %1").arg(description);
             out.message = description;
@@ -162,6 +171,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
             return out;
         }
         if (!doc.isObject()) {
+            unreadable();
             out.logLine = QStringLiteral("[ContentViewModel] ❌ Invalid JSON response");
             out.message = QStringLiteral("Invalid JSON response");
             out.transcriptionText = out.message;
@@ -198,6 +208,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
             out.statusLine = kFailedStatus;
             return out;
         }
+        unreadable();
         out.logLine = QStringLiteral("[ContentViewModel] ❌ Unexpected response format");
         out.message = QStringLiteral("Failed to parse response");
         out.transcriptionText = out.message;
@@ -209,6 +220,8 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     out.message = QStringLiteral("Server error (%1)").arg(in.status);
     if (in.status > 499 || in.status == 408)
         out.failureCode = QStringLiteral("server_%1").arg(in.status);
+    else if (in.status >= 300 && in.status <= 399)
+        out.failureCode = QStringLiteral("bad_response");   // a redirect is never the service's answer
     out.transcriptionText = out.message;
     out.statusLine = kServerErrorStatus;
     return out;
@@ -246,14 +259,6 @@ std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error)
     default:
         return QStringLiteral("network");
     }
-}
-
-HTTPAnswerInput timedOutAnswer()
-{
-    HTTPAnswerInput answer;
-    answer.errorText = QStringLiteral("The request timed out.");
-    answer.errorKind = networkFailureKind(QNetworkReply::TimeoutError);
-    return answer;
 }
 
 HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,

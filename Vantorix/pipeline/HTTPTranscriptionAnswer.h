@@ -71,8 +71,6 @@ std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error);
 // Whether the reply's error is a transport failure (not an HTTP status).
 bool isTransportError(QNetworkReply::NetworkError error);
 
-// A request whose transfer time-out expired: "The request timed out.", kind "timeout".
-HTTPAnswerInput timedOutAnswer();
 
 // What a finished reply brought: its error and description, its status
 // attribute, its Content-Length header and its body. An answer shorter than its

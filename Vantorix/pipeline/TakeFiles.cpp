@@ -20,7 +20,8 @@ namespace takes {
 QString takesDirectory()
 {
     const QString dir = Paths::applicationSupport() + QStringLiteral("/Takes");
-    QDir().mkpath(dir);
+    // A failure shows when the take's file cannot be created in it.
+    Paths::makePrivateFolder(dir);
     return dir;
 }
 

@@ -5,6 +5,8 @@
 #include "api/APIError.h"
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
+#include "audio/UnsentRecordings.h"
+#include "audio/UnsentResender.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -144,6 +146,7 @@ QCoro::Task<bool> CommandLineSession::runTake()
         say(QStringLiteral("Take: the file cannot be read as audio."));
         co_return false;
     }
+    co_await redeliverKeptTakes();
 
     // The file input reports the end of the file on its own thread; the flag
     // is set before the press so an early end is not missed. The conditions
@@ -151,8 +154,14 @@ QCoro::Task<bool> CommandLineSession::runTake()
     m_takePlayed = false;
     const QMetaObject::Connection playedConnection = QObject::connect(
         &input, &WavFileAudioInput::finished, &input, [this] { m_takePlayed = true; }, Qt::DirectConnection);
-    const std::function<bool()> recordingOrPlayed = [this, &shell] {
-        return shell.viewModel->isRecording() || m_takePlayed.load();
+    // A take that cannot start (no take file, no microphone) says so in the
+    // status line at once: the wait ends there too.
+    const std::function<bool()> recording = [&shell, &input] {
+        return shell.viewModel->isRecording() && input.isRunning();
+    };
+    const std::function<bool()> recordingOrPlayed = [this, &shell, recording] {
+        return recording() || m_takePlayed.load()
+               || shell.viewModel->permissionStatusMessage().startsWith(QLatin1String("Error: "));
     };
     const std::function<bool()> played = [this] { return m_takePlayed.load(); };
     QStringList routedTexts;
@@ -163,7 +172,8 @@ QCoro::Task<bool> CommandLineSession::runTake()
 
     say(QStringLiteral("Take: playing the file as the microphone..."));
     shell.takeControl->handleHotkeyPress();
-    const bool started = co_await waitFor(recordingOrPlayed, 10000);
+    const bool settled = co_await waitFor(recordingOrPlayed, 10000);
+    const bool started = settled && (recording() || m_takePlayed.load());
     if (!started) {
         QObject::disconnect(playedConnection);
         const QString status = shell.viewModel->permissionStatusMessage();
@@ -179,10 +189,42 @@ QCoro::Task<bool> CommandLineSession::runTake()
     QObject::disconnect(routing);
     if (!wasRouted) {
         const QString status = shell.viewModel->permissionStatusMessage();
-        say(QStringLiteral("Take: no text was routed for insertion%1")
-                .arg(status.isEmpty() ? QString() : " (" + status + ")"));
+        // A take still waiting for its text is not lost with the run.
+        const bool kept = shell.keepAwaitedTakeAndCancel();
+        say(QStringLiteral("Take: no text was routed for insertion%1%2")
+                .arg(status.isEmpty() ? QString() : " (" + status + ")",
+                     kept ? QStringLiteral("; the take is kept and will be sent again on the next run") : QString()));
         co_return false;
     }
     say(QStringLiteral("Take: inserted text: %1").arg(routedTexts.join(QLatin1Char(' '))));
     co_return true;
+}
+
+QCoro::Task<void> CommandLineSession::redeliverKeptTakes()
+{
+    UnsentResender *resender = m_options.dictation->resender.get();
+    UnsentRecordings &store = UnsentRecordings::shared();
+    const qsizetype kept = store.pendingTakes().size();
+    if (!resender || kept == 0)
+        co_return;
+    // Every delivery of the run is printed, also one that the store's own
+    // schedule makes later.
+    QObject::connect(resender, &UnsentResender::dictationRecovered, this,
+                     [](const QString &text, const QString &reasonText) {
+                         say(QStringLiteral("Recovered text (%1): %2").arg(reasonText, text));
+                     });
+    say(QStringLiteral("Sending %1 kept take(s) again...").arg(kept));
+    const std::function<bool()> idle = [&store] { return !store.isSending(); };
+    for (qsizetype i = 0; i < kept; ++i) {
+        const qsizetype before = store.pendingTakes().size();
+        if (before == 0)
+            break;
+        co_await waitFor(idle, 30000);
+        store.sendNext();
+        co_await waitFor(idle, 30000);
+        if (store.pendingTakes().size() >= before) {
+            say(QStringLiteral("A kept take could not be sent yet; it stays kept for a later run."));
+            break;
+        }
+    }
 }

@@ -37,6 +37,9 @@ private:
     QCoro::Task<void> printStatus();
     QCoro::Task<QString> readLine();
     QCoro::Task<bool> runTake();
+    // Sends the takes kept by earlier runs again, one after the other, before
+    // the new take; a recovered text is printed like a take's text.
+    QCoro::Task<void> redeliverKeptTakes();
     // Checks the condition every 50 ms until it holds or the time is up.
     static QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs);
 

@@ -6,8 +6,10 @@
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "clipboard/core/ProjectsStore.h"
+#include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
@@ -25,10 +27,15 @@ namespace wiring {
 
 void installServices(bool headless)
 {
-    if (headless)
+    if (headless) {
         platform::installMemoryServices();
-    else
+        // Nothing of a headless run outlives it: its settings cannot say
+        // whether launch at login was ever chosen, so none is registered.
+        static MemoryLoginItemService loginItems;
+        LoginItemService::installShared(&loginItems);
+    } else {
         platform::installLinuxServices();
+    }
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
 
@@ -38,12 +45,16 @@ void installServices(bool headless)
         [](QList<ContactInfo> contacts) { return APIService::shared().uploadContacts(std::move(contacts)); });
 }
 
-void useLocalServer(const QString &origin)
+void useLocalServer(const QString &origin, const QString &webOrigin)
 {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setBool("useLocalServer", true);
     if (!origin.isEmpty())
         defaults.setString("localNodeURL", origin);
+    if (!webOrigin.isEmpty())
+        defaults.setString(kLocalWebURLKey, webOrigin);
+    else
+        defaults.remove(kLocalWebURLKey);
 }
 
 void purgeOldTakes()
@@ -106,5 +117,12 @@ DictationShell::DictationShell(ContentViewModel::Services services)
 }
 
 DictationShell::~DictationShell() = default;
+
+bool DictationShell::keepAwaitedTakeAndCancel()
+{
+    const bool kept = viewModel->keepAwaitedTakeOnQuit();
+    viewModel->cancelRecording();
+    return kept;
+}
 
 }

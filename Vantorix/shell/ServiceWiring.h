@@ -25,8 +25,10 @@ namespace wiring {
 void installServices(bool headless);
 
 // Points every service call at the local stand-in ("useLocalServer" on,
-// "localNodeURL" set to the given origin when given).
-void useLocalServer(const QString &origin);
+// "localNodeURL" set to the given origin and "localWebURL" to the given web
+// origin when given; without a web origin the web pages are looked for at the
+// local server itself).
+void useLocalServer(const QString &origin, const QString &webOrigin = QString());
 
 // Removes kept take files older than a day from the takes folder.
 void purgeOldTakes();
@@ -45,6 +47,13 @@ struct DictationShell {
 
     // The user's voice shortcuts as last fetched (the view model's dictionary reads them).
     std::unique_ptr<VoiceShortcutList> voiceShortcuts;
+
+    // The end of the run (a termination signal, the end of a command-line
+    // take, the application quitting): a take still waiting for its text is
+    // kept as an unsent recording with the reason "quit", then the take is
+    // cancelled. True when a take was kept.
+    bool keepAwaitedTakeAndCancel();
+
     std::unique_ptr<ContentViewModel> viewModel;
     std::unique_ptr<InsertionSide> insertion;
     std::unique_ptr<TranscriptRouter> router;

@@ -2,6 +2,7 @@
 
 #include "shell/CommandLineSession.h"
 #include "shell/ServiceWiring.h"
+#include "shell/TerminationSignals.h"
 
 #include "foundation/FileLog.h"
 
@@ -14,6 +15,7 @@
 #include <QCoroTimer>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char **argv)
@@ -30,6 +32,10 @@ int main(int argc, char **argv)
         QStringLiteral("local-server"),
         QStringLiteral("Send every service call to the local server at <origin>."),
         QStringLiteral("origin"));
+    const QCommandLineOption localWeb(
+        QStringLiteral("local-web"),
+        QStringLiteral("With --local-server: the local server's web pages are at <origin> (else at the local server)."),
+        QStringLiteral("origin"));
     const QCommandLineOption signIn(QStringLiteral("sign-in"),
                                     QStringLiteral("Sign in with an e-mail code sent to <email>."),
                                     QStringLiteral("email"));
@@ -40,12 +46,12 @@ int main(int argc, char **argv)
                                   QStringLiteral("After sign-in, dictate the WAV file <file> as one take (the file "
                                                  "plays as the microphone) and print the text it would insert."),
                                   QStringLiteral("file"));
-    parser.addOptions({localServer, signIn, signOut, headless, take});
+    parser.addOptions({localServer, localWeb, signIn, signOut, headless, take});
     parser.process(app);
 
     wiring::installServices(parser.isSet(headless));
     if (parser.isSet(localServer))
-        wiring::useLocalServer(parser.value(localServer));
+        wiring::useLocalServer(parser.value(localServer), parser.value(localWeb));
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 
@@ -64,6 +70,17 @@ int main(int argc, char **argv)
         dictation = std::make_unique<wiring::DictationShell>();
     }
 
+    // SIGTERM, SIGINT or SIGHUP: a take still waiting for its text is kept
+    // for the next run, then the run ends with the signal's status.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&dictation](int signal) {
+        if (dictation && dictation->keepAwaitedTakeAndCancel()) {
+            std::fputs("Take: interrupted; the take is kept and will be sent again on the next run.\n", stdout);
+            std::fflush(stdout);
+        }
+        QCoreApplication::exit(TerminationSignals::exitStatus(signal));
+    });
+
     CommandLineSession session({parser.value(signIn), parser.isSet(signOut), takeInput.get(), dictation.get()});
     QTimer::singleShot(0, &app, [&session, &dictation] {
         auto run = [](CommandLineSession &session, std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
@@ -78,5 +95,12 @@ int main(int argc, char **argv)
     });
     const int rc = app.exec();
     audioinput::installShared(nullptr);
+    if (rc > 128) {
+        // Ended by a signal: the clean-up has run. Waiting for work still
+        // blocked (a prompt on standard input) would only hold the process.
+        filelog::flush();
+        std::fflush(stdout);
+        std::_Exit(rc);
+    }
     return rc;
 }

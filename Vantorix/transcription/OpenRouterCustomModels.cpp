@@ -1,6 +1,9 @@
 #include "OpenRouterCustomModels.h"
 #include "OpenRouterTranscription.h"
 
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+
 #include "foundation/StrictJson.h"
 
 #include <NotificationCenter.h>
@@ -99,7 +102,12 @@ QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, QString t
     QNetworkRequest request(OpenRouterTranscription::endpoint(
         QStringLiteral("/api/v1/models"), QStringLiteral("output_modalities=transcription")));
     request.setTransferTimeout(20000);
-    std::unique_ptr<QNetworkReply> reply(co_await nam.get(request));
+    refuseRedirects(request);
+    QNetworkReply *sent = nam.get(request);
+    RequestDeadline::arm(sent, 20000, Scheduler::shared());
+    OwnedReply reply(co_await sent);
+    if (RequestDeadline::expired(reply.get()))
+        throw Failure(RequestDeadline::description());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Failure(reply->errorString());

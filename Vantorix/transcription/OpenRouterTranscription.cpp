@@ -3,6 +3,9 @@
 #include "SchedulerDelay.h"
 #include "ServiceEndpoints.h"
 
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+
 #include <Clock.h>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,7 +118,12 @@ QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key)
     QNetworkRequest request(endpoint(QStringLiteral("/api/v1/key")));
     request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     request.setTransferTimeout(15000);
-    std::unique_ptr<QNetworkReply> reply(co_await nam.get(request));
+    refuseRedirects(request);
+    QNetworkReply *sent = nam.get(request);
+    RequestDeadline::arm(sent, 15000, Scheduler::shared());
+    OwnedReply reply(co_await sent);
+    if (RequestDeadline::expired(reply.get()))
+        throw Failure(RequestDeadline::description());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw Failure(reply->errorString());
@@ -154,6 +162,7 @@ Request makeRequest(const QByteArray &audio, const QString &model, const QString
 
     QNetworkRequest request(endpoint(QStringLiteral("/api/v1/audio/transcriptions")));
     request.setTransferTimeout(65000);
+    refuseRedirects(request);
     request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + b);
     request.setRawHeader("X-OpenRouter-Title", "Vantorix for Mac");
@@ -251,15 +260,19 @@ QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
     for (int attempt = 0;; ++attempt) {
         if (cancelled())
             throw Failure(cancelledText);
-        QNetworkReply *sent = nam.post(request.request, request.body);
+        QNetworkRequest http = request.request;
+        refuseRedirects(http);
+        QNetworkReply *sent = nam.post(http, request.body);
         if (cancellation)
             cancellation->track(sent);
+        RequestDeadline::arm(sent, http.transferTimeout(), Scheduler::shared());
         // A cancel aborts the reply, which finishes inside abort() and resumes
         // this coroutine there: the reply is deleted later, not under its own call.
-        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-            co_await sent, [](QNetworkReply *r) { r->deleteLater(); });
+        OwnedReply reply(co_await sent);
         if (cancelled())
             throw Failure(cancelledText);
+        if (RequestDeadline::expired(reply.get()))
+            throw Failure(RequestDeadline::description());
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid())
             throw Failure(reply->errorString());

@@ -39,7 +39,7 @@ QString backendBaseURL()
 QUrl webLoginURL()
 {
     const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
-    const QString origin = local ? QStringLiteral("http://localhost:1000") : hostedWebOrigin();
+    const QString origin = local ? localWebBaseURL() : hostedWebOrigin();
     return QUrl(origin + QStringLiteral("/vantorix/login"));
 }
 

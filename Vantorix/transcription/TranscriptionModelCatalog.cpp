@@ -1,6 +1,9 @@
 #include "TranscriptionModelCatalog.h"
 #include "OpenRouterCustomModels.h"
 
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+
 #include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -42,7 +45,7 @@ QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionM
 }
 
 TranscriptionModelCatalog::TranscriptionModelCatalog(QNetworkAccessManager *nam, QObject *parent)
-    : QObject(parent), m_nam(nam ? nam : new QNetworkAccessManager(this))
+    : QObject(parent), m_nam(nam ? nam : newNetworkAccessManager(this))
 {
     NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
@@ -73,7 +76,12 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
         return;
     }
     verboseLog(QStringLiteral("[ContentViewModel] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
-    QNetworkReply *reply = m_nam->get(QNetworkRequest(url));
+    // The session's default time-out, for the whole answer.
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kFetchTimeoutMs);
+    refuseRedirects(request);
+    QNetworkReply *reply = m_nam->get(request);
+    RequestDeadline::arm(reply, kFetchTimeoutMs, Scheduler::shared());
     QPointer<TranscriptionModelCatalog> self(this);
     connect(reply, &QNetworkReply::finished, reply, [self, reply, attempt] {
         reply->deleteLater();
@@ -81,7 +89,9 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
             return;
         QString transportError;
         // An HTTP error status still carries a body worth reading.
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        if (RequestDeadline::expired(reply))
+            transportError = RequestDeadline::description();
+        else if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             transportError = reply->errorString().isEmpty() ? QStringLiteral("network error") : reply->errorString();
         self->handleModelsResponse(reply->readAll(), transportError, attempt);
     });

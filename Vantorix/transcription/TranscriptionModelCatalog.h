@@ -27,6 +27,7 @@ class TranscriptionModelCatalog : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString selectedModel READ selectedModel WRITE setSelectedModel NOTIFY selectedModelChanged)
 public:
+    static constexpr int kFetchTimeoutMs = 60000;
     // nam: the session the fetches go through (not owned; a private one when null).
     explicit TranscriptionModelCatalog(QNetworkAccessManager *nam = nullptr, QObject *parent = nullptr);
 

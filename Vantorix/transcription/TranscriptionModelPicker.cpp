@@ -3,6 +3,8 @@
 #include "OpenRouterCustomModels.h"
 #include "TranscriptionModelCatalog.h"
 
+#include "api/NetworkAccess.h"
+
 #include <NotificationCenter.h>
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -213,7 +215,7 @@ void TranscriptionModelPickerWidget::presentAddSheet()
     if (m_sheet)
         return;
     if (!m_network)
-        m_network = new QNetworkAccessManager(this);
+        m_network = newNetworkAccessManager(this);
     m_sheet = AddOpenRouterModelWidget::present(
         m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
     connect(m_sheet, &QObject::destroyed, this, [this] {

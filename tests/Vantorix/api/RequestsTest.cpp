@@ -124,7 +124,15 @@ private slots:
         if (localNodeURL.isValid())
             UserDefaults::standard().set("localNodeURL", localNodeURL);
         APIService api;
-        QCOMPARE(api.webBaseURL(), QString("http://localhost:1000/api/vantorix"));
+        // The token goes only where the user pointed the local server: its web
+        // pages are looked for there too, unless they are configured apart.
+        QString web = localNodeURL.isValid() ? localNodeURL.toString() : QString("http://localhost:1000");
+        if (web.endsWith('/'))
+            web.chop(1);
+        QCOMPARE(api.webBaseURL(), web + "/api/vantorix");
+        UserDefaults::standard().setString(kLocalWebURLKey, "http://127.0.0.1:7000/");
+        QCOMPARE(api.webBaseURL(), QString("http://127.0.0.1:7000/api/vantorix"));
+        UserDefaults::standard().remove(kLocalWebURLKey);
         try {
             const QNetworkRequest r = api.authorizedRequest("lists", "GET");
             QVERIFY2(!node.isEmpty(), qPrintable("sent to " + r.url().toString()));

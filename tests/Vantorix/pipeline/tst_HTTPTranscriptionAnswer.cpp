@@ -49,11 +49,24 @@ private slots:
                                                << "Unknown error" << ""
                                                << QString(httpanswer::kServiceErrorPrefix + "Unknown error")
                                                << "Transcription failed";
-        QTest::newRow("json array") << http(200, "[1]") << HTTPAnswerReport::Event << "Invalid JSON response" << ""
-                                    << "Invalid JSON response" << "Transcription failed";
-        QTest::newRow("other object") << http(200, R"({"x":1})") << HTTPAnswerReport::Event
-                                      << "Failed to parse response" << "" << "Failed to parse response"
+        // Answers that cannot be read as the service's go to the failure
+        // handler with a code, so the take is kept rather than deleted.
+        QTest::newRow("json array") << http(200, "[1]") << HTTPAnswerReport::FailureHandler << "Invalid JSON response"
+                                    << "bad_response" << "Invalid JSON response" << "Transcription failed";
+        QTest::newRow("other object") << http(200, R"({"x":1})") << HTTPAnswerReport::FailureHandler
+                                      << "Failed to parse response" << "bad_response" << "Failed to parse response"
                                       << "Transcription failed";
+        QTest::newRow("captive portal page")
+            << http(200, "<html><body>Sign in to the Wi-Fi</body></html>") << HTTPAnswerReport::FailureHandler
+            << "illegal value" << "bad_response" << "Error parsing response: illegal value" << "Transcription failed";
+        QTest::newRow("invalid UTF-8") << http(200, "{\"text\":\"caf\xC3\"}") << HTTPAnswerReport::FailureHandler
+                                       << "invalid UTF8 string" << "bad_response"
+                                       << "Error parsing response: invalid UTF8 string" << "Transcription failed";
+        QTest::newRow("truncated") << http(200, "{\"text\":\"buy mi") << HTTPAnswerReport::FailureHandler
+                                   << "unterminated string" << "bad_response"
+                                   << "Error parsing response: unterminated string" << "Transcription failed";
+        QTest::newRow("307") << http(307, nullptr) << HTTPAnswerReport::FailureHandler << "Server error (307)"
+                             << "bad_response" << "Server error (307)" << httpanswer::kServerErrorStatus;
         QTest::newRow("200 without data") << http(200, nullptr) << HTTPAnswerReport::FailureHandler
                                           << "No response received" << "bad_response" << "No response received"
                                           << httpanswer::kNoAnswerStatus;
@@ -83,7 +96,8 @@ private slots:
         QTEST(out.failureCode.value_or(QString()), "code");
         QTEST(out.transcriptionText, "text");
         QTEST(out.statusLine, "status");
-        QCOMPARE(out.deleteTakeFile, input.status == 200 && input.data.has_value() && input.isHTTP && !input.errorText);
+        QCOMPARE(out.deleteTakeFile, report != HTTPAnswerReport::FailureHandler && input.status == 200
+                                         && input.data.has_value() && input.isHTTP && !input.errorText);
     }
 
     void successCarriesPremiumFlag()

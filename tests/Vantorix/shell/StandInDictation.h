@@ -77,7 +77,7 @@ public:
         d.setString("connected_user_email", session.email);
         d.setString("connected_user_id", session.userId);
         d.setBool("is_connected_to_webapp", true);
-        wiring::useLocalServer(service->apiBaseUrl().toString());
+        wiring::useLocalServer(service->apiBaseUrl().toString(), service->webBaseUrl().toString());
         if (qEnvironmentVariableIsSet("VANTORIX_TEST_VERBOSE"))
             d.setBool("vantorix_verbose_logging", true);
     }

@@ -5,6 +5,8 @@
 
 #include "StandInDictation.h"
 
+#include "pipeline/HTTPTranscriptionRequest.h"
+
 #include "audio/UnsentRecordings.h"
 #include "foundation/AppSettings.h"
 #include "audio/UnsentResender.h"
@@ -131,16 +133,18 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(rig->uploads(), 1);
 
-        // The watchdog gives up 75 s after the time-out, at a 5-second check.
-        rig->advance(75000, 5000);
+        // The stalled second attempt ends at its deadline, counted from when it
+        // went out (just after hedgeAt), and the take is kept for later.
+        const qint64 deadline = qint64(httpTranscriptionTimeoutSeconds(seconds) * 1000);
+        rig->advance(hedgeAt + deadline - timeoutAt - 500, 500);
         QVERIFY(rig->vm().pendingNetworkRequest);
-        rig->advance(10000, 5000);
+        rig->advance(1000, 500);
         QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
         QVERIFY(rig->pasted().isEmpty());
         QVERIFY(!rig->vm().isTranscribing());
         QCOMPARE(UnsentRecordings::shared().pendingTakes().size(), 1);
         QCOMPARE(UnsentRecordings::shared().readInfo(UnsentRecordings::shared().pendingTakes().first()).reason,
-                 QString("no_answer"));
+                 QString("timeout"));
 
         const QStringList expected{"vantorix.client.hedge.started", "vantorix.client.response.failed",
                                    "vantorix.client.unsent.kept"};

@@ -52,16 +52,20 @@ private slots:
                                     << QStringList{"over http"} << "" << "";
         QTest::newRow("empty transcript") << respond << 200 << QByteArray(R"({"text":""})") << ""
                                           << "Transcription complete" << QStringList{} << "" << "";
-        QTest::newRow("not JSON") << respond << 200 << QByteArray("<html>oops</html>") << "Error parsing response: *"
-                                  << failed << QStringList{} << "" << "";
+        // What cannot be read as the service's answer keeps the take.
+        QTest::newRow("captive portal page") << respond << 200 << QByteArray("<html>Sign in to the Wi-Fi</html>")
+                                             << "Error parsing response: *" << failed << QStringList{}
+                                             << "bad_response" << "";
+        QTest::newRow("invalid UTF-8") << respond << 200 << QByteArray("{\"text\":\"caf\xC3\"}")
+                                       << "Error parsing response: *" << failed << QStringList{} << "bad_response" << "";
         QTest::newRow("JSON array") << respond << 200 << QByteArray("[1,2]") << "Invalid JSON response" << failed
-                                    << QStringList{} << "" << "";
+                                    << QStringList{} << "bad_response" << "";
         QTest::newRow("detail text") << respond << 200 << QByteArray(R"({"detail":"Model overloaded"})")
                                      << "Error: Model overloaded" << failed << QStringList{} << "" << "";
         QTest::newRow("error without message") << respond << 200 << QByteArray(R"({"error":{}})") << "*Unknown error"
                                                << failed << QStringList{} << "" << "";
         QTest::newRow("other object") << respond << 200 << QByteArray(R"({"ok":true})") << "Failed to parse response"
-                                      << failed << QStringList{} << "" << "";
+                                      << failed << QStringList{} << "bad_response" << "";
         QTest::newRow("200 without a body") << respond << 200 << QByteArray() << "No response received" << "*"
                                             << QStringList{} << "bad_response" << "";
         QTest::newRow("429 with a limit")

@@ -174,7 +174,8 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     catalog.fetchTranscriptionModels();
     for (int i = 1; i < requests; ++i) {
         QTRY_COMPARE(standIn.service->state().requestsTo("GET", "/vantorix/models").size(), i);
-        QTRY_COMPARE(env.clock.pendingTimers(), 1);
+        // The 3-second wait before the next try (each request's deadline aside).
+        QTRY_COMPARE(env.clock.delays.count(3000), i);
         env.clock.advance(3000);
     }
     QTRY_COMPARE(finished.size(), 1);
@@ -287,7 +288,11 @@ void TestModelCatalog::localSocketAddress()
     QCOMPARE(localSocketURL("/vantorix"), address);
     UserDefaults::standard().setBool("useLocalServer", true);
     QCOMPARE(backendBaseURL(), QString("http://localhost:8000"));
-    QCOMPARE(webLoginURL().toString(), QString("http://localhost:1000/vantorix/login"));
+    // The web pages of the configured local server, or the default local pair's.
+    QString web = localNodeURL == "-" ? QString("http://localhost:1000") : localNodeURL;
+    if (web.endsWith('/'))
+        web.chop(1);
+    QCOMPARE(webLoginURL().toString(), QUrl(web + "/vantorix/login").toString());
     UserDefaults::standard().setBool("useLocalServer", false);
     QVERIFY(webLoginURL().toString().startsWith("https://"));
 }

@@ -2,6 +2,7 @@
 // store, the request, the answer texts and the retry rules, and the whole road
 // against the OpenRouter stand-in.
 #include "TranscriptionFixtures.h"
+#include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
 #include "openrouter/OpenRouterStandIn.h"
@@ -80,6 +81,8 @@ private slots:
     void transcriptionRetriesBusyAnswers();
     void transcriptionStopsWhenCancelled_data();
     void transcriptionStopsWhenCancelled();
+    void redirectsAreNotFollowed();
+    void trickledAnswerEndsAtTheDeadline();
 };
 
 void TestOpenRouter::customListKeepsOnlyValidEntries()
@@ -374,14 +377,20 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
         }
         done = true;
     };
+    // The waits between attempts, the requests' own deadlines aside.
+    const auto backoffs = [&env] {
+        QList<qint64> delays = env.clock.delays;
+        delays.removeIf([](qint64 d) { return d >= 15000; });
+        return delays;
+    };
     task();
-    for (qint64 w : waits) {
-        QTRY_COMPARE(env.clock.pendingTimers(), 1);
-        env.clock.advance(w);
+    for (qsizetype i = 0; i < waits.size(); ++i) {
+        QTRY_COMPARE(backoffs().size(), i + 1);
+        env.clock.advance(waits[i]);
     }
     QTRY_VERIFY(done);
     QCOMPARE(got, result);
-    QCOMPARE(env.clock.delays, waits);   // Retry-After first, then the 1.5 s back-off
+    QCOMPARE(backoffs(), waits);   // Retry-After first, then the 1.5 s back-off
     QCOMPARE(standIn.requestsTo("/api/v1/audio/transcriptions").size(), statuses.size());
     const auto first = standIn.requestsTo("/api/v1/audio/transcriptions").first();
     QCOMPARE(first.fields.value("model"), QString("openai/gpt-transcribe"));
@@ -422,12 +431,72 @@ void TestOpenRouter::transcriptionStopsWhenCancelled()
         done = true;
     };
     task();
-    if (whileWaiting)
-        QTRY_COMPARE(env.clock.pendingTimers(), 1);
+    if (whileWaiting)   // the wait before the next attempt has begun
+        QTRY_VERIFY(std::count_if(env.clock.delays.begin(), env.clock.delays.end(),
+                                  [](qint64 d) { return d < 15000; }) == 1);
     cancellation->cancel();
     env.clock.advance(2000);
     QTRY_VERIFY(done);
     QCOMPARE(got, QString("The transcription was canceled."));
     QTest::qWait(50);
     QVERIFY(standIn.requestsTo("/api/v1/audio/transcriptions").size() <= 1);   // no attempt after the cancel
+}
+
+// A redirect carries neither the user's key nor the audio anywhere: the
+// address it points at hears nothing, and the answer is a failure.
+void TestOpenRouter::redirectsAreNotFollowed()
+{
+    TestEnvironment env;
+    testsupport::LoopbackListener elsewhere;
+    testsupport::LoopbackListener router(
+        testsupport::LoopbackListener::redirectTo(elsewhere.origin().toString() + "/api/v1/audio/transcriptions"));
+    QVERIFY(elsewhere.isListening() && router.isListening());
+    UserDefaults::standard().setString(QString::fromLatin1(originKey), router.origin().toString());
+    QNetworkAccessManager nam;
+    QString got;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+        } catch (const Failure &f) {
+            got = f.message();
+        }
+    };
+    QVERIFY(finishTask(task()));
+    QCOMPARE(got, QString("OpenRouter transcription failed (HTTP 307)."));
+    QCOMPARE(failureOfTask(testKey(nam, "sk-or-test-key")),
+             QString("OpenRouter could not validate this key. Check the key and try again."));
+    QTest::qWait(100);
+    QVERIFY(router.connections >= 1);
+    QCOMPARE(elsewhere.connections, 0);
+}
+
+// One byte every 200 ms never lets Qt's idle time-out fire; the transcription's
+// 65 s, counted from sending on the injected clock, ends it.
+void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
+{
+    TestEnvironment env;
+    testsupport::LoopbackListener router(
+        testsupport::LoopbackListener::ok(R"({"text":")" + QByteArray(500, 'a') + "\"}"), 200);
+    QVERIFY(router.isListening());
+    UserDefaults::standard().setString(QString::fromLatin1(originKey), router.origin().toString());
+    QNetworkAccessManager nam;
+    QString got;
+    bool done = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        try {
+            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+        } catch (const Failure &f) {
+            got = f.message();
+        }
+        done = true;
+    };
+    task();
+    QTRY_VERIFY(!router.received.isEmpty());
+    QTest::qWait(600);   // bytes of the answer arrive meanwhile
+    env.clock.advance(64000);
+    QTest::qWait(100);
+    QVERIFY(!done);
+    env.clock.advance(1000);
+    QTRY_VERIFY(done);
+    QCOMPARE(got, QString("The request timed out."));
 }

@@ -1,0 +1,39 @@
+#pragma once
+// SIGTERM, SIGINT and SIGHUP turned into one clean-up on the Qt event loop.
+//
+// A signal handler may do almost nothing safely, so the handler only writes
+// the signal's number into one end of a socket pair; a socket notifier on the
+// other end wakes the event loop, where `received` is emitted, once for the
+// whole run. From then on the signals are left to their default action, so a
+// second one ends the process at once should the clean-up hang.
+//
+// One instance per process, created on the main thread after the application
+// object; the handlers are put back when it goes.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationSignals : public QObject {
+    Q_OBJECT
+public:
+    explicit TerminationSignals(QObject *parent = nullptr);
+    ~TerminationSignals() override;
+
+    // False when the socket pair or a handler could not be set up.
+    bool isInstalled() const { return m_installed; }
+    // The exit status of a process that ends on the signal: 128 + its number.
+    static int exitStatus(int signal) { return 128 + signal; }
+
+Q_SIGNALS:
+    // The first termination signal of the run, on the event loop.
+    void received(int signal);
+
+private:
+    void readSignal();
+    void restoreDefaults();
+
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_installed = false;
+    bool m_delivered = false;
+};
