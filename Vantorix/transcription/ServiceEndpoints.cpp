@@ -39,7 +39,11 @@ QString backendBaseURL()
 QUrl webLoginURL()
 {
     const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
-    const QString origin = local ? QStringLiteral("http://localhost:1000") : hostedWebOrigin();
+    // The local web origin is a developer setting: ports below 1024 need privileges on Linux.
+    const QString origin = local ? dropOneTrailingSlash(UserDefaults::standard()
+                                                            .string(QStringLiteral("localWebURL"))
+                                                            .value_or(QStringLiteral("http://localhost:1000")))
+                                 : hostedWebOrigin();
     return QUrl(origin + QStringLiteral("/vantorix/login"));
 }
 
