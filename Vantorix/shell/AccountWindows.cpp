@@ -23,7 +23,14 @@
 #include "settings/permissions/PermissionsSectionAppView.h"
 #include "transcription/WebSocketService.h"
 
+#include "foundation/FileLog.h"
+
+#include <NotificationCenter.h>
+#include <Permissions.h>
 #include <UrlOpener.h>
+
+#include <QMetaObject>
+#include <QThread>
 
 namespace wiring {
 
@@ -163,6 +170,24 @@ void AccountWindows::closePanelWhenSignedIn()
         if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
             m_panel->dismiss();
     }, Qt::QueuedConnection);
+}
+
+void AccountWindows::closeAccessibilityPermissionWindow()
+{
+    if (QThread::currentThread() != thread()) {
+        QPointer<AccountWindows> self(this);
+        QMetaObject::invokeMethod(this, [self] { if (self) self->closeAccessibilityPermissionWindow(); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    if (!accessibilityPermissionWindow)
+        return;
+    accessibilityPermissionWindow->hide();
+    accessibilityPermissionWindow->close();
+    accessibilityPermissionWindow = nullptr;
+    if (m_account.permissions().accessibilityTrusted())
+        m_account.notifications().post(QStringLiteral("UpdateAccessibilityStatus"));
+    verboseLog(QStringLiteral("✅ Accessibility permission prompt closed"));
 }
 
 void AccountWindows::showSignInPrompt(const std::optional<QString> &context)

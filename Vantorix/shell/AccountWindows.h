@@ -55,6 +55,11 @@ public:
     SignInPanel *signInPanel() const { return m_panel; }
 
     MicrophonePermissionPrompt &microphonePrompt() { return *m_microphone; }
+    // The accessibility prompt's window, when one is open; closing it
+    // announces "UpdateAccessibilityStatus" while typing into other
+    // applications is allowed. Any thread.
+    QPointer<QWidget> accessibilityPermissionWindow;
+    void closeAccessibilityPermissionWindow();
     ConnectConfirmPrompt *connectPrompt() const { return m_confirm; }
 
 private:
