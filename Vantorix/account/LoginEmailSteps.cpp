@@ -1,5 +1,7 @@
 #include "account/LoginEmailSteps.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "api/AppSignInFailure.h"
 
 #include <QPointer>
@@ -62,7 +64,7 @@ void LoginEmailSteps::sendCode()
         return;
     setBusy(true);
     setError(std::nullopt);
-    runSend(normalizedEmail(m_email));
+    startDetached(runSend(normalizedEmail(m_email)), QStringLiteral("[LoginEmailSteps] send code"));
 }
 
 QCoro::Task<void> LoginEmailSteps::runSend(QString email)
@@ -104,7 +106,7 @@ void LoginEmailSteps::verifyCode()
         return;
     setBusy(true);
     setError(std::nullopt);
-    runVerify(normalizedEmail(m_email), m_code);
+    startDetached(runVerify(normalizedEmail(m_email), m_code), QStringLiteral("[LoginEmailSteps] check code"));
 }
 
 QCoro::Task<void> LoginEmailSteps::runVerify(QString email, QString code)

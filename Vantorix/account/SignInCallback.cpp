@@ -1,5 +1,7 @@
 #include "account/SignInCallback.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "account/AccountSettings.h"
 
 #include "api/APIError.h"
@@ -147,7 +149,7 @@ void SignInCallback::confirmConnection(bool accept)
 void SignInCallback::startConnect(const QString &token, const QString &email)
 {
     verboseLog(QStringLiteral("[AppDelegate] Processing connection callback"));
-    connect(token, email);
+    startDetached(connect(token, email), QStringLiteral("[AppDelegate] connect"));
 }
 
 QCoro::Task<void> SignInCallback::connect(QString connectToken, QString email)
@@ -207,7 +209,7 @@ void SignInCallback::handleSignedIn(const VantorixConnectSession &session, const
         } catch (...) {
         }
     };
-    follow(std::move(refreshPlan), std::move(fetchProfile));
+    startDetached(follow(std::move(refreshPlan), std::move(fetchProfile)), QStringLiteral("[AppDelegate] plan and profile"));
 }
 
 void SignInCallback::showConnectionSuccess(const QString &email)

@@ -1,5 +1,7 @@
 #include "account/UpgradePage.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "account/PlanStore.h"
 
 #include <UrlOpener.h>
@@ -172,8 +174,8 @@ QString UpgradePageModel::siteName() const
 
 void UpgradePageModel::onAppear()
 {
-    m_plan.refresh(true);
-    m_plan.loadPrices();
+    startDetached(m_plan.refresh(true), QStringLiteral("[PlanStore] refresh"));
+    startDetached(m_plan.loadPrices(), QStringLiteral("[PlanStore] prices"));
 }
 
 void UpgradePageModel::back()

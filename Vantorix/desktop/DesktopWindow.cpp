@@ -1,5 +1,7 @@
 #include "desktop/DesktopWindow.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
 #include "pipeline/ContentViewModel.h"
@@ -75,7 +77,7 @@ void DesktopWindow::contentShown()
 void DesktopWindow::showEvent(QShowEvent *)
 {
     contentShown();
-    m_deps.plan->refresh(false);
+    startDetached(m_deps.plan->refresh(false), QStringLiteral("[PlanStore] refresh"));
 }
 
 void DesktopWindow::resetOnboarding()
@@ -151,7 +153,7 @@ void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
         m_deps.reconnectFullMode();
     m_deps.viewModel->catalog().fetchTranscriptionModels(0);
     m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 5);
-    m_deps.plan->refresh(true);
+    startDetached(m_deps.plan->refresh(true), QStringLiteral("[PlanStore] refresh"));
     raise();
     activateWindow();
 }

@@ -1,5 +1,7 @@
 #include "shell/AccountWindows.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "shell/AccountWiring.h"
 
 #include "account/LoginEmailSteps.h"
@@ -78,7 +80,9 @@ DesktopWindow &AccountWindows::desktopWindow()
         d.makeEmailSteps = [account, onSignedIn](std::function<void()> onBack) {
             return new LoginEmailSteps(account->emailStepHooks(onSignedIn, std::move(onBack)), false);
         };
-        d.startBrowserSignIn = [account](const QString &provider) { account->browserSignIn().startBrowserSignIn(provider); };
+        d.startBrowserSignIn = [account](const QString &provider) {
+            startDetached(account->browserSignIn().startBrowserSignIn(provider), QStringLiteral("[LoginView] browser sign-in"));
+        };
         d.openLink = [account](const QUrl &url) { account->opener().open(url); };
         d.webSite = account->webSite();
         d.reduceMotion = m_options.reduceMotion;
@@ -140,7 +144,9 @@ void AccountWindows::showCompactSignIn(const QString &message,
     AccountShell *account = &m_account;
     CompactSignInView::Deps d;
     d.reason = message;
-    d.onWebSignIn = [account](const QString &provider) { account->browserSignIn().startBrowserSignIn(provider); };
+    d.onWebSignIn = [account](const QString &provider) {
+        startDetached(account->browserSignIn().startBrowserSignIn(provider), QStringLiteral("[SignInPanel] browser sign-in"));
+    };
     d.onSignedIn = std::move(onSignedIn);
     d.makeEmailSteps = [account](std::function<void(const VantorixConnectSession &)> signedIn,
                                  std::function<void()> onBack) {

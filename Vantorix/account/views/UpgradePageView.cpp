@@ -1,5 +1,7 @@
 #include "account/views/UpgradePageView.h"
 
+#include "foundation/DetachedTask.h"
+
 #include "account/PlanStore.h"
 #include "account/UpgradePage.h"
 
@@ -195,7 +197,7 @@ void UpgradePageView::rebuild()
         restore->setFlat(true);
         restore->setEnabled(!m_model.isRestoring());
         restore->setToolTip(QStringLiteral("Checks this account's plan again, for a plan you already paid for"));
-        connect(restore, &QPushButton::clicked, this, [this] { m_model.restorePurchase(); });
+        connect(restore, &QPushButton::clicked, this, [this] { startDetached(m_model.restorePurchase(), QStringLiteral("[UpgradePage] restore")); });
         footer->addWidget(restore);
         footer->addStretch();
         m_layout->addLayout(footer);
