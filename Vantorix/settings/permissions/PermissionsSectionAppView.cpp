@@ -3,6 +3,7 @@
 #include "account/PermissionsSectionModel.h"
 #include "account/views/GlassStyle.h"
 #include "settings/permissions/PermissionCardAppView.h"
+#include "settings/views/SettingsSection.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -90,20 +91,19 @@ void PermissionsSectionAppView::rebuild()
         m_banner = new Banner(m_model->bannerTitle(), m_model->bannerSubtitle(), this);
         m_layout->addWidget(m_banner);
     }
-    // The settings section: its title above its content, 16 apart.
-    auto *title = new QLabel(QStringLiteral("Permissions"), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
-    m_layout->addWidget(title);
-    auto *cards = new QVBoxLayout;
+    auto *section = new SettingsSection(QStringLiteral("Permissions"), this);
+    auto *cardsBox = new QWidget(section);
+    auto *cards = new QVBoxLayout(cardsBox);
+    cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     for (const auto &card : m_model->cards()) {
         const auto kind = card.kind;
         cards->addWidget(new PermissionCardAppView(
             {card.icon, card.title, card.description, card.status, tintColor(card.tint),
              [this, kind] { m_model->enable(kind); }, [this, kind] { m_model->openSettings(kind); }},
-            this));
+            cardsBox));
     }
-    m_layout->addLayout(cards);
+    section->setContent(cardsBox);
+    m_layout->addWidget(section);
     m_layout->addStretch();
 }
