@@ -81,6 +81,8 @@ void installAccount(DevService &service)
     service.addRoute("GET", "/vantorix/user/{}/status", Auth::Bearer, [&state](Call &call) {
         const User *user = state.userById(call.session->userId);
         const UserData &d = state.data(call.session->userId);
+        if (d.usage)
+            return Reply::json(*d.usage);
         qint64 words = 0;
         for (const QJsonObject &t : d.transcriptions)
             words += t.value(QStringLiteral("word_count")).toInteger();
@@ -99,8 +101,9 @@ void installAccount(DevService &service)
         return Reply::json(state.data(call.session->userId).subscription);
     });
 
-    service.addRoute("GET", "/vantorix/plans", Auth::Bearer, [&state](Call &) {
-        return Reply::json(QJsonObject{{QStringLiteral("plans"), state.plans}});
+    service.addRoute("GET", "/vantorix/plans", Auth::Bearer, [&state](Call &call) {
+        const UserData &d = state.data(call.session->userId);
+        return Reply::json(QJsonObject{{QStringLiteral("plans"), d.plans ? *d.plans : state.plans}});
     });
 
     service.addRoute("GET", "/vantorix/contexts", Auth::Bearer, [&state](Call &call) {

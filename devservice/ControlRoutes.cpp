@@ -62,6 +62,30 @@ void installControl(DevService &service)
         return Reply::json(QJsonObject{{QStringLiteral("code"), code}});
     });
 
+    // The account the web sign-in page signs in.
+    service.addRoute("POST", "/__control/web-login", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
+            return badBody(QStringLiteral("\"email\" is required"));
+        state.webLoginEmail = body.value(QStringLiteral("email")).toString();
+        return done();
+    });
+
+    // One account's subscription, usage status and price list, each served as given.
+    service.addRoute("POST", "/__control/account-plan", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
+            return badBody(QStringLiteral("\"email\" is required"));
+        UserData &d = state.data(state.userForEmail(body.value(QStringLiteral("email")).toString()).id);
+        if (body.value(QStringLiteral("subscription")).isObject())
+            d.subscription = body.value(QStringLiteral("subscription")).toObject();
+        if (body.value(QStringLiteral("usage")).isObject())
+            d.usage = body.value(QStringLiteral("usage")).toObject();
+        if (body.value(QStringLiteral("plans")).isArray())
+            d.plans = body.value(QStringLiteral("plans")).toArray();
+        return done();
+    });
+
     service.addRoute("POST", "/__control/connect-token", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())

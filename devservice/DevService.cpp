@@ -135,6 +135,7 @@ void DevService::installCoreRoutes()
 {
     routes::installAuth(*this);
     routes::installAccount(*this);
+    routes::installWebLogin(*this);
     routes::installChat(*this);
     routes::installCommands(*this);
     routes::installWords(*this);

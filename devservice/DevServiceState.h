@@ -56,6 +56,8 @@ struct UserData {
     QJsonObject coach;                 // CoachResponse
     QJsonObject contexts;              // VantorixContexts
     QJsonObject subscription;          // VantorixSubscription
+    std::optional<QJsonObject> usage;  // a usage status set by a control, served as it is
+    std::optional<QJsonArray> plans;   // this account's price list, set by a control
 };
 
 struct RecordedRequest {
@@ -170,6 +172,8 @@ public:
 
     QJsonObject runtimeConfig;   // VantorixRuntimeConfig as served
     QJsonArray plans;            // the "plans" of "/vantorix/plans"
+    // The account the web sign-in page signs in (its redirect carries a connect token for it).
+    QString webLoginEmail;
     QJsonArray actionsCatalog;   // the "actions" of "/vantorix/commands/actions"
 
 private:

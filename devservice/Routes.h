@@ -14,6 +14,7 @@ void installTranscriptions(DevService &service); // history, audio address, dele
 void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
+void installWebLogin(DevService &service);       // the web sign-in page on the web port
 void installControl(DevService &service);        // "/__control/...", only with testControl
 } // namespace routes
 } // namespace devservice

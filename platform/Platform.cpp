@@ -7,11 +7,20 @@
 #include "SecretStore.h"
 #include "CachingSecretStore.h"
 #include "UserDefaults.h"
+#include "Permissions.h"
+#include "PrivacySettings.h"
+#include "UrlOpener.h"
 #include "linux/LinuxContactsProvider.h"
+#include "linux/LinuxPermissions.h"
+#include "linux/LinuxPrivacySettings.h"
+#include "linux/XdgUrlOpener.h"
 #include "linux/LinuxMachineIdentity.h"
 #include "linux/LinuxSecretStore.h"
 #include "memory/MemoryContactsProvider.h"
+#include "memory/MemoryPermissions.h"
+#include "memory/MemoryPrivacySettings.h"
 #include "memory/MemorySecretStore.h"
+#include "memory/MemoryUrlOpener.h"
 
 #include <QUuid>
 
@@ -46,6 +55,13 @@ void installLinuxServices()
     static LinuxContactsProvider contacts;
     installServices(secrets, identity, contacts,
                     std::make_shared<UserDefaults>(standardDefaultsPath(), QStringLiteral("standard")));
+    static XdgUrlOpener opener;
+    static LinuxPrivacySettings privacySettings;
+    UrlOpener::installShared(&opener);
+    PrivacySettings::installShared(&privacySettings);
+    // A QObject: made on first install, on the thread that installs (the main thread).
+    static LinuxPermissions *permissions = new LinuxPermissions;
+    Permissions::installShared(permissions);
 }
 
 void installMemoryServices()
@@ -55,6 +71,13 @@ void installMemoryServices()
         QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     static MemoryContactsProvider contacts(ContactsProvider::AuthorizationStatus::Restricted);
     installServices(secrets, identity, contacts, std::make_shared<UserDefaults>());
+    static MemoryUrlOpener opener;
+    static MemoryPrivacySettings privacySettings;
+    UrlOpener::installShared(&opener);
+    PrivacySettings::installShared(&privacySettings);
+    static MemoryPermissions *permissions = new MemoryPermissions;
+    permissions->microphone = Permissions::Status::Authorized;
+    Permissions::installShared(permissions);
 }
 
 MemoryServices::MemoryServices()

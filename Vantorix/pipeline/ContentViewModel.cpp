@@ -36,6 +36,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -404,11 +405,55 @@ void ContentViewModel::loadPreferences()
     emit dictationLanguagesChanged();
     dictationLanguagesDidSet();
 
-    if (const auto email = m_defaults->string(QStringLiteral("connected_user_email")))
-        setUserEmail(*email);
+    autoLogin();
     syncLaunchAtLogin();
     verboseLog(QStringLiteral("[ContentViewModel] Connection status loaded - Connected: %1")
                    .arg(m_defaults->boolValue(QStringLiteral("is_connected_to_webapp")) ? "true" : "false"));
+}
+
+void ContentViewModel::autoLogin()
+{
+    const auto tokenUsable = [this] {
+        const auto token = m_s.accessToken();
+        return token && !token->isEmpty();
+    };
+    const QString email = m_defaults->string(QStringLiteral("connected_user_email")).value_or(QString());
+    if (!email.isEmpty()) {
+        if (!tokenUsable())
+            migrateLegacySessionToken(email);
+        if (tokenUsable()) {
+            if (!m_defaults->boolValue(QStringLiteral("is_connected_to_webapp"))) {
+                m_defaults->setBool(QStringLiteral("is_connected_to_webapp"), true);
+                m_defaults->synchronize();
+                verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection flag"));
+            }
+            setUserEmail(email);
+            verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found existing credentials"));
+            return;
+        }
+        invalidateSession(QStringLiteral("Found saved vantorix account state without a usable access token"), false,
+                          true);
+        verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found email without session token; requiring reconnect"));
+        return;
+    }
+    // An account saved by an earlier version under another settings domain.
+    for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
+        const auto suite = UserDefaults::suite(name);
+        if (!suite)
+            continue;
+        const auto stored = VantorixSessionManager::storedEmail(*suite);
+        if (!stored || stored->isEmpty())
+            continue;
+        const auto token = suite->string(QStringLiteral("access_token"));
+        if (!token || token->isEmpty())
+            continue;
+        const auto migrated = VantorixSessionManager::migrateSession(*suite, *stored);
+        setUserEmail(migrated.email.value_or(*stored));
+        verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found credentials in domain %1").arg(name));
+        showToastMessage(QStringLiteral("✅ Auto-signed in as ") + *stored, ToastType::Success, 3);
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Auto-login: No existing credentials found"));
 }
 
 void ContentViewModel::savePreferences()
@@ -2021,7 +2066,12 @@ void ContentViewModel::releaseCapture()
 
 void ContentViewModel::showToastMessage(const QString &message, ToastType type, double longestSeconds)
 {
-    const double seconds = std::min(longestSeconds, std::max(2.0, 1.2 + 0.045 * double(message.size())));
+    // Length in user-perceived characters: an emoji or a letter with its marks counts once.
+    qsizetype characters = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, message);
+    while (graphemes.toNextBoundary() > 0)
+        ++characters;
+    const double seconds = std::min(longestSeconds, std::max(2.0, 1.2 + 0.045 * double(characters)));
     QPointer<ContentViewModel> self(this);
     queueOnMain([self, message, type, seconds] {
         if (self)
@@ -2037,7 +2087,8 @@ void ContentViewModel::presentToast(const QString &message, ToastType type, doub
     setShowToast(true);
     m_s.notifications->post(QStringLiteral("ToastStateChanged"));
     QPointer<ContentViewModel> self(this);
-    m_toastTimer = m_s.scheduler->schedule(qint64(seconds * 1000.0), this, [self] {
+    // Rounded, not truncated: 2.1 s is 2100 ms, not 2099.
+    m_toastTimer = m_s.scheduler->schedule(qRound64(seconds * 1000.0), this, [self] {
         if (!self)
             return;
         self->m_toastTimer = 0;

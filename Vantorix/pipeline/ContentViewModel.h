@@ -314,6 +314,10 @@ public:
 
     // ---- preferences -------------------------------------------------------
     void loadPreferences();
+    // Restores the saved account at start, moving a token or an account kept by
+    // an earlier version into place; a saved e-mail without a usable token ends
+    // the stored session.
+    void autoLogin();
     void savePreferences();
     void dictationLanguagesDidSet();
 

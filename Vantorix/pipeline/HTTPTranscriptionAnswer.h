@@ -71,7 +71,6 @@ std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error);
 // Whether the reply's error is a transport failure (not an HTTP status).
 bool isTransportError(QNetworkReply::NetworkError error);
 
-
 // What a finished reply brought: its error and description, its status
 // attribute, its Content-Length header and its body. An answer shorter than its
 // Content-Length is a lost connection, whatever the network stack reported.

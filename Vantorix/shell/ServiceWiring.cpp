@@ -1,6 +1,8 @@
 #include "shell/ServiceWiring.h"
 #include "shell/InsertionWiring.h"
 
+#include "shell/AccountWiring.h"
+
 #include "api/APIService.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
@@ -114,6 +116,7 @@ DictationShell::DictationShell(ContentViewModel::Services services)
     resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
+    account = std::make_unique<AccountShell>(*viewModel);
 }
 
 DictationShell::~DictationShell() = default;

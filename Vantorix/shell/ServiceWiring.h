@@ -19,6 +19,8 @@ class VoiceShortcutList;
 
 namespace wiring {
 
+class AccountShell;
+
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
 // application object exists.
@@ -62,6 +64,8 @@ struct DictationShell {
     std::unique_ptr<UnsentResender> resender;
     // The global hot keys, leading to takeControl.
     std::unique_ptr<HotkeyWiring> hotkeys;
+    // Sign-in, deep links, the session check, plans and permission help.
+    std::unique_ptr<AccountShell> account;
 };
 
 }

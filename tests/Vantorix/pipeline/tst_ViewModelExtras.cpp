@@ -177,7 +177,7 @@ private slots:
         QTest::addColumn<int>("refreshes");
         QTest::addColumn<QString>("email");
         QTest::addColumn<int>("reconnects");
-        QTest::newRow("not connected") << false << true << "b@example.com" << false << 0 << "a@example.com" << 0;
+        QTest::newRow("not connected") << false << true << "b@example.com" << false << 0 << "" << 0;
         QTest::newRow("refresh fails") << true << false << "" << false << 1 << "a@example.com" << 0;
         QTest::newRow("renewed with e-mail") << true << true << "b@example.com" << false << 1 << "b@example.com" << 1;
         QTest::newRow("renewed without e-mail") << true << true << "" << false << 1 << "a@example.com" << 1;
@@ -196,6 +196,10 @@ private slots:
         rebuild(h, [&] {
             h.deviceRefreshes = 0;
             h.defaults.setBool("is_connected_to_webapp", connectedToWebApp);
+            // A saved account with a token counts as connected at start: the
+            // auto-login restores the flag. Not connected means no saved account.
+            if (!connectedToWebApp)
+                h.defaults.remove("connected_user_email");
             h.defaults.setBool("useAnonMode", anon);
             if (renewed) {
                 VantorixConnectSession session;

@@ -1,0 +1,67 @@
+#include "account/PrivacyPane.h"
+
+#include <Permissions.h>
+
+namespace privacypane {
+
+QList<PrivacyPane> all()
+{
+    return {PrivacyPane::Accessibility, PrivacyPane::Microphone, PrivacyPane::Contacts, PrivacyPane::Automation,
+            PrivacyPane::ScreenRecording};
+}
+
+QString rawValue(PrivacyPane pane)
+{
+    switch (pane) {
+    case PrivacyPane::Accessibility: return QStringLiteral("accessibility");
+    case PrivacyPane::Microphone: return QStringLiteral("microphone");
+    case PrivacyPane::Contacts: return QStringLiteral("contacts");
+    case PrivacyPane::Automation: return QStringLiteral("automation");
+    case PrivacyPane::ScreenRecording: return QStringLiteral("screenRecording");
+    }
+    return {};
+}
+
+QString settingsAnchor(PrivacyPane pane)
+{
+    switch (pane) {
+    case PrivacyPane::Accessibility: return QStringLiteral("Privacy_Accessibility");
+    case PrivacyPane::Microphone: return QStringLiteral("Privacy_Microphone");
+    case PrivacyPane::Contacts: return QStringLiteral("Privacy_Contacts");
+    case PrivacyPane::Automation: return QStringLiteral("Privacy_Automation");
+    case PrivacyPane::ScreenRecording: return QStringLiteral("Privacy_ScreenCapture");
+    }
+    return {};
+}
+
+QString firstLine(PrivacyPane pane)
+{
+    return pane == PrivacyPane::Accessibility ? QStringLiteral("Drag this app up to")
+                                              : QStringLiteral("Turn on Vantorix in");
+}
+
+QString secondLine(PrivacyPane pane)
+{
+    switch (pane) {
+    case PrivacyPane::Accessibility: return QStringLiteral("Accessibility");
+    case PrivacyPane::Microphone: return QStringLiteral("Microphone");
+    case PrivacyPane::Contacts: return QStringLiteral("Contacts");
+    case PrivacyPane::Automation: return QStringLiteral("Automation");
+    case PrivacyPane::ScreenRecording: return QStringLiteral("Screen Recording");
+    }
+    return {};
+}
+
+bool isGranted(PrivacyPane pane, const Permissions &permissions)
+{
+    switch (pane) {
+    case PrivacyPane::Accessibility: return permissions.accessibilityTrusted();
+    case PrivacyPane::Microphone: return permissions.microphoneStatus() == Permissions::Status::Authorized;
+    case PrivacyPane::Contacts: return permissions.contactsStatus() == Permissions::Status::Authorized;
+    case PrivacyPane::Automation: return false;
+    case PrivacyPane::ScreenRecording: return permissions.screenCaptureGranted();
+    }
+    return false;
+}
+
+} // namespace privacypane

@@ -1,0 +1,79 @@
+#include "account/views/LoginSeaVideo.h"
+
+#include "account/views/GlassStyle.h"
+
+#include <QAudioOutput>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QVideoWidget>
+
+LoginSeaVideo::LoginSeaVideo(bool reduceMotion, QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QString path = videoPath();
+    if (reduceMotion || path.isEmpty())
+        return;
+    m_player = new QMediaPlayer(this);
+    auto *audio = new QAudioOutput(this);
+    audio->setMuted(true);
+    m_player->setAudioOutput(audio);
+    m_player->setLoops(QMediaPlayer::Infinite);
+    m_video = new QVideoWidget(this);
+    m_video->setAspectRatioMode(Qt::KeepAspectRatioByExpanding);
+    m_player->setVideoOutput(m_video);
+    m_player->setSource(QUrl::fromLocalFile(path));
+}
+
+LoginSeaVideo::~LoginSeaVideo()
+{
+    if (m_player)
+        m_player->stop();
+}
+
+QString LoginSeaVideo::videoPath()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantorix/LoginUnderSea.mp4");
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+bool LoginSeaVideo::isPlaying() const
+{
+    return m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+void LoginSeaVideo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    static const QImage still(QStringLiteral(":/vantorix/LoginUnderSea.png"));
+    if (!still.isNull()) {
+        p.drawImage(rect(), still.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        return;
+    }
+    // Without the picture: a sea of the page's blue, deeper towards the bottom.
+    QLinearGradient sea(0, 0, 0, height());
+    sea.setColorAt(0, glass::pageBlue().lighter(115));
+    sea.setColorAt(1, glass::pageBlue().darker(180));
+    p.fillRect(rect(), sea);
+}
+
+void LoginSeaVideo::showEvent(QShowEvent *)
+{
+    if (m_player)
+        m_player->play();
+}
+
+void LoginSeaVideo::hideEvent(QHideEvent *)
+{
+    if (m_player)
+        m_player->pause();
+}
+
+void LoginSeaVideo::resizeEvent(QResizeEvent *)
+{
+    if (m_video)
+        m_video->setGeometry(rect());
+}

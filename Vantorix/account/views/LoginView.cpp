@@ -1,0 +1,131 @@
+#include "account/views/LoginView.h"
+
+#include "account/LoginEmailSteps.h"
+#include "account/views/GlassButton.h"
+#include "account/views/GlassStyle.h"
+#include "account/views/LoginBackdrop.h"
+#include "account/views/LoginEmailStepsView.h"
+#include "account/views/LoginFooter.h"
+#include "account/views/LoginPromise.h"
+#include "account/views/LoginSeaVideo.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *appIcon(int side, int radius, QWidget *parent)
+{
+    auto *icon = new QLabel(parent);
+    icon->setFixedSize(side, side);
+    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
+    if (!pixmap.isNull())
+        icon->setPixmap(pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(radius));
+    return icon;
+}
+
+} // namespace
+
+LoginView::LoginView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, glass::pageBlue());
+    setPalette(pal);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *sea = new LoginSeaVideo(m_deps.reduceMotion, this);
+    row->addWidget(sea, 1);
+
+    auto *column = new LoginBackdrop(48, this);
+    column->setFixedWidth(320);
+    row->addWidget(column);
+    auto *v = new QVBoxLayout(column);
+    v->setContentsMargins(56, 40, 56, 40);
+    v->setSpacing(0);
+    v->addStretch();
+    v->addWidget(appIcon(52, 12, column));
+    v->addSpacing(14);
+    auto *title = new QLabel(QStringLiteral("Vantorix"), column);
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 34px; font-weight: bold; letter-spacing: -0.6px;"));
+    v->addWidget(title);
+    v->addSpacing(10);
+    v->addWidget(new LoginPromise(16, column));
+    v->addSpacing(28);
+
+    m_stack = new QStackedLayout;
+    m_start = new QWidget(column);
+    auto *buttons = new QVBoxLayout(m_start);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(10);
+    m_google = new GlassButton(QStringLiteral("Continue with Google"), GlassButton::Style::Primary, 46, m_start);
+    auto *apple = new GlassButton(QStringLiteral("Continue with Apple"), GlassButton::Style::Black, 46, m_start);
+    apple->setSymbol(QStringLiteral("apple.logo"));
+    auto *email = new GlassButton(QStringLiteral("Continue with email"), GlassButton::Style::Secondary, 46, m_start);
+    email->setSymbol(QStringLiteral("envelope"));
+    auto *note = new QLabel(QStringLiteral("Google and Apple open in your browser and come back here."), m_start);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); font-size: 12px;"));
+    buttons->addWidget(m_google);
+    buttons->addWidget(apple);
+    buttons->addWidget(email);
+    buttons->addSpacing(4);
+    buttons->addWidget(note);
+    connect(m_google, &GlassButton::clicked, this, [this] {
+        if (m_deps.startBrowserSignIn)
+            m_deps.startBrowserSignIn(QStringLiteral("google"));
+    });
+    connect(apple, &GlassButton::clicked, this, [this] {
+        if (m_deps.startBrowserSignIn)
+            m_deps.startBrowserSignIn(QStringLiteral("apple"));
+    });
+    connect(email, &GlassButton::clicked, this, [this] { setStep(Step::Email); });
+    m_stack->addWidget(m_start);
+    v->addLayout(m_stack);
+    v->addStretch();
+    v->addWidget(new LoginFooter(12, m_deps.webSite, m_deps.openLink, column));
+}
+
+void LoginView::setStep(Step step)
+{
+    m_step = step;
+    if (step == Step::Start) {
+        m_stack->setCurrentWidget(m_start);
+        if (m_emailView) {
+            // The e-mail steps start afresh every time they are entered.
+            m_emailView->hide();
+            m_emailView->deleteLater();
+            m_emailView = nullptr;
+        }
+        return;
+    }
+    if (!m_emailView && m_deps.makeEmailSteps) {
+        QPointer<LoginView> self(this);
+        LoginEmailSteps *model = m_deps.makeEmailSteps([self] {
+            if (self)
+                QTimer::singleShot(0, self, [self] { if (self) self->setStep(Step::Start); });
+        });
+        m_emailView = new LoginEmailStepsView(model, this);
+        m_stack->addWidget(m_emailView);
+    }
+    if (m_emailView)
+        m_stack->setCurrentWidget(m_emailView);
+}
+
+void LoginView::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_step == Step::Start) {
+        m_google->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

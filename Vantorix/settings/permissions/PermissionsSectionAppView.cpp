@@ -1,0 +1,109 @@
+#include "settings/permissions/PermissionsSectionAppView.h"
+
+#include "account/PermissionsSectionModel.h"
+#include "account/views/GlassStyle.h"
+#include "settings/permissions/PermissionCardAppView.h"
+#include "settings/views/SettingsSection.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "account/views/ClearLayout.h"
+
+namespace {
+
+QColor tintColor(PermissionsSectionModel::Tint tint)
+{
+    switch (tint) {
+    case PermissionsSectionModel::Tint::Orange: return QColor(255, 149, 0);
+    case PermissionsSectionModel::Tint::Red: return QColor(255, 59, 48);
+    case PermissionsSectionModel::Tint::Green: return QColor(52, 199, 89);
+    case PermissionsSectionModel::Tint::Gray: return QColor(142, 142, 147);
+    }
+    return Qt::gray;
+}
+
+class Banner : public QWidget {
+public:
+    Banner(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
+    {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(40, 12, 12, 12);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *t = new QLabel(title, this);
+        t->setTextFormat(Qt::PlainText);
+        t->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px;"));
+        auto *s = new QLabel(subtitle, this);
+        s->setTextFormat(Qt::PlainText);
+        s->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 12px;"));
+        texts->addWidget(t);
+        texts->addWidget(s);
+        row->addLayout(texts, 1);
+        setAccessibleName(title + QStringLiteral(". ") + subtitle);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.fillPath(glass::rounded(r, 12), QColor(255, 149, 0, 15));
+        p.setPen(QPen(QColor(255, 149, 0, 51), 1));
+        p.drawPath(glass::rounded(r, 12));
+        glass::paintSymbol(p, QRectF(12, height() / 2.0 - 8, 16, 16), QStringLiteral("exclamationmark.triangle.fill"),
+                           QColor(255, 149, 0));
+    }
+};
+
+} // namespace
+
+PermissionsSectionAppView::PermissionsSectionAppView(PermissionsSectionModel *model, QWidget *parent)
+    : QWidget(parent), m_model(model)
+{
+    m_model->setParent(this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setSpacing(16);
+    connect(m_model, &PermissionsSectionModel::changed, this, &PermissionsSectionAppView::rebuild);
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                m_model->refreshStatuses();
+        });
+    rebuild();
+}
+
+void PermissionsSectionAppView::showEvent(QShowEvent *)
+{
+    m_model->refreshStatuses();
+}
+
+void PermissionsSectionAppView::rebuild()
+{
+    clearLayout(m_layout);
+    m_banner = nullptr;
+    if (m_model->bannerVisible()) {
+        m_layout->addSpacing(2);
+        m_banner = new Banner(m_model->bannerTitle(), m_model->bannerSubtitle(), this);
+        m_layout->addWidget(m_banner);
+    }
+    auto *section = new SettingsSection(QStringLiteral("Permissions"), this);
+    auto *cardsBox = new QWidget(section);
+    auto *cards = new QVBoxLayout(cardsBox);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(12);
+    for (const auto &card : m_model->cards()) {
+        const auto kind = card.kind;
+        cards->addWidget(new PermissionCardAppView(
+            {card.icon, card.title, card.description, card.status, tintColor(card.tint),
+             [this, kind] { m_model->enable(kind); }, [this, kind] { m_model->openSettings(kind); }},
+            cardsBox));
+    }
+    section->setContent(cardsBox);
+    m_layout->addWidget(section);
+    m_layout->addStretch();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The account's windows in the application with a GUI, over an AccountShell:
+// the desktop window, the compact sign-in panel (at most one; it closes once
+// the view model reports a signed-in e-mail), the microphone permission
+// prompt, the permission help panel, and the question asked before an
+// unsolicited sign-in link switches the account.
+//
+// Needs a QApplication. The window manager of the floating bar opens the
+// sign-in panel through showCompactSignIn(), the shell through
+// showSignInPrompt() and showDesktopWindow().
+
+#include "account/views/ConnectConfirmPrompt.h"
+#include "account/views/SignInPanel.h"
+#include "api/SignInRecords.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopWindow;
+class MicrophonePermissionPrompt;
+class QWidget;
+
+namespace wiring {
+
+class AccountShell;
+
+class AccountWindows : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool reduceMotion = false;
+        // The dictation shortcut's keycap labels (none: the try step shows none).
+        std::function<QStringList()> keycapLabels;
+        // The dictation shortcut editor for the try step (none: not available).
+        std::function<QWidget *(std::function<void()> onDone)> makeShortcutEditor;
+    };
+
+    explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);
+    AccountWindows(AccountShell &account, Options options, QObject *parent = nullptr);
+    ~AccountWindows() override;
+
+    DesktopWindow &desktopWindow();
+    void showDesktopWindow();
+    bool isDesktopWindowVisible() const;
+
+    // The floating sign-in panel; asked again while one is open (and not
+    // closing), that one comes forward and keeps its first headline.
+    void showCompactSignIn(const QString &message, std::function<void(const VantorixConnectSession &)> onSignedIn);
+    // The desktop window when it is on screen, else the panel with the headline for the context.
+    void showSignInPrompt(const std::optional<QString> &context);
+    SignInPanel *signInPanel() const { return m_panel; }
+
+    MicrophonePermissionPrompt &microphonePrompt() { return *m_microphone; }
+    // The accessibility prompt's window, when one is open; closing it
+    // announces "UpdateAccessibilityStatus" while typing into other
+    // applications is allowed. Any thread.
+    QPointer<QWidget> accessibilityPermissionWindow;
+    void closeAccessibilityPermissionWindow();
+    ConnectConfirmPrompt *connectPrompt() const { return m_confirm; }
+
+private:
+    void closePanelWhenSignedIn();
+
+    AccountShell &m_account;
+    Options m_options;
+    std::unique_ptr<DesktopWindow> m_desktop;
+    QPointer<SignInPanel> m_panel;
+    QMetaObject::Connection m_panelWatch;
+    std::unique_ptr<MicrophonePermissionPrompt> m_microphone;
+    QPointer<ConnectConfirmPrompt> m_confirm;
+};
+
+} // namespace wiring

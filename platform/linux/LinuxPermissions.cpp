@@ -1,0 +1,69 @@
+#include "linux/LinuxPermissions.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QTimer>
+
+namespace {
+const QString kBusService = QStringLiteral("org.a11y.Bus");
+const QString kBusPath = QStringLiteral("/org/a11y/bus");
+const QString kStatusInterface = QStringLiteral("org.a11y.Status");
+constexpr int kBusTimeoutMs = 2000;
+}
+
+LinuxPermissions::LinuxPermissions(QObject *parent) : LinuxPermissions(QDBusConnection::sessionBus(), parent) {}
+
+LinuxPermissions::LinuxPermissions(const QDBusConnection &bus, QObject *parent)
+    : Permissions(parent), m_bus(std::make_unique<QDBusConnection>(bus))
+{
+}
+
+LinuxPermissions::~LinuxPermissions() = default;
+
+void LinuxPermissions::requestMicrophoneAccess(Completion done)
+{
+    QTimer::singleShot(0, this, [done = std::move(done)] {
+        if (done)
+            done(true);
+    });
+}
+
+void LinuxPermissions::requestContactsAccess(Completion done)
+{
+    QTimer::singleShot(0, this, [done = std::move(done)] {
+        if (done)
+            done(false);
+    });
+}
+
+void LinuxPermissions::refresh()
+{
+    QDBusConnection &bus = *m_bus;
+    if (!bus.isConnected()) {
+        answered(false);
+        return;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << kStatusInterface << QStringLiteral("IsEnabled");
+    ++m_pending;
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, kBusTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        --m_pending;
+        const QDBusPendingReply<QDBusVariant> reply = *w;
+        answered(!reply.isError() && reply.value().variant().toBool());
+    });
+}
+
+void LinuxPermissions::answered(bool enabled)
+{
+    if (enabled == m_accessibility)
+        return;
+    m_accessibility = enabled;
+    Q_EMIT changed();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Permissions on a Linux desktop. The accessibility bus state is read over the
+// session bus from "org.a11y.Bus" ("/org/a11y/bus", property
+// "org.a11y.Status.IsEnabled") asynchronously; until the first answer, and
+// whenever the bus does not answer, typing into other applications counts as
+// not allowed.
+
+#include "Permissions.h"
+
+#include <memory>
+
+class QDBusConnection;
+
+class LinuxPermissions : public Permissions {
+    Q_OBJECT
+public:
+    // bus: the session bus (tests pass a private one).
+    explicit LinuxPermissions(QObject *parent = nullptr);
+    explicit LinuxPermissions(const QDBusConnection &bus, QObject *parent = nullptr);
+    ~LinuxPermissions() override;
+
+    Status microphoneStatus() const override { return Status::Authorized; }
+    void requestMicrophoneAccess(Completion done) override;
+    Status contactsStatus() const override { return Status::Restricted; }
+    void requestContactsAccess(Completion done) override;
+    bool accessibilityTrusted() const override { return m_accessibility; }
+    std::optional<bool> automationStatus() const override { return std::nullopt; }
+    void probeAutomation() override {}
+    bool screenCaptureGranted() const override { return true; }
+    void refresh() override;
+
+    // Calls still waiting for the bus.
+    int pendingReads() const { return m_pending; }
+
+private:
+    void answered(bool enabled);
+    std::unique_ptr<QDBusConnection> m_bus;
+    bool m_accessibility = false;
+    int m_pending = 0;
+};

@@ -1,0 +1,389 @@
+// The account screens drawn offscreen at a fixed time and compared with the
+// kept reference pictures (tests/Vantorix/account/references; written anew
+// with VANTORIX_UPDATE_REFERENCES=1), and what their controls do.
+
+#include "ViewModelHarness.h"
+
+#include "account/LoginEmailSteps.h"
+#include "account/PermissionHelpController.h"
+#include "account/PermissionStepModel.h"
+#include "account/PermissionsSectionModel.h"
+#include "account/PlanStore.h"
+#include "account/UpgradePage.h"
+#include "account/TryStepModel.h"
+#include "account/views/CompactSignInView.h"
+#include "account/views/ConnectConfirmPrompt.h"
+#include "account/views/GlassButton.h"
+#include "account/views/LoginCodeBoxes.h"
+#include "account/views/LoginEmailStepsView.h"
+#include "account/views/LoginView.h"
+#include "account/views/MicrophonePermissionPrompt.h"
+#include "account/views/MicrophonePermissionView.h"
+#include "account/views/OnboardingKeyPrompt.h"
+#include "account/views/OnboardingPermissionStepView.h"
+#include "account/views/OnboardingTryStepView.h"
+#include "account/views/PermissionHelpBar.h"
+#include "account/views/SignInPanel.h"
+#include "account/views/UpgradePageView.h"
+#include "settings/permissions/PermissionCardAppView.h"
+#include "settings/permissions/PermissionsSectionAppView.h"
+#include "support/TestRunner.h"
+
+#include <memory/MemoryPermissions.h>
+#include <memory/MemoryPrivacySettings.h>
+#include <memory/MemoryUrlOpener.h>
+
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+QString referenceDir()
+{
+    return qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/tests/Vantorix/account/references";
+}
+
+// Renders the widget at its size; compares with the reference (a few
+// differing pixels allowed for font hinting).
+void checkRender(QWidget &widget, const QString &name, QSize size = {})
+{
+    if (size.isValid())
+        widget.resize(size);
+    widget.setAttribute(Qt::WA_DontShowOnScreen);
+    widget.show();
+    QCoreApplication::processEvents();
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QDir::currentPath() + "/account-renders");
+    image.save(QDir::currentPath() + "/account-renders/" + name + ".png");
+    const QString reference = referenceDir() + "/" + name + ".png";
+    if (qEnvironmentVariableIsSet("VANTORIX_UPDATE_REFERENCES")) {
+        QDir().mkpath(referenceDir());
+        QVERIFY(image.save(reference));
+        return;
+    }
+    const QImage kept = QImage(reference).convertToFormat(QImage::Format_RGB32);
+    QVERIFY2(!kept.isNull(), qPrintable("no reference picture " + reference));
+    QCOMPARE(kept.size(), image.size());
+    qint64 differing = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb a = image.pixel(x, y), b = kept.pixel(x, y);
+            if (qAbs(qRed(a) - qRed(b)) > 24 || qAbs(qGreen(a) - qGreen(b)) > 24 || qAbs(qBlue(a) - qBlue(b)) > 24)
+                ++differing;
+        }
+    QVERIFY2(differing * 1000 <= qint64(image.width()) * image.height() * 5,
+             qPrintable(QString("%1 pixels differ from %2").arg(differing).arg(reference)));
+}
+
+LoginEmailSteps *emailSteps(bool compact)
+{
+    LoginEmailSteps::Hooks h;
+    return new LoginEmailSteps(std::move(h), compact);
+}
+
+struct PlanRig {
+    ManualClock clock;
+    std::optional<VantorixSubscription> subscription;
+    std::optional<VantorixUsageStatus> usage;
+    QList<VantorixPlanPrice> plans;
+    PlanStore store{{[this]() -> QCoro::Task<VantorixSubscription> { co_return *subscription; },
+                     [this]() -> QCoro::Task<VantorixUsageStatus> { co_return *usage; },
+                     [this]() -> QCoro::Task<QList<VantorixPlanPrice>> { co_return plans; }},
+                    clock};
+};
+
+} // namespace
+
+class AccountViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signInPage();
+    void codeBoxesWithCaret();
+    void emailStepsCodeStep();
+    void signInPanel();
+    void signInPanelClosesOnce();
+    void onboardingSteps();
+    void keycaps_data();
+    void keycaps();
+    void upgradePage_data();
+    void upgradePage();
+    void helpPanel();
+    void permissionsBanner();
+    void prompts();
+};
+
+void AccountViewsTest::signInPage()
+{
+    QStringList providers;
+    LoginView::Deps d;
+    d.makeEmailSteps = [](std::function<void()>) { return emailSteps(false); };
+    d.startBrowserSignIn = [&](const QString &p) { providers << p; };
+    d.webSite = "https://vantorix.example";
+    d.reduceMotion = true;
+    LoginView page(std::move(d));
+    checkRender(page, "sign-in-page", QSize(900, 600));
+    QTest::keyClick(&page, Qt::Key_Return);
+    QCOMPARE(providers, QStringList{"google"});
+    page.setStep(LoginView::Step::Email);
+    QVERIFY(page.emailSteps());
+    page.emailSteps()->model().setEmail("x@y.z");
+    page.setStep(LoginView::Step::Start);
+    page.setStep(LoginView::Step::Email);
+    QCOMPARE(page.emailSteps()->model().email(), QString());   // afresh
+}
+
+void AccountViewsTest::codeBoxesWithCaret()
+{
+    LoginCodeBoxes boxes(54);
+    boxes.setStyleSheet("background: rgb(45,106,207);");
+    boxes.setAutoFillBackground(true);
+    QPalette pal = boxes.palette();
+    pal.setColor(QPalette::Window, QColor(45, 106, 207));
+    boxes.setPalette(pal);
+    boxes.setCode("123");
+    boxes.setCodeFocused(true);
+    boxes.setCaretOpacity(1.0);
+    QCOMPARE(LoginCodeBoxes::activeBox("123", true), 3);
+    QCOMPARE(LoginCodeBoxes::activeBox("123456", true), 5);
+    QCOMPARE(LoginCodeBoxes::activeBox("1", false), -1);
+    checkRender(boxes, "code-boxes-caret", QSize(320, 54));
+}
+
+void AccountViewsTest::emailStepsCodeStep()
+{
+    auto *model = emailSteps(false);
+    LoginEmailStepsView view(model);
+    model->setEmail("ann@example.com");
+    QVERIFY(view.mainButton()->isEnabled());
+    model->setEmail("ann@example");
+    QVERIFY(!view.mainButton()->isEnabled());
+    // Rich text in an error stays text.
+    QLabel *error = nullptr;
+    for (QLabel *l : view.findChildren<QLabel *>())
+        if (l->styleSheet().contains("199,199"))
+            error = l;
+    QVERIFY(error);
+    QCOMPARE(error->textFormat(), Qt::PlainText);
+}
+
+void AccountViewsTest::signInPanel()
+{
+    CompactSignInView::Deps d;
+    d.reason = "Sign in to keep dictating. <b>not bold</b> and a long line that has to wrap within the left column";
+    d.makeEmailSteps = [](auto, std::function<void()> onBack) {
+        LoginEmailSteps::Hooks h;
+        h.onBack = std::move(onBack);
+        return new LoginEmailSteps(std::move(h), true);
+    };
+    d.webSite = "https://vantorix.example";
+    CompactSignInView card(std::move(d));
+    checkRender(card, "sign-in-panel");
+    QCOMPARE(card.size(), QSize(620, 280));
+    for (QLabel *l : card.findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+    card.showEmailSteps();
+    QVERIFY(card.showsEmailSteps());
+    card.emailSteps()->model().otherWaysToSignIn();
+    QTRY_VERIFY(!card.showsEmailSteps());
+    QCOMPARE(SignInPanel::placement(QRect(1440, 0, 1920, 1050), QSize(620, 280)), QPoint(1440 + 650, 385 - 40));
+}
+
+void AccountViewsTest::signInPanelClosesOnce()
+{
+    QStringList providers;
+    int closes = 0;
+    CompactSignInView::Deps d;
+    d.reason = "Sign in to use chat.";
+    d.onWebSignIn = [&](const QString &p) { providers << p; };
+    auto *panel = new SignInPanel(std::move(d), [&](SignInPanel *) { ++closes; });
+    panel->setAttribute(Qt::WA_DontShowOnScreen);
+    panel->present();
+    QVERIFY(panel->isVisible());
+    const QPoint where = panel->pos();
+    panel->present();   // already up: neither moved nor faded again
+    QCOMPARE(panel->pos(), where);
+    QTest::keyClick(panel, Qt::Key_Return);
+    QCOMPARE(providers, QStringList{"google"});
+    QVERIFY(panel->isClosing());
+    panel->dismiss();
+    QTest::keyClick(panel, Qt::Key_Escape);
+    QTRY_COMPARE(closes, 1);
+    QTest::qWait(300);
+    QCOMPARE(closes, 1);
+    QVERIFY(!panel->isVisible());
+    delete panel;
+}
+
+void AccountViewsTest::onboardingSteps()
+{
+    ManualClock clock;
+    MemoryPermissions permissions;
+    OnboardingPermissionStepView mic(new PermissionStepModel(PermissionStepModel::Kind::Microphone, permissions, clock,
+                                                             nullptr, nullptr));
+    auto backdrop = [](QWidget &w) {
+        w.setAutoFillBackground(true);
+        QPalette pal = w.palette();
+        pal.setColor(QPalette::Window, QColor(45, 106, 207));
+        w.setPalette(pal);
+    };
+    backdrop(mic);
+    checkRender(mic, "onboarding-microphone", QSize(700, 560));
+    permissions.accessibility = true;
+    OnboardingPermissionStepView paste(new PermissionStepModel(PermissionStepModel::Kind::Paste, permissions, clock,
+                                                               nullptr, nullptr));
+    backdrop(paste);
+    checkRender(paste, "onboarding-paste-granted", QSize(700, 560));
+    QCOMPARE(paste.primaryButton()->text(), QString("Continue"));
+
+    harness::Harness h;
+    OnboardingTryStepView tryIt(new TryStepModel(*h.vm, h.clock, {[] { return QStringList{"⌃", "Space"}; }, nullptr, nullptr}),
+                                true, nullptr);
+    tryIt.keyPrompt()->setFixedPhase(0.5);
+    backdrop(tryIt);
+    checkRender(tryIt, "onboarding-try", QSize(700, 560));
+    QVERIFY(tryIt.receiver()->hasFocus() || !tryIt.isActiveWindow());
+}
+
+void AccountViewsTest::keycaps_data()
+{
+    QTest::addColumn<double>("phase");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("0.5") << 0.5 << "keycaps-0.5";
+    QTest::newRow("1.5") << 1.5 << "keycaps-1.5";
+}
+
+void AccountViewsTest::keycaps()
+{
+    QFETCH(double, phase);
+    QFETCH(QString, name);
+    OnboardingKeyPrompt keys;
+    keys.setAutoFillBackground(true);
+    QPalette pal = keys.palette();
+    pal.setColor(QPalette::Window, QColor(45, 106, 207));
+    keys.setPalette(pal);
+    keys.setKeys({"⌃", "⌥", "Space"});
+    keys.setFixedPhase(phase);
+    checkRender(keys, name, keys.sizeHint());
+}
+
+void AccountViewsTest::upgradePage_data()
+{
+    QTest::addColumn<bool>("pro");
+    QTest::newRow("free") << false;
+    QTest::newRow("pro") << true;
+}
+
+void AccountViewsTest::upgradePage()
+{
+    QFETCH(bool, pro);
+    PlanRig rig;
+    rig.subscription = VantorixSubscription{};
+    rig.subscription->plan = pro ? "pro" : "free";
+    VantorixUsageStatus u;
+    u.usage_unit = "words";
+    u.usage_limit = 2000;
+    u.words_used = 500;
+    u.words_remaining = 1500;
+    rig.usage = u;
+    VantorixPlanPrice price;
+    price.plan = "pro";
+    price.monthly_price = "$12";
+    price.yearly_price = "$120";
+    price.yearly_save_percent = 17;
+    rig.plans = {price};
+    MemoryUrlOpener opener;
+    int backs = 0;
+    UpgradePageModel model(rig.store, opener, "https://vantorix.example", [&] { ++backs; });
+    UpgradePageView view(model);
+    checkRender(view, pro ? "upgrade-pro" : "upgrade-free", QSize(700, 640));
+    QCoreApplication::processEvents();
+    const QStringList texts = view.texts();
+    if (pro) {
+        QVERIFY(texts.contains("No limit"));
+        QVERIFY(texts.contains("Manage your plan on vantorix.example"));
+    } else {
+        QVERIFY(texts.contains(QLocale().toString(1500) + " words left"));
+        QVERIFY(texts.contains("Continue on vantorix.example"));
+        QTest::keyClick(&view, Qt::Key_Return);
+        QCOMPARE(opener.opened.value(0), QUrl("https://vantorix.example/vantorix/dashboard/upgrade?plan=pro"));
+    }
+    QTest::keyClick(&view, Qt::Key_Escape);
+    QCOMPARE(backs, 1);
+}
+
+void AccountViewsTest::helpPanel()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Accessibility);
+    QCoreApplication::processEvents();
+    PermissionHelpBar bar(controller);
+    checkRender(bar, "help-panel", QSize(440, 108));
+}
+
+void AccountViewsTest::permissionsBanner()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    permissions.microphone = Permissions::Status::Denied;
+    permissions.accessibility = true;
+    QList<PrivacyPane> helps;
+    PermissionsSectionAppView section(
+        new PermissionsSectionModel(permissions, notifications, clock, [&](PrivacyPane p) { helps << p; }));
+    checkRender(section, "permissions-banner", QSize(620, 520));
+    QVERIFY(section.banner());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *mic = section.findChild<QPushButton *>("permission-microphone-access");
+    QVERIFY(mic);
+    QCOMPARE(mic->text(), QString("Open Settings"));
+    QCOMPARE(mic->accessibleName(), QString("Open Microphone Access settings"));
+    mic->click();
+    QCOMPARE(helps, QList<PrivacyPane>{PrivacyPane::Microphone});
+}
+
+void AccountViewsTest::prompts()
+{
+    int settingsOpened = 0;
+    int dismissed = 0;
+    MicrophonePermissionView mic([&] { ++settingsOpened; }, [&] { ++dismissed; });
+    checkRender(mic, "microphone-prompt");
+    for (QPushButton *b : mic.findChildren<QPushButton *>())
+        if (b->text() == "OK")
+            b->click();
+    QCOMPARE(dismissed, 1);
+    QCOMPARE(settingsOpened, 0);
+
+    std::optional<bool> answer;
+    auto *ask = new ConnectConfirmPrompt("<b>mallory</b>@x.io", [&](bool a) { answer = a; });
+    QVERIFY(ask->question().contains("<b>mallory</b>@x.io"));
+    checkRender(*ask, "connect-prompt", QSize(380, 140));
+    ask->close();
+    QCOMPARE(answer, std::optional<bool>(false));
+
+    // One prompt window: a second show brings the same one forward; OK closes it.
+    int helps = 0;
+    MicrophonePermissionPrompt prompt([&] { ++helps; });
+    prompt.showMicrophonePermissionPrompt();
+    QWidget *first = prompt.window();
+    QVERIFY(first);
+    first->setAttribute(Qt::WA_DontShowOnScreen);
+    prompt.showMicrophonePermissionPrompt();
+    QCOMPARE(prompt.window(), first);
+    prompt.microphonePromptOpenSettings();
+    QCOMPARE(helps, 1);
+    QVERIFY(!prompt.window());
+    prompt.closeMicrophonePermissionPrompt();   // nothing open: nothing happens
+}
+
+VANTORIX_TEST(AccountViewsTest)
+#include "tst_AccountViews.moc"

@@ -1,0 +1,141 @@
+// The desktop window's choice of page and the sign-in panel's owner, on the
+// program's own account wiring.
+
+#include "ViewModelHarness.h"
+
+#include "account/PlanStore.h"
+#include "account/SignInCallback.h"
+#include "api/APIService.h"
+#include "desktop/DesktopWindow.h"
+#include "shell/AccountWindows.h"
+#include "shell/AccountWiring.h"
+#include "support/TestRunner.h"
+
+#include <Platform.h>
+#include <memory/MemoryPermissions.h>
+#include <memory/MemoryPrivacySettings.h>
+#include <memory/MemoryUrlOpener.h>
+#include <memory/MemorySecretStore.h>
+
+#include "foundation/SessionCredentialStore.h"
+
+#include <QTest>
+
+namespace {
+
+struct Rig {
+    platform::MemoryServices platform;
+    harness::Harness h;
+    APIService api{APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    MemoryUrlOpener opener;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    std::unique_ptr<wiring::AccountShell> account;
+    std::unique_ptr<wiring::AccountWindows> windows;
+    Rig()
+    {
+        wiring::AccountShell::Services s;
+        s.api = &api;
+        s.defaults = &UserDefaults::standard();
+        s.clock = &h.clock;
+        s.scheduler = &h.clock;
+        s.notifications = &h.notifications;
+        s.opener = &opener;
+        s.permissions = &permissions;
+        s.privacySettings = &settings;
+        account = std::make_unique<wiring::AccountShell>(*h.vm, s);
+        windows = std::make_unique<wiring::AccountWindows>(*account);
+    }
+    void signIn(const QString &email)
+    {
+        SessionCredentialStore::saveAccessToken("tok");
+        UserDefaults::standard().setBool("is_connected_to_webapp", true);
+        h.vm->setUserEmail(email);
+    }
+};
+
+} // namespace
+
+class AccountWindowsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void desktopWindowPages();
+    void upgradeRequestSurvivesTheWindowsCreation();
+    void oneSignInPanelClosedBySignIn();
+    void unsolicitedLinkAsksInAWindow();
+};
+
+void AccountWindowsTest::desktopWindowPages()
+{
+    Rig rig;
+    rig.h.vm->setUserEmail(QString());
+    DesktopWindow &window = rig.windows->desktopWindow();
+    QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
+    // E-mail alone, then the flag: still signed out until the token is there too.
+    rig.h.vm->setUserEmail("ann@example.com");
+    QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
+    UserDefaults::standard().setBool("is_connected_to_webapp", true);
+    SessionCredentialStore::saveAccessToken("tok");
+    rig.h.vm->setUserEmail("ann@example.org");
+    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);   // onboarding not completed
+
+    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    window.contentShown();
+    QCOMPARE(window.page(), DesktopWindow::Page::Permissions);
+    window.resetOnboarding();
+    QVERIFY(!UserDefaults::standard().contains("has_completed_onboarding"));
+    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);
+}
+
+void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
+{
+    Rig rig;
+    rig.signIn("ann@example.com");
+    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    PlanStore::setUpgradePageRequested(true);
+    DesktopWindow &window = rig.windows->desktopWindow();
+    QCOMPARE(window.page(), DesktopWindow::Page::Upgrade);
+    QVERIFY(!PlanStore::upgradePageRequested());
+    window.selectPage(DesktopWindow::Page::Permissions);
+    PlanStore::setUpgradePageRequested(true);
+    rig.h.notifications.post("VantorixOpenUpgradePage");
+    QCOMPARE(window.page(), DesktopWindow::Page::Upgrade);
+    QVERIFY(!PlanStore::upgradePageRequested());
+}
+
+void AccountWindowsTest::oneSignInPanelClosedBySignIn()
+{
+    Rig rig;
+    rig.h.vm->setUserEmail(QString());
+    rig.windows->showSignInPrompt(std::optional<QString>("Open chat"));
+    SignInPanel *first = rig.windows->signInPanel();
+    QVERIFY(first);
+    first->setAttribute(Qt::WA_DontShowOnScreen);
+    rig.windows->showCompactSignIn("another headline", nullptr);
+    QCOMPARE(rig.windows->signInPanel(), first);   // the same one, its first headline kept
+
+    // A panel fading out is replaced; its late close leaves the new one.
+    first->dismiss();
+    rig.windows->showCompactSignIn("second", nullptr);
+    SignInPanel *second = rig.windows->signInPanel();
+    QVERIFY(second && second != first);
+    QTest::qWait(300);
+    QCOMPARE(rig.windows->signInPanel(), second);
+
+    rig.signIn("bob@example.com");
+    QTRY_VERIFY(second->isClosing());
+    QTRY_VERIFY(!rig.windows->signInPanel());
+}
+
+void AccountWindowsTest::unsolicitedLinkAsksInAWindow()
+{
+    Rig rig;
+    rig.account->handleURLEvent("vantorix://connect?connect_token=ct&email=eve%40x.io");
+    QVERIFY(rig.windows->connectPrompt());
+    QVERIFY(rig.windows->connectPrompt()->question().contains("eve@x.io"));
+    rig.windows->connectPrompt()->close();
+    QVERIFY(!rig.account->signInCallback().hasHeldLink());
+}
+
+VANTORIX_TEST(AccountWindowsTest)
+#include "tst_AccountWindows.moc"
