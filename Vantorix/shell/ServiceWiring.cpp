@@ -10,6 +10,7 @@
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
+#include "shell/FloatingBarWiring.h"
 
 #include "NotificationCenter.h"
 #include "Platform.h"
@@ -76,6 +77,7 @@ DictationShell::DictationShell(ContentViewModel::Services services)
     resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
+    surfaces = std::make_unique<FloatingSurfaces>(*viewModel);
 }
 
 DictationShell::~DictationShell() = default;

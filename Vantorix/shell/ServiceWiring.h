@@ -16,6 +16,10 @@ class TakeControl;
 class UnsentResender;
 
 namespace wiring {
+class FloatingSurfaces;
+}
+
+namespace wiring {
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
@@ -49,6 +53,8 @@ struct DictationShell {
     std::unique_ptr<UnsentResender> resender;
     // The global hot keys, leading to takeControl.
     std::unique_ptr<HotkeyWiring> hotkeys;
+    // The bar, island, glow and cards that show the takes.
+    std::unique_ptr<FloatingSurfaces> surfaces;
 };
 
 }
