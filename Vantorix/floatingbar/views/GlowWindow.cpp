@@ -18,7 +18,7 @@ namespace {
 constexpr double kFadeSeconds = 0.3;
 constexpr double kOnOpacity = 0.68;
 
-QList<QColor> palette(bool chat)
+QList<QColor> glowPalette(bool chat)
 {
     if (chat)
         return {QColor(234, 179, 8), QColor(250, 204, 21), QColor(254, 240, 138), QColor(245, 158, 11), QColor(234, 179, 8)};
@@ -113,7 +113,7 @@ void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
     const double angle = reduceMotion() ? 0 : std::fmod(t, 3600.0) * speed;
 
     QConicalGradient ring(r.center(), -angle);   // Qt turns counter-clockwise
-    const QList<QColor> colours = palette(m_s.model->isChat());
+    const QList<QColor> colours = glowPalette(m_s.model->isChat());
     for (int i = 0; i < colours.size(); ++i)
         ring.setColorAt(double(i) / (colours.size() - 1), colours[i]);
 
