@@ -20,6 +20,7 @@ struct SurfaceRig {
     MemoryScreenProvider screens;
     std::unique_ptr<ContentViewModel> vm;
     std::unique_ptr<FloatingBarStatus> status;
+    bool microphone = true;
 
     explicit SurfaceRig(const QString &placement = QStringLiteral("bottom"), bool notch = false)
     {
@@ -45,6 +46,7 @@ struct SurfaceRig {
         s.loadAccessToken = [] { return std::optional<QString>(QStringLiteral("tok")); };
         MemoryScreenProvider *scr = &screens;
         s.currentNotch = [scr] { return NotchGeometry::current(*scr); };
+        s.microphoneAuthorized = [this] { return microphone; };
         status = std::make_unique<FloatingBarStatus>(s);
         status->refresh();
     }

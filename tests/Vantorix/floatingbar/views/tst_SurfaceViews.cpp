@@ -89,6 +89,10 @@ void tst_SurfaceViews::bar()
         r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
         r.status->refresh();
     }
+    if (state == "allowAccess") {
+        r.microphone = false;
+        r.status->refresh();
+    }
     if (state == "recording" || state == "recordingChat" || state == "recordingTranslated" || state == "standAside")
         r.vm->setIsRecording(true);
     if (state == "recordingChat")
