@@ -16,6 +16,7 @@
 #include "floatingbar/views/NotificationCardWindow.h"
 #include "floatingbar/views/RecordingWindow.h"
 #include "foundation/FileLog.h"
+#include "hotkeys/HotkeyManager.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -226,6 +227,16 @@ void FloatingSurfaces::screensChanged()
 {
     island->screensChanged();
     glow->screensChanged();
+}
+
+} // namespace wiring
+
+namespace wiring {
+
+void FloatingSurfaces::followKeyRelease(HotkeyManager *manager)
+{
+    if (manager)
+        QObject::connect(manager, &HotkeyManager::keyReleased, status.get(), &FloatingBarStatus::setKeyReleased);
 }
 
 } // namespace wiring

@@ -21,6 +21,7 @@ class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
 class FloatingBarStatus;
+class HotkeyManager;
 class NotchIslandController;
 class RecordingWindow;
 class ScreenGlowController;
@@ -53,6 +54,8 @@ public:
     void showBar();
     // Screens were added, removed or changed.
     void screensChanged();
+    // The dictation key's release while the take's tail is still recorded.
+    void followKeyRelease(HotkeyManager *manager);
 
     std::unique_ptr<ScreenProvider> screens;
     std::unique_ptr<WindowSurfaces> surfaces;

@@ -78,6 +78,7 @@ DictationShell::DictationShell(ContentViewModel::Services services)
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel);
+    surfaces->followKeyRelease(hotkeys->manager.get());
 }
 
 DictationShell::~DictationShell() = default;
