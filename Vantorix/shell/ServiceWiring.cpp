@@ -16,6 +16,7 @@
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "voicecommands/core/VoiceShortcutList.h"
+#include "shell/FloatingBarWiring.h"
 
 #include "Clock.h"
 #include "NotificationCenter.h"
@@ -117,6 +118,8 @@ DictationShell::DictationShell(ContentViewModel::Services services)
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);
+    surfaces = std::make_unique<FloatingSurfaces>(*viewModel);
+    surfaces->followKeyRelease(hotkeys->manager.get());
 }
 
 DictationShell::~DictationShell() = default;

@@ -18,6 +18,10 @@ class UnsentResender;
 class VoiceShortcutList;
 
 namespace wiring {
+class FloatingSurfaces;
+}
+
+namespace wiring {
 
 class AccountShell;
 
@@ -66,6 +70,8 @@ struct DictationShell {
     std::unique_ptr<HotkeyWiring> hotkeys;
     // Sign-in, deep links, the session check, plans and permission help.
     std::unique_ptr<AccountShell> account;
+    // The bar, island, glow and cards that show the takes.
+    std::unique_ptr<FloatingSurfaces> surfaces;
 };
 
 }

@@ -1,0 +1,42 @@
+#include "floatingbar/FloatingBarPlacement.h"
+
+#include "floatingbar/FloatingBarSettings.h"
+
+#include <UserDefaults.h>
+
+namespace floatingbarplacement {
+
+const QList<FloatingBarPlacement> &allCases()
+{
+    static const QList<FloatingBarPlacement> cases{FloatingBarPlacement::Notch, FloatingBarPlacement::Bottom,
+                                                   FloatingBarPlacement::Glow};
+    return cases;
+}
+
+QString rawValue(FloatingBarPlacement placement)
+{
+    switch (placement) {
+    case FloatingBarPlacement::Notch: return QStringLiteral("notch");
+    case FloatingBarPlacement::Bottom: return QStringLiteral("bottom");
+    case FloatingBarPlacement::Glow: return QStringLiteral("glow");
+    }
+    return QStringLiteral("notch");
+}
+
+FloatingBarPlacement fromRawValue(const QString &raw)
+{
+    for (FloatingBarPlacement p : allCases())
+        if (raw == rawValue(p))
+            return p;
+    return FloatingBarPlacement::Notch;
+}
+
+FloatingBarPlacement current(const UserDefaults &defaults)
+{
+    const QVariant stored = defaults.object(floatingbarsettings::kPlacement);
+    if (stored.typeId() != QMetaType::QString)
+        return FloatingBarPlacement::Notch;
+    return fromRawValue(stored.toString());
+}
+
+} // namespace floatingbarplacement

@@ -1,0 +1,4 @@
+#pragma once
+// The first permission the user still has to grant.
+
+enum class MissingAccess { Microphone, Accessibility };

@@ -1,0 +1,4 @@
+#pragma once
+// The short confirmation shown after a take.
+
+enum class TakeFlash { Typed, LimitReached };

@@ -1,0 +1,377 @@
+#include "floatingbar/views/BarPainter.h"
+
+#include "floatingbar/BarPalette.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <cmath>
+
+namespace barpainter {
+
+namespace {
+QColor withAlpha(QColor c, double a)
+{
+    c.setAlphaF(float(c.alphaF() * a));
+    return c;
+}
+
+void softShadow(QPainter &p, const QPainterPath &shape, const QColor &color, double radius, QPointF offset)
+{
+    // A few widening strokes of falling opacity stand in for a blur.
+    p.save();
+    p.translate(offset);
+    const int steps = 4;
+    for (int i = steps; i >= 1; --i) {
+        const double w = radius * i / steps;
+        QColor c = color;
+        c.setAlphaF(float(color.alphaF() / (steps + 1)));
+        p.setPen(QPen(c, w * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(shape);
+    }
+    p.fillPath(shape, withAlpha(color, 0.5));
+    p.restore();
+}
+} // namespace
+
+QFont systemFont(double pointSize, QFont::Weight weight)
+{
+    QFont f;
+    f.setPixelSize(int(std::lround(pointSize)));
+    f.setWeight(weight);
+    return f;
+}
+
+double textWidth(const QString &text, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(text); }
+
+QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QColor &tint, bool highlighted)
+{
+    const double w = contentWidth + 22;
+    const QRectF r(centre.x() - w / 2, centre.y() - 13, w, 26);
+    QPainterPath pill;
+    pill.addRoundedRect(r, 13, 13);
+    softShadow(p, pill, QColor::fromRgbF(0, 0, 0, 0.22f), 6, QPointF(0, 3));
+    softShadow(p, pill, withAlpha(tint, 0.3), 8, QPointF(0, 2));
+    p.fillPath(pill, barpalette::barBaseColor());
+    p.fillPath(pill, withAlpha(tint, 0.16));
+    p.fillPath(pill, QColor::fromRgbF(0.18f, 0.2f, 0.26f, 0.35f));   // the translucent material, dark
+    QLinearGradient hair(r.topLeft(), r.bottomLeft());
+    hair.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.34f));
+    hair.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
+    QPainterPath inner;
+    inner.addRoundedRect(r.adjusted(0.375, 0.375, -0.375, -0.375), 12.6, 12.6);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QBrush(hair), 0.75));
+    p.drawPath(inner);
+    p.setPen(QPen(withAlpha(tint, highlighted ? 0.9 : 0.42), highlighted ? 2 : 1));
+    p.drawPath(pill);
+    return QRectF(r.x() + 11, r.y(), contentWidth, 26);
+}
+
+void paintStateDot(QPainter &p, QPointF c, const QColor &color, double level)
+{
+    const double scale = std::min(std::max(level, 0.0), 1.0) * 0.5 + 0.78;
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(color, 0.32));
+    p.drawEllipse(c, 7 * scale, 7 * scale);
+    p.setBrush(color);
+    p.drawEllipse(c, 4, 4);
+}
+
+double meterWidth(int count) { return count <= 0 ? 0 : count * 2.5 + (count - 1) * 2; }
+
+void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.92f));
+    for (int i = 0; i < count; ++i) {
+        const double h = meter.height(i);
+        p.drawRoundedRect(QRectF(left + i * 4.5, midY - h / 2, 2.5, h), 1.25, 1.25);
+    }
+}
+
+void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.9f));
+    for (int i = 0; i < 12; ++i) {
+        const double h = meter.height(i);
+        p.drawRoundedRect(QRectF(left + i * 4.0, midY - h / 2, 2.5, h), 1, 1);
+    }
+}
+
+void paintSpinner(QPainter &p, QPointF c, const QColor &color, double seconds)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(color, 0.9));
+    p.drawEllipse(c, 5, 5);
+    const double turn = std::fmod(seconds / 0.9, 1.0) * 360.0;
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.9f), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    // Qt angles run counter-clockwise in sixteenths of a degree.
+    p.drawArc(QRectF(c.x() - 6.5, c.y() - 6.5, 13, 13), int(-turn * 16), int(-0.7 * 360 * 16));
+}
+
+void paintWritingDots(QPainter &p, double left, double midY, double seconds)
+{
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 3; ++i) {
+        const double t = seconds - i * 0.18;
+        double lit = 0;   // 0 dim … 1 lit, easing back and forth every 0.55 s
+        if (t > 0) {
+            const double phase = std::fmod(t / 0.55, 2.0);
+            const double x = phase <= 1 ? phase : 2 - phase;
+            lit = x * x * (3 - 2 * x);
+        }
+        p.setBrush(QColor::fromRgbF(1, 1, 1, float(0.3 + 0.65 * lit)));
+        p.drawEllipse(QPointF(left + 1.75 + i * 6.5, midY), 1.75, 1.75);
+    }
+}
+
+void paintCheckmark(QPainter &p, QPointF c, double s, const QColor &color)
+{
+    QPainterPath path;
+    path.moveTo(c.x() - s * 0.4, c.y());
+    path.lineTo(c.x() - s * 0.1, c.y() + s * 0.3);
+    path.lineTo(c.x() + s * 0.45, c.y() - s * 0.35);
+    p.setPen(QPen(color, std::max(1.5, s * 0.16), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+void paintXmark(QPainter &p, QPointF c, double s, const QColor &color)
+{
+    p.setPen(QPen(color, std::max(1.2, s * 0.15), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(c.x() - s / 2, c.y() - s / 2), QPointF(c.x() + s / 2, c.y() + s / 2));
+    p.drawLine(QPointF(c.x() + s / 2, c.y() - s / 2), QPointF(c.x() - s / 2, c.y() + s / 2));
+}
+
+void paintChevron(QPainter &p, QPointF c, double s, const QColor &color)
+{
+    QPainterPath path;
+    path.moveTo(c.x() - s * 0.25, c.y() - s * 0.5);
+    path.lineTo(c.x() + s * 0.25, c.y());
+    path.lineTo(c.x() - s * 0.25, c.y() + s * 0.5);
+    p.setPen(QPen(color, std::max(1.2, s * 0.2), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+}
+
+namespace {
+
+void paintText(QPainter &p, double left, double midY, const QString &text, const QFont &font, const QColor &color)
+{
+    p.setFont(font);
+    p.setPen(color);
+    const QFontMetricsF fm(font);
+    p.drawText(QPointF(left, midY + (fm.ascent() - fm.descent()) / 2), text);
+}
+
+void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, bool demo)
+{
+    const QColor accent = demo ? barpalette::brandBlue()
+                               : barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
+    const std::optional<QString> label = demo ? std::nullopt : barcontent::modeLabel(s.recordingMode, s.translationTarget);
+    const QFont font = systemFont(12.5, QFont::DemiBold);
+    double w = 14 + 8 + meterWidth(15);
+    if (label)
+        w += 8 + textWidth(*label, font);
+    const QRectF row = paintCapsule(p, c, w, accent, !demo && s.recordingMode == RecordingMode::ChatCompletion);
+    const double mid = row.center().y();
+    paintStateDot(p, QPointF(row.left() + 7, mid), accent, demo ? 0.5 : s.audioLevel);
+    paintMeter(p, row.left() + 22, mid, meter, 15);
+    if (label)
+        paintText(p, row.left() + 22 + meterWidth(15) + 8, mid, *label, font, accent);
+}
+
+void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter)
+{
+    // The flexible space stretches the row to the window's width.
+    const double w = bounds.width() - 28 - 22;
+    const QRectF row = paintCapsule(p, bounds.center(), w, barpalette::brandBlue(), true);
+    const double mid = row.center().y();
+    const double pulse = 1.0 + 0.3 * (0.5 - 0.5 * std::cos(M_PI * std::fmod(seconds / 0.8, 2.0)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(barpalette::brandBlue(), 0.9));
+    p.drawEllipse(QPointF(row.left() + 6, mid), 6 * pulse, 6 * pulse);
+    paintActiveMeter(p, row.left() + 20, mid, meter);
+    double right = row.right();
+    p.setBrush(withAlpha(barpalette::brandBlue(), 0.8));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(right - 9, mid), 9, 9);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(right - 9 - 3, mid - 3, 6, 6));
+    right -= 18 + 8;
+    if (s.activeRecordingTitle) {
+        const QFont font = systemFont(11, QFont::Normal);
+        const QString text = QFontMetricsF(font).elidedText(*s.activeRecordingTitle, Qt::ElideRight, 80);
+        const double tw = textWidth(text, font);
+        paintText(p, right - tw, mid, text, font, Qt::white);
+    }
+}
+
+void paintWriting(QPainter &p, QPointF c, const BarScene &s, double seconds)
+{
+    const QColor tint = barcontent::transcribingTint(s.recordingMode, s.translationTarget.has_value());
+    const QFont font = systemFont(12.5, QFont::Medium);
+    const QString text = QStringLiteral("Writing…");
+    const double w = 14 + 8 + 16.5 + 8 + textWidth(text, font);
+    const QRectF row = paintCapsule(p, c, w, tint, s.recordingMode == RecordingMode::ChatCompletion);
+    const double mid = row.center().y();
+    paintSpinner(p, QPointF(row.left() + 7, mid), tint, seconds);
+    paintWritingDots(p, row.left() + 22, mid, seconds);
+    paintText(p, row.left() + 22 + 16.5 + 8, mid, text, font, QColor::fromRgbF(1, 1, 1, 0.85f));
+}
+
+void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seconds)
+{
+    // Pops in from 30 % while fading in, then the glow breathes.
+    const double t = std::min(seconds / 0.4, 1.0);
+    const double pop = 1 - std::exp(-6 * t) * std::cos(7 * t);
+    const double scale = 0.3 + 0.7 * pop;
+    p.save();
+    p.setOpacity(std::min(1.0, t * 1.5));
+    const QRectF row = paintCapsule(p, c, 22, s.commandColor, false);
+    const QPointF ic = row.center();
+    const double glow = 6 * (0.5 - 0.5 * std::cos(M_PI * std::fmod(seconds / 1.2, 2.0)));
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(s.commandColor, 0.25));
+    p.drawEllipse(ic, 6 + glow * 0.5, 6 + glow * 0.5);
+    p.setBrush(s.commandColor);
+    p.drawEllipse(ic, 6 * scale, 6 * scale);
+    p.restore();
+}
+
+void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
+{
+    const QPointF c = bounds.center();
+    if (s.isSignedOut || s.missingAccess) {
+        barcontent::FirstStep step;
+        step.signIn = s.isSignedOut;
+        if (s.missingAccess)
+            step.access = *s.missingAccess;
+        const QFont font = systemFont(12.5, QFont::Medium);
+        const QString title = barcontent::firstStepTitle(step);
+        const double w = 12 + 5 + textWidth(title, font);
+        const QRectF row = paintCapsule(p, c, w, barcontent::firstStepTint(step), s.isHovered);
+        const double mid = row.center().y();
+        const QColor sym = barcontent::firstStepSymbolColor(step);
+        p.setPen(Qt::NoPen);
+        p.setBrush(sym);
+        p.drawEllipse(QPointF(row.left() + 6, mid), 6, 6);
+        p.setPen(QPen(barpalette::barBaseColor().darker(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        if (step.signIn) {
+            p.setBrush(barpalette::barBaseColor().darker());
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(row.left() + 6, mid - 1.6), 2, 2);
+            p.drawPie(QRectF(row.left() + 2.5, mid + 1, 7, 6), 0, 180 * 16);
+        } else {
+            p.drawLine(QPointF(row.left() + 6, mid - 3), QPointF(row.left() + 6, mid + 0.8));
+            p.drawPoint(QPointF(row.left() + 6, mid + 3));
+        }
+        paintText(p, row.left() + 17, mid, title, font, QColor::fromRgbF(1, 1, 1, 0.95f));
+        return;
+    }
+    if (s.isHovered) {
+        const QFont holdFont = systemFont(12.5, QFont::Medium);
+        const QFont capFont = systemFont(10.5, QFont::Medium);
+        double w = textWidth(QStringLiteral("hold"), holdFont) + 1;
+        QList<double> caps;
+        for (const QString &k : s.holdKeys) {
+            caps << std::max(20.0, textWidth(k, capFont) + 10);
+            w += 5 + caps.last();
+        }
+        const QRectF row = paintCapsule(p, c, w, barcontent::hintTint(s.recordingMode), false);
+        const double mid = row.center().y();
+        paintText(p, row.left(), mid, QStringLiteral("hold"), holdFont, QColor::fromRgbF(1, 1, 1, 0.9f));
+        double x = row.left() + textWidth(QStringLiteral("hold"), holdFont) + 1 + 5;
+        for (int i = 0; i < s.holdKeys.size(); ++i) {
+            const QRectF cap(x, mid - 8, caps[i], 16);
+            p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.25f), 0.5));
+            p.setBrush(QColor::fromRgbF(1, 1, 1, 0.12f));
+            p.drawRoundedRect(cap, 5, 5);
+            p.setFont(capFont);
+            p.setPen(Qt::white);
+            p.drawText(cap, Qt::AlignCenter, s.holdKeys[i]);
+            x += caps[i] + 5;
+        }
+        return;
+    }
+    // The resting handle.
+    const QRectF handle(c.x() - 20, c.y() - 2.5, 40, 5);
+    softShadow(p, [&] { QPainterPath h; h.addRoundedRect(handle, 2.5, 2.5); return h; }(), QColor::fromRgbF(0, 0, 0, 0.25f), 3,
+               QPointF(0, 1));
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
+    p.setBrush(QColor::fromRgbF(0.12f, 0.13f, 0.16f, 0.6f));
+    p.drawRoundedRect(handle, 2.5, 2.5);
+}
+
+void paintFlash(QPainter &p, QPointF c, const BarScene &s, TakeFlash flash)
+{
+    const QFont font = systemFont(12.5, QFont::DemiBold);
+    const QColor tint = barcontent::flashTint(flash, s.recordingMode);
+    if (flash == TakeFlash::Typed) {
+        const QString text = QStringLiteral("Typed");
+        const QRectF row = paintCapsule(p, c, 12 + 7 + textWidth(text, font), tint, false);
+        const double mid = row.center().y();
+        paintCheckmark(p, QPointF(row.left() + 6, mid), 10, Qt::white);
+        paintText(p, row.left() + 19, mid, text, font, Qt::white);
+        return;
+    }
+    const QString text = QStringLiteral("Free limit reached");
+    const QString upgrade = QStringLiteral("Upgrade");
+    const double w = 9 + 7 + textWidth(text, font) + 7 + 3 + textWidth(upgrade, font) + 2 + 6;
+    const QRectF row = paintCapsule(p, c, w, tint, false);
+    const double mid = row.center().y();
+    p.setPen(Qt::NoPen);
+    p.setBrush(barpalette::chatAmber());
+    p.drawEllipse(QPointF(row.left() + 4.5, mid), 4.5, 4.5);
+    double x = row.left() + 16;
+    paintText(p, x, mid, text, font, Qt::white);
+    x += textWidth(text, font) + 7 + 3;
+    paintText(p, x, mid, upgrade, font, barpalette::chatAmber());
+    x += textWidth(upgrade, font) + 2;
+    paintChevron(p, QPointF(x + 3, mid), 7, barpalette::chatAmber());
+}
+
+} // namespace
+
+void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter,
+                const LevelMeter &activeMeter)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c = bounds.center();
+    switch (s.mode) {
+    case BarDisplayMode::StandAside: return;
+    case BarDisplayMode::Recording: paintRecording(p, c, s, meter, false); return;
+    case BarDisplayMode::Demo: paintRecording(p, c, s, meter, true); return;
+    case BarDisplayMode::ActiveRecordingMode: paintActiveMode(p, bounds, s, seconds, activeMeter); return;
+    case BarDisplayMode::Working: paintWriting(p, c, s, seconds); return;
+    case BarDisplayMode::CommandExecuted: paintCommandExecuted(p, c, s, seconds); return;
+    case BarDisplayMode::FlashTyped: paintFlash(p, c, s, TakeFlash::Typed); return;
+    case BarDisplayMode::FlashLimitReached: paintFlash(p, c, s, TakeFlash::LimitReached); return;
+    case BarDisplayMode::SignIn:
+    case BarDisplayMode::AllowAccess:
+    case BarDisplayMode::Idle: paintIdle(p, bounds, s); return;
+    case BarDisplayMode::WebCommand: {
+        // The field itself is a child widget of the bar; the capsule spans the window.
+        const QColor tint = s.commandColor.isValid() ? s.commandColor : barpalette::brandBlue();
+        const QRectF row = paintCapsule(p, c, bounds.width() - 28 - 22, tint, false);
+        const double mid = row.center().y();
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawEllipse(QPointF(row.left() + 6, mid), 5, 5);
+        const bool canSend = !s.webCommandInput.trimmed().isEmpty();
+        p.setBrush(canSend ? tint : QColor::fromRgbF(0.6f, 0.6f, 0.65f, 0.4f));
+        p.drawEllipse(QPointF(row.right() - 16 - 8 - 7.5, mid), 7.5, 7.5);
+        paintChevron(p, QPointF(row.right() - 16 - 8 - 7.5, mid), 6, Qt::white);
+        p.setBrush(QColor::fromRgbF(0.6f, 0.6f, 0.65f, 0.15f));
+        p.drawEllipse(QPointF(row.right() - 8, mid), 8, 8);
+        paintXmark(p, QPointF(row.right() - 8, mid), 5, QColor::fromRgbF(0.8f, 0.8f, 0.85f, 0.8f));
+        return;
+    }
+    }
+}
+
+} // namespace barpainter

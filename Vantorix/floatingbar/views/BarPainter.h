@@ -1,0 +1,64 @@
+#pragma once
+// Drawing of the bar's pieces: the capsule, the level indicators, the small
+// symbols, and the content of every display mode, at a given time. Pure
+// functions of their arguments; the bar widget only calls them.
+
+#include "floatingbar/BarContent.h"
+#include "floatingbar/BarDisplayMode.h"
+#include "floatingbar/LevelMeter.h"
+#include "floatingbar/TakeFlash.h"
+#include "foundation/RecordingMode.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPainter>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace barpainter {
+
+QFont systemFont(double pointSize, QFont::Weight weight);
+double textWidth(const QString &text, const QFont &font);
+
+// The capsule around a content row of the given width, centred at `centre`:
+// 11 pt insets, 26 pt high, base, tint, material, hairline and outline, with
+// its two shadows. Returns the content rectangle.
+QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QColor &tint, bool highlighted);
+
+void paintStateDot(QPainter &p, QPointF centre, const QColor &color, double level);
+// Bars from left to right at `left`, centred vertically on `midY`.
+double meterWidth(int count);
+void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count);
+void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter);
+// seconds: time since the view appeared.
+void paintSpinner(QPainter &p, QPointF centre, const QColor &color, double seconds);
+void paintWritingDots(QPainter &p, double left, double midY, double seconds);
+void paintCheckmark(QPainter &p, QPointF centre, double size, const QColor &color);
+void paintXmark(QPainter &p, QPointF centre, double size, const QColor &color);
+void paintChevron(QPainter &p, QPointF centre, double size, const QColor &color);
+
+// What the bar shows, gathered by the widget from the view model and status.
+struct BarScene {
+    BarDisplayMode mode = BarDisplayMode::Idle;
+    RecordingMode recordingMode = RecordingMode::Transcription;
+    std::optional<QString> translationTarget;   // dictation takes only
+    double audioLevel = 0;
+    bool isHovered = false;
+    bool isSignedOut = false;
+    std::optional<MissingAccess> missingAccess;
+    QStringList holdKeys{QStringLiteral("fn")};
+    QString commandIcon;
+    QColor commandColor;
+    std::optional<QString> activeRecordingTitle;
+    QString webCommandName;
+    QString webCommandInput;
+};
+
+// Draws the scene's content centred in `bounds`. `seconds` is the time since
+// the content appeared; `meter` and `activeMeter` carry the bars' heights.
+void paintScene(QPainter &p, const QRectF &bounds, const BarScene &scene, double seconds, const LevelMeter &meter,
+                const LevelMeter &activeMeter);
+
+} // namespace barpainter

@@ -1,0 +1,61 @@
+#pragma once
+// The screen glow's full-screen, click-through panel. Only the band along the
+// edges is painted (the inside stays untouched), as deep as the model's level
+// asks, with the rotating palette of the phase.
+
+#include "floatingbar/FloatingPanel.h"
+
+#include <Clock.h>
+
+#include <QWidget>
+#include <functional>
+
+class QTimer;
+class ScreenGlowModel;
+class ScreenProvider;
+class WindowSurfaces;
+
+class GlowWindow : public QWidget, public FloatingPanel {
+    Q_OBJECT
+public:
+    struct Services {
+        ScreenGlowModel *model = nullptr;      // required
+        ScreenProvider *screens = nullptr;     // required
+        WindowSurfaces *surfaces = nullptr;    // required
+        Clock *clock = nullptr;                // required
+        std::function<bool()> reduceMotion;    // unset: animations on
+    };
+    explicit GlowWindow(Services services);
+    ~GlowWindow() override;
+
+    QRectF frame() const override;
+    void setFrame(const QRectF &frame) override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void orderFrontRegardless() override;
+    void orderOut() override { hide(); }
+    void dispose() override { hide(); }
+    void setIgnoresMouseEvents(bool) override {}
+    bool isOnScreen() const override;
+
+    // The band's depth in points at time t (seconds since 2001-01-01 UTC).
+    double depth(double t) const;
+    // The overall opacity now (fading in and out over 0.3 s).
+    double opacity() const;
+    // Paints the glow as it is at time t into a rectangle of the given size.
+    void paintGlow(QPainter &p, const QSizeF &size, double t) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void modelChanged();
+    bool reduceMotion() const { return m_s.reduceMotion && m_s.reduceMotion(); }
+
+    Services m_s;
+    QTimer *m_displayLink = nullptr;
+    bool m_lastOn = false;
+    double m_fadeFrom = 0;
+    qint64 m_fadeAt = -1000000;
+    bool m_shownOnce = false;
+};

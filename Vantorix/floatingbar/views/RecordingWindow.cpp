@@ -1,0 +1,344 @@
+#include "floatingbar/views/RecordingWindow.h"
+
+#include "floatingbar/FloatingBarController.h"
+#include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/BarPalette.h"
+#include "foundation/Color.h"
+#include "floatingbar/views/SurfaceWindow.h"
+#include "pipeline/ContentViewModel.h"
+
+#include <ScreenProvider.h>
+#include <WindowSurfaces.h>
+
+#include <QEnterEvent>
+#include <QLineEdit>
+#include <QLineF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+namespace {
+constexpr int kMeterMs = 80;
+constexpr int kDisplayLinkMs = 16;
+constexpr double kFadeSeconds = 0.3;
+
+bool meterRuns(BarDisplayMode m)
+{
+    return m == BarDisplayMode::Recording || m == BarDisplayMode::Demo || m == BarDisplayMode::ActiveRecordingMode;
+}
+bool animates(BarDisplayMode m)
+{
+    return m == BarDisplayMode::Working || m == BarDisplayMode::CommandExecuted || m == BarDisplayMode::ActiveRecordingMode;
+}
+} // namespace
+
+RecordingWindow::RecordingWindow(Services services, QWidget *parent)
+    : QWidget(parent), m_s(std::move(services)), m_meter(LevelMeter::Kind::Bar, m_s.meterSeed),
+      m_activeMeter(LevelMeter::Kind::ActiveMode, m_s.meterSeed + 1)
+{
+    Q_ASSERT(m_s.controller && m_s.viewModel && m_s.status && m_s.focus && m_s.screens && m_s.surfaces && m_s.clock);
+    surfacewindow::configure(this, false);
+    setMouseTracking(true);
+    setWindowTitle(QStringLiteral("Vantorix bar"));
+    setGeometry(surfacewindow::toWindowSystem(m_s.screens->space(), m_s.controller->frame()));
+
+    m_meterTimer = new QTimer(this);
+    m_meterTimer->setInterval(kMeterMs);
+    connect(m_meterTimer, &QTimer::timeout, this, &RecordingWindow::stepMeters);
+    m_displayLink = new QTimer(this);
+    m_displayLink->setInterval(kDisplayLinkMs);
+    connect(m_displayLink, &QTimer::timeout, this, [this] {
+        update();
+        updateTimers();
+    });
+
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(QStringLiteral("Type context…"));
+    m_field->setAttribute(Qt::WA_TranslucentBackground);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; font-size: 13px; }"));
+    m_field->hide();
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_s.viewModel->setPendingWebCommandInput(text);
+        update();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_s.viewModel->submitPendingWebCommand(); });
+    connect(m_s.focus, &FloatingBarFocusCoordinator::refocusTokenChanged, this, [this] {
+        if (m_field->isVisible() && m_s.focus->isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput))
+            m_field->setFocus(Qt::OtherFocusReason);
+    });
+
+    FloatingBarController *c = m_s.controller;
+    connect(c, &FloatingBarController::displayModeChanged, this, &RecordingWindow::modeChanged);
+    connect(c, &FloatingBarController::frameRequested, this, &RecordingWindow::applyFrame);
+    connect(c, &FloatingBarController::inputRectChanged, this, &RecordingWindow::applyShape);
+    connect(c, &FloatingBarController::cursorChanged, this, &RecordingWindow::applyCursor);
+    connect(c, &FloatingBarController::alphaRequested, this, &RecordingWindow::applyAlpha);
+    connect(c, &FloatingBarController::showRequested, this, &RecordingWindow::onShowRequested);
+    // Anything the painted scene reads.
+    auto repaint = [this] { update(); };
+    connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, repaint);
+    connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
+    connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
+    connect(m_s.viewModel, &ContentViewModel::audioLevelChanged, this, repaint);
+    m_mode = c->displayMode();
+    m_contentSince = m_s.clock->monotonicMs();
+    updateTimers();
+}
+
+RecordingWindow::~RecordingWindow() = default;
+
+QPointF RecordingWindow::globalYUp(QPointF globalPos) const { return m_s.screens->space().fromWindowSystem(globalPos); }
+
+double RecordingWindow::contentSeconds() const { return double(m_s.clock->monotonicMs() - m_contentSince) / 1000.0; }
+
+barpainter::BarScene RecordingWindow::scene() const
+{
+    const ContentViewModel &vm = *m_s.viewModel;
+    barpainter::BarScene s;
+    s.mode = m_s.controller->displayMode();
+    s.recordingMode = vm.currentRecordingMode;
+    if (vm.currentRecordingMode == RecordingMode::Transcription)
+        if (const auto t = vm.effectiveTranslation())
+            s.translationTarget = t->to;
+    s.audioLevel = double(vm.audioLevel());
+    s.isHovered = m_s.status->isHovered();
+    s.isSignedOut = m_s.status->isSignedOut();
+    s.missingAccess = m_s.status->missingAccess();
+    if (m_s.holdKeys)
+        s.holdKeys = m_s.holdKeys();
+    s.commandIcon = vm.executedCommandIcon();
+    if (s.mode == BarDisplayMode::WebCommand && vm.pendingWebCommand)
+        s.commandColor = colorFromHex(vm.pendingWebCommand->iconColor).value_or(barpalette::brandBlue());
+    else
+        s.commandColor = vm.executedCommandColor.value_or(barpalette::brandBlue());
+    s.activeRecordingTitle = vm.activeRecordingTitle;
+    s.webCommandInput = vm.pendingWebCommandInput();
+    return s;
+}
+
+void RecordingWindow::stepMeters()
+{
+    const ContentViewModel &vm = *m_s.viewModel;
+    const double gain = vm.visualizationVolatility();
+    const double damping = vm.visualizationDamping();
+    if (m_mode == BarDisplayMode::Demo) {
+        static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        m_meter.step(LevelMeter::simulatedLevel(double(reference.msecsTo(m_s.clock->now())) / 1000.0), gain, damping);
+    } else if (m_mode == BarDisplayMode::Recording) {
+        m_meter.step(double(vm.audioLevel()), gain, damping);
+    } else if (m_mode == BarDisplayMode::ActiveRecordingMode) {
+        m_activeMeter.step(double(vm.audioLevel()), gain, damping);
+    }
+    update();
+}
+
+void RecordingWindow::modeChanged()
+{
+    const BarDisplayMode mode = m_s.controller->displayMode();
+    if (mode == m_mode)
+        return;
+    const bool newContent = mode != m_mode;
+    if (meterRuns(mode) && !meterRuns(m_mode)) {
+        m_meter.appear(15);
+        m_activeMeter.appear(15);
+    }
+    if (newContent)
+        m_contentSince = m_s.clock->monotonicMs();
+    m_mode = mode;
+    const bool web = mode == BarDisplayMode::WebCommand;
+    m_field->setVisible(web);
+    if (web) {
+        m_field->setText(m_s.viewModel->pendingWebCommandInput());
+        layoutField();
+        m_s.focus->setLastFocusedField(FloatingBarFocusCoordinator::Field::WebCommandInput);
+        QPointer<RecordingWindow> self(this);
+        QTimer::singleShot(100, this, [self] {
+            if (self && self->m_field->isVisible())
+                self->m_field->setFocus(Qt::OtherFocusReason);
+        });
+    } else {
+        m_s.focus->fieldDidBlur(FloatingBarFocusCoordinator::Field::WebCommandInput);
+        if (m_typing) {
+            m_typing = false;
+            surfacewindow::stopTyping(this);
+        }
+    }
+    updateTimers();
+    update();
+}
+
+void RecordingWindow::updateTimers()
+{
+    if (meterRuns(m_mode) && isVisible()) {
+        if (!m_meterTimer->isActive())
+            m_meterTimer->start();
+    } else {
+        m_meterTimer->stop();
+    }
+    const bool fading = contentSeconds() < kFadeSeconds;
+    if ((animates(m_mode) || fading) && isVisible()) {
+        if (!m_displayLink->isActive())
+            m_displayLink->start();
+    } else {
+        m_displayLink->stop();
+    }
+}
+
+void RecordingWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const double seconds = contentSeconds();
+    if (seconds < kFadeSeconds)
+        p.setOpacity(std::max(0.0, seconds / kFadeSeconds));
+    barpainter::paintScene(p, QRectF(rect()), scene(), seconds, m_meter, m_activeMeter);
+}
+
+void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)
+{
+    const QRect target = surfacewindow::toWindowSystem(m_s.screens->space(), frame);
+    if (m_frameAnimation)
+        m_frameAnimation->stop();
+    if (animateMs <= 0 || !isVisible()) {
+        setGeometry(target);
+        m_s.controller->updateClickThrough();
+        return;
+    }
+    if (!m_frameAnimation) {
+        m_frameAnimation = new QVariantAnimation(this);
+        m_frameAnimation->setEasingCurve(QEasingCurve::OutCubic);
+        connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            setGeometry(v.toRect());
+        });
+        connect(m_frameAnimation, &QVariantAnimation::finished, this, [this] { m_s.controller->updateClickThrough(); });
+    }
+    m_frameAnimation->setDuration(animateMs);
+    m_frameAnimation->setStartValue(geometry());
+    m_frameAnimation->setEndValue(target);
+    m_frameAnimation->start();
+}
+
+void RecordingWindow::applyShape()
+{
+    const QRectF pill = m_s.controller->inputRect();
+    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(pill.toAlignedRect()),
+                              surfacewindow::roundedRegion(m_s.controller->visiblePillRect(), 20));
+}
+
+void RecordingWindow::applyCursor()
+{
+    switch (m_s.controller->cursor()) {
+    case FloatingBarController::Cursor::Arrow: setCursor(Qt::ArrowCursor); break;
+    case FloatingBarController::Cursor::OpenHand: setCursor(Qt::OpenHandCursor); break;
+    case FloatingBarController::Cursor::ClosedHand: setCursor(Qt::ClosedHandCursor); break;
+    case FloatingBarController::Cursor::PointingHand: setCursor(Qt::PointingHandCursor); break;
+    }
+}
+
+void RecordingWindow::applyAlpha(double alpha, int animateMs)
+{
+    if (!m_alphaAnimation) {
+        m_alphaAnimation = new QVariantAnimation(this);
+        connect(m_alphaAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &v) { setWindowOpacity(v.toDouble()); });
+    }
+    m_alphaAnimation->stop();
+    m_alphaAnimation->setDuration(animateMs);
+    m_alphaAnimation->setStartValue(windowOpacity());
+    m_alphaAnimation->setEndValue(alpha);
+    m_alphaAnimation->start();
+}
+
+void RecordingWindow::onShowRequested(bool makeKey)
+{
+    if (!isVisible())
+        show();
+    raise();
+    if (makeKey) {
+        m_typing = true;
+        surfacewindow::activateForTyping(this);
+    }
+    applyShape();
+}
+
+void RecordingWindow::layoutField()
+{
+    // Between the command's dot and the send and close buttons.
+    const double left = 14 + 11 + 10 + 8;
+    const double right = 14 + 11 + 16 + 8 + 15 + 8;
+    m_field->setGeometry(QRect(int(left), height() / 2 - 10, int(width() - left - right), 20));
+}
+
+void RecordingWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_s.controller->setWindowVisible(true);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        surfacewindow::afterShow(this, *m_s.surfaces);
+    }
+    applyShape();
+    updateTimers();
+}
+
+void RecordingWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutField();
+}
+
+bool RecordingWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        m_s.controller->becameKey();
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (!m_s.controller->isDragging() && !(m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running))
+            m_s.controller->windowMoved(surfacewindow::fromWindowSystem(m_s.screens->space(), geometry()));
+    }
+    return QWidget::event(event);
+}
+
+void RecordingWindow::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_s.controller->mousePressed(e->position(), globalYUp(e->globalPosition()));
+    // Clicks on the web command's buttons.
+    if (m_mode == BarDisplayMode::WebCommand) {
+        const double mid = height() / 2.0;
+        const double closeX = width() - 14 - 11 - 8;
+        const double sendX = width() - 14 - 11 - 16 - 8 - 7.5;
+        if (QLineF(e->position(), QPointF(closeX, mid)).length() <= 9)
+            m_s.viewModel->dismissPendingWebCommand();
+        else if (QLineF(e->position(), QPointF(sendX, mid)).length() <= 9)
+            m_s.viewModel->submitPendingWebCommand();
+    }
+}
+
+void RecordingWindow::mouseMoveEvent(QMouseEvent *e)
+{
+    if (e->buttons() & Qt::LeftButton)
+        m_s.controller->mouseDragged(globalYUp(e->globalPosition()));
+    else
+        m_s.controller->pointerInside(m_s.controller->visiblePillRect().contains(e->position()));
+}
+
+void RecordingWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_s.controller->mouseReleased(e->position());
+    m_s.controller->pointerInside(m_s.controller->visiblePillRect().contains(e->position()));
+}
+
+void RecordingWindow::enterEvent(QEnterEvent *e)
+{
+    m_s.controller->pointerInside(m_s.controller->visiblePillRect().contains(e->position()));
+}
+
+void RecordingWindow::leaveEvent(QEvent *) { m_s.controller->pointerInside(false); }

@@ -1,0 +1,88 @@
+#pragma once
+// The floating bar's window: paints the content of the bar's display mode,
+// forwards pointer events to FloatingBarController and applies its frame,
+// clickable area (an X11 input shape), cursor and opacity.
+
+#include "floatingbar/LevelMeter.h"
+#include "floatingbar/views/BarPainter.h"
+
+#include <Clock.h>
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class ContentViewModel;
+class FloatingBarController;
+class FloatingBarFocusCoordinator;
+class FloatingBarStatus;
+class QLineEdit;
+class QTimer;
+class QVariantAnimation;
+class ScreenProvider;
+class WindowSurfaces;
+
+class RecordingWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        FloatingBarController *controller = nullptr;   // required
+        ContentViewModel *viewModel = nullptr;         // required
+        FloatingBarStatus *status = nullptr;           // required
+        FloatingBarFocusCoordinator *focus = nullptr;  // required
+        ScreenProvider *screens = nullptr;             // required
+        WindowSurfaces *surfaces = nullptr;            // required
+        Clock *clock = nullptr;                        // required
+        // The dictation shortcut's keycaps for the hover hint; unset: "fn".
+        std::function<QStringList()> holdKeys;
+        // Ends the long active recording; unset: the stop button does nothing.
+        std::function<void()> stopActiveRecordingMode;
+        unsigned meterSeed = 1;
+    };
+
+    explicit RecordingWindow(Services services, QWidget *parent = nullptr);
+    ~RecordingWindow() override;
+
+    // What would be painted now (for tests and the benchmark).
+    barpainter::BarScene scene() const;
+    const LevelMeter &meter() const { return m_meter; }
+    // Advances the meters one step (their 0.08 s timer calls it).
+    void stepMeters();
+    QLineEdit *webCommandField() const { return m_field; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void modeChanged();
+    void applyFrame(const QRectF &frame, int animateMs);
+    void applyShape();
+    void applyCursor();
+    void applyAlpha(double alpha, int animateMs);
+    void onShowRequested(bool makeKey);
+    void updateTimers();
+    void layoutField();
+    double contentSeconds() const;
+    QPointF globalYUp(QPointF globalPos) const;
+
+    Services m_s;
+    LevelMeter m_meter;
+    LevelMeter m_activeMeter;
+    QTimer *m_meterTimer = nullptr;
+    QTimer *m_displayLink = nullptr;
+    QVariantAnimation *m_frameAnimation = nullptr;
+    QVariantAnimation *m_alphaAnimation = nullptr;
+    QLineEdit *m_field = nullptr;
+    BarDisplayMode m_mode = BarDisplayMode::Idle;
+    qint64 m_contentSince = 0;
+    bool m_typing = false;
+    bool m_shownOnce = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+// The set-up every floating surface shares: a frameless tool window that stays
+// above ordinary windows on every desktop, never takes the keyboard unless it
+// asks for it, and has a transparent background. Frames arrive in the y-up
+// space and are converted here, once.
+
+#include <ScreenProvider.h>
+
+#include <QRectF>
+#include <QRegion>
+
+class QWidget;
+class WindowSurfaces;
+
+namespace surfacewindow {
+
+// clickThrough: the whole window lets every click through (glow, overlays).
+void configure(QWidget *window, bool clickThrough);
+// After the window is first shown: all desktops.
+void afterShow(QWidget *window, WindowSurfaces &surfaces);
+QRect toWindowSystem(const ScreenSpace &space, const QRectF &frame);
+QRectF fromWindowSystem(const ScreenSpace &space, const QRect &geometry);
+// Takes the keyboard for a moment: clears "does not accept focus", activates,
+// and puts the flag back once the window is active (or at once when it is not).
+void activateForTyping(QWidget *window);
+// Back to never taking the keyboard.
+void stopTyping(QWidget *window);
+// Where the window takes input; without a compositing manager also its
+// visible outline, so transparent pixels do not show black.
+void applyShape(QWidget *window, WindowSurfaces &surfaces, const QRegion &input, const QRegion &outline);
+// A rounded rectangle as a region (for outlines).
+QRegion roundedRegion(const QRectF &rect, double radius);
+
+} // namespace surfacewindow

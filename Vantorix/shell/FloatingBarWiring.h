@@ -1,0 +1,78 @@
+#pragma once
+// The take surfaces on the application's services: the bar status, the
+// notification cards (which also show the dictation view model's toasts), the
+// notch island, the screen glow and the floating bar. With a widget
+// application they get their windows; without one (the command-line take,
+// headless runs) the same controllers run on panels that only record, so the
+// status, cards and phases still follow every take.
+//
+// Other subsystems reach the status and the cards through this object: the
+// hot keys call status->setKeyReleased(), the insertion side
+// status->beginInsertion()/endInsertion()/flash(), posters cards->post().
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class CardSurfaceFactory;
+class CompactNotificationController;
+class ContentViewModel;
+class FloatingBarController;
+class FloatingBarFocusCoordinator;
+class FloatingBarHaptics;
+class FloatingBarStatus;
+class HotkeyManager;
+class NotchIslandController;
+class RecordingWindow;
+class ScreenGlowController;
+class ScreenProvider;
+class ToastCardPresenter;
+class WindowSurfaces;
+
+namespace wiring {
+
+// What the surfaces ask of the rest of the application; each left unset is
+// "not available": the click is logged and nothing opens.
+struct FloatingSurfaceHooks {
+    std::function<void()> showSignInPrompt;
+    std::function<void()> openPermissionsSettings;
+    // Opens the desktop window on its upgrade page.
+    std::function<void()> openUpgradePage;
+    // Ends the long active recording mode.
+    std::function<void()> stopActiveRecordingMode;
+};
+
+class FloatingSurfaces {
+public:
+    explicit FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceHooks hooks = {});
+    ~FloatingSurfaces();
+    FloatingSurfaces(const FloatingSurfaces &) = delete;
+    FloatingSurfaces &operator=(const FloatingSurfaces &) = delete;
+
+    bool hasWindows() const { return m_windows; }
+    // Shows the bar (at launch and at the start of every take).
+    void showBar();
+    // Screens were added, removed or changed.
+    void screensChanged();
+    // The dictation key's release while the take's tail is still recorded.
+    void followKeyRelease(HotkeyManager *manager);
+
+    std::unique_ptr<ScreenProvider> screens;
+    std::unique_ptr<WindowSurfaces> surfaces;
+    std::unique_ptr<FloatingBarStatus> status;
+    std::unique_ptr<FloatingBarFocusCoordinator> focus;
+    std::unique_ptr<FloatingBarHaptics> haptics;
+    std::unique_ptr<CardSurfaceFactory> cardSurfaces;
+    std::unique_ptr<CompactNotificationController> cards;
+    std::unique_ptr<ToastCardPresenter> toasts;
+    std::unique_ptr<NotchIslandController> island;
+    std::unique_ptr<ScreenGlowController> glow;
+    std::unique_ptr<FloatingBarController> barController;
+    std::unique_ptr<RecordingWindow> bar;   // with windows only
+
+private:
+    bool m_windows = false;
+    std::unique_ptr<QObject> m_context;
+};
+
+} // namespace wiring

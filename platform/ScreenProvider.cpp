@@ -1,0 +1,55 @@
+#include "ScreenProvider.h"
+
+#include "HapticPerformer.h"
+#include "linux/LinuxHapticPerformer.h"
+#include "memory/MemoryScreenProvider.h"
+
+#include <atomic>
+
+std::optional<ScreenInfo> ScreenProvider::mainScreen() const
+{
+    const auto list = screens();
+    const auto index = mainScreenIndex();
+    if (index && *index >= 0 && *index < list.size())
+        return list.at(*index);
+    return std::nullopt;
+}
+
+std::optional<ScreenInfo> ScreenProvider::screenUnderPointer() const
+{
+    const QPointF p = pointer();
+    for (const ScreenInfo &s : screens()) {
+        // Half-open on the far edges, as a point-in-rectangle test.
+        if (p.x() >= s.frame.left() && p.x() < s.frame.right() && p.y() >= s.frame.top()
+            && p.y() < s.frame.bottom())
+            return s;
+    }
+    return std::nullopt;
+}
+
+namespace {
+MemoryScreenProvider &fallbackScreens()
+{
+    static MemoryScreenProvider provider;
+    return provider;
+}
+std::atomic<ScreenProvider *> g_screens{nullptr};
+LinuxHapticPerformer g_noHaptics;
+std::atomic<HapticPerformer *> g_haptics{nullptr};
+} // namespace
+
+ScreenProvider &ScreenProvider::shared()
+{
+    ScreenProvider *p = g_screens.load();
+    return p ? *p : fallbackScreens();
+}
+
+void ScreenProvider::installShared(ScreenProvider *provider) { g_screens.store(provider); }
+
+HapticPerformer &HapticPerformer::shared()
+{
+    HapticPerformer *p = g_haptics.load();
+    return p ? *p : g_noHaptics;
+}
+
+void HapticPerformer::installShared(HapticPerformer *performer) { g_haptics.store(performer); }

@@ -1,0 +1,8 @@
+#pragma once
+// No haptic hardware on Linux desktops: every pattern is dropped.
+#include "HapticPerformer.h"
+
+class LinuxHapticPerformer : public HapticPerformer {
+public:
+    void perform(Pattern) override {}
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Records the patterns asked for.
+#include "HapticPerformer.h"
+
+#include <QList>
+
+class MemoryHapticPerformer : public HapticPerformer {
+public:
+    void perform(Pattern pattern) override { performed.append(pattern); }
+    QList<Pattern> performed;
+};

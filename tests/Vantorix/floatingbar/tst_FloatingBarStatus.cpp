@@ -1,0 +1,229 @@
+// The bar status: insertions, flashes, demonstrations, the cached sign-in
+// check, missing permissions, and calls from other threads.
+
+#include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/TakeDisplayFeed.h"
+#include "pipeline/ContentViewModel.h"
+
+#include "support/TestRunner.h"
+
+#include <Clock.h>
+#include <UserDefaults.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+struct Rig {
+    UserDefaults defaults;
+    ManualClock clock;
+    std::optional<QString> token = QStringLiteral("tok");
+    int tokenReads = 0;
+    bool microphone = true;
+    bool accessibility = true;
+    std::unique_ptr<FloatingBarStatus> status;
+    Rig()
+    {
+        FloatingBarStatus::Services s;
+        s.defaults = &defaults;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        s.loadAccessToken = [this] { ++tokenReads; return token; };
+        s.microphoneAuthorized = [this] { return microphone; };
+        s.accessibilityTrusted = [this] { return accessibility; };
+        status = std::make_unique<FloatingBarStatus>(s);
+    }
+};
+} // namespace
+
+class tst_FloatingBarStatus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void insertionsCount();
+    void insertionFailsafeFollowsLastBegin();
+    void flashes();
+    void demoExtends();
+    void signInCheckIsCached();
+    void missingAccessInOrder();
+    void otherThreadsHopToMain();
+    void focusCoordinator();
+    void displayFeedDeliversEachChange();
+};
+
+void tst_FloatingBarStatus::insertionsCount()
+{
+    Rig r;
+    QSignalSpy spy(r.status.get(), &FloatingBarStatus::isInsertingChanged);
+    r.status->beginInsertion();
+    r.status->beginInsertion();
+    r.status->endInsertion();
+    QVERIFY(r.status->isInserting());
+    r.status->endInsertion();
+    QVERIFY(!r.status->isInserting());
+    r.status->endInsertion();
+    QCOMPARE(r.status->insertionsInFlight(), 0);
+    QVERIFY(!r.status->isInserting());
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(r.clock.pendingTimers(), 0);   // the failsafe went with the last end
+}
+
+void tst_FloatingBarStatus::insertionFailsafeFollowsLastBegin()
+{
+    Rig r;
+    r.status->beginInsertion();
+    r.clock.advance(6000);
+    r.status->beginInsertion();
+    r.clock.advance(9999);
+    QVERIFY(r.status->isInserting());
+    r.clock.advance(1);
+    QVERIFY(!r.status->isInserting());
+    QCOMPARE(r.status->insertionsInFlight(), 0);
+}
+
+void tst_FloatingBarStatus::flashes()
+{
+    Rig r;
+    r.status->flash(TakeFlash::Typed);
+    r.clock.advance(500);
+    r.status->flash(TakeFlash::LimitReached);
+    r.clock.advance(6999);
+    QCOMPARE(r.status->flash(), std::optional<TakeFlash>(TakeFlash::LimitReached));
+    r.clock.advance(1);
+    QCOMPARE(r.status->flash(), std::nullopt);
+
+    r.status->flash(TakeFlash::Typed);
+    r.clock.advance(100);
+    QSignalSpy spy(r.status.get(), &FloatingBarStatus::flashChanged);
+    r.status->clearFlash();
+    QCOMPARE(r.status->flash(), std::nullopt);
+    QCOMPARE(r.clock.pendingTimers(), 0);
+    r.clock.advance(1000);
+    QCOMPARE(spy.count(), 1);
+}
+
+void tst_FloatingBarStatus::demoExtends()
+{
+    Rig r;
+    r.status->showDemo(2.2);
+    r.clock.advance(1000);
+    r.status->showDemo(2.2);
+    r.clock.advance(2199);
+    QVERIFY(r.status->isDemoing());
+    r.clock.advance(1);
+    QVERIFY(!r.status->isDemoing());
+}
+
+void tst_FloatingBarStatus::signInCheckIsCached()
+{
+    Rig r;
+    r.status->refresh();
+    QVERIFY(r.status->isSignedOut());   // no stored e-mail
+    QCOMPARE(r.tokenReads, 0);
+
+    r.defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
+    r.status->refresh();
+    QVERIFY(!r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 1);
+
+    // The token goes; within the minute the cache still says signed in.
+    r.token.reset();
+    r.clock.advance(59000);
+    r.status->refresh();
+    QVERIFY(!r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 1);
+    r.clock.advance(1000);
+    r.status->refresh();
+    QVERIFY(r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 2);
+
+    // Another address misses the cache at once; so does a cleared cache.
+    r.token = QStringLiteral("tok");
+    r.defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("b@example.com"));
+    r.status->refresh();
+    QVERIFY(!r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 3);
+    r.token = QString();   // empty counts as none
+    r.status->clearTokenCheck();
+    r.status->refresh();
+    QVERIFY(r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 4);
+}
+
+void tst_FloatingBarStatus::missingAccessInOrder()
+{
+    Rig r;
+    r.microphone = false;
+    r.accessibility = false;
+    QSignalSpy spy(r.status.get(), &FloatingBarStatus::missingAccessChanged);
+    r.status->refresh();
+    QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Microphone));
+    r.status->refresh();
+    QCOMPARE(spy.count(), 1);   // unchanged values are not announced again
+    r.microphone = true;
+    r.status->refresh();
+    QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Accessibility));
+    QVERIFY(r.status->needsFirstStep());
+}
+
+void tst_FloatingBarStatus::otherThreadsHopToMain()
+{
+    Rig r;
+    QThread *worker = QThread::create([&r] {
+        r.status->setKeyReleased(true);
+        r.status->beginInsertion();
+        r.status->flash(TakeFlash::Typed);
+    });
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    delete worker;
+    QVERIFY(!r.status->isKeyReleased());   // not yet: queued to the main thread
+    QCoreApplication::processEvents();
+    QVERIFY(r.status->isKeyReleased());
+    QVERIFY(r.status->isInserting());
+    QCOMPARE(r.status->flash(), std::optional<TakeFlash>(TakeFlash::Typed));
+}
+
+void tst_FloatingBarStatus::focusCoordinator()
+{
+    FloatingBarFocusCoordinator c;
+    QSignalSpy token(&c, &FloatingBarFocusCoordinator::refocusTokenChanged);
+    c.reassertFocus();
+    QCOMPARE(c.refocusToken(), 0);   // nothing to re-assert
+    c.requestFocus(FloatingBarFocusCoordinator::Field::ChatInput);
+    QCOMPARE(c.refocusToken(), 1);
+    c.fieldDidBlur(FloatingBarFocusCoordinator::Field::WebCommandInput);
+    QVERIFY(c.isFocused(FloatingBarFocusCoordinator::Field::ChatInput));
+    c.reassertFocus();
+    QCOMPARE(c.refocusToken(), 2);
+    c.fieldDidBlur(FloatingBarFocusCoordinator::Field::ChatInput);
+    QVERIFY(!c.lastFocusedField());
+    QCOMPARE(token.count(), 2);
+}
+
+void tst_FloatingBarStatus::displayFeedDeliversEachChange()
+{
+    Rig r;
+    ContentViewModel::Services vs;
+    vs.defaults = &r.defaults;
+    vs.clock = &r.clock;
+    vs.scheduler = &r.clock;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    TakeDisplayFeed feed(vm, *r.status);
+    QList<TakeDisplayState> seen;
+    connect(&feed, &TakeDisplayFeed::stateDelivered, this, [&](const TakeDisplayState &s) { seen << s; });
+    vm.setIsRecording(true);
+    r.status->setKeyReleased(true);
+    QVERIFY(seen.isEmpty());   // delivered asynchronously
+    QCoreApplication::processEvents();
+    QCOMPARE(seen.size(), 3);   // the initial state and one per change
+    QVERIFY(!seen[0].recording);
+    QVERIFY(seen[1].recording && !seen[1].keyReleased);
+    QVERIFY(seen[2].recording && seen[2].keyReleased);
+}
+
+VANTORIX_TEST(tst_FloatingBarStatus)
+#include "tst_FloatingBarStatus.moc"

@@ -1,0 +1,251 @@
+// The painted surfaces at a fixed time and seed, compared with reference
+// PNGs: the bar in every mode, the island in each phase on a faked 185 × 32
+// notch, a compact and an island card, and the glow.
+
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarController.h"
+#include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/IslandNotificationModel.h"
+#include "floatingbar/NotchIslandModel.h"
+#include "floatingbar/ScreenGlowModel.h"
+#include "floatingbar/views/GlowWindow.h"
+#include "floatingbar/views/IslandWindow.h"
+#include "floatingbar/views/NotificationCardWindow.h"
+#include "floatingbar/views/RecordingWindow.h"
+
+#include "../SurfaceRig.h"
+#include "ReferenceImages.h"
+#include "support/TestRunner.h"
+
+#include <memory/MemoryWindowSurfaces.h>
+
+#include <QPainter>
+#include <QTest>
+
+namespace {
+struct BarViewRig : SurfaceRig {
+    FloatingBarFocusCoordinator focus;
+    MemoryWindowSurfaces surfaces;
+    std::unique_ptr<FloatingBarController> controller;
+    std::unique_ptr<RecordingWindow> window;
+    explicit BarViewRig(const QString &placement = QStringLiteral("bottom")) : SurfaceRig(placement)
+    {
+        FloatingBarController::Services s;
+        s.viewModel = vm.get();
+        s.status = status.get();
+        s.focus = &focus;
+        s.screens = &screens;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        controller = std::make_unique<FloatingBarController>(s);
+        RecordingWindow::Services w;
+        w.controller = controller.get();
+        w.viewModel = vm.get();
+        w.status = status.get();
+        w.focus = &focus;
+        w.screens = &screens;
+        w.surfaces = &surfaces;
+        w.clock = &clock;
+        w.holdKeys = [] { return QStringList{QStringLiteral("fn"), QStringLiteral("⌃")}; };
+        window = std::make_unique<RecordingWindow>(w);
+        window->resize(300, 84);
+    }
+    QImage render()
+    {
+        clock.advance(1000);   // past the content's fade-in
+        return window->grab().toImage();
+    }
+};
+} // namespace
+
+class tst_SurfaceViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void bar_data();
+    void bar();
+    void island_data();
+    void island();
+    void cards();
+    void glow();
+};
+
+void tst_SurfaceViews::bar_data()
+{
+    QTest::addColumn<QString>("state");
+    for (const char *s : {"idle", "hover", "signIn", "allowAccess", "recording", "recordingChat", "recordingTranslated",
+                          "working", "flashTyped", "flashLimitReached", "demo", "activeRecordingMode", "commandExecuted",
+                          "webCommand", "standAside"})
+        QTest::newRow(s) << QString::fromLatin1(s);
+}
+
+void tst_SurfaceViews::bar()
+{
+    QFETCH(QString, state);
+    BarViewRig r(state == "standAside" ? QStringLiteral("glow") : QStringLiteral("bottom"));
+    r.vm->setAudioLevel(0.6f);
+    if (state == "hover")
+        r.status->setHovered(true);
+    if (state == "signIn") {
+        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.status->refresh();
+    }
+    if (state == "allowAccess") {
+        r.microphone = false;
+        r.status->refresh();
+    }
+    if (state == "recording" || state == "recordingChat" || state == "recordingTranslated" || state == "standAside")
+        r.vm->setIsRecording(true);
+    if (state == "recordingChat")
+        r.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+    if (state == "recordingTranslated") {
+        r.vm->setTranslationEnabled(true);
+        r.vm->setSelectedTranslationLanguage(QStringLiteral("es"));
+    }
+    if (state == "working")
+        r.vm->setIsTranscribing(true);
+    if (state == "flashTyped")
+        r.status->flash(TakeFlash::Typed);
+    if (state == "flashLimitReached")
+        r.status->flash(TakeFlash::LimitReached);
+    if (state == "demo")
+        r.status->showDemo(10);
+    if (state == "activeRecordingMode") {
+        r.vm->activeRecordingTitle = QStringLiteral("Weekly planning with the design team");
+        r.vm->setIsActiveRecordingMode(true);
+    }
+    if (state == "commandExecuted")
+        r.vm->flashExecutedCommand(QStringLiteral("globe"), QColor(QStringLiteral("#22aa66")), std::nullopt, 30);
+    if (state == "webCommand") {
+        VoiceCommand c;
+        c.id = QStringLiteral("search");
+        c.iconColor = QStringLiteral("#ff7700");
+        r.vm->presentPendingWebCommand(c);
+    }
+    for (int i = 0; i < 12; ++i)
+        r.window->stepMeters();
+    const QString name = QStringLiteral("bar-") + state;
+    QCOMPARE(bardisplaymode::name(r.controller->displayMode()),
+             state == "hover" ? QStringLiteral("idle")
+             : state.startsWith("recording") ? QStringLiteral("recording") : state);
+    const QString difference = referenceimages::check(name, r.render());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SurfaceViews::island_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::newRow("listening") << int(NotchIslandPhase::Listening);
+    QTest::newRow("writing") << int(NotchIslandPhase::Writing);
+    QTest::newRow("typed") << int(NotchIslandPhase::Typed);
+    QTest::newRow("limitReached") << int(NotchIslandPhase::LimitReached);
+}
+
+void tst_SurfaceViews::island()
+{
+    QFETCH(int, phase);
+    SurfaceRig r(QStringLiteral("notch"), true);
+    MemoryWindowSurfaces surfaces;
+    NotchIslandModel model(r.clock.now());
+    model.setNotch(NotchGeometry{QRectF(0, 0, 1512, 982), 185, 32});
+    model.setPhase(NotchIslandPhase(phase));
+    r.vm->setAudioLevel(0.5f);
+    IslandWindow::Services s;
+    s.model = &model;
+    s.viewModel = r.vm.get();
+    s.status = r.status.get();
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    IslandWindow w(s);
+    w.setFrame(QRectF(1512 / 2.0 - 202.5, 982 - 48, 405, 48));
+    model.setOpen(true);
+    for (int i = 0; i < 10; ++i)
+        w.stepMeter();
+    r.clock.advance(75 * 1000);   // 1:15 into the take
+    QCOMPARE(w.openness(), 1.0);
+    const islandpainter::IslandScene scene = w.scene();
+    QCOMPARE(scene.size.openWidth, 185 + 2 * scene.size.wing + 12);
+    const QString difference =
+        referenceimages::check(QStringLiteral("island-") + QString::fromLatin1(QTest::currentDataTag()), w.grab().toImage());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SurfaceViews::cards()
+{
+    SurfaceRig r;
+    MemoryWindowSurfaces surfaces;
+    NotificationCardWindow::Services s;
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    NotificationCardContent content;
+    content.message = QStringLiteral("Auto Enter sent your message in the chat window of the browser");
+    content.actionTitle = QStringLiteral("Undo");
+    content.secondaryTitle = QStringLiteral("Settings");
+    QImage icon(46, 46, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(40, 120, 240));
+    content.icon = icon;
+    NotificationCardSpec compact;
+    compact.width = 400;
+    NotificationCardWindow card(s, content, {}, compact);
+    card.resize(400, 52);
+    // The secondary button stands left of the primary one; the close button last.
+    QVERIFY(card.secondaryButtonRect().right() < card.actionButtonRect().left());
+    QVERIFY(card.actionButtonRect().right() < card.closeButtonRect().left());
+    QVERIFY(card.elidedMessage().contains(QChar(0x2026)));   // cut in the middle
+    QVERIFY(card.elidedMessage().startsWith(QStringLiteral("Auto")));
+    QString difference = referenceimages::check(QStringLiteral("card-compact"), card.grab().toImage());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    IslandNotificationModel model;
+    NotificationCardSpec islandSpec;
+    islandSpec.kind = NotificationCardKind::Island;
+    islandSpec.width = 405;
+    islandSpec.height = 78;
+    islandSpec.notchWidth = 185;
+    islandSpec.island = &model;
+    content.secondaryTitle.reset();
+    NotificationCardWindow islandCard(s, content, {}, islandSpec);
+    islandCard.resize(405, 78);
+    model.setOpen(true);
+    r.clock.advance(1000);
+    difference = referenceimages::check(QStringLiteral("card-island"), islandCard.grab().toImage());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SurfaceViews::glow()
+{
+    SurfaceRig r(QStringLiteral("glow"));
+    MemoryWindowSurfaces surfaces;
+    ScreenGlowModel model;
+    GlowWindow::Services s;
+    s.model = &model;
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    GlowWindow w(s);
+    model.setLevel(0.5);
+    model.setOn(true);
+    r.clock.advance(1000);
+    QCOMPARE(w.depth(0), 30 + 84 * 0.5);
+    QImage image(480, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        w.paintGlow(p, QSizeF(image.size()), 100.0);
+    }
+    QString difference = referenceimages::check(QStringLiteral("glow-listening"), image);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    model.setPhase(ScreenGlowPhase::Working);
+    model.setChat(true);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        w.paintGlow(p, QSizeF(image.size()), 100.0);
+    }
+    difference = referenceimages::check(QStringLiteral("glow-working-chat"), image);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+VANTORIX_TEST(tst_SurfaceViews)
+#include "tst_SurfaceViews.moc"
