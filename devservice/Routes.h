@@ -14,6 +14,7 @@ void installTranscriptions(DevService &service); // history, audio address, dele
 void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
+void installUpdates(DevService &service);        // the update feed and its archive (web origin)
 void installControl(DevService &service);        // "/__control/...", only with testControl
 } // namespace routes
 } // namespace devservice

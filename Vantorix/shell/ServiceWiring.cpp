@@ -50,12 +50,25 @@ void purgeOldTakes()
 DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
 
 DictationShell::DictationShell(ContentViewModel::Services services)
-    : viewModel(std::make_unique<ContentViewModel>(std::move(services))),
-      router(std::make_unique<TranscriptRouter>(*viewModel, insertion, TranscriptRouter::Hooks{})),
-      takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
+    : DictationShell(std::move(services), TakeControl::Hooks{})
 {
+    connectHooks();
+}
+
+void DictationShell::connectHooks()
+{
+    if (m_hooksConnected)
+        return;
+    m_hooksConnected = true;
     // No deferred pastes exist while the insertion side is the memory target.
     connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+}
+
+DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks)
+    : viewModel(std::make_unique<ContentViewModel>(std::move(services))),
+      router(std::make_unique<TranscriptRouter>(*viewModel, insertion, TranscriptRouter::Hooks{})),
+      takeControl(std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks)))
+{
     viewModel->playStartCue = [] { DictationSounds::shared().playStart(); };
 
     ContentViewModel *vm = viewModel.get();

@@ -7,12 +7,12 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
 #include "shell/HotkeyWiring.h"
+#include "pipeline/TakeControl.h"
 
 #include <QString>
 #include <memory>
 
 class TranscriptRouter;
-class TakeControl;
 class UnsentResender;
 
 namespace wiring {
@@ -37,7 +37,14 @@ struct DictationShell {
     DictationShell();
     // The same pipeline over other collaborators (a test's clock or socket).
     explicit DictationShell(ContentViewModel::Services services);
+    // The tray application's pipeline: the take keys' handlers get the
+    // shell's hooks, and the view model's callbacks wait for connectHooks(),
+    // which the launch sequence calls at its own step.
+    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks);
     ~DictationShell();
+    // Installs the view model's callbacks (finished and partial transcripts,
+    // idle capture, session invalidation); once.
+    void connectHooks();
     DictationShell(const DictationShell &) = delete;
     DictationShell &operator=(const DictationShell &) = delete;
 
@@ -49,6 +56,9 @@ struct DictationShell {
     std::unique_ptr<UnsentResender> resender;
     // The global hot keys, leading to takeControl.
     std::unique_ptr<HotkeyWiring> hotkeys;
+
+private:
+    bool m_hooksConnected = false;
 };
 
 }
