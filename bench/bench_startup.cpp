@@ -7,6 +7,7 @@
 #include "ProcessStatus.h"
 
 #include "devservice/DevService.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -52,7 +53,7 @@ int bareTray(int argc, char **argv)
     QApplication app(argc, argv);
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::blue);
-    QSystemTrayIcon icon(QIcon(pixmap));
+    QSystemTrayIcon icon{QIcon(pixmap)};
     icon.show();
     std::printf("ready\n");
     std::fflush(stdout);
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
     devservice::DevService::Options options;
     options.testControl = true;
     devservice::DevService service(options);
+    devservice::TranscriptionSocketServer::install(service);
     if (!service.start()) {
         std::fprintf(stderr, "the stand-in did not start\n");
         return 1;

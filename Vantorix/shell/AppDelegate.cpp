@@ -631,3 +631,50 @@ void AppDelegate::showSettings()
     m_roles.windowManager->showMainWindow();
     m_env.notifications->post(QStringLiteral("OpenSettingsTab"));
 }
+
+std::optional<AppDelegate::DictionaryRequest> &AppDelegate::pendingDictionaryRequest()
+{
+    static std::optional<DictionaryRequest> request;
+    return request;
+}
+
+void AppDelegate::openDictionaryPage(DictionaryAction action)
+{
+    std::optional<QString> prefill;
+    if (action != DictionaryAction::Open && m_hooks.selectedTextForDictionary) {
+        if (const std::optional<QString> selection = m_hooks.selectedTextForDictionary()) {
+            QString text = action == DictionaryAction::AddShortcut ? selection->trimmed()
+                                                                   : selection->simplified();
+            if (!text.isEmpty()) {
+                verboseLog(log(QStringLiteral("Dictionary add prefilled from selection (%1 chars)").arg(text.size())));
+                prefill = text;
+            }
+        }
+    }
+    pendingDictionaryRequest() = DictionaryRequest{action, prefill};
+    m_roles.windowManager->showMainWindow();
+    m_env.notifications->post(QStringLiteral("VantorixOpenDictionaryPage"));
+}
+
+namespace {
+bool clipboardOnMain(const QString &operation)
+{
+    AppDelegate *d = AppDelegate::shared();
+    return !d || d->clipboardOperation(operation);
+}
+}
+
+bool AppDelegate::clipboardOperation(const QString &operation)
+{
+    if (!m_hooks.clipboardOperation) {
+        shellroles::logNotAvailable(QStringLiteral("clipboard feature"));
+        return true;
+    }
+    return m_hooks.clipboardOperation(operation);
+}
+
+bool AppDelegate::showClipboardHistoryOnMain() { return clipboardOnMain(QStringLiteral("showPanel")); }
+bool AppDelegate::showClipboardAIPanelOnMain() { return clipboardOnMain(QStringLiteral("showAIPanel")); }
+bool AppDelegate::closeClipboardPanelsOnMain() { return clipboardOnMain(QStringLiteral("closePanels")); }
+bool AppDelegate::hideClipboardHistoryOnMain() { return clipboardOnMain(QStringLiteral("hidePanel")); }
+bool AppDelegate::pasteClipboardSelectionOnMain() { return clipboardOnMain(QStringLiteral("paste")); }

@@ -101,6 +101,11 @@ public:
         std::function<void()> showActionsPanel;
         std::function<void()> refreshPlanStore;
         std::function<void(const VantorixConnectSession &, const QString &email)> handleSignedIn;
+        // The selected text of the focused field of another application, when
+        // Accessibility allows and the field is not a password field.
+        std::function<std::optional<QString>()> selectedTextForDictionary;
+        // The clipboard feature's panels (none: "not available", the call answers true).
+        std::function<bool(const QString &operation)> clipboardOperation;
         // User-initiated update check; the sentence to show when it has one.
         std::function<void(std::function<void(const QString &)> tell)> checkForUpdates;
     };
@@ -166,6 +171,23 @@ public:
     void showFloatingBar();
     void openPermissionsSettings();
     void openDesktopWindow();
+    // The Dictionary page, prefilled from the selection when adding.
+    enum class DictionaryAction { Open, Add, AddShortcut };
+    void openDictionaryPage(DictionaryAction action);
+    struct DictionaryRequest {
+        DictionaryAction action = DictionaryAction::Open;
+        std::optional<QString> prefill;
+    };
+    // Read and reset by the Dictionary page when it appears.
+    static std::optional<DictionaryRequest> &pendingDictionaryRequest();
+    // Clipboard panels for code without a reference to the delegate; each
+    // answers true when it could not act (no delegate or no clipboard feature).
+    static bool showClipboardHistoryOnMain();
+    static bool showClipboardAIPanelOnMain();
+    static bool closeClipboardPanelsOnMain();
+    static bool hideClipboardHistoryOnMain();
+    static bool pasteClipboardSelectionOnMain();
+    bool clipboardOperation(const QString &operation);
     void showSettings();   // Ctrl+,
 
     // ---- the updater's two questions ----------------------------------------------

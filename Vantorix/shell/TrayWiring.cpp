@@ -6,6 +6,7 @@
 #include "api/RuntimeConfigManager.h"
 #include "audio/UnsentRecordings.h"
 #include "clipboard/core/ProjectsStore.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
@@ -61,7 +62,7 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
                 const UpdateEngine::CheckResult result = co_await engine->check();
                 tell(result.message);
             };
-            run(engine, std::move(tell));
+            startDetached(run(engine, std::move(tell)), QStringLiteral("[Updater] check"));
         };
         h.startUpdater = [engine] {
             if (!engine)
@@ -74,7 +75,7 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
                 if (engine)
                     co_await engine->check();
             };
-            run(engine);
+            startDetached(run(engine), QStringLiteral("[Updater] check"));
         };
     }
     return h;

@@ -3,6 +3,7 @@
 #include "shell/UpdatePackage.h"
 #include "shell/UpdaterDelegate.h"
 
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include <QCoreApplication>
@@ -90,8 +91,11 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
     const QString version = update->version;
     const QByteArray bytes = *archive;
     m_delegate.holdInstall([self, version, bytes] {
-        if (self)
-            self->install(version, bytes);
+        auto run = [](QPointer<UpdateEngine> engine, QString version, QByteArray bytes) -> QCoro::Task<void> {
+            if (engine)
+                co_await engine->install(version, bytes);
+        };
+        startDetached(run(self, version, bytes), QStringLiteral("[Updater] install"));
     });
     co_return CheckResult{Outcome::Held, QStringLiteral("Vantorix %1 will install when you are not using it.").arg(version),
                           version};

@@ -413,6 +413,51 @@ private Q_SLOTS:
         QVERIFY(h.updater->isBusy());
     }
 
+    void dictionaryPagePrefill_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("selection");   // "-": no readable selection (password field, no trust)
+        QTest::addColumn<QString>("prefill");     // "-": none
+        using A = AppDelegate::DictionaryAction;
+        QTest::newRow("add joins the words") << int(A::Add) << "  two   words \n" << "two words";
+        QTest::newRow("shortcut keeps the inner spacing") << int(A::AddShortcut) << "  two   words \n" << "two   words";
+        QTest::newRow("open takes no selection") << int(A::Open) << "two words" << "-";
+        QTest::newRow("password field") << int(A::Add) << "-" << "-";
+        QTest::newRow("empty selection") << int(A::Add) << "   " << "-";
+    }
+    void dictionaryPagePrefill()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, selection);
+        QFETCH(QString, prefill);
+        platform::MemoryServices services;
+        Recorder rec;
+        FakeWindows windows(rec);
+        AppDelegate::Roles roles;
+        roles.windowManager = &windows;
+        AppDelegate::Hooks hooks;
+        hooks.selectedTextForDictionary = [selection]() -> std::optional<QString> {
+            if (selection == QLatin1String("-"))
+                return std::nullopt;
+            return selection;
+        };
+        AppDelegate::Environment env;
+        env.scheduler = &services.clock();
+        AppDelegate delegate(roles, hooks, env);
+        int posted = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("VantorixOpenDictionaryPage"), &context,
+                                                    [&](const Notification &) { ++posted; });
+        delegate.openDictionaryPage(AppDelegate::DictionaryAction(action));
+        const auto request = AppDelegate::pendingDictionaryRequest();
+        QVERIFY(request);
+        QCOMPARE(int(request->action), action);
+        QCOMPARE(request->prefill.value_or(QStringLiteral("-")), prefill);
+        QCOMPARE(rec.calls, QStringList{"desktop window"});
+        QCOMPARE(posted, 1);
+        QVERIFY(AppDelegate::showClipboardHistoryOnMain());   // no clipboard feature: could not act
+    }
+
     void restartStartsTheNextInstanceWithThisPid()
     {
         platform::MemoryServices services;

@@ -84,6 +84,7 @@ App::App()
     devservice::DevService::Options options;
     options.testControl = true;
     m_service = std::make_unique<devservice::DevService>(options);
+    m_socket = devservice::TranscriptionSocketServer::install(*m_service);
 }
 
 App::~App() { stop(); }

@@ -4,6 +4,7 @@
 // verbose log, and drives the screen with xdotool.
 
 #include "devservice/DevService.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 
 #include <QProcess>
 #include <QRect>
@@ -28,6 +29,7 @@ public:
     App();
     ~App();
     devservice::DevService &service() { return *m_service; }
+    devservice::TranscriptionSocketServer &socket() { return *m_socket; }
     // Signs in (settings and keyring of this run) and starts the program.
     bool start(const QStringList &extra = {});
     // Waits for a line of the verbose log.
@@ -39,6 +41,7 @@ public:
 
 private:
     std::unique_ptr<devservice::DevService> m_service;
+    devservice::TranscriptionSocketServer *m_socket = nullptr;
     QProcess m_process;
 };
 
