@@ -25,7 +25,7 @@ endfunction()
 # VANTORIX_TEST(Class); the generated main runs them all, or those named on the
 # command line (tst_x ClassA ClassB -- <QtTest options>).
 function(vantorix_test_suite name)
-    cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LINKS;ENV;WRAP" ${ARGN})
     set(exe tst_${name})
     set(main ${CMAKE_CURRENT_BINARY_DIR}/${exe}_main.cpp)
     if(ARG_GUI)
@@ -60,7 +60,8 @@ function(vantorix_test_suite name)
         message(FATAL_ERROR "${exe}: no VANTORIX_TEST(Class) in its sources")
     endif()
     foreach(cls IN LISTS classes)
-        add_test(NAME ${name}.${cls} COMMAND ${exe} ${cls})
+        # WRAP: a command the test runs inside (a private desktop, a session bus …).
+        add_test(NAME ${name}.${cls} COMMAND ${ARG_WRAP} $<TARGET_FILE:${exe}> ${cls})
         set_tests_properties(${name}.${cls} PROPERTIES
             LABELS ${ARG_LABEL}
             TIMEOUT ${ARG_TIMEOUT}

@@ -134,6 +134,7 @@ DevService::~DevService()
 void DevService::installCoreRoutes()
 {
     routes::installAuth(*this);
+    routes::installUpdates(*this);
     routes::installAccount(*this);
     routes::installWebLogin(*this);
     routes::installChat(*this);

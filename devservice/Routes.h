@@ -15,6 +15,7 @@ void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
 void installWebLogin(DevService &service);       // the web sign-in page on the web port
+void installUpdates(DevService &service);        // the update feed and its archive (web origin)
 void installControl(DevService &service);        // "/__control/...", only with testControl
 } // namespace routes
 } // namespace devservice

@@ -77,15 +77,28 @@ ContentViewModel::Services withVoiceShortcuts(ContentViewModel::Services service
 }
 
 DictationShell::DictationShell(ContentViewModel::Services services)
+    : DictationShell(std::move(services), TakeControl::Hooks{})
+{
+    connectHooks();
+}
+
+void DictationShell::connectHooks()
+{
+    if (m_hooksConnected)
+        return;
+    m_hooksConnected = true;
+    connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+    insertion->connectPipeline(*viewModel);
+}
+
+DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks)
     : voiceShortcuts(std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
                                                          services.clock ? *services.clock : Clock::shared())),
       viewModel(std::make_unique<ContentViewModel>(withVoiceShortcuts(services, voiceShortcuts.get()))),
       insertion(std::make_unique<InsertionSide>(*viewModel)),
       router(std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks())),
-      takeControl(std::make_unique<TakeControl>(viewModel.get(), TakeControl::Hooks{}))
+      takeControl(std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks)))
 {
-    connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
-    insertion->connectPipeline(*viewModel);
     viewModel->playStartCue = [] {
         if (DictationSounds::isEnabled())
             DictationSounds::shared().playStart();

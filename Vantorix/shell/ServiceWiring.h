@@ -8,22 +8,19 @@
 #include "pipeline/InsertionTarget.h"
 #include "shell/HotkeyWiring.h"
 #include "shell/InsertionWiring.h"
+#include "pipeline/TakeControl.h"
 
 #include <QString>
 #include <memory>
 
 class TranscriptRouter;
-class TakeControl;
 class UnsentResender;
 class VoiceShortcutList;
 
 namespace wiring {
-class FloatingSurfaces;
-}
-
-namespace wiring {
 
 class AccountShell;
+class FloatingSurfaces;
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
@@ -47,7 +44,14 @@ struct DictationShell {
     DictationShell();
     // The same pipeline over other collaborators (a test's clock or socket).
     explicit DictationShell(ContentViewModel::Services services);
+    // The tray application's pipeline: the take keys' handlers get the
+    // shell's hooks, and the view model's callbacks wait for connectHooks(),
+    // which the launch sequence calls at its own step.
+    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks);
     ~DictationShell();
+    // Installs the view model's callbacks (finished and partial transcripts,
+    // idle capture, session invalidation); once.
+    void connectHooks();
     DictationShell(const DictationShell &) = delete;
     DictationShell &operator=(const DictationShell &) = delete;
 
@@ -72,6 +76,9 @@ struct DictationShell {
     std::unique_ptr<AccountShell> account;
     // The bar, island, glow and cards that show the takes.
     std::unique_ptr<FloatingSurfaces> surfaces;
+
+private:
+    bool m_hooksConnected = false;
 };
 
 }

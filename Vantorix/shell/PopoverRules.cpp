@@ -1,0 +1,166 @@
+#include "shell/PopoverRules.h"
+
+#include "transcription/DictationLanguages.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace popoverrules {
+
+bool looksLikeErrorMessage(const QString &text)
+{
+    static const QStringList prefixes{
+        QStringLiteral("Error"),
+        QStringLiteral("Network error"),
+        QStringLiteral("API Error"),
+        QStringLiteral("Invalid response"),
+        QStringLiteral("Quota exceeded"),
+        QStringLiteral("Daily limit reached"),
+        QStringLiteral("Authentication required"),
+        QStringLiteral("Server error"),
+        QStringLiteral("No response received"),
+        QStringLiteral("Failed to parse response"),
+    };
+    for (const QString &p : prefixes)
+        if (text.startsWith(p))
+            return true;
+    return false;
+}
+
+std::optional<QString> lastDictationText(const QString &transcriptionText)
+{
+    const QString text = transcriptionText.trimmed();
+    if (text.isEmpty() || looksLikeErrorMessage(text))
+        return std::nullopt;
+    return text;
+}
+
+QString formatCallDuration(double seconds)
+{
+    const qint64 s = seconds > 0 ? qint64(seconds) : 0;
+    const qint64 h = s / 3600, m = (s % 3600) / 60, sec = s % 60;
+    if (h == 0)
+        return QString::asprintf("%02lld:%02lld", m, sec);
+    return QString::asprintf("%lld:%02lld:%02lld", h, m, sec);
+}
+
+double badgeDotDiameter(double iconHeight) { return std::max(0.45 * iconHeight, 7.0); }
+
+QList<QPair<QString, QString>> orderedLanguages(const QStringList &selection, const QStringList &userLanguages)
+{
+    QList<QPair<QString, QString>> all;
+    for (const auto &row : dictationLanguageTable())
+        if (row.first != QLatin1String("auto"))
+            all << qMakePair(row.first, row.second);
+    QStringList pinned;
+    for (const QString &c : selection + userLanguages)
+        if (!pinned.contains(c))
+            pinned << c;
+    QList<QPair<QString, QString>> result;
+    QSet<QString> used;
+    for (const QString &code : pinned) {
+        for (const auto &entry : all)
+            if (entry.first == code) {
+                result << entry;
+                used.insert(code);
+                break;
+            }
+    }
+    QList<QPair<QString, QString>> rest;
+    for (const auto &entry : all)
+        if (!pinned.contains(entry.first))
+            rest << entry;
+    std::stable_sort(rest.begin(), rest.end(), [](const auto &a, const auto &b) { return a.second < b.second; });
+    return result + rest;
+}
+
+QStringList toggleLanguage(const QStringList &selection, const QString &code, int limit)
+{
+    QStringList next = selection;
+    if (next.contains(code)) {
+        next.removeAll(code);
+        return next;
+    }
+    if (next.size() >= limit)
+        return selection;
+    next << code;
+    return next;
+}
+
+QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QString>> &options, const QString &search)
+{
+    if (search.isEmpty())
+        return options;
+    QList<QPair<QString, QString>> out;
+    for (const auto &o : options)
+        if (o.second.contains(search, Qt::CaseInsensitive))
+            out << o;
+    return out;
+}
+
+int pickerListHeight(int optionCount) { return std::min(31 * optionCount, 240); }
+
+const QList<TierStop> &tierStops()
+{
+    static const QList<TierStop> stops{
+        {QStringLiteral("Fast"), QStringLiteral("vx-qwen3-asr-fast"), QStringLiteral("Qwen Fast")},
+        {QStringLiteral("Balanced"), QStringLiteral("gpt-transcribe"), QStringLiteral("GPT transcription")},
+        {QStringLiteral("Smart"), QStringLiteral("microsoft/mai-transcribe-2"),
+         QStringLiteral("Microsoft MAI-Transcribe 2")},
+    };
+    return stops;
+}
+
+int tierIndex(const QString &selection)
+{
+    for (int i = 0; i < tierStops().size(); ++i)
+        if (tierStops().at(i).code == selection)
+            return i;
+    return 1;
+}
+
+double tierDragPosition(double x, double trackWidth)
+{
+    double e = (x - 17.0) / trackWidth;
+    if (!std::isfinite(e) || e < 0)
+        e = 0;
+    if (e > 1)
+        e = 1;
+    const double f = std::round(2 * e) / 2;
+    const double pull = std::max(0.0, 1.0 - std::abs(e - f) * trackWidth / 20.0);
+    return e + (f - e) * pull * 0.22;
+}
+
+int tierReleaseIndex(double position) { return std::clamp(int(std::round(2 * position)), 0, 2); }
+
+const QStringList &commonDictationLanguages()
+{
+    static const QStringList codes{"en", "el", "es", "fr", "de", "it", "pt", "ru", "ja", "ko", "zh", "ar", "hi"};
+    return codes;
+}
+
+QStringList menuLanguageCandidates(const QStringList &selection, const QStringList &userLanguages)
+{
+    QStringList out;
+    for (const QString &c : selection + userLanguages + commonDictationLanguages())
+        if (!out.contains(c))
+            out << c;
+    return out;
+}
+
+const QList<QPair<QString, QString>> &transcriptionEngines()
+{
+    static const QList<QPair<QString, QString>> engines{
+        {QStringLiteral("server"), QStringLiteral("Server (cloud)")},
+        {QStringLiteral("appleSpeech"), QStringLiteral("Apple Speech (native)")},
+        {QStringLiteral("moonshine"), QStringLiteral("Moonshine Tiny (local)")},
+        {QStringLiteral("whisperLargeV3"), QStringLiteral("Whisper large-v3 4-bit (MLX)")},
+        {QStringLiteral("whisperTurbo"), QStringLiteral("Whisper turbo 4-bit (MLX)")},
+        {QStringLiteral("whisperKit"), QStringLiteral("WhisperKit (CoreML)")},
+    };
+    return engines;
+}
+
+} // namespace popoverrules

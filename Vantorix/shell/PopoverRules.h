@@ -1,0 +1,54 @@
+#pragma once
+// The popover's and the status menu's small decisions, as pure functions.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace popoverrules {
+
+// True when the text begins (untrimmed, case kept) with one of the service's error prefixes.
+bool looksLikeErrorMessage(const QString &text);
+// The last take's text for the popover's card, trimmed; nothing for empty or error texts.
+std::optional<QString> lastDictationText(const QString &transcriptionText);
+
+// "%02d:%02d" below an hour, else "%d:%02d:%02d"; negative counts as 0.
+QString formatCallDuration(double seconds);
+
+// The badge dot's diameter for a status icon of that height.
+double badgeDotDiameter(double iconHeight);
+
+// Languages list: the chosen codes, then the user's own, then the rest sorted by name.
+QList<QPair<QString, QString>> orderedLanguages(const QStringList &selection, const QStringList &userLanguages);
+// Ticks or unticks a code; at most `limit` codes (6 in the popover, 6 in the menu).
+QStringList toggleLanguage(const QStringList &selection, const QString &code, int limit = 6);
+// Options whose label contains the search text (case-insensitive); all when it is empty.
+QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QString>> &options, const QString &search);
+// The list's height: 31 points per option, at most 240.
+int pickerListHeight(int optionCount);
+
+// The model tier picker.
+struct TierStop {
+    QString label;
+    QString code;
+    QString name;
+};
+const QList<TierStop> &tierStops();
+int tierIndex(const QString &selection);   // 1 when the selection is none of the three
+// The knob's position (0…1) while dragging with the pointer at x over a track
+// of that width (17 points of margin each side).
+double tierDragPosition(double x, double trackWidth);
+// The stop a released drag selects (halves go to the later stop).
+int tierReleaseIndex(double position);
+
+// The common dictation languages the status menu offers after the user's own.
+const QStringList &commonDictationLanguages();
+// Status menu language candidates: the chosen, the user's own, then the common ones.
+QStringList menuLanguageCandidates(const QStringList &selection, const QStringList &userLanguages);
+
+// The engines of the "Transcription" row, in menu order (value, title).
+const QList<QPair<QString, QString>> &transcriptionEngines();
+
+} // namespace popoverrules

@@ -1,0 +1,18 @@
+#pragma once
+// The desktop entry that makes "vantorix:" and "vantorix-auth:" links start
+// this program (Exec=<program> %u), written into the user's applications
+// folder and named the handler of both schemes with xdg-mime.
+
+#include <QString>
+
+namespace urlschemes {
+
+// The entry's text for the given program.
+QString desktopEntry(const QString &program);
+
+// Writes "$XDG_DATA_HOME/applications/vantorix.desktop" when it differs and
+// asks xdg-mime (in the background) to make it the schemes' handler. False
+// when the file could not be written.
+bool registerHandler(const QString &program);
+
+} // namespace urlschemes

@@ -1,0 +1,91 @@
+#include "shell/views/LastDictationRow.h"
+
+#include <Clock.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+LastDictationRow::LastDictationRow(Scheduler *scheduler, QWidget *parent)
+    : QWidget(parent), m_scheduler(scheduler ? scheduler : &Scheduler::shared()), m_label(new QLabel(this)),
+      m_copy(new QToolButton(this))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(10);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *caption = new QLabel(QStringLiteral("Last dictation"), this);
+    QFont small = caption->font();
+    small.setPointSizeF(8);
+    caption->setFont(small);
+    column->addWidget(caption);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setWordWrap(true);
+    column->addWidget(m_label);
+    row->addLayout(column, 1);
+    row->addWidget(m_copy, 0, Qt::AlignTop);
+    m_copy->setAutoRaise(true);
+    connect(m_copy, &QToolButton::clicked, this, &LastDictationRow::copy);
+    setAutoFillBackground(false);
+    refresh();
+}
+
+void LastDictationRow::setText(const QString &text)
+{
+    m_text = text;
+    refresh();
+}
+
+void LastDictationRow::copy()
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(m_text);
+    m_copied = true;
+    refresh();
+    QPointer<LastDictationRow> self(this);
+    // Each click schedules its own reset: a click during the confirmation does not extend it.
+    m_scheduler->schedule(1400, this, [self] {
+        if (!self)
+            return;
+        self->m_copied = false;
+        self->refresh();
+    });
+}
+
+void LastDictationRow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    refresh();
+}
+
+void LastDictationRow::refresh()
+{
+    // Two lines at most, cut at the end with an ellipsis.
+    const QFontMetrics fm(m_label->font());
+    const int width = std::max(60, m_label->width());
+    QString shown;
+    QString rest = m_text;
+    for (int line = 0; line < 2 && !rest.isEmpty(); ++line) {
+        int n = 0;
+        while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= width && rest.at(n) != QLatin1Char('\n'))
+            ++n;
+        if (line == 1 && n < rest.size()) {
+            shown += fm.elidedText(rest.simplified(), Qt::ElideRight, width);
+            rest.clear();
+            break;
+        }
+        shown += rest.left(n);
+        rest = rest.mid(n).trimmed();
+        if (!rest.isEmpty() && line == 0)
+            shown += QLatin1Char('\n');
+    }
+    m_label->setText(shown);
+    m_copy->setText(m_copied ? QString::fromUtf8("✓") : QString::fromUtf8("⧉"));
+    m_copy->setToolTip(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+    m_copy->setAccessibleName(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy the last dictation"));
+}

@@ -1,0 +1,162 @@
+#include "shell/views/MenuBarView.h"
+
+#include "shell/views/FooterView.h"
+#include "shell/views/LastDictationRow.h"
+#include "shell/views/QuickSettingsView.h"
+#include "shell/views/StatusIconArt.h"
+
+#include "shell/PopoverRules.h"
+
+#include "pipeline/ContentViewModel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MenuBarView::MenuBarView(ContentViewModel *viewModel, std::function<void()> onOpenDesktopWindow, QWidget *parent)
+    : QWidget(parent), m_vm(viewModel), m_onOpenDesktopWindow(std::move(onOpenDesktopWindow))
+{
+    setFixedWidth(340);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_vm) {
+        for (auto signal : {&ContentViewModel::userEmailChanged, &ContentViewModel::accessibilityGrantedChanged,
+                            &ContentViewModel::isRecordingChanged, &ContentViewModel::transcriptionTextChanged,
+                            &ContentViewModel::selectedModelChanged, &ContentViewModel::dictationLanguagesChanged,
+                            &ContentViewModel::translationEnabledChanged,
+                            &ContentViewModel::selectedTranslationLanguageChanged,
+                            &ContentViewModel::chatModeEnabledChanged})
+            connect(m_vm, signal, this, [this] { rebuild(); });
+    }
+}
+
+QString MenuBarView::structureKey() const
+{
+    const bool signedIn = isSignedIn && isSignedIn();
+    if (!signedIn || !m_vm)
+        return QStringLiteral("out");
+    return QStringLiteral("in:%1:%2:%3")
+        .arg(m_vm->accessibilityGranted())
+        .arg(m_vm->isRecording())
+        .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value());
+}
+
+void MenuBarView::rebuild()
+{
+    const QString key = structureKey();
+    if (key == m_structure && m_content) {
+        refreshValues();
+        return;
+    }
+    m_structure = key;
+    delete m_content;
+    m_lastDictation = nullptr;
+    m_quick = nullptr;
+    m_footer = nullptr;
+    m_signIn = nullptr;
+    m_content = new QWidget(this);
+    layout()->addWidget(m_content);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(10);
+    m_signedIn = key != QLatin1String("out");
+    m_banner = false;
+    m_listening = false;
+    const QPixmap icon = QPixmap::fromImage(statusiconart::statusBarIcon(48));
+    if (!m_signedIn) {
+        auto *image = new QLabel(m_content);
+        image->setPixmap(icon);
+        column->addWidget(image, 0, Qt::AlignHCenter);
+        auto *title = new QLabel(QStringLiteral("Vantorix"), m_content);
+        QFont f = title->font();
+        f.setPointSizeF(f.pointSizeF() * 1.4);
+        f.setBold(true);
+        title->setFont(f);
+        column->addWidget(title, 0, Qt::AlignHCenter);
+        column->addWidget(new QLabel(QStringLiteral("Sign in to start dictating."), m_content), 0, Qt::AlignHCenter);
+        auto *button = new QPushButton(QStringLiteral("Sign In"), m_content);
+        button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (m_onOpenDesktopWindow)
+                m_onOpenDesktopWindow();
+        });
+        m_signIn = button;
+        column->addWidget(button);
+        finishRebuild();
+        return;
+    }
+    // Header
+    auto *header = new QHBoxLayout;
+    auto *image = new QLabel(m_content);
+    image->setPixmap(QPixmap::fromImage(statusiconart::statusBarIcon(32)));
+    header->addWidget(image);
+    auto *title = new QLabel(QStringLiteral("<b>Vantorix</b>"), m_content);
+    header->addWidget(title);
+    header->addStretch();
+    m_listening = m_vm->isRecording();
+    header->addWidget(new QLabel(m_listening ? QString::fromUtf8("● Listening") : QStringLiteral("hold dictation key"),
+                                 m_content));
+    column->addLayout(header);
+    // Accessibility banner
+    if (!m_vm->accessibilityGranted()) {
+        m_banner = true;
+        auto *banner = new QWidget(m_content);
+        banner->setStyleSheet(QStringLiteral("background: rgba(255,149,0,0.12); border: 1px solid rgba(255,149,0,0.5);"
+                                             " border-radius: 8px;"));
+        auto *row = new QHBoxLayout(banner);
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(new QLabel(QStringLiteral("<b>Accessibility Required</b>"), banner));
+        texts->addWidget(new QLabel(QStringLiteral("Needed to paste transcriptions"), banner));
+        row->addLayout(texts);
+        row->addStretch();
+        auto *open = new QPushButton(QStringLiteral("Open Settings"), banner);
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (openAccessibilityHelp)
+                openAccessibilityHelp();
+        });
+        row->addWidget(open);
+        column->addWidget(banner);
+        m_vm->refreshAccessibilityStatus();
+    }
+    if (const auto text = popoverrules::lastDictationText(m_vm->transcriptionText())) {
+        m_lastDictation = new LastDictationRow(scheduler, m_content);
+        m_lastDictation->setText(*text);
+        column->addWidget(m_lastDictation);
+    }
+    m_quick = new QuickSettingsView(m_vm, defaults, m_content);
+    if (configureQuickSettings)
+        configureQuickSettings(m_quick);
+    m_quick->refresh();
+    column->addWidget(m_quick);
+    m_footer = new FooterView(m_onOpenDesktopWindow, versionString, m_content);
+    m_footer->onQuit = [this] {
+        if (onQuit)
+            onQuit();
+    };
+    column->addWidget(m_footer);
+    finishRebuild();
+}
+
+void MenuBarView::finishRebuild()
+{
+    // Content made while the popover is open is shown at once.
+    if (isVisible())
+        m_content->show();
+    adjustSize();
+    if (window() != this)
+        window()->adjustSize();
+}
+
+void MenuBarView::refreshValues()
+{
+    if (!m_vm || !m_signedIn)
+        return;
+    if (m_lastDictation) {
+        if (const auto text = popoverrules::lastDictationText(m_vm->transcriptionText()))
+            m_lastDictation->setText(*text);
+    }
+    if (m_quick)
+        m_quick->refresh();
+}

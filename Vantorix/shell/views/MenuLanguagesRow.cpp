@@ -1,0 +1,95 @@
+#include "shell/views/MenuLanguagesRow.h"
+
+#include "shell/PopoverRules.h"
+
+#include "transcription/DictationLanguages.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+MenuLanguagesRow::MenuLanguagesRow(QWidget *parent)
+    : QWidget(parent), m_button(new QPushButton(this)), m_popup(new QWidget(this, Qt::Popup)),
+      m_list(new QListWidget(m_popup))
+{
+    setFixedHeight(35);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(9);
+    row->addWidget(new QLabel(QStringLiteral("Languages"), this));
+    row->addStretch();
+    m_button->setFlat(true);
+    m_button->setAccessibleName(QStringLiteral("Languages"));
+    row->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { toggleOpen(); });
+    auto *column = new QVBoxLayout(m_popup);
+    column->setContentsMargins(7, 7, 7, 7);
+    column->addWidget(m_list);
+    m_list->setFixedHeight(260);
+    m_popup->setFixedWidth(200);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QString code = item->data(Qt::UserRole).toString();
+        if (code.isEmpty() && item->flags() == Qt::NoItemFlags)
+            return;
+        if (code.isEmpty())
+            chooseAutoDetect();
+        else
+            toggle(code);
+    });
+    setSelection({});
+}
+
+QString MenuLanguagesRow::valueText() const { return dictationLanguagesSummary(m_selection); }
+
+void MenuLanguagesRow::setSelection(const QStringList &codes)
+{
+    m_selection = codes;
+    m_button->setText(valueText());
+    m_button->setAccessibleDescription(valueText());
+    fillList();
+}
+
+void MenuLanguagesRow::write(const QStringList &codes)
+{
+    if (codes == m_selection)
+        return;
+    setSelection(codes);
+    if (onChange)
+        onChange(codes);
+}
+
+void MenuLanguagesRow::toggle(const QString &code) { write(popoverrules::toggleLanguage(m_selection, code)); }
+
+void MenuLanguagesRow::chooseAutoDetect() { write({}); }
+
+void MenuLanguagesRow::toggleOpen()
+{
+    if (m_popup->isVisible()) {
+        m_popup->hide();
+        return;
+    }
+    m_macLanguages = userLanguages ? userLanguages() : QStringList();
+    fillList();
+    m_popup->move(m_button->mapToGlobal(QPoint(m_button->width(), 0)));
+    m_popup->show();
+}
+
+void MenuLanguagesRow::fillList()
+{
+    m_list->clear();
+    const QString tick = QString::fromUtf8("  ✓");
+    auto *autoItem = new QListWidgetItem(QStringLiteral("Auto-detect") + (m_selection.isEmpty() ? tick : QString()));
+    autoItem->setData(Qt::UserRole, QString());
+    m_list->addItem(autoItem);
+    auto *divider = new QListWidgetItem(QString());
+    divider->setFlags(Qt::NoItemFlags);
+    divider->setSizeHint(QSize(1, 7));
+    m_list->addItem(divider);
+    for (const auto &entry : popoverrules::orderedLanguages(m_selection, m_macLanguages)) {
+        auto *item = new QListWidgetItem(entry.second + (m_selection.contains(entry.first) ? tick : QString()));
+        item->setData(Qt::UserRole, entry.first);
+        m_list->addItem(item);
+    }
+}

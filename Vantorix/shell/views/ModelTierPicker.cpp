@@ -1,0 +1,154 @@
+#include "shell/views/ModelTierPicker.h"
+
+#include "shell/PopoverRules.h"
+
+#include "transcription/TranscriptionModelPicker.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QColor kAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+constexpr double kTrackTop = 0, kTrackHeight = 34, kLabelTop = 43, kLabelHeight = 22;
+}
+
+ModelTierPicker::ModelTierPicker(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumHeight(65);
+    setAccessibleName(QStringLiteral("Transcription model"));
+}
+
+void ModelTierPicker::setSelection(const QString &code)
+{
+    if (m_selection == code)
+        return;
+    m_selection = code;
+    setToolTip(popoverrules::tierStops().at(selectedIndex()).name);
+    update();
+}
+
+int ModelTierPicker::selectedIndex() const { return popoverrules::tierIndex(m_selection); }
+
+double ModelTierPicker::position() const { return m_dragPosition.value_or(selectedIndex() * 0.5); }
+
+double ModelTierPicker::trackWidth() const { return std::max(1.0, width() - 34.0); }
+
+void ModelTierPicker::select(int index)
+{
+    index = std::clamp(index, 0, 2);
+    m_dragPosition.reset();
+    setSelection(popoverrules::tierStops().at(index).code);
+    // Recorded again even when it was already the selection.
+    TranscriptionModelPickerModel::selectModel(m_selection);
+    if (onSelect)
+        onSelect(m_selection);
+    update();
+}
+
+QRectF ModelTierPicker::labelRect(int index) const
+{
+    const QString label = popoverrules::tierStops().at(index).label;
+    const double w = fontMetrics().horizontalAdvance(label) + 8;
+    const double x = index == 0 ? 0 : index == 1 ? (width() - w) / 2 : width() - w;
+    return {x, kLabelTop, w, kLabelHeight};
+}
+
+void ModelTierPicker::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double tw = trackWidth();
+    const double pos = position();
+    const double knobX = tw * pos + 17;
+    const QRectF track(0, kTrackTop + (kTrackHeight - 27) / 2, width(), 27);
+    QPainterPath capsule;
+    capsule.addRoundedRect(track, 13.5, 13.5);
+    p.fillPath(capsule, QColor(128, 128, 128, 100));
+    p.save();
+    p.setClipPath(capsule);
+    p.fillRect(QRectF(0, track.top(), knobX, track.height()), kAccent);
+    p.restore();
+    for (int i = 0; i < 3; ++i) {
+        const double s = 0.5 * i;
+        const double cx = s * tw + 17;
+        const QColor c = pos > s ? QColor(255, 255, 255, 140) : QColor(128, 128, 128, 153);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(cx, track.center().y()), 3, 3);
+    }
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    p.drawEllipse(QPointF(knobX, kTrackTop + kTrackHeight / 2), 17, 17);
+    if (hasFocus() && m_keyboardAdjusting) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kAccent, 2));
+        p.drawRoundedRect(QRectF(-4, kTrackTop - 4, width() + 8, kTrackHeight + 8).adjusted(1, 1, -1, -1), 20, 20);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QFont f = font();
+        f.setPointSizeF(8.5);
+        f.setBold(i == selectedIndex());
+        p.setFont(f);
+        p.setPen(i == selectedIndex() ? kAccent : palette().color(QPalette::PlaceholderText));
+        p.drawText(labelRect(i), Qt::AlignCenter, popoverrules::tierStops().at(i).label);
+    }
+}
+
+void ModelTierPicker::mousePressEvent(QMouseEvent *e)
+{
+    const QPointF at = e->position();
+    for (int i = 0; i < 3; ++i)
+        if (labelRect(i).contains(at)) {
+            select(i);
+            m_pressOnTrack = false;
+            return;
+        }
+    m_pressOnTrack = at.y() <= kTrackTop + kTrackHeight;
+    if (m_pressOnTrack)
+        mouseMoveEvent(e);
+}
+
+void ModelTierPicker::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_pressOnTrack)
+        return;
+    m_keyboardAdjusting = false;
+    m_dragPosition = popoverrules::tierDragPosition(e->position().x(), trackWidth());
+    update();
+}
+
+void ModelTierPicker::mouseReleaseEvent(QMouseEvent *)
+{
+    if (!m_pressOnTrack)
+        return;
+    m_pressOnTrack = false;
+    select(popoverrules::tierReleaseIndex(position()));
+}
+
+void ModelTierPicker::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        m_keyboardAdjusting = true;
+        select(selectedIndex() + 1);
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        m_keyboardAdjusting = true;
+        select(selectedIndex() - 1);
+        return;
+    case Qt::Key_Escape:
+        m_dragPosition.reset();
+        update();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}

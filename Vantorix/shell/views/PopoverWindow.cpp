@@ -1,0 +1,58 @@
+#include "shell/views/PopoverWindow.h"
+
+#include "shell/views/MenuBarView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+PopoverWindow::PopoverWindow(MenuBarView *content, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_content(content)
+{
+    setObjectName(QStringLiteral("VantorixPopover"));
+    setWindowTitle(QStringLiteral("Vantorix Panel"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(this);
+    layout->addWidget(content);
+    setAutoFillBackground(true);
+}
+
+void PopoverWindow::show()
+{
+    m_content->rebuild();
+    adjustSize();
+    const QRect icon = anchor ? anchor() : QRect();
+    QPoint at = icon.isValid() ? QPoint(icon.center().x() - width() / 2, icon.bottom() + 4) : QCursor::pos();
+    if (QScreen *screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : QCursor::pos())) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + height() > area.bottom() && icon.isValid())
+            at.setY(icon.top() - height() - 4);
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    }
+    move(at);
+    QWidget::show();
+    raise();
+    activateWindow();
+}
+
+void PopoverWindow::close(bool)
+{
+    hide();
+}
+
+void PopoverWindow::hideEverything()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+}
+
+void PopoverWindow::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    if (onClosed)
+        onClosed();
+}

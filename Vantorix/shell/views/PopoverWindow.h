@@ -1,0 +1,34 @@
+#pragma once
+// The popover: a frameless tool window under the status item (else at the
+// pointer) holding the popover's content; it takes the keyboard focus.
+
+#include "shell/ShellRoles.h"
+
+#include <QRect>
+#include <QWidget>
+#include <functional>
+
+class MenuBarView;
+
+class PopoverWindow : public QWidget, public shellroles::Popover {
+    Q_OBJECT
+public:
+    explicit PopoverWindow(MenuBarView *content, QWidget *parent = nullptr);
+
+    bool isShown() const override { return isVisible(); }
+    void show() override;
+    void close(bool animated) override;
+    void hideEverything() override;
+
+    // The status item's place on screen, when known.
+    std::function<QRect()> anchor;
+    // Runs after every close, also the ones the window does itself.
+    std::function<void()> onClosed;
+    MenuBarView *content() const { return m_content; }
+
+protected:
+    void hideEvent(QHideEvent *) override;
+
+private:
+    MenuBarView *m_content;
+};

@@ -1,0 +1,137 @@
+#include "shell/views/QuickSettingsView.h"
+
+#include "shell/views/MenuLanguagesRow.h"
+#include "shell/views/MenuPickerRow.h"
+#include "shell/views/ModelTierPicker.h"
+
+#include "shell/ShellSettings.h"
+
+#include "pipeline/ContentViewModel.h"
+
+#include <UserDefaults.h>
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+struct Choice {
+    const char *placement;
+    const char *title;
+    const char *tooltip;
+};
+const Choice kChoices[] = {
+    {"bottom", "Floating",
+     "A take shows in the bar at the bottom of the screen, notifications at the top right. Click to see it."},
+    {"notch", "Island",
+     "A take grows left and right of the camera notch, and notifications drop from it. Click to see it."},
+    {"glow", "Glow",
+     "A soft blue light round the edge of the screen while Vantorix listens, as on the phone. Click to see it."},
+};
+}
+
+QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *defaults, QWidget *parent)
+    : QWidget(parent), m_vm(viewModel), m_defaults(defaults ? defaults : &UserDefaults::standard()),
+      m_tiers(new ModelTierPicker(this)), m_languages(new MenuLanguagesRow(this)),
+      m_translation(new QCheckBox(this)), m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
+{
+    MenuPickerRow::Options options;
+    for (const auto &l : ContentViewModel::translationLanguages())
+        options << qMakePair(l.first, l.second);
+    m_translateTo = new MenuPickerRow(QStringLiteral("Translate to"), options, this);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_tiers);
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    column->addWidget(m_languages);
+    auto *translationRow = new QHBoxLayout;
+    translationRow->addWidget(new QLabel(QStringLiteral("Translation"), this));
+    translationRow->addStretch();
+    m_translation->setAccessibleName(QStringLiteral("Translation"));
+    translationRow->addWidget(m_translation);
+    column->addLayout(translationRow);
+    column->addWidget(m_translateTo);
+    auto *chatRow = new QHBoxLayout;
+    chatRow->addWidget(new QLabel(QStringLiteral("Chat"), this));
+    chatRow->addStretch();
+    chatRow->addWidget(m_chatKey);
+    column->addLayout(chatRow);
+    auto *designHeading = new QLabel(QStringLiteral("Design"), this);
+    column->addWidget(designHeading);
+    auto *choices = new QHBoxLayout;
+    for (const Choice &c : kChoices) {
+        auto *button = new QPushButton(QString::fromUtf8(c.title), this);
+        button->setCheckable(true);
+        button->setToolTip(QString::fromUtf8(c.tooltip));
+        button->setAccessibleName(QString::fromUtf8(c.title) + QStringLiteral(" design"));
+        const QString placement = QString::fromUtf8(c.placement);
+        connect(button, &QPushButton::clicked, this, [this, placement] { setPlacement(placement); });
+        choices->addWidget(button);
+        m_choices << button;
+    }
+    choices->addStretch();
+    column->addLayout(choices);
+    m_notchNote->setText(QStringLiteral("This screen has no camera notch, so it uses Floating here."));
+    m_notchNote->setWordWrap(true);
+    column->addWidget(m_notchNote);
+
+    m_tiers->onSelect = [this](const QString &code) {
+        if (m_vm)
+            m_vm->setSelectedModel(code);
+    };
+    m_languages->onChange = [this](const QStringList &codes) {
+        if (m_vm)
+            m_vm->setDictationLanguages(codes);
+    };
+    m_languages->userLanguages = [this] { return userLanguages ? userLanguages() : QStringList(); };
+    connect(m_translation, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_vm)
+            m_vm->setTranslationEnabled(on);
+        m_translateTo->setVisible(on);
+    });
+    m_translateTo->onChange = [this](const QString &code) {
+        if (m_vm)
+            m_vm->setSelectedTranslationLanguage(code);
+    };
+    refresh();
+}
+
+QString QuickSettingsView::barPlacement() const { return shellsettings::read(*m_defaults, shellsettings::floatingBarPlacement); }
+
+bool QuickSettingsView::notchNoteShown() const { return !m_notchNote->isHidden(); }
+
+void QuickSettingsView::setPlacement(const QString &placement)
+{
+    shellsettings::write(*m_defaults, shellsettings::floatingBarPlacement, placement);
+    if (refreshFloatingBar)
+        refreshFloatingBar();
+    if (showBarDemo)
+        showBarDemo(2.2);
+    if (showExampleCard)
+        showExampleCard();
+    refresh();
+}
+
+void QuickSettingsView::refresh()
+{
+    if (m_vm) {
+        m_tiers->setSelection(m_vm->selectedModel());
+        m_languages->setSelection(m_vm->dictationLanguages());
+        const QSignalBlocker block(m_translation);
+        m_translation->setChecked(m_vm->translationEnabled());
+        m_translateTo->setVisible(m_vm->translationEnabled());
+        m_translateTo->setSelection(m_vm->selectedTranslationLanguage());
+        m_chatKey->setText(m_vm->chatModeEnabled() ? QStringLiteral("hold chat key") : QStringLiteral("Off"));
+    }
+    const QString placement = barPlacement();
+    for (int i = 0; i < m_choices.size(); ++i)
+        m_choices.at(i)->setChecked(placement == QString::fromUtf8(kChoices[i].placement));
+    const bool notch = screenHasNotch && screenHasNotch();
+    m_notchNote->setHidden(!(placement == QLatin1String("notch") && !notch));
+}

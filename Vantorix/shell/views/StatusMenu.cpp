@@ -1,0 +1,216 @@
+#include "shell/views/StatusMenu.h"
+
+#include "shell/views/ModelStopsMenuView.h"
+
+#include "shell/AppInfo.h"
+#include "shell/ShellSettings.h"
+
+#include "audio/UnsentRecordings.h"
+#include "foundation/AppSettings.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/AddOpenRouterModelView.h"
+#include "transcription/DictationLanguages.h"
+#include "transcription/TranscriptionModelPicker.h"
+
+#include <UserDefaults.h>
+
+#include <QAction>
+#include <QIcon>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QWidgetAction>
+
+namespace {
+
+QIcon iconFor(const QString &symbol)
+{
+    static const QHash<QString, QString> theme{
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("stop.circle.fill"), QStringLiteral("media-playback-stop")},
+        {QStringLiteral("power"), QStringLiteral("application-exit")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("system-software-update")},
+        {QStringLiteral("globe"), QStringLiteral("preferences-desktop-locale")},
+        {QStringLiteral("macwindow"), QStringLiteral("window-new")},
+    };
+    return QIcon::fromTheme(theme.value(symbol));
+}
+
+} // namespace
+
+StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, QObject *parent)
+    : QObject(parent), m_vm(viewModel), m_actions(std::move(actions))
+{
+}
+
+StatusMenuState StatusMenu::currentState() const
+{
+    StatusMenuState s;
+    UserDefaults &defaults = UserDefaults::standard();
+    s.signedIn = isSignedIn && isSignedIn();
+    s.accessibilityTrusted = !accessibilityTrusted || accessibilityTrusted();
+    s.callSeconds = callSeconds ? callSeconds() : std::nullopt;
+    s.unsentCount = int(UnsentRecordings::shared().pendingTakes().size());
+    s.commandModeActive = commandModeActive && commandModeActive();
+    s.agentEnabled = AppSettings::shared().agentCommandEnabled();
+    s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);
+    s.version = AppInfo::current().shortVersion();
+    if (m_vm) {
+        for (const TranscriptionModel &m : TranscriptionModelPickerModel::mergedModels(m_vm->availableModels()))
+            s.models << StatusMenuState::Model{m.code, m.shortName.value_or(m.name), m.description};
+        s.selectedModel = m_vm->selectedModel();
+        s.dictationLanguages = m_vm->dictationLanguages();
+        s.translationEnabled = m_vm->translationEnabled();
+        s.translationLanguage = m_vm->selectedTranslationLanguage();
+    }
+    s.engine = AppSettings::shared().agentASREngine();
+    s.userLanguages = normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
+    return s;
+}
+
+QMenu *StatusMenu::makeMenu()
+{
+    QPointer<StatusMenu> self(this);
+    StatusMenuHandlers h;
+    h.openAccessibilityHelp = openAccessibilityHelp;
+    h.stopCallRecording = stopCallRecording;
+    h.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
+    h.selectModel = [self](const QString &code) {
+        if (self)
+            self->selectModel(code);
+    };
+    h.showAddModelWindow = [self] {
+        if (self)
+            self->showAddModelWindow();
+    };
+    h.setEngine = [](const QString &engine) {
+        AppSettings::shared().setAgentASREngine(engine);
+        AppSettings::shared().save();
+    };
+    h.setDictationLanguages = [self](const QStringList &languages) {
+        if (self && self->m_vm)
+            self->m_vm->setDictationLanguages(languages);
+    };
+    h.setTranslation = [self](bool enabled, const QString &language) {
+        if (!self || !self->m_vm)
+            return;
+        UserDefaults &d = UserDefaults::standard();
+        if (enabled) {
+            self->m_vm->setSelectedTranslationLanguage(language);
+            shellsettings::write(d, shellsettings::selectedTranslationLanguage, language);
+        }
+        self->m_vm->setTranslationEnabled(enabled);
+        shellsettings::write(d, shellsettings::translationEnabled, enabled);
+    };
+    auto *menu = new QMenu;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addRows(menu, statusmenu::build(currentState(), m_actions, h));
+    return menu;
+}
+
+void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
+{
+    using Kind = StatusMenuRow::Kind;
+    for (const StatusMenuRow &row : rows) {
+        switch (row.kind) {
+        case Kind::Separator:
+            menu->addSeparator();
+            break;
+        case Kind::Header: {
+            auto *label = new QLabel(QStringLiteral("<b>Vantorix</b>"));
+            label->setTextFormat(Qt::RichText);
+            label->setContentsMargins(14, 8, 14, 8);
+            label->setFixedWidth(300);
+            auto *action = new QWidgetAction(menu);
+            action->setDefaultWidget(label);
+            menu->addAction(action);
+            break;
+        }
+        case Kind::ModelSlider: {
+            QPointer<StatusMenu> self(this);
+            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(), row.value,
+                                                [self](const QString &code) {
+                                                    if (self)
+                                                        self->selectModel(code);
+                                                });
+            auto *action = new QWidgetAction(menu);
+            action->setDefaultWidget(view);
+            menu->addAction(action);
+            break;
+        }
+        case Kind::Submenu: {
+            auto *sub = menu->addMenu(iconFor(row.icon), row.title + QLatin1Char('\t') + row.value);
+            addRows(sub, row.children);
+            if (row.title == QLatin1String("Model"))
+                m_modelRow = sub->menuAction();
+            break;
+        }
+        case Kind::Version: {
+            QAction *a = menu->addAction(row.title);
+            a->setEnabled(false);
+            break;
+        }
+        case Kind::Action: {
+            QAction *a = menu->addAction(iconFor(row.icon), row.title);
+            a->setCheckable(row.checked);
+            a->setChecked(row.checked);
+            a->setToolTip(row.tooltip);
+            if (!row.representedCode.isEmpty())
+                a->setData(row.representedCode);
+            if (!row.key.isEmpty())
+                a->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + row.key.toUpper()));
+            const auto fn = row.action;
+            QObject::connect(a, &QAction::triggered, menu, [fn] {
+                if (fn)
+                    fn();
+            });
+            break;
+        }
+        }
+    }
+    menu->setToolTipsVisible(true);
+}
+
+void StatusMenu::selectModel(const QString &code)
+{
+    if (m_vm)
+        m_vm->setSelectedModel(code);
+    TranscriptionModelPickerModel::selectModel(code);
+    refreshModelRow();
+}
+
+void StatusMenu::refreshModelRow()
+{
+    if (!m_modelRow)
+        return;
+    const StatusMenuState s = currentState();
+    m_modelRow->setText(QStringLiteral("Model\t") + statusmenu::modelValue(s));
+    if (QMenu *sub = m_modelRow->menu()) {
+        for (QAction *a : sub->actions()) {
+            if (a->data().typeId() != QMetaType::QString)
+                continue;
+            a->setCheckable(true);
+            a->setChecked(a->data().toString() == s.selectedModel);
+        }
+    }
+}
+
+void StatusMenu::showAddModelWindow()
+{
+    if (m_addModelWindow) {
+        m_addModelWindow->show();
+        m_addModelWindow->raise();
+        m_addModelWindow->activateWindow();
+        return;
+    }
+    QPointer<StatusMenu> self(this);
+    QWidget *sheet = AddOpenRouterModelWidget::present(nullptr, [self](const OpenRouterCustomModels::Entry &entry) {
+        if (self)
+            self->selectModel(entry.id);
+    });
+    if (sheet) {
+        sheet->setWindowTitle(QStringLiteral("Add OpenRouter model"));
+        m_addModelWindow = sheet;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The status menu behind a right click on the status item: built anew at each
+// opening from the view model and the settings (shell/StatusMenuModel.h); only
+// the "Model" row follows the slider while the menu is open.
+
+#include "shell/StatusMenuActions.h"
+#include "shell/StatusMenuModel.h"
+
+#include <QObject>
+#include <QPointer>
+
+class ContentViewModel;
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
+class StatusMenu : public QObject {
+    Q_OBJECT
+public:
+    StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, QObject *parent = nullptr);
+
+    // The state the menu shows now.
+    StatusMenuState currentState() const;
+    // A new menu; the caller owns it.
+    QMenu *makeMenu();
+
+    void selectModel(const QString &code);
+    void refreshModelRow();
+    void showAddModelWindow();
+
+    // Where the sign-in test, the Accessibility test and the others come from.
+    std::function<bool()> isSignedIn;
+    std::function<bool()> accessibilityTrusted;
+    std::function<std::optional<double>()> callSeconds;
+    std::function<bool()> commandModeActive;
+    std::function<void()> openAccessibilityHelp;
+    std::function<void()> stopCallRecording;
+
+private:
+    void addRows(QMenu *menu, const QList<StatusMenuRow> &rows);
+
+    QPointer<ContentViewModel> m_vm;
+    StatusMenuActions m_actions;
+    QPointer<QAction> m_modelRow;
+    QPointer<QWidget> m_addModelWindow;
+};

@@ -1,0 +1,208 @@
+#include "shell/views/TrayApplication.h"
+
+#include "shell/views/AppDeactivationMonitor.h"
+#include "shell/views/MenuBarView.h"
+#include "shell/views/PopoverWindow.h"
+#include "shell/views/QuickSettingsView.h"
+#include "shell/views/StatusMenu.h"
+#include "shell/views/TrayStatusItem.h"
+
+#include "shell/AppInfo.h"
+#include "shell/DictationHotkeys.h"
+#include "shell/InstallLayout.h"
+#include "shell/ShellSettings.h"
+#include "shell/SingleInstance.h"
+#include "shell/TrayWiring.h"
+#include "shell/UpdateEngine.h"
+#include "shell/UpdatePackage.h"
+#include "shell/UpdaterDelegate.h"
+#include "shell/UrlSchemeRegistration.h"
+
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/DictationLanguages.h"
+
+#include <UserDefaults.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+
+namespace {
+
+// The popover exists once the view model does (launch step 28); until then
+// the role answers as a closed popover.
+class LazyPopover : public shellroles::Popover {
+public:
+    PopoverWindow *window = nullptr;
+    bool isShown() const override { return window && window->isShown(); }
+    void show() override
+    {
+        if (window)
+            window->show();
+        else
+            shellroles::logNotAvailable(QStringLiteral("popover"));
+    }
+    void close(bool animated) override
+    {
+        if (window)
+            window->close(animated);
+    }
+    void hideEverything() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+    }
+};
+
+} // namespace
+
+struct TrayPopoverHolder : QObject {
+    LazyPopover popover;
+};
+
+TrayApplication::TrayApplication(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_statusItem(std::make_unique<TrayStatusItem>()),
+      m_outsideClicks(std::make_unique<AppDeactivationMonitor>())
+{
+    auto *holder = new TrayPopoverHolder;
+    holder->setParent(this);
+    LazyPopover *popoverRole = &holder->popover;
+
+    // Updates
+    AppInfo::setCurrent(AppInfo::load(m_options.executableDir));
+    UpdateEngine::Config config;
+    config.feedURL = UpdaterDelegate::productionFeedURL(AppInfo::current().value(QStringLiteral("SUFeedURL")),
+                                                        AppInfo::builtInFeedURL());
+    config.currentVersion = AppInfo::current().shortVersion();
+    config.publicKey = updatepackage::builtInPublicKey();
+    config.layout = InstallLayout::ofExecutable(m_options.executableDir);
+    config.startDetached = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    config.quit = [this] { terminate(); };
+    m_updates = new UpdateEngine(config, UpdaterDelegate::shared(), nullptr, this);
+
+    AppDelegate::Hooks hooks = wiring::trayApplicationHooks(m_updates);
+    hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    hooks.registerURLHandler = [this] {
+        if (!m_options.headless)
+            urlschemes::registerHandler(m_options.executable);
+        if (!m_options.singleInstance)
+            return;
+        connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
+                [this] { m_delegate->applicationShouldHandleReopen(); });
+        // The sign-in callback belongs to the account subsystem; until it is
+        // wired, a handed-over URL is only noted (never its query: it holds a token).
+        connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [](const QUrl &url) {
+            shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
+        });
+    };
+    auto makeDictation = hooks.makeDictation;
+    hooks.makeDictation = [this, makeDictation, popoverRole] {
+        std::unique_ptr<wiring::DictationShell> dictation = makeDictation();
+        ContentViewModel *vm = dictation->viewModel.get();
+        // The popover and its content (launch step 28), and the status menu.
+        QPointer<TrayApplication> self(this);
+        m_menuBarView = new MenuBarView(vm, [self] {
+            if (self)
+                self->m_delegate->openDesktopWindow();
+        });
+        m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_menuBarView->versionString = AppInfo::current().shortVersion();
+        m_menuBarView->onQuit = [self] {
+            if (self && AppDelegate::shared())
+                self->terminate();
+        };
+        m_menuBarView->configureQuickSettings = [](QuickSettingsView *quick) {
+            quick->userLanguages = [] {
+                return normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
+            };
+            quick->screenHasNotch = [] { return false; };
+        };
+        m_popover = new PopoverWindow(m_menuBarView);
+        m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
+        m_popover->onClosed = [self] {
+            if (self)
+                self->m_delegate->popoverDidClose();
+        };
+        popoverRole->window = m_popover;
+        auto *settings = new QAction(QStringLiteral("Settings…"), m_popover);
+        settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+        settings->setShortcutContext(Qt::ApplicationShortcut);
+        connect(settings, &QAction::triggered, this, [self] {
+            if (self)
+                self->m_delegate->showSettings();
+        });
+        auto *quit = new QAction(QStringLiteral("Quit Vantorix"), m_popover);
+        quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+        quit->setShortcutContext(Qt::ApplicationShortcut);
+        connect(quit, &QAction::triggered, this, [self] {
+            if (self)
+                self->terminate();
+        });
+        m_popover->addActions({settings, quit});
+        m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(), this);
+        m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
+        return dictation;
+    };
+
+    m_hotkeys = std::make_unique<DictationHotkeys>([this]() -> wiring::HotkeyWiring * {
+        wiring::DictationShell *d = m_delegate ? m_delegate->dictation() : nullptr;
+        return d ? d->hotkeys.get() : nullptr;
+    });
+    AppDelegate::Roles roles;
+    roles.hotkeys = m_hotkeys.get();
+    roles.statusItem = m_statusItem.get();
+    roles.popover = popoverRole;
+    roles.outsideClicks = m_outsideClicks.get();
+    AppDelegate::Environment env;
+    env.environmentKeys = m_options.environmentKeys;
+    env.updater = &UpdaterDelegate::shared();
+    env.terminate = [this] { terminate(); };
+    env.startDetached = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    env.executable = m_options.executable;
+    env.pid = m_options.pid;
+    m_delegate = std::make_unique<AppDelegate>(roles, std::move(hooks), std::move(env));
+
+    connect(m_statusItem.get(), &TrayStatusItem::leftClicked, this,
+            [this] { m_delegate->togglePopover(AppDelegate::Click::Left); });
+    connect(m_statusItem.get(), &TrayStatusItem::rightClicked, this,
+            [this] { m_delegate->togglePopover(AppDelegate::Click::Right); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+}
+
+TrayApplication::~TrayApplication()
+{
+    delete m_popover;
+}
+
+void TrayApplication::launch() { m_delegate->applicationDidFinishLaunching(); }
+
+void TrayApplication::terminate()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (m_delegate->applicationShouldTerminate()) {
+        m_delegate->applicationWillTerminate();
+        QCoreApplication::quit();
+    }
+}
+
+bool TrayApplication::isSignedIn() const
+{
+    ContentViewModel *vm = m_delegate->viewModel();
+    if (!vm || vm->userEmail().isEmpty())
+        return false;
+    if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
+        return false;
+    const auto token = SessionCredentialStore::loadAccessToken();
+    return token && !token->isEmpty();
+}

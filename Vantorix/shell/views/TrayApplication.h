@@ -1,0 +1,60 @@
+#pragma once
+// The tray application put together: the status item, the popover and its
+// content, the status menu, the updater and the single-instance socket around
+// one AppDelegate, with the services of the other subsystems as far as they
+// exist. main() and the whole-program tests build the same object.
+
+#include "shell/AppDelegate.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class AppDeactivationMonitor;
+class DictationHotkeys;
+class MenuBarView;
+class PopoverWindow;
+class SingleInstance;
+class StatusMenu;
+class TrayStatusItem;
+class UpdateEngine;
+
+class TrayApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList environmentKeys;
+        QString executable;
+        QString executableDir;
+        qint64 pid = 0;
+        SingleInstance *singleInstance = nullptr;
+        bool headless = false;   // settings in memory: writes no file outside its data
+    };
+    explicit TrayApplication(Options options, QObject *parent = nullptr);
+    ~TrayApplication() override;
+
+    // The launch sequence; returns at once.
+    void launch();
+    // The application's quit path: the visible parts, then the clean-up; once.
+    void terminate();
+
+    AppDelegate &delegate() { return *m_delegate; }
+    TrayStatusItem *statusItem() const { return m_statusItem.get(); }
+    PopoverWindow *popover() const { return m_popover; }
+    StatusMenu *statusMenu() const { return m_statusMenu; }
+    UpdateEngine *updates() const { return m_updates; }
+
+private:
+    bool isSignedIn() const;
+
+    Options m_options;
+    std::unique_ptr<TrayStatusItem> m_statusItem;
+    std::unique_ptr<AppDeactivationMonitor> m_outsideClicks;
+    std::unique_ptr<DictationHotkeys> m_hotkeys;
+    PopoverWindow *m_popover = nullptr;
+    MenuBarView *m_menuBarView = nullptr;
+    StatusMenu *m_statusMenu = nullptr;
+    UpdateEngine *m_updates = nullptr;
+    std::unique_ptr<AppDelegate> m_delegate;
+    bool m_quitting = false;
+};

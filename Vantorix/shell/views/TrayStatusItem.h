@@ -1,0 +1,45 @@
+#pragma once
+// The status item as a system tray icon (StatusNotifierItem over D-Bus, else
+// XEmbed). A left click (Trigger) and a right click (Context) go to the
+// application delegate; the menu is a fresh one popped up at the icon, never
+// the icon's own context menu, so its widget rows survive.
+
+#include "shell/ShellRoles.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+
+#include <QMenu>
+class QSystemTrayIcon;
+
+class TrayStatusItem : public QObject, public shellroles::StatusItem {
+    Q_OBJECT
+public:
+    explicit TrayStatusItem(QObject *parent = nullptr);
+    ~TrayStatusItem() override;
+
+    bool create() override;
+    void remove() override;
+    bool exists() const override;
+    void setBadge(bool on) override;
+    void popUpMenu() override;
+
+    std::function<QMenu *()> makeMenu;
+    // The icon's place on screen; empty when the tray does not tell.
+    QRect geometry() const;
+    QImage currentImage() const { return m_current; }
+    QMenu *openMenu() const { return m_openMenu; }
+
+Q_SIGNALS:
+    void leftClicked();
+    void rightClicked();
+
+private:
+    QSystemTrayIcon *m_icon = nullptr;
+    QImage m_base;
+    QImage m_current;
+    QPointer<QMenu> m_openMenu;
+};

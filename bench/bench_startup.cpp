@@ -1,0 +1,136 @@
+// Start-up of the tray application: from starting the process to its
+// "successfully initialized" log line, signed in against the stand-in; then
+// the resident memory after 5 s of idling. For comparison the same figures of
+// a bare Qt tray icon (this program started with --bare). Run inside a private
+// desktop: scripts/with-desktop build/bench/bench_startup [runs=10]
+
+#include "ProcessStatus.h"
+
+#include "devservice/DevService.h"
+#include "devservice/transcription/TranscriptionSocket.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include <Platform.h>
+#include <UserDefaults.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QIcon>
+#include <QPixmap>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+long childRssKb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int bareTray(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QPixmap pixmap(22, 22);
+    pixmap.fill(Qt::blue);
+    QSystemTrayIcon icon{QIcon(pixmap)};
+    icon.show();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
+        return bareTray(argc, argv);
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const QString appPath = QStringLiteral(VANTORIX_APP_PATH);
+
+    QTemporaryDir root;
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, QFile::encodeName(root.filePath(QString::fromLatin1(var))));
+    devservice::DevService::Options options;
+    options.testControl = true;
+    devservice::DevService service(options);
+    devservice::TranscriptionSocketServer::install(service);
+    if (!service.start()) {
+        std::fprintf(stderr, "the stand-in did not start\n");
+        return 1;
+    }
+    platform::installLinuxServices();
+    const auto session = service.signIn(QStringLiteral("bench@example.com"), VantorixSessionManager::deviceID());
+    SessionCredentialStore::saveAccessToken(session.token);
+    UserDefaults &d = UserDefaults::standard();
+    d.setString("connected_user_email", session.email);
+    d.setBool("is_connected_to_webapp", true);
+    d.setBool("has_completed_onboarding", true);
+    d.setBool("vantorix_verbose_logging", true);
+    d.synchronize();
+
+    std::vector<double> startMs, bareMs;
+    std::vector<double> rss, bareRss;
+    for (int i = 0; i < runs; ++i) {
+        QFile::remove(filelog::logFileURL());
+        QProcess p;
+        QElapsedTimer t;
+        t.start();
+        p.start(appPath, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
+        p.waitForStarted();
+        bool ready = false;
+        while (t.elapsed() < 20000 && !ready) {
+            QCoreApplication::processEvents();
+            QFile f(filelog::logFileURL());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains("successfully initialized"))
+                ready = true;
+            else
+                QThread::msleep(1);
+        }
+        startMs.push_back(ready ? double(t.elapsed()) : -1);
+        for (int w = 0; w < 500; ++w) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+        rss.push_back(childRssKb(p.processId()) / 1024.0);
+        p.terminate();
+        p.waitForFinished(5000);
+
+        QProcess bare;
+        t.restart();
+        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+        bare.waitForReadyRead(10000);
+        bareMs.push_back(double(t.elapsed()));
+        QThread::sleep(2);
+        bareRss.push_back(childRssKb(bare.processId()) / 1024.0);
+        bare.kill();
+        bare.waitForFinished();
+    }
+    std::printf("runs %d\nstart-up to ready: median %.0f ms (min %.0f, max %.0f)\n", runs, median(startMs),
+                *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
+    std::printf("idle resident memory: median %.1f MB\n", median(rss));
+    std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    return 0;
+}

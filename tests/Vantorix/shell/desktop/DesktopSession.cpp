@@ -1,0 +1,137 @@
+#include "DesktopSession.h"
+
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include <Platform.h>
+#include <UserDefaults.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace desktop {
+
+bool haveDesktop()
+{
+    return qEnvironmentVariableIsSet("DISPLAY") && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+QString run(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QRect windowGeometry(const QString &windowId)
+{
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
+    QRect r;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QStringList kv = line.split(QLatin1Char('='));
+        if (kv.size() != 2)
+            continue;
+        const int v = kv.at(1).toInt();
+        if (kv.at(0) == QLatin1String("X")) r.moveLeft(v);
+        if (kv.at(0) == QLatin1String("Y")) r.moveTop(v);
+        if (kv.at(0) == QLatin1String("WIDTH")) r.setWidth(v);
+        if (kv.at(0) == QLatin1String("HEIGHT")) r.setHeight(v);
+    }
+    return r;
+}
+
+QStringList visibleWindowsNamed(const QString &name)
+{
+    const QString out = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
+QStringList visibleWindowsOf(qint64 pid)
+{
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                        QStringLiteral("--pid"), QString::number(pid)});
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
+void click(const QPoint &at, int button)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                    QStringLiteral("click"), QString::number(button)});
+}
+
+QRect trayIcon()
+{
+    const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+    QRect best;
+    for (const QString &id : ids.split(QLatin1Char('\n'))) {
+        const QRect r = windowGeometry(id);
+        if (r.height() >= 20 && r.width() > best.width())
+            best = r;
+    }
+    return best;
+}
+
+App::App()
+{
+    devservice::DevService::Options options;
+    options.testControl = true;
+    m_service = std::make_unique<devservice::DevService>(options);
+    m_socket = devservice::TranscriptionSocketServer::install(*m_service);
+}
+
+App::~App() { stop(); }
+
+bool App::start(const QStringList &extra)
+{
+    if (!m_service->start())
+        return false;
+    // The program's own settings and keyring of this run.
+    platform::installLinuxServices();
+    const auto session = m_service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
+    if (!SessionCredentialStore::saveAccessToken(session.token))
+        return false;
+    UserDefaults &d = UserDefaults::standard();
+    d.setString("connected_user_email", session.email);
+    d.setString("connected_user_id", session.userId);
+    d.setBool("is_connected_to_webapp", true);
+    d.setBool("has_completed_onboarding", true);
+    d.setBool("vantorix_verbose_logging", true);
+    d.synchronize();
+    QFile::remove(filelog::logFileURL());
+    m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process.start(QStringLiteral(VANTORIX_APP_PATH),
+                    QStringList{QStringLiteral("--local-server"), m_service->apiBaseUrl().toString()} + extra);
+    return m_process.waitForStarted(5000);
+}
+
+QString App::log() const
+{
+    QFile f(filelog::logFileURL());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool App::waitForLog(const QString &text, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return log().contains(text); }, timeoutMs);
+}
+
+void App::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+} // namespace desktop

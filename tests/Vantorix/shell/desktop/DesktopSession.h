@@ -1,0 +1,48 @@
+#pragma once
+// The running program on a private desktop (scripts/with-desktop): starts the
+// real vantorix executable signed in against an in-process stand-in, reads its
+// verbose log, and drives the screen with xdotool.
+
+#include "devservice/DevService.h"
+#include "devservice/transcription/TranscriptionSocket.h"
+
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace desktop {
+
+bool haveDesktop();   // DISPLAY set and xdotool installed
+// Runs xdotool (or another tool) and returns its standard output, trimmed.
+QString run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
+QRect windowGeometry(const QString &windowId);
+// Visible windows whose name matches, or of the given process.
+QStringList visibleWindowsNamed(const QString &name);
+QStringList visibleWindowsOf(qint64 pid);
+void click(const QPoint &at, int button = 1);
+QRect trayIcon();   // the tray's area holding our icon
+
+class App {
+public:
+    App();
+    ~App();
+    devservice::DevService &service() { return *m_service; }
+    devservice::TranscriptionSocketServer &socket() { return *m_socket; }
+    // Signs in (settings and keyring of this run) and starts the program.
+    bool start(const QStringList &extra = {});
+    // Waits for a line of the verbose log.
+    bool waitForLog(const QString &text, int timeoutMs = 15000);
+    QString log() const;
+    QProcess &process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+    void stop();
+
+private:
+    std::unique_ptr<devservice::DevService> m_service;
+    devservice::TranscriptionSocketServer *m_socket = nullptr;
+    QProcess m_process;
+};
+
+} // namespace desktop

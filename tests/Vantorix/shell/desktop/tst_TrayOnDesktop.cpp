@@ -1,0 +1,78 @@
+// The tray application on a desktop with a system tray (Xvfb, openbox,
+// trayer): clicks on the icon open the popover and the status menu, a click
+// in another application closes the popover, a second start hands over and
+// exits, and quitting cleans up once.
+
+#include "DesktopSession.h"
+
+#include "support/TestRunner.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TrayOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void clicksOnTheIcon()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY(app.log().contains(QStringLiteral("✅ Status item configured successfully")));
+        QRect icon;
+        QVERIFY(QTest::qWaitFor([&] { icon = desktop::trayIcon(); return icon.width() >= 20; }, 5000));
+
+        // Left click: the popover.
+        desktop::click(icon.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        const QRect panel = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
+        QVERIFY2(panel.top() >= icon.bottom() - 2, "the popover hangs below the icon");
+
+        // A click in another application closes it.
+        QProcess other;
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("300x120+100+500"),
+                                                 QStringLiteral("another application")});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("xmessage")).isEmpty(), 5000);
+        const QRect otherWindow = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("xmessage")).first());
+        desktop::click(otherWindow.center() - QPoint(0, 30));
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+
+        // Right click: the status menu, a fresh one at the icon.
+        const QStringList before = desktop::visibleWindowsOf(app.pid());
+        desktop::click(icon.center(), 3);
+        QStringList menus;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                menus.clear();
+                for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                    if (!before.contains(w) && desktop::windowGeometry(w).height() > 200)
+                        menus << w;
+                return !menus.isEmpty();
+            }(),
+            5000);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        // The next left click reaches the popover again (the menu was not left attached).
+        desktop::click(icon.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        other.kill();
+        other.waitForFinished();
+
+        // A second start hands over and exits at once.
+        QProcess second;
+        second.start(QStringLiteral(VANTORIX_APP_PATH), {QStringLiteral("vantorix://connect?connect_token=t&email=x%40y.z")});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(app.process().state() == QProcess::Running);
+        QVERIFY(!app.log().contains(QStringLiteral("connect_token")));   // the link's query is never logged
+
+        app.stop();
+        QVERIFY(app.log().contains(QStringLiteral("✅ Cleanup completed")));
+        QCOMPARE(app.log().count(QStringLiteral("Application terminating - cleaning up...")), 1);
+    }
+};
+
+VANTORIX_TEST(TrayOnDesktop)
+#include "tst_TrayOnDesktop.moc"

@@ -1,0 +1,222 @@
+// Install when idle from the stand-in's feed into a scratch install: the
+// verified update is unpacked into versions/<version>/, "current" moves to it
+// and the new version starts once the old process has ended. A tampered
+// archive, a wrong signature, an older version or an insecure address never
+// installs.
+
+#include "UpdateFixtures.h"
+
+#include "devservice/DevService.h"
+#include "shell/InstallLayout.h"
+#include "shell/UpdateEngine.h"
+#include "shell/UpdaterDelegate.h"
+
+#include "support/TestRunner.h"
+
+#include <Platform.h>
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using updatefixtures::Entry;
+
+class UpdateAgainstStandIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<devservice::DevService> service;
+    QNetworkAccessManager nam;
+
+    bool control(const QString &method, const QJsonObject &body = {})
+    {
+        QNetworkRequest request(QUrl(service->apiBaseUrl().toString() + QStringLiteral("/__control/appcast")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = method == QLatin1String("DELETE") ? nam.deleteResource(request)
+                                                                  : nam.post(request, QJsonDocument(body).toJson());
+        const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+        const bool ok = done && reply->error() == QNetworkReply::NoError;
+        reply->deleteLater();
+        return ok;
+    }
+
+    // An archive whose "vantorix" notes its arguments in `marker` once the
+    // process it is told to wait for has ended.
+    static QByteArray releaseArchive(const QString &marker)
+    {
+        const QByteArray script = "#!/bin/sh\n"
+                                  "[ \"$1\" = --wait-for-pid ] || exit 3\n"
+                                  "while kill -0 \"$2\" 2>/dev/null; do sleep 0.05; done\n"
+                                  "echo \"$*\" > '" + marker.toUtf8() + "'\n";
+        return updatefixtures::tarGz({{QStringLiteral("vantorix"), Entry::File, script, 0755},
+                                      {QStringLiteral("README"), Entry::File, "0.2.0\n"}});
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        devservice::DevService::Options options;
+        options.testControl = true;
+        service = std::make_unique<devservice::DevService>(options);
+        QVERIFY(service->start());
+    }
+    void cleanupTestCase() { service.reset(); }
+
+    void installsWhenIdleAndStartsAfterTheOldProcess()
+    {
+        platform::MemoryServices services;
+        QTemporaryDir root;
+        InstallLayout layout(root.path());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("versions/0.1.0")));
+        QVERIFY(layout.switchCurrent(QStringLiteral("0.1.0")));
+        const QString marker = root.filePath(QStringLiteral("started"));
+        const auto key = updatefixtures::makeKeyPair();
+        const QByteArray archive = releaseArchive(marker);
+        QVERIFY(control(QStringLiteral("POST"), {{"version", "0.2.0"},
+                                                 {"archive", QString::fromLatin1(archive.toBase64())},
+                                                 {"signature", QString::fromLatin1(updatefixtures::sign(archive, key).toBase64())}}));
+
+        QProcess oldProcess;   // stands for the running version
+        oldProcess.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(oldProcess.waitForStarted());
+        const qint64 oldPid = oldProcess.processId();
+
+        ManualClock &clock = services.clock();
+        UpdaterDelegate delegate(clock, clock);
+        bool busy = true;
+        delegate.isBusy = [&] { return busy; };
+        bool quit = false;
+        UpdateEngine::Config config;
+        config.feedURL = QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"));
+        config.currentVersion = QStringLiteral("0.1.0");
+        config.publicKey = key.publicKey;
+        config.layout = layout;
+        config.waitForPid = oldPid;
+        config.startDetached = [](const QString &program, const QStringList &arguments) {
+            return QProcess::startDetached(program, arguments);
+        };
+        config.quit = [&] { quit = true; };
+        UpdateEngine engine(config, delegate);
+
+        const UpdateEngine::CheckResult result = QCoro::waitFor(engine.check());
+        QCOMPARE(int(result.outcome), int(UpdateEngine::Outcome::Held));
+        QCOMPARE(result.version, QStringLiteral("0.2.0"));
+        QVERIFY(delegate.hasPendingInstall());
+        // Dictating: nothing happens over several busy checks.
+        clock.advance(45000);
+        QVERIFY(delegate.hasPendingInstall());
+        QVERIFY(!QFileInfo::exists(layout.versionDir(QStringLiteral("0.2.0"))));
+        busy = false;
+        clock.advance(15000);   // first idle answer
+        QVERIFY(delegate.hasPendingInstall());
+        clock.advance(3000);    // second one: the install runs
+        QVERIFY(!delegate.hasPendingInstall());
+        QTRY_VERIFY_WITH_TIMEOUT(quit, 10000);
+        QCOMPARE(QFileInfo(layout.currentLink()).symLinkTarget(),
+                 QFileInfo(layout.versionDir(QStringLiteral("0.2.0"))).canonicalFilePath());
+        QVERIFY(QFileInfo::exists(layout.versionDir(QStringLiteral("0.1.0"))));
+        // The new version waits for the old process.
+        QTest::qWait(300);
+        QVERIFY(!QFileInfo::exists(marker));
+        oldProcess.kill();
+        oldProcess.waitForFinished();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
+        QFile f(marker);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().trimmed(), QByteArray("--wait-for-pid ") + QByteArray::number(oldPid));
+        QVERIFY(control(QStringLiteral("DELETE")));
+    }
+
+    void neverInstalls_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<bool>("tamper");
+        QTest::addColumn<bool>("otherKey");
+        QTest::addColumn<QString>("enclosure");
+        QTest::addColumn<QString>("feed");   // empty: the stand-in's
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("tampered archive") << "0.2.0" << true << false << "" << "" << int(UpdateEngine::Outcome::Failed);
+        QTest::newRow("signed with another key") << "0.2.0" << false << true << "" << "" << int(UpdateEngine::Outcome::Failed);
+        QTest::newRow("older version") << "0.0.9" << false << false << "" << "" << int(UpdateEngine::Outcome::UpToDate);
+        QTest::newRow("same version") << "0.1.0" << false << false << "" << "" << int(UpdateEngine::Outcome::UpToDate);
+        QTest::newRow("archive over http to another host")
+            << "0.2.0" << false << false << "http://updates.example.com/Vantorix-0.2.0.tar.gz" << ""
+            << int(UpdateEngine::Outcome::Failed);
+        QTest::newRow("feed over http to another host")
+            << "0.2.0" << false << false << "" << "http://updates.example.com/vantorix/appcast.xml"
+            << int(UpdateEngine::Outcome::Off);
+    }
+    void neverInstalls()
+    {
+        QFETCH(QString, version);
+        QFETCH(bool, tamper);
+        QFETCH(bool, otherKey);
+        QFETCH(QString, enclosure);
+        QFETCH(QString, feed);
+        QFETCH(int, outcome);
+        platform::MemoryServices services;
+        QTemporaryDir root;
+        InstallLayout layout(root.path());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("versions/0.1.0")));
+        QVERIFY(layout.switchCurrent(QStringLiteral("0.1.0")));
+        const auto key = updatefixtures::makeKeyPair();
+        const auto signer = otherKey ? updatefixtures::makeKeyPair() : key;
+        const QByteArray archive = releaseArchive(root.filePath(QStringLiteral("started")));
+        QJsonObject body{{"version", version},
+                         {"archive", QString::fromLatin1(archive.toBase64())},
+                         {"signature", QString::fromLatin1(updatefixtures::sign(archive, signer).toBase64())},
+                         {"tamper", tamper}};
+        if (!enclosure.isEmpty())
+            body.insert("url", enclosure);
+        QVERIFY(control(QStringLiteral("POST"), body));
+
+        ManualClock &clock = services.clock();
+        UpdaterDelegate delegate(clock, clock);
+        int started = 0;
+        UpdateEngine::Config config;
+        config.feedURL = feed.isEmpty() ? QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"))
+                                        : QUrl(feed);
+        config.currentVersion = QStringLiteral("0.1.0");
+        config.publicKey = key.publicKey;
+        config.layout = layout;
+        config.startDetached = [&](const QString &, const QStringList &) { return ++started > 0; };
+        UpdateEngine engine(config, delegate);
+        const UpdateEngine::CheckResult result = QCoro::waitFor(engine.check());
+        QCOMPARE(int(result.outcome), outcome);
+        QVERIFY(!result.message.isEmpty());
+        QVERIFY(!delegate.hasPendingInstall());
+        clock.advance(60000);
+        QCOMPARE(started, 0);
+        QCOMPARE(QDir(root.filePath(QStringLiteral("versions"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("0.1.0")});
+        QVERIFY(control(QStringLiteral("DELETE")));
+    }
+
+    void anInstallNobodyCanWriteHasUpdatesOff()
+    {
+        platform::MemoryServices services;
+        UpdaterDelegate delegate(services.clock(), services.clock());
+        UpdateEngine::Config config;
+        config.feedURL = QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"));
+        config.currentVersion = QStringLiteral("0.1.0");
+        config.publicKey = updatefixtures::makeKeyPair().publicKey;
+        config.layout = InstallLayout(QStringLiteral("/nonexistent/vantorix"));
+        UpdateEngine engine(config, delegate);
+        QCOMPARE(engine.offReason().value_or(QString()),
+                 QStringLiteral("Updates are off: Vantorix is installed in a folder you cannot write."));
+        config.layout.reset();   // a build tree
+        UpdateEngine buildTree(config, delegate);
+        const auto result = QCoro::waitFor(buildTree.check());
+        QCOMPARE(int(result.outcome), int(UpdateEngine::Outcome::Off));
+    }
+};
+
+VANTORIX_TEST(UpdateAgainstStandIn)
+#include "tst_UpdateAgainstStandIn.moc"

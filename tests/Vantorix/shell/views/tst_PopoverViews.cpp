@@ -1,0 +1,248 @@
+// The popover's content and the status menu on a real view model, rendered
+// offscreen: which rows show for which state, the tier picker and the model
+// slider recording the choice, the copy confirmation, the badge.
+
+#include "shell/views/FooterView.h"
+#include "shell/views/LastDictationRow.h"
+#include "shell/views/MenuBarView.h"
+#include "shell/views/MenuLanguagesRow.h"
+#include "shell/views/MenuPickerRow.h"
+#include "shell/views/ModelStopsMenuView.h"
+#include "shell/views/ModelTierPicker.h"
+#include "shell/views/QuickSettingsView.h"
+#include "shell/views/StatusIconArt.h"
+#include "shell/views/StatusMenu.h"
+
+#include "pipeline/ContentViewModel.h"
+
+#include "support/TestRunner.h"
+
+#include <Platform.h>
+#include <UserDefaults.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+std::unique_ptr<ContentViewModel> makeViewModel()
+{
+    ContentViewModel::Services s;
+    s.fetchModelCatalog = false;
+    return std::make_unique<ContentViewModel>(std::move(s));
+}
+}
+
+class PopoverViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signInTestDecidesTheContent_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("accessibility");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("signed out") << false << true << "";
+        QTest::newRow("signed in, no Accessibility") << true << false << "";
+        QTest::newRow("signed in with a last dictation") << true << true << "  buy milk\n";
+        QTest::newRow("signed in, last take an error") << true << true << "Server error 500";
+    }
+    void signInTestDecidesTheContent()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, accessibility);
+        QFETCH(QString, text);
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        vm->setAccessibilityGranted(accessibility);
+        vm->accessibilityTrusted = [accessibility] { return accessibility; };
+        vm->setTranscriptionText(text);
+        int opened = 0;
+        MenuBarView view(vm.get(), [&] { ++opened; });
+        view.isSignedIn = [signedIn] { return signedIn; };
+        view.scheduler = &services.clock();
+        view.versionString = QStringLiteral("0.1.0");
+        view.rebuild();
+        view.show();
+        QCOMPARE(view.showsSignedIn(), signedIn);
+        if (!signedIn) {
+            QVERIFY(view.signInButton());
+            static_cast<QPushButton *>(view.signInButton())->click();
+            QCOMPARE(opened, 1);
+            return;
+        }
+        QCOMPARE(view.showsAccessibilityBanner(), !accessibility);
+        QCOMPARE(view.lastDictationRow() != nullptr, text.trimmed() == QLatin1String("buy milk"));
+        if (view.lastDictationRow())
+            QCOMPARE(view.lastDictationRow()->text(), QStringLiteral("buy milk"));
+        QCOMPARE(view.footer()->versionText(), QStringLiteral("v0.1.0"));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTest::keyClick(&view, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(opened, 1);
+        // A take switches the header to "Listening"; its end brings the key back.
+        vm->setIsRecording(true);
+        QVERIFY(view.showsListening());
+        vm->setIsRecording(false);
+        QVERIFY(!view.showsListening());
+        view.grab().save(QStringLiteral("%1/popover-%2.png").arg(testsupport::sandboxRoot(), QTest::currentDataTag()).replace(' ', '_'));
+    }
+
+    void copyConfirmsForOneAndAHalfSeconds()
+    {
+        platform::MemoryServices services;
+        LastDictationRow row(&services.clock());
+        row.setText(QStringLiteral("three long lines of text that go on and on and on well past two lines of the card"));
+        row.resize(300, 60);
+        row.copyButton()->click();
+        QCOMPARE(QApplication::clipboard()->text(), row.text());
+        QVERIFY(row.copied());
+        services.clock().advance(1000);
+        row.copyButton()->click();   // does not extend the first confirmation
+        services.clock().advance(400);
+        QVERIFY(!row.copied());
+        QCOMPARE(row.copyButton()->toolTip(), QStringLiteral("Copy"));
+    }
+
+    void tierPickerRecordsEveryChoice()
+    {
+        platform::MemoryServices services;
+        UserDefaults &d = UserDefaults::standard();
+        ModelTierPicker picker;
+        picker.resize(300, 65);
+        QString written;
+        picker.onSelect = [&](const QString &code) { written = code; };
+        picker.setSelection(QStringLiteral("custom/other"));
+        QCOMPARE(picker.selectedIndex(), 1);   // shown as Balanced, untouched
+        QCOMPARE(picker.selection(), QStringLiteral("custom/other"));
+        picker.show();
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54));   // the "Balanced" label
+        QCOMPARE(written, QStringLiteral("gpt-transcribe"));
+        QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
+        QVERIFY(d.boolValue("userOverrodeSelectedModel"));
+        picker.setFocus();
+        QTest::keyClick(&picker, Qt::Key_Up);
+        QCOMPARE(picker.selection(), QStringLiteral("microsoft/mai-transcribe-2"));
+        QVERIFY(picker.keyboardAdjusting());
+        QTest::keyClick(&picker, Qt::Key_Right);   // stays on Smart, recorded again
+        QCOMPARE(picker.selectedIndex(), 2);
+        d.remove("selectedModel");
+        QTest::keyClick(&picker, Qt::Key_Right);
+        QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("microsoft/mai-transcribe-2"));
+        // A drag released beyond the leading end selects Fast and ends keyboard adjusting.
+        QTest::mousePress(&picker, Qt::LeftButton, {}, QPoint(150, 17));
+        QTest::mouseMove(&picker, QPoint(-30, 17));
+        QTest::mouseRelease(&picker, Qt::LeftButton, {}, QPoint(-30, 17));
+        QCOMPARE(picker.selectedIndex(), 0);
+        QVERIFY(!picker.keyboardAdjusting());
+    }
+
+    void modelSliderInTheMenu()
+    {
+        QStringList chosen;
+        ModelStopsMenuView view({{"Groq", "groq-whisper-v3-turbo"}, {"GPT", "gpt-transcribe"}, {"Qwen", "vx-qwen3-asr-fast"}},
+                                QStringLiteral("vx-qwen3-asr-fast"), [&](const QString &c) { chosen << c; });
+        QCOMPARE(view.highlightedIndex(), 2);
+        QVERIFY(view.showsKnob());
+        QCOMPARE(view.sliderValue(), 2);
+        view.labels().at(2)->click();   // already selected: nothing
+        QCOMPARE(chosen, QStringList{});
+        view.select(0);
+        QCOMPARE(chosen, QStringList{"groq-whisper-v3-turbo"});
+        ModelStopsMenuView none({{"A", "a"}, {"B", "b"}}, QStringLiteral("zzz"), [&](const QString &c) { chosen << c; });
+        QVERIFY(!none.showsKnob());
+        QCOMPARE(none.sliderValue(), 0);
+        none.labels().at(0)->click();
+        QCOMPARE(chosen.last(), QStringLiteral("a"));
+        QVERIFY(none.showsKnob());
+    }
+
+    void statusMenuFollowsTheSliderWhileOpen()
+    {
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        StatusMenu menu(vm.get(), {});
+        menu.isSignedIn = [] { return true; };
+        std::unique_ptr<QMenu> built(menu.makeMenu());
+        QAction *model = nullptr;
+        ModelStopsMenuView *slider = nullptr;
+        for (QAction *a : built->actions()) {
+            if (a->text().startsWith(QLatin1String("Model\t")))
+                model = a;
+            if (auto *w = qobject_cast<QWidgetAction *>(a))
+                if (auto *v = qobject_cast<ModelStopsMenuView *>(w->defaultWidget()))
+                    slider = v;
+        }
+        QVERIFY(model && slider);
+        slider->select(0);
+        QCOMPARE(vm->selectedModel(), slider->selected());
+        QCOMPARE(model->text(), QStringLiteral("Model\t") + statusmenu::modelValue(menu.currentState()));
+        for (QAction *a : model->menu()->actions())
+            if (a->data().typeId() == QMetaType::QString)
+                QCOMPARE(a->isChecked(), a->data().toString() == slider->selected());
+        QStringList texts;
+        for (QAction *a : built->actions())
+            texts << a->text();
+        QVERIFY(texts.contains(QStringLiteral("Quit Vantorix")));
+        QCOMPARE(texts.last(), QStringLiteral("Version 0.1.0"));
+    }
+
+    void quickSettingsRows()
+    {
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        QuickSettingsView quick(vm.get(), &UserDefaults::standard());
+        quick.show();
+        // A fresh install: Island chosen, and this screen has no notch.
+        QCOMPARE(quick.barPlacement(), QStringLiteral("notch"));
+        QVERIFY(quick.notchNoteShown());
+        int demos = 0, examples = 0;
+        quick.showBarDemo = [&](double seconds) { demos += seconds == 2.2; };
+        quick.showExampleCard = [&] { ++examples; };
+        quick.designChoices().at(0)->click();   // Floating
+        QCOMPARE(quick.barPlacement(), QStringLiteral("bottom"));
+        QVERIFY(!quick.notchNoteShown());
+        quick.designChoices().at(0)->click();   // the selected one again: all steps again
+        QCOMPARE(demos, 2);
+        QCOMPARE(examples, 2);
+        QCOMPARE(quick.designChoices().at(0)->accessibleName(), QStringLiteral("Floating design"));
+        // Languages: ticking writes through to the view model.
+        quick.languagesRow()->toggle(QStringLiteral("de"));
+        quick.languagesRow()->toggle(QStringLiteral("en"));
+        QCOMPARE(vm->dictationLanguages(), (QStringList{"de", "en"}));
+        quick.languagesRow()->toggle(QStringLiteral("de"));
+        QCOMPARE(vm->selectedLanguage(), QStringLiteral("en"));
+        quick.languagesRow()->chooseAutoDetect();
+        QCOMPARE(vm->selectedLanguage(), QStringLiteral("auto"));
+        QCOMPARE(quick.languagesRow()->valueText(), QStringLiteral("Auto-detect"));
+        // Translation: the target shows its name; its accessibility value is the code.
+        quick.translationSwitch()->setChecked(true);
+        QVERIFY(vm->translationEnabled());
+        QVERIFY(quick.translateToRow()->isVisibleTo(&quick));
+        quick.translateToRow()->setSelection(QStringLiteral("es"));
+        QCOMPARE(quick.translateToRow()->valueText(), QStringLiteral("Spanish"));
+        QVERIFY(quick.translateToRow()->searchField());   // 70 options: searchable
+        quick.translateToRow()->setSearch(QStringLiteral("SPAN"));
+        QCOMPARE(quick.translateToRow()->list()->count(), 1);
+    }
+
+    void badgeDot()
+    {
+        const QImage base = statusiconart::statusBarIcon(22);
+        const QImage badged = statusiconart::badged(base);
+        QCOMPARE(badged.size(), base.size());
+        const QColor corner = badged.pixelColor(base.width() - 5, 4);
+        QVERIFY2(corner.red() > 200 && corner.green() < 120, qPrintable(corner.name()));
+        QCOMPARE(base.pixelColor(2, base.height() - 3), badged.pixelColor(2, base.height() - 3));
+    }
+};
+
+VANTORIX_TEST(PopoverViewsTest)
+#include "tst_PopoverViews.moc"
