@@ -408,7 +408,7 @@ private Q_SLOTS:
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(!h.updater->isRecording());
         QVERIFY(!h.updater->isBusy());
-        h.delegate->viewModel()->queuedPasteResults << QStringLiteral("held text");
+        h.delegate->viewModel()->queuedPasteResults << ContentViewModel::QueuedPaste{QStringLiteral("held text"), std::nullopt};
         QVERIFY(h.updater->isRecording());
         QVERIFY(h.updater->isBusy());
     }

@@ -332,6 +332,7 @@ private slots:
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->pasted(), QStringList{"first"});
         QTRY_COMPARE(rig->shell->voiceShortcuts->commands().size(), 1);
+        rig->clock().advance(1000);   // the insertion's settling pause after the first paste
         rig->state().scriptTranscription("a note");
         rig->played = false;
         QVERIFY(!rig->recordWholeFile().isEmpty());

@@ -47,18 +47,25 @@ QRect windowGeometry(const QString &windowId)
     return r;
 }
 
+// A window that goes away while xdotool walks the tree ends its search with
+// an X error and no output, which reads as "none": a search that finds
+// nothing is asked twice more before it counts.
+static QStringList searchWindows(const QStringList &arguments)
+{
+    QString out;
+    for (int attempt = 0; attempt < 3 && out.isEmpty(); ++attempt)
+        out = run(QStringLiteral("xdotool"), QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + arguments);
+    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+}
+
 QStringList visibleWindowsNamed(const QString &name)
 {
-    const QString out = run(QStringLiteral("xdotool"),
-                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
-    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+    return searchWindows({QStringLiteral("--name"), name});
 }
 
 QStringList visibleWindowsOf(qint64 pid)
 {
-    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                        QStringLiteral("--pid"), QString::number(pid)});
-    return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
+    return searchWindows({QStringLiteral("--pid"), QString::number(pid)});
 }
 
 void click(const QPoint &at, int button)
