@@ -12,8 +12,8 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include <Platform.h>
-#include <UserDefaults.h>
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -30,9 +30,9 @@
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
-#include <NotificationCenter.h>
-#include <Platform.h>
-#include <UserDefaults.h>
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -15,9 +15,9 @@
 #include "audio/SpeechOnlyLevel.h"
 #include "audio/TakeFileWriter.h"
 
-#include "MemoryAudioInput.h"
+#include "platform/memory/MemoryAudioInput.h"
 #include "Voxgauge/SpeechBackends.h"
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

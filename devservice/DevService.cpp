@@ -370,7 +370,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
         }
     }
     const int index = m_state.record(record);
-    emit requestRecorded(index);
+    Q_EMIT requestRecorded(index);
 
     // A rule may hold the answer back; the connection may be gone by then.
     int delayMs = 0;

@@ -87,7 +87,7 @@ public:
     // A signed-in session made directly, for tests that do not exercise sign-in.
     Session signIn(const QString &email, const QString &deviceId);
 
-signals:
+Q_SIGNALS:
     void requestRecorded(int index);
 
 private:

@@ -1,4 +1,4 @@
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "CachingSecretStore.h"
+#include "platform/CachingSecretStore.h"
 
 #include <QMutexLocker>
 

@@ -8,7 +8,7 @@
 // Changes made to the keyring by other programs are not seen until this
 // process starts again; the application is the only writer of its items.
 
-#include "SecretStore.h"
+#include "platform/SecretStore.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,5 +1,5 @@
-#include "ContactsProvider.h"
-#include "memory/MemoryContactsProvider.h"
+#include "platform/ContactsProvider.h"
+#include "platform/memory/MemoryContactsProvider.h"
 
 #include <atomic>
 

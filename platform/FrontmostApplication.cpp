@@ -1,4 +1,4 @@
-#include "FrontmostApplication.h"
+#include "platform/FrontmostApplication.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "InputEventMonitor.h"
+#include "platform/InputEventMonitor.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -20,7 +20,7 @@ NotificationCenter &NotificationCenter::defaultCenter()
 void NotificationCenter::post(const QString &name, const QVariantMap &userInfo, QObject *object)
 {
     if (QThread::currentThread() == thread()) {
-        emit posted(Notification{name, object, userInfo});
+        Q_EMIT posted(Notification{name, object, userInfo});
         return;
     }
     postAsync(name, userInfo, object);
@@ -29,7 +29,7 @@ void NotificationCenter::post(const QString &name, const QVariantMap &userInfo, 
 void NotificationCenter::postAsync(const QString &name, const QVariantMap &userInfo, QObject *object)
 {
     Notification n{name, object, userInfo};
-    QMetaObject::invokeMethod(this, [this, n] { emit posted(n); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, n] { Q_EMIT posted(n); }, Qt::QueuedConnection);
 }
 
 QMetaObject::Connection NotificationCenter::observe(const QString &name, QObject *context,

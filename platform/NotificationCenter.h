@@ -29,6 +29,6 @@ public:
     QMetaObject::Connection observe(const QString &name, QObject *context,
                                     std::function<void(const Notification &)> handler);
 
-signals:
+Q_SIGNALS:
     void posted(const Notification &notification);
 };

@@ -1,6 +1,6 @@
-#include "Permissions.h"
+#include "platform/Permissions.h"
 
-#include "memory/MemoryPermissions.h"
+#include "platform/memory/MemoryPermissions.h"
 
 #include <atomic>
 

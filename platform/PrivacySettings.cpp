@@ -1,4 +1,4 @@
-#include "PrivacySettings.h"
+#include "platform/PrivacySettings.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "ScreenProvider.h"
+#include "platform/ScreenProvider.h"
 
-#include "HapticPerformer.h"
-#include "linux/LinuxHapticPerformer.h"
-#include "memory/MemoryScreenProvider.h"
+#include "platform/HapticPerformer.h"
+#include "platform/linux/LinuxHapticPerformer.h"
+#include "platform/memory/MemoryScreenProvider.h"
 
 #include <atomic>
 

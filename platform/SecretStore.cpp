@@ -1,5 +1,5 @@
-#include "SecretStore.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/SecretStore.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <atomic>
 

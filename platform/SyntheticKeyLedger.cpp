@@ -1,4 +1,4 @@
-#include "SyntheticKeyLedger.h"
+#include "platform/SyntheticKeyLedger.h"
 
 #include <QElapsedTimer>
 #include <QMutex>

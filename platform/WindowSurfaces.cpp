@@ -1,6 +1,6 @@
-#include "WindowSurfaces.h"
+#include "platform/WindowSurfaces.h"
 
-#include "memory/MemoryWindowSurfaces.h"
+#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <atomic>
 

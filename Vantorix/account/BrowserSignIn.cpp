@@ -2,7 +2,7 @@
 
 #include "foundation/FileLog.h"
 
-#include <UrlOpener.h>
+#include "platform/UrlOpener.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>

@@ -2,7 +2,7 @@
 
 #include "account/AccountSettings.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 namespace onboarding {
 

@@ -2,9 +2,9 @@
 
 #include "account/AccountSettings.h"
 
-#include <NotificationCenter.h>
-#include <Permissions.h>
-#include <PrivacySettings.h>
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/PrivacySettings.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -12,7 +12,7 @@
 
 #include "account/PrivacyPane.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QList>
 #include <QObject>

@@ -5,8 +5,8 @@
 
 #include "account/PrivacyPane.h"
 
-#include <Clock.h>
-#include <Permissions.h>
+#include "platform/Clock.h"
+#include "platform/Permissions.h"
 
 #include <QObject>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "account/AccountSettings.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 
 #include <QLocale>
 #include <QPointer>

@@ -7,8 +7,8 @@
 
 #include "account/PrivacyPane.h"
 
-#include <Clock.h>
-#include <Permissions.h>
+#include "platform/Clock.h"
+#include "platform/Permissions.h"
 
 #include <QList>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "api/APIError.h"
 #include "foundation/FileLog.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QPointer>
 #include <atomic>

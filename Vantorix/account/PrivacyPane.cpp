@@ -1,6 +1,6 @@
 #include "account/PrivacyPane.h"
 
-#include <Permissions.h>
+#include "platform/Permissions.h"
 
 namespace privacypane {
 

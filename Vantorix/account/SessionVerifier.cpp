@@ -5,7 +5,7 @@
 #include "api/APIError.h"
 #include "foundation/FileLog.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 

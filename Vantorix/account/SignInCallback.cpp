@@ -7,8 +7,8 @@
 #include "api/APIError.h"
 #include "foundation/FileLog.h"
 
-#include <Clock.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 #include <QUrlQuery>

@@ -4,7 +4,7 @@
 // nothing arrives, 0.8 seconds after transcription ends the view model's last
 // transcript is shown instead (or a problem line).
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QString>

@@ -4,7 +4,7 @@
 
 #include "account/PlanStore.h"
 
-#include <UrlOpener.h>
+#include "platform/UrlOpener.h"
 
 #include <QHostAddress>
 #include <QPointer>

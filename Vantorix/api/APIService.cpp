@@ -10,8 +10,8 @@
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -345,7 +345,7 @@ QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString conte
                 .arg(statusCode),
             false);
     }
-    emit finished->finished(renewed);
+    Q_EMIT finished->finished(renewed);
     co_return renewed;
 }
 

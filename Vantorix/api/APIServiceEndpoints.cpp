@@ -12,7 +12,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "settings/core/AccountProfileStore.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QMetaObject>

@@ -226,7 +226,7 @@ void ChatStream::fail(std::exception_ptr error)
 
 void ChatStream::notifyChanged()
 {
-    emit changed();
+    Q_EMIT changed();
     if (!m_waiter)
         return;
     const std::coroutine_handle<> waiter = std::exchange(m_waiter, {});

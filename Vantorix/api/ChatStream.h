@@ -41,7 +41,7 @@ public:
     int pendingCount() const { return int(m_pending.size()); }
     bool hasEnded() const { return m_ended; }
 
-signals:
+Q_SIGNALS:
     // Something changed: a piece arrived or the stream ended.
     void changed();
 

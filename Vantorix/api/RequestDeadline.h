@@ -13,7 +13,7 @@
 
 #include <QObject>
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 class QNetworkReply;
 

@@ -12,9 +12,9 @@
 #include "foundation/StrictJson.h"
 #include "transcription/core/AudioQualityPreset.h"
 
-#include "Clock.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,7 +42,7 @@ void RuntimeConfigManager::setLoading(bool loading)
     if (m_isLoading == loading)
         return;
     m_isLoading = loading;
-    emit isLoadingChanged(loading);
+    Q_EMIT isLoadingChanged(loading);
 }
 
 void RuntimeConfigManager::refreshIfStale()
@@ -69,7 +69,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
     if (config) {
         m_lastConfig = config;
         m_lastFetchDate = (m_clock ? *m_clock : Clock::shared()).now();
-        emit lastConfigChanged();
+        Q_EMIT lastConfigChanged();
         apply(*config);
         recordFetch(*config);
         verboseLog(QString::fromLatin1("[RuntimeConfigManager] Applied runtime config v%1 (preset=%2, compression=%3, "
@@ -85,7 +85,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
     const bool succeeded = config.has_value();
     QTimer::singleShot(0, this, [this, succeeded] {
         setLoading(false);
-        emit refreshFinished(succeeded);
+        Q_EMIT refreshFinished(succeeded);
     });
 }
 

@@ -54,7 +54,7 @@ public:
     // "defaultChatModel" without surrounding blanks, or the built-in default.
     static QString currentDefaultChatModel();
 
-signals:
+Q_SIGNALS:
     void lastConfigChanged();
     void isLoadingChanged(bool isLoading);
     // A refresh ended (successfully or not).

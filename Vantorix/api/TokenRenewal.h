@@ -7,6 +7,6 @@ class TokenRenewal : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-signals:
+Q_SIGNALS:
     void finished(bool renewed);
 };

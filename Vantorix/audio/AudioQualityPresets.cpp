@@ -1,6 +1,6 @@
 #include "AudioQualityPresets.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 namespace audioquality {
 

@@ -1,6 +1,6 @@
 #include "DictationSounds.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
 #include <QSoundEffect>

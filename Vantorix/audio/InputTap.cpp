@@ -1,6 +1,6 @@
 #include "InputTap.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 #include "foundation/FileLog.h"
 
 #include <QMetaObject>
@@ -56,8 +56,8 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
                    .arg(live.channelCount));
     if (!(live.sampleRate > 0) || live.channelCount == 0) {
         verboseLog(QStringLiteral("[ContentViewModel] Mic format invalid at tap time, aborting"));
-        emit micUnavailable();
-        emit stopSocketTake();
+        Q_EMIT micUnavailable();
+        Q_EMIT stopSocketTake();
         return InstallResult::micUnavailable;
     }
 
@@ -82,7 +82,7 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
             return InstallResult::started;
         }
         verboseLog(QStringLiteral("[ContentViewModel] ❌ Engine start failed: %1").arg(startError));
-        emit engineStartFailed(startError);
+        Q_EMIT engineStartFailed(startError);
         return InstallResult::engineStartFailed;
     }
 
@@ -114,8 +114,8 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
         verboseLog(QStringLiteral("[ContentViewModel] No built-in mic found"));
     }
     verboseLog(QStringLiteral("[ContentViewModel] All installTap attempts failed (including built-in mic)"));
-    emit micInaccessible();
-    emit stopSocketTake();
+    Q_EMIT micInaccessible();
+    Q_EMIT stopSocketTake();
     return InstallResult::micInaccessible;
 }
 
@@ -163,7 +163,7 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     if (verdict != RecordingTail::Verdict::keepListening) {
         const QString reason = verdict == RecordingTail::Verdict::quiet ? QStringLiteral("quiet")
                                                                          : QStringLiteral("ceiling");
-        QMetaObject::invokeMethod(this, [this, reason] { emit tailFinished(reason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, reason] { Q_EMIT tailFinished(reason); }, Qt::QueuedConnection);
     }
 
     const float rms = strideRms(buffer);
@@ -172,5 +172,5 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
         level = *speech;
     else
         level = m_levelMeter.update(rms, frames / std::max(1.0, buffer.format.sampleRate));
-    QMetaObject::invokeMethod(this, [this, level] { emit inputLevel(level); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, level] { Q_EMIT inputLevel(level); }, Qt::QueuedConnection);
 }

@@ -8,7 +8,7 @@
 // install() runs on the main thread; handleTapBuffer() on the input's thread.
 // Everything the user sees leaves through signals emitted on the main thread.
 
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 #include "RecordingTail.h"
 #include "SpeechOnlyLevel.h"
 #include "TakeFileWriter.h"
@@ -57,7 +57,7 @@ public:
     // "48000.0 Hz", or "nil" / "nil (auto)" for no format.
     static QString formatText(const std::optional<AudioFormat> &format, bool installed);
 
-signals:
+Q_SIGNALS:
     void inputLevel(float level);
     void tailFinished(const QString &reason);   // "quiet" or "ceiling"
     void micUnavailable();

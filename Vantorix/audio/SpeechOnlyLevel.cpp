@@ -1,6 +1,6 @@
 #include "SpeechOnlyLevel.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
 SpeechOnlyLevel::SpeechOnlyLevel(DetectorFactory makeDetector)

@@ -2,7 +2,7 @@
 
 #include "Voxgauge/MonoResampler.h"
 
-#include <Paths.h>
+#include "platform/Paths.h"
 
 #include <QFile>
 #include <sndfile.h>

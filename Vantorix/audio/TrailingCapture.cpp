@@ -15,7 +15,7 @@ bool TrailingCapture::begin(std::optional<double> keyReleasedAt, double now)
     Scheduler &s = m_scheduler ? *m_scheduler : Scheduler::shared();
     m_fallback = s.schedule(kFallbackMs, this, [this] {
         m_fallback.reset();
-        emit finished(QStringLiteral("fallback"));
+        Q_EMIT finished(QStringLiteral("fallback"));
     });
     return true;
 }
@@ -27,5 +27,5 @@ void TrailingCapture::finish(const QString &reason)
     Scheduler &s = m_scheduler ? *m_scheduler : Scheduler::shared();
     s.cancel(*m_fallback);
     m_fallback.reset();
-    emit finished(reason);
+    Q_EMIT finished(reason);
 }

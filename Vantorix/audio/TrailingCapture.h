@@ -6,7 +6,7 @@
 
 #include "RecordingTail.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <optional>
@@ -26,7 +26,7 @@ public:
     void finish(const QString &reason);
     bool isWaiting() const { return m_fallback.has_value(); }
 
-signals:
+Q_SIGNALS:
     void finished(const QString &reason);
 
 private:

@@ -1,7 +1,7 @@
 #include "UnsentRecordings.h"
 
-#include "Paths.h"
-#include "UserDefaults.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 #include "foundation/StrictJson.h"
 

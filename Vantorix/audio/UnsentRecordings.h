@@ -12,7 +12,7 @@
 // Main thread, except retryNow() and the sender's completion, which may be
 // called from anywhere.
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -6,8 +6,8 @@
 #include "account/PlanStore.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

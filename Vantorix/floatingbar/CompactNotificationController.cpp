@@ -3,8 +3,8 @@
 #include "floatingbar/FloatingBarPlacement.h"
 #include "floatingbar/IslandNotificationModel.h"
 
-#include <ScreenProvider.h>
-#include <UserDefaults.h>
+#include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "floatingbar/NotchGeometry.h"
 #include "floatingbar/NotificationCard.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QUuid>

@@ -5,7 +5,7 @@
 #include "foundation/FileLog.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <ScreenProvider.h>
+#include "platform/ScreenProvider.h"
 
 #include <QLineF>
 #include <QPointer>

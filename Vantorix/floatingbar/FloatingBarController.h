@@ -10,7 +10,7 @@
 #include "floatingbar/BarContent.h"
 #include "floatingbar/BarDisplayMode.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QPointF>

@@ -2,9 +2,9 @@
 
 #include "floatingbar/FloatingBarSettings.h"
 
-#include <Clock.h>
-#include <HapticPerformer.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/HapticPerformer.h"
+#include "platform/UserDefaults.h"
 
 FloatingBarHaptics::FloatingBarHaptics(HapticPerformer &performer, UserDefaults &defaults, Scheduler &scheduler)
     : m_performer(performer), m_defaults(defaults), m_scheduler(scheduler)

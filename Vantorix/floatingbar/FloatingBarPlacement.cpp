@@ -2,7 +2,7 @@
 
 #include "floatingbar/FloatingBarSettings.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 namespace floatingbarplacement {
 

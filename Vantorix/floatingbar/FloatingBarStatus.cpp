@@ -3,7 +3,7 @@
 #include "floatingbar/FloatingBarPlacement.h"
 #include "floatingbar/FloatingBarSettings.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 #include <QThread>

@@ -14,7 +14,7 @@
 #include "floatingbar/NotchGeometry.h"
 #include "floatingbar/TakeFlash.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

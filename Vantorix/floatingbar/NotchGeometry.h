@@ -2,7 +2,7 @@
 // A screen's camera notch, the screen in use, and the screen descriptions of
 // log lines. Frames are in the y-up global space of ScreenProvider.
 
-#include <ScreenProvider.h>
+#include "platform/ScreenProvider.h"
 
 #include <QRectF>
 #include <QString>

@@ -8,8 +8,8 @@
 #include "foundation/FileLog.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <ScreenProvider.h>
-#include <UserDefaults.h>
+#include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 constexpr qint64 kOrderOutMs = 450;

@@ -12,7 +12,7 @@
 #include "floatingbar/NotchIslandPhase.h"
 #include "floatingbar/TakeDisplayState.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QPointer>

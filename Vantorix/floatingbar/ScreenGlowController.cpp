@@ -5,8 +5,8 @@
 #include "floatingbar/TakeDisplayFeed.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <ScreenProvider.h>
-#include <UserDefaults.h>
+#include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "floatingbar/ScreenGlowPhase.h"
 #include "floatingbar/TakeDisplayState.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "floatingbar/CompactNotificationController.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 
 ToastCardPresenter::ToastCardPresenter(ContentViewModel &viewModel, CompactNotificationController &cards,
                                        NotificationCenter &center, QObject *parent)

@@ -2,7 +2,7 @@
 
 #include "screencontext/core/NormalizedHost.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QCollator>
 #include <QHash>
@@ -339,9 +339,9 @@ void AppSettings::setSendToClaudeCodeEnabled(bool value)
 
 void AppSettings::setMaxHistoryItems(qint64 value)
 {
-    emit settingsWillChange();
+    Q_EMIT settingsWillChange();
     m_maxHistoryItems = value;
-    emit maxHistoryItemsChanged(value);
+    Q_EMIT maxHistoryItemsChanged(value);
     if (value < 10) {
         setMaxHistoryItems(10);
         return;
@@ -351,9 +351,9 @@ void AppSettings::setMaxHistoryItems(qint64 value)
 
 void AppSettings::setAutoSubmitAppNames(const QStringList &value)
 {
-    emit settingsWillChange();
+    Q_EMIT settingsWillChange();
     m_autoSubmitAppNames = value;
-    emit autoSubmitAppNamesChanged(value);
+    Q_EMIT autoSubmitAppNamesChanged(value);
     const QStringList normalized = normalizedAppNames(m_autoSubmitAppNames);
     if (normalized == m_autoSubmitAppNames)
         save();

@@ -16,7 +16,7 @@
 
 #include "foundation/AutoEnterDecision.h"
 #include "foundation/AutoSubmitAppOption.h"
-#include "insertion/core/AutoEnterWordLimit.h"
+#include "foundation/AutoEnterWordLimit.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include <QList>
@@ -210,7 +210,7 @@ public:
     static inline const QString kSiteKeyPrefix = QStringLiteral("site:");
     static inline const QString kAppKeyPrefix = QStringLiteral("app:");
 
-signals:
+Q_SIGNALS:
     // Emitted before any property changes.
     void settingsWillChange();
     void clipboardHistoryEnabledChanged(bool value);
@@ -252,9 +252,9 @@ private:
     template <typename T, typename Signal>
     void assign(T &field, const T &value, Signal changed)
     {
-        emit settingsWillChange();
+        Q_EMIT settingsWillChange();
         field = value;
-        emit (this->*changed)(value);
+        Q_EMIT (this->*changed)(value);
         save();
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The verdict of Auto Enter for one inserted text.
 
-#include "insertion/core/AutoEnterWordLimit.h"
+#include "foundation/AutoEnterWordLimit.h"
 
 struct AutoEnterDecision {
     enum class Kind {

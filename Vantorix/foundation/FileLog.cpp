@@ -1,7 +1,7 @@
 #include "foundation/FileLog.h"
 
-#include "Paths.h"
-#include "UserDefaults.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "foundation/FileLog.h"
 
-#include "SecretStore.h"
-#include "UserDefaults.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
 
 #include <QStringDecoder>
 

@@ -3,9 +3,9 @@
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 
-#include "MachineIdentity.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/MachineIdentity.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -4,7 +4,7 @@
 // text by clipboard and paste key (browsers, Electron applications, web
 // content), and terminals (which paste with Ctrl+Shift+V).
 
-#include "FrontmostApplication.h"
+#include "platform/FrontmostApplication.h"
 
 #include <QString>
 #include <QStringList>

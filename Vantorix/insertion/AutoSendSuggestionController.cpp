@@ -7,9 +7,9 @@
 #include "foundation/AppSettings.h"
 #include "foundation/DetachedTask.h"
 
-#include "Clock.h"
-#include "FrontmostApplication.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 

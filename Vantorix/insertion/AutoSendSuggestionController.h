@@ -11,7 +11,7 @@
 
 #include "foundation/AutoEnterDecision.h"
 
-#include "InputEventMonitor.h"
+#include "platform/InputEventMonitor.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -7,7 +7,7 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QPointer>
 

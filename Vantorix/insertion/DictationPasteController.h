@@ -13,10 +13,10 @@
 #include "insertion/PasteTarget.h"
 #include "insertion/core/PasteDestination.h"
 
-#include "Accessibility.h"
-#include "FrontmostApplication.h"
-#include "KeySender.h"
-#include "Pasteboard.h"
+#include "platform/Accessibility.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/KeySender.h"
+#include "platform/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -9,7 +9,7 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -22,9 +22,9 @@
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
 
-#include <ContactsProvider.h>
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
+#include "platform/ContactsProvider.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -402,7 +402,7 @@ void ContentViewModel::loadPreferences()
         }
     }
     m_dictationLanguages = languages;
-    emit dictationLanguagesChanged();
+    Q_EMIT dictationLanguagesChanged();
     dictationLanguagesDidSet();
 
     autoLogin();
@@ -2142,13 +2142,13 @@ void ContentViewModel::presentPendingWebCommand(const VoiceCommand &command)
 {
     setPendingWebCommandInput(QString());
     pendingWebCommand = command;
-    emit pendingWebCommandChanged();
+    Q_EMIT pendingWebCommandChanged();
 }
 
 void ContentViewModel::dismissPendingWebCommand()
 {
     pendingWebCommand.reset();
-    emit pendingWebCommandChanged();
+    Q_EMIT pendingWebCommandChanged();
     setPendingWebCommandInput(QString());
 }
 
@@ -2350,7 +2350,7 @@ void ContentViewModel::setIsTranscribing(bool value)
     if (m_isTranscribing == value)
         return;
     m_isTranscribing = value;
-    emit isTranscribingChanged();
+    Q_EMIT isTranscribingChanged();
     syncTranscribingWatchdog();
 }
 
@@ -2361,7 +2361,7 @@ void ContentViewModel::setKeepFillerWords(bool value)
     if (m_keepFillerWords == value)
         return;
     m_keepFillerWords = value;
-    emit keepFillerWordsChanged();
+    Q_EMIT keepFillerWordsChanged();
     m_defaults->setBool(QStringLiteral("keepFillerWords"), value);
 }
 
@@ -2370,7 +2370,7 @@ void ContentViewModel::setDictationLanguages(const QStringList &value)
     if (m_dictationLanguages == value)
         return;
     m_dictationLanguages = value;
-    emit dictationLanguagesChanged();
+    Q_EMIT dictationLanguagesChanged();
     dictationLanguagesDidSet();
 }
 

@@ -29,7 +29,7 @@
 #include "insertion/core/PasteDestination.h"
 #include "foundation/VoiceCommand.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QCoroTask>
 
@@ -448,7 +448,7 @@ public:
     void setLaunchAtLogin(bool on);
     void checkContactsPermission();
 
-signals:
+Q_SIGNALS:
     void pendingWebCommandChanged();
     void availableModelsChanged();
     void audioLevelChanged();
@@ -496,7 +496,7 @@ private:
         if (field == value)
             return;
         field = value;
-        emit (this->*changed)();
+        Q_EMIT (this->*changed)();
     }
     QDateTime now() const;
     double msSince(const QDateTime &t) const;

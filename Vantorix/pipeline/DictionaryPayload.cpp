@@ -2,7 +2,7 @@
 
 #include "insertion/core/DictationTextRules.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

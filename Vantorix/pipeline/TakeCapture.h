@@ -4,7 +4,7 @@
 // Bluetooth headset. AudioTakeCapture runs it over the audio input, the input
 // tap and the take-file writer.
 
-#include <AudioInput.h>
+#include "platform/AudioInput.h"
 
 #include <QObject>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "foundation/FileLog.h"
 
-#include <NotificationCenter.h>
-#include <Paths.h>
-#include <UserDefaults.h>
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "foundation/Color.h"
 #include "foundation/FileLog.h"
 
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QPointer>
 

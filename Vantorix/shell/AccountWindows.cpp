@@ -27,9 +27,9 @@
 
 #include "foundation/FileLog.h"
 
-#include <NotificationCenter.h>
-#include <Permissions.h>
-#include <UrlOpener.h>
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/UrlOpener.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -12,12 +12,12 @@
 #include "pipeline/ContentViewModel.h"
 #include "transcription/ServiceEndpoints.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
-#include <Permissions.h>
-#include <PrivacySettings.h>
-#include <UrlOpener.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/PrivacySettings.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>

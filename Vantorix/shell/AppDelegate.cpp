@@ -9,9 +9,9 @@
 #include "pipeline/TakeControl.h"
 #include "pipeline/TranscriptRouter.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 AppDelegate *s_shared = nullptr;

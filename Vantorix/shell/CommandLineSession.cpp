@@ -13,9 +13,9 @@
 #include "pipeline/TakeControl.h"
 #include "shell/ServiceWiring.h"
 
-#include "linux/WavFileAudioInput.h"
+#include "platform/linux/WavFileAudioInput.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

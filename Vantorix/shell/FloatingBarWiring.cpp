@@ -20,16 +20,16 @@
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <Clock.h>
-#include <HapticPerformer.h>
-#include <NotificationCenter.h>
-#include <ScreenProvider.h>
-#include <UserDefaults.h>
-#include <WindowSurfaces.h>
-#include <linux/QtScreenProvider.h>
-#include <linux/X11WindowSurfaces.h>
-#include <memory/MemoryScreenProvider.h>
-#include <memory/MemoryWindowSurfaces.h>
+#include "platform/Clock.h"
+#include "platform/HapticPerformer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowSurfaces.h"
+#include "platform/linux/QtScreenProvider.h"
+#include "platform/linux/X11WindowSurfaces.h"
+#include "platform/memory/MemoryScreenProvider.h"
+#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -18,10 +18,10 @@
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "shell/FloatingBarWiring.h"
 
-#include "Clock.h"
-#include "NotificationCenter.h"
-#include "Platform.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QString>

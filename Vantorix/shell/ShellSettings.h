@@ -1,7 +1,7 @@
 #pragma once
 // The settings keys the application shell reads and writes, with their defaults.
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 //
 // Main thread only; the checks run on the injected Scheduler at the Clock's time.
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QObject>

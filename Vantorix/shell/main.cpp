@@ -10,8 +10,8 @@
 
 #include "foundation/FileLog.h"
 
-#include "AudioInput.h"
-#include "linux/WavFileAudioInput.h"
+#include "platform/AudioInput.h"
+#include "platform/linux/WavFileAudioInput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 AddOpenRouterModel::AddOpenRouterModel(QNetworkAccessManager *nam, OnAdd onAdd, std::function<void()> onClose,
                                        QObject *parent)
@@ -22,7 +22,7 @@ AddOpenRouterModel::AddOpenRouterModel(QNetworkAccessManager *nam, OnAdd onAdd, 
 void AddOpenRouterModel::setModelID(const QString &id)
 {
     m_modelID = id;
-    emit changed();
+    Q_EMIT changed();
 }
 
 bool AddOpenRouterModel::canSubmit() const { return !m_checking && !m_modelID.trimmed().isEmpty(); }
@@ -37,7 +37,7 @@ void AddOpenRouterModel::close()
     if (m_onClose)
         m_onClose();
     else
-        emit dismissRequested();
+        Q_EMIT dismissRequested();
 }
 
 void AddOpenRouterModel::submit()
@@ -45,7 +45,7 @@ void AddOpenRouterModel::submit()
     if (!canSubmit())
         return;
     m_checking = true;
-    emit changed();
+    Q_EMIT changed();
     startDetached(runCheck(QPointer<AddOpenRouterModel>(this), ++m_generation, m_modelID),
                   QStringLiteral("[AddOpenRouterModel] check"));
 }
@@ -62,7 +62,7 @@ void AddOpenRouterModel::sheetHidden()
         return;
     ++m_generation;
     m_checking = false;
-    emit changed();
+    Q_EMIT changed();
 }
 
 QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self, quint64 generation, QString id)
@@ -81,7 +81,7 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
         AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
         AppSettings::shared().save();
         self->m_checking = false;
-        emit self->changed();
+        Q_EMIT self->changed();
         if (self->m_onAdd)
             self->m_onAdd(entry);
         self->close();
@@ -95,7 +95,7 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
         co_return;
     self->m_errorMessage = failure;
     self->m_checking = false;
-    emit self->changed();
+    Q_EMIT self->changed();
 }
 
 // --- widget ---------------------------------------------------------------

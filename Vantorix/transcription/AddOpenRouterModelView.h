@@ -33,7 +33,7 @@ public:
     void cancel();        // "Cancel"
     void sheetHidden();   // the sheet left the screen
 
-signals:
+Q_SIGNALS:
     void changed();
     void dismissRequested();
 

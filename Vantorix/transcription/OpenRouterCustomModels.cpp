@@ -6,13 +6,13 @@
 
 #include "foundation/StrictJson.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUrlQuery>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QCoroNetworkReply>
 

@@ -6,7 +6,7 @@
 
 #include "foundation/AppSettings.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 namespace {
 const QString kEnabled = QString::fromLatin1(OpenRouterTranscription::directEnabledKey);
@@ -26,7 +26,7 @@ OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(QNetworkAccessMan
     : QObject(parent), m_nam(nam), m_catalog(catalog)
 {
     NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
-                                                this, [this](const Notification &) { emit changed(); });
+                                                this, [this](const Notification &) { Q_EMIT changed(); });
 }
 
 bool OpenRouterSettingsSectionModel::enabled() const { return UserDefaults::standard().boolValue(kEnabled); }
@@ -37,7 +37,7 @@ void OpenRouterSettingsSectionModel::setEnabled(bool on)
     UserDefaults::standard().setBool(kEnabled, on);
     if (on != was)
         directToggleChanged(on);
-    emit changed();
+    Q_EMIT changed();
 }
 
 QString OpenRouterSettingsSectionModel::customJSON() const
@@ -55,19 +55,19 @@ QList<OpenRouterCustomModels::Entry> OpenRouterSettingsSectionModel::customModel
 void OpenRouterSettingsSectionModel::setKey(const QString &key)
 {
     m_key = key;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void OpenRouterSettingsSectionModel::setAddingModel(bool adding)
 {
     m_addingModel = adding;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void OpenRouterSettingsSectionModel::setTakeActive(bool active)
 {
     m_takeActive = active;
-    emit changed();
+    Q_EMIT changed();
 }
 
 QString OpenRouterSettingsSectionModel::keyPlaceholder() const
@@ -86,14 +86,14 @@ bool OpenRouterSettingsSectionModel::canUseSavedKey() const { return m_hasKey &&
 void OpenRouterSettingsSectionModel::refreshHasKey()
 {
     m_hasKey = OpenRouterTranscription::loadKey().has_value();
-    emit changed();
+    Q_EMIT changed();
 }
 
 void OpenRouterSettingsSectionModel::finish(const QString &message)
 {
     m_message = message;
     m_busy = false;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void OpenRouterSettingsSectionModel::saveAndEnable()
@@ -102,7 +102,7 @@ void OpenRouterSettingsSectionModel::saveAndEnable()
         return;
     const QString trimmed = m_key.trimmed();
     m_busy = true;
-    emit changed();
+    Q_EMIT changed();
     startDetached(runSave(QPointer<OpenRouterSettingsSectionModel>(this), trimmed),
                   QStringLiteral("[OpenRouterSettingsSection] save"));
 }
@@ -137,7 +137,7 @@ void OpenRouterSettingsSectionModel::testSavedKey()
     if (!canUseSavedKey())
         return;
     m_busy = true;
-    emit changed();
+    Q_EMIT changed();
     startDetached(runTest(QPointer<OpenRouterSettingsSectionModel>(this)),
                   QStringLiteral("[OpenRouterSettingsSection] key test"));
 }
@@ -165,12 +165,12 @@ void OpenRouterSettingsSectionModel::removeKey()
         OpenRouterTranscription::deleteKey();
     } catch (const OpenRouterTranscription::Failure &f) {
         m_message = f.message();
-        emit changed();
+        Q_EMIT changed();
         return;
     }
     m_hasKey = false;
     m_message = QStringLiteral("Key removed. Dictation uses Vantorix.");
-    emit changed();   // the switch is off: deleteKey() cleared it
+    Q_EMIT changed();   // the switch is off: deleteKey() cleared it
 }
 
 void OpenRouterSettingsSectionModel::directToggleChanged(bool on)

@@ -52,7 +52,7 @@ public:
 
     QNetworkAccessManager *network() const { return m_nam; }
 
-signals:
+Q_SIGNALS:
     void changed();
 
 private:

@@ -6,7 +6,7 @@
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -15,8 +15,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUuid>
-#include <SecretStore.h>
-#include <UserDefaults.h>
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
 #include <cmath>
 
 #include <QCoroNetworkReply>

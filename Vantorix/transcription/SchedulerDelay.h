@@ -2,7 +2,7 @@
 // co_await schedulerDelay(ms): resumes the coroutine after ms on the shared
 // scheduler (a ManualClock in tests), on the main thread.
 
-#include <Clock.h>
+#include "platform/Clock.h"
 #include <QCoreApplication>
 #include <coroutine>
 

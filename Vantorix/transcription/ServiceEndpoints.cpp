@@ -4,7 +4,7 @@
 
 #include "api/APIService.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #ifndef VANTORIX_HOSTED_WEB_ORIGIN
 #define VANTORIX_HOSTED_WEB_ORIGIN "https://vantorix.app"

@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 TranscriptionModel TranscriptionModel::fromJson(const QJsonObject &object)
 {

@@ -9,8 +9,8 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,7 +18,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 TranscriptionModel customOpenRouterModel(const QString &id, const QString &name)
 {
@@ -55,7 +55,7 @@ TranscriptionModelCatalog::TranscriptionModelCatalog(QNetworkAccessManager *nam,
 void TranscriptionModelCatalog::setAvailableModels(const QList<TranscriptionModel> &models)
 {
     m_models = models;
-    emit availableModelsChanged();
+    Q_EMIT availableModelsChanged();
 }
 
 void TranscriptionModelCatalog::setSelectedModel(const QString &code)
@@ -63,7 +63,7 @@ void TranscriptionModelCatalog::setSelectedModel(const QString &code)
     if (code == m_selected)
         return;
     m_selected = code;
-    emit selectedModelChanged(code);
+    Q_EMIT selectedModelChanged(code);
 }
 
 void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
@@ -72,7 +72,7 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         verboseLog(QStringLiteral("[ContentViewModel] Invalid models URL: %1").arg(address));
-        emit fetchFinished(false);
+        Q_EMIT fetchFinished(false);
         return;
     }
     verboseLog(QStringLiteral("[ContentViewModel] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
@@ -102,7 +102,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
 {
     auto retry = [this, attempt] {
         if (attempt >= 2) {
-            emit fetchFinished(false);
+            Q_EMIT fetchFinished(false);
             return;
         }
         Scheduler::shared().schedule(3000, this, [this, attempt] { fetchTranscriptionModels(attempt + 1); });
@@ -131,7 +131,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
     }
     if (models.isEmpty()) {
         verboseLog(QStringLiteral("[ContentViewModel] Empty models list from server"));
-        emit fetchFinished(false);
+        Q_EMIT fetchFinished(false);
         return;
     }
     TranscriptionModel::saveCatalogCache(models);
@@ -144,7 +144,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
         }
     }
     applyServerModels(models, defaultCode);
-    emit fetchFinished(true);
+    Q_EMIT fetchFinished(true);
 }
 
 void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel> &models,

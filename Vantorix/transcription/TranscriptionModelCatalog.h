@@ -46,7 +46,7 @@ public:
     void revalidateSelectedModelOnMain();
     void resetSelectedModel();
 
-signals:
+Q_SIGNALS:
     void availableModelsChanged();
     void selectedModelChanged(const QString &code);
     void fetchFinished(bool applied);   // a fetch gave up or applied its answer

@@ -5,7 +5,7 @@
 
 #include "api/NetworkAccess.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 #include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -48,7 +48,7 @@ TranscriptionModelPickerModel::TranscriptionModelPickerModel(QObject *parent)
 {
     // The menu lists the saved custom models, so every save of that list redraws it.
     NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
-                                                this, [this](const Notification &) { emit changed(); });
+                                                this, [this](const Notification &) { Q_EMIT changed(); });
 }
 
 QList<ModelStop> TranscriptionModelPickerModel::defaultStops()
@@ -97,20 +97,20 @@ void TranscriptionModelPickerModel::setSelection(const QString &code)
     if (code == m_selection)
         return;
     m_selection = code;
-    emit selectionChanged(code);
-    emit changed();
+    Q_EMIT selectionChanged(code);
+    Q_EMIT changed();
 }
 
 void TranscriptionModelPickerModel::setModels(const QList<TranscriptionModel> &models)
 {
     m_models = models;
-    emit changed();
+    Q_EMIT changed();
 }
 
 void TranscriptionModelPickerModel::reloadStops()
 {
     m_stops = defaultStops();
-    emit changed();
+    Q_EMIT changed();
 }
 
 QList<TranscriptionModelPickerModel::MenuEntry> TranscriptionModelPickerModel::menuEntries() const
@@ -177,7 +177,7 @@ void TranscriptionModelPickerModel::setAddingModel(bool adding)
     if (adding == m_addingModel)
         return;
     m_addingModel = adding;
-    emit addingModelChanged(adding);
+    Q_EMIT addingModelChanged(adding);
 }
 
 // --- widget ---------------------------------------------------------------

@@ -62,7 +62,7 @@ public:
     bool addingModel() const { return m_addingModel; }
     void setAddingModel(bool adding);
 
-signals:
+Q_SIGNALS:
     void selectionChanged(const QString &code);
     void changed();
     void addingModelChanged(bool adding);

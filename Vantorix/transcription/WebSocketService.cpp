@@ -16,7 +16,7 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <QWebSocket>
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 #include <algorithm>
 #include <cmath>
 
@@ -160,7 +160,7 @@ void WebSocketService::setConnected(bool connected)
     if (m_isConnected == connected)
         return;
     m_isConnected = connected;
-    emit isConnectedChanged(connected);
+    Q_EMIT isConnectedChanged(connected);
 }
 
 // --- connection -----------------------------------------------------------
@@ -427,7 +427,7 @@ void WebSocketService::setLiteMode(bool lite)
         return;
     m_isLiteMode = lite;
     UserDefaults::standard().setBool(kUseAnonMode, lite);
-    emit isLiteModeChanged(lite);
+    Q_EMIT isLiteModeChanged(lite);
     wsLog(QStringLiteral("Switching to %1 mode").arg(lite ? QStringLiteral("lite") : QStringLiteral("full")));
     disconnect();
     connect();

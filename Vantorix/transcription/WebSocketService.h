@@ -26,7 +26,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
-#include <Clock.h>
+#include "platform/Clock.h"
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -133,11 +133,11 @@ public:
 
     static bool isAuthError(const QString &text);
 
-signals:
+Q_SIGNALS:
     void isConnectedChanged(bool connected);
     void isLiteModeChanged(bool lite);
 
-private slots:
+private Q_SLOTS:
     void onPrepareForSleep(bool sleeping);
 
 private:

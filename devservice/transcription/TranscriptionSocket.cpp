@@ -163,7 +163,7 @@ void TranscriptionSocketServer::accept(QWebSocket *socket)
         m_acked.remove(socket);
     });
     ++m_connections;
-    emit connectionOpened(m_connections);
+    Q_EMIT connectionOpened(m_connections);
 
     const QByteArray authorization = socket->request().rawHeader("Authorization");
     bool refuse = m_service.authorize(authorization) == nullptr;
@@ -260,7 +260,7 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
         take.stop = message;
         if (!silentAfterStop)
             sendAnswer(socket, index, errorOnStop ? QString() : transcribe(take));
-        emit takeStopped(index);
+        Q_EMIT takeStopped(index);
     } else if (type == QLatin1String("cancel")) {
         // A cancel after the stop belongs to the connection's latest take.
         int index = m_currentTake.value(socket, -1);
@@ -272,7 +272,7 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
             m_takes[index].cancel = message;
         send({{"type", "recording_canceled"}});
         if (index >= 0)
-            emit takeStopped(index);
+            Q_EMIT takeStopped(index);
     }
 }
 

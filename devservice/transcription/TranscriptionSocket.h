@@ -107,7 +107,7 @@ public:
     static QJsonArray defaultModels();
     static QString toneDigits(const QByteArray &pcm16le);
 
-signals:
+Q_SIGNALS:
     void takeStopped(int index);
     void connectionOpened(int count);
 

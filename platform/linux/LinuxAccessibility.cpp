@@ -1,4 +1,4 @@
-#include "linux/LinuxAccessibility.h"
+#include "platform/linux/LinuxAccessibility.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,4 +1,4 @@
-#include "LinuxAudioInput.h"
+#include "platform/linux/LinuxAudioInput.h"
 
 #include <QAudioFormat>
 #include <QAudioSource>

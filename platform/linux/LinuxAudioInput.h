@@ -5,7 +5,7 @@
 // Bluetooth and built-in devices are told apart by the sound server's device
 // names ("bluez…" and the internal card's "alsa_input.pci…").
 
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 
 #include <QAudioDevice>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "linux/LinuxContactsProvider.h"
+#include "platform/linux/LinuxContactsProvider.h"
 
 ContactsProvider::AuthorizationStatus LinuxContactsProvider::authorizationStatus() const
 {

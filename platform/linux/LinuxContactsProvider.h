@@ -1,5 +1,5 @@
 #pragma once
-#include "ContactsProvider.h"
+#include "platform/ContactsProvider.h"
 
 // This desktop has no address-book service: the status is Restricted, an
 // access request is refused and a read fails without contacts.

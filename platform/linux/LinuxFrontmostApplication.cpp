@@ -1,4 +1,4 @@
-#include "linux/LinuxFrontmostApplication.h"
+#include "platform/linux/LinuxFrontmostApplication.h"
 
 #include <QFileInfo>
 

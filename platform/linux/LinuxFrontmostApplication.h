@@ -1,5 +1,5 @@
 #pragma once
-#include "FrontmostApplication.h"
+#include "platform/FrontmostApplication.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #pragma once
 // No haptic hardware on Linux desktops: every pattern is dropped.
-#include "HapticPerformer.h"
+#include "platform/HapticPerformer.h"
 
 class LinuxHapticPerformer : public HapticPerformer {
 public:

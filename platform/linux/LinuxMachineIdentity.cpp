@@ -1,5 +1,5 @@
-#include "linux/LinuxMachineIdentity.h"
-#include "Paths.h"
+#include "platform/linux/LinuxMachineIdentity.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>

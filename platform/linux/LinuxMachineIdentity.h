@@ -1,5 +1,5 @@
 #pragma once
-#include "MachineIdentity.h"
+#include "platform/MachineIdentity.h"
 
 #include <QByteArray>
 #include <QMutex>

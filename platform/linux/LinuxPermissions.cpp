@@ -1,4 +1,4 @@
-#include "linux/LinuxPermissions.h"
+#include "platform/linux/LinuxPermissions.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -5,7 +5,7 @@
 // whenever the bus does not answer, typing into other applications counts as
 // not allowed.
 
-#include "Permissions.h"
+#include "platform/Permissions.h"
 
 #include <memory>
 

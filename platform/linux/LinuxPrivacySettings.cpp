@@ -4,7 +4,7 @@
 #endif
 #include <gio/gdesktopappinfo.h>
 
-#include "linux/LinuxPrivacySettings.h"
+#include "platform/linux/LinuxPrivacySettings.h"
 
 LinuxPrivacySettings::LinuxPrivacySettings() = default;
 

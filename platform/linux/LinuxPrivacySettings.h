@@ -2,7 +2,7 @@
 // Starts the desktop's settings program from its desktop entry, the first of a
 // short list of known entries that is installed.
 
-#include "PrivacySettings.h"
+#include "platform/PrivacySettings.h"
 
 #include <QStringList>
 

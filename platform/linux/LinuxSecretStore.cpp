@@ -1,4 +1,4 @@
-#include "linux/LinuxSecretStore.h"
+#include "platform/linux/LinuxSecretStore.h"
 
 #include <QLoggingCategory>
 

@@ -1,4 +1,4 @@
-#include "linux/QtPasteboard.h"
+#include "platform/linux/QtPasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "Pasteboard.h"
+#include "platform/Pasteboard.h"
 
 // The desktop clipboard through the application's QClipboard. Main thread
 // only. Without a GUI application object the text is kept in the process.

@@ -1,4 +1,4 @@
-#include "linux/QtScreenProvider.h"
+#include "platform/linux/QtScreenProvider.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -4,7 +4,7 @@
 // window, else the primary one. Linux screens have no camera notch; a notch
 // of the given size can be faked on the primary screen for development.
 
-#include "ScreenProvider.h"
+#include "platform/ScreenProvider.h"
 
 #include <QSizeF>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "WavFileAudioInput.h"
+#include "platform/linux/WavFileAudioInput.h"
 
 #include <QFile>
 #include <sndfile.h>
@@ -99,7 +99,7 @@ void WavFileAudioInput::run()
     SNDFILE *f = sf_open(QFile::encodeName(m_path).constData(), SFM_READ, &info);
     if (!f) {
         m_running = false;
-        emit finished();
+        Q_EMIT finished();
         return;
     }
     AudioBuffer buffer;
@@ -127,5 +127,5 @@ void WavFileAudioInput::run()
     }
     sf_close(f);
     m_running = false;
-    emit finished();
+    Q_EMIT finished();
 }

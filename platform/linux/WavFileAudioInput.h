@@ -4,7 +4,7 @@
 // as fast as the tap takes them. The one device is the file; its format is the
 // file's own, and a tap that asks for another format is refused.
 
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 
 #include <atomic>
 #include <thread>
@@ -30,7 +30,7 @@ public:
     // Blocks until the whole file has been delivered or the input stopped.
     void waitUntilDone();
 
-signals:
+Q_SIGNALS:
     // The whole file has been delivered (emitted on the input's thread).
     void finished();
 

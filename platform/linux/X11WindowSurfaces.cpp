@@ -1,4 +1,4 @@
-#include "linux/X11WindowSurfaces.h"
+#include "platform/linux/X11WindowSurfaces.h"
 
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>

@@ -5,7 +5,7 @@
 // Without an X11 display every call does nothing and the answers are the
 // harmless ones (viewable, a compositing manager, no active window).
 
-#include "WindowSurfaces.h"
+#include "platform/WindowSurfaces.h"
 
 struct xcb_connection_t;
 

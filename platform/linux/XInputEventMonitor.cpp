@@ -1,6 +1,6 @@
-#include "linux/XInputEventMonitor.h"
+#include "platform/linux/XInputEventMonitor.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QSocketNotifier>
 #include <QString>

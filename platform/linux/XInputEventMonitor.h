@@ -1,5 +1,5 @@
 #pragma once
-#include "InputEventMonitor.h"
+#include "platform/InputEventMonitor.h"
 
 #include <QByteArray>
 #include <QSet>

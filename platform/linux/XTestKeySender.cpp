@@ -1,6 +1,6 @@
-#include "linux/XTestKeySender.h"
+#include "platform/linux/XTestKeySender.h"
 
-#include "SyntheticKeyLedger.h"
+#include "platform/SyntheticKeyLedger.h"
 
 #include <QList>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "KeySender.h"
+#include "platform/KeySender.h"
 
 #include <QByteArray>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "linux/XdgUrlOpener.h"
+#include "platform/linux/XdgUrlOpener.h"
 
 #include <QProcess>
 #include <QStandardPaths>

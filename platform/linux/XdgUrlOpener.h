@@ -1,7 +1,7 @@
 #pragma once
 // Opens an address with xdg-open (xdg-utils), started detached.
 
-#include "UrlOpener.h"
+#include "platform/UrlOpener.h"
 
 #include <QString>
 

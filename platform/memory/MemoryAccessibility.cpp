@@ -1,6 +1,6 @@
-#include "memory/MemoryAccessibility.h"
+#include "platform/memory/MemoryAccessibility.h"
 
-#include "memory/SimulatedDesktop.h"
+#include "platform/memory/SimulatedDesktop.h"
 
 namespace {
 struct SimElement : AccessibleElement {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Accessibility.h"
+#include "platform/Accessibility.h"
 
 class SimulatedDesktop;
 

@@ -1,4 +1,4 @@
-#include "MemoryAudioInput.h"
+#include "platform/memory/MemoryAudioInput.h"
 
 #include <cstddef>
 #include <QMutexLocker>

@@ -2,7 +2,7 @@
 // An audio input for tests: devices, formats and failures are set by the test,
 // and buffers pushed with feed() reach the tap on the caller's thread.
 
-#include "AudioInput.h"
+#include "platform/AudioInput.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,4 +1,4 @@
-#include "memory/MemoryContactsProvider.h"
+#include "platform/memory/MemoryContactsProvider.h"
 
 MemoryContactsProvider::MemoryContactsProvider(AuthorizationStatus status,
                                                QList<AddressBookContact> contacts)

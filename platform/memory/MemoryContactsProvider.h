@@ -1,5 +1,5 @@
 #pragma once
-#include "ContactsProvider.h"
+#include "platform/ContactsProvider.h"
 
 #include <QMutex>
 

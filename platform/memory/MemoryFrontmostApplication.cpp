@@ -1,4 +1,4 @@
-#include "memory/MemoryFrontmostApplication.h"
+#include "platform/memory/MemoryFrontmostApplication.h"
 
 std::optional<RunningApplication> MemoryFrontmostApplication::frontmost() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 // Records the patterns asked for.
-#include "HapticPerformer.h"
+#include "platform/HapticPerformer.h"
 
 #include <QList>
 

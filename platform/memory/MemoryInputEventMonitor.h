@@ -1,5 +1,5 @@
 #pragma once
-#include "InputEventMonitor.h"
+#include "platform/InputEventMonitor.h"
 
 // A monitor that tests feed: deliver() hands an event to the running watch.
 class MemoryInputEventMonitor : public InputEventMonitor {

@@ -1,6 +1,6 @@
-#include "memory/MemoryKeySender.h"
+#include "platform/memory/MemoryKeySender.h"
 
-#include "memory/SimulatedDesktop.h"
+#include "platform/memory/SimulatedDesktop.h"
 
 bool MemoryKeySender::press(Key key)
 {

@@ -1,6 +1,6 @@
-#include "memory/MemoryPasteboard.h"
+#include "platform/memory/MemoryPasteboard.h"
 
-#include "memory/SimulatedDesktop.h"
+#include "platform/memory/SimulatedDesktop.h"
 
 void MemoryPasteboard::writeTypedText(const QString &text, bool concealed)
 {

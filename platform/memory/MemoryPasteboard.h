@@ -1,5 +1,5 @@
 #pragma once
-#include "Pasteboard.h"
+#include "platform/Pasteboard.h"
 
 class SimulatedDesktop;
 

@@ -2,7 +2,7 @@
 // Permissions in any state a test sets. A request asks `answer` (default:
 // grant when not determined) and completes on the next turn of the event loop.
 
-#include "Permissions.h"
+#include "platform/Permissions.h"
 
 #include <QTimer>
 

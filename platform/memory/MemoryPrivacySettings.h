@@ -1,7 +1,7 @@
 #pragma once
 // Records what was opened; the window and the front are set by the test.
 
-#include "PrivacySettings.h"
+#include "platform/PrivacySettings.h"
 
 #include <QStringList>
 

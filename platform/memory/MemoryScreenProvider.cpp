@@ -1,4 +1,4 @@
-#include "memory/MemoryScreenProvider.h"
+#include "platform/memory/MemoryScreenProvider.h"
 
 MemoryScreenProvider::MemoryScreenProvider()
 {

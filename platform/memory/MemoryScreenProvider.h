@@ -1,5 +1,5 @@
 #pragma once
-#include "ScreenProvider.h"
+#include "platform/ScreenProvider.h"
 
 // Tests: screens, pointer and main screen set by hand.
 class MemoryScreenProvider : public ScreenProvider {

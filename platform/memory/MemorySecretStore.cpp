@@ -1,4 +1,4 @@
-#include "memory/MemorySecretStore.h"
+#include "platform/memory/MemorySecretStore.h"
 
 SecretStore::ReadResult MemorySecretStore::read(const QString &service, const QString &account)
 {

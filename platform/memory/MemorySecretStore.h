@@ -1,5 +1,5 @@
 #pragma once
-#include "SecretStore.h"
+#include "platform/SecretStore.h"
 
 #include <QHash>
 #include <QMutex>

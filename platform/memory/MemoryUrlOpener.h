@@ -1,7 +1,7 @@
 #pragma once
 // Records every address it is asked to open; answers with `succeeds`.
 
-#include "UrlOpener.h"
+#include "platform/UrlOpener.h"
 
 #include <QList>
 

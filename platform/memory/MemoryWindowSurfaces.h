@@ -1,7 +1,7 @@
 #pragma once
 // Records the shapes and flags asked for; answers from fields tests set.
 
-#include "WindowSurfaces.h"
+#include "platform/WindowSurfaces.h"
 
 #include <QHash>
 

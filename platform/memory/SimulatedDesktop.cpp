@@ -1,6 +1,6 @@
-#include "memory/SimulatedDesktop.h"
+#include "platform/memory/SimulatedDesktop.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 SimulatedDesktop::SimulatedDesktop(Scheduler *scheduler) : m_scheduler(scheduler) {}
 

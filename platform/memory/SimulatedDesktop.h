@@ -8,8 +8,8 @@
 // MemoryAccessibility, MemoryKeySender and MemoryPasteboard are its three
 // faces; MemoryFrontmostApplication holds its applications.
 
-#include "Accessibility.h"
-#include "memory/MemoryFrontmostApplication.h"
+#include "platform/Accessibility.h"
+#include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <QList>
 #include <QMap>

@@ -12,7 +12,7 @@
 
 class LevelMeterTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void firstUpdateReadsZero()
     {
         AdaptiveLevelMeter m;

@@ -67,7 +67,7 @@ std::vector<float> sine(int frames, double rate, int channels, double hz = 440, 
 
 class SpeechDetectorTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void framesCarryOverBetweenBuffers()
     {
         FakeEngines engines;

@@ -28,7 +28,7 @@ class DevServiceControlTest : public QObject {
     QUrl api(const QString &path) const { return at(service->apiBaseUrl(), path); }
     QUrl web(const QString &path) const { return at(service->webBaseUrl(), path); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         DevService::Options options;

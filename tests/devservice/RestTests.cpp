@@ -6,6 +6,7 @@
 
 #include <QHttpMultiPart>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -63,7 +64,7 @@ class DevServiceRestTest : public QObject {
         return http.call(method, api(path), session.token, body);
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         service = std::make_unique<DevService>();

@@ -30,7 +30,7 @@ class DevServiceSignInTest : public QObject {
     HttpProbe http;
     QUrl api(const QString &path) const { return at(service->apiBaseUrl(), path); }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         service = startService(true);
@@ -163,7 +163,7 @@ class DevServiceRenewalTest : public QObject {
         return http.call("POST", api("/vantorix/connect-device"), token, {{"device_id", device}});
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         service = startService(true);

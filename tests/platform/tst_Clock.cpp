@@ -1,6 +1,6 @@
 #include "support/TestRunner.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 
 #include <QTest>
 #include <QThread>
@@ -8,7 +8,7 @@
 
 class ClockTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void manualClockFiresInOrder()
     {
         ManualClock clock;

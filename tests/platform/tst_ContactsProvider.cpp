@@ -1,7 +1,7 @@
 #include "support/TestRunner.h"
 
-#include "linux/LinuxContactsProvider.h"
-#include "memory/MemoryContactsProvider.h"
+#include "platform/linux/LinuxContactsProvider.h"
+#include "platform/memory/MemoryContactsProvider.h"
 
 #include <QTest>
 
@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(ContactsProvider::AuthorizationStatus)
 
 class ContactsProviderTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void linuxHasNoAddressBook()
     {
         LinuxContactsProvider provider;

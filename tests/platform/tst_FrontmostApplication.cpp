@@ -1,8 +1,8 @@
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
-#include "linux/LinuxFrontmostApplication.h"
-#include "memory/MemoryFrontmostApplication.h"
+#include "platform/linux/LinuxFrontmostApplication.h"
+#include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "support/TestRunner.h"
 
-#include "linux/LinuxMachineIdentity.h"
+#include "platform/linux/LinuxMachineIdentity.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -32,7 +32,7 @@ class MachineIdentityTest : public QObject {
         return f.fileName();
     }
 
-private slots:
+private Q_SLOTS:
     void derivedFromMachineId()
     {
         const QString source = writeFile("machine-id", kRawId + "\n");

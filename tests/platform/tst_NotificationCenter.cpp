@@ -1,6 +1,6 @@
 #include "support/TestRunner.h"
 
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -8,7 +8,7 @@
 
 class NotificationCenterTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void postFromWorkerArrivesOnMainThread()
     {
         NotificationCenter &center = NotificationCenter::defaultCenter();

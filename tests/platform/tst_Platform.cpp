@@ -1,21 +1,21 @@
 #include "support/TestRunner.h"
 
-#include "Clock.h"
-#include "ContactsProvider.h"
-#include "MachineIdentity.h"
-#include "Paths.h"
-#include "Platform.h"
-#include "SecretStore.h"
-#include "UserDefaults.h"
-#include "memory/MemoryContactsProvider.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/Clock.h"
+#include "platform/ContactsProvider.h"
+#include "platform/MachineIdentity.h"
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryContactsProvider.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QFile>
 #include <QTest>
 
 class PlatformServicesTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void memoryFixtureInstallsAndRestores()
     {
         SecretStore *secretsBefore = &SecretStore::shared();

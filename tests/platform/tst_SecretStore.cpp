@@ -1,8 +1,8 @@
 #include "support/TestRunner.h"
 
-#include "CachingSecretStore.h"
-#include "linux/LinuxSecretStore.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/CachingSecretStore.h"
+#include "platform/linux/LinuxSecretStore.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QDirIterator>
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ bool anyFileContains(const QStringList &files, const QByteArray &needle)
 
 class MemorySecretStoreTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void contract()
     {
         MemorySecretStore store;
@@ -169,7 +169,7 @@ class LinuxSecretStoreTest : public QObject {
     if (m_mode != QLatin1String(mode))                                                     \
         QSKIP("needs VANTORIX_SECRET_SERVICE=" mode);
 
-private slots:
+private Q_SLOTS:
     void initTestCase() { m_mode = qEnvironmentVariable("VANTORIX_SECRET_SERVICE"); }
 
     void roundTripAgainstRealService()

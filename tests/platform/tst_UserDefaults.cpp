@@ -1,6 +1,6 @@
 #include "support/TestRunner.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,7 +20,7 @@ class UserDefaultsTest : public QObject {
         return m_dir.filePath(name);
     }
 
-private slots:
+private Q_SLOTS:
     void init() { QVERIFY(m_dir.isValid()); }
     void cleanup()
     {

@@ -1,7 +1,7 @@
 #include "support/TestRunner.h"
 
-#include "linux/XInputEventMonitor.h"
-#include "linux/XTestKeySender.h"
+#include "platform/linux/XInputEventMonitor.h"
+#include "platform/linux/XTestKeySender.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "AgentTrigger.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 namespace AgentTrigger {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/VantorixSessionManager.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 void saveTestedTypingWPM(int wordsPerMinute, UserDefaults &defaults)
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/SessionCredentialStore.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 ProjectsStore::ProjectsStore(QObject *parent) : QObject(parent) {}
 
@@ -20,5 +20,5 @@ void ProjectsStore::updateAvailability()
     if (available == m_available)
         return;
     m_available = available;
-    emit availabilityChanged(available);
+    Q_EMIT availabilityChanged(available);
 }

@@ -16,7 +16,7 @@ public:
     // Re-reads "is_connected_to_webapp" and the stored token. Main thread.
     void updateAvailability();
 
-signals:
+Q_SIGNALS:
     void availabilityChanged(bool available);
 
 private:

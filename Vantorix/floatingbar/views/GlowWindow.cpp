@@ -4,8 +4,8 @@
 #include "floatingbar/ScreenGlowModel.h"
 #include "floatingbar/views/SurfaceWindow.h"
 
-#include <ScreenProvider.h>
-#include <WindowSurfaces.h>
+#include "platform/ScreenProvider.h"
+#include "platform/WindowSurfaces.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>

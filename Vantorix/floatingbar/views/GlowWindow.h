@@ -5,7 +5,7 @@
 
 #include "floatingbar/FloatingPanel.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QWidget>
 #include <functional>

@@ -7,7 +7,7 @@
 #include "floatingbar/LevelMeter.h"
 #include "floatingbar/views/IslandPainter.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QWidget>
 #include <functional>

@@ -6,8 +6,8 @@
 #include "floatingbar/views/IslandPainter.h"
 #include "floatingbar/views/SurfaceWindow.h"
 
-#include <ScreenProvider.h>
-#include <WindowSurfaces.h>
+#include "platform/ScreenProvider.h"
+#include "platform/WindowSurfaces.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

@@ -7,7 +7,7 @@
 #include "floatingbar/CardSurface.h"
 #include "floatingbar/NotificationCard.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QPointer>
 #include <QWidget>

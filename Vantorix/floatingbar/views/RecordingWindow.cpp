@@ -8,8 +8,8 @@
 #include "floatingbar/views/SurfaceWindow.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <ScreenProvider.h>
-#include <WindowSurfaces.h>
+#include "platform/ScreenProvider.h"
+#include "platform/WindowSurfaces.h"
 
 #include <QEnterEvent>
 #include <QLineEdit>

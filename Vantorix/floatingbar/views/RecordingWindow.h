@@ -6,7 +6,7 @@
 #include "floatingbar/LevelMeter.h"
 #include "floatingbar/views/BarPainter.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QPointer>
 #include <QWidget>

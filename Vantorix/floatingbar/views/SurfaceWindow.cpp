@@ -1,6 +1,6 @@
 #include "floatingbar/views/SurfaceWindow.h"
 
-#include <WindowSurfaces.h>
+#include "platform/WindowSurfaces.h"
 
 #include <QPainterPath>
 #include <QPolygonF>

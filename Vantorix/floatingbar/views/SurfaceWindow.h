@@ -4,7 +4,7 @@
 // asks for it, and has a transparent background. Frames arrive in the y-up
 // space and are converted here, once.
 
-#include <ScreenProvider.h>
+#include "platform/ScreenProvider.h"
 
 #include <QRectF>
 #include <QRegion>

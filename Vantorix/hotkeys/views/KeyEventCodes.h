@@ -5,6 +5,7 @@
 // which stands for command).
 
 #include <QtGlobal>
+#include <Qt>
 #include <optional>
 
 class QKeyEvent;

@@ -1,6 +1,6 @@
 #include "settings/core/AccountProfileStore.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void AccountProfileStore::update(const std::optional<QString> &firstName, const 
 {
     m_firstName = firstName;
     m_lastName = lastName;
-    emit namesChanged();
+    Q_EMIT namesChanged();
 
     const QUrl url = usablePhotoURL(photoURL);
     {
@@ -52,6 +52,6 @@ void AccountProfileStore::update(const std::optional<QString> &firstName, const 
     }
     if (url != m_photoURL) {
         m_photoURL = url;
-        emit photoURLChanged(url);
+        Q_EMIT photoURLChanged(url);
     }
 }

@@ -32,7 +32,7 @@ public:
     void update(const std::optional<QString> &firstName, const std::optional<QString> &lastName,
                 const std::optional<QString> &photoURL);
 
-signals:
+Q_SIGNALS:
     void namesChanged();
     // The shown photo follows: a new address renews it, an empty one clears it.
     void photoURLChanged(const QUrl &url);

@@ -1,6 +1,6 @@
 #include "shell/views/LastDictationRow.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 
 #include "pipeline/ContentViewModel.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -12,7 +12,7 @@
 #include "transcription/DictationLanguages.h"
 #include "transcription/TranscriptionModelPicker.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QAction>
 #include <QIcon>

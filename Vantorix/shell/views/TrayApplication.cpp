@@ -23,7 +23,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "transcription/DictationLanguages.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QAction>
 #include <QApplication>

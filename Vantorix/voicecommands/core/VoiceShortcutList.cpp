@@ -4,7 +4,7 @@
 
 #include "foundation/FileLog.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QPointer>
 #include <exception>

@@ -13,7 +13,7 @@ const QString kBullets(8, QChar(0x2022));
 
 class ClipboardSecretsTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void label_data()
     {
         QTest::addColumn<QString>("text");

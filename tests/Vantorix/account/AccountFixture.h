@@ -7,8 +7,8 @@
 #include "api/APIService.h"
 #include "devservice/DevService.h"
 
-#include <Platform.h>
-#include <UserDefaults.h>
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

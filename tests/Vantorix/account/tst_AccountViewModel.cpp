@@ -7,8 +7,8 @@
 #include "foundation/VantorixSessionManager.h"
 #include "support/TestRunner.h"
 
-#include <Platform.h>
-#include <UserDefaults.h>
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QTest>
 

@@ -29,9 +29,9 @@
 #include "settings/permissions/PermissionsSectionAppView.h"
 #include "support/TestRunner.h"
 
-#include <memory/MemoryPermissions.h>
-#include <memory/MemoryPrivacySettings.h>
-#include <memory/MemoryUrlOpener.h>
+#include "platform/memory/MemoryPermissions.h"
+#include "platform/memory/MemoryPrivacySettings.h"
+#include "platform/memory/MemoryUrlOpener.h"
 
 #include <QDir>
 #include <QImage>

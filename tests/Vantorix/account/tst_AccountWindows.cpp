@@ -11,11 +11,11 @@
 #include "shell/AccountWiring.h"
 #include "support/TestRunner.h"
 
-#include <Platform.h>
-#include <memory/MemoryPermissions.h>
-#include <memory/MemoryPrivacySettings.h>
-#include <memory/MemoryUrlOpener.h>
-#include <memory/MemorySecretStore.h>
+#include "platform/Platform.h"
+#include "platform/memory/MemoryPermissions.h"
+#include "platform/memory/MemoryPrivacySettings.h"
+#include "platform/memory/MemoryUrlOpener.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include "foundation/SessionCredentialStore.h"
 

@@ -11,8 +11,8 @@
 #include "transcription/WebSocketService.h"
 #include "support/TestRunner.h"
 
-#include <UrlOpener.h>
-#include <memory/MemoryUrlOpener.h>
+#include "platform/UrlOpener.h"
+#include "platform/memory/MemoryUrlOpener.h"
 
 #include <QHttpServer>
 #include <QHttpServerResponse>

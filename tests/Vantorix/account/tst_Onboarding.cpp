@@ -9,7 +9,7 @@
 #include "account/TryStepModel.h"
 #include "support/TestRunner.h"
 
-#include <memory/MemoryPermissions.h>
+#include "platform/memory/MemoryPermissions.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -8,11 +8,11 @@
 
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
-#include <linux/LinuxPermissions.h>
-#include <memory/MemoryPermissions.h>
-#include <memory/MemoryPrivacySettings.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/linux/LinuxPermissions.h"
+#include "platform/memory/MemoryPermissions.h"
+#include "platform/memory/MemoryPrivacySettings.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>

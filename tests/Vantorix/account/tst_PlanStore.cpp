@@ -6,7 +6,7 @@
 #include "api/APIError.h"
 #include "support/TestRunner.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 
 #include <QTest>
 

@@ -6,8 +6,8 @@
 #include "api/APIError.h"
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,8 +6,8 @@
 #include "api/APIError.h"
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <memory/MemoryUrlOpener.h>
+#include "platform/Clock.h"
+#include "platform/memory/MemoryUrlOpener.h"
 
 #include <QTest>
 #include <QCoroTimer>

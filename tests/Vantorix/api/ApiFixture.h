@@ -10,9 +10,9 @@
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include "SecretStore.h"
-#include "UserDefaults.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QJsonDocument>
 #include <QTest>

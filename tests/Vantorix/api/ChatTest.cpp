@@ -49,7 +49,7 @@ StreamResult drain(ChatStream &stream)
 
 class ChatTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void telemetryIsSentAsGiven()
     {
         Fixture f;

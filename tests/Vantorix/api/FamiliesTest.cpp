@@ -10,7 +10,7 @@ using namespace apitest;
 
 class FamiliesTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void dictionaryWords()
     {
         Fixture f;

@@ -5,7 +5,7 @@
 #include "ApiFixture.h"
 
 #include "api/RuntimeConfigManager.h"
-#include "Clock.h"
+#include "platform/Clock.h"
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
@@ -63,7 +63,7 @@ Outcome<T> runAdvancing(QCoro::Task<T> task, ManualClock &clock, const std::func
 
 class NetworkFaultsTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void redirectsAreNotFollowed_data()
     {
         QTest::addColumn<QString>("method");

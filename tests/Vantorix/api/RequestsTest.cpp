@@ -8,7 +8,7 @@ using namespace apitest;
 
 class RequestsTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init()
     {
         UserDefaults::installStandard(std::make_shared<UserDefaults>());

@@ -4,8 +4,10 @@
 
 #include "api/RuntimeConfigError.h"
 #include "api/RuntimeConfigManager.h"
-#include "Clock.h"
-#include "NotificationCenter.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+
+#include <QSignalSpy>
 #include "support/TestRunner.h"
 
 using namespace apitest;
@@ -32,7 +34,7 @@ bool refreshed(RuntimeConfigManager &m)
 
 class RuntimeConfigTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void appliedOnlyWhereTheUserHasNotChosen_data()
     {
         QTest::addColumn<QString>("overridden");   // the flag set by the user, or empty

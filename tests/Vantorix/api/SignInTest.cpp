@@ -7,7 +7,7 @@ using namespace apitest;
 
 class SignInTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void emailCodeSignInAndSignOut()
     {
         Fixture f;

@@ -2,7 +2,7 @@
 // the stand-in service.
 #include "ApiFixture.h"
 
-#include "NotificationCenter.h"
+#include "platform/NotificationCenter.h"
 #include "support/TestRunner.h"
 
 #include <QCoroTask>
@@ -11,7 +11,7 @@ using namespace apitest;
 
 class StructuredRequestTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void readsTryTheWebProxyFirst_data()
     {
         QTest::addColumn<QString>("method");

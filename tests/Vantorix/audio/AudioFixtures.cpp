@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>

@@ -3,9 +3,9 @@
 #include "audio/InputTap.h"
 #include "audio/TakeFileWriter.h"
 
-#include "LinuxAudioInput.h"
-#include "UserDefaults.h"
-#include "WavFileAudioInput.h"
+#include "platform/linux/LinuxAudioInput.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/WavFileAudioInput.h"
 #include "support/TestRunner.h"
 
 #include <QMutex>
@@ -18,7 +18,7 @@
 
 class WavFileAudioInputTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
 
     void playsTheFileAsTheMicrophone()
@@ -57,7 +57,7 @@ VANTORIX_TEST(WavFileAudioInputTest)
 // private PulseAudio plays speech into a virtual microphone.
 class LinuxAudioInputTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
 
     void withoutADeviceTheMicIsUnavailable()

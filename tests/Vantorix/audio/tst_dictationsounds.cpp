@@ -2,7 +2,7 @@
 
 #include "audio/DictationSounds.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 
 #include <QDir>
@@ -34,7 +34,7 @@ double crossingRate(const AudioBuffer &b, double from, double to)
 
 class DictationSoundsTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
 
     void enabledSetting_data()

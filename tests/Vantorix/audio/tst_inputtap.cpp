@@ -5,8 +5,8 @@
 #include "audio/MicrophoneWarmup.h"
 #include "audio/TakeFileWriter.h"
 
-#include "MemoryAudioInput.h"
-#include "UserDefaults.h"
+#include "platform/memory/MemoryAudioInput.h"
+#include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 
 #include <QObject>
@@ -35,7 +35,7 @@ void addDevice(MemoryAudioInput &in, const QString &id, AudioFormat f, bool buil
 
 class InputTapTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
 
     void installAttempts_data()

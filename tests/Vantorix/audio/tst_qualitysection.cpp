@@ -1,7 +1,7 @@
 #include "audio/AudioQualitySettingsSection.h"
 #include "settings/core/FormatByteCount.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 
 class AudioQualitySectionTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
 
     void byteCounts_data()

@@ -1,7 +1,7 @@
 #include "audio/RecordingTail.h"
 #include "audio/TrailingCapture.h"
 
-#include "Clock.h"
+#include "platform/Clock.h"
 #include "support/TestRunner.h"
 
 #include <QObject>
@@ -36,7 +36,7 @@ Q_DECLARE_METATYPE(std::optional<double>)
 
 class RecordingTailTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void quietThreshold_data()
     {
         QTest::addColumn<QList<float>>("levels");
@@ -171,7 +171,7 @@ VANTORIX_TEST(RecordingTailTest)
 
 class TrailingCaptureTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void closings_data()
     {
         QTest::addColumn<float>("tailAmplitude");

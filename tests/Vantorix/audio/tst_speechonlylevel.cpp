@@ -3,8 +3,8 @@
 #include "audio/InputTap.h"
 #include "audio/SpeechOnlyLevel.h"
 
-#include "MemoryAudioInput.h"
-#include "UserDefaults.h"
+#include "platform/memory/MemoryAudioInput.h"
+#include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 
 #include <QObject>
@@ -71,7 +71,7 @@ class SpeechOnlyLevelTest : public QObject {
     AudioBuffer m_speechInNoise;
     AudioBuffer m_hush;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         if (!fixtures::toolsAvailable())

@@ -1,7 +1,7 @@
 #include "audio/UnsentRecordings.h"
 
-#include "Clock.h"
-#include "UserDefaults.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 
 #include <QCoreApplication>
@@ -82,7 +82,7 @@ class UnsentRecordingsTest : public QObject {
         settle();
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         UserDefaults::installStandard(std::make_shared<UserDefaults>());

@@ -5,11 +5,13 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include "Clock.h"
-#include "SecretStore.h"
-#include "UserDefaults.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/Clock.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
 #include "support/TestRunner.h"
+
+#include <QJsonDocument>
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +86,7 @@ class UnsentResenderTest : public QObject {
         m_service->state().addFailure(rule);
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         UserDefaults::installStandard(std::make_shared<UserDefaults>());

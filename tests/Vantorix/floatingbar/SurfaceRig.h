@@ -5,10 +5,10 @@
 #include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
-#include <memory/MemoryScreenProvider.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryScreenProvider.h"
 
 #include <QCoreApplication>
 #include <memory>

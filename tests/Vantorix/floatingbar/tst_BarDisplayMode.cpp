@@ -8,9 +8,9 @@
 
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <UserDefaults.h>
-#include <memory/MemoryHapticPerformer.h>
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryHapticPerformer.h"
 
 #include <QTest>
 

@@ -8,9 +8,9 @@
 #include "floatingbar/MemoryCardSurfaces.h"
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <UserDefaults.h>
-#include <memory/MemoryScreenProvider.h>
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryScreenProvider.h"
 
 #include <QTest>
 

@@ -9,8 +9,8 @@
 
 #include "support/TestRunner.h"
 
-#include <Clock.h>
-#include <UserDefaults.h>
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 
 #include "support/TestRunner.h"
 
-#include <memory/MemoryScreenProvider.h>
+#include "platform/memory/MemoryScreenProvider.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "SurfaceRig.h"
 #include "support/TestRunner.h"
 
-#include <memory/MemoryHapticPerformer.h>
+#include "platform/memory/MemoryHapticPerformer.h"
 
 #include <QTest>
 

@@ -2,7 +2,7 @@
 
 #include "support/TestRunner.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -39,7 +39,7 @@ AutoEnterWordLimits limits(std::initializer_list<std::pair<const char *, AutoEnt
 class AppSettingsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { m_defaults = std::make_unique<UserDefaults>(); }
 
     void everyDefaultAndNothingWrittenBeforeFirstChange_data()
@@ -237,7 +237,7 @@ class AutoEnterTest : public QObject {
     using Kind = AutoEnterDecision::Kind;
     using OptText = std::optional<QString>;
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         m_defaults = std::make_unique<UserDefaults>();

@@ -10,8 +10,8 @@
 
 #include "support/TestRunner.h"
 
-#include "UserDefaults.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,7 +25,7 @@ using OptText = std::optional<QString>;
 class CoreNeighboursTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
     void cleanup()
     {

@@ -3,8 +3,8 @@
 
 #include "support/TestRunner.h"
 
-#include "Platform.h"
-#include "UserDefaults.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoroTimer>
 #include <QFile>

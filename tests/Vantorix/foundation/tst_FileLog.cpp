@@ -2,7 +2,7 @@
 
 #include "support/TestRunner.h"
 
-#include "Paths.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,7 +50,7 @@ const QRegularExpression kLine(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d (.*)$)"
 class FileLogTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         filelog::flush();

@@ -7,7 +7,7 @@
 #include "foundation/VoiceCommand.h"
 
 #include "analytics/core/TimeRecords.h"
-#include "insertion/core/AutoEnterWordLimit.h"
+#include "foundation/AutoEnterWordLimit.h"
 
 #include "support/TestRunner.h"
 
@@ -75,7 +75,7 @@ VoiceCommand commandWith(StringMap config, QString type = "open_app")
 class RecordsTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     // ---- JSON forms --------------------------------------------------------------
 
     void roundTripKeepsExactKeys_data();

@@ -4,12 +4,12 @@
 
 #include "support/TestRunner.h"
 
-#include "MachineIdentity.h"
-#include "NotificationCenter.h"
-#include "Paths.h"
-#include "UserDefaults.h"
-#include "linux/LinuxSecretStore.h"
-#include "memory/MemorySecretStore.h"
+#include "platform/MachineIdentity.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/LinuxSecretStore.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -85,7 +85,7 @@ template <class E, class T> QCoro::Task<bool> throws(QCoro::Task<T> task)
 class SessionCredentialStoreTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void load_data()
     {
         QTest::addColumn<OptText>("secret");
@@ -232,7 +232,7 @@ private slots:
 class SessionManagerTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void deviceIDStableAcrossRuns()
     {
         QTemporaryDir dir;
@@ -404,7 +404,7 @@ class ContactsSyncTest : public QObject {
         return c;
     }
 
-private slots:
+private Q_SLOTS:
     void signature()
     {
         const QList<ContactInfo> base{contact("Ann", "Lee", "+1 (555) 010-2000"), contact("Bob", "", "555 0101")};
@@ -475,7 +475,7 @@ private slots:
 class SessionCredentialKeyringTest : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void saveLoadTrimMigrateDelete()
     {
         if (qEnvironmentVariable("VANTORIX_SECRET_SERVICE") != QLatin1String("running"))

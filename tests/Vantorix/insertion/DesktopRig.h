@@ -4,12 +4,12 @@
 
 #include "insertion/DictationPasteController.h"
 
-#include "Clock.h"
-#include "Platform.h"
-#include "memory/MemoryAccessibility.h"
-#include "memory/MemoryKeySender.h"
-#include "memory/MemoryPasteboard.h"
-#include "memory/SimulatedDesktop.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/memory/MemoryAccessibility.h"
+#include "platform/memory/MemoryKeySender.h"
+#include "platform/memory/MemoryPasteboard.h"
+#include "platform/memory/SimulatedDesktop.h"
 
 struct DesktopRig {
     struct Result {

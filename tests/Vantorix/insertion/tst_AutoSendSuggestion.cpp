@@ -6,8 +6,8 @@
 
 #include "foundation/AppSettings.h"
 
-#include "UserDefaults.h"
-#include "memory/MemoryInputEventMonitor.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryInputEventMonitor.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,11 +3,11 @@
 
 #include "insertion/DictationPasteController.h"
 
-#include "Clock.h"
-#include "linux/LinuxAccessibility.h"
-#include "linux/LinuxFrontmostApplication.h"
-#include "linux/QtPasteboard.h"
-#include "linux/XTestKeySender.h"
+#include "platform/Clock.h"
+#include "platform/linux/LinuxAccessibility.h"
+#include "platform/linux/LinuxFrontmostApplication.h"
+#include "platform/linux/QtPasteboard.h"
+#include "platform/linux/XTestKeySender.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,10 +5,10 @@
 #include "FakeDictationSocket.h"
 #include "pipeline/ContentViewModel.h"
 
-#include <Clock.h>
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
-#include <memory/MemoryContactsProvider.h>
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryContactsProvider.h"
 
 #include <QCoreApplication>
 #include <QFile>

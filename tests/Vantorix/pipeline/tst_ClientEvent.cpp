@@ -24,7 +24,7 @@ clientevent::Context context(bool chat = false, QString model = "m1")
 
 class ClientEventTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void requestFields()
     {
         clientevent::Args args{"vantorix.client.retry.http_fallback", "retry", "retrying",

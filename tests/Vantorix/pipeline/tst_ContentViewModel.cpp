@@ -4,11 +4,11 @@
 
 #include "foundation/SessionCredentialStore.h"
 
-#include <Clock.h>
-#include <Platform.h>
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
-#include <memory/MemoryContactsProvider.h>
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryContactsProvider.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -23,7 +23,7 @@ using namespace harness;
 
 class ContentViewModelTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void socketTakeAnsweredOnce()
     {
         Harness h;

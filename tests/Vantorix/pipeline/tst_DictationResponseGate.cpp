@@ -7,7 +7,7 @@
 
 class DictationResponseGateTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void secondAttemptOnlyBesideOneOther()
     {
         DictationResponseGate gate;

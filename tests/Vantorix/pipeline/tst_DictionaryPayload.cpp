@@ -3,7 +3,7 @@
 #include "insertion/core/DictationTextRules.h"
 #include "pipeline/DictionaryPayload.h"
 
-#include <UserDefaults.h>
+#include "platform/UserDefaults.h"
 
 #include <QTest>
 
@@ -14,7 +14,7 @@ const QList<DictionaryEntry> kSymbols = {word("slash"), word("dot"), word("dash"
 
 class DictionaryPayloadTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void emptySourcesGiveTheSymbolWords()
     {
         UserDefaults defaults;

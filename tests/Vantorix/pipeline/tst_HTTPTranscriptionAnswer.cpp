@@ -20,7 +20,7 @@ HTTPAnswerInput http(int status, const char *body)
 
 class HTTPTranscriptionAnswerTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void outcomes_data()
     {
         QTest::addColumn<HTTPAnswerInput>("input");

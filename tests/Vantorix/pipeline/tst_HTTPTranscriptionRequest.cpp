@@ -37,7 +37,7 @@ QString value(const QList<FormPart> &parts, const QString &name)
 
 class HTTPTranscriptionRequestTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void timeout_data()
     {
         QTest::addColumn<double>("seconds");

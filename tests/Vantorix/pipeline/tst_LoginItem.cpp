@@ -7,7 +7,7 @@
 
 class LoginItemTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void autostartEntryLifecycle()
     {
         QVERIFY(XdgAutostartLoginItem::entryPath().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));

@@ -11,7 +11,7 @@ using namespace harness;
 
 class OpenRouterDirectTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void outcomes_data()
     {
         QTest::addColumn<QString>("script");

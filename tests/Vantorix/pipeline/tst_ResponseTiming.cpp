@@ -7,7 +7,7 @@
 
 class ResponseTimingTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void timeout_data()
     {
         QTest::addColumn<double>("seconds");

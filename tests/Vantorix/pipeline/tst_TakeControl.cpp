@@ -9,7 +9,7 @@ using namespace harness;
 
 class TakeControlTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void press_data()
     {
         QTest::addColumn<int>("access");

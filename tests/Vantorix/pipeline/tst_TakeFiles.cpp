@@ -2,8 +2,8 @@
 
 #include "pipeline/TakeFiles.h"
 
-#include <NotificationCenter.h>
-#include <UserDefaults.h>
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,7 @@
 
 class TakeFilesTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void statisticsCountWords()
     {
         UserDefaults defaults;

@@ -9,7 +9,7 @@ using namespace harness;
 
 class TakeStartTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void refusals_data()
     {
         QTest::addColumn<QString>("setup");

@@ -77,7 +77,7 @@ VoiceCommand command(const QString &phrase, const QString &type, StringMap confi
 
 class TranscriptRouterTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void order_data()
     {
         QTest::addColumn<QString>("text");

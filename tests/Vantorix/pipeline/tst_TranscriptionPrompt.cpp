@@ -6,7 +6,7 @@
 
 class TranscriptionPromptTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void translationTargets()
     {
         const auto &rows = translationLanguages();

@@ -11,7 +11,7 @@ using namespace harness;
 
 class ViewModelExtrasTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void onDeviceEngine_data()
     {
         QTest::addColumn<QString>("engineText");   // "<none>": the engine gives nothing

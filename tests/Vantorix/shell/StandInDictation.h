@@ -16,16 +16,16 @@
 #include "transcription/WebSocketService.h"
 #include "shell/ServiceWiring.h"
 #include "shell/InsertionWiring.h"
-#include "memory/SimulatedDesktop.h"
+#include "platform/memory/SimulatedDesktop.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "pipeline/TranscriptRouter.h"
 
-#include "AudioInput.h"
-#include "Clock.h"
-#include "Platform.h"
-#include "UserDefaults.h"
-#include "linux/WavFileAudioInput.h"
+#include "platform/AudioInput.h"
+#include "platform/Clock.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/WavFileAudioInput.h"
 
 #include <QDir>
 #include <QFile>
@@ -255,7 +255,7 @@ class RigTest : public QObject {
 protected:
     std::unique_ptr<Rig> rig;
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         rig = std::make_unique<Rig>();

@@ -15,10 +15,10 @@
 
 #include "support/TestRunner.h"
 
-#include <NotificationCenter.h>
-#include <Platform.h>
-#include <UserDefaults.h>
-#include <memory/MemorySecretStore.h>
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
 
 #include <QDir>
 #include <QFile>

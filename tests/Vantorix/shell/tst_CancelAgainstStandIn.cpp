@@ -26,7 +26,7 @@ class CancelAgainstStandIn : public standin::RigTest {
         rig->state().addFailure(rule);
     }
 
-private slots:
+private Q_SLOTS:
 
     void cancelAtEveryStage_data()
     {

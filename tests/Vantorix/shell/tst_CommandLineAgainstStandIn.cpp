@@ -93,7 +93,7 @@ class CommandLineAgainstStandIn : public QObject {
         return QDir(folder("data/Vantorix/Unsent")).entryList({"*.wav"}, QDir::Files);
     }
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_root.isValid());

@@ -37,7 +37,7 @@ FailureRule transcribeRule(FailureAction action, int delayMs = 0)
 class DictationAgainstStandIn : public standin::RigTest {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
 
     void socketTakeEndToEnd()
     {

@@ -13,7 +13,7 @@
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
-#include <Paths.h>
+#include "platform/Paths.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -70,7 +70,7 @@ class FaultsAgainstStandIn : public standin::RigTest {
         return kept.size() == 1 ? UnsentRecordings::shared().readInfo(kept.first()).reason : QString();
     }
 
-private slots:
+private Q_SLOTS:
 
     void redirectOfTheUploadGoesNowhere()
     {

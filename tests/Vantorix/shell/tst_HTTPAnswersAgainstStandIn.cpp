@@ -8,7 +8,7 @@
 #include "audio/UnsentRecordings.h"
 #include "support/TestRunner.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 
 #include <QRegularExpression>
 
@@ -32,7 +32,7 @@ bool matches(const QString &pattern, const QString &text)
 class HTTPAnswersAgainstStandIn : public standin::RigTest {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
 
     void answers_data()
     {

@@ -13,8 +13,8 @@
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "support/TestRunner.h"
 
-#include "NotificationCenter.h"
-#include "MemoryAudioInput.h"
+#include "platform/NotificationCenter.h"
+#include "platform/memory/MemoryAudioInput.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -67,7 +67,7 @@ class ProgramWiring : public standin::RigTest {
         return *mic;
     }
 
-private slots:
+private Q_SLOTS:
     void init()
     {
         rig->keepResender = false;

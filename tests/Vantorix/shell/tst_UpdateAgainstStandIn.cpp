@@ -13,7 +13,7 @@
 
 #include "support/TestRunner.h"
 
-#include <Platform.h>
+#include "platform/Platform.h"
 
 #include <QCoroTask>
 #include <QDir>

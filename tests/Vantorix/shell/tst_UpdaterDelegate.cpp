@@ -5,7 +5,7 @@
 
 #include "support/TestRunner.h"
 
-#include <Platform.h>
+#include "platform/Platform.h"
 
 #include <QTest>
 

@@ -7,13 +7,13 @@
 #include "transcription/TranscriptionSocket.h"
 #include "foundation/VantorixSessionManager.h"
 
-#include <Clock.h>
+#include "platform/Clock.h"
 #include <QList>
 #include <QTest>
 #include <QCoroTask>
-#include <SecretStore.h>
-#include <UserDefaults.h>
-#include <memory/MemorySecretStore.h>
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
 #include <memory>
 
 class RecordingClock : public ManualClock {

@@ -44,7 +44,7 @@ TranscriptionModel model(const QString &code, bool isDefault = false)
 
 class TestModelCatalog : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void recordDecoding_data();
     void recordDecoding();
     void recordRoundTripAndCache();

@@ -51,7 +51,7 @@ QString saveShot(QWidget &w, const QString &name)
 
 class TestModelViews : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void stopsComeFromCatalogue_data();
     void stopsComeFromCatalogue();
     void sliderSelection_data();

@@ -11,7 +11,7 @@
 
 #include "foundation/StrictJson.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 #include <QNetworkAccessManager>
 #include <QTest>
 #include <QTimeZone>
@@ -61,7 +61,7 @@ void pointAt(const OpenRouterStandIn &standIn)
 
 class TestOpenRouter : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void customListKeepsOnlyValidEntries();
     void addReplacesAndRemoveAlwaysSaves();
     void keyLivesOnlyInSecretStore();

@@ -24,7 +24,7 @@ QList<int> samplesOf(const QByteArray &pcm)
 
 class TestSocketMessages : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void conversion_data();
     void conversion();
     void sampleValues();

@@ -8,7 +8,7 @@
 #include "transcription/WebSocketService.h"
 #include "transcription/SpeechRecognizer.h"
 
-#include <NotificationCenter.h>
+#include "platform/NotificationCenter.h"
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -64,7 +64,7 @@ struct Heard {
 
 class TestWebSocketService : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     void streamedTakeArrivesWholeInOrder_data();
     void streamedTakeArrivesWholeInOrder();
     void incompleteTakeGoesOverHTTP_data();

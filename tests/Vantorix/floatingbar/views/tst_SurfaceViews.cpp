@@ -17,7 +17,7 @@
 #include "ReferenceImages.h"
 #include "support/TestRunner.h"
 
-#include <memory/MemoryWindowSurfaces.h>
+#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QPainter>
 #include <QTest>

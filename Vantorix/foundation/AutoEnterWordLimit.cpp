@@ -1,4 +1,4 @@
-#include "insertion/core/AutoEnterWordLimit.h"
+#include "foundation/AutoEnterWordLimit.h"
 
 #include "foundation/StrictJson.h"
 
