@@ -9,6 +9,7 @@
 
 #include "platform/SyntheticKeyLedger.h"
 #include "platform/linux/LinuxHotkeyGrabber.h"
+#include "platform/linux/XTestKeySender.h"
 
 #include "support/TestRunner.h"
 
@@ -146,6 +147,39 @@ private Q_SLOTS:
             rig->advance(1400);
         QTRY_COMPARE(rig->pasted(), QStringList{"combination dictation"});
         QCOMPARE(rig->socketTakes().size(), 1);
+    }
+
+    // Keys the program posts itself (its paste) reach the grab too, and never
+    // start a take; the same keys pressed by someone else do.
+    void keysTheProgramPostsStartNoTake()
+    {
+        xtest::Keyboard keys;
+        if (!keys.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        UserDefaults &d = UserDefaults::standard();
+        NotificationCenter quiet;
+        VoiceHotkeyShortcut{0x1000, 9, false}.save(VoiceHotkeyTarget::Dictation, d, quiet);   // Ctrl+V
+        rig->beginTake(1.5);
+        QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
+
+        synthetickeys::clear();
+        XTestKeySender sender;
+        QVERIFY(sender.isAvailable());
+        QVERIFY(sender.press(KeySender::Key::Paste));
+        // Every posted key event came back through the grab and was recognised.
+        QTRY_COMPARE(synthetickeys::pendingCount(), 0);
+        QTest::qWait(300);
+        QVERIFY(!rig->vm().isRecording());
+        QVERIFY(!manager().isRecordingActive());
+
+        keys.press(XK_Control_L);
+        keys.press(XK_v);
+        QTRY_VERIFY(rig->vm().isRecording());
+        keys.tap(XK_Escape);
+        QTRY_VERIFY(!rig->vm().isRecording());
+        keys.release(XK_v);
+        keys.release(XK_Control_L);
+        rig->advance(1000);
     }
 };
 VANTORIX_TEST(HotkeyTakesAgainstStandIn)
