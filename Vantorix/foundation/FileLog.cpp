@@ -149,10 +149,8 @@ bool verboseLoggingEnabled()
     return UserDefaults::standard().boolValue(QStringLiteral("vantorix_verbose_logging"));
 }
 
-void verboseLog(const QString &message)
+void writeVerboseLine(const QString &message)
 {
-    if (!verboseLoggingEnabled())
-        return;
     qInfo("%s", qUtf8Printable(message));
     fileLog(message);
 }

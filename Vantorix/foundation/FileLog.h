@@ -8,8 +8,10 @@
 // by another program is re-opened at the next line. Failures are swallowed.
 //
 // Whether a line is written at all is the caller's choice: under the verbose
-// switch ("vantorix_verbose_logging"), use verboseLog(), which writes to the
-// console and to this file. Never pass tokens, keys or codes.
+// switch ("vantorix_verbose_logging"), use verboseLog(message), which writes to
+// the console and to this file. It is a macro so that the message expression
+// (its arg() calls and conversions) is evaluated only when the switch is on.
+// Never pass tokens, keys or codes.
 
 #include <QString>
 
@@ -17,8 +19,15 @@ void fileLog(const QString &message);
 
 // The user-defaults Boolean "vantorix_verbose_logging" (false when absent).
 bool verboseLoggingEnabled();
-// When verbose logging is on: the message to the console and to fileLog().
-void verboseLog(const QString &message);
+// The message to the console and to fileLog(), whatever the switch says; call
+// it through verboseLog().
+void writeVerboseLine(const QString &message);
+
+#define verboseLog(message)                                                                                           \
+    do {                                                                                                               \
+        if (verboseLoggingEnabled())                                                                                   \
+            writeVerboseLine(message);                                                                                 \
+    } while (false)
 
 namespace filelog {
 

@@ -3,6 +3,8 @@
 #include "support/TestRunner.h"
 
 #include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -203,6 +205,27 @@ private Q_SLOTS:
 
 private:
     QString m_path;
+
+    // A verbose line is built only when the switch is on: the message
+    // expression is not evaluated otherwise.
+    void verboseLineBuiltOnlyWhenSwitchedOn()
+    {
+        platform::MemoryServices services;
+        int built = 0;
+        auto message = [&built] {
+            ++built;
+            return QStringLiteral("[FileLogTest] built line");
+        };
+        verboseLog(message());
+        QCOMPARE(built, 0);
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        verboseLog(message());
+        QCOMPARE(built, 1);
+        filelog::flush();
+        QFile file(filelog::logFileURL());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("[FileLogTest] built line"));
+    }
 };
 
 VANTORIX_TEST(FileLogTest)
