@@ -3,7 +3,10 @@
 #include "shell/ShellSettings.h"
 #include "shell/UpdaterDelegate.h"
 
+#include "account/AccountSettings.h"
+#include "account/PlanStore.h"
 #include "foundation/AppSettings.h"
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeControl.h"
@@ -158,10 +161,15 @@ void AppDelegate::applicationDidFinishLaunching()
          [this] { m_hooks.createScreenContextManagers(); });
 
     QPointer<AppDelegate> self(this);
-    m_observers << m_env.notifications->observe(QStringLiteral("ToastStateChanged"), this, [self](const Notification &) {
-        if (self)
-            self->updateToastCard();
-    });
+    if (m_roles.cards->followsToasts()) {
+        verboseLog(log(QStringLiteral("Launch: toast cards follow the toasts by themselves")));
+    } else {
+        m_observers << m_env.notifications->observe(QStringLiteral("ToastStateChanged"), this,
+                                                    [self](const Notification &) {
+                                                        if (self)
+                                                            self->updateToastCard();
+                                                    });
+    }
     m_observers << m_env.notifications->observe(QStringLiteral("ShowUpgradeWindow"), this,
                                                 [self](const Notification &n) {
                                                     if (self)
@@ -626,6 +634,19 @@ void AppDelegate::openDesktopWindow()
     m_roles.windowManager->showMainWindow();
 }
 
+void AppDelegate::openUpgradePage()
+{
+    // The request outlives the creation of the desktop window, which clears it.
+    PlanStore::setUpgradePageRequested(true);
+    m_roles.windowManager->showMainWindow();
+    m_env.notifications->post(accountsettings::kOpenUpgradePageNotification);
+}
+
+void AppDelegate::showMicrophonePermissionPrompt()
+{
+    m_roles.windowManager->showMicrophonePermissionPrompt();
+}
+
 void AppDelegate::showSettings()
 {
     m_roles.windowManager->showMainWindow();
@@ -640,20 +661,34 @@ std::optional<AppDelegate::DictionaryRequest> &AppDelegate::pendingDictionaryReq
 
 void AppDelegate::openDictionaryPage(DictionaryAction action)
 {
-    std::optional<QString> prefill;
-    if (action != DictionaryAction::Open && m_hooks.selectedTextForDictionary) {
-        if (const std::optional<QString> selection = m_hooks.selectedTextForDictionary()) {
-            QString text = action == DictionaryAction::AddShortcut ? selection->trimmed()
-                                                                   : selection->simplified();
+    using Open = std::function<void(QPointer<AppDelegate>, DictionaryAction, std::optional<QString>)>;
+    Open open = [](QPointer<AppDelegate> self, DictionaryAction action, std::optional<QString> prefill) {
+        if (!self)
+            return;
+        pendingDictionaryRequest() = DictionaryRequest{action, prefill};
+        self->m_roles.windowManager->showMainWindow();
+        self->m_env.notifications->post(QStringLiteral("VantorixOpenDictionaryPage"));
+    };
+    if (action == DictionaryAction::Open || !m_hooks.selectedTextForDictionary) {
+        open(this, action, std::nullopt);
+        return;
+    }
+    // Reading another application's selection never blocks the main thread:
+    // the page opens once the answer is there.
+    auto run = [](QPointer<AppDelegate> self, DictionaryAction action,
+                  std::function<QCoro::Task<std::optional<QString>>()> read, Open open) -> QCoro::Task<void> {
+        const std::optional<QString> selection = co_await read();
+        std::optional<QString> prefill;
+        if (selection) {
+            const QString text = action == DictionaryAction::AddShortcut ? selection->trimmed() : selection->simplified();
             if (!text.isEmpty()) {
                 verboseLog(log(QStringLiteral("Dictionary add prefilled from selection (%1 chars)").arg(text.size())));
                 prefill = text;
             }
         }
-    }
-    pendingDictionaryRequest() = DictionaryRequest{action, prefill};
-    m_roles.windowManager->showMainWindow();
-    m_env.notifications->post(QStringLiteral("VantorixOpenDictionaryPage"));
+        open(self, action, prefill);
+    };
+    startDetached(run(this, action, m_hooks.selectedTextForDictionary, open), log(QStringLiteral("Dictionary page")));
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include "shell/ShellRoles.h"
 #include "shell/StatusMenuActions.h"
 
+#include <QCoroTask>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -103,7 +105,7 @@ public:
         std::function<void(const VantorixConnectSession &, const QString &email)> handleSignedIn;
         // The selected text of the focused field of another application, when
         // Accessibility allows and the field is not a password field.
-        std::function<std::optional<QString>()> selectedTextForDictionary;
+        std::function<QCoro::Task<std::optional<QString>>()> selectedTextForDictionary;
         // The clipboard feature's panels (none: "not available", the call answers true).
         std::function<bool(const QString &operation)> clipboardOperation;
         // User-initiated update check; the sentence to show when it has one.
@@ -171,6 +173,10 @@ public:
     void showFloatingBar();
     void openPermissionsSettings();
     void openDesktopWindow();
+    // The desktop window on its upgrade page (the island's and the bar's upgrade requests).
+    void openUpgradePage();
+    // The microphone prompt (a take started without microphone access).
+    void showMicrophonePermissionPrompt();
     // The Dictionary page, prefilled from the selection when adding.
     enum class DictionaryAction { Open, Add, AddShortcut };
     void openDictionaryPage(DictionaryAction action);

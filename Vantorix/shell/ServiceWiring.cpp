@@ -1,6 +1,7 @@
 #include "shell/ServiceWiring.h"
 #include "shell/InsertionWiring.h"
 
+#include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
 
 #include "api/APIService.h"
@@ -91,7 +92,8 @@ void DictationShell::connectHooks()
     insertion->connectPipeline(*viewModel);
 }
 
-DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks)
+DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+                               FloatingSurfaceHooks surfaceHooks)
     : voiceShortcuts(std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
                                                          services.clock ? *services.clock : Clock::shared())),
       viewModel(std::make_unique<ContentViewModel>(withVoiceShortcuts(services, voiceShortcuts.get()))),
@@ -131,7 +133,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);
-    surfaces = std::make_unique<FloatingSurfaces>(*viewModel);
+    surfaces = std::make_unique<FloatingSurfaces>(*viewModel, std::move(surfaceHooks));
     surfaces->followKeyRelease(hotkeys->manager.get());
 }
 

@@ -6,9 +6,10 @@
 
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/InsertionTarget.h"
+#include "pipeline/TakeControl.h"
+#include "shell/FloatingBarWiring.h"
 #include "shell/HotkeyWiring.h"
 #include "shell/InsertionWiring.h"
-#include "pipeline/TakeControl.h"
 
 #include <QString>
 #include <memory>
@@ -20,7 +21,7 @@ class VoiceShortcutList;
 namespace wiring {
 
 class AccountShell;
-class FloatingSurfaces;
+class AccountWindows;
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
@@ -44,10 +45,11 @@ struct DictationShell {
     DictationShell();
     // The same pipeline over other collaborators (a test's clock or socket).
     explicit DictationShell(ContentViewModel::Services services);
-    // The tray application's pipeline: the take keys' handlers get the
-    // shell's hooks, and the view model's callbacks wait for connectHooks(),
-    // which the launch sequence calls at its own step.
-    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks);
+    // The tray application's pipeline: the take keys' handlers and the
+    // surfaces' clicks get the shell's hooks, and the view model's callbacks
+    // wait for connectHooks(), which the launch sequence calls at its own step.
+    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+                   FloatingSurfaceHooks surfaceHooks = {});
     ~DictationShell();
     // Installs the view model's callbacks (finished and partial transcripts,
     // idle capture, session invalidation); once.
@@ -76,6 +78,9 @@ struct DictationShell {
     std::unique_ptr<AccountShell> account;
     // The bar, island, glow and cards that show the takes.
     std::unique_ptr<FloatingSurfaces> surfaces;
+    // The account's windows (desktop window, sign-in panel, prompts), set by
+    // the application with a GUI; they go before the account they show.
+    std::unique_ptr<AccountWindows> accountWindows;
 
 private:
     bool m_hooksConnected = false;

@@ -64,6 +64,9 @@ public:
     virtual std::optional<QString> post(const QString &message) = 0;
     virtual void dismiss(const QString &id) = 0;
     virtual void showExample() = 0;
+    // True when the cards follow the dictation toasts by themselves (one card
+    // per toast); the delegate then posts no toast cards of its own.
+    virtual bool followsToasts() const { return false; }
 };
 
 // The desktop window and the panels it opens.
@@ -75,6 +78,8 @@ public:
     virtual void showChatHub() = 0;
     virtual void showCompactSignIn(const QString &headline,
                                    std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) = 0;
+    // The prompt that explains how to allow the microphone.
+    virtual void showMicrophonePermissionPrompt() = 0;
 };
 
 // The global take keys.
@@ -150,6 +155,7 @@ public:
     {
         logNotAvailable(QStringLiteral("sign-in panel"));
     }
+    void showMicrophonePermissionPrompt() override { logNotAvailable(QStringLiteral("microphone permission prompt")); }
 };
 
 class NoHotkeys : public Hotkeys {

@@ -27,7 +27,12 @@ struct StatusMenuRow {
     std::function<void()> action;
     QList<StatusMenuRow> children;
 
-    static StatusMenuRow separator() { return StatusMenuRow{Kind::Separator}; }
+    static StatusMenuRow separator()
+    {
+        StatusMenuRow row;
+        row.kind = Kind::Separator;
+        return row;
+    }
 };
 
 struct StatusMenuState {

@@ -1,19 +1,76 @@
 #include "shell/TrayWiring.h"
 
+#include "shell/AccountWiring.h"
+#include "shell/FloatingBarWiring.h"
+#include "shell/InsertionWiring.h"
 #include "shell/UpdateEngine.h"
 #include "shell/UpdaterDelegate.h"
 
+#include "account/PlanStore.h"
+#include "account/SignInCallback.h"
 #include "api/RuntimeConfigManager.h"
 #include "clipboard/core/ProjectsStore.h"
+#include "floatingbar/NotchIslandController.h"
+#include "floatingbar/ScreenGlowController.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "insertion/DictationPasteController.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+
+#include "platform/Accessibility.h"
+#include "platform/Permissions.h"
 
 #include <QPointer>
 
 namespace wiring {
+
+namespace {
+
+// The running pipeline, once the launch has made it.
+DictationShell *pipeline()
+{
+    AppDelegate *d = AppDelegate::shared();
+    return d ? d->dictation() : nullptr;
+}
+
+TakeControl::MicrophoneAccess microphoneAccess(Permissions::Status status)
+{
+    switch (status) {
+    case Permissions::Status::Authorized:
+    case Permissions::Status::Limited:
+        return TakeControl::MicrophoneAccess::Authorized;
+    case Permissions::Status::NotDetermined:
+        return TakeControl::MicrophoneAccess::NotDetermined;
+    case Permissions::Status::Denied:
+        return TakeControl::MicrophoneAccess::Denied;
+    case Permissions::Status::Restricted:
+        return TakeControl::MicrophoneAccess::Restricted;
+    }
+    return TakeControl::MicrophoneAccess::NotDetermined;
+}
+
+// The selected text of the focused field of another application: none
+// without Accessibility trust, without a focused element within half a
+// second, or in a password field.
+QCoro::Task<std::optional<QString>> selectedTextOfFocusedField()
+{
+    DictationShell *d = pipeline();
+    if (!d || !Accessibility::shared().isTrusted())
+        co_return std::nullopt;
+    QPointer<DictationPasteController> controller(&d->insertion->controller());
+    const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
+    if (!focused || !controller)
+        co_return std::nullopt;
+    const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text, 500);
+    if (!state.exists || state.secure || !controller)
+        co_return std::nullopt;
+    co_return co_await controller->selectedText(focused->element);
+}
+
+} // namespace
 
 AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
 {
@@ -30,18 +87,102 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
             AppDelegate *d = AppDelegate::shared();
             return d && d->isTerminating();
         };
-        return std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take));
+        // The microphone's permission, as the account's permissions report it.
+        take.microphoneAccess = [] {
+            DictationShell *d = pipeline();
+            return d ? microphoneAccess(d->account->permissions().microphoneStatus())
+                     : TakeControl::MicrophoneAccess::Authorized;
+        };
+        take.requestMicrophoneAccess = [](std::function<void(bool)> done) {
+            if (DictationShell *d = pipeline())
+                d->account->permissions().requestMicrophoneAccess(std::move(done));
+            else
+                done(false);
+        };
+        take.showMicrophonePermissionWindow = [] {
+            if (AppDelegate *d = AppDelegate::shared())
+                d->showMicrophonePermissionPrompt();
+        };
+        // The surfaces' clicks lead to the delegate's windows.
+        FloatingSurfaceHooks surfaces;
+        surfaces.showSignInPrompt = [] {
+            if (AppDelegate *d = AppDelegate::shared())
+                d->showSignInPrompt(std::nullopt);
+        };
+        surfaces.openPermissionsSettings = [] {
+            if (AppDelegate *d = AppDelegate::shared())
+                d->openPermissionsSettings();
+        };
+        surfaces.openUpgradePage = [] {
+            if (AppDelegate *d = AppDelegate::shared())
+                d->openUpgradePage();
+        };
+        auto dictation = std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take),
+                                                          std::move(surfaces));
+        // What the take and the surfaces know of the permissions.
+        AccountShell *account = dictation->account.get();
+        dictation->viewModel->microphoneAuthorized = [account] {
+            const Permissions::Status s = account->permissions().microphoneStatus();
+            return s == Permissions::Status::Authorized || s == Permissions::Status::Limited;
+        };
+        dictation->viewModel->accessibilityTrusted = [account] { return account->permissions().accessibilityTrusted(); };
+        // The accessibility bus is asked in the background; its answer reaches
+        // the view model (and through it the bar and the menu) when it changes.
+        ContentViewModel *vm = dictation->viewModel.get();
+        QObject::connect(&account->permissions(), &Permissions::changed, vm, [vm] { vm->refreshAccessibilityStatus(); });
+        account->permissions().refresh();
+        return dictation;
+    };
+    // The island, the glow and the paste controller belong to the pipeline;
+    // these steps connect them to its view model (again: each connects once).
+    h.attachNotchIsland = [](ContentViewModel &vm) {
+        if (DictationShell *d = pipeline())
+            d->surfaces->island->attach(&vm);
+    };
+    h.attachScreenGlow = [](ContentViewModel &vm) {
+        if (DictationShell *d = pipeline())
+            d->surfaces->glow->attach(&vm);
+    };
+    h.configurePasteController = [](ContentViewModel &) {
+        DictationShell *d = pipeline();
+        if (d && !d->insertion->controller().isTracking())
+            d->insertion->controller().startTracking();
     };
     h.prewarmAudioEngine = [](ContentViewModel &vm) {
         if (vm.prewarmAudioEngine)
             vm.prewarmAudioEngine();
     };
+    h.verifyExistingSession = [](std::function<void()> done) {
+        DictationShell *d = pipeline();
+        if (!d) {
+            done();
+            return;
+        }
+        auto run = [](AccountShell *account, std::function<void()> done) -> QCoro::Task<void> {
+            co_await account->verifyExistingSession();
+            done();
+        };
+        startDetached(run(d->account.get(), std::move(done)), QStringLiteral("[AppDelegate] session check"));
+    };
     h.checkContactsPermission = [](ContentViewModel &vm) { vm.checkContactsPermission(); };
+    h.loadVoiceCommands = [] {
+        if (DictationShell *d = pipeline())
+            d->voiceShortcuts->loadIfNeeded();
+    };
     h.refreshRuntimeConfig = [] { RuntimeConfigManager::shared().refreshIfStale(); };
     h.updateProjectsAvailability = [] { ProjectsStore::shared().updateAvailability(); };
     h.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
     h.keepAwaitedTake = [](ContentViewModel &vm) { vm.keepAwaitedTakeOnQuit(); };
     h.disconnectSocket = [] { WebSocketService::shared().disconnect(); };
+    h.refreshPlanStore = [] {
+        if (DictationShell *d = pipeline())
+            startDetached(d->account->planStore().refresh(true), QStringLiteral("[AppDelegate] plan refresh"));
+    };
+    h.handleSignedIn = [](const VantorixConnectSession &session, const QString &email) {
+        if (DictationShell *d = pipeline())
+            d->account->signInCallback().handleSignedIn(session, email);
+    };
+    h.selectedTextForDictionary = [] { return selectedTextOfFocusedField(); };
     if (updates) {
         QPointer<UpdateEngine> engine(updates);
         h.checkForUpdates = [engine](std::function<void(const QString &)> tell) {

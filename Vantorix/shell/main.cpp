@@ -11,6 +11,7 @@
 #include "foundation/FileLog.h"
 
 #include "platform/AudioInput.h"
+#include "platform/linux/LinuxAudioInput.h"
 #include "platform/linux/WavFileAudioInput.h"
 
 #include <QApplication>
@@ -146,6 +147,15 @@ int runTray(int argc, char **argv)
     wiring::installServices(parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+    // The microphone of the takes (a headless run has none: its takes say so).
+    std::unique_ptr<LinuxAudioInput> microphone;
+    if (!parser.isSet(o.headless)) {
+        microphone = std::make_unique<LinuxAudioInput>();
+        audioinput::installShared(microphone.get());
+    }
+    struct Uninstall {
+        ~Uninstall() { audioinput::installShared(nullptr); }
+    } uninstallMicrophone;
 
     TrayApplication::Options options;
     options.environmentKeys = QProcessEnvironment::systemEnvironment().keys();

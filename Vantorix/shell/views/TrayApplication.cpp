@@ -7,9 +7,14 @@
 #include "shell/views/StatusMenu.h"
 #include "shell/views/TrayStatusItem.h"
 
+#include "shell/AccountWindowManager.h"
+#include "shell/AccountWindows.h"
+#include "shell/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "shell/DictationHotkeys.h"
 #include "shell/InstallLayout.h"
+#include "shell/PipelineCards.h"
+#include "shell/PipelineFloatingBar.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
 #include "shell/TrayWiring.h"
@@ -19,6 +24,7 @@
 #include "shell/UrlSchemeRegistration.h"
 
 #include "foundation/FileLog.h"
+#include "hotkeys/VoiceHotkeyStore.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/DictationLanguages.h"
@@ -95,16 +101,24 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
             return;
         connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
                 [this] { m_delegate->applicationShouldHandleReopen(); });
-        // The sign-in callback belongs to the account subsystem; until it is
-        // wired, a handed-over URL is only noted (never its query: it holds a token).
-        connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [](const QUrl &url) {
-            shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
+        // A link handed over by a second process (or given to this one) goes
+        // to the account's sign-in callback, which never logs its query.
+        connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [this](const QUrl &url) {
+            wiring::DictationShell *d = m_delegate->dictation();
+            if (d)
+                d->account->handleURLEvent(url.toString(QUrl::FullyEncoded));
+            else
+                shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
         });
     };
     auto makeDictation = hooks.makeDictation;
     hooks.makeDictation = [this, makeDictation, popoverRole] {
         std::unique_ptr<wiring::DictationShell> dictation = makeDictation();
         ContentViewModel *vm = dictation->viewModel.get();
+        // The account's windows: the desktop window, the sign-in panel, the prompts.
+        wiring::AccountWindows::Options windows;
+        windows.keycapLabels = [store = dictation->hotkeys->store.get()] { return store->dictation().keycapLabels(); };
+        dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content (launch step 28), and the status menu.
         QPointer<TrayApplication> self(this);
         m_menuBarView = new MenuBarView(vm, [self] {
@@ -155,8 +169,16 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         wiring::DictationShell *d = m_delegate ? m_delegate->dictation() : nullptr;
         return d ? d->hotkeys.get() : nullptr;
     });
+    // The pipeline's own surfaces and the account's windows, once the launch has made them.
+    auto pipeline = [this]() -> wiring::DictationShell * { return m_delegate ? m_delegate->dictation() : nullptr; };
+    m_floatingBar = std::make_unique<PipelineFloatingBar>(pipeline);
+    m_cards = std::make_unique<PipelineCards>(pipeline);
+    m_windows = std::make_unique<AccountWindowManager>(pipeline);
     AppDelegate::Roles roles;
     roles.hotkeys = m_hotkeys.get();
+    roles.floatingBar = m_floatingBar.get();
+    roles.cards = m_cards.get();
+    roles.windowManager = m_windows.get();
     roles.statusItem = m_statusItem.get();
     roles.popover = popoverRole;
     roles.outsideClicks = m_outsideClicks.get();

@@ -90,6 +90,7 @@ struct FakeWindows : shellroles::WindowManager {
     {
         r.calls << "sign-in panel: " + headline;
     }
+    void showMicrophonePermissionPrompt() override { r.calls << "microphone prompt"; }
 };
 struct FakeKeys : shellroles::Hotkeys {
     Recorder &r;
@@ -126,6 +127,8 @@ struct Harness {
         };
         hooks.disconnectSocket = [] {};
         hooks.refreshRuntimeConfig = [] {};
+        // No service here: the session check ends at once.
+        hooks.verifyExistingSession = [](std::function<void()> done) { done(); };
         AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys};
         AppDelegate::Environment env;
         env.environmentKeys = environment;
@@ -436,10 +439,10 @@ private Q_SLOTS:
         AppDelegate::Roles roles;
         roles.windowManager = &windows;
         AppDelegate::Hooks hooks;
-        hooks.selectedTextForDictionary = [selection]() -> std::optional<QString> {
+        hooks.selectedTextForDictionary = [selection]() -> QCoro::Task<std::optional<QString>> {
             if (selection == QLatin1String("-"))
-                return std::nullopt;
-            return selection;
+                co_return std::nullopt;
+            co_return selection;
         };
         AppDelegate::Environment env;
         env.scheduler = &services.clock();

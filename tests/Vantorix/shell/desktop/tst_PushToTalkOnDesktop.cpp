@@ -1,0 +1,108 @@
+// Push-to-talk in the real program on a private desktop (Xvfb, openbox,
+// trayer, the accessibility bus, a virtual microphone): the dictation key is
+// held with XTest while a spoken sentence plays into the microphone; on its
+// release the recognised words land in the focused field of another
+// application.
+
+#include "DesktopSession.h"
+
+#include "support/FieldHelperProcess.h"
+#include "support/TestRunner.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList wordsOf(const QString &text)
+{
+    QString cleaned;
+    for (const QChar c : text.toLower())
+        cleaned += c.isLetterOrNumber() || c == QLatin1Char('\'') ? c : QLatin1Char(' ');
+    return cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Words to change, add or drop to turn one list into the other.
+int wordEdits(const QStringList &a, const QStringList &b)
+{
+    std::vector<int> row(size_t(b.size()) + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[size_t(j)] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int up = row[size_t(j)];
+            row[size_t(j)] = std::min({up + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[size_t(b.size())];
+}
+
+// Runs a program to its end while this process's event loop (the stand-in) keeps running.
+bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs = 15000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(program, arguments);
+    if (!p.waitForStarted(5000))
+        return false;
+    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+} // namespace
+
+class PushToTalkOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void heldKeyDictatesIntoAnotherApplication()
+    {
+        if (!desktop::haveDesktop() || qEnvironmentVariable("VANTORIX_DESKTOP_MIC") != QLatin1String("1"))
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, trayer, xdotool, a virtual microphone)");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString sentence = QStringLiteral("please buy milk and call the dentist");
+        const QString voice = dir.filePath(QStringLiteral("voice.wav"));
+        const QString sample = dir.filePath(QStringLiteral("take.wav"));
+        QVERIFY(runToEnd(QStringLiteral("flite"), {"-voice", "kal16", "-t", sentence, "-o", voice}));
+        QVERIFY(runToEnd(QStringLiteral("sox"), {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample,
+                                                 "pad", "0.3", "0.8"}));
+
+        desktop::App app;
+        app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-ptt-field")));
+        QCOMPARE(field.command("focus line"), QByteArray("ok"));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QTest::qWait(500);
+
+        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
+        QVERIFY2(app.waitForLog(QStringLiteral("About to call viewModel.startRecording()"), 10000), qPrintable(app.log()));
+        QTest::qWait(300);
+        QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
+        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Menu"}));
+
+        QString landed;
+        QVERIFY2(QTest::qWaitFor([&] { return !(landed = field.value("line")).isEmpty(); }, 30000),
+                 qPrintable(app.log()));
+        qInfo().noquote() << "landed:" << landed;
+        // The recogniser may miss a word or two of seven.
+        QVERIFY2(wordEdits(wordsOf(landed), wordsOf(sentence)) <= 2, qPrintable(landed));
+        QCOMPARE(app.socket().takes().size(), 1);   // one take, over the socket
+        app.stop();
+    }
+};
+
+VANTORIX_TEST(PushToTalkOnDesktop)
+#include "tst_PushToTalkOnDesktop.moc"

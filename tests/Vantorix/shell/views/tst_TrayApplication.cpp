@@ -1,0 +1,209 @@
+// The tray application as main() builds it (headless services, offscreen
+// windows): what its launch leaves "not available", the pipeline's surfaces
+// and the account's windows behind the delegate's roles, and a sign-in link
+// that a second vantorix process hands over to the running one.
+
+#include "shell/views/TrayApplication.h"
+
+#include "shell/AccountWindows.h"
+#include "shell/AccountWiring.h"
+#include "shell/FloatingBarWiring.h"
+#include "shell/ServiceWiring.h"
+#include "shell/SingleInstance.h"
+
+#include "account/BrowserSignIn.h"
+#include "account/SignInCallback.h"
+#include "account/views/ConnectConfirmPrompt.h"
+#include "devservice/DevService.h"
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+
+#include "support/TestRunner.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUrlOpener.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+QStringList notAvailableSteps()
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    QStringList steps;
+    if (!f.open(QIODevice::ReadOnly))
+        return steps;
+    static const QRegularExpression line(QStringLiteral("\\[AppDelegate\\] (.+): not available"));
+    for (const QString &text : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            steps << m.captured(1);
+    }
+    return steps;
+}
+
+// A GET that does not follow the redirect; its Location.
+QString locationOf(const QUrl &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nam.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        reply->abort();
+    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+    reply->deleteLater();
+    return location;
+}
+
+// The running application of one test: the stand-in, headless services and
+// the tray application listening on a socket of its own folder, launched.
+struct RunningTray {
+    devservice::DevService service{{0, 0, true}};
+    QTemporaryDir socketDir;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<TrayApplication> tray;
+    MemoryUrlOpener opener;
+
+    bool start()
+    {
+        if (!service.start() || !socketDir.isValid())
+            return false;
+        wiring::installServices(true);
+        UrlOpener::installShared(&opener);
+        wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
+        UserDefaults::standard().setBool("vantorix_verbose_logging", true);
+        filelog::flush();
+        QFile::remove(filelog::logFileURL());
+        // A second process finds the running one by this name in its temporary folder.
+        instance = std::make_unique<SingleInstance>(socketDir.filePath(SingleInstance::defaultName()));
+        if (!instance->listen())
+            return false;
+        TrayApplication::Options options;
+        options.executable = QStringLiteral(VANTORIX_APP_PATH);
+        options.executableDir = QCoreApplication::applicationDirPath();
+        options.pid = QCoreApplication::applicationPid();
+        options.singleInstance = instance.get();
+        options.headless = true;
+        tray = std::make_unique<TrayApplication>(options);
+        tray->launch();
+        return tray->delegate().isInitialized();
+    }
+    ~RunningTray()
+    {
+        if (tray)
+            tray->delegate().applicationWillTerminate();
+        tray.reset();
+        UrlOpener::installShared(nullptr);
+    }
+    wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
+
+    // `vantorix <url>` as a user's second start; its exit code.
+    int secondStart(const QString &url)
+    {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), socketDir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(VANTORIX_APP_PATH), {url});
+        // The hand-over is answered by this process's event loop.
+        if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000))
+            return -1;
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+};
+
+} // namespace
+
+class TrayApplicationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only the steps of subsystems that this program does not have are not
+    // available; the surfaces, the insertion side and the account are the
+    // pipeline's own.
+    void launchLeavesOnlyMissingSubsystemsUnwired()
+    {
+        RunningTray app;
+        QVERIFY(app.start());
+        // Tasks A, B (after the session check) and C have run.
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
+        const QStringList missing{"active Auto Enter target", "notification service", "clipboard package",
+                                  "recent media shelf", "agent and command mode", "screen reader", "time tracking",
+                                  "screen context", "clipboard feature", "meetings"};
+        const QStringList unwired = notAvailableSteps();
+        qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
+        for (const QString &step : unwired)
+            QVERIFY2(missing.contains(step), qPrintable("not wired: " + step));
+
+        // Signed out: the desktop window shows, from the account's windows.
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(d.accountWindows);
+        QVERIFY(app.tray->delegate().viewModel() == d.viewModel.get());
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+
+        // One card per toast: the surfaces show the toasts, the delegate adds none.
+        d.viewModel->showToastMessage(QStringLiteral("✅ Saved"), ToastType::Success, 3);
+        QTest::qWait(50);
+        QCOMPARE(int(d.surfaces->cards->items().size()), 1);
+
+        // A limit notice flashes the pipeline's bar.
+        NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
+                                                 {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
+        QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // The browser sign-in's return link, given to a second `vantorix`
+    // process, signs the running application in; the same link again (no
+    // sign-in pending any more) only asks.
+    void secondStartHandsTheSignInLinkOver()
+    {
+        RunningTray app;
+        QVERIFY(app.start());
+        app.service.state().webLoginEmail = QStringLiteral("hana@example.com");
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(d.viewModel->userEmail().isEmpty());
+
+        d.account->browserSignIn().startBrowserSignIn(QStringLiteral("google"));
+        QTRY_VERIFY(!app.opener.opened.isEmpty());
+        const QString link = locationOf(app.opener.opened.first());
+        QVERIFY2(link.startsWith(QStringLiteral("vantorix://connect?connect_token=")), qPrintable(link));
+
+        QCOMPARE(app.secondStart(link), 0);
+        QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
+        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
+        QVERIFY(token && !token->isEmpty());
+        QCOMPARE(UserDefaults::standard().object(QStringLiteral("contactsUploaded")), QVariant(false));
+        QTRY_COMPARE(d.viewModel->toastMessage(), QStringLiteral("✅ Successfully connected to hana@example.com"));
+
+        QCOMPARE(app.secondStart(link), 0);
+        QTRY_VERIFY(d.account->signInCallback().hasHeldLink());
+        QTRY_VERIFY(d.accountWindows->connectPrompt() && d.accountWindows->connectPrompt()->isVisible());
+        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        // The link's token never reaches the log.
+        filelog::flush();
+        QFile log(filelog::logFileURL());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains("connect_token"));
+    }
+};
+
+VANTORIX_TEST(TrayApplicationTest)
+#include "tst_TrayApplication.moc"
