@@ -53,7 +53,8 @@ inline std::pair<int, QString> getWithoutRedirect(const QUrl &url)
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nam.get(request);
-    QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        reply->abort();   // no answer: status 0, no Location
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString location = QString::fromUtf8(reply->rawHeader("Location"));
     reply->deleteLater();

@@ -57,7 +57,8 @@ struct Rig {
     QUrl open(const QString &provider)
     {
         signIn->startBrowserSignIn(provider);
-        QTest::qWaitFor([this] { return !opener.opened.isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([this] { return !opener.opened.isEmpty(); }, 5000))
+            return QUrl();   // nothing opened: the caller's comparison fails
         return opener.opened.value(0);
     }
 };
