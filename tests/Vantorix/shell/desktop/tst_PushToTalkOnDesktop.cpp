@@ -69,7 +69,7 @@ private Q_SLOTS:
             QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, trayer, xdotool, a virtual microphone)");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString sentence = QStringLiteral("please buy milk and call the dentist");
+        const QString sentence = QStringLiteral("please buy milk and bread on the way home");
         const QString voice = dir.filePath(QStringLiteral("voice.wav"));
         const QString sample = dir.filePath(QStringLiteral("take.wav"));
         QVERIFY(runToEnd(QStringLiteral("flite"), {"-voice", "kal16", "-t", sentence, "-o", voice}));
@@ -97,8 +97,8 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return !(landed = field.value("line")).isEmpty(); }, 30000),
                  qPrintable(app.log()));
         qInfo().noquote() << "landed:" << landed;
-        // The recogniser may miss a word or two of seven.
-        QVERIFY2(wordEdits(wordsOf(landed), wordsOf(sentence)) <= 2, qPrintable(landed));
+        // The recogniser may miss a word of nine.
+        QVERIFY2(wordEdits(wordsOf(landed), wordsOf(sentence)) <= 1, qPrintable(landed));
         QCOMPARE(app.socket().takes().size(), 1);   // one take, over the socket
         app.stop();
     }
