@@ -13,8 +13,7 @@ Decimator3::Decimator3(int tapCount)
     for (int i = 0; i < n; ++i) {
         const double d = i - m / 2.0;
         const double sinc = d == 0 ? 7.0 / 24.0 : std::sin(2 * M_PI * (7.0 / 48.0) * d) / (M_PI * d);
-        const double w = m > 0 ? 0.42 - 0.5 * std::cos(2 * M_PI * i / m) + 0.08 * std::cos(4 * M_PI * i / m)
-                               : 1.0;
+        const double w = m > 0 ? 0.42 - 0.5 * std::cos(2 * M_PI * i / m) + 0.08 * std::cos(4 * M_PI * i / m) : 1.0;
         h[size_t(i)] = w * sinc;
         sum += h[size_t(i)];
     }

@@ -54,8 +54,7 @@ bool MonoResampler::process(const float *interleaved, int frames, std::vector<fl
     m_chunk.resize(capacity);
     spx_uint32_t inLen = spx_uint32_t(frames);
     spx_uint32_t outLen = spx_uint32_t(capacity);
-    if (speex_resampler_process_float(m_state, 0, mono, &inLen, m_chunk.data(), &outLen)
-        != RESAMPLER_ERR_SUCCESS)
+    if (speex_resampler_process_float(m_state, 0, mono, &inLen, m_chunk.data(), &outLen) != RESAMPLER_ERR_SUCCESS)
         return false;
     out.insert(out.end(), m_chunk.begin(), m_chunk.begin() + std::ptrdiff_t(outLen));
     return true;

@@ -22,13 +22,8 @@ std::unique_ptr<SpeechDetector> SpeechDetector::create(float low, float high, Sp
 
 SpeechDetector::SpeechDetector(SpeechBackends backends, std::unique_ptr<Denoiser> denoiser,
                                std::unique_ptr<VoiceActivityDetector> vad, float low, float high)
-    : m_backends(std::move(backends)),
-      m_denoiser(std::move(denoiser)),
-      m_vad(std::move(vad)),
-      m_gate(low, high, 0.15f),
-      m_decimator(63),
-      m_scaled(kFrame, 0.0f),
-      m_cleaned(kFrame, 0.0f)
+    : m_backends(std::move(backends)), m_denoiser(std::move(denoiser)), m_vad(std::move(vad)), m_gate(low, high, 0.15f),
+      m_decimator(63), m_scaled(kFrame, 0.0f), m_cleaned(kFrame, 0.0f)
 {
     m_pending.reserve(8192);
 }
@@ -47,8 +42,8 @@ bool SpeechDetector::reset()
     return isUsable();
 }
 
-std::optional<SpeechDetector::Reading> SpeechDetector::process(const float *interleaved, int frames,
-                                                               double sampleRate, int channels)
+std::optional<SpeechDetector::Reading> SpeechDetector::process(const float *interleaved, int frames, double sampleRate,
+                                                               int channels)
 {
     if (!isUsable() || frames <= 0 || sampleRate <= 0 || channels <= 0 || !interleaved)
         return std::nullopt;

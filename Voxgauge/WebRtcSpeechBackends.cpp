@@ -50,8 +50,8 @@ public:
     {
         for (int i = 0; i < kFrameSize; ++i)
             m_pcm[i] = toInt16(in[i]);
-        m_frame.UpdateFrame(0, m_timestamp, m_pcm, kFrameSize, 48000,
-                            webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadUnknown, 1);
+        m_frame.UpdateFrame(0, m_timestamp, m_pcm, kFrameSize, 48000, webrtc::AudioFrame::kNormalSpeech,
+                            webrtc::AudioFrame::kVadUnknown, 1);
         m_timestamp += kFrameSize;
         if (!m_apm || m_apm->ProcessStream(&m_frame) != 0) {
             std::copy(in, in + kFrameSize, out);
@@ -87,9 +87,9 @@ float dot(const float *a, const float *b, int n)
 class VoicingScore {
 public:
     static constexpr int kWindow = 480;
-    static constexpr int kMinLag = 32;    // 500 Hz
-    static constexpr int kMaxLag = 200;   // 80 Hz
-    static constexpr int kHoldHops = 15;  // 150 ms
+    static constexpr int kMinLag = 32; // 500 Hz
+    static constexpr int kMaxLag = 200; // 80 Hz
+    static constexpr int kHoldHops = 15; // 150 ms
 
     float update(const int16_t *samples, int count)
     {
@@ -98,7 +98,7 @@ public:
         float *dst = m_window + kWindow - count;
         for (int i = 0; i < count; ++i) {
             const float x = samples[i] / 32768.0f;
-            dst[i] = x - m_last;   // first difference: no DC, hum 27 dB down
+            dst[i] = x - m_last; // first difference: no DC, hum 27 dB down
             m_last = x;
         }
         float best = 0;
@@ -106,7 +106,7 @@ public:
         double e0 = 0;
         for (int i = 0; i < n; ++i)
             e0 += double(m_window[i]) * m_window[i];
-        if (e0 > 1e-7) {   // below about -80 dBFS nothing counts as voiced
+        if (e0 > 1e-7) { // below about -80 dBFS nothing counts as voiced
             double eLag = 0;
             for (int i = kMinLag; i < kMinLag + n; ++i)
                 eLag += double(m_window[i]) * m_window[i];
@@ -139,14 +139,15 @@ private:
 class WebRtcVoiceActivityDetector final : public VoiceActivityDetector {
 public:
     WebRtcVoiceActivityDetector(std::unique_ptr<webrtc::AudioProcessing> apm, int hop, float threshold)
-        : m_apm(std::move(apm)), m_hop(hop), m_threshold(threshold) {}
+        : m_apm(std::move(apm)), m_hop(hop), m_threshold(threshold)
+    {}
 
     int process(const int16_t *samples, int count, float *probability, int *flag) override
     {
         if (count != m_hop || !samples)
             return -1;
-        m_frame.UpdateFrame(0, m_timestamp, samples, size_t(count), 16000,
-                            webrtc::AudioFrame::kNormalSpeech, webrtc::AudioFrame::kVadUnknown, 1);
+        m_frame.UpdateFrame(0, m_timestamp, samples, size_t(count), 16000, webrtc::AudioFrame::kNormalSpeech,
+                            webrtc::AudioFrame::kVadUnknown, 1);
         m_timestamp += uint32_t(count);
         if (m_apm->ProcessStream(&m_frame) != 0)
             return -1;

@@ -67,7 +67,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no X display (run under xvfb-run -a)\n");
         return 2;
     }
-    ManualClock clock;   // the resolution delay and the watchdog wait for the benchmark
+    ManualClock clock; // the resolution delay and the watchdog wait for the benchmark
     UserDefaults defaults;
     NotificationCenter notifications;
     LinuxHotkeyGrabber grabber(clock, {});

@@ -71,8 +71,8 @@ struct Bench {
     LinuxAccessibility accessibility;
     XTestKeySender keys;
     QtPasteboard pasteboard;
-    DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
-                                         QCoreApplication::applicationPid()}};
+    DictationPasteController controller{
+        {accessibility, frontmost, keys, pasteboard, clock, scheduler, QCoreApplication::applicationPid()}};
 
     bool remember(qint64 pid)
     {
@@ -105,9 +105,8 @@ struct Bench {
 
     static void report(const QString &method, const QList<double> &v)
     {
-        std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n",
-                    qPrintable(method), median(v), v.isEmpty() ? 0.0 : *std::max_element(v.begin(), v.end()),
-                    qint64(v.size()));
+        std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n", qPrintable(method),
+                    median(v), v.isEmpty() ? 0.0 : *std::max_element(v.begin(), v.end()), qint64(v.size()));
     }
 
     int run(int ticks)

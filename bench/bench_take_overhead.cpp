@@ -74,7 +74,10 @@ constexpr int kMicRate = 48000;
 constexpr int kBufferFrames = 4096;
 
 QElapsedTimer g_clock;
-qint64 nowNs() { return g_clock.nsecsElapsed(); }
+qint64 nowNs()
+{
+    return g_clock.nsecsElapsed();
+}
 
 using bench::statusKb;
 
@@ -98,7 +101,7 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
             loop.exit(0);
     };
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, check);
-    QTimer poll;   // in case the dispatcher never blocks
+    QTimer poll; // in case the dispatcher never blocks
     QObject::connect(&poll, &QTimer::timeout, &loop, check);
     poll.start(5);
     // A timer of this scope: a single-shot one would stay registered until it
@@ -224,7 +227,8 @@ struct Stats {
     double medianOf(size_t from, size_t to) const
     {
         Stats part;
-        part.us.assign(us.begin() + qsizetype(std::min(from, us.size())), us.begin() + qsizetype(std::min(to, us.size())));
+        part.us.assign(us.begin() + qsizetype(std::min(from, us.size())),
+                       us.begin() + qsizetype(std::min(to, us.size())));
         return part.median();
     }
     double max() const { return us.empty() ? 0 : *std::max_element(us.begin(), us.end()); }
@@ -267,7 +271,8 @@ public:
     bool open(const QUrl &url, const QString &token)
     {
         QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString &text) {
-            const QString type = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("type")).toString();
+            const QString type =
+                QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("type")).toString();
             if (type == QLatin1String("transcription"))
                 answeredAtNs = nowNs();
             last = type;
@@ -289,7 +294,7 @@ public:
             m_socket.sendBinaryMessage(frame);
         if (!waitUntil([this] { return m_socket.bytesToWrite() == 0; }))
             return std::nullopt;
-        settle(5);   // as the take: the frames are in before the stop
+        settle(5); // as the take: the frames are in before the stop
         const QString stop = QStringLiteral(R"({"type":"stop","chat_mode":false,"request_id":"bare-%1"})").arg(n);
         answeredAtNs = -1;
         const qint64 sentAt = nowNs();
@@ -351,9 +356,8 @@ public:
         form.addFile(QStringLiteral("audio_file"), QStringLiteral("audio.wav"), QStringLiteral("audio/wav"), wav);
         const QByteArray body = form.finish();
         QByteArray request = "POST /vantorix/transcribe HTTP/1.1\r\nHost: " + base.host().toLatin1() + ":"
-                             + QByteArray::number(base.port()) + "\r\nAuthorization: Bearer " + token.toUtf8()
-                             + "\r\nContent-Type: " + form.contentType()
-                             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+            + QByteArray::number(base.port()) + "\r\nAuthorization: Bearer " + token.toUtf8() + "\r\nContent-Type: "
+            + form.contentType() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
         if (m_fd < 0 && !connectTo(quint16(base.port())))
             return std::nullopt;
         const qint64 sentAt = nowNs();
@@ -457,7 +461,7 @@ struct Pipeline {
             *failure = QStringLiteral("the audio did not drain to the socket");
             return std::nullopt;
         }
-        settle(5);   // the frames are in before the key goes up
+        settle(5); // the frames are in before the key goes up
         vm->stopRecording(std::nullopt);
         if (!vm->hasTailFallback()) {
             *failure = QStringLiteral("no trailing-speech wait began");
@@ -483,7 +487,10 @@ struct Pipeline {
 };
 
 // The session's current token: the client renews it at start-up.
-QString currentToken() { return SessionCredentialStore::loadAccessToken().value_or(QString()); }
+QString currentToken()
+{
+    return SessionCredentialStore::loadAccessToken().value_or(QString());
+}
 
 // Signs in on the stand-in and points the client at it; the API origin.
 std::optional<QUrl> signIn(quint16 apiPort)
@@ -492,8 +499,9 @@ std::optional<QUrl> signIn(quint16 apiPort)
     QNetworkAccessManager network;
     QNetworkRequest request(base.resolved(QUrl(QStringLiteral("/__control/session"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), kEmail},
-                                                      {QStringLiteral("device_id"), VantorixSessionManager::deviceID()}})
+    const QByteArray body = QJsonDocument(
+                                QJsonObject{{QStringLiteral("email"), kEmail},
+                                            {QStringLiteral("device_id"), VantorixSessionManager::deviceID()}})
                                 .toJson(QJsonDocument::Compact);
     QNetworkReply *reply = network.post(request, body);
     if (!waitUntil([reply] { return reply->isFinished(); }))
@@ -540,8 +548,8 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
 {
     pipeline.vm->setUseWebSocket(socket);
     const QList<QByteArray> frames = socketFrames(audio);
-    const QByteArray wav =
-        wavBytes(audio, QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("bare.wav")));
+    const QByteArray wav = wavBytes(audio,
+                                    QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("bare.wav")));
     BareSocket bareSocket;
     QNetworkAccessManager bareNetwork;
     if (socket) {
@@ -557,14 +565,14 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
     RawHTTP rawHTTP;
     Stats take, bare, own, raw;
     for (Stats *s : {&take, &bare, &own, &raw})
-        s->us.reserve(size_t(takes));   // the harness's own lists must not grow in the heap being measured
+        s->us.reserve(size_t(takes)); // the harness's own lists must not grow in the heap being measured
     std::vector<long> rssEvery100, heapEvery100;
     rssEvery100.reserve(size_t(takes / 100 + 1));
     heapEvery100.reserve(size_t(takes / 100 + 1));
     long rssAfter100 = -1, heapAfter100 = -1;
     for (int i = -kWarmUpTakes; i < takes; ++i) {
-        const std::optional<double> round =
-            socket ? bareSocket.exchange(frames, i) : bareHTTP(bareNetwork, origin, currentToken(), wav, i);
+        const std::optional<double> round = socket ? bareSocket.exchange(frames, i)
+                                                   : bareHTTP(bareNetwork, origin, currentToken(), wav, i);
         if (!round) {
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
@@ -596,7 +604,7 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
             }
         }
     }
-    settle(200);   // let the last telemetry posts and deferred deletions finish
+    settle(200); // let the last telemetry posts and deferred deletions finish
     const long rssEnd = statusKb("VmRSS:");
     const long heapEnd = heapInUseKb();
     const int leftFiles = int(QDir(takes::takesDirectory()).entryList(QDir::Files).size());
@@ -682,7 +690,7 @@ int main(int argc, char **argv)
         } else {
             const std::vector<float> audio = synthSpeech(int(kTakeSeconds * kMicRate));
             Pipeline pipeline;
-            settle(500);   // the start-up fetches and the session's renewal
+            settle(500); // the start-up fetches and the session's renewal
             std::printf("stand-in on port %d (pid %d), scratch folder %s\n", apiPort, int(standIn), scratch);
             if (transport != "http" && !runPhase("socket", true, takes, pipeline, *origin, audio))
                 rc = 1;

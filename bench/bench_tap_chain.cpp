@@ -115,7 +115,7 @@ int main(int argc, char **argv)
         input.feed(buffer);
         fed += 4096;
         if (++buffers % 64 == 0)
-            QCoreApplication::processEvents();   // the main thread takes the level updates
+            QCoreApplication::processEvents(); // the main thread takes the level updates
         if (rssAfterMinute < 0 && fed >= 60 * 48000)
             rssAfterMinute = statusKb("VmRSS:");
     }
@@ -123,11 +123,12 @@ int main(int argc, char **argv)
     const double cpu = cpuSeconds() - cpu0 - synthCpu;
     const double audioSeconds = double(fed) / 48000.0;
     writer->close();
-    std::printf("preset %s, %.1f min of 48 kHz mono in %d buffers\n", qPrintable(presetRaw), audioSeconds / 60, buffers);
-    std::printf("chain CPU: %.3f s for %.0f s of audio = %.3f%% of one core (%.1f us per buffer)\n", cpu,
-                audioSeconds, 100.0 * cpu / audioSeconds, 1e6 * cpu / buffers);
-    std::printf("RSS after 1 min: %ld kB, at the end: %ld kB, peak: %ld kB\n", rssAfterMinute,
-                statusKb("VmRSS:"), statusKb("VmHWM:"));
+    std::printf("preset %s, %.1f min of 48 kHz mono in %d buffers\n", qPrintable(presetRaw), audioSeconds / 60,
+                buffers);
+    std::printf("chain CPU: %.3f s for %.0f s of audio = %.3f%% of one core (%.1f us per buffer)\n", cpu, audioSeconds,
+                100.0 * cpu / audioSeconds, 1e6 * cpu / buffers);
+    std::printf("RSS after 1 min: %ld kB, at the end: %ld kB, peak: %ld kB\n", rssAfterMinute, statusKb("VmRSS:"),
+                statusKb("VmHWM:"));
     std::printf("speech buffers %d of %d, last level %.2f, take file %lld frames\n", level.speechBuffers(),
                 level.buffers(), lastLevel, static_cast<long long>(writer->framesWritten()));
     QFile::remove(takePath);

@@ -74,8 +74,8 @@ void installAccount(DevService &service)
         if (confirm->compare(user->email, Qt::CaseInsensitive) != 0)
             return Reply::error(400, QStringLiteral("Confirmation does not match the account"));
         state.deleteUser(user->id);
-        return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("account"), QStringLiteral("deleted")}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("account"), QStringLiteral("deleted")}});
     });
 
     service.addRoute("GET", "/vantorix/user/{}/status", Auth::Bearer, [&state](Call &call) {
@@ -97,23 +97,20 @@ void installAccount(DevService &service)
         return Reply::json(o);
     });
 
-    service.addRoute("GET", "/vantorix/subscription", Auth::Bearer, [&state](Call &call) {
-        return Reply::json(state.data(call.session->userId).subscription);
-    });
+    service.addRoute("GET", "/vantorix/subscription", Auth::Bearer,
+                     [&state](Call &call) { return Reply::json(state.data(call.session->userId).subscription); });
 
     service.addRoute("GET", "/vantorix/plans", Auth::Bearer, [&state](Call &call) {
         const UserData &d = state.data(call.session->userId);
         return Reply::json(QJsonObject{{QStringLiteral("plans"), d.plans ? *d.plans : state.plans}});
     });
 
-    service.addRoute("GET", "/vantorix/contexts", Auth::Bearer, [&state](Call &call) {
-        return Reply::json(state.data(call.session->userId).contexts);
-    });
+    service.addRoute("GET", "/vantorix/contexts", Auth::Bearer,
+                     [&state](Call &call) { return Reply::json(state.data(call.session->userId).contexts); });
 
     // Read before sign-in: no credentials.
-    service.addRoute("GET", "/vantorix/runtime-config", Auth::None, [&state](Call &) {
-        return Reply::json(state.runtimeConfig);
-    });
+    service.addRoute("GET", "/vantorix/runtime-config", Auth::None,
+                     [&state](Call &) { return Reply::json(state.runtimeConfig); });
 }
 
 } // namespace devservice::routes

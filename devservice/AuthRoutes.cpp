@@ -52,8 +52,7 @@ void installAuth(DevService &service)
             return Reply::error(400, QStringLiteral("Please enter a valid email address"));
         state.startEmailSignIn(*email);
         return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("message"),
-                                        QStringLiteral("Check your email for the code")}});
+                                       {QStringLiteral("message"), QStringLiteral("Check your email for the code")}});
     });
 
     service.addRoute("POST", "/vantorix/auth/email/verify", Auth::None, [&state](Call &call) {
@@ -108,7 +107,7 @@ void installAuth(DevService &service)
         const auto device = f.string(QStringLiteral("device_id"), true);
         if (!f.ok())
             return Reply::error(400, f.error());
-        const Session caller = *call.session;   // the pointer dies with the erase below
+        const Session caller = *call.session; // the pointer dies with the erase below
         state.endSessionsOfDevice(caller.userId, *device);
         state.revokeToken(caller.token, false);
         return Reply::json(QJsonObject{{QStringLiteral("success"), true}});

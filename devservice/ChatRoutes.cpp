@@ -64,8 +64,8 @@ QByteArray dataLine(const QJsonObject &event)
 }
 
 // Writes the lines one by one (with the script's pause), then closes the connection.
-void streamLines(QPointer<QTcpSocket> socket, std::shared_ptr<QHttpServerResponder> responder,
-                 QList<QByteArray> lines, int delayMs, QObject *context)
+void streamLines(QPointer<QTcpSocket> socket, std::shared_ptr<QHttpServerResponder> responder, QList<QByteArray> lines,
+                 int delayMs, QObject *context)
 {
     if (!socket)
         return;
@@ -96,55 +96,55 @@ void installChat(DevService &service)
     using Auth = DevService::Auth;
     QObject *context = &service;
 
-    service.addStreamRoute("POST", "/vantorix/chat", Auth::Bearer,
-                           [&state, context](Call &call, QHttpServerResponder &&responder) {
-        auto writeReply = [&responder, &state, &call](const Reply &r) {
-            state.setRecordedStatus(call.recordIndex, r.status);
-            responder.write(r.body, {{"Content-Type", r.contentType}},
-                            static_cast<QHttpServerResponder::StatusCode>(r.status));
-        };
-        QJsonObject body;
-        if (!call.jsonObject(&body)) {
-            writeReply(badBody());
-            return;
-        }
-        if (const QString problem = checkChatRequest(body); !problem.isEmpty()) {
-            writeReply(Reply::error(400, problem));
-            return;
-        }
-        const ChatScript script = state.nextChat(body.value(QStringLiteral("message")).toString());
-        const bool wantsStream = call.request->value("Accept").contains("text/event-stream");
-        if (!wantsStream) {
-            QJsonObject answer{{QStringLiteral("response"), script.reply}};
-            if (!script.functionCalls.isEmpty())
-                answer.insert(QStringLiteral("function_calls"), script.functionCalls);
-            if (script.hasFunctionCalls)
-                answer.insert(QStringLiteral("has_function_calls"), *script.hasFunctionCalls);
-            writeReply(Reply::json(answer));
-            return;
-        }
+    service.addStreamRoute(
+        "POST", "/vantorix/chat", Auth::Bearer, [&state, context](Call &call, QHttpServerResponder &&responder) {
+            auto writeReply = [&responder, &state, &call](const Reply &r) {
+                state.setRecordedStatus(call.recordIndex, r.status);
+                responder.write(r.body, {{"Content-Type", r.contentType}},
+                                static_cast<QHttpServerResponder::StatusCode>(r.status));
+            };
+            QJsonObject body;
+            if (!call.jsonObject(&body)) {
+                writeReply(badBody());
+                return;
+            }
+            if (const QString problem = checkChatRequest(body); !problem.isEmpty()) {
+                writeReply(Reply::error(400, problem));
+                return;
+            }
+            const ChatScript script = state.nextChat(body.value(QStringLiteral("message")).toString());
+            const bool wantsStream = call.request->value("Accept").contains("text/event-stream");
+            if (!wantsStream) {
+                QJsonObject answer{{QStringLiteral("response"), script.reply}};
+                if (!script.functionCalls.isEmpty())
+                    answer.insert(QStringLiteral("function_calls"), script.functionCalls);
+                if (script.hasFunctionCalls)
+                    answer.insert(QStringLiteral("has_function_calls"), *script.hasFunctionCalls);
+                writeReply(Reply::json(answer));
+                return;
+            }
 
-        QList<QByteArray> lines;
-        if (!script.rawLines.isEmpty()) {
-            for (const QByteArray &raw : script.rawLines)
-                lines << raw + "\n";
-        } else {
-            for (const QString &piece : piecesOf(script))
-                lines << dataLine(QJsonObject{{QStringLiteral("delta"), piece}});
-            if (!script.streamError.isNull())
-                lines << dataLine(QJsonObject{{QStringLiteral("error"), script.streamError}});
-            else if (!script.closeWithoutDone)
-                lines << dataLine(QJsonObject{{QStringLiteral("done"), true}});
-        }
-        QPointer<QTcpSocket> socket(responder.socket());
-        auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-        kept->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-        kept->writeHeader("Content-Type", "text/event-stream");
-        kept->writeHeader("Cache-Control", "no-cache");
-        kept->writeHeader("Connection", "close");
-        kept->writeBody(QByteArray());
-        streamLines(socket, kept, lines, script.deltaDelayMs, context);
-    });
+            QList<QByteArray> lines;
+            if (!script.rawLines.isEmpty()) {
+                for (const QByteArray &raw : script.rawLines)
+                    lines << raw + "\n";
+            } else {
+                for (const QString &piece : piecesOf(script))
+                    lines << dataLine(QJsonObject{{QStringLiteral("delta"), piece}});
+                if (!script.streamError.isNull())
+                    lines << dataLine(QJsonObject{{QStringLiteral("error"), script.streamError}});
+                else if (!script.closeWithoutDone)
+                    lines << dataLine(QJsonObject{{QStringLiteral("done"), true}});
+            }
+            QPointer<QTcpSocket> socket(responder.socket());
+            auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
+            kept->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+            kept->writeHeader("Content-Type", "text/event-stream");
+            kept->writeHeader("Cache-Control", "no-cache");
+            kept->writeHeader("Connection", "close");
+            kept->writeBody(QByteArray());
+            streamLines(socket, kept, lines, script.deltaDelayMs, context);
+        });
 
     service.addRoute("POST", "/vantorix/telemetry", Auth::Bearer, [](Call &call) {
         QJsonObject event;

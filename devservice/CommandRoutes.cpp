@@ -9,8 +9,7 @@ namespace devservice::routes {
 
 namespace {
 
-const QStringList kMatchModes{QStringLiteral("exact"), QStringLiteral("starts_with"),
-                              QStringLiteral("contains")};
+const QStringList kMatchModes{QStringLiteral("exact"), QStringLiteral("starts_with"), QStringLiteral("contains")};
 
 // Reads the eight command fields; with `create` every one but "action_config" is required.
 QString readCommand(const QJsonObject &body, bool create, QJsonObject *into)
@@ -30,15 +29,24 @@ QString readCommand(const QJsonObject &body, bool create, QJsonObject *into)
         return QStringLiteral("\"trigger_phrase\" must not be empty");
     if (mode && !kMatchModes.contains(*mode))
         return QStringLiteral("\"match_mode\" must be exact, starts_with or contains");
-    if (trigger) into->insert(QStringLiteral("trigger_phrase"), *trigger);
-    if (mode) into->insert(QStringLiteral("match_mode"), *mode);
-    if (action) into->insert(QStringLiteral("action_type"), *action);
-    if (config) into->insert(QStringLiteral("action_config"), *config);
-    else if (create) into->insert(QStringLiteral("action_config"), QJsonObject{});
-    if (icon) into->insert(QStringLiteral("icon_name"), *icon);
-    if (color) into->insert(QStringLiteral("icon_color"), *color);
-    if (enabled) into->insert(QStringLiteral("is_enabled"), *enabled);
-    if (order) into->insert(QStringLiteral("sort_order"), *order);
+    if (trigger)
+        into->insert(QStringLiteral("trigger_phrase"), *trigger);
+    if (mode)
+        into->insert(QStringLiteral("match_mode"), *mode);
+    if (action)
+        into->insert(QStringLiteral("action_type"), *action);
+    if (config)
+        into->insert(QStringLiteral("action_config"), *config);
+    else if (create)
+        into->insert(QStringLiteral("action_config"), QJsonObject{});
+    if (icon)
+        into->insert(QStringLiteral("icon_name"), *icon);
+    if (color)
+        into->insert(QStringLiteral("icon_color"), *color);
+    if (enabled)
+        into->insert(QStringLiteral("is_enabled"), *enabled);
+    if (order)
+        into->insert(QStringLiteral("sort_order"), *order);
     return {};
 }
 
@@ -53,7 +61,7 @@ void installCommands(DevService &service)
         QList<QJsonObject> commands = state.data(call.session->userId).commands;
         std::stable_sort(commands.begin(), commands.end(), [](const QJsonObject &a, const QJsonObject &b) {
             return a.value(QStringLiteral("sort_order")).toInteger()
-                   < b.value(QStringLiteral("sort_order")).toInteger();
+                < b.value(QStringLiteral("sort_order")).toInteger();
         });
         QJsonArray array;
         for (const QJsonObject &c : commands)
@@ -77,9 +85,7 @@ void installCommands(DevService &service)
         if (const QString problem = readCommand(body, true, &command); !problem.isEmpty())
             return Reply::error(400, problem);
         state.data(call.session->userId).commands << command;
-        return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("command"), command}},
-                           201);
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("command"), command}}, 201);
     });
 
     service.addRoute("POST", "/vantorix/commands/execute", Auth::Bearer, [&state](Call &call) {
@@ -95,12 +101,12 @@ void installCommands(DevService &service)
         if (!command)
             return Reply::error(404, QStringLiteral("Command not found"));
         const QString action = command->value(QStringLiteral("action_type")).toString();
-        return Reply::json(QJsonObject{
-            {QStringLiteral("success"), true},
-            {QStringLiteral("result"), QStringLiteral("Ran %1 for \"%2\"").arg(action, *text)},
-            {QStringLiteral("icon_name"), command->value(QStringLiteral("icon_name"))},
-            {QStringLiteral("icon_color"), command->value(QStringLiteral("icon_color"))},
-            {QStringLiteral("action_type"), action}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("success"), true},
+                        {QStringLiteral("result"), QStringLiteral("Ran %1 for \"%2\"").arg(action, *text)},
+                        {QStringLiteral("icon_name"), command->value(QStringLiteral("icon_name"))},
+                        {QStringLiteral("icon_color"), command->value(QStringLiteral("icon_color"))},
+                        {QStringLiteral("action_type"), action}});
     });
 
     service.addRoute("PUT", "/vantorix/commands/{}", Auth::Bearer, [&state](Call &call) {
@@ -115,15 +121,13 @@ void installCommands(DevService &service)
             return Reply::error(400, problem);
         for (auto it = changes.begin(); it != changes.end(); ++it)
             command->insert(it.key(), it.value());
-        return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("command"), *command}});
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("command"), *command}});
     });
 
     service.addRoute("DELETE", "/vantorix/commands/{}", Auth::Bearer, [&state](Call &call) {
         QList<QJsonObject> &commands = state.data(call.session->userId).commands;
-        const qsizetype removed = commands.removeIf([&](const QJsonObject &c) {
-            return c.value(QStringLiteral("id")).toString() == call.args[0];
-        });
+        const qsizetype removed = commands.removeIf(
+            [&](const QJsonObject &c) { return c.value(QStringLiteral("id")).toString() == call.args[0]; });
         if (removed == 0)
             return Reply::error(404, QStringLiteral("Command not found"));
         return Reply::json(QJsonObject{{QStringLiteral("success"), true}});

@@ -55,8 +55,7 @@ void installControl(DevService &service)
     using Auth = DevService::Auth;
 
     service.addRoute("GET", "/__control/email-code", Auth::None, [&service](Call &call) {
-        const QString code = service.emailCode(call.query.queryItemValue(QStringLiteral("email"),
-                                                                         QUrl::FullyDecoded));
+        const QString code = service.emailCode(call.query.queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded));
         if (code.isEmpty())
             return Reply::error(404, QStringLiteral("No pending code"));
         return Reply::json(QJsonObject{{QStringLiteral("code"), code}});
@@ -104,8 +103,8 @@ void installControl(DevService &service)
         if (!f.ok())
             return badBody(f.error());
         const Session s = service.signIn(*email, *device);
-        return Reply::json(QJsonObject{{QStringLiteral("access_token"), s.token},
-                                       {QStringLiteral("user_id"), s.userId}});
+        return Reply::json(
+            QJsonObject{{QStringLiteral("access_token"), s.token}, {QStringLiteral("user_id"), s.userId}});
     });
 
     // {"token": "..."} or {"all": true}; "renewable" (default true) keeps the renewal open.

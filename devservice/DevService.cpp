@@ -30,16 +30,26 @@ struct ResponderFactory : QAbstractHttpServer {
 QString methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    case QHttpServerRequest::Method::Connect: return QStringLiteral("CONNECT");
-    case QHttpServerRequest::Method::Trace: return QStringLiteral("TRACE");
-    default: return QStringLiteral("UNKNOWN");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Connect:
+        return QStringLiteral("CONNECT");
+    case QHttpServerRequest::Method::Trace:
+        return QStringLiteral("TRACE");
+    default:
+        return QStringLiteral("UNKNOWN");
     }
 }
 
@@ -57,7 +67,7 @@ QString tablePath(const QHttpServerRequest &request, const QString &origin)
 
 QStringList segmentsOf(const QString &path)
 {
-    return path.split(QLatin1Char('/'));   // leading "" included
+    return path.split(QLatin1Char('/')); // leading "" included
 }
 
 QJsonObject rootError(const QString &message)
@@ -75,7 +85,7 @@ std::vector<std::pair<QString, DevService::Extension>> &defaultExtensions()
 
 struct DevService::Route {
     QString method;
-    QStringList pattern;   // segments, "{}" for an identifier
+    QStringList pattern; // segments, "{}" for an identifier
     Auth auth;
     Handler handler;
     StreamHandler stream;
@@ -84,14 +94,11 @@ struct DevService::Route {
 class DevService::TableRule : public QHttpServerRouterRule {
 public:
     TableRule(DevService *service, QString origin)
-        : QHttpServerRouterRule(
-              QStringLiteral("/"),
-              [service, origin](const QRegularExpressionMatch &, const QHttpServerRequest &request,
-                                QTcpSocket *socket) { service->serve(request, socket, origin); })
-        , m_service(service)
-        , m_origin(std::move(origin))
-    {
-    }
+        : QHttpServerRouterRule(QStringLiteral("/"),
+                                [service, origin](const QRegularExpressionMatch &, const QHttpServerRequest &request,
+                                                  QTcpSocket *socket) { service->serve(request, socket, origin); }),
+          m_service(service), m_origin(std::move(origin))
+    {}
 
 protected:
     bool matches(const QHttpServerRequest &request, QRegularExpressionMatch *) const override
@@ -107,10 +114,8 @@ private:
 DevService::DevService(QObject *parent) : DevService(Options{}, parent) {}
 
 DevService::DevService(Options options, QObject *parent)
-    : QObject(parent)
-    , m_options(options)
-    , m_api(std::make_unique<QHttpServer>())
-    , m_web(std::make_unique<QHttpServer>())
+    : QObject(parent), m_options(options), m_api(std::make_unique<QHttpServer>()),
+      m_web(std::make_unique<QHttpServer>())
 {
     installCoreRoutes();
     if (m_options.testControl)
@@ -158,9 +163,7 @@ bool DevService::start(QString *error)
         auto *tcp = new QTcpServer(&server);
         if (!tcp->listen(QHostAddress::LocalHost, port)) {
             if (error)
-                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2")
-                             .arg(port)
-                             .arg(tcp->errorString());
+                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp->errorString());
             delete tcp;
             return false;
         }
@@ -168,15 +171,20 @@ bool DevService::start(QString *error)
         *chosen = tcp->serverPort();
         return true;
     };
-    if (!bindOne(*m_api, m_options.apiPort, &m_apiPort)
-        || !bindOne(*m_web, m_options.webPort, &m_webPort))
+    if (!bindOne(*m_api, m_options.apiPort, &m_apiPort) || !bindOne(*m_web, m_options.webPort, &m_webPort))
         return false;
     m_started = true;
     return true;
 }
 
-quint16 DevService::apiPort() const { return m_apiPort; }
-quint16 DevService::webPort() const { return m_webPort; }
+quint16 DevService::apiPort() const
+{
+    return m_apiPort;
+}
+quint16 DevService::webPort() const
+{
+    return m_webPort;
+}
 
 QUrl DevService::apiBaseUrl() const
 {
@@ -196,10 +204,22 @@ QJsonObject DevService::portsJson() const
     return ports;
 }
 
-QHttpServer &DevService::httpServer() { return *m_api; }
-QHttpServer &DevService::webServer() { return *m_web; }
-DevServiceState &DevService::state() { return m_state; }
-const DevService::Options &DevService::options() const { return m_options; }
+QHttpServer &DevService::httpServer()
+{
+    return *m_api;
+}
+QHttpServer &DevService::webServer()
+{
+    return *m_web;
+}
+DevServiceState &DevService::state()
+{
+    return m_state;
+}
+const DevService::Options &DevService::options() const
+{
+    return m_options;
+}
 
 void DevService::registerExtension(Extension extension)
 {
@@ -211,9 +231,8 @@ void DevService::registerExtension(Extension extension)
 
 void DevService::registerExtension(std::function<void(QHttpServer &, DevServiceState &)> extension)
 {
-    registerExtension(Extension([extension = std::move(extension)](DevService &service) {
-        extension(service.httpServer(), service.state());
-    }));
+    registerExtension(Extension(
+        [extension = std::move(extension)](DevService &service) { extension(service.httpServer(), service.state()); }));
 }
 
 void DevService::addDefaultExtension(const QString &name, Extension extension)
@@ -236,8 +255,7 @@ void DevService::addRoute(const QString &method, const QString &pattern, Auth au
     m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}});
 }
 
-void DevService::addStreamRoute(const QString &method, const QString &pattern, Auth auth,
-                                StreamHandler handler)
+void DevService::addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler)
 {
     m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler)});
 }
@@ -260,8 +278,8 @@ Session DevService::signIn(const QString &email, const QString &deviceId)
     return m_state.createSession(user.id, deviceId);
 }
 
-const DevService::Route *DevService::match(const QString &method, const QStringList &segments,
-                                           QStringList *args, bool *pathKnown) const
+const DevService::Route *DevService::match(const QString &method, const QStringList &segments, QStringList *args,
+                                           bool *pathKnown) const
 {
     const QString wanted = method == QLatin1String("HEAD") ? QStringLiteral("GET") : method;
     *pathKnown = false;
@@ -326,8 +344,7 @@ void DevService::reply(QHttpServerResponder &responder, const QString &method, c
 
 void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, const QString &origin)
 {
-    auto responder = std::make_shared<QHttpServerResponder>(
-        ResponderFactory::makeResponder(request, socket));
+    auto responder = std::make_shared<QHttpServerResponder>(ResponderFactory::makeResponder(request, socket));
     const QString method = methodName(request.method());
     const QString path = tablePath(request, origin);
 
@@ -353,8 +370,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
     RecordedRequest record;
     record.origin = origin;
     record.method = method;
-    record.path = request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority
-                                         | QUrl::FullyEncoded);
+    record.path = request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded);
     record.headers = request.headers();
     record.body = call.body;
     record.at = QDateTime::currentDateTimeUtc();
@@ -405,8 +421,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
         case FailureAction::Cut: {
             // Written straight to the socket: the responder would complete the answer.
             const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Cut\r\nContent-Type: "
-                                    + failure->contentType + "\r\nContent-Length: "
-                                    + QByteArray::number(failure->body.size()) + "\r\n\r\n";
+                + failure->contentType + "\r\nContent-Length: " + QByteArray::number(failure->body.size()) + "\r\n\r\n";
             const QByteArray half = failure->body.left(failure->body.size() / 2);
             m_state.setRecordedStatus(index, failure->status);
             QTimer::singleShot(std::max(0, delayMs), this, [guard, responder, head, half] {
@@ -414,13 +429,13 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
                     return;
                 guard->write(head + half);
                 guard->flush();
-                guard->abort();   // the rest never comes
+                guard->abort(); // the rest never comes
             });
             return;
         }
         case FailureAction::Redirect: {
-            const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Redirect\r\nLocation: "
-                                    + failure->location + "\r\nContent-Length: 0\r\n\r\n";
+            const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status)
+                + " Redirect\r\nLocation: " + failure->location + "\r\nContent-Length: 0\r\n\r\n";
             m_state.setRecordedStatus(index, failure->status);
             QTimer::singleShot(std::max(0, delayMs), this, [guard, responder, head] {
                 if (!guard)
@@ -434,8 +449,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
             // The whole answer is announced, then written one byte per pause:
             // every byte keeps an idle time-out from firing.
             const QByteArray head = "HTTP/1.1 " + QByteArray::number(failure->status) + " Trickle\r\nContent-Type: "
-                                    + failure->contentType + "\r\nContent-Length: "
-                                    + QByteArray::number(failure->body.size()) + "\r\n\r\n";
+                + failure->contentType + "\r\nContent-Length: " + QByteArray::number(failure->body.size()) + "\r\n\r\n";
             m_state.setRecordedStatus(index, failure->status);
             if (!guard)
                 return;
@@ -457,7 +471,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
             return;
         }
         case FailureAction::Delay:
-            break;   // the route answers below, late
+            break; // the route answers below, late
         }
     }
 

@@ -30,8 +30,7 @@ QString bearerToken(const QByteArray &authorizationHeader)
 
 QJsonArray defaultActionsCatalog()
 {
-    auto entry = [](const char *id, const char *name, const char *description, const char *icon,
-                    const char *color) {
+    auto entry = [](const char *id, const char *name, const char *description, const char *icon, const char *color) {
         return QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
                            {QStringLiteral("name"), QLatin1String(name)},
                            {QStringLiteral("description"), QLatin1String(description)},
@@ -41,19 +40,15 @@ QJsonArray defaultActionsCatalog()
     };
     return QJsonArray{
         entry("open_app", "Open App", "Opens an application by name.", "app.badge", "#FF9500"),
-        entry("open_web_page", "Open Web Page", "Opens a web address in the browser.", "globe",
-              "#007AFF"),
-        entry("type_text", "Type Text", "Types a fixed text into the focused field.", "keyboard",
-              "#34C759"),
-        entry("send_webhook", "Send Webhook", "Posts the spoken words to a web address.",
-              "paperplane", "#AF52DE"),
+        entry("open_web_page", "Open Web Page", "Opens a web address in the browser.", "globe", "#007AFF"),
+        entry("type_text", "Type Text", "Types a fixed text into the focused field.", "keyboard", "#34C759"),
+        entry("send_webhook", "Send Webhook", "Posts the spoken words to a web address.", "paperplane", "#AF52DE"),
     };
 }
 
 QJsonArray defaultPlans()
 {
-    auto plan = [](const char *name, bool perSeat, const char *monthly, const char *yearly,
-                   int save) {
+    auto plan = [](const char *name, bool perSeat, const char *monthly, const char *yearly, int save) {
         return QJsonObject{{QStringLiteral("plan"), QLatin1String(name)},
                            {QStringLiteral("per_seat"), perSeat},
                            {QStringLiteral("monthly_price"), QLatin1String(monthly)},
@@ -112,16 +107,15 @@ User &DevServiceState::userForEmail(const QString &email)
                           {QStringLiteral("tips"), QJsonArray{}},
                           {QStringLiteral("source_count"), 0},
                           {QStringLiteral("building"), false}};
-    d.contexts = QJsonObject{
-        {QStringLiteral("workspaces"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), newId()},
-                                {QStringLiteral("name"), QStringLiteral("Personal")},
-                                {QStringLiteral("kind"), QStringLiteral("personal")}}}},
-        {QStringLiteral("companies"),
-         QJsonArray{QJsonObject{{QStringLiteral("id"), user.companyId},
-                                {QStringLiteral("name"), QStringLiteral("My Company")},
-                                {QStringLiteral("slug"), QStringLiteral("my-company")}}}},
-        {QStringLiteral("active_company_id"), user.companyId}};
+    d.contexts = QJsonObject{{QStringLiteral("workspaces"),
+                              QJsonArray{QJsonObject{{QStringLiteral("id"), newId()},
+                                                     {QStringLiteral("name"), QStringLiteral("Personal")},
+                                                     {QStringLiteral("kind"), QStringLiteral("personal")}}}},
+                             {QStringLiteral("companies"),
+                              QJsonArray{QJsonObject{{QStringLiteral("id"), user.companyId},
+                                                     {QStringLiteral("name"), QStringLiteral("My Company")},
+                                                     {QStringLiteral("slug"), QStringLiteral("my-company")}}}},
+                             {QStringLiteral("active_company_id"), user.companyId}};
     d.subscription = QJsonObject{{QStringLiteral("plan"), QStringLiteral("free")},
                                  {QStringLiteral("managed_by"), QStringLiteral("web")},
                                  {QStringLiteral("can_purchase"), true}};
@@ -183,19 +177,17 @@ QString DevServiceState::issueConnectToken(const QString &email)
     return token;
 }
 
-std::optional<Session> DevServiceState::redeemConnectToken(const QString &connectToken,
-                                                           const QString &deviceId)
+std::optional<Session> DevServiceState::redeemConnectToken(const QString &connectToken, const QString &deviceId)
 {
     auto it = m_connectTokens.find(connectToken);
     if (it == m_connectTokens.end())
         return std::nullopt;
     const QString email = *it;
-    m_connectTokens.erase(it);   // one use
+    m_connectTokens.erase(it); // one use
     return createSession(userForEmail(email).id, deviceId);
 }
 
-std::optional<Session> DevServiceState::renew(const QByteArray &authorizationHeader,
-                                              const QString &deviceId)
+std::optional<Session> DevServiceState::renew(const QByteArray &authorizationHeader, const QString &deviceId)
 {
     const QString token = bearerToken(authorizationHeader);
     Session *old = token.isEmpty() ? nullptr : sessionForToken(token);
@@ -207,7 +199,7 @@ std::optional<Session> DevServiceState::renew(const QByteArray &authorizationHea
         return std::nullopt;
     }
     const Session previous = *old;
-    m_sessions.remove(token);   // the old token ends with its renewal
+    m_sessions.remove(token); // the old token ends with its renewal
     ++m_renewals;
     return createSession(previous.userId, previous.deviceId);
 }
@@ -246,8 +238,7 @@ void DevServiceState::deleteUser(const QString &userId)
 void DevServiceState::endSessionsOfDevice(const QString &userId, const QString &deviceId)
 {
     for (auto it = m_sessions.begin(); it != m_sessions.end();)
-        it = (it->userId == userId && it->deviceId == deviceId) ? m_sessions.erase(it)
-                                                                : std::next(it);
+        it = (it->userId == userId && it->deviceId == deviceId) ? m_sessions.erase(it) : std::next(it);
 }
 
 void DevServiceState::failRenewals(int times)
@@ -258,8 +249,7 @@ void DevServiceState::failRenewals(int times)
 void DevServiceState::startEmailSignIn(const QString &email)
 {
     PendingCode pending;
-    pending.code = QString::number(QRandomGenerator::system()->bounded(1000000))
-                       .rightJustified(6, QLatin1Char('0'));
+    pending.code = QString::number(QRandomGenerator::system()->bounded(1000000)).rightJustified(6, QLatin1Char('0'));
     pending.expires = QDateTime::currentDateTimeUtc().addSecs(600);
     m_codes.insert(normalEmail(email), pending);
 }
@@ -295,8 +285,7 @@ void DevServiceState::clearFailures()
     m_failures.clear();
 }
 
-std::optional<FailureRule> DevServiceState::takeFailure(const QString &origin,
-                                                        const QString &method,
+std::optional<FailureRule> DevServiceState::takeFailure(const QString &origin, const QString &method,
                                                         const QString &path)
 {
     for (int i = 0; i < m_failures.size(); ++i) {
@@ -339,8 +328,7 @@ void DevServiceState::scriptTranscription(const QString &text)
 
 QString DevServiceState::nextTranscription()
 {
-    return m_transcriptionScripts.isEmpty() ? defaultTranscription
-                                            : m_transcriptionScripts.takeFirst();
+    return m_transcriptionScripts.isEmpty() ? defaultTranscription : m_transcriptionScripts.takeFirst();
 }
 
 // ---- Request record ---------------------------------------------------------------
@@ -382,8 +370,7 @@ QList<QJsonObject> DevServiceState::telemetryEvents() const
 {
     QList<QJsonObject> out;
     for (const RecordedRequest &r : m_requests)
-        if (r.method == QLatin1String("POST")
-            && r.pathWithoutQuery() == QLatin1String("/vantorix/telemetry"))
+        if (r.method == QLatin1String("POST") && r.pathWithoutQuery() == QLatin1String("/vantorix/telemetry"))
             out << r.json();
     return out;
 }

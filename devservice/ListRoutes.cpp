@@ -13,9 +13,15 @@ const QString kId = QStringLiteral("id");
 const QString kListId = QStringLiteral("list_id");
 const QString kPosition = QStringLiteral("position");
 
-QJsonObject *findList(UserData &d, const QString &id) { return findById(d.lists, id); }
+QJsonObject *findList(UserData &d, const QString &id)
+{
+    return findById(d.lists, id);
+}
 
-QList<QJsonObject *> itemsOf(UserData &d, const QString &listId) { return childrenOf(d.listItems, kListId, listId); }
+QList<QJsonObject *> itemsOf(UserData &d, const QString &listId)
+{
+    return childrenOf(d.listItems, kListId, listId);
+}
 
 QJsonObject listJson(UserData &d, const QJsonObject &list)
 {
@@ -30,8 +36,7 @@ void touch(QJsonObject &o)
 }
 
 // Copies the given string keys of the body; `required` names the one that must be there.
-QString copyStrings(const QJsonObject &body, const QStringList &keys, const QString &required,
-                    QJsonObject *into)
+QString copyStrings(const QJsonObject &body, const QStringList &keys, const QString &required, QJsonObject *into)
 {
     BodyFields f(body);
     QList<std::optional<QString>> values;
@@ -80,11 +85,12 @@ void installLists(DevService &service)
         for (const QJsonObject &l : d.lists)
             position = std::max(position, l.value(kPosition).toInteger() + 1);
         const QString now = DevServiceState::timestamp();
-        QJsonObject list{{kId, state.newId()}, {kPosition, position},
-                         {QStringLiteral("created_at"), now}, {QStringLiteral("updated_at"), now}};
+        QJsonObject list{{kId, state.newId()},
+                         {kPosition, position},
+                         {QStringLiteral("created_at"), now},
+                         {QStringLiteral("updated_at"), now}};
         const QStringList keys{QStringLiteral("title"), QStringLiteral("color"), QStringLiteral("icon")};
-        if (const QString problem = copyStrings(body, keys, QStringLiteral("title"), &list);
-            !problem.isEmpty())
+        if (const QString problem = copyStrings(body, keys, QStringLiteral("title"), &list); !problem.isEmpty())
             return Reply::error(400, problem);
         d.lists << list;
         return ok(QStringLiteral("list"), listJson(d, list), 201);
@@ -140,13 +146,14 @@ void installLists(DevService &service)
         for (const QJsonObject *i : itemsOf(d, call.args[0]))
             position = std::max(position, i->value(kPosition).toInteger() + 1);
         const QString now = DevServiceState::timestamp();
-        QJsonObject item{{kId, state.newId()}, {kListId, call.args[0]},
-                         {QStringLiteral("is_completed"), false}, {kPosition, position},
-                         {QStringLiteral("created_at"), now}, {QStringLiteral("updated_at"), now}};
-        const QStringList keys{QStringLiteral("content"), QStringLiteral("due_date"),
-                               QStringLiteral("notes")};
-        if (const QString problem = copyStrings(body, keys, QStringLiteral("content"), &item);
-            !problem.isEmpty())
+        QJsonObject item{{kId, state.newId()},
+                         {kListId, call.args[0]},
+                         {QStringLiteral("is_completed"), false},
+                         {kPosition, position},
+                         {QStringLiteral("created_at"), now},
+                         {QStringLiteral("updated_at"), now}};
+        const QStringList keys{QStringLiteral("content"), QStringLiteral("due_date"), QStringLiteral("notes")};
+        if (const QString problem = copyStrings(body, keys, QStringLiteral("content"), &item); !problem.isEmpty())
             return Reply::error(400, problem);
         d.listItems << item;
         touch(*list);
@@ -162,8 +169,7 @@ void installLists(DevService &service)
             if (!call.jsonObject(&body))
                 return badBody();
             QJsonObject changed = *item;
-            const QStringList keys{QStringLiteral("content"), QStringLiteral("due_date"),
-                                   QStringLiteral("notes")};
+            const QStringList keys{QStringLiteral("content"), QStringLiteral("due_date"), QStringLiteral("notes")};
             QString problem = copyStrings(body, keys, QString(), &changed);
             BodyFields f(body);
             const auto done = f.boolean(QStringLiteral("is_completed"), false);

@@ -50,7 +50,8 @@ void installWebLogin(DevService &service)
             }
             QUrlQuery link;
             link.addQueryItem(QStringLiteral("connect_token"), state.issueConnectToken(state.webLoginEmail));
-            link.addQueryItem(QStringLiteral("email"), QString::fromLatin1(QUrl::toPercentEncoding(state.webLoginEmail)));
+            link.addQueryItem(QStringLiteral("email"),
+                              QString::fromLatin1(QUrl::toPercentEncoding(state.webLoginEmail)));
             const QByteArray location = "vantorix://connect?" + link.toString(QUrl::FullyEncoded).toUtf8();
             state.setRecordedStatus(index, 302);
             responder.writeStatusLine(QHttpServerResponder::StatusCode::Found);

@@ -30,8 +30,7 @@ QString dispositionParam(const QByteArray &line, const char *name)
 
 } // namespace
 
-std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType,
-                                                   const QByteArray &body)
+std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType, const QByteArray &body)
 {
     const QByteArray boundary = boundaryOf(contentType);
     if (boundary.isEmpty())
@@ -44,7 +43,7 @@ std::optional<QList<MultipartPart>> parseMultipart(const QByteArray &contentType
     while (true) {
         pos += delimiter.size();
         if (body.mid(pos, 2) == "--")
-            return parts;   // closing delimiter
+            return parts; // closing delimiter
         if (body.mid(pos, 2) != "\r\n")
             return std::nullopt;
         pos += 2;

@@ -13,7 +13,10 @@ const QString kId = QStringLiteral("id");
 const QString kPlaybookId = QStringLiteral("playbook_id");
 const QString kPosition = QStringLiteral("position");
 
-QJsonObject *findPlaybook(UserData &d, const QString &id) { return findById(d.playbooks, id); }
+QJsonObject *findPlaybook(UserData &d, const QString &id)
+{
+    return findById(d.playbooks, id);
+}
 
 QList<QJsonObject *> examplesOf(UserData &d, const QString &playbookId)
 {
@@ -46,10 +49,14 @@ QString readPlaybook(const QJsonObject &body, bool create, QJsonObject *into)
         return f.error();
     if (name && name->trimmed().isEmpty())
         return QStringLiteral("\"name\" must not be empty");
-    if (name) into->insert(QStringLiteral("name"), *name);
-    if (description) into->insert(QStringLiteral("description"), *description);
-    if (prompt) into->insert(QStringLiteral("system_prompt"), *prompt);
-    if (phrases) into->insert(QStringLiteral("trigger_phrases"), *phrases);
+    if (name)
+        into->insert(QStringLiteral("name"), *name);
+    if (description)
+        into->insert(QStringLiteral("description"), *description);
+    if (prompt)
+        into->insert(QStringLiteral("system_prompt"), *prompt);
+    if (phrases)
+        into->insert(QStringLiteral("trigger_phrases"), *phrases);
     return {};
 }
 
@@ -60,8 +67,10 @@ QString readExample(const QJsonObject &body, bool create, QJsonObject *into)
     const auto output = f.string(QStringLiteral("output"), create);
     if (!f.ok())
         return f.error();
-    if (input) into->insert(QStringLiteral("input"), *input);
-    if (output) into->insert(QStringLiteral("output"), *output);
+    if (input)
+        into->insert(QStringLiteral("input"), *input);
+    if (output)
+        into->insert(QStringLiteral("output"), *output);
     return {};
 }
 
@@ -103,8 +112,8 @@ void installPlaybooks(DevService &service)
         if (!call.jsonObject(&body))
             return badBody();
         const QString now = DevServiceState::timestamp();
-        QJsonObject playbook{{kId, state.newId()}, {QStringLiteral("created_at"), now},
-                             {QStringLiteral("updated_at"), now}};
+        QJsonObject playbook{
+            {kId, state.newId()}, {QStringLiteral("created_at"), now}, {QStringLiteral("updated_at"), now}};
         if (const QString problem = readPlaybook(body, true, &playbook); !problem.isEmpty())
             return Reply::error(400, problem);
         UserData &d = state.data(call.session->userId);
@@ -147,7 +156,9 @@ void installPlaybooks(DevService &service)
         qint64 position = 0;
         for (const QJsonObject *e : examplesOf(d, call.args[0]))
             position = std::max(position, e->value(kPosition).toInteger() + 1);
-        QJsonObject example{{kId, state.newId()}, {kPlaybookId, call.args[0]}, {kPosition, position},
+        QJsonObject example{{kId, state.newId()},
+                            {kPlaybookId, call.args[0]},
+                            {kPosition, position},
                             {QStringLiteral("created_at"), DevServiceState::timestamp()}};
         if (const QString problem = readExample(body, true, &example); !problem.isEmpty())
             return Reply::error(400, problem);

@@ -22,9 +22,7 @@ double timeSaved(const QJsonObject &t)
 
 QDate dayOf(const QJsonObject &t)
 {
-    return QDateTime::fromString(t.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs)
-        .toUTC()
-        .date();
+    return QDateTime::fromString(t.value(QStringLiteral("created_at")).toString(), Qt::ISODateWithMs).toUTC().date();
 }
 
 QJsonObject coachStats(const UserData &d)
@@ -47,8 +45,10 @@ QJsonObject coachStats(const UserData &d)
         apps << QJsonObject{{QStringLiteral("app"), it.key()},
                             {QStringLiteral("takes"), it->first},
                             {QStringLiteral("words"), it->second}};
-    return QJsonObject{{QStringLiteral("days"), 7}, {QStringLiteral("takes"), takes},
-                       {QStringLiteral("words"), words}, {QStringLiteral("ai_prompts"), 0},
+    return QJsonObject{{QStringLiteral("days"), 7},
+                       {QStringLiteral("takes"), takes},
+                       {QStringLiteral("words"), words},
+                       {QStringLiteral("ai_prompts"), 0},
                        {QStringLiteral("apps"), apps}};
 }
 
@@ -94,7 +94,7 @@ void installStats(DevService &service)
         const QDate last = QDateTime::currentDateTimeUtc().date();
         const QDate first = last.addDays(-(days - 1));
         QMap<QDate, QPair<qint64, double>> perDay;
-        QMap<QString, QPair<qint64, qint64>> perApp;   // words, takes; "" = no app recorded
+        QMap<QString, QPair<qint64, qint64>> perApp; // words, takes; "" = no app recorded
         for (const QJsonObject &t : d.transcriptions) {
             const QDate day = dayOf(t);
             if (day < first || day > last)
@@ -118,29 +118,26 @@ void installStats(DevService &service)
                 app.insert(QStringLiteral("app"), it.key());
             apps << app;
         }
-        return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("points"), points},
-                                       {QStringLiteral("apps"), apps}});
+        return Reply::json(QJsonObject{
+            {QStringLiteral("success"), true}, {QStringLiteral("points"), points}, {QStringLiteral("apps"), apps}});
     });
 
-    service.addRoute("GET", "/vantorix/coach", Auth::Bearer, [&state](Call &call) {
-        return Reply::json(state.data(call.session->userId).coach);
-    });
+    service.addRoute("GET", "/vantorix/coach", Auth::Bearer,
+                     [&state](Call &call) { return Reply::json(state.data(call.session->userId).coach); });
 
     service.addRoute("POST", "/vantorix/coach/rebuild", Auth::Bearer, [&state](Call &call) {
         UserData &d = state.data(call.session->userId);
         QJsonArray tips;
         if (!d.transcriptions.isEmpty()) {
-            tips << QJsonObject{{QStringLiteral("kind"), QStringLiteral("prompt")},
-                                {QStringLiteral("title"), QStringLiteral("Say what you want first")},
-                                {QStringLiteral("detail"),
-                                 QStringLiteral("Lead with the request, then give the details.")},
-                                {QStringLiteral("before"), QStringLiteral("So I was thinking, maybe, could you")},
-                                {QStringLiteral("after"), QStringLiteral("Please draft a reply that")}};
+            tips << QJsonObject{
+                {QStringLiteral("kind"), QStringLiteral("prompt")},
+                {QStringLiteral("title"), QStringLiteral("Say what you want first")},
+                {QStringLiteral("detail"), QStringLiteral("Lead with the request, then give the details.")},
+                {QStringLiteral("before"), QStringLiteral("So I was thinking, maybe, could you")},
+                {QStringLiteral("after"), QStringLiteral("Please draft a reply that")}};
             tips << QJsonObject{{QStringLiteral("kind"), QStringLiteral("shortcut")},
                                 {QStringLiteral("title"), QStringLiteral("Make a shortcut")},
-                                {QStringLiteral("detail"),
-                                 QStringLiteral("You often dictate the same sign-off.")},
+                                {QStringLiteral("detail"), QStringLiteral("You often dictate the same sign-off.")},
                                 {QStringLiteral("trigger"), QStringLiteral("sign off")},
                                 {QStringLiteral("expansion"), QStringLiteral("Best regards")}};
         }

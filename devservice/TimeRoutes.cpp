@@ -62,8 +62,7 @@ QJsonArray appTotals(const QMap<QString, qint64> &seconds)
     QList<QPair<QString, qint64>> sorted;
     for (auto it = seconds.begin(); it != seconds.end(); ++it)
         sorted << qMakePair(it.key(), it.value());
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto &a, const auto &b) { return a.second > b.second; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QJsonArray apps;
     for (const auto &entry : sorted)
         apps << QJsonObject{{kApp, entry.first}, {QStringLiteral("seconds"), entry.second}};
@@ -71,8 +70,7 @@ QJsonArray appTotals(const QMap<QString, qint64> &seconds)
 }
 
 // Moves the workspace `companyId` out of `from` (and into `to` when given).
-bool moveWorkspace(QJsonObject &settings, const QString &from, const QString &to,
-                   const QString &companyId)
+bool moveWorkspace(QJsonObject &settings, const QString &from, const QString &to, const QString &companyId)
 {
     QJsonArray source = settings.value(from).toArray();
     for (int i = 0; i < source.size(); ++i) {
@@ -98,9 +96,8 @@ void installTime(DevService &service)
     DevServiceState &state = service.state();
     using Auth = DevService::Auth;
 
-    service.addRoute("GET", "/vantorix/time/settings", Auth::Bearer, [&state](Call &call) {
-        return Reply::json(state.data(call.session->userId).timeSettings);
-    });
+    service.addRoute("GET", "/vantorix/time/settings", Auth::Bearer,
+                     [&state](Call &call) { return Reply::json(state.data(call.session->userId).timeSettings); });
 
     service.addRoute("PUT", "/vantorix/time/settings", Auth::Bearer, [&state](Call &call) {
         QJsonObject body;
@@ -152,10 +149,13 @@ void installTime(DevService &service)
             const QDateTime from = QDateTime::fromString(*start, Qt::ISODateWithMs);
             const QDateTime to = QDateTime::fromString(*end, Qt::ISODateWithMs);
             if (!from.isValid() || !to.isValid() || to < from)
-                return Reply::error(400, QStringLiteral("session: \"start\" and \"end\" must be ISO 8601 date-times, start first"));
-            QJsonObject session{{kApp, *app}, {QStringLiteral("start"), *start},
+                return Reply::error(
+                    400, QStringLiteral("session: \"start\" and \"end\" must be ISO 8601 date-times, start first"));
+            QJsonObject session{{kApp, *app},
+                                {QStringLiteral("start"), *start},
                                 {QStringLiteral("end"), *end},
-                                {kStartMs, from.toMSecsSinceEpoch()}, {kEndMs, to.toMSecsSinceEpoch()}};
+                                {kStartMs, from.toMSecsSinceEpoch()},
+                                {kEndMs, to.toMSecsSinceEpoch()}};
             if (site)
                 session.insert(QStringLiteral("site"), *site);
             if (title)
@@ -173,8 +173,7 @@ void installTime(DevService &service)
                     session.remove(QStringLiteral("title"));
                 // A session sent again (the open one, grown) replaces its earlier copy.
                 d.timeSessions.removeIf([&](const QJsonObject &known) {
-                    return known.value(kApp) == session.value(kApp)
-                           && known.value(kStartMs) == session.value(kStartMs);
+                    return known.value(kApp) == session.value(kApp) && known.value(kStartMs) == session.value(kStartMs);
                 });
                 d.timeSessions << session;
                 ++stored;
@@ -191,7 +190,8 @@ void installTime(DevService &service)
         const auto from = parseDay(fromText);
         const auto to = parseDay(toText);
         if (!from || !to || *to < *from || from->daysTo(*to) > 366)
-            return Reply::error(400, QStringLiteral("\"from\" and \"to\" must be days (yyyy-MM-dd), at most 367 days apart"));
+            return Reply::error(
+                400, QStringLiteral("\"from\" and \"to\" must be days (yyyy-MM-dd), at most 367 days apart"));
         const UserData &d = state.data(call.session->userId);
         QMap<QString, qint64> total;
         qint64 active = 0;
@@ -231,8 +231,7 @@ void installTime(DevService &service)
         QMap<QString, qint64> perApp;
         qint64 active = 0;
         for (const Piece &p : piecesOn(d, *day)) {
-            QJsonObject block{{QStringLiteral("s"), p.s}, {QStringLiteral("e"), p.e},
-                              {kApp, p.session->value(kApp)}};
+            QJsonObject block{{QStringLiteral("s"), p.s}, {QStringLiteral("e"), p.e}, {kApp, p.session->value(kApp)}};
             for (const QString &key : {QStringLiteral("site"), QStringLiteral("title")})
                 if (p.session->contains(key))
                     block.insert(key, p.session->value(key));

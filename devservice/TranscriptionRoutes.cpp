@@ -14,7 +14,7 @@ namespace devservice::routes {
 namespace {
 
 const QString kId = QStringLiteral("id");
-constexpr qint64 kFreeWordLimit = 2000;   // the same allowance the usage route reports
+constexpr qint64 kFreeWordLimit = 2000; // the same allowance the usage route reports
 
 // Seconds of audio in a RIFF/WAVE file, or nullopt when the header does not say.
 std::optional<double> wavSeconds(const QByteArray &wav)
@@ -42,11 +42,29 @@ QByteArray silentWav()
 {
     const quint32 rate = 16000, bytes = rate * 2;
     QByteArray wav;
-    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    wav += "RIFF"; u32(36 + bytes); wav += "WAVE";
-    wav += "fmt "; u32(16); u16(1); u16(1); u32(rate); u32(rate * 2); u16(2); u16(16);
-    wav += "data"; u32(bytes);
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVE";
+    wav += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(bytes);
     wav.append(QByteArray(bytes, '\0'));
     return wav;
 }
@@ -78,8 +96,7 @@ void installTranscriptions(DevService &service)
         const int offset = offsetText.isEmpty() ? 0 : offsetText.toInt(&okOffset);
         if (!okLimit || !okOffset || limit < 1 || limit > 200 || offset < 0)
             return Reply::error(400, QStringLiteral("\"limit\" must be 1 to 200 and \"offset\" 0 or more"));
-        const QString platform = call.query.queryItemValue(QStringLiteral("platform"),
-                                                           QUrl::FullyDecoded);
+        const QString platform = call.query.queryItemValue(QStringLiteral("platform"), QUrl::FullyDecoded);
         QJsonArray matching;
         for (const QJsonObject &t : state.data(call.session->userId).transcriptions)
             if (platform.isEmpty() || t.value(QStringLiteral("platform")).toString() == platform)
@@ -95,8 +112,7 @@ void installTranscriptions(DevService &service)
                                        {QStringLiteral("platform_filter"), !platform.isEmpty()}});
     });
 
-    service.addRoute("GET", "/vantorix/transcriptions/{}/audio-url", Auth::Bearer,
-                     [&state, &service](Call &call) {
+    service.addRoute("GET", "/vantorix/transcriptions/{}/audio-url", Auth::Bearer, [&state, &service](Call &call) {
         UserData &d = state.data(call.session->userId);
         const QString id = call.args[0];
         const bool known = std::any_of(d.transcriptions.begin(), d.transcriptions.end(),
@@ -174,8 +190,7 @@ void installTranscriptions(DevService &service)
         d.transcriptionAudio.insert(item.value(kId).toString(), audio);
 
         const User *user = state.userById(call.session->userId);
-        QJsonObject answer{{QStringLiteral("text"), text},
-                           {QStringLiteral("is_premium"), user && user->isPremium}};
+        QJsonObject answer{{QStringLiteral("text"), text}, {QStringLiteral("is_premium"), user && user->isPremium}};
         if (!(user && user->isPremium)) {
             qint64 used = 0;
             for (const QJsonObject &t : d.transcriptions)

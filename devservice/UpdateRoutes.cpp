@@ -43,15 +43,17 @@ QByteArray appcastXml(const std::optional<Release> &release, quint16 webPort)
                      "<title>Vantorix</title>\n";
     if (release) {
         const QString url = release->url.isEmpty()
-                                ? QStringLiteral("http://127.0.0.1:%1/vantorix/updates/Vantorix-%2.tar.gz")
-                                      .arg(webPort)
-                                      .arg(release->version)
-                                : release->url;
+            ? QStringLiteral("http://127.0.0.1:%1/vantorix/updates/Vantorix-%2.tar.gz")
+                  .arg(webPort)
+                  .arg(release->version)
+            : release->url;
         const qint64 length = release->length >= 0 ? release->length : release->archive.size();
-        xml += "<item>\n<title>Vantorix " + release->version.toHtmlEscaped().toUtf8() + "</title>\n"
-               "<enclosure url=\"" + url.toHtmlEscaped().toUtf8() + "\" length=\"" + QByteArray::number(length)
-               + "\" type=\"application/gzip\" vx:version=\"" + release->version.toHtmlEscaped().toUtf8()
-               + "\" vx:edSignature=\"" + release->signature.toBase64() + "\"/>\n</item>\n";
+        xml += "<item>\n<title>Vantorix " + release->version.toHtmlEscaped().toUtf8()
+            + "</title>\n"
+              "<enclosure url=\""
+            + url.toHtmlEscaped().toUtf8() + "\" length=\"" + QByteArray::number(length)
+            + "\" type=\"application/gzip\" vx:version=\"" + release->version.toHtmlEscaped().toUtf8()
+            + "\" vx:edSignature=\"" + release->signature.toBase64() + "\"/>\n</item>\n";
     }
     xml += "</channel>\n</rss>\n";
     return xml;
@@ -66,12 +68,12 @@ void installUpdates(DevService &service)
     service.webServer().route(QStringLiteral("/vantorix/appcast.xml"), [release, s](const QHttpServerRequest &) {
         return QHttpServerResponse("application/rss+xml", appcastXml(*release, s->webPort()));
     });
-    service.webServer().route(QStringLiteral("/vantorix/updates/<arg>"), [release](const QString &name,
-                                                                                  const QHttpServerRequest &) {
-        if (!*release || name != QStringLiteral("Vantorix-%1.tar.gz").arg((*release)->version))
-            return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
-        return QHttpServerResponse("application/gzip", servedArchive(**release));
-    });
+    service.webServer().route(
+        QStringLiteral("/vantorix/updates/<arg>"), [release](const QString &name, const QHttpServerRequest &) {
+            if (!*release || name != QStringLiteral("Vantorix-%1.tar.gz").arg((*release)->version))
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            return QHttpServerResponse("application/gzip", servedArchive(**release));
+        });
     if (!service.options().testControl)
         return;
     using Auth = DevService::Auth;

@@ -59,9 +59,7 @@ void installWords(DevService &service)
         if (const QString problem = readWord(body, &entry); !problem.isEmpty())
             return Reply::error(400, problem);
         state.data(call.session->userId).words << entry;
-        return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                       {QStringLiteral("word"), entry}},
-                           201);
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("word"), entry}}, 201);
     });
 
     service.addRoute("PUT", "/vantorix/words/{}", Auth::Bearer, [&state](Call &call) {
@@ -76,15 +74,15 @@ void installWords(DevService &service)
                 return Reply::error(400, problem);
             changed.insert(QStringLiteral("updated_at"), DevServiceState::timestamp());
             entry = changed;
-            return Reply::json(QJsonObject{{QStringLiteral("success"), true},
-                                           {QStringLiteral("word"), entry}});
+            return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("word"), entry}});
         }
         return Reply::error(404, QStringLiteral("Word not found"));
     });
 
     service.addRoute("DELETE", "/vantorix/words/{}", Auth::Bearer, [&state](Call &call) {
-        const qsizetype removed = state.data(call.session->userId).words.removeIf(
-            [&](const QJsonObject &w) { return w.value(QStringLiteral("id")).toString() == call.args[0]; });
+        const qsizetype removed = state.data(call.session->userId).words.removeIf([&](const QJsonObject &w) {
+            return w.value(QStringLiteral("id")).toString() == call.args[0];
+        });
         if (removed == 0)
             return Reply::error(404, QStringLiteral("Word not found"));
         return Reply::json(QJsonObject{{QStringLiteral("success"), true}});

@@ -14,15 +14,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("vantorix-devservice"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Local stand-in of the Vantorix service on 127.0.0.1."));
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the Vantorix service on 127.0.0.1."));
     parser.addHelpOption();
     const QCommandLineOption apiPort(QStringLiteral("api-port"),
-                                     QStringLiteral("Port of the API origin (0: a free port)."),
-                                     QStringLiteral("N"), QStringLiteral("1001"));
+                                     QStringLiteral("Port of the API origin (0: a free port)."), QStringLiteral("N"),
+                                     QStringLiteral("1001"));
     const QCommandLineOption webPort(QStringLiteral("web-port"),
-                                     QStringLiteral("Port of the web origin (0: a free port)."),
-                                     QStringLiteral("N"), QStringLiteral("1000"));
+                                     QStringLiteral("Port of the web origin (0: a free port)."), QStringLiteral("N"),
+                                     QStringLiteral("1000"));
     const QCommandLineOption testControl(
         QStringLiteral("test-control"),
         QStringLiteral("Mount the /__control routes (e-mail codes, failures, request record)."));

@@ -7,8 +7,7 @@
 #include "foundation/StrictJson.h"
 
 APIError::APIError(Kind kind, int status, QString domain, int code, QString underlying)
-    : m_kind(kind), m_status(status), m_domain(std::move(domain)), m_code(code),
-      m_underlying(std::move(underlying))
+    : m_kind(kind), m_status(status), m_domain(std::move(domain)), m_code(code), m_underlying(std::move(underlying))
 {
     m_what = description().toUtf8();
 }

@@ -56,8 +56,7 @@ APIService::APIService(QObject *parent) : APIService(Origins{}, parent) {}
 
 APIService::APIService(Origins origins, QObject *parent)
     : QObject(parent), m_origins(std::move(origins)), m_session(newNetworkAccessManager(this))
-{
-}
+{}
 
 APIService::APIService(Origins origins, Scheduler &scheduler, QObject *parent) : APIService(std::move(origins), parent)
 {
@@ -139,7 +138,7 @@ QString APIService::webOrigin() const
     if (!m_origins.web.isEmpty())
         return m_origins.web;
     return UserDefaults::standard().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
-                                                                                 : kHostedWebOrigin;
+                                                                                     : kHostedWebOrigin;
 }
 
 QString APIService::webBaseURL() const
@@ -147,8 +146,8 @@ QString APIService::webBaseURL() const
     return webOrigin() + QString::fromLatin1("/api/vantorix");
 }
 
-QNetworkRequest APIService::routeRequest(const QString &origin, const QString &path,
-                                         const QString &method, const QString &token) const
+QNetworkRequest APIService::routeRequest(const QString &origin, const QString &path, const QString &method,
+                                         const QString &token) const
 {
     // The address is taken as written (a query the caller put into the path
     // stays); identifiers were encoded by the caller with pathSegment().
@@ -227,8 +226,8 @@ QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QBy
     co_return HttpReply{status.toInt(), reply->readAll()};
 }
 
-QCoro::Task<QByteArray> APIService::structuredRequest(QString path, QString method,
-                                                      std::optional<QByteArray> body, bool isRetry)
+QCoro::Task<QByteArray> APIService::structuredRequest(QString path, QString method, std::optional<QByteArray> body,
+                                                      bool isRetry)
 {
     const QString upper = method.toUpper();
     QStringList routes;
@@ -297,8 +296,7 @@ QCoro::Task<QByteArray> APIService::structuredRequest(QString path, QString meth
 
 // ---- Token renewal -------------------------------------------------------------------
 
-QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString context,
-                                                   std::optional<QString> usedToken)
+QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString context, std::optional<QString> usedToken)
 {
     if (statusCode != 401 && statusCode != 403)
         co_return false;
@@ -326,7 +324,8 @@ QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString conte
         co_return renewed;
     }
 
-    verboseLog(QString::fromLatin1("[APIService] Token refresh triggered by %1 (status %2)").arg(context).arg(statusCode));
+    verboseLog(
+        QString::fromLatin1("[APIService] Token refresh triggered by %1 (status %2)").arg(context).arg(statusCode));
     const auto session = co_await reconnectDevice();
     const bool renewed = session.has_value();
 
@@ -370,7 +369,8 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::reconnectDevice()
     try {
         reply = co_await send(request, "POST", body);
     } catch (...) {
-        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1").arg(describeError(std::current_exception())));
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1")
+                       .arg(describeError(std::current_exception())));
         co_return std::nullopt;
     }
     if (reply.status != 200) {
@@ -381,7 +381,8 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::reconnectDevice()
     try {
         session = VantorixConnectSession::fromJson(json::parseObject(reply.body));
     } catch (...) {
-        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1").arg(describeError(std::current_exception())));
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice failed: %1")
+                       .arg(describeError(std::current_exception())));
         co_return std::nullopt;
     }
     co_return storeSession(session, std::nullopt);
@@ -440,7 +441,8 @@ void APIService::sendTelemetry(const QVariantMap &event)
     try {
         request = authorizedRequest(QString::fromLatin1("/vantorix/telemetry"), QString::fromLatin1("POST"));
     } catch (...) {
-        verboseLog(QString::fromLatin1("[APIService] Telemetry request skipped: %1").arg(describeError(std::current_exception())));
+        verboseLog(QString::fromLatin1("[APIService] Telemetry request skipped: %1")
+                       .arg(describeError(std::current_exception())));
         return;
     }
     request.setTransferTimeout(kTelemetryTimeoutMs);
@@ -451,7 +453,8 @@ void APIService::sendTelemetry(const QVariantMap &event)
     connect(reply, &QNetworkReply::finished, reply, [reply] {
         reply->deleteLater();
         if (RequestDeadline::expired(reply)) {
-            verboseLog(QString::fromLatin1("[APIService] Telemetry request failed: %1").arg(RequestDeadline::description()));
+            verboseLog(
+                QString::fromLatin1("[APIService] Telemetry request failed: %1").arg(RequestDeadline::description()));
             return;
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

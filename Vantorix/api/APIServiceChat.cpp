@@ -84,30 +84,29 @@ APIService::PreparedChat APIService::prepareChat(const QString &message, const Q
 }
 
 QCoro::Task<ChatResponse> APIService::sendChat(QString message, QString model,
-                                               std::optional<QList<ChatRequestMessage>> history,
-                                               bool enableFunctions)
+                                               std::optional<QList<ChatRequestMessage>> history, bool enableFunctions)
 {
     if (!hasConnectedSession())
         throw APIError::authenticationRequired();
     const PreparedChat p = prepareChat(message, model, history, enableFunctions, QString::fromLatin1("chat_http"));
-    sendTelemetry(chatEvent(p.ctx, QString::fromLatin1("vantorix.client.http.chat.started"), QString::fromLatin1("started"),
-                            p.startMetadata, false));
+    sendTelemetry(chatEvent(p.ctx, QString::fromLatin1("vantorix.client.http.chat.started"),
+                            QString::fromLatin1("started"), p.startMetadata, false));
     const HttpReply reply = co_await send(p.request, "POST", p.body);
     if (reply.status < 0)
         throw APIError::invalidResponse();
     if (reply.status != 200) {
-        sendTelemetry(chatEvent(p.ctx, QString::fromLatin1("vantorix.client.http.chat.failed"), QString::fromLatin1("error"),
-                                QVariantMap{{"status_code", reply.status}}, true));
+        sendTelemetry(chatEvent(p.ctx, QString::fromLatin1("vantorix.client.http.chat.failed"),
+                                QString::fromLatin1("error"), QVariantMap{{"status_code", reply.status}}, true));
         throw APIError::httpError(reply.status);
     }
     ChatResponse response = ChatResponse::fromJson(json::parseObject(reply.body));
     const bool hasFunctionCalls = response.has_function_calls
         ? *response.has_function_calls
         : (response.function_calls && !response.function_calls->isEmpty());
-    sendTelemetry(chatEvent(p.ctx, QString::fromLatin1("vantorix.client.http.chat.completed"), QString::fromLatin1("ok"),
-                            QVariantMap{{"response_length", graphemeCount(response.response)},
-                                        {"has_function_calls", hasFunctionCalls}},
-                            true));
+    sendTelemetry(chatEvent(
+        p.ctx, QString::fromLatin1("vantorix.client.http.chat.completed"), QString::fromLatin1("ok"),
+        QVariantMap{{"response_length", graphemeCount(response.response)}, {"has_function_calls", hasFunctionCalls}},
+        true));
     co_return response;
 }
 

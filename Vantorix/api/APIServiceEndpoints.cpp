@@ -26,7 +26,8 @@ QByteArray compact(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-template <class T> T decode(const QByteArray &body)
+template<class T>
+T decode(const QByteArray &body)
 {
     return T::fromJson(json::parseObject(body));
 }
@@ -65,8 +66,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
             o.insert("organization_name", c.organizationName);
         items.append(o);
     }
-    const QJsonObject body{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())},
-                           {"contacts", items}};
+    const QJsonObject body{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())}, {"contacts", items}};
     const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
                                                 QString::fromLatin1("POST"), body);
     co_return decode<ContactSyncResponse>(answer);
@@ -88,9 +88,10 @@ void APIService::cacheConnectedUser(const UserProfile &profile)
         saveTestedTypingWPM(int(*profile.tested_typing_wpm), d);
     // The names and photo go to the account profile store on the main thread.
     const UserProfile copy = profile;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [copy] {
-        AccountProfileStore::shared().update(copy.first_name, copy.last_name, copy.profile_pic);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [copy] { AccountProfileStore::shared().update(copy.first_name, copy.last_name, copy.profile_pic); },
+        Qt::QueuedConnection);
     d.synchronize();
 }
 
@@ -108,7 +109,8 @@ QCoro::Task<UserProfile> APIService::updateTypingSpeed(int wpm)
         throw APIError::invalidResponse();
     QJsonObject request;
     request.insert(QString::fromLatin1("tested_typing_wpm"), wpm);
-    const QByteArray body = co_await sendJson(QString::fromLatin1("/vantorix/user/me"), QString::fromLatin1("PUT"), request);
+    const QByteArray body = co_await sendJson(QString::fromLatin1("/vantorix/user/me"), QString::fromLatin1("PUT"),
+                                              request);
     const UserProfile profile = decode<UserProfile>(body);
     cacheConnectedUser(profile);
     co_return profile;
@@ -125,7 +127,8 @@ QCoro::Task<QString> APIService::currentUserID()
 
 QCoro::Task<bool> APIService::deleteAccount(QString confirm, bool isRetry)
 {
-    QNetworkRequest request = authorizedRequest(QString::fromLatin1("/vantorix/account"), QString::fromLatin1("DELETE"));
+    QNetworkRequest request = authorizedRequest(QString::fromLatin1("/vantorix/account"),
+                                                QString::fromLatin1("DELETE"));
     request.setRawHeader("Content-Type", "application/json");
     QJsonObject payload;
     payload.insert(QString::fromLatin1("confirm"), confirm);
@@ -167,7 +170,8 @@ QCoro::Task<QList<VoiceCommand>> APIService::fetchVoiceCommands()
 
 QCoro::Task<QList<ActionCatalogEntry>> APIService::fetchActionsCatalog()
 {
-    co_return decode<ActionsCatalogResponse>(co_await getJson(QString::fromLatin1("/vantorix/commands/actions"))).actions;
+    co_return decode<ActionsCatalogResponse>(co_await getJson(QString::fromLatin1("/vantorix/commands/actions")))
+        .actions;
 }
 
 QCoro::Task<VoiceCommand> APIService::createVoiceCommand(VoiceCommandCreateInput input)
@@ -194,7 +198,8 @@ QCoro::Task<VoiceCommandExecuteResult> APIService::executeVoiceCommand(QString c
     QJsonObject request;
     request.insert(QString::fromLatin1("command_id"), commandID);
     request.insert(QString::fromLatin1("transcribed_text"), transcribedText);
-    const QByteArray body = co_await sendJson(QString::fromLatin1("/vantorix/commands/execute"), QString::fromLatin1("POST"), request);
+    const QByteArray body = co_await sendJson(QString::fromLatin1("/vantorix/commands/execute"),
+                                              QString::fromLatin1("POST"), request);
     co_return decode<VoiceCommandExecuteResult>(body);
 }
 
@@ -238,7 +243,8 @@ QCoro::Task<DictionaryEntryResponse> APIService::createDictionaryWord(QString wo
     QJsonObject body{{"word", word}, {"definition", definition}};
     if (shortcut && !shortcut->isEmpty())
         body.insert("shortcut", *shortcut);
-    const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/words"), QString::fromLatin1("POST"), body);
+    const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/words"), QString::fromLatin1("POST"),
+                                                body);
     co_return decode<CreateResponse>(answer).word;
 }
 
@@ -248,8 +254,8 @@ QCoro::Task<DictionaryEntryResponse> APIService::updateDictionaryWord(QString id
     // The change replaces the whole entry: without a shortcut the stored one
     // is cleared (sent as ""), not kept.
     const QJsonObject body{{"word", word}, {"definition", definition}, {"shortcut", shortcut.value_or(QString())}};
-    const QByteArray answer =
-        co_await sendJson(QString::fromLatin1("/vantorix/words/") + seg(id), QString::fromLatin1("PUT"), body);
+    const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/words/") + seg(id),
+                                                QString::fromLatin1("PUT"), body);
     co_return decode<UpdateResponse>(answer).word;
 }
 
@@ -262,7 +268,8 @@ QCoro::Task<void> APIService::deleteDictionaryWord(QString id)
 
 QCoro::Task<DashboardStatsResponse> APIService::fetchDashboardStats()
 {
-    const auto stats = decode<DashboardStatsResponse>(co_await getJson(QString::fromLatin1("/vantorix/dashboard/stats")));
+    const auto stats = decode<DashboardStatsResponse>(
+        co_await getJson(QString::fromLatin1("/vantorix/dashboard/stats")));
     if (stats.tested_typing_wpm && *stats.tested_typing_wpm >= 1)
         saveTestedTypingWPM(int(*stats.tested_typing_wpm), UserDefaults::standard());
     co_return stats;
@@ -324,9 +331,8 @@ QCoro::Task<CoachResponse> APIService::setCoachEnabled(bool enabled)
 
 // ---- Transcription history -------------------------------------------------------------------------
 
-QCoro::Task<TranscriptionHistoryResponse> APIService::fetchTranscriptionHistory(int limit, int offset,
-                                                                                std::optional<QString> platform,
-                                                                                bool isRetry)
+QCoro::Task<TranscriptionHistoryResponse>
+APIService::fetchTranscriptionHistory(int limit, int offset, std::optional<QString> platform, bool isRetry)
 {
     const auto token = SessionCredentialStore::loadAccessToken();
     if (!token || token->isEmpty())
@@ -336,7 +342,8 @@ QCoro::Task<TranscriptionHistoryResponse> APIService::fetchTranscriptionHistory(
     const QString userID = co_await currentUserID();
 
     QString address = apiOrigin() + QString::fromLatin1("/vantorix/transcriptions/history/") + seg(userID)
-        + QString::fromLatin1("?limit=") + QString::number(limit) + QString::fromLatin1("&offset=") + QString::number(offset);
+        + QString::fromLatin1("?limit=") + QString::number(limit) + QString::fromLatin1("&offset=")
+        + QString::number(offset);
     if (platform)
         address += QString::fromLatin1("&platform=") + queryValue(*platform);
     const QUrl url(address, QUrl::StrictMode);
@@ -351,7 +358,8 @@ QCoro::Task<TranscriptionHistoryResponse> APIService::fetchTranscriptionHistory(
     if (status == 200)
         co_return decode<TranscriptionHistoryResponse>(reply.body);
     if (!isRetry && (status == 401 || status == 403)) {
-        const bool renewed = co_await refreshTokenIfNeeded(status, QString::fromLatin1("loading transcription history"), *token);
+        const bool renewed = co_await refreshTokenIfNeeded(status, QString::fromLatin1("loading transcription history"),
+                                                           *token);
         if (renewed)
             co_return co_await fetchTranscriptionHistory(limit, offset, platform, true);
     }
@@ -362,7 +370,8 @@ QCoro::Task<std::optional<QUrl>> APIService::fetchTranscriptionAudioURL(QString 
 {
     QByteArray body;
     try {
-        body = co_await getJson(QString::fromLatin1("/vantorix/transcriptions/") + seg(id) + QString::fromLatin1("/audio-url"));
+        body = co_await getJson(QString::fromLatin1("/vantorix/transcriptions/") + seg(id)
+                                + QString::fromLatin1("/audio-url"));
     } catch (...) {
         co_return std::nullopt;
     }
@@ -372,15 +381,16 @@ QCoro::Task<std::optional<QUrl>> APIService::fetchTranscriptionAudioURL(QString 
     const QUrl parsed(*url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     // Only a web address is played; anything else from the service is ignored.
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!parsed.isValid() || parsed.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         co_return std::nullopt;
     co_return parsed;
 }
 
 QCoro::Task<void> APIService::deleteTranscription(QString id, bool isRetry)
 {
-    QNetworkRequest request =
-        authorizedRequest(QString::fromLatin1("/vantorix/transcriptions/") + seg(id), QString::fromLatin1("DELETE"));
+    QNetworkRequest request = authorizedRequest(QString::fromLatin1("/vantorix/transcriptions/") + seg(id),
+                                                QString::fromLatin1("DELETE"));
     const HttpReply reply = co_await send(request, "DELETE", std::nullopt);
     if (reply.status < 0)
         throw APIError::invalidResponse();
@@ -388,18 +398,20 @@ QCoro::Task<void> APIService::deleteTranscription(QString id, bool isRetry)
         co_return;
     if (!isRetry && (reply.status == 401 || reply.status == 403)) {
         const QByteArray auth = request.rawHeader("Authorization");
-        const bool renewed = co_await refreshTokenIfNeeded(reply.status, QString::fromLatin1("deleting a transcription"),
-                                                           QString::fromUtf8(auth.mid(7)));
+        const bool renewed = co_await refreshTokenIfNeeded(
+            reply.status, QString::fromLatin1("deleting a transcription"), QString::fromUtf8(auth.mid(7)));
         if (renewed) {
             co_await deleteTranscription(id, true);
             co_return;
         }
     }
-    verboseLog(QString::fromLatin1("[APIService] Deleting transcription %1 failed with status %2").arg(id).arg(reply.status));
+    verboseLog(
+        QString::fromLatin1("[APIService] Deleting transcription %1 failed with status %2").arg(id).arg(reply.status));
     if (reply.status != 404 && reply.status != 405)
         throw APIError::httpError(reply.status);
     if (reply.status == 404
-        && json::stringMember(json::tryParseObject(reply.body), QString::fromLatin1("error")) == QString::fromLatin1("Transcription not found"))
+        && json::stringMember(json::tryParseObject(reply.body), QString::fromLatin1("error"))
+            == QString::fromLatin1("Transcription not found"))
         co_return;
     throw TranscriptionDeleteError(TranscriptionDeleteError::Case::notAvailable);
 }
@@ -419,14 +431,15 @@ QCoro::Task<TimeUploadResponse> APIService::uploadTimeSessions(QByteArray body)
 
 QCoro::Task<TimeRangeResponse> APIService::fetchTimeRange(QString from, QString to)
 {
-    const QString path = QString::fromLatin1("/vantorix/time/range?from=") + queryValue(from) + QString::fromLatin1("&to=")
-        + queryValue(to);
+    const QString path = QString::fromLatin1("/vantorix/time/range?from=") + queryValue(from)
+        + QString::fromLatin1("&to=") + queryValue(to);
     co_return decode<TimeRangeResponse>(co_await getJson(path));
 }
 
 QCoro::Task<TimeDayResponse> APIService::fetchTimeDay(QString day)
 {
-    co_return decode<TimeDayResponse>(co_await getJson(QString::fromLatin1("/vantorix/time/day?day=") + queryValue(day)));
+    co_return decode<TimeDayResponse>(
+        co_await getJson(QString::fromLatin1("/vantorix/time/day?day=") + queryValue(day)));
 }
 
 // ---- Lists ----------------------------------------------------------------------------------------------------
@@ -443,18 +456,20 @@ QCoro::Task<VantorixList> APIService::createList(QString title, std::optional<QS
     json::putOptional(body, QStringLiteral("color"), color);
     json::putOptional(body, QStringLiteral("icon"), icon);
     co_return decode<SingleListResponse>(
-        co_await sendJson(QString::fromLatin1("/vantorix/lists"), QString::fromLatin1("POST"), body)).list;
+        co_await sendJson(QString::fromLatin1("/vantorix/lists"), QString::fromLatin1("POST"), body))
+        .list;
 }
 
-QCoro::Task<VantorixList> APIService::updateList(QString id, std::optional<QString> title,
-                                                 std::optional<QString> color, std::optional<QString> icon)
+QCoro::Task<VantorixList> APIService::updateList(QString id, std::optional<QString> title, std::optional<QString> color,
+                                                 std::optional<QString> icon)
 {
     QJsonObject body;
     json::putOptional(body, QStringLiteral("title"), title);
     json::putOptional(body, QStringLiteral("color"), color);
     json::putOptional(body, QStringLiteral("icon"), icon);
     co_return decode<SingleListResponse>(
-        co_await sendJson(QString::fromLatin1("/vantorix/lists/") + seg(id), QString::fromLatin1("PUT"), body)).list;
+        co_await sendJson(QString::fromLatin1("/vantorix/lists/") + seg(id), QString::fromLatin1("PUT"), body))
+        .list;
 }
 
 QCoro::Task<void> APIService::deleteList(QString id)
@@ -480,7 +495,8 @@ QCoro::Task<VantorixListItem> APIService::createListItem(QString listID, QString
 
 QCoro::Task<void> APIService::deleteListItem(QString listID, QString itemID)
 {
-    co_await structuredRequest(QString::fromLatin1("/vantorix/lists/") + seg(listID) + QString::fromLatin1("/items/") + seg(itemID),
+    co_await structuredRequest(QString::fromLatin1("/vantorix/lists/") + seg(listID) + QString::fromLatin1("/items/")
+                                   + seg(itemID),
                                QString::fromLatin1("DELETE"));
 }
 
@@ -493,7 +509,8 @@ QCoro::Task<QList<VantorixPlaybook>> APIService::fetchPlaybooks()
 
 QCoro::Task<VantorixPlaybook> APIService::fetchPlaybook(QString id)
 {
-    co_return decode<SinglePlaybookResponse>(co_await getJson(QString::fromLatin1("/vantorix/playbooks/") + seg(id))).playbook;
+    co_return decode<SinglePlaybookResponse>(co_await getJson(QString::fromLatin1("/vantorix/playbooks/") + seg(id)))
+        .playbook;
 }
 
 static QJsonObject playbookBody(const std::optional<QString> &name, const std::optional<QString> &description,
@@ -515,7 +532,8 @@ QCoro::Task<VantorixPlaybook> APIService::createPlaybook(QString name, std::opti
 {
     const QJsonObject body = playbookBody(name, description, systemPrompt, triggerPhrases);
     co_return decode<SinglePlaybookResponse>(
-        co_await sendJson(QString::fromLatin1("/vantorix/playbooks"), QString::fromLatin1("POST"), body)).playbook;
+        co_await sendJson(QString::fromLatin1("/vantorix/playbooks"), QString::fromLatin1("POST"), body))
+        .playbook;
 }
 
 QCoro::Task<VantorixPlaybook> APIService::updatePlaybook(QString id, std::optional<QString> name,
@@ -525,7 +543,8 @@ QCoro::Task<VantorixPlaybook> APIService::updatePlaybook(QString id, std::option
 {
     const QJsonObject body = playbookBody(name, description, systemPrompt, triggerPhrases);
     co_return decode<SinglePlaybookResponse>(
-        co_await sendJson(QString::fromLatin1("/vantorix/playbooks/") + seg(id), QString::fromLatin1("PUT"), body)).playbook;
+        co_await sendJson(QString::fromLatin1("/vantorix/playbooks/") + seg(id), QString::fromLatin1("PUT"), body))
+        .playbook;
 }
 
 QCoro::Task<void> APIService::deletePlaybook(QString id)
@@ -535,7 +554,8 @@ QCoro::Task<void> APIService::deletePlaybook(QString id)
 
 QCoro::Task<VantorixPlaybookExample> APIService::addPlaybookExample(QString playbookID, QString input, QString output)
 {
-    const QString path = QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID) + QString::fromLatin1("/examples");
+    const QString path = QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID)
+        + QString::fromLatin1("/examples");
     QJsonObject request;
     request.insert(QString::fromLatin1("input"), input);
     request.insert(QString::fromLatin1("output"), output);
@@ -549,14 +569,14 @@ QCoro::Task<VantorixPlaybookExample> APIService::updatePlaybookExample(QString p
     QJsonObject body;
     json::putOptional(body, QStringLiteral("input"), input);
     json::putOptional(body, QStringLiteral("output"), output);
-    const QString path = QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID) + QString::fromLatin1("/examples/")
-        + seg(exampleID);
+    const QString path = QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID)
+        + QString::fromLatin1("/examples/") + seg(exampleID);
     co_return decode<PlaybookExampleResponse>(co_await sendJson(path, QString::fromLatin1("PUT"), body)).example;
 }
 
 QCoro::Task<void> APIService::deletePlaybookExample(QString playbookID, QString exampleID)
 {
-    co_await structuredRequest(QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID) + QString::fromLatin1("/examples/")
-                                   + seg(exampleID),
+    co_await structuredRequest(QString::fromLatin1("/vantorix/playbooks/") + seg(playbookID)
+                                   + QString::fromLatin1("/examples/") + seg(exampleID),
                                QString::fromLatin1("DELETE"));
 }

@@ -120,7 +120,8 @@ QJsonObject CoachTip::toJson() const
 
 size_t qHash(const CoachTip &v, size_t seed)
 {
-    return qHashMulti(seed, v.kind, v.title, v.detail, optHash(v.app), optHash(v.before), optHash(v.after), optHash(v.trigger), optHash(v.expansion));
+    return qHashMulti(seed, v.kind, v.title, v.detail, optHash(v.app), optHash(v.before), optHash(v.after),
+                      optHash(v.trigger), optHash(v.expansion));
 }
 
 CoachAppStat CoachAppStat::fromJson(const QJsonObject &o)

@@ -31,10 +31,8 @@ ChatRequest ChatRequest::fromJson(const QJsonObject &o)
 
 QJsonObject ChatRequest::toJson() const
 {
-    QJsonObject o{{"message", message},
-                  {"model", model},
-                  {"enable_functions", enable_functions},
-                  {"device_id", device_id}};
+    QJsonObject o{
+        {"message", message}, {"model", model}, {"enable_functions", enable_functions}, {"device_id", device_id}};
     putOpt(o, "request_id", request_id);
     putOptRecords(o, "messages", messages);
     return o;

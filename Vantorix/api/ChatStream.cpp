@@ -50,8 +50,7 @@ void ChatStream::start(const QString &message, const QString &model,
     connect(m_reply, &QNetworkReply::finished, this, &ChatStream::onFinished);
 }
 
-void ChatStream::postEvent(const QString &event, const QString &status, const QVariantMap &metadata,
-                           bool withDuration)
+void ChatStream::postEvent(const QString &event, const QString &status, const QVariantMap &metadata, bool withDuration)
 {
     if (m_api)
         m_api->sendTelemetry(m_api->chatEvent(m_ctx, event, status, metadata, withDuration));
@@ -82,7 +81,7 @@ void ChatStream::onMetaData()
         return;
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        return;   // not an HTTP answer (yet); decided when the reply finishes
+        return; // not an HTTP answer (yet); decided when the reply finishes
     m_statusChecked = true;
     const int code = status.toInt();
     if (code != 200) {
@@ -126,7 +125,7 @@ void ChatStream::pump()
         }
         const char terminator = m_lineBuffer.at(end);
         if (terminator == '\r' && end + 1 == m_lineBuffer.size() && !m_replyFinished)
-            break;   // a "\r\n" pair may be split across reads; wait for the next byte
+            break; // a "\r\n" pair may be split across reads; wait for the next byte
         QByteArray line = m_lineBuffer.left(end);
         qsizetype consumed = end + 1;
         if (terminator == '\r' && consumed < m_lineBuffer.size() && m_lineBuffer.at(consumed) == '\n')
@@ -230,7 +229,8 @@ void ChatStream::notifyChanged()
     if (!m_waiter)
         return;
     const std::coroutine_handle<> waiter = std::exchange(m_waiter, {});
-    QMetaObject::invokeMethod(this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<std::optional<QString>> ChatStream::next()
@@ -239,7 +239,7 @@ QCoro::Task<std::optional<QString>> ChatStream::next()
         if (!m_pending.isEmpty()) {
             const QString piece = m_pending.takeFirst();
             if (!m_ended && m_reply && m_pending.size() < kMaxPendingPieces)
-                QTimer::singleShot(0, this, &ChatStream::pump);   // room again: go on reading
+                QTimer::singleShot(0, this, &ChatStream::pump); // room again: go on reading
             co_return piece;
         }
         if (m_ended) {

@@ -26,8 +26,7 @@
 RuntimeConfigManager::RuntimeConfigManager(QString apiOrigin, Clock *clock, Scheduler *scheduler, QObject *parent)
     : QObject(parent), m_apiOrigin(std::move(apiOrigin)), m_clock(clock), m_scheduler(scheduler),
       m_network(newNetworkAccessManager(this))
-{
-}
+{}
 
 RuntimeConfigManager::~RuntimeConfigManager() = default;
 
@@ -73,14 +72,15 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
         apply(*config);
         recordFetch(*config);
         verboseLog(QString::fromLatin1("[RuntimeConfigManager] Applied runtime config v%1 (preset=%2, compression=%3, "
-                                  "transcription=%4, chat=%5)")
+                                       "transcription=%4, chat=%5)")
                        .arg(config->version)
                        .arg(config->audioQualityPreset, config->serverAudioCompression,
                             config->defaultTranscriptionModel, config->defaultChatModel));
         NotificationCenter::defaultCenter().post(kUpdatedNotification,
                                                  QVariantMap{{"config", QVariant::fromValue(*config)}}, this);
     } else {
-        verboseLog(QString::fromLatin1("[RuntimeConfigManager] Failed to fetch runtime config: %1").arg(describeError(error)));
+        verboseLog(
+            QString::fromLatin1("[RuntimeConfigManager] Failed to fetch runtime config: %1").arg(describeError(error)));
     }
     const bool succeeded = config.has_value();
     QTimer::singleShot(0, this, [this, succeeded] {
@@ -151,6 +151,7 @@ void RuntimeConfigManager::recordFetch(const VantorixRuntimeConfig &config)
 
 QString RuntimeConfigManager::currentDefaultChatModel()
 {
-    const QString stored = UserDefaults::standard().string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
+    const QString stored =
+        UserDefaults::standard().string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
     return stored.isEmpty() ? kFallbackChatModel : stored;
 }

@@ -52,12 +52,8 @@ QJsonObject SingleVoiceCommandResponse::toJson() const
 
 QJsonObject voiceCommandCreateBody(const VoiceCommandCreateInput &in)
 {
-    QJsonObject o{{"trigger_phrase", in.triggerPhrase},
-                  {"match_mode", in.matchMode},
-                  {"action_type", in.actionType},
-                  {"icon_name", in.iconName},
-                  {"icon_color", in.iconColor},
-                  {"is_enabled", in.isEnabled},
+    QJsonObject o{{"trigger_phrase", in.triggerPhrase}, {"match_mode", in.matchMode}, {"action_type", in.actionType},
+                  {"icon_name", in.iconName},           {"icon_color", in.iconColor}, {"is_enabled", in.isEnabled},
                   {"sort_order", qint64(in.sortOrder)}};
     if (!in.actionConfig.isEmpty())
         o.insert("action_config", configObject(in.actionConfig));

@@ -22,10 +22,14 @@ AudioQualityPreset current()
 QString title(AudioQualityPreset preset)
 {
     switch (preset.value()) {
-    case AudioQualityPreset::Compact16k: return QStringLiteral("Compact (16 kHz)");
-    case AudioQualityPreset::Standard24k: return QStringLiteral("Standard (24 kHz)");
-    case AudioQualityPreset::High44k: return QStringLiteral("High (44.1 kHz)");
-    case AudioQualityPreset::Hardware: return QStringLiteral("Hardware (native)");
+    case AudioQualityPreset::Compact16k:
+        return QStringLiteral("Compact (16 kHz)");
+    case AudioQualityPreset::Standard24k:
+        return QStringLiteral("Standard (24 kHz)");
+    case AudioQualityPreset::High44k:
+        return QStringLiteral("High (44.1 kHz)");
+    case AudioQualityPreset::Hardware:
+        return QStringLiteral("Hardware (native)");
     }
     return {};
 }
@@ -48,10 +52,14 @@ QString description(AudioQualityPreset preset)
 qint64 sizeFor17Seconds(AudioQualityPreset preset)
 {
     switch (preset.value()) {
-    case AudioQualityPreset::Compact16k: return 2LL * 16000 * 17;
-    case AudioQualityPreset::Standard24k: return 2LL * 24000 * 17;
-    case AudioQualityPreset::High44k: return 2LL * 44100 * 17;
-    case AudioQualityPreset::Hardware: return 4LL * 2 * 44100 * 17;
+    case AudioQualityPreset::Compact16k:
+        return 2LL * 16000 * 17;
+    case AudioQualityPreset::Standard24k:
+        return 2LL * 24000 * 17;
+    case AudioQualityPreset::High44k:
+        return 2LL * 44100 * 17;
+    case AudioQualityPreset::Hardware:
+        return 4LL * 2 * 44100 * 17;
     }
     return 0;
 }
@@ -60,9 +68,15 @@ TakeFileFormat takeFileFormat(AudioQualityPreset preset, const AudioFormat &inpu
 {
     TakeFileFormat f;
     switch (preset.value()) {
-    case AudioQualityPreset::Compact16k: f.sampleRate = 16000; break;
-    case AudioQualityPreset::Standard24k: f.sampleRate = 24000; break;
-    case AudioQualityPreset::High44k: f.sampleRate = 44100; break;
+    case AudioQualityPreset::Compact16k:
+        f.sampleRate = 16000;
+        break;
+    case AudioQualityPreset::Standard24k:
+        f.sampleRate = 24000;
+        break;
+    case AudioQualityPreset::High44k:
+        f.sampleRate = 44100;
+        break;
     case AudioQualityPreset::Hardware:
         f.encoding = TakeFileFormat::Encoding::nativeFloat;
         f.sampleRate = input.sampleRate;

@@ -69,7 +69,7 @@ void AudioQualitySettingsSection::selectRow(int index)
 
 void AudioQualitySettingsSection::showEvent(QShowEvent *event)
 {
-    m_model.refresh();   // a preset stored meanwhile shows up
+    m_model.refresh(); // a preset stored meanwhile shows up
     QWidget::showEvent(event);
 }
 

@@ -52,7 +52,7 @@ void DictationSounds::play(QSoundEffect *player)
 {
     if (!player || player->status() == QSoundEffect::Error)
         return;
-    player->stop();   // from the beginning
+    player->stop(); // from the beginning
     player->setVolume(float(kVolume));
     player->play();
 }

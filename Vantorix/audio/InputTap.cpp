@@ -40,7 +40,7 @@ QString InputTap::tryInstall(AudioInput &input, const std::optional<AudioFormat>
         if (InputTap *tap = self.data())
             tap->handleTapBuffer(b);
     });
-    if (!error.isEmpty())   // always on the console, never in the file log
+    if (!error.isEmpty()) // always on the console, never in the file log
         qWarning().noquote() << "[ExceptionCatcher] installTap:" << error;
     return error;
 }
@@ -97,7 +97,8 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
         input.setPreferredDevice(*builtIn);
         const AudioFormat format = input.currentFormat();
         verboseLog(QStringLiteral("[ContentViewModel] Built-in mic format: %1 Hz, %2 ch")
-                       .arg(hz(format.sampleRate)).arg(format.channelCount));
+                       .arg(hz(format.sampleRate))
+                       .arg(format.channelCount));
         const QString error = tryInstall(input, format.sampleRate > 0 ? std::optional(format) : std::nullopt);
         if (!error.isEmpty()) {
             verboseLog(QStringLiteral("[ContentViewModel] installTap on built-in mic also failed: %1").arg(error));
@@ -139,7 +140,10 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     const int frames = buffer.frameCount();
     if (count < 4 || count % 50 == 0)
         verboseLog(QStringLiteral("[BT-DEBUG] tap callback #%1: frameLength=%2, channels=%3, sampleRate=%4")
-                       .arg(count).arg(frames).arg(buffer.format.channelCount).arg(hz(buffer.format.sampleRate)));
+                       .arg(count)
+                       .arg(frames)
+                       .arg(buffer.format.channelCount)
+                       .arg(hz(buffer.format.sampleRate)));
 
     if (const auto file = m_takeFile) {
         QString error;
@@ -162,8 +166,9 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     const auto verdict = m_tail.process(first, frames, buffer.format.sampleRate, m_uptime());
     if (verdict != RecordingTail::Verdict::keepListening) {
         const QString reason = verdict == RecordingTail::Verdict::quiet ? QStringLiteral("quiet")
-                                                                         : QStringLiteral("ceiling");
-        QMetaObject::invokeMethod(this, [this, reason] { Q_EMIT tailFinished(reason); }, Qt::QueuedConnection);
+                                                                        : QStringLiteral("ceiling");
+        QMetaObject::invokeMethod(
+            this, [this, reason] { Q_EMIT tailFinished(reason); }, Qt::QueuedConnection);
     }
 
     const float rms = strideRms(buffer);
@@ -172,5 +177,6 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
         level = *speech;
     else
         level = m_levelMeter.update(rms, frames / std::max(1.0, buffer.format.sampleRate));
-    QMetaObject::invokeMethod(this, [this, level] { Q_EMIT inputLevel(level); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, level] { Q_EMIT inputLevel(level); }, Qt::QueuedConnection);
 }

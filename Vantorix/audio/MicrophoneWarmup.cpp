@@ -14,10 +14,14 @@ QString statusMessage(MicrophoneAuthorization status)
     switch (status) {
     case MicrophoneAuthorization::notDetermined:
         return QStringLiteral("Microphone permission required. Please complete onboarding.");
-    case MicrophoneAuthorization::restricted: return QStringLiteral("Microphone access restricted");
-    case MicrophoneAuthorization::denied: return QStringLiteral("Microphone permission denied. Enable in Settings.");
-    case MicrophoneAuthorization::authorized: return QStringLiteral("Ready to record");
-    case MicrophoneAuthorization::unknown: break;
+    case MicrophoneAuthorization::restricted:
+        return QStringLiteral("Microphone access restricted");
+    case MicrophoneAuthorization::denied:
+        return QStringLiteral("Microphone permission denied. Enable in Settings.");
+    case MicrophoneAuthorization::authorized:
+        return QStringLiteral("Ready to record");
+    case MicrophoneAuthorization::unknown:
+        break;
     }
     return QStringLiteral("Unknown permission status");
 }
@@ -39,7 +43,7 @@ bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization author
         return false;
     }
     verboseLog(QStringLiteral("[ContentViewModel] Prewarming AVAudioEngine"));
-    (void)input.currentFormat();   // loads the device list and format; opens nothing
+    (void)input.currentFormat(); // loads the device list and format; opens nothing
     m_prewarmed = true;
     verboseLog(QStringLiteral("[ContentViewModel] ✅ AVAudioEngine prewarmed (mic still OFF, no engine held)"));
     return true;

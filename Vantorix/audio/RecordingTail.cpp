@@ -17,8 +17,7 @@ void RecordingTail::reset()
     m_closed = false;
 }
 
-RecordingTail::Verdict RecordingTail::process(const float *samples, int count, double sampleRate,
-                                              double now)
+RecordingTail::Verdict RecordingTail::process(const float *samples, int count, double sampleRate, double now)
 {
     if (count <= 0 || !(sampleRate > 0) || !samples)
         return Verdict::keepListening;
@@ -31,7 +30,7 @@ RecordingTail::Verdict RecordingTail::process(const float *samples, int count, d
     };
     Measured windows[64];
     int windowCount = 0;
-    std::vector<Measured> overflow;   // only for buffers longer than 3.2 s
+    std::vector<Measured> overflow; // only for buffers longer than 3.2 s
     for (int start = 0; start < count; start += windowLength) {
         const int n = std::min(windowLength, count - start);
         double sum = 0;
@@ -61,8 +60,7 @@ RecordingTail::Verdict RecordingTail::process(const float *samples, int count, d
             m_recentWindows.push_back({m.level, m.seconds, now - (bufferSeconds - covered)});
         });
         if (int(m_windowLevels.size()) > kMaxLevels)
-            m_windowLevels.erase(m_windowLevels.begin(),
-                                 m_windowLevels.end() - kMaxLevels);
+            m_windowLevels.erase(m_windowLevels.begin(), m_windowLevels.end() - kMaxLevels);
         while (!m_recentWindows.empty() && now - m_recentWindows.front().end > kRecentHorizon)
             m_recentWindows.pop_front();
         return Verdict::keepListening;

@@ -27,17 +27,17 @@ void SpeechOnlyLevel::beginTake()
     m_active = !switchedOff && detectorReady;
     m_level = 0;
     verboseLog(QStringLiteral("[SpeechOnlyLevel] %1")
-                   .arg(m_active ? QStringLiteral("on")
-                        : switchedOff ? QStringLiteral("off (defaults)")
-                                      : QStringLiteral("off (models failed to load)")));
+                   .arg(m_active          ? QStringLiteral("on")
+                            : switchedOff ? QStringLiteral("off (defaults)")
+                                          : QStringLiteral("off (models failed to load)")));
 }
 
 std::optional<float> SpeechOnlyLevel::process(const AudioBuffer &buffer)
 {
     if (!m_active || !m_detector)
         return std::nullopt;
-    const auto reading = m_detector->process(buffer.samples.data(), buffer.frameCount(),
-                                             buffer.format.sampleRate, buffer.format.channelCount);
+    const auto reading = m_detector->process(buffer.samples.data(), buffer.frameCount(), buffer.format.sampleRate,
+                                             buffer.format.channelCount);
     if (!reading)
         return m_level;
     const float m = m_meter.update(reading->cleanRMS, reading->seconds);

@@ -9,8 +9,7 @@
 
 #include <cmath>
 
-std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const TakeFileFormat &format,
-                                                     QString *error)
+std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const TakeFileFormat &format, QString *error)
 {
     SF_INFO info{};
     info.samplerate = int(std::lround(format.sampleRate));
@@ -44,8 +43,7 @@ std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const 
 
 TakeFileWriter::TakeFileWriter(QString path, TakeFileFormat format, sf_private_tag *file)
     : m_path(std::move(path)), m_format(format), m_file(file)
-{
-}
+{}
 
 TakeFileWriter::~TakeFileWriter()
 {
@@ -85,14 +83,15 @@ bool TakeFileWriter::write(const AudioBuffer &buffer, QString *error)
 
     if (!m_converter || m_converter->inRate() != buffer.format.sampleRate
         || m_converter->inChannels() != buffer.format.channelCount) {
-        m_converter = std::make_unique<MonoResampler>(buffer.format.sampleRate,
-                                                      buffer.format.channelCount, m_format.sampleRate);
+        m_converter = std::make_unique<MonoResampler>(buffer.format.sampleRate, buffer.format.channelCount,
+                                                      m_format.sampleRate);
         m_converted.reserve(size_t(std::ceil(frames * m_format.sampleRate / buffer.format.sampleRate)) + 1024);
     }
     if (!m_converter->isValid()) {
         m_converter.reset();
         return fail(QStringLiteral("no converter from %1 Hz, %2 ch")
-                        .arg(buffer.format.sampleRate).arg(buffer.format.channelCount));
+                        .arg(buffer.format.sampleRate)
+                        .arg(buffer.format.channelCount));
     }
     m_converted.clear();
     if (!m_converter->process(buffer.samples.data(), frames, m_converted))

@@ -2,13 +2,12 @@
 
 TrailingCapture::TrailingCapture(RecordingTail &tail, Scheduler *scheduler, QObject *parent)
     : QObject(parent), m_tail(tail), m_scheduler(scheduler)
-{
-}
+{}
 
 bool TrailingCapture::begin(std::optional<double> keyReleasedAt, double now)
 {
     if (m_fallback)
-        return true;   // a tail is already running
+        return true; // a tail is already running
     if (m_tail.secondsBeforeRelease() < kLeastAudioBeforeRelease)
         return false;
     m_tail.beginTail(keyReleasedAt, now);
@@ -23,7 +22,7 @@ bool TrailingCapture::begin(std::optional<double> keyReleasedAt, double now)
 void TrailingCapture::finish(const QString &reason)
 {
     if (!m_fallback)
-        return;   // already stopped: late or repeated verdicts change nothing
+        return; // already stopped: late or repeated verdicts change nothing
     Scheduler &s = m_scheduler ? *m_scheduler : Scheduler::shared();
     s.cancel(*m_fallback);
     m_fallback.reset();

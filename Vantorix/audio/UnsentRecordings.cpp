@@ -113,8 +113,7 @@ QDateTime UnsentRecordings::dateFromReferenceSeconds(double seconds)
     return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-UnsentRecordings::UnsentRecordings(std::optional<QString> folder, Clock *clock, Scheduler *scheduler,
-                                   QObject *parent)
+UnsentRecordings::UnsentRecordings(std::optional<QString> folder, Clock *clock, Scheduler *scheduler, QObject *parent)
     : QObject(parent), m_folder(folder.value_or(defaultFolder())), m_clock(clock), m_scheduler(scheduler)
 {
     Paths::makePrivateFolder(m_folder);
@@ -288,13 +287,16 @@ void UnsentRecordings::removeAll()
 void UnsentRecordings::retryNow()
 {
     QPointer<UnsentRecordings> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (!self || self->pendingTakes().isEmpty())
-            return;
-        self->m_attempt = 0;
-        self->m_refused.clear();
-        self->scheduleResend(0);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || self->pendingTakes().isEmpty())
+                return;
+            self->m_attempt = 0;
+            self->m_refused.clear();
+            self->scheduleResend(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void UnsentRecordings::scheduleResend(double seconds)
@@ -328,10 +330,13 @@ void UnsentRecordings::sendNext()
     sender(path, info, [self, path, info](const Outcome &outcome) {
         if (!self)
             return;
-        QMetaObject::invokeMethod(self.data(), [self, outcome, path, info] {
-            if (self)
-                self->handleOutcome(outcome, path, info);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, outcome, path, info] {
+                if (self)
+                    self->handleOutcome(outcome, path, info);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -343,7 +348,9 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
     case Outcome::Kind::delivered:
         removeTake(takePath);
         verboseLog(QStringLiteral("[Unsent] delivered %1 (%2 chars) after %3")
-                       .arg(name).arg(outcome.text.size()).arg(info.reason));
+                       .arg(name)
+                       .arg(outcome.text.size())
+                       .arg(info.reason));
         m_attempt = 0;
         if (onDelivered)
             onDelivered(outcome.text, info);
@@ -356,8 +363,8 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
         writeInfo(takePath, updated);
         const double delay = kBackoff[std::min(m_attempt, 6)];
         m_attempt += 1;
-        verboseLog(QStringLiteral("[Unsent] %1 not sent yet, next try in %2s")
-                       .arg(name, QString::number(delay, 'f', 0)));
+        verboseLog(
+            QStringLiteral("[Unsent] %1 not sent yet, next try in %2s").arg(name, QString::number(delay, 'f', 0)));
         scheduleResend(delay);
         break;
     }

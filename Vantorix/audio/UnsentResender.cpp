@@ -60,7 +60,8 @@ UnsentResender::UnsentResender(APIService &api, Hooks hooks, QObject *parent)
             auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
             if (!app) {
                 verboseLog(QStringLiteral("[Unsent] no clipboard in this run; the recovered text (%1 chars) is "
-                                          "only reported").arg(text.size()));
+                                          "only reported")
+                               .arg(text.size()));
                 return;
             }
             app->clipboard()->clear();
@@ -115,7 +116,8 @@ QList<QPair<QString, QString>> UnsentResender::formFields(const UnsentRecordings
     f.append({QStringLiteral("request_id"), requestID});
     f.append({QStringLiteral("model"), s.selectedModel});
     f.append({QStringLiteral("language"), s.selectedLanguage});
-    f.append({QStringLiteral("keep_filler_words"), s.keepFillerWords ? QStringLiteral("true") : QStringLiteral("false")});
+    f.append(
+        {QStringLiteral("keep_filler_words"), s.keepFillerWords ? QStringLiteral("true") : QStringLiteral("false")});
     f.append({QStringLiteral("is_retry"), QStringLiteral("true")});
     f.append({QStringLiteral("retry_trigger"), QStringLiteral("unsent_") + info.reason});
     f.append({QStringLiteral("attempt_number"), QString::number(info.attempts + 2)});
@@ -127,7 +129,8 @@ QList<QPair<QString, QString>> UnsentResender::formFields(const UnsentRecordings
         f.append({QStringLiteral("dictionary"), s.dictionary});
     // The take's translation request goes with it, as with the live upload.
     if (info.translation) {
-        const QJsonObject t{{QStringLiteral("from"), info.translation->from}, {QStringLiteral("to"), info.translation->to}};
+        const QJsonObject t{{QStringLiteral("from"), info.translation->from},
+                            {QStringLiteral("to"), info.translation->to}};
         f.append({QStringLiteral("translate"), QString::fromUtf8(QJsonDocument(t).toJson(QJsonDocument::Compact))});
     }
     return f;
@@ -163,8 +166,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     request.setTransferTimeout(timeoutMs);
     refuseRedirects(request);
     const QString boundary = newUuid();
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("multipart/form-data; boundary=") + boundary);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("multipart/form-data; boundary=") + boundary);
 
     const Settings settings = m_hooks.settings ? m_hooks.settings() : Settings{};
     const QByteArray crlf("\r\n");
@@ -197,9 +199,11 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
         const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, responseBody);
         if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
             verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
-                           .arg(name).arg(status)
-                           .arg(expired ? RequestDeadline::description()
-                                        : transportError ? reply->errorString() : bodyDetail(responseBody)));
+                           .arg(name)
+                           .arg(status)
+                           .arg(expired              ? RequestDeadline::description()
+                                    : transportError ? reply->errorString()
+                                                     : bodyDetail(responseBody)));
         completion(outcome);
     });
 }
@@ -220,8 +224,8 @@ void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentR
         return;
     m_hooks.setClipboard(trimmed);
     const QString time = QLocale().toString(keptAt.toLocalTime().time(), QLocale::ShortFormat);
-    const QString notice = QStringLiteral("Recovered your ") + time + QStringLiteral(" dictation (")
-                           + info.reasonText() + QStringLiteral("). It's on the clipboard.");
+    const QString notice = QStringLiteral("Recovered your ") + time + QStringLiteral(" dictation (") + info.reasonText()
+        + QStringLiteral("). It's on the clipboard.");
     if (m_hooks.showSuccessToast)
         m_hooks.showSuccessToast(notice, 7.0);
     Q_EMIT dictationRecovered(trimmed, info.reasonText());

@@ -25,8 +25,12 @@ bool typedBool(const UserDefaults &d, const QString &key, bool fallback)
 bool isIntegerType(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Int:
-    case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
         return true;
     default:
         return false;
@@ -98,8 +102,7 @@ void writeWordLimits(UserDefaults &d, const QString &key, const AutoEnterWordLim
 
 } // namespace
 
-AppSettings::AppSettings(UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_defaults(defaults)
+AppSettings::AppSettings(UserDefaults &defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
 {
     const UserDefaults &d = m_defaults;
     m_clipboardHistoryEnabled = typedBool(d, kClipboardHistoryEnabled, m_clipboardHistoryEnabled);
@@ -422,8 +425,7 @@ bool AppSettings::containsApp(const std::optional<QString> &appName, const QStri
     if (!key)
         return false;
     const QStringList normalized = normalizedAppNames(names);
-    return std::any_of(normalized.begin(), normalized.end(),
-                       [&](const QString &n) { return foldedKey(n) == *key; });
+    return std::any_of(normalized.begin(), normalized.end(), [&](const QString &n) { return foldedKey(n) == *key; });
 }
 
 bool AppSettings::shouldAutoSubmit(const std::optional<QString> &appName, const std::optional<QString> &url) const

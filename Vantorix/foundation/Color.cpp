@@ -9,8 +9,7 @@ std::optional<QColor> colorFromHex(const QString &hex)
         return std::nullopt;
     for (const QChar ch : s) {
         const bool hexDigit = (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f'))
-            || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+            || (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) || (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
         if (!hexDigit)
             return std::nullopt;
     }

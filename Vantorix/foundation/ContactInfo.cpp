@@ -61,8 +61,8 @@ QString ContactInfo::formattedPhoneNumber() const
         return QLatin1Char('(') + fromCodePoints(d, 0, 3) + QStringLiteral(") ") + fromCodePoints(d, 3, 3)
             + QLatin1Char('-') + fromCodePoints(d, 6, 4);
     if (d.size() == 11 && d.first() == U'1')
-        return QStringLiteral("+1 (") + fromCodePoints(d, 1, 3) + QStringLiteral(") ")
-            + fromCodePoints(d, 4, 3) + QLatin1Char('-') + fromCodePoints(d, 7, 4);
+        return QStringLiteral("+1 (") + fromCodePoints(d, 1, 3) + QStringLiteral(") ") + fromCodePoints(d, 4, 3)
+            + QLatin1Char('-') + fromCodePoints(d, 7, 4);
     return phoneNumber;
 }
 

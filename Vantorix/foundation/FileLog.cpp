@@ -44,7 +44,7 @@ void writeAll(int fd, const QByteArray &bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;   // failure ignored: the line is lost
+            return; // failure ignored: the line is lost
         p += n;
         left -= n;
     }
@@ -71,7 +71,7 @@ void appendLogLine(LogFileState &state, const QString &message)
 
     const off_t offset = ::lseek(state.fd, 0, SEEK_CUR);
     if (offset >= 0 && offset > filelog::kSizeLimit) {
-        (void)::ftruncate(state.fd, 0);   // failures ignored
+        (void)::ftruncate(state.fd, 0); // failures ignored
         ::lseek(state.fd, 0, SEEK_SET);
     }
 
@@ -84,7 +84,7 @@ class LogQueue {
 public:
     static LogQueue &instance()
     {
-        static LogQueue *queue = new LogQueue;   // never released: lines may come at exit
+        static LogQueue *queue = new LogQueue; // never released: lines may come at exit
         return *queue;
     }
 

@@ -50,18 +50,23 @@ QJsonObject FunctionCall::toJson() const
         case QMetaType::QString:
             args.insert(it.key(), v.toString());
             break;
-        case QMetaType::LongLong: case QMetaType::Int: case QMetaType::Long:
-        case QMetaType::UInt: case QMetaType::ULong: case QMetaType::ULongLong:
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Long:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
             args.insert(it.key(), v.toLongLong());
             break;
-        case QMetaType::Double: case QMetaType::Float:
+        case QMetaType::Double:
+        case QMetaType::Float:
             args.insert(it.key(), v.toDouble());
             break;
         case QMetaType::Bool:
             args.insert(it.key(), v.toBool());
             break;
         default:
-            break;   // null, lists, maps and other kinds are left out
+            break; // null, lists, maps and other kinds are left out
         }
     }
     QJsonObject out{{"name", name}, {"status", status}, {"arguments", args}};

@@ -12,7 +12,10 @@ namespace {
 const QString kLegacyKey = QStringLiteral("access_token");
 
 // White space and line breaks removed from both ends.
-QString trimmed(const QString &s) { return s.trimmed(); }
+QString trimmed(const QString &s)
+{
+    return s.trimmed();
+}
 
 } // namespace
 
@@ -107,15 +110,15 @@ QString hostedAPIOrigin()
 
 QString localNodeBaseURL()
 {
-    return UserDefaults::standard().string(QStringLiteral("localNodeURL"))
+    return UserDefaults::standard()
+        .string(QStringLiteral("localNodeURL"))
         .value_or(QStringLiteral("http://localhost:1001"));
 }
 
 QString apiBaseURL()
 {
-    QString base = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"))
-        ? localNodeBaseURL()
-        : hostedAPIOrigin();
+    QString base = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer")) ? localNodeBaseURL()
+                                                                                        : hostedAPIOrigin();
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

@@ -6,13 +6,13 @@
 
 namespace json {
 
-DecodingError::DecodingError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+DecodingError::DecodingError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
-QString where(const QString &path) { return path.isEmpty() ? QStringLiteral("<root>") : path; }
+QString where(const QString &path)
+{
+    return path.isEmpty() ? QStringLiteral("<root>") : path;
+}
 
 [[noreturn]] void mismatch(const QString &path, const char *expected)
 {
@@ -129,41 +129,65 @@ QJsonValue Reader::required(const QString &key) const
     return v;
 }
 
-QString Reader::string(const QString &key) const { return toString(required(key), childPath(key)); }
-bool Reader::boolean(const QString &key) const { return toBool(required(key), childPath(key)); }
-qint64 Reader::integer(const QString &key) const { return toInt(required(key), childPath(key)); }
-double Reader::number(const QString &key) const { return toDouble(required(key), childPath(key)); }
-QJsonObject Reader::objectValue(const QString &key) const { return toObject(required(key), childPath(key)); }
-QJsonArray Reader::array(const QString &key) const { return toArray(required(key), childPath(key)); }
+QString Reader::string(const QString &key) const
+{
+    return toString(required(key), childPath(key));
+}
+bool Reader::boolean(const QString &key) const
+{
+    return toBool(required(key), childPath(key));
+}
+qint64 Reader::integer(const QString &key) const
+{
+    return toInt(required(key), childPath(key));
+}
+double Reader::number(const QString &key) const
+{
+    return toDouble(required(key), childPath(key));
+}
+QJsonObject Reader::objectValue(const QString &key) const
+{
+    return toObject(required(key), childPath(key));
+}
+QJsonArray Reader::array(const QString &key) const
+{
+    return toArray(required(key), childPath(key));
+}
 
 std::optional<QString> Reader::optString(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toString(m_object.value(key), childPath(key));
 }
 std::optional<bool> Reader::optBoolean(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toBool(m_object.value(key), childPath(key));
 }
 std::optional<qint64> Reader::optInteger(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toInt(m_object.value(key), childPath(key));
 }
 std::optional<double> Reader::optNumber(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toDouble(m_object.value(key), childPath(key));
 }
 std::optional<QJsonObject> Reader::optObject(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toObject(m_object.value(key), childPath(key));
 }
 std::optional<QJsonArray> Reader::optArray(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return toArray(m_object.value(key), childPath(key));
 }
 
@@ -178,7 +202,8 @@ QStringList Reader::stringList(const QString &key) const
 
 std::optional<QStringList> Reader::optStringList(const QString &key) const
 {
-    if (!has(key)) return std::nullopt;
+    if (!has(key))
+        return std::nullopt;
     return stringList(key);
 }
 

@@ -111,9 +111,14 @@ QStringList VantorixSessionManager::legacyDefaultsSuiteNames()
 
 QStringList VantorixSessionManager::sessionKeys()
 {
-    return {QStringLiteral("connected_user_email"), QStringLiteral("connected_user_id"),
-            kAccessTokenKey, QStringLiteral("is_connected_to_webapp"), QStringLiteral("useAnonMode"),
-            QStringLiteral("userEmail"), QStringLiteral("user_email"), QStringLiteral("email"),
+    return {QStringLiteral("connected_user_email"),
+            QStringLiteral("connected_user_id"),
+            kAccessTokenKey,
+            QStringLiteral("is_connected_to_webapp"),
+            QStringLiteral("useAnonMode"),
+            QStringLiteral("userEmail"),
+            QStringLiteral("user_email"),
+            QStringLiteral("email"),
             QStringLiteral("connectedEmail")};
 }
 
@@ -258,8 +263,8 @@ QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &cont
         const QList<uint> ub = b.toUcs4();
         return std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end());
     });
-    const QByteArray digest =
-        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest = QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(),
+                                                       QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());
 }
 

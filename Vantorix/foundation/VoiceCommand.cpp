@@ -39,13 +39,11 @@ VoiceCommandAction::VoiceCommandAction() : id(newActionID()) {}
 
 VoiceCommandAction::VoiceCommandAction(QString id, QString actionType, StringMap actionConfig)
     : id(std::move(id)), actionType(std::move(actionType)), actionConfig(std::move(actionConfig))
-{
-}
+{}
 
 VoiceCommandAction::VoiceCommandAction(QString actionType, StringMap actionConfig)
     : VoiceCommandAction(newActionID(), std::move(actionType), std::move(actionConfig))
-{
-}
+{}
 
 VoiceCommandAction VoiceCommandAction::fromJson(const QJsonObject &object)
 {
@@ -111,8 +109,7 @@ QList<VoiceCommandAction> VoiceCommand::actions() const
                 json::parseArray(chain->toUtf8()), kActionsKey);
             if (!decoded.isEmpty())
                 return decoded;
-        } catch (const json::DecodingError &) {
-        }
+        } catch (const json::DecodingError &) {}
     }
     StringMap config = actionConfig;
     config.remove(kActionsKey);
@@ -146,13 +143,13 @@ bool VoiceCommand::usesContextPlaceholder() const
 ActionCatalogEntry ActionCatalogEntry::fromJson(const QJsonObject &object)
 {
     const json::Reader r(object);
-    return ActionCatalogEntry{r.string("id"), r.string("name"), r.string("description"),
+    return ActionCatalogEntry{r.string("id"),        r.string("name"),       r.string("description"),
                               r.string("icon_name"), r.string("icon_color"), r.string("source")};
 }
 
 QJsonObject ActionCatalogEntry::toJson() const
 {
-    return QJsonObject{{"id", id}, {"name", name}, {"description", description},
+    return QJsonObject{{"id", id},         {"name", name},          {"description", description},
                        {"source", source}, {"icon_name", iconName}, {"icon_color", iconColor}};
 }
 
@@ -165,6 +162,9 @@ VoiceCommandExecuteResult VoiceCommandExecuteResult::fromJson(const QJsonObject 
 
 QJsonObject VoiceCommandExecuteResult::toJson() const
 {
-    return QJsonObject{{"success", success}, {"result", result}, {"icon_name", iconName},
-                       {"icon_color", iconColor}, {"action_type", actionType}};
+    return QJsonObject{{"success", success},
+                       {"result", result},
+                       {"icon_name", iconName},
+                       {"icon_color", iconColor},
+                       {"action_type", actionType}};
 }

@@ -6,15 +6,17 @@
 #include <QPointer>
 
 namespace {
-void log(const QString &line) { verboseLog(QStringLiteral("HotkeyHandler: ") + line); }
-constexpr quint32 kAIKeyCode = 8;          // C
-constexpr quint32 kAIModifiers = 768;      // command + shift
+void log(const QString &line)
+{
+    verboseLog(QStringLiteral("HotkeyHandler: ") + line);
+}
+constexpr quint32 kAIKeyCode = 8; // C
+constexpr quint32 kAIModifiers = 768; // command + shift
 } // namespace
 
 HotkeyHandler::HotkeyHandler(HotkeyGrabber &grabber, AppSettings &settings, QObject *parent)
     : QObject(parent), m_grabber(grabber), m_settings(settings)
-{
-}
+{}
 
 HotkeyHandler::~HotkeyHandler()
 {
@@ -69,22 +71,28 @@ void HotkeyHandler::installEventHandler()
 {
     QPointer<HotkeyHandler> self(this);
     HotkeyGrabber::Ref ref = 0;
-    const int status = m_grabber.installHandler({HotKeyEventKind::Pressed}, [self](const HotKeyEvent &event) {
-        if (!self || event.id.signature != kSignature)
-            return HotkeyGrabber::kEventNotHandled;
-        std::function<void()> HotkeyHandler::*callback = nullptr;
-        if (event.id.id == 1)
-            callback = &HotkeyHandler::onHotkeyPressed;
-        else if (event.id.id == 2)
-            callback = &HotkeyHandler::onAIHotkeyPressed;
-        else
-            return HotkeyGrabber::kEventNotHandled;
-        QMetaObject::invokeMethod(self, [self, callback] {
-            if (self && (self->*callback))
-                (self->*callback)();
-        }, Qt::QueuedConnection);
-        return 0;
-    }, &ref);
+    const int status = m_grabber.installHandler(
+        {HotKeyEventKind::Pressed},
+        [self](const HotKeyEvent &event) {
+            if (!self || event.id.signature != kSignature)
+                return HotkeyGrabber::kEventNotHandled;
+            std::function<void()> HotkeyHandler::*callback = nullptr;
+            if (event.id.id == 1)
+                callback = &HotkeyHandler::onHotkeyPressed;
+            else if (event.id.id == 2)
+                callback = &HotkeyHandler::onAIHotkeyPressed;
+            else
+                return HotkeyGrabber::kEventNotHandled;
+            QMetaObject::invokeMethod(
+                self,
+                [self, callback] {
+                    if (self && (self->*callback))
+                        (self->*callback)();
+                },
+                Qt::QueuedConnection);
+            return 0;
+        },
+        &ref);
     if (status == 0)
         m_eventHandlerRef = ref;
     else

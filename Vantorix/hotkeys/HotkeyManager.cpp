@@ -45,7 +45,10 @@ void HotkeyManager::setViewModel(std::shared_ptr<VoiceTakeModel> model)
     m_model = model ? std::move(model) : std::make_shared<UnavailableVoiceTakeModel>();
 }
 
-void HotkeyManager::log(const QString &line) const { verboseLog(QStringLiteral("[HotkeyManager] ") + line); }
+void HotkeyManager::log(const QString &line) const
+{
+    verboseLog(QStringLiteral("[HotkeyManager] ") + line);
+}
 
 // ---- masks and candidates ----------------------------------------------------
 
@@ -187,17 +190,21 @@ void HotkeyManager::installHotKeyHandler()
     QPointer<HotkeyManager> self(this);
     HotkeyGrabber::Ref ref = 0;
     const int status = m_s.grabber.installHandler(
-        {HotKeyEventKind::Pressed, HotKeyEventKind::Released}, [self](const HotKeyEvent &event) {
+        {HotKeyEventKind::Pressed, HotKeyEventKind::Released},
+        [self](const HotKeyEvent &event) {
             if (!self)
                 return HotkeyGrabber::kEventNotHandled;
             if (event.id.signature != kSignature || event.id.id < 1 || event.id.id > 3)
                 return HotkeyGrabber::kEventNotHandled;
             const auto target = VoiceHotkeyTarget(event.id.id - 1);
             const bool pressed = event.kind == HotKeyEventKind::Pressed;
-            QMetaObject::invokeMethod(self, [self, target, pressed] {
-                if (self)
-                    self->handleHotKeyEvent(target, pressed);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, target, pressed] {
+                    if (self)
+                        self->handleHotKeyEvent(target, pressed);
+                },
+                Qt::QueuedConnection);
             return 0;
         },
         &ref);
@@ -249,7 +256,7 @@ void HotkeyManager::handleFlagsChanged(const FlagsChangedEvent &event)
         return;
     }
     if (!m_activeShortcut->isModifierOnly)
-        return;   // key shortcuts end through their release, the watchdog or Escape
+        return; // key shortcuts end through their release, the watchdog or Escape
 
     cancelModifierResolution();
     if (const auto s = switchRule(mask, *m_activeShortcutTarget, c, m_model->chatModeEnabled())) {
@@ -318,7 +325,7 @@ void HotkeyManager::handleCancelKey(const KeyDownEvent &event)
     if (event.isRepeat || event.keyCode != 53)
         return;
     if (takeRunning() && !m_activeShortcut->isModifierOnly && m_activeShortcut->keyCode == 53)
-        return;   // Escape is the user's own shortcut key
+        return; // Escape is the user's own shortcut key
     resetTakeState();
     if (onCancelRecording)
         onCancelRecording();
@@ -385,7 +392,8 @@ void HotkeyManager::switchTake(VoiceHotkeyTarget target, const VoiceHotkeyShortc
     m_hardwareStateTracksShortcut = held(shortcut.modifiers, hardwareMask());
     m_heldKeyWatchdog.consecutiveReleasedReadings = 0;
     translationForTake(target);
-    log(QStringLiteral("Switched recording to %1 with %2").arg(voiceHotkeyTargetWord(target), shortcut.displayString()));
+    log(QStringLiteral("Switched recording to %1 with %2")
+            .arg(voiceHotkeyTargetWord(target), shortcut.displayString()));
 }
 
 void HotkeyManager::endTake(const QString &reason, std::optional<double> releasedAt)
@@ -419,8 +427,8 @@ void HotkeyManager::resetTakeState()
 
 void HotkeyManager::translationForTake(VoiceHotkeyTarget target)
 {
-    const RecordingMode mode =
-        target == VoiceHotkeyTarget::Chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription;
+    const RecordingMode mode = target == VoiceHotkeyTarget::Chat ? RecordingMode::ChatCompletion
+                                                                 : RecordingMode::Transcription;
     if (m_model->isAvailable()) {
         std::optional<TakeTranslation> translation;
         if (target == VoiceHotkeyTarget::Translate && translateEnabled())
@@ -491,7 +499,7 @@ bool HotkeyManager::isActiveShortcutHeld()
         return held(m_activeShortcut->modifiers, mask);
     const bool chatAllowed = m_model->isAvailable() && m_model->chatModeEnabled();
     if (switchRule(mask, *m_activeShortcutTarget, loadCandidates(), chatAllowed))
-        return true;   // the user is moving to another chord
+        return true; // the user is moving to another chord
     return held(m_activeShortcut->modifiers, mask);
 }
 

@@ -43,7 +43,11 @@ QString HotkeyRecorder::label() const
 std::optional<QString> HotkeyRecorder::keyName(quint32 keyCode)
 {
     switch (keyCode) {
-    case 114: case 115: case 116: case 117: case 121:
+    case 114:
+    case 115:
+    case 116:
+    case 117:
+    case 121:
         return std::nullopt;
     default:
         return VoiceHotkeyShortcut::keyName(keyCode);

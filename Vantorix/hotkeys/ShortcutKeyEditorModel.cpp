@@ -5,8 +5,7 @@
 
 ShortcutKeyEditorModel::ShortcutKeyEditorModel(VoiceHotkeyTarget target, VoiceHotkeyStore &store, QObject *parent)
     : QObject(parent), m_target(target), m_store(store)
-{
-}
+{}
 
 void ShortcutKeyEditorModel::handleEditorKey(quint32 keyCode, quint64 eventFlags)
 {
@@ -36,7 +35,8 @@ bool ShortcutKeyEditorModel::showsReset() const
 
 QString ShortcutKeyEditorModel::resetTitle() const
 {
-    return QStringLiteral("Use ") + VoiceHotkeyShortcut::defaultShortcut(m_target).keycapLabels().join(QLatin1Char(' '));
+    return QStringLiteral("Use ")
+        + VoiceHotkeyShortcut::defaultShortcut(m_target).keycapLabels().join(QLatin1Char(' '));
 }
 
 QString ShortcutKeyEditorModel::switchTitle() const

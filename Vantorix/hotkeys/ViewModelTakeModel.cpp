@@ -9,8 +9,14 @@ ViewModelTakeModel::ViewModelTakeModel(ContentViewModel *viewModel, QObject *par
         connect(viewModel, &ContentViewModel::chatModeEnabledChanged, this, &VoiceTakeModel::chatModeEnabledChanged);
 }
 
-bool ViewModelTakeModel::isActiveRecordingMode() const { return m_vm && m_vm->isActiveRecordingMode(); }
-bool ViewModelTakeModel::chatModeEnabled() const { return m_vm && m_vm->chatModeEnabled(); }
+bool ViewModelTakeModel::isActiveRecordingMode() const
+{
+    return m_vm && m_vm->isActiveRecordingMode();
+}
+bool ViewModelTakeModel::chatModeEnabled() const
+{
+    return m_vm && m_vm->chatModeEnabled();
+}
 
 void ViewModelTakeModel::setChatModeEnabled(bool on)
 {
@@ -18,8 +24,14 @@ void ViewModelTakeModel::setChatModeEnabled(bool on)
         m_vm->setChatModeEnabled(on);
 }
 
-bool ViewModelTakeModel::isRecording() const { return m_vm && m_vm->isRecording(); }
-bool ViewModelTakeModel::isTranscribing() const { return m_vm && m_vm->isTranscribing(); }
+bool ViewModelTakeModel::isRecording() const
+{
+    return m_vm && m_vm->isRecording();
+}
+bool ViewModelTakeModel::isTranscribing() const
+{
+    return m_vm && m_vm->isTranscribing();
+}
 
 void ViewModelTakeModel::setActiveTranslation(const std::optional<TakeTranslation> &translation)
 {

@@ -51,17 +51,19 @@ std::optional<bool> readBool(const UserDefaults &defaults, const QString &key)
 
 // The 78 named keys; the names do not follow the keyboard layout.
 const std::pair<quint32, const char *> kKeyNames[] = {
-    {0, "A"}, {1, "S"}, {2, "D"}, {3, "F"}, {4, "H"}, {5, "G"}, {6, "Z"}, {7, "X"}, {8, "C"}, {9, "V"},
-    {11, "B"}, {12, "Q"}, {13, "W"}, {14, "E"}, {15, "R"}, {16, "Y"}, {17, "T"}, {31, "O"}, {32, "U"},
-    {34, "I"}, {35, "P"}, {37, "L"}, {38, "J"}, {40, "K"}, {45, "N"}, {46, "M"},
-    {18, "1"}, {19, "2"}, {20, "3"}, {21, "4"}, {22, "6"}, {23, "5"}, {25, "9"}, {26, "7"}, {28, "8"}, {29, "0"},
-    {10, "\u00a7"}, {24, "="}, {27, "-"}, {30, "]"}, {33, "["}, {39, "'"}, {41, ";"}, {42, "\\"}, {43, ","},
-    {44, "/"}, {47, "."}, {50, "`"},
-    {36, "\u21b5"}, {48, "\u21e5"}, {49, "Space"}, {51, "\u232b"}, {53, "\u238b"}, {114, "Help"}, {115, "Home"},
-    {116, "PgUp"}, {117, "\u2326"}, {119, "End"}, {121, "PgDown"}, {123, "\u2190"}, {124, "\u2192"},
-    {125, "\u2193"}, {126, "\u2191"},
-    {122, "F1"}, {120, "F2"}, {99, "F3"}, {118, "F4"}, {96, "F5"}, {97, "F6"}, {98, "F7"}, {100, "F8"},
-    {101, "F9"}, {109, "F10"}, {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"}, {113, "F15"},
+    {0, "A"},        {1, "S"},        {2, "D"},        {3, "F"},       {4, "H"},        {5, "G"},
+    {6, "Z"},        {7, "X"},        {8, "C"},        {9, "V"},       {11, "B"},       {12, "Q"},
+    {13, "W"},       {14, "E"},       {15, "R"},       {16, "Y"},      {17, "T"},       {31, "O"},
+    {32, "U"},       {34, "I"},       {35, "P"},       {37, "L"},      {38, "J"},       {40, "K"},
+    {45, "N"},       {46, "M"},       {18, "1"},       {19, "2"},      {20, "3"},       {21, "4"},
+    {22, "6"},       {23, "5"},       {25, "9"},       {26, "7"},      {28, "8"},       {29, "0"},
+    {10, "\u00a7"},  {24, "="},       {27, "-"},       {30, "]"},      {33, "["},       {39, "'"},
+    {41, ";"},       {42, "\\"},      {43, ","},       {44, "/"},      {47, "."},       {50, "`"},
+    {36, "\u21b5"},  {48, "\u21e5"},  {49, "Space"},   {51, "\u232b"}, {53, "\u238b"},  {114, "Help"},
+    {115, "Home"},   {116, "PgUp"},   {117, "\u2326"}, {119, "End"},   {121, "PgDown"}, {123, "\u2190"},
+    {124, "\u2192"}, {125, "\u2193"}, {126, "\u2191"}, {122, "F1"},    {120, "F2"},     {99, "F3"},
+    {118, "F4"},     {96, "F5"},      {97, "F6"},      {98, "F7"},     {100, "F8"},     {101, "F9"},
+    {109, "F10"},    {103, "F11"},    {111, "F12"},    {105, "F13"},   {107, "F14"},    {113, "F15"},
 };
 
 } // namespace
@@ -76,9 +78,12 @@ VoiceHotkeyShortcut::StorageKeys VoiceHotkeyShortcut::storageKeys(VoiceHotkeyTar
 VoiceHotkeyShortcut VoiceHotkeyShortcut::defaultShortcut(VoiceHotkeyTarget target)
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return {kFunction, 0, true};
-    case VoiceHotkeyTarget::Chat: return {kFunction | kShift, 0, true};
-    case VoiceHotkeyTarget::Translate: return {kFunction | kOption, 0, true};
+    case VoiceHotkeyTarget::Dictation:
+        return {kFunction, 0, true};
+    case VoiceHotkeyTarget::Chat:
+        return {kFunction | kShift, 0, true};
+    case VoiceHotkeyTarget::Translate:
+        return {kFunction | kOption, 0, true};
     }
     return {};
 }

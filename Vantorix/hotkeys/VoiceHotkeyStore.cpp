@@ -5,9 +5,7 @@
 #include "platform/NotificationCenter.h"
 
 VoiceHotkeyStore::VoiceHotkeyStore(UserDefaults &defaults, NotificationCenter &notifications, QObject *parent)
-    : QObject(parent),
-      m_defaults(defaults),
-      m_notifications(notifications),
+    : QObject(parent), m_defaults(defaults), m_notifications(notifications),
       m_dictation(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, defaults)),
       m_chat(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, defaults)),
       m_translate(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Translate, defaults))
@@ -18,9 +16,12 @@ VoiceHotkeyStore::VoiceHotkeyStore(UserDefaults &defaults, NotificationCenter &n
 VoiceHotkeyShortcut VoiceHotkeyStore::shortcut(VoiceHotkeyTarget target) const
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return m_dictation;
-    case VoiceHotkeyTarget::Chat: return m_chat;
-    case VoiceHotkeyTarget::Translate: return m_translate;
+    case VoiceHotkeyTarget::Dictation:
+        return m_dictation;
+    case VoiceHotkeyTarget::Chat:
+        return m_chat;
+    case VoiceHotkeyTarget::Translate:
+        return m_translate;
     }
     return {};
 }

@@ -11,9 +11,7 @@
 
 VoiceHotkeysSettingsModel::VoiceHotkeysSettingsModel(VoiceHotkeyStore &store, VoiceTakeModel &viewModel,
                                                      QObject *parent)
-    : QObject(parent),
-      m_store(store),
-      m_viewModel(viewModel),
+    : QObject(parent), m_store(store), m_viewModel(viewModel),
       m_translateEnabled(hotkeysettings::read(store.defaults(), hotkeysettings::translateShortcutEnabled)),
       m_translateFrom(hotkeysettings::read(store.defaults(), hotkeysettings::translateShortcutFrom)),
       m_translateTo(hotkeysettings::read(store.defaults(), hotkeysettings::translateShortcutTo))
@@ -74,9 +72,12 @@ void VoiceHotkeysSettingsModel::resetToFnKeys()
 bool VoiceHotkeysSettingsModel::isOff(VoiceHotkeyTarget target) const
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return false;
-    case VoiceHotkeyTarget::Chat: return !m_viewModel.chatModeEnabled();
-    case VoiceHotkeyTarget::Translate: return !m_translateEnabled;
+    case VoiceHotkeyTarget::Dictation:
+        return false;
+    case VoiceHotkeyTarget::Chat:
+        return !m_viewModel.chatModeEnabled();
+    case VoiceHotkeyTarget::Translate:
+        return !m_translateEnabled;
     }
     return false;
 }
@@ -92,9 +93,12 @@ bool VoiceHotkeysSettingsModel::showsResetButton() const
 QString VoiceHotkeysSettingsModel::title(VoiceHotkeyTarget target)
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return QStringLiteral("Dictation");
-    case VoiceHotkeyTarget::Chat: return QStringLiteral("Chat");
-    case VoiceHotkeyTarget::Translate: return QStringLiteral("Translate");
+    case VoiceHotkeyTarget::Dictation:
+        return QStringLiteral("Dictation");
+    case VoiceHotkeyTarget::Chat:
+        return QStringLiteral("Chat");
+    case VoiceHotkeyTarget::Translate:
+        return QStringLiteral("Translate");
     }
     return {};
 }
@@ -102,8 +106,10 @@ QString VoiceHotkeysSettingsModel::title(VoiceHotkeyTarget target)
 QString VoiceHotkeysSettingsModel::description(VoiceHotkeyTarget target)
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return QStringLiteral("Types what you say.");
-    case VoiceHotkeyTarget::Chat: return QStringLiteral("Asks Vantorix and pastes the answer.");
+    case VoiceHotkeyTarget::Dictation:
+        return QStringLiteral("Types what you say.");
+    case VoiceHotkeyTarget::Chat:
+        return QStringLiteral("Asks Vantorix and pastes the answer.");
     case VoiceHotkeyTarget::Translate:
         return QStringLiteral("Pastes what you say in another language. Or add \u2325 while holding fn.");
     }
@@ -115,4 +121,7 @@ QList<VoiceHotkeysSettingsModel::Option> VoiceHotkeysSettingsModel::fromOptions(
     return QList<Option>{{QStringLiteral("auto"), QStringLiteral("Auto")}} + toOptions();
 }
 
-QList<VoiceHotkeysSettingsModel::Option> VoiceHotkeysSettingsModel::toOptions() { return translationLanguages(); }
+QList<VoiceHotkeysSettingsModel::Option> VoiceHotkeysSettingsModel::toOptions()
+{
+    return translationLanguages();
+}

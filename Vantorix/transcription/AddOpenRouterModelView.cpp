@@ -16,8 +16,7 @@
 AddOpenRouterModel::AddOpenRouterModel(QNetworkAccessManager *nam, OnAdd onAdd, std::function<void()> onClose,
                                        QObject *parent)
     : QObject(parent), m_nam(nam), m_onAdd(std::move(onAdd)), m_onClose(std::move(onClose))
-{
-}
+{}
 
 void AddOpenRouterModel::setModelID(const QString &id)
 {
@@ -25,7 +24,10 @@ void AddOpenRouterModel::setModelID(const QString &id)
     Q_EMIT changed();
 }
 
-bool AddOpenRouterModel::canSubmit() const { return !m_checking && !m_modelID.trimmed().isEmpty(); }
+bool AddOpenRouterModel::canSubmit() const
+{
+    return !m_checking && !m_modelID.trimmed().isEmpty();
+}
 
 QString AddOpenRouterModel::submitTitle() const
 {
@@ -75,7 +77,7 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
             throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
         const auto entry = co_await OpenRouterCustomModels::checkTranscriptionModel(*self->m_nam, id);
         if (!current())
-            co_return;   // cancelled: nothing saved, nothing said
+            co_return; // cancelled: nothing saved, nothing said
         OpenRouterCustomModels::add(entry.id, entry.name, UserDefaults::standard());
         UserDefaults::standard().setBool(QString::fromLatin1(OpenRouterTranscription::directEnabledKey), true);
         AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
@@ -115,7 +117,8 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     title->setFont(tf);
     column->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Paste a transcription model ID from OpenRouter. It will use your saved "
-                                           "key for dictation."), this);
+                                           "key for dictation."),
+                            this);
     hint->setWordWrap(true);
     hint->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(hint);
@@ -125,10 +128,11 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     auto *link = new QLabel(this);
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(true);
-    const QString models = OpenRouterTranscription::origin() + QStringLiteral("/models?output_modalities=transcription");
+    const QString models = OpenRouterTranscription::origin()
+        + QStringLiteral("/models?output_modalities=transcription");
     link->setText(QStringLiteral("<a href=\"%1\">Browse transcription models</a>").arg(models.toHtmlEscaped()));
     column->addWidget(link);
-    m_error->setTextFormat(Qt::PlainText);   // OpenRouter's text is never markup
+    m_error->setTextFormat(Qt::PlainText); // OpenRouter's text is never markup
     m_error->setWordWrap(true);
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, Qt::red);
@@ -151,8 +155,7 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     refresh();
 }
 
-AddOpenRouterModelWidget *AddOpenRouterModelWidget::present(QNetworkAccessManager *nam,
-                                                            AddOpenRouterModel::OnAdd onAdd)
+AddOpenRouterModelWidget *AddOpenRouterModelWidget::present(QNetworkAccessManager *nam, AddOpenRouterModel::OnAdd onAdd)
 {
     auto *sheetModel = new AddOpenRouterModel(nam, std::move(onAdd));
     auto *sheet = new AddOpenRouterModelWidget(sheetModel);
@@ -169,7 +172,7 @@ void AddOpenRouterModelWidget::refresh()
         m_field->setText(m_model->modelID());
     m_error->setText(m_model->errorMessage());
     m_error->setVisible(!m_model->errorMessage().isEmpty());
-    m_add->setText(QString(m_model->submitTitle()).replace(QLatin1Char('&'), QStringLiteral("&&")));   // not a mnemonic
+    m_add->setText(QString(m_model->submitTitle()).replace(QLatin1Char('&'), QStringLiteral("&&"))); // not a mnemonic
     m_add->setEnabled(m_model->canSubmit());
 }
 

@@ -19,24 +19,24 @@ std::optional<QString> TakeTranslation::jsonString() const
 const QList<DictationLanguage> &dictationLanguageTable()
 {
     static const QList<DictationLanguage> table = {
-        {"auto", "Auto-detect"}, {"en", "English"},     {"es", "Spanish"},     {"fr", "French"},
-        {"de", "German"},        {"it", "Italian"},     {"pt", "Portuguese"},  {"ru", "Russian"},
-        {"ja", "Japanese"},      {"ko", "Korean"},      {"zh", "Chinese"},     {"ar", "Arabic"},
-        {"hi", "Hindi"},         {"nl", "Dutch"},       {"sv", "Swedish"},     {"da", "Danish"},
-        {"no", "Norwegian"},     {"fi", "Finnish"},     {"pl", "Polish"},      {"tr", "Turkish"},
-        {"cs", "Czech"},         {"hu", "Hungarian"},   {"ro", "Romanian"},    {"bg", "Bulgarian"},
-        {"hr", "Croatian"},      {"sk", "Slovak"},      {"sl", "Slovenian"},   {"et", "Estonian"},
-        {"lv", "Latvian"},       {"lt", "Lithuanian"},  {"uk", "Ukrainian"},   {"el", "Greek"},
-        {"he", "Hebrew"},        {"th", "Thai"},        {"vi", "Vietnamese"},  {"id", "Indonesian"},
-        {"ms", "Malay"},         {"tl", "Filipino"},    {"fa", "Persian"},     {"bn", "Bengali"},
-        {"ur", "Urdu"},          {"ta", "Tamil"},       {"te", "Telugu"},      {"ml", "Malayalam"},
-        {"kn", "Kannada"},       {"gu", "Gujarati"},    {"pa", "Punjabi"},     {"mr", "Marathi"},
-        {"ne", "Nepali"},        {"si", "Sinhala"},     {"my", "Myanmar"},     {"km", "Khmer"},
-        {"lo", "Lao"},           {"ka", "Georgian"},    {"am", "Amharic"},     {"sw", "Swahili"},
-        {"yo", "Yoruba"},        {"zu", "Zulu"},        {"af", "Afrikaans"},   {"sq", "Albanian"},
-        {"az", "Azerbaijani"},   {"be", "Belarusian"},  {"bs", "Bosnian"},     {"eu", "Basque"},
-        {"gl", "Galician"},      {"is", "Icelandic"},   {"ga", "Irish"},       {"mk", "Macedonian"},
-        {"mt", "Maltese"},       {"cy", "Welsh"},       {"hy", "Armenian"},    {"lb", "Luxembourgish"},
+        {"auto", "Auto-detect"}, {"en", "English"},    {"es", "Spanish"},    {"fr", "French"},
+        {"de", "German"},        {"it", "Italian"},    {"pt", "Portuguese"}, {"ru", "Russian"},
+        {"ja", "Japanese"},      {"ko", "Korean"},     {"zh", "Chinese"},    {"ar", "Arabic"},
+        {"hi", "Hindi"},         {"nl", "Dutch"},      {"sv", "Swedish"},    {"da", "Danish"},
+        {"no", "Norwegian"},     {"fi", "Finnish"},    {"pl", "Polish"},     {"tr", "Turkish"},
+        {"cs", "Czech"},         {"hu", "Hungarian"},  {"ro", "Romanian"},   {"bg", "Bulgarian"},
+        {"hr", "Croatian"},      {"sk", "Slovak"},     {"sl", "Slovenian"},  {"et", "Estonian"},
+        {"lv", "Latvian"},       {"lt", "Lithuanian"}, {"uk", "Ukrainian"},  {"el", "Greek"},
+        {"he", "Hebrew"},        {"th", "Thai"},       {"vi", "Vietnamese"}, {"id", "Indonesian"},
+        {"ms", "Malay"},         {"tl", "Filipino"},   {"fa", "Persian"},    {"bn", "Bengali"},
+        {"ur", "Urdu"},          {"ta", "Tamil"},      {"te", "Telugu"},     {"ml", "Malayalam"},
+        {"kn", "Kannada"},       {"gu", "Gujarati"},   {"pa", "Punjabi"},    {"mr", "Marathi"},
+        {"ne", "Nepali"},        {"si", "Sinhala"},    {"my", "Myanmar"},    {"km", "Khmer"},
+        {"lo", "Lao"},           {"ka", "Georgian"},   {"am", "Amharic"},    {"sw", "Swahili"},
+        {"yo", "Yoruba"},        {"zu", "Zulu"},       {"af", "Afrikaans"},  {"sq", "Albanian"},
+        {"az", "Azerbaijani"},   {"be", "Belarusian"}, {"bs", "Bosnian"},    {"eu", "Basque"},
+        {"gl", "Galician"},      {"is", "Icelandic"},  {"ga", "Irish"},      {"mk", "Macedonian"},
+        {"mt", "Maltese"},       {"cy", "Welsh"},      {"hy", "Armenian"},   {"lb", "Luxembourgish"},
         {"fo", "Faroese"},       {"br", "Breton"},
     };
     return table;
@@ -114,14 +114,13 @@ DictationLanguageSources currentSources()
 QString languageOfLayout(const QString &layout)
 {
     static const QHash<QString, QString> map = {
-        {"us", "en"}, {"gb", "en"}, {"au", "en"}, {"ca", "fr"}, {"at", "de"}, {"ch", "de"},
-        {"be", "fr"}, {"br", "pt"}, {"latam", "es"}, {"jp", "ja"}, {"kr", "ko"}, {"cn", "zh"},
-        {"tw", "zh"}, {"ara", "ar"}, {"in", "hi"}, {"se", "sv"}, {"dk", "da"}, {"cz", "cs"},
-        {"si", "sl"}, {"ee", "et"}, {"ua", "uk"}, {"gr", "el"}, {"il", "he"}, {"vn", "vi"},
-        {"ir", "fa"}, {"pk", "ur"}, {"bd", "bn"}, {"np", "ne"}, {"lk", "si"}, {"mm", "my"},
-        {"kh", "km"}, {"la", "lo"}, {"ge", "ka"}, {"et", "am"}, {"al", "sq"}, {"by", "be"},
-        {"ba", "bs"}, {"ie", "ga"}, {"ph", "tl"}, {"my", "ms"}, {"za", "en"}, {"nz", "en"},
-        {"rs", "sr"}, {"me", "sr"}, {"ke", "sw"}, {"ng", "en"}, {"fo", "fo"},
+        {"us", "en"}, {"gb", "en"},    {"au", "en"}, {"ca", "fr"}, {"at", "de"}, {"ch", "de"}, {"be", "fr"},
+        {"br", "pt"}, {"latam", "es"}, {"jp", "ja"}, {"kr", "ko"}, {"cn", "zh"}, {"tw", "zh"}, {"ara", "ar"},
+        {"in", "hi"}, {"se", "sv"},    {"dk", "da"}, {"cz", "cs"}, {"si", "sl"}, {"ee", "et"}, {"ua", "uk"},
+        {"gr", "el"}, {"il", "he"},    {"vn", "vi"}, {"ir", "fa"}, {"pk", "ur"}, {"bd", "bn"}, {"np", "ne"},
+        {"lk", "si"}, {"mm", "my"},    {"kh", "km"}, {"la", "lo"}, {"ge", "ka"}, {"et", "am"}, {"al", "sq"},
+        {"by", "be"}, {"ba", "bs"},    {"ie", "ga"}, {"ph", "tl"}, {"my", "ms"}, {"za", "en"}, {"nz", "en"},
+        {"rs", "sr"}, {"me", "sr"},    {"ke", "sw"}, {"ng", "en"}, {"fo", "fo"},
     };
     const QString key = layout.trimmed().toLower();
     return map.value(key, key);

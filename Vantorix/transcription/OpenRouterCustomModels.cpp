@@ -28,12 +28,14 @@ Entry Entry::fromJson(const QJsonObject &o)
 
 const QRegularExpression &idPattern()
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*/[A-Za-z0-9][A-Za-z0-9._:/-]*$"));
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]*/[A-Za-z0-9][A-Za-z0-9._:/-]*$"));
     return re;
 }
 
-bool isValidID(const QString &id) { return idPattern().match(id).hasMatch(); }
+bool isValidID(const QString &id)
+{
+    return idPattern().match(id).hasMatch();
+}
 
 QList<Entry> load(UserDefaults &defaults)
 {
@@ -99,8 +101,8 @@ QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, QString t
     if (!isValidID(id))
         throw Failure(QStringLiteral("Enter the OpenRouter model ID, for example qwen/qwen3-asr-1.7b."));
 
-    QNetworkRequest request(OpenRouterTranscription::endpoint(
-        QStringLiteral("/api/v1/models"), QStringLiteral("output_modalities=transcription")));
+    QNetworkRequest request(OpenRouterTranscription::endpoint(QStringLiteral("/api/v1/models"),
+                                                              QStringLiteral("output_modalities=transcription")));
     request.setTransferTimeout(20000);
     refuseRedirects(request);
     QNetworkReply *sent = nam.get(request);

@@ -29,7 +29,10 @@ OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(QNetworkAccessMan
                                                 this, [this](const Notification &) { Q_EMIT changed(); });
 }
 
-bool OpenRouterSettingsSectionModel::enabled() const { return UserDefaults::standard().boolValue(kEnabled); }
+bool OpenRouterSettingsSectionModel::enabled() const
+{
+    return UserDefaults::standard().boolValue(kEnabled);
+}
 
 void OpenRouterSettingsSectionModel::setEnabled(bool on)
 {
@@ -72,7 +75,8 @@ void OpenRouterSettingsSectionModel::setTakeActive(bool active)
 
 QString OpenRouterSettingsSectionModel::keyPlaceholder() const
 {
-    return m_hasKey ? QStringLiteral("Key saved in Keychain. Enter a replacement") : QStringLiteral("OpenRouter API key");
+    return m_hasKey ? QStringLiteral("Key saved in Keychain. Enter a replacement")
+                    : QStringLiteral("OpenRouter API key");
 }
 
 QString OpenRouterSettingsSectionModel::saveTitle() const
@@ -80,8 +84,14 @@ QString OpenRouterSettingsSectionModel::saveTitle() const
     return m_busy ? QStringLiteral("Checking…") : QStringLiteral("Save & Enable");
 }
 
-bool OpenRouterSettingsSectionModel::canSave() const { return !m_busy && !m_key.trimmed().isEmpty(); }
-bool OpenRouterSettingsSectionModel::canUseSavedKey() const { return m_hasKey && !m_busy; }
+bool OpenRouterSettingsSectionModel::canSave() const
+{
+    return !m_busy && !m_key.trimmed().isEmpty();
+}
+bool OpenRouterSettingsSectionModel::canUseSavedKey() const
+{
+    return m_hasKey && !m_busy;
+}
 
 void OpenRouterSettingsSectionModel::refreshHasKey()
 {
@@ -170,7 +180,7 @@ void OpenRouterSettingsSectionModel::removeKey()
     }
     m_hasKey = false;
     m_message = QStringLiteral("Key removed. Dictation uses Vantorix.");
-    Q_EMIT changed();   // the switch is off: deleteKey() cleared it
+    Q_EMIT changed(); // the switch is off: deleteKey() cleared it
 }
 
 void OpenRouterSettingsSectionModel::directToggleChanged(bool on)
@@ -217,9 +227,11 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
 
-    auto *explanation = new QLabel(QStringLiteral("Use your own key for MAI and GPT dictation directly from this Mac. Add "
-                                                  "other OpenRouter transcription models below. These models run in "
-                                                  "the cloud. Voice chat uses Vantorix."), card);
+    auto *explanation = new QLabel(
+        QStringLiteral("Use your own key for MAI and GPT dictation directly from this Mac. Add "
+                       "other OpenRouter transcription models below. These models run in "
+                       "the cloud. Voice chat uses Vantorix."),
+        card);
     explanation->setWordWrap(true);
     explanation->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(explanation);
@@ -255,7 +267,8 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     column->addLayout(header);
     column->addLayout(m_rows);
     auto *note = new QLabel(QStringLiteral("Only models that support transcription can be added. Temporary busy "
-                                           "responses are retried up to twice."), card);
+                                           "responses are retried up to twice."),
+                            card);
     note->setWordWrap(true);
     note->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(note);
@@ -310,14 +323,16 @@ void OpenRouterSettingsSectionWidget::refresh()
         row->addStretch();
         auto *remove = new QPushButton(QStringLiteral("Remove"), this);
         remove->setAccessibleName(QStringLiteral("Remove ") + entry.name);
-        connect(remove, &QPushButton::clicked, m_model, [model = m_model, id = entry.id] { model->removeCustomModel(id); });
+        connect(remove, &QPushButton::clicked, m_model,
+                [model = m_model, id = entry.id] { model->removeCustomModel(id); });
         row->addWidget(remove);
         m_rows->addLayout(row);
     }
 
     if (m_model->addingModel() && !m_sheet) {
         m_sheet = AddOpenRouterModelWidget::present(
-            m_model->network(), [model = m_model](const OpenRouterCustomModels::Entry &e) { model->selectAddedModel(e); });
+            m_model->network(),
+            [model = m_model](const OpenRouterCustomModels::Entry &e) { model->selectAddedModel(e); });
         connect(m_sheet, &QObject::destroyed, this, [this] {
             m_sheet = nullptr;
             m_model->setAddingModel(false);

@@ -27,10 +27,16 @@ namespace {
 const QString kService = QString::fromLatin1(keychainService);
 const QString kAccount = QString::fromLatin1(keychainAccount);
 
-bool hasLineBreak(const QString &s) { return s.contains('\n') || s.contains('\r'); }
+bool hasLineBreak(const QString &s)
+{
+    return s.contains('\n') || s.contains('\r');
+}
 } // namespace
 
-QString defaultOrigin() { return QStringLiteral("https://openrouter.ai"); }
+QString defaultOrigin()
+{
+    return QStringLiteral("https://openrouter.ai");
+}
 
 QString origin()
 {
@@ -54,9 +60,8 @@ QUrl endpoint(const QString &path, const QString &query)
 
 const QStringList &knownModelIDs()
 {
-    static const QStringList ids = {
-        "microsoft/mai-transcribe-2", "openai/gpt-transcribe", "openai/gpt-4o-mini-transcribe",
-        "openai/gpt-4o-transcribe"};
+    static const QStringList ids = {"microsoft/mai-transcribe-2", "openai/gpt-transcribe",
+                                    "openai/gpt-4o-mini-transcribe", "openai/gpt-4o-transcribe"};
     return ids;
 }
 
@@ -83,7 +88,7 @@ std::optional<QString> loadKey()
     if (r.status != SecretStore::Status::Ok || r.value.isEmpty())
         return std::nullopt;
     const QString text = QString::fromUtf8(r.value);
-    if (text.toUtf8() != r.value)   // not valid UTF-8
+    if (text.toUtf8() != r.value) // not valid UTF-8
         return std::nullopt;
     return text;
 }
@@ -98,16 +103,15 @@ void saveKey(const QString &key)
     if (status == SecretStore::Status::NotFound)
         status = store.add(kService, kAccount, trimmed.toUtf8());
     if (status != SecretStore::Status::Ok)
-        throw Failure(QStringLiteral("Could not save the key in Keychain (%1).")
-                          .arg(SecretStore::statusCode(status)));
+        throw Failure(QStringLiteral("Could not save the key in Keychain (%1).").arg(SecretStore::statusCode(status)));
 }
 
 void deleteKey()
 {
     const SecretStore::Status status = SecretStore::shared().remove(kService, kAccount);
     if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
-        throw Failure(QStringLiteral("Could not remove the key from Keychain (%1).")
-                          .arg(SecretStore::statusCode(status)));
+        throw Failure(
+            QStringLiteral("Could not remove the key from Keychain (%1).").arg(SecretStore::statusCode(status)));
     UserDefaults::standard().setBool(QString::fromLatin1(directEnabledKey), false);
 }
 
@@ -131,8 +135,7 @@ QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key)
         throw Failure(QStringLiteral("OpenRouter could not validate this key. Check the key and try again."));
 }
 
-Request makeRequest(const QByteArray &audio, const QString &model, const QString &language,
-                    const QString &apiKey)
+Request makeRequest(const QByteArray &audio, const QString &model, const QString &language, const QString &apiKey)
 {
     if (audio.isEmpty())
         throw Failure(QStringLiteral("No audio was recorded."));
@@ -141,8 +144,7 @@ Request makeRequest(const QByteArray &audio, const QString &model, const QString
     if (!knownModelIDs().contains(model) && !OpenRouterCustomModels::contains(model))
         throw Failure(QStringLiteral("Add this transcription model in OpenRouter settings first."));
 
-    const QString boundary =
-        QStringLiteral("Vantorix-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString boundary = QStringLiteral("Vantorix-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QByteArray b = boundary.toUtf8();
     QByteArray body;
     auto field = [&](const char *name, const QString &value) {
@@ -211,8 +213,8 @@ static std::optional<QDateTime> parseHttpDate(const QString &text)
     return t;
 }
 
-std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter,
-                                 int attempt, const QDateTime &now)
+std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter, int attempt,
+                                 const QDateTime &now)
 {
     if (attempt > 1)
         return std::nullopt;
@@ -251,8 +253,7 @@ void Cancellation::track(QNetworkReply *reply)
         reply->abort();
 }
 
-QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
-                                std::function<void(int attempt)> onRetry,
+QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request, std::function<void(int attempt)> onRetry,
                                 std::shared_ptr<Cancellation> cancellation)
 {
     const auto cancelled = [&cancellation] { return cancellation && cancellation->isCancelled(); };

@@ -10,8 +10,14 @@
 #define VANTORIX_HOSTED_WEB_ORIGIN "https://vantorix.app"
 #endif
 
-QString hostedAPIHost() { return QUrl(hostedAPIOrigin()).host(); }
-QString hostedWebOrigin() { return QStringLiteral(VANTORIX_HOSTED_WEB_ORIGIN); }
+QString hostedAPIHost()
+{
+    return QUrl(hostedAPIOrigin()).host();
+}
+QString hostedWebOrigin()
+{
+    return QStringLiteral(VANTORIX_HOSTED_WEB_ORIGIN);
+}
 
 static QString dropOneTrailingSlash(QString s)
 {
@@ -22,7 +28,8 @@ static QString dropOneTrailingSlash(QString s)
 
 QString localSocketURL(const QString &path)
 {
-    QString base = UserDefaults::standard().string(QStringLiteral("localNodeURL"))
+    QString base = UserDefaults::standard()
+                       .string(QStringLiteral("localNodeURL"))
                        .value_or(QStringLiteral("http://localhost:1001"));
     base = dropOneTrailingSlash(base);
     if (base.startsWith(QLatin1String("http")))

@@ -27,7 +27,7 @@ TranscriptionModel TranscriptionModel::fromJson(const QJsonObject &object)
 
 QJsonObject TranscriptionModel::toJson() const
 {
-    QJsonObject o{{"code", code},     {"name", name}, {"description", description},
+    QJsonObject o{{"code", code},         {"name", name}, {"description", description},
                   {"featured", featured}, {"live", live}, {"default", isDefault}};
     json::putOptional(o, "tier", tier);
     json::putOptional(o, "icon", icon);

@@ -47,9 +47,9 @@ QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionM
 TranscriptionModelCatalog::TranscriptionModelCatalog(QNetworkAccessManager *nam, QObject *parent)
     : QObject(parent), m_nam(nam ? nam : newNetworkAccessManager(this))
 {
-    NotificationCenter::defaultCenter().observe(
-        QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
-        [this](const Notification &) { revalidateSelectedModelOnMain(); });
+    NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
+                                                this,
+                                                [this](const Notification &) { revalidateSelectedModelOnMain(); });
 }
 
 void TranscriptionModelCatalog::setAvailableModels(const QList<TranscriptionModel> &models)
@@ -97,8 +97,7 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
     });
 }
 
-void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, const QString &transportError,
-                                                     int attempt)
+void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, const QString &transportError, int attempt)
 {
     auto retry = [this, attempt] {
         if (attempt >= 2) {
@@ -155,7 +154,8 @@ void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel
     for (const auto &m : models)
         codes.append(m.code);
     verboseLog(QStringLiteral("[ContentViewModel] Loaded %1 models from server: %2")
-                   .arg(models.size()).arg(codes.join(QStringLiteral(", "))));
+                   .arg(models.size())
+                   .arg(codes.join(QStringLiteral(", "))));
     for (const auto &m : m_models)
         if (m.code == m_selected)
             return;
@@ -196,10 +196,13 @@ void TranscriptionModelCatalog::refreshCustomTranscriptionModels()
 void TranscriptionModelCatalog::revalidateSelectedModelOnMain()
 {
     QPointer<TranscriptionModelCatalog> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (self)
-            self->refreshCustomTranscriptionModels();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->refreshCustomTranscriptionModels();
+        },
+        Qt::QueuedConnection);
 }
 
 void TranscriptionModelCatalog::resetSelectedModel()

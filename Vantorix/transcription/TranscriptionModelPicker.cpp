@@ -23,7 +23,10 @@
 
 namespace pickergeometry {
 
-double trackLength(double width) { return std::max(1.0, width - 2 * kInset); }
+double trackLength(double width)
+{
+    return std::max(1.0, width - 2 * kInset);
+}
 
 double stopX(int index, int count, double width)
 {
@@ -37,14 +40,13 @@ int indexForPosition(double x, double width, int count)
     if (count < 1)
         return -1;
     const double p = (x - kInset) / trackLength(width);
-    const int i = int(std::lround(p * (count - 1)));   // halves away from zero
+    const int i = int(std::lround(p * (count - 1))); // halves away from zero
     return std::clamp(i, 0, count - 1);
 }
 
 } // namespace pickergeometry
 
-TranscriptionModelPickerModel::TranscriptionModelPickerModel(QObject *parent)
-    : QObject(parent), m_stops(defaultStops())
+TranscriptionModelPickerModel::TranscriptionModelPickerModel(QObject *parent) : QObject(parent), m_stops(defaultStops())
 {
     // The menu lists the saved custom models, so every save of that list redraws it.
     NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
@@ -224,7 +226,10 @@ void TranscriptionModelPickerWidget::presentAddSheet()
     });
 }
 
-QSize TranscriptionModelPickerWidget::sizeHint() const { return {360, 110}; }
+QSize TranscriptionModelPickerWidget::sizeHint() const
+{
+    return {360, 110};
+}
 
 void TranscriptionModelPickerWidget::rebuildMenu()
 {

@@ -27,9 +27,18 @@ const QString kConnectedToWebapp = QStringLiteral("is_connected_to_webapp");
 const QString kConnectedUserEmail = QStringLiteral("connected_user_email");
 const QString kUseLocalServer = QStringLiteral("useLocalServer");
 
-void wsLog(const QString &message) { verboseLog(QStringLiteral("[WebSocketService] ") + message); }
-QString yesNo(bool b) { return b ? QStringLiteral("yes") : QStringLiteral("no"); }
-bool useLocalServer() { return UserDefaults::standard().boolValue(kUseLocalServer); }
+void wsLog(const QString &message)
+{
+    verboseLog(QStringLiteral("[WebSocketService] ") + message);
+}
+QString yesNo(bool b)
+{
+    return b ? QStringLiteral("yes") : QStringLiteral("no");
+}
+bool useLocalServer()
+{
+    return UserDefaults::standard().boolValue(kUseLocalServer);
+}
 
 // Bytes one client frame of this payload takes on the wire (header, mask, payload).
 qint64 wireSize(qint64 payload)
@@ -42,7 +51,10 @@ qint64 wireSize(qint64 payload)
     return header + payload;
 }
 
-bool isAuthCloseCode(int code) { return code == 1008 || (code >= 4000 && code <= 4999); }
+bool isAuthCloseCode(int code)
+{
+    return code == 1008 || (code >= 4000 && code <= 4999);
+}
 
 } // namespace
 
@@ -127,8 +139,8 @@ WebSocketService &WebSocketService::shared()
 bool WebSocketService::isAuthError(const QString &text)
 {
     const QString lower = text.toLower();
-    for (const char *phrase : {"authentication required", "missing bearer token",
-                               "missing authentication token", "invalid token", "token expired"})
+    for (const char *phrase : {"authentication required", "missing bearer token", "missing authentication token",
+                               "invalid token", "token expired"})
         if (lower.contains(QLatin1String(phrase)))
             return true;
     return false;
@@ -168,7 +180,7 @@ void WebSocketService::setConnected(bool connected)
 void WebSocketService::connect()
 {
     if (m_socket)
-        return;   // open or opening
+        return; // open or opening
     m_intentionalDisconnect = false;
 
     const auto token = SessionCredentialStore::loadAccessToken();
@@ -179,7 +191,8 @@ void WebSocketService::connect()
             // waiting longer each time, and say so once it is clearly not coming back.
             const qint64 delay = qint64(3000) << m_missingTokenRetries;
             ++m_missingTokenRetries;
-            wsLog(QStringLiteral("Connection markers present but token unavailable — scheduling retry (not invalidating session)"));
+            wsLog(QStringLiteral(
+                "Connection markers present but token unavailable — scheduling retry (not invalidating session)"));
             cancelTimer(m_reconnectTimer);
             m_reconnectTimer = Scheduler::shared().schedule(delay, this, [this] {
                 m_reconnectTimer = 0;
@@ -188,7 +201,8 @@ void WebSocketService::connect()
             return;
         }
         if (m_missingTokenRetries > 0)
-            wsLog(QStringLiteral("Access token still unavailable after %1 retries — giving up").arg(m_missingTokenRetries));
+            wsLog(QStringLiteral("Access token still unavailable after %1 retries — giving up")
+                      .arg(m_missingTokenRetries));
         m_missingTokenRetries = 0;
         setConnected(false);
         m_isServerReady = false;
@@ -216,7 +230,8 @@ void WebSocketService::connect()
     m_socket = socket;
     QObject::connect(socket, &QWebSocket::connected, this, [this, socket] { onSocketConnected(socket); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [this, socket] { onSocketClosed(socket); });
-    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this, socket] { onSocketError(socket); });
+    QObject::connect(socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
+                     [this, socket] { onSocketError(socket); });
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &m) {
         if (socket == m_socket)
             handleMessage(m);
@@ -225,7 +240,7 @@ void WebSocketService::connect()
         if (socket != m_socket)
             return;
         const QString text = QString::fromUtf8(b);
-        if (text.toUtf8() == b)   // valid UTF-8 only
+        if (text.toUtf8() == b) // valid UTF-8 only
             handleMessage(text);
     });
     QObject::connect(socket, &QWebSocket::pong, this, [this, socket](quint64, const QByteArray &) {
@@ -233,7 +248,7 @@ void WebSocketService::connect()
             return;
         m_pingOutstanding = false;
         m_missedPongCount = 0;
-        m_refreshedSinceReady = false;   // the session is being accepted
+        m_refreshedSinceReady = false; // the session is being accepted
     });
     QObject::connect(socket, &QWebSocket::bytesWritten, this, [this, socket](qint64 n) { onBytesWritten(socket, n); });
     socket->open(request);
@@ -293,7 +308,7 @@ void WebSocketService::onSocketClosed(QWebSocket *socket)
         // The service accepts the upgrade and then refuses the token with a
         // policy close: this is an authentication error, not a network loss.
         const bool intentional = m_intentionalDisconnect;
-        m_intentionalDisconnect = true;   // no back-off reconnect; the refresh decides
+        m_intentionalDisconnect = true; // no back-off reconnect; the refresh decides
         handleDisconnect();
         m_intentionalDisconnect = intentional;
         refreshAfterAuthError(reason.isEmpty() ? QStringLiteral("authentication required") : reason);
@@ -358,7 +373,8 @@ void WebSocketService::handleDisconnect()
     m_isStreamingEnabled = false;
     if (wasRecording) {
         m_hadDisconnectDuringRecording = true;
-        wsLog(QStringLiteral("Connection lost mid-recording — disk file remains intact; HTTP fallback will run on stop"));
+        wsLog(
+            QStringLiteral("Connection lost mid-recording — disk file remains intact; HTTP fallback will run on stop"));
     }
     tearDownSocket(false);
     setConnected(false);
@@ -372,14 +388,18 @@ void WebSocketService::handleDisconnect()
     if (useLocalServer()) {
         ++m_localReconnectAttempts;
         if (m_localReconnectAttempts > maxLocalReconnectAttempts) {
-            wsLog(QStringLiteral("Local server unreachable after %1 attempts, giving up").arg(m_localReconnectAttempts));
+            wsLog(
+                QStringLiteral("Local server unreachable after %1 attempts, giving up").arg(m_localReconnectAttempts));
             m_localReconnectAttempts = 0;
             if (onError)
-                onError(QStringLiteral("Local server not running. Start the server or switch to Cloud mode."), std::nullopt);
+                onError(QStringLiteral("Local server not running. Start the server or switch to Cloud mode."),
+                        std::nullopt);
             return;
         }
         wsLog(QStringLiteral("Local reconnect attempt %1/%2 in %3 seconds")
-                  .arg(m_localReconnectAttempts).arg(maxLocalReconnectAttempts).arg(double(delay) / 1000.0, 0, 'f', 1));
+                  .arg(m_localReconnectAttempts)
+                  .arg(maxLocalReconnectAttempts)
+                  .arg(double(delay) / 1000.0, 0, 'f', 1));
     } else {
         wsLog(QStringLiteral("Scheduling reconnect in %1 seconds").arg(double(delay) / 1000.0, 0, 'f', 1));
     }
@@ -494,7 +514,8 @@ void WebSocketService::onPrepareForSleep(bool sleeping)
 
 void WebSocketService::setupSystemObservers()
 {
-    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+    QDBusConnection::systemBus().connect(QStringLiteral("org.freedesktop.login1"),
+                                         QStringLiteral("/org/freedesktop/login1"),
                                          QStringLiteral("org.freedesktop.login1.Manager"),
                                          QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
     if (!QNetworkInformation::instance()
@@ -516,7 +537,7 @@ void WebSocketService::setupSystemObservers()
 void WebSocketService::refreshAfterAuthError(const QString &message)
 {
     if (m_authRefreshInFlight)
-        return;   // one refresh answers every error that arrives meanwhile
+        return; // one refresh answers every error that arrives meanwhile
     if (m_refreshedSinceReady) {
         // A fresh token was refused again: refreshing and reconnecting once more
         // would loop without end, so the session ends here.
@@ -618,11 +639,12 @@ void WebSocketService::sendAudioBuffer(const float *samples, int frameCount, dou
 {
     const int count = ++m_sendBufferLogCount;
     if (count < 4 || count % 50 == 0) {
-        wsLog(QStringLiteral("sendAudioBuffer #%1: connected=%2, recording=%3, streaming=%4, pending=%5, queuedBytes=%6")
-                  .arg(count)
-                  .arg(m_isConnected ? "Y" : "N", m_isRecording ? "Y" : "N", m_isStreamingEnabled ? "Y" : "N")
-                  .arg(m_pendingAudioSends)
-                  .arg(audioBufferBytes()));
+        wsLog(
+            QStringLiteral("sendAudioBuffer #%1: connected=%2, recording=%3, streaming=%4, pending=%5, queuedBytes=%6")
+                .arg(count)
+                .arg(m_isConnected ? "Y" : "N", m_isRecording ? "Y" : "N", m_isStreamingEnabled ? "Y" : "N")
+                .arg(m_pendingAudioSends)
+                .arg(audioBufferBytes()));
     }
     if (!m_isRecording)
         return;
@@ -651,7 +673,9 @@ void WebSocketService::enqueueAudio(const QByteArray &block)
             m_droppedAudioDuringRecording = true;
     }
     if (dropped > 0)
-        wsLog(QStringLiteral("Audio buffer cap reached — dropped %1 oldest bytes; the local file will be sent over HTTP").arg(dropped));
+        wsLog(
+            QStringLiteral("Audio buffer cap reached — dropped %1 oldest bytes; the local file will be sent over HTTP")
+                .arg(dropped));
 }
 
 qint64 WebSocketService::audioBufferBytes() const
@@ -683,10 +707,13 @@ void WebSocketService::flushAudioBuffer()
     if (QThread::currentThread() != thread()) {
         // The socket lives on the main thread; one posted run drains what is queued.
         if (!m_flushPosted.exchange(true))
-            QMetaObject::invokeMethod(this, [this] {
-                m_flushPosted = false;
-                flushAudioBuffer();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_flushPosted = false;
+                    flushAudioBuffer();
+                },
+                Qt::QueuedConnection);
         return;
     }
     while (m_isStreamingEnabled && m_pendingAudioSends < maxPendingAudioSends) {
@@ -699,10 +726,11 @@ void WebSocketService::flushAudioBuffer()
     }
 }
 
-WebSocketService::StopOutcome WebSocketService::stopRecording(
-    bool chatMode, const std::optional<QString> &requestID, std::optional<qint64> clientTimestamp,
-    std::optional<qint64> recordedDurationMs, std::optional<qint64> responseTimeoutMs,
-    const std::optional<TakeTranslation> &translation)
+WebSocketService::StopOutcome WebSocketService::stopRecording(bool chatMode, const std::optional<QString> &requestID,
+                                                              std::optional<qint64> clientTimestamp,
+                                                              std::optional<qint64> recordedDurationMs,
+                                                              std::optional<qint64> responseTimeoutMs,
+                                                              const std::optional<TakeTranslation> &translation)
 {
     if (!m_isRecording) {
         wsLog(QStringLiteral("stopRecording called but not recording — ignoring"));
@@ -716,8 +744,9 @@ WebSocketService::StopOutcome WebSocketService::stopRecording(
         // The service never took the take, or its copy has holes. A stop would
         // make it answer with an empty or partial text; the take file is whole,
         // so the caller sends that over HTTP and the socket's take is abandoned.
-        wsLog(QStringLiteral("Take not fully streamed (acknowledged: %1, lost: %2, dropped: %3) — sending it over HTTP")
-                  .arg(yesNo(wasStreaming), yesNo(m_hadDisconnectDuringRecording), yesNo(m_droppedAudioDuringRecording)));
+        wsLog(
+            QStringLiteral("Take not fully streamed (acknowledged: %1, lost: %2, dropped: %3) — sending it over HTTP")
+                .arg(yesNo(wasStreaming), yesNo(m_hadDisconnectDuringRecording), yesNo(m_droppedAudioDuringRecording)));
         clearAudioBuffer();
         m_discardResponsesUntilNextStart = true;
         sendText(QJsonObject{{"type", "cancel"}, {"reason", "disconnect_http_fallback"}});
@@ -763,17 +792,21 @@ void WebSocketService::handleMessage(const QString &text)
         return;
     QPointer<WebSocketService> self(this);
     const QJsonObject message = doc.object();
-    QMetaObject::invokeMethod(this, [self, message] {
-        if (self)
-            self->dispatchMessage(message);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, message] {
+            if (self)
+                self->dispatchMessage(message);
+        },
+        Qt::QueuedConnection);
 }
 
 void WebSocketService::dispatchMessage(const QJsonObject &message)
 {
     const QString type = message.value(QStringLiteral("type")).toString();
     const QJsonValue textValue = message.value(QStringLiteral("text"));
-    const std::optional<QString> text = textValue.isString() ? std::optional<QString>(textValue.toString()) : std::nullopt;
+    const std::optional<QString> text = textValue.isString() ? std::optional<QString>(textValue.toString())
+                                                             : std::nullopt;
     const QVariantMap payload = webSocketEventData(message);
 
     static const QStringList staleTypes = {"transcription", "chat_response", "partial", "error", "recording_canceled"};

@@ -3,6 +3,5 @@
 
 #include "devservice/DevService.h"
 
-DEVSERVICE_EXTENSION(openrouter, [](devservice::DevService &service) {
-    devservice::OpenRouterStandIn::install(service);
-});
+DEVSERVICE_EXTENSION(openrouter,
+                     [](devservice::DevService &service) { devservice::OpenRouterStandIn::install(service); });

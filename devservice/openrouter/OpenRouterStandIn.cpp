@@ -28,8 +28,7 @@ QHttpServerResponse errorResponse(int status, const QString &message)
 
 } // namespace
 
-OpenRouterStandIn::OpenRouterStandIn(QObject *parent)
-    : QObject(parent), m_server(std::make_unique<QHttpServer>())
+OpenRouterStandIn::OpenRouterStandIn(QObject *parent) : QObject(parent), m_server(std::make_unique<QHttpServer>())
 {
     transcriptionModels = QJsonArray{
         QJsonObject{{"id", "microsoft/mai-transcribe-2"}, {"name", "Microsoft: MAI Transcribe 2"}},
@@ -76,24 +75,26 @@ OpenRouterStandIn::OpenRouterStandIn(QObject *parent)
     });
     m_server->route("/api/v1/audio/transcriptions", QHttpServerRequest::Method::Post,
                     [this, record, keyOf](const QHttpServerRequest &r) {
-        const Request rec = record(r);
-        if (!validKeys.contains(keyOf(rec.authorization)))
-            return errorResponse(401, QStringLiteral("No auth credentials found"));
-        if (rec.file.isEmpty() || rec.fields.value(QStringLiteral("model")).isEmpty())
-            return errorResponse(400, QStringLiteral("model and file are required"));
-        if (!m_script.isEmpty()) {
-            const ScriptedReply s = m_script.takeFirst();
-            QByteArray body = s.body;
-            if (body.isEmpty())
-                body = s.status == 200 ? QJsonDocument(QJsonObject{{"text", defaultText}}).toJson(QJsonDocument::Compact)
-                                       : QByteArray(R"({"error":{"message":"busy"}})");
-            QHttpServerResponse response("application/json", body, QHttpServerResponder::StatusCode(s.status));
-            if (!s.retryAfter.isEmpty())
-                response.addHeader("Retry-After", s.retryAfter);
-            return response;
-        }
-        return jsonResponse(QJsonObject{{"text", defaultText}}, 200);
-    });
+                        const Request rec = record(r);
+                        if (!validKeys.contains(keyOf(rec.authorization)))
+                            return errorResponse(401, QStringLiteral("No auth credentials found"));
+                        if (rec.file.isEmpty() || rec.fields.value(QStringLiteral("model")).isEmpty())
+                            return errorResponse(400, QStringLiteral("model and file are required"));
+                        if (!m_script.isEmpty()) {
+                            const ScriptedReply s = m_script.takeFirst();
+                            QByteArray body = s.body;
+                            if (body.isEmpty())
+                                body = s.status == 200
+                                    ? QJsonDocument(QJsonObject{{"text", defaultText}}).toJson(QJsonDocument::Compact)
+                                    : QByteArray(R"({"error":{"message":"busy"}})");
+                            QHttpServerResponse response("application/json", body,
+                                                         QHttpServerResponder::StatusCode(s.status));
+                            if (!s.retryAfter.isEmpty())
+                                response.addHeader("Retry-After", s.retryAfter);
+                            return response;
+                        }
+                        return jsonResponse(QJsonObject{{"text", defaultText}}, 200);
+                    });
 }
 
 OpenRouterStandIn::~OpenRouterStandIn() = default;

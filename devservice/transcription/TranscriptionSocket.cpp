@@ -41,8 +41,9 @@ TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
         while (http.hasPendingWebSocketConnections())
             accept(http.nextPendingWebSocketConnection().release());
     });
-    service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None,
-                     [this](Call &) { return Reply::json(QJsonObject{{"transcription", models}}); });
+    service.addRoute(QStringLiteral("GET"), QStringLiteral("/vantorix/models"), DevService::Auth::None, [this](Call &) {
+        return Reply::json(QJsonObject{{"transcription", models}});
+    });
     if (service.options().testControl) {
         service.addRoute(QStringLiteral("POST"), QStringLiteral("/__control/socket"), DevService::Auth::None,
                          [this](Call &call) {
@@ -118,9 +119,9 @@ QJsonArray TranscriptionSocketServer::defaultModels()
 {
     auto model = [](const char *code, const char *name, const char *shortName, const char *stop, int order,
                     bool isDefault) {
-        return QJsonObject{{"code", code},       {"name", name},   {"description", ""},
-                           {"displayName", shortName}, {"stop", stop}, {"stopOrder", order},
-                           {"live", true},       {"featured", false}, {"default", isDefault}};
+        return QJsonObject{{"code", code},        {"name", name},       {"description", ""}, {"displayName", shortName},
+                           {"stop", stop},        {"stopOrder", order}, {"live", true},      {"featured", false},
+                           {"default", isDefault}};
     };
     return QJsonArray{
         model("groq-whisper-v3-turbo", "Whisper Large v3 Turbo", "Groq", "Groq", 1, false),
@@ -353,7 +354,7 @@ quint16 TranscriptionSocketServer::silentEndpointPort()
                 connect(peer, &QObject::destroyed, peer, [request] { delete request; });
                 connect(peer, &QTcpSocket::readyRead, peer, [peer, request] {
                     if (request->endsWith("\r\n\r\n")) {
-                        peer->readAll();   // frames after the handshake: never answered
+                        peer->readAll(); // frames after the handshake: never answered
                         return;
                     }
                     request->append(peer->readAll());
@@ -363,10 +364,12 @@ quint16 TranscriptionSocketServer::silentEndpointPort()
                     for (const QByteArray &line : request->split('\n'))
                         if (line.toLower().startsWith("sec-websocket-key:"))
                             key = line.mid(18).trimmed();
-                    const QByteArray accept = QCryptographicHash::hash(
-                        key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+                    const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                                       QCryptographicHash::Sha1)
+                                                  .toBase64();
                     peer->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                                "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                                "Connection: Upgrade\r\nSec-WebSocket-Accept: "
+                                + accept + "\r\n\r\n");
                     *request = "\r\n\r\n";
                 });
             }

@@ -50,7 +50,7 @@ private Q_SLOTS:
         rule.times = 2;
         service->state().addFailure(rule);
 
-        QCOMPARE(http.call("GET", api("/vantorix/lists"), session.token).status, 200);   // node route untouched
+        QCOMPARE(http.call("GET", api("/vantorix/lists"), session.token).status, 200); // node route untouched
         for (int i = 0; i < 2; ++i) {
             const HttpResult r = http.call("GET", web("/api/vantorix/lists"), session.token);
             QCOMPARE(r.status, 503);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         FailureRule rule;
         rule.path = "/vantorix/contexts";
         rule.action = FailureAction(action);
-        rule.times = -1;   // the network stack re-sends a GET once when the connection drops
+        rule.times = -1; // the network stack re-sends a GET once when the connection drops
         service->state().addFailure(rule);
         const HttpResult r = http.send("GET", api("/vantorix/contexts"), {},
                                        {{"Authorization", "Bearer " + session.token.toUtf8()}}, 300);
@@ -119,7 +119,9 @@ private Q_SLOTS:
     {
         // A late real answer: the route's own body arrives after the delay.
         QCOMPARE(http.call("POST", api("/__control/failure"), {},
-                           {{"path", "/vantorix/plans"}, {"action", "delay"}, {"delay_ms", 400}}).status, 200);
+                           {{"path", "/vantorix/plans"}, {"action", "delay"}, {"delay_ms", 400}})
+                     .status,
+                 200);
         QElapsedTimer clock;
         clock.start();
         const HttpResult late = http.call("GET", api("/vantorix/plans"), session.token);
@@ -129,8 +131,13 @@ private Q_SLOTS:
 
         // A cut answer: status and headers, half the body, then the connection closes.
         QCOMPARE(http.call("POST", api("/__control/failure"), {},
-                           {{"path", "/vantorix/plans"}, {"action", "cut"}, {"status", 200},
-                            {"body", QJsonObject{{"text", "a rather long transcript"}}}, {"times", -1}}).status, 200);
+                           {{"path", "/vantorix/plans"},
+                            {"action", "cut"},
+                            {"status", 200},
+                            {"body", QJsonObject{{"text", "a rather long transcript"}}},
+                            {"times", -1}})
+                     .status,
+                 200);
         const HttpResult cut = http.call("GET", api("/vantorix/plans"), session.token);
         // Qt reports the closed connection as an error, or (when the close is read
         // with the data) as a finished answer shorter than its Content-Length.
@@ -144,10 +151,11 @@ private Q_SLOTS:
 
     void recordKeepsExactRequests()
     {
-        const QByteArray event = R"({"event":"vantorix.client.http.chat.started","metadata":{"history_length":0},"stage":"request"})";
-        const HttpResult r = http.send("POST", api("/vantorix/telemetry"), event,
-                                       {{"Authorization", "Bearer " + session.token.toUtf8()},
-                                        {"Content-Type", "application/json"}});
+        const QByteArray event =
+            R"({"event":"vantorix.client.http.chat.started","metadata":{"history_length":0},"stage":"request"})";
+        const HttpResult r = http.send(
+            "POST", api("/vantorix/telemetry"), event,
+            {{"Authorization", "Bearer " + session.token.toUtf8()}, {"Content-Type", "application/json"}});
         QCOMPARE(r.status, 200);
         const auto seen = service->state().requestsTo("POST", "/vantorix/telemetry");
         QCOMPARE(seen.size(), 1);
@@ -160,19 +168,19 @@ private Q_SLOTS:
         const QJsonArray listed = http.call("GET", api("/__control/requests"), {}).json().value("requests").toArray();
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.at(0).toObject().value("json").toObject(), QJsonDocument::fromJson(event).object());
-        QCOMPARE(listed.at(0).toObject().value("headers").toObject().value("authorization").toString(), "Bearer " + session.token);
+        QCOMPARE(listed.at(0).toObject().value("headers").toObject().value("authorization").toString(),
+                 "Bearer " + session.token);
     }
 
     void chatWholeAnswer()
     {
         devservice::ChatScript script;
         script.reply = "It is sunny.";
-        script.functionCalls = QJsonArray{QJsonObject{{"name", "get_current_weather"},
-                                                      {"arguments", QJsonObject{{"city", "Oslo"}}},
-                                                      {"status", "completed"}}};
+        script.functionCalls = QJsonArray{QJsonObject{
+            {"name", "get_current_weather"}, {"arguments", QJsonObject{{"city", "Oslo"}}}, {"status", "completed"}}};
         service->state().scriptChat(script);
-        const QJsonObject request{{"message", "weather?"}, {"model", "gpt-5.6-luna"},
-                                  {"enable_functions", true}, {"device_id", "dev-1"}};
+        const QJsonObject request{
+            {"message", "weather?"}, {"model", "gpt-5.6-luna"}, {"enable_functions", true}, {"device_id", "dev-1"}};
         const HttpResult r = http.call("POST", api("/vantorix/chat"), session.token, request);
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json(), (QJsonObject{{"response", "It is sunny."}, {"function_calls", script.functionCalls}}));
@@ -189,12 +197,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("done") << "done"
+        QTest::newRow("done")
+            << "done"
             << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\ndata: {\"done\":true}\n\n");
         QTest::newRow("error") << "error"
-            << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\ndata: {\"error\":\"model overloaded\"}\n\n");
+                               << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\ndata: "
+                                             "{\"error\":\"model overloaded\"}\n\n");
         QTest::newRow("server close") << "close"
-            << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\n");
+                                      << QByteArray("data: {\"delta\":\"Hello \"}\n\ndata: {\"delta\":\"there\"}\n\n");
     }
     void chatStream()
     {
@@ -214,8 +224,11 @@ private Q_SLOTS:
         request.setRawHeader("Accept", "text/event-stream");
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         request.setTransferTimeout(5000);
-        QNetworkReply *reply = nam.post(request, QJsonDocument(QJsonObject{
-            {"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}}).toJson());
+        QNetworkReply *reply = nam.post(
+            request,
+            QJsonDocument(
+                QJsonObject{{"message", "hi"}, {"model", "m"}, {"enable_functions", false}, {"device_id", "dev-1"}})
+                .toJson());
         QByteArray received;
         bool pieceBeforeEnd = false;
         connect(reply, &QNetworkReply::readyRead, this, [&] {
@@ -228,7 +241,7 @@ private Q_SLOTS:
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(reply->header(QNetworkRequest::ContentTypeHeader).toString(), QString("text/event-stream"));
         QCOMPARE(received, expected);
-        QVERIFY(pieceBeforeEnd);   // the pieces arrive as they are written, not all at the end
+        QVERIFY(pieceBeforeEnd); // the pieces arrive as they are written, not all at the end
         reply->deleteLater();
     }
 

@@ -17,15 +17,14 @@ QByteArray HttpResult::header(const QByteArray &name) const
     return {};
 }
 
-HttpResult HttpProbe::send(const QByteArray &method, const QUrl &url, const QByteArray &body,
-                           const Headers &headers, int timeoutMs)
+HttpResult HttpProbe::send(const QByteArray &method, const QUrl &url, const QByteArray &body, const Headers &headers,
+                           int timeoutMs)
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(timeoutMs);
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
-    QNetworkReply *reply = method == "HEAD" ? m_nam.head(request)
-                                            : m_nam.sendCustomRequest(request, method, body);
+    QNetworkReply *reply = method == "HEAD" ? m_nam.head(request) : m_nam.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
         finished.wait(timeoutMs + 2000);
@@ -39,8 +38,7 @@ HttpResult HttpProbe::send(const QByteArray &method, const QUrl &url, const QByt
     return result;
 }
 
-HttpResult HttpProbe::call(const QByteArray &method, const QUrl &url, const QString &token,
-                           const QJsonObject &body)
+HttpResult HttpProbe::call(const QByteArray &method, const QUrl &url, const QString &token, const QJsonObject &body)
 {
     Headers headers;
     if (!token.isEmpty())

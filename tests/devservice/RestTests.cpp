@@ -40,11 +40,29 @@ QByteArray tinyWav()
 {
     const quint32 bytes = 16000;
     QByteArray wav;
-    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    wav += "RIFF"; u32(36 + bytes); wav += "WAVE";
-    wav += "fmt "; u32(16); u16(1); u16(1); u32(16000); u32(32000); u16(2); u16(16);
-    wav += "data"; u32(bytes);
+    auto u32 = [&](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        wav.append(b, 4);
+    };
+    auto u16 = [&](quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        wav.append(b, 2);
+    };
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVE";
+    wav += "fmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(16000);
+    u32(32000);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(bytes);
     wav.append(QByteArray(bytes, '\x01'));
     return wav;
 }
@@ -86,8 +104,8 @@ private Q_SLOTS:
                                      {{"content", "Milk"}, {"notes", ""}});
         QCOMPARE(item.status, 201);
         const QJsonObject itemJson = item.json().value("item").toObject();
-        QCOMPARE(keysOf(itemJson), sorted({"id", "list_id", "content", "is_completed", "position",
-                                           "notes", "created_at", "updated_at"}));
+        QCOMPARE(keysOf(itemJson),
+                 sorted({"id", "list_id", "content", "is_completed", "position", "notes", "created_at", "updated_at"}));
         QCOMPARE(itemJson.value("list_id").toString(), listId);
         QCOMPARE(itemJson.value("is_completed").toBool(), false);
         const QString itemPath = "/vantorix/lists/" + listId + "/items/" + itemJson.value("id").toString();
@@ -119,15 +137,20 @@ private Q_SLOTS:
 
     void commandsRoundTrip()
     {
-        const QJsonObject input{{"trigger_phrase", "open mail"}, {"match_mode", "exact"},
-                                {"action_type", "open_app"}, {"icon_name", "envelope"},
-                                {"icon_color", "#007AFF"}, {"is_enabled", true}, {"sort_order", 0}};
+        const QJsonObject input{{"trigger_phrase", "open mail"},
+                                {"match_mode", "exact"},
+                                {"action_type", "open_app"},
+                                {"icon_name", "envelope"},
+                                {"icon_color", "#007AFF"},
+                                {"is_enabled", true},
+                                {"sort_order", 0}};
         const HttpResult created = call("POST", "/vantorix/commands", input);
         QCOMPARE(created.status, 201);
         QCOMPARE(keysOf(created.json()), sorted({"success", "command"}));
         const QJsonObject command = created.json().value("command").toObject();
-        QCOMPARE(keysOf(command), sorted({"id", "trigger_phrase", "match_mode", "action_type", "action_config",
-                                          "icon_name", "icon_color", "is_enabled", "sort_order"}));
+        QCOMPARE(keysOf(command),
+                 sorted({"id", "trigger_phrase", "match_mode", "action_type", "action_config", "icon_name",
+                         "icon_color", "is_enabled", "sort_order"}));
         QCOMPARE(command.value("action_config").toObject(), QJsonObject());
         const QString path = "/vantorix/commands/" + command.value("id").toString();
 
@@ -161,8 +184,8 @@ private Q_SLOTS:
         QCOMPARE(keysOf(entry), sorted({"id", "word", "definition", "created_at", "updated_at"}));
         const QString path = "/vantorix/words/" + entry.value("id").toString();
 
-        const HttpResult changed = call("PUT", path, {{"word", "Vantorix"}, {"definition", "the app"},
-                                                      {"shortcut", "vx"}});
+        const HttpResult changed = call("PUT", path,
+                                        {{"word", "Vantorix"}, {"definition", "the app"}, {"shortcut", "vx"}});
         QCOMPARE(changed.json().value("word").toObject().value("shortcut").toString(), QString("vx"));
         // A change without a shortcut drops it: the body is the whole entry.
         const HttpResult cleared = call("PUT", path, {{"word", "Vantorix"}, {"definition", "the app"}});
@@ -188,12 +211,14 @@ private Q_SLOTS:
         QCOMPARE(keysOf(example.json().value("example").toObject()),
                  sorted({"id", "playbook_id", "input", "output", "position", "created_at"}));
         const QString examplePath = path + "/examples/" + field(example.json(), "example").value("id").toString();
-        QCOMPARE(field(call("PUT", examplePath, {{"input", "hi"}}).json(), "example").value("output").toString(), QString(""));
+        QCOMPARE(field(call("PUT", examplePath, {{"input", "hi"}}).json(), "example").value("output").toString(),
+                 QString(""));
 
         const HttpResult updated = call("PUT", path, {{"trigger_phrases", QJsonArray{"reply", "answer"}}});
         QCOMPARE(field(updated.json(), "playbook").value("trigger_phrases").toArray(), (QJsonArray{"reply", "answer"}));
         QCOMPARE(field(call("GET", path).json(), "playbook").value("examples").toArray().size(), 1);
-        const QJsonObject listed = call("GET", "/vantorix/playbooks").json().value("playbooks").toArray().at(0).toObject();
+        const QJsonObject listed =
+            call("GET", "/vantorix/playbooks").json().value("playbooks").toArray().at(0).toObject();
         QCOMPARE(listed.value("example_count").toInt(), 1);
         QVERIFY(!listed.contains("examples"));
 
@@ -209,11 +234,11 @@ private Q_SLOTS:
         auto iso = [&](int h, int m) {
             return QDateTime(today, QTime(h, m), QTimeZone::utc()).toString(Qt::ISODateWithMs);
         };
-        const QJsonObject upload{{"tz", "UTC"},
-                                 {"sessions", QJsonArray{
-                                      QJsonObject{{"app", "Mail"}, {"start", iso(9, 0)}, {"end", iso(9, 30)},
-                                                  {"title", "Inbox"}},
-                                      QJsonObject{{"app", "Editor"}, {"start", iso(10, 0)}, {"end", iso(11, 0)}}}}};
+        const QJsonObject upload{
+            {"tz", "UTC"},
+            {"sessions",
+             QJsonArray{QJsonObject{{"app", "Mail"}, {"start", iso(9, 0)}, {"end", iso(9, 30)}, {"title", "Inbox"}},
+                        QJsonObject{{"app", "Editor"}, {"start", iso(10, 0)}, {"end", iso(11, 0)}}}}};
         const HttpResult stored = call("POST", "/vantorix/time/sessions", upload);
         QCOMPARE(stored.json(), (QJsonObject{{"stored", 2}, {"recording", true}, {"titles", false}}));
 
@@ -224,10 +249,10 @@ private Q_SLOTS:
         // Titles are dropped while the user has them off.
         QCOMPARE(first, (QJsonObject{{"s", 9 * 3600}, {"e", 9 * 3600 + 1800}, {"app", "Mail"}}));
 
-        const QJsonObject range = call("GET", "/vantorix/time/range?from=" + today.addDays(-1).toString(Qt::ISODate)
-                                                  + "&to=" + day).json();
-        QCOMPARE(keysOf(range), sorted({"from", "to", "active_seconds", "days", "apps", "tasks", "wasted",
-                                        "categories", "building"}));
+        const QJsonObject range =
+            call("GET", "/vantorix/time/range?from=" + today.addDays(-1).toString(Qt::ISODate) + "&to=" + day).json();
+        QCOMPARE(keysOf(range),
+                 sorted({"from", "to", "active_seconds", "days", "apps", "tasks", "wasted", "categories", "building"}));
         QCOMPARE(range.value("days").toArray().size(), 2);
         QCOMPARE(range.value("apps").toArray().at(0).toObject(), (QJsonObject{{"app", "Editor"}, {"seconds", 3600}}));
 
@@ -270,10 +295,11 @@ private Q_SLOTS:
         QCOMPARE(seen[0].formFields.value("model"), QString("microsoft/mai-transcribe-2"));
         QCOMPARE(seen[0].formFile, tinyWav());
 
-        const HttpResult history = call("GET", "/vantorix/transcriptions/history/" + session.userId + "?limit=10&offset=0");
+        const HttpResult history = call("GET",
+                                        "/vantorix/transcriptions/history/" + session.userId + "?limit=10&offset=0");
         QCOMPARE(history.status, 200);
-        QCOMPARE(keysOf(history.json()), sorted({"success", "transcriptions", "count", "limit", "offset",
-                                                 "platform_filter"}));
+        QCOMPARE(keysOf(history.json()),
+                 sorted({"success", "transcriptions", "count", "limit", "offset", "platform_filter"}));
         const QJsonObject item = history.json().value("transcriptions").toArray().at(0).toObject();
         QCOMPARE(item.value("result").toString(), QString("buy some milk"));
         QCOMPARE(item.value("word_count").toInt(), 3);
@@ -288,8 +314,9 @@ private Q_SLOTS:
         QCOMPARE(daily.value("points").toArray().last().toObject().value("words").toInt(), 3);
         QCOMPARE(daily.value("apps").toArray(), (QJsonArray{QJsonObject{{"words", 3}, {"takes", 1}}}));
 
-        const QUrl audioUrl(call("GET", "/vantorix/transcriptions/" + id + "/audio-url").json().value("url").toString());
-        QCOMPARE(http.send("GET", audioUrl).body, tinyWav());   // no bearer: the address carries its secret
+        const QUrl audioUrl(
+            call("GET", "/vantorix/transcriptions/" + id + "/audio-url").json().value("url").toString());
+        QCOMPARE(http.send("GET", audioUrl).body, tinyWav()); // no bearer: the address carries its secret
         QUrl forged = audioUrl;
         forged.setQuery("sig=0");
         QCOMPARE(http.send("GET", forged).status, 404);
@@ -305,19 +332,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("runtime config") << "/vantorix/runtime-config"
-            << QStringList{"audio_quality_preset", "server_audio_compression", "default_transcription_model",
-                           "default_chat_model", "updated_at", "version"};
+                                        << QStringList{"audio_quality_preset",
+                                                       "server_audio_compression",
+                                                       "default_transcription_model",
+                                                       "default_chat_model",
+                                                       "updated_at",
+                                                       "version"};
         QTest::newRow("contexts") << "/vantorix/contexts"
                                   << QStringList{"workspaces", "companies", "active_company_id"};
         QTest::newRow("usage") << "/vantorix/user/vantorix_dev-1/status"
-            << QStringList{"transcriptions_used", "words_used", "words_remaining", "usage_unit", "usage_limit",
-                           "is_premium"};
-        QTest::newRow("subscription") << "/vantorix/subscription"
-                                      << QStringList{"plan", "managed_by", "can_purchase"};
+                               << QStringList{"transcriptions_used", "words_used",  "words_remaining",
+                                              "usage_unit",          "usage_limit", "is_premium"};
+        QTest::newRow("subscription") << "/vantorix/subscription" << QStringList{"plan", "managed_by", "can_purchase"};
         QTest::newRow("plans") << "/vantorix/plans" << QStringList{"plans"};
         QTest::newRow("dashboard") << "/vantorix/dashboard/stats"
-            << QStringList{"success", "total_words", "monthly_words", "total_time_saved", "monthly_time_saved",
-                           "dictionary_count"};
+                                   << QStringList{"success",          "total_words",        "monthly_words",
+                                                  "total_time_saved", "monthly_time_saved", "dictionary_count"};
         QTest::newRow("daily") << "/vantorix/analytics/daily?days=3" << QStringList{"success", "points", "apps"};
         QTest::newRow("coach") << "/vantorix/coach" << QStringList{"enabled", "tips", "source_count", "building"};
         QTest::newRow("time settings") << "/vantorix/time/settings"

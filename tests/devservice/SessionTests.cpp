@@ -206,11 +206,10 @@ private Q_SLOTS:
             service->state().failRenewals(1);
         if (how == "final")
             service->state().revokeToken(session.token, false);
-        const HttpResult r = renew(how == "anonymous" ? QString() : session.token,
-                                   how == "device" ? "dev-2" : "dev-1");
+        const HttpResult r = renew(how == "anonymous" ? QString() : session.token, how == "device" ? "dev-2" : "dev-1");
         QCOMPARE(r.status, 401);
         QCOMPARE(service->state().renewalCount(), 0);
-        if (how == "fail")   // only once: the next renewal goes through
+        if (how == "fail") // only once: the next renewal goes through
             QCOMPARE(renew(session.token, "dev-1").status, 200);
     }
 

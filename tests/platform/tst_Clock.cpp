@@ -26,7 +26,7 @@ private Q_SLOTS:
         const auto cancelled = clock.schedule(150, nullptr, record("cancelled"));
         clock.schedule(100, nullptr, [&] {
             record("b100")();
-            clock.schedule(0, nullptr, record("chained"));   // due now: runs in this advance
+            clock.schedule(0, nullptr, record("chained")); // due now: runs in this advance
         });
         auto gone = std::make_unique<QObject>();
         clock.schedule(50, gone.get(), record("context gone"));

@@ -57,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(app.desktopId, QStringLiteral("fieldhelper"));
         QCOMPARE(app.name.toLower(), QStringLiteral("fieldhelper"));
         QVERIFY(app.window != 0);
-        QCOMPARE(QFileInfo(app.executable).fileName(), QFileInfo(testsupport::FieldHelperProcess::program()).fileName());
+        QCOMPARE(QFileInfo(app.executable).fileName(),
+                 QFileInfo(testsupport::FieldHelperProcess::program()).fileName());
         QVERIFY(reader.isRunning(first.pid()));
 
         QVERIFY(second.start(QStringLiteral("google-chrome")));
@@ -65,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(reader.frontmost()->desktopId, QStringLiteral("google-chrome"));
 
         RunningApplication target;
-        target.pid = first.pid();   // no window: found by its process
+        target.pid = first.pid(); // no window: found by its process
         QVERIFY(reader.activate(target));
         QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
     }

@@ -12,8 +12,7 @@ const QByteArray kRawId = "0123456789abcdef0123456789abcdef";
 
 bool isUpperUuid(const QString &s)
 {
-    static const QRegularExpression re(
-        "^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    static const QRegularExpression re("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
     return re.match(s).hasMatch();
 }
 } // namespace
@@ -57,13 +56,12 @@ private Q_SLOTS:
         const QString bad = writeFile("bad-id", "uninitialized\n");
         const QString good = writeFile("dbus-id", kRawId);
         LinuxMachineIdentity identity({m_dir.filePath("absent"), bad, good}, m_dir.filePath("kept"));
-        QCOMPARE(identity.platformUUID(),
-                 LinuxMachineIdentity::derive(kRawId, LinuxMachineIdentity::defaultAppKey()));
+        QCOMPARE(identity.platformUUID(), LinuxMachineIdentity::derive(kRawId, LinuxMachineIdentity::defaultAppKey()));
     }
 
     void fallsBackToStoredRandom_data()
     {
-        QTest::addColumn<QByteArray>("content");   // null: no file at all
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
         QTest::newRow("no file") << QByteArray();
         QTest::newRow("empty") << QByteArray("");
         QTest::newRow("uninitialized") << QByteArray("uninitialized\n");
@@ -84,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(LinuxMachineIdentity({source}, fallback).platformUUID(), first);
 
         const auto elsewhere = LinuxMachineIdentity({source}, fallback + "-other").platformUUID();
-        QVERIFY(elsewhere != first);   // random, not derived from anything shared
+        QVERIFY(elsewhere != first); // random, not derived from anything shared
     }
 };
 

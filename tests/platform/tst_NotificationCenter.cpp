@@ -40,9 +40,7 @@ private Q_SLOTS:
         NotificationCenter center;
         QObject context;
         QStringList log;
-        center.observe("N", &context, [&](const Notification &n) {
-            log << n.userInfo.value("step").toString();
-        });
+        center.observe("N", &context, [&](const Notification &n) { log << n.userInfo.value("step").toString(); });
         center.postAsync("N", {{"step", "async"}});
         center.post("N", {{"step", "sync"}});
         log << "returned";

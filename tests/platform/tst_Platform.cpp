@@ -53,7 +53,7 @@ private Q_SLOTS:
 
     void linuxServicesKeepSettingsInPreferences()
     {
-        platform::MemoryServices restore;   // puts the memory services back afterwards
+        platform::MemoryServices restore; // puts the memory services back afterwards
         platform::installLinuxServices();
         const QString standard = Paths::preferences() + "/standard.json";
         QCOMPARE(platform::standardDefaultsPath(), standard);
@@ -65,8 +65,7 @@ private Q_SLOTS:
         QVERIFY(suite);
         QCOMPARE(suite->filePath(), Paths::preferences() + "/legacy.json");
         QVERIFY(!UserDefaults::suite("standard"));
-        QCOMPARE(ContactsProvider::shared().authorizationStatus(),
-                 ContactsProvider::AuthorizationStatus::Restricted);
+        QCOMPARE(ContactsProvider::shared().authorizationStatus(), ContactsProvider::AuthorizationStatus::Restricted);
     }
 };
 

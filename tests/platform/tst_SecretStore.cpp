@@ -32,7 +32,7 @@ void checkContract(SecretStore &store, const QString &service)
     QCOMPARE(store.add(service, account, "other"), Status::Duplicate);
     SecretStore::ReadResult r = store.read(service, account);
     QCOMPARE(r.status, Status::Ok);
-    QCOMPARE(r.value, binary);   // bytes kept exactly, NUL included
+    QCOMPARE(r.value, binary); // bytes kept exactly, NUL included
 
     // Items are keyed by both service and account.
     QCOMPARE(store.read(service, account + "2").status, Status::NotFound);
@@ -161,16 +161,19 @@ class LinuxSecretStoreTest : public QObject {
 
 // QSKIP returns from the test function itself, so this stays a macro. (A skip
 // in initTestCase would also silence the classes that run after this one.)
-#define REQUIRE_MODE(mode)                                                                 \
-    if (m_mode.startsWith(QLatin1String("skip:")))                                         \
-        QSKIP(qPrintable("no Secret Service could be started: " + m_mode.mid(5)));         \
-    if (m_mode.isEmpty())                                                                  \
-        QSKIP("runs under the platform_secret_service_* ctest entries only");              \
-    if (m_mode != QLatin1String(mode))                                                     \
+#define REQUIRE_MODE(mode)                                                                                             \
+    if (m_mode.startsWith(QLatin1String("skip:")))                                                                     \
+        QSKIP(qPrintable("no Secret Service could be started: " + m_mode.mid(5)));                                     \
+    if (m_mode.isEmpty())                                                                                              \
+        QSKIP("runs under the platform_secret_service_* ctest entries only");                                          \
+    if (m_mode != QLatin1String(mode))                                                                                 \
         QSKIP("needs VANTORIX_SECRET_SERVICE=" mode);
 
 private Q_SLOTS:
-    void initTestCase() { m_mode = qEnvironmentVariable("VANTORIX_SECRET_SERVICE"); }
+    void initTestCase()
+    {
+        m_mode = qEnvironmentVariable("VANTORIX_SECRET_SERVICE");
+    }
 
     void roundTripAgainstRealService()
     {
@@ -189,7 +192,7 @@ private Q_SLOTS:
         LinuxSecretStore store;
         QCOMPARE(store.add("com.vantorix.test", "user", secret), Status::Error);
         const SecretStore::ReadResult r = store.read("com.vantorix.test", "user");
-        QCOMPARE(r.status, Status::Error);   // unavailable, not "no such item"
+        QCOMPARE(r.status, Status::Error); // unavailable, not "no such item"
         QVERIFY(r.value.isEmpty());
         QCOMPARE(store.update("com.vantorix.test", "user", secret), Status::Error);
         QCOMPARE(store.remove("com.vantorix.test", "user"), Status::Error);
@@ -223,23 +226,24 @@ private Q_SLOTS:
             "<property name='Collections' type='ao' access='read'/>"
             "</interface></node>",
             nullptr);
-        static const GDBusInterfaceVTable vtable = {
-            [](GDBusConnection *, const gchar *, const gchar *, const gchar *, const gchar *,
-               GVariant *, GDBusMethodInvocation *, gpointer) {},
-            nullptr, nullptr, {}};
+        static const GDBusInterfaceVTable vtable = {[](GDBusConnection *, const gchar *, const gchar *, const gchar *,
+                                                       const gchar *, GVariant *, GDBusMethodInvocation *, gpointer) {},
+                                                    nullptr,
+                                                    nullptr,
+                                                    {}};
         const guint registration = g_dbus_connection_register_object(
             peer, "/org/freedesktop/secrets", node->interfaces[0], &vtable, nullptr, nullptr, &error);
         g_main_context_pop_thread_default(silent);
         QVERIFY2(registration, error ? error->message : "not registered");
         GVariant *owned = g_dbus_connection_call_sync(
-            peer, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "RequestName", g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"),
-            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+            peer, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+            g_variant_new("(su)", "org.freedesktop.secrets", 4u), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+            nullptr, &error);
         QVERIFY2(owned, error ? error->message : "name not owned");
         guint32 reply = 0;
         g_variant_get(owned, "(u)", &reply);
         g_variant_unref(owned);
-        QCOMPARE(reply, 1u);   // primary owner
+        QCOMPARE(reply, 1u); // primary owner
 
         LinuxSecretStore store(300);
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer in time"));

@@ -15,10 +15,7 @@ class UserDefaultsTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QString path(const QString &name = QStringLiteral("standard.json")) const
-    {
-        return m_dir.filePath(name);
-    }
+    QString path(const QString &name = QStringLiteral("standard.json")) const { return m_dir.filePath(name); }
 
 private Q_SLOTS:
     void init() { QVERIFY(m_dir.isValid()); }
@@ -33,36 +30,34 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("storedType");
-        QTest::addColumn<QVariant>("expected");   // the value as read back
+        QTest::addColumn<QVariant>("expected"); // the value as read back
 
         const QByteArray bytes("\x00\x01\xff text", 8);
         QTest::newRow("bool true") << QVariant(true) << int(QMetaType::Bool) << QVariant(true);
         QTest::newRow("bool false") << QVariant(false) << int(QMetaType::Bool) << QVariant(false);
-        QTest::newRow("int widens to int64") << QVariant(42) << int(QMetaType::LongLong)
-                                             << QVariant::fromValue<qint64>(42);
+        QTest::newRow("int widens to int64")
+            << QVariant(42) << int(QMetaType::LongLong) << QVariant::fromValue<qint64>(42);
         QTest::newRow("int64 beyond double precision")
             << QVariant::fromValue<qint64>((qint64(1) << 60) + 1) << int(QMetaType::LongLong)
             << QVariant::fromValue<qint64>((qint64(1) << 60) + 1);
         QTest::newRow("double") << QVariant(0.1) << int(QMetaType::Double) << QVariant(0.1);
-        QTest::newRow("integral double stays double") << QVariant(3.0) << int(QMetaType::Double)
-                                                      << QVariant(3.0);
+        QTest::newRow("integral double stays double") << QVariant(3.0) << int(QMetaType::Double) << QVariant(3.0);
         QTest::newRow("string") << QVariant(QStringLiteral("Grüße \"1\"")) << int(QMetaType::QString)
                                 << QVariant(QStringLiteral("Grüße \"1\""));
-        QTest::newRow("numeric string stays string") << QVariant(QStringLiteral("12"))
-                                                     << int(QMetaType::QString)
-                                                     << QVariant(QStringLiteral("12"));
-        QTest::newRow("string list")
-            << QVariant(QStringList{"a", "", "c"}) << int(QMetaType::QVariantList)
-            << QVariant(QVariantList{"a", "", "c"});
+        QTest::newRow("numeric string stays string")
+            << QVariant(QStringLiteral("12")) << int(QMetaType::QString) << QVariant(QStringLiteral("12"));
+        QTest::newRow("string list") << QVariant(QStringList{"a", "", "c"}) << int(QMetaType::QVariantList)
+                                     << QVariant(QVariantList{"a", "", "c"});
         QTest::newRow("data") << QVariant(bytes) << int(QMetaType::QByteArray) << QVariant(bytes);
-        const QVariantMap nested{{"flag", true}, {"count", 7}, {"names", QStringList{"x"}},
+        const QVariantMap nested{{"flag", true},
+                                 {"count", 7},
+                                 {"names", QStringList{"x"}},
                                  {"inner", QVariantMap{{"rate", 0.5}, {"raw", bytes}}}};
         const QVariantMap nestedRead{{"flag", true},
                                      {"count", QVariant::fromValue<qint64>(7)},
                                      {"names", QVariantList{"x"}},
                                      {"inner", QVariantMap{{"rate", 0.5}, {"raw", bytes}}}};
-        QTest::newRow("dictionary") << QVariant(nested) << int(QMetaType::QVariantMap)
-                                    << QVariant(nestedRead);
+        QTest::newRow("dictionary") << QVariant(nested) << int(QMetaType::QVariantMap) << QVariant(nestedRead);
     }
 
     void typedValuesSurviveReopen()
@@ -157,7 +152,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[UserDefaults\\] .*standard\\.json cannot be read .*kept as .*standard\\.unreadable-.*\\.json, starting from defaults"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("\\[UserDefaults\\] .*standard\\.json cannot be read .*kept as "
+                                                ".*standard\\.unreadable-.*\\.json, starting from defaults"));
         UserDefaults d(path());
         QVERIFY(d.keys().isEmpty());
         const QStringList kept = QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::Files);
@@ -182,7 +179,7 @@ private Q_SLOTS:
             d.setInteger("drop", 2);
             d.remove("drop");
             d.set("alsoDrop", 3);
-            d.set("alsoDrop", QVariant());   // an invalid value removes too
+            d.set("alsoDrop", QVariant()); // an invalid value removes too
         }
         UserDefaults reopened(path());
         QCOMPARE(reopened.keys(), QStringList{"keep"});
@@ -223,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(suite->filePath()));
         suite->setString("k", "v");
         QVERIFY(QFile::exists(suite->filePath()));
-        QVERIFY(!QFile::exists(path()));   // the standard suite was not touched
+        QVERIFY(!QFile::exists(path())); // the standard suite was not touched
     }
 
     void manyThreadsWriteAtOnce()

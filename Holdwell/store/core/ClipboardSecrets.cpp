@@ -71,7 +71,7 @@ char32_t firstCodePoint(QStringView cluster)
     return head.unicode();
 }
 
-template <typename Visit>
+template<typename Visit>
 void forEachCharacter(const QString &text, Visit &&visit)
 {
     if (text.isEmpty())
@@ -85,9 +85,18 @@ void forEachCharacter(const QString &text, Visit &&visit)
     }
 }
 
-bool isWhiteSpace(QStringView c) { return QChar::isSpace(firstCodePoint(c)); }
-bool isNumber(QStringView c) { return QChar::isNumber(firstCodePoint(c)); }
-bool isLetter(QStringView c) { return QChar::isLetter(firstCodePoint(c)); }
+bool isWhiteSpace(QStringView c)
+{
+    return QChar::isSpace(firstCodePoint(c));
+}
+bool isNumber(QStringView c)
+{
+    return QChar::isNumber(firstCodePoint(c));
+}
+bool isLetter(QStringView c)
+{
+    return QChar::isLetter(firstCodePoint(c));
+}
 
 bool isLowerCase(QStringView c)
 {
@@ -183,12 +192,9 @@ const QList<PatternRule> &patternRules()
 const QList<KeywordRule> &keywordRules()
 {
     static const QList<KeywordRule> rules = {
-        {QStringLiteral("password"), QStringLiteral("Password")},
-        {QStringLiteral("passcode"), QStringLiteral("Code")},
-        {QStringLiteral("api key"), QStringLiteral("API Key")},
-        {QStringLiteral("apikey"), QStringLiteral("API Key")},
-        {QStringLiteral("secret"), QStringLiteral("Secret")},
-        {QStringLiteral("token"), QStringLiteral("Token")},
+        {QStringLiteral("password"), QStringLiteral("Password")}, {QStringLiteral("passcode"), QStringLiteral("Code")},
+        {QStringLiteral("api key"), QStringLiteral("API Key")},   {QStringLiteral("apikey"), QStringLiteral("API Key")},
+        {QStringLiteral("secret"), QStringLiteral("Secret")},     {QStringLiteral("token"), QStringLiteral("Token")},
         {QStringLiteral("bearer "), QStringLiteral("Token")},
     };
     return rules;
@@ -197,7 +203,7 @@ const QList<KeywordRule> &keywordRules()
 const QStringList &signedLinkMarkers()
 {
     static const QStringList markers = {
-        QStringLiteral("signature="), QStringLiteral("sig="), QStringLiteral("token="),
+        QStringLiteral("signature="), QStringLiteral("sig="),  QStringLiteral("token="),
         QStringLiteral("key="),       QStringLiteral("code="),
     };
     return markers;
@@ -205,10 +211,10 @@ const QStringList &signedLinkMarkers()
 
 const QStringList &fileExtensions()
 {
-    static const QStringList extensions = QStringLiteral(
-        "sql swift ts tsx js jsx mjs json md py sh txt pdf png jpg jpeg gif svg webp csv html "
-        "css yml yaml toml lock log mov mp4 mp3 wav zip rb go rs java kt plist env docx xlsx pptx")
-        .split(QLatin1Char(' '));
+    static const QStringList extensions =
+        QStringLiteral("sql swift ts tsx js jsx mjs json md py sh txt pdf png jpg jpeg gif svg webp csv html "
+                       "css yml yaml toml lock log mov mp4 mp3 wav zip rb go rs java kt plist env docx xlsx pptx")
+            .split(QLatin1Char(' '));
     return extensions;
 }
 

@@ -5,8 +5,8 @@
 
 std::optional<QDateTime> parseDailyProductivityDate(const QString &text)
 {
-    static const QRegularExpression dateTime(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression dateTime(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
     static const QRegularExpression fullDate(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
 
     if (dateTime.match(text).hasMatch()) {

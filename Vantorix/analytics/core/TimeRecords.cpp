@@ -6,7 +6,8 @@
 
 namespace {
 
-template <class T> QJsonArray toArray(const QList<T> &items)
+template<class T>
+QJsonArray toArray(const QList<T> &items)
 {
     QJsonArray out;
     for (const T &item : items)
@@ -97,8 +98,11 @@ TimeSettingsResponse TimeSettingsResponse::fromJson(const QJsonObject &o)
 
 QJsonObject TimeSettingsResponse::toJson() const
 {
-    return QJsonObject{{"enabled", enabled}, {"titles", titles}, {"shared_with", toArray(shared_with)},
-                       {"requests", toArray(requests)}, {"admin_of", toArray(admin_of)}};
+    return QJsonObject{{"enabled", enabled},
+                       {"titles", titles},
+                       {"shared_with", toArray(shared_with)},
+                       {"requests", toArray(requests)},
+                       {"admin_of", toArray(admin_of)}};
 }
 
 TimeUploadResponse TimeUploadResponse::fromJson(const QJsonObject &o)
@@ -166,9 +170,14 @@ TimeRangeResponse TimeRangeResponse::fromJson(const QJsonObject &o)
 
 QJsonObject TimeRangeResponse::toJson() const
 {
-    QJsonObject o{{"from", from}, {"to", to}, {"active_seconds", active_seconds},
-                  {"days", toArray(days)}, {"apps", toArray(apps)}, {"tasks", toArray(tasks)},
-                  {"wasted", toArray(wasted)}, {"categories", writeCategories(categories)},
+    QJsonObject o{{"from", from},
+                  {"to", to},
+                  {"active_seconds", active_seconds},
+                  {"days", toArray(days)},
+                  {"apps", toArray(apps)},
+                  {"tasks", toArray(tasks)},
+                  {"wasted", toArray(wasted)},
+                  {"categories", writeCategories(categories)},
                   {"building", building}};
     json::putOptional(o, "summary", summary);
     return o;
@@ -179,8 +188,8 @@ QJsonObject TimeRangeResponse::toJson() const
 TimeDayResponse::Block TimeDayResponse::Block::fromJson(const QJsonObject &o)
 {
     const json::Reader r(o);
-    return Block{r.integer("s"), r.integer("e"), r.string("app"), r.optString("site"), r.optString("title"),
-                 r.optString("platform"), r.optString("category"), r.optString("task")};
+    return Block{r.integer("s"),       r.integer("e"),          r.string("app"),         r.optString("site"),
+                 r.optString("title"), r.optString("platform"), r.optString("category"), r.optString("task")};
 }
 
 QJsonObject TimeDayResponse::Block::toJson() const
@@ -238,8 +247,11 @@ TimeDayResponse TimeDayResponse::fromJson(const QJsonObject &o)
 
 QJsonObject TimeDayResponse::toJson() const
 {
-    QJsonObject o{{"day", day}, {"active_seconds", active_seconds}, {"blocks", toArray(blocks)},
-                  {"apps", toArray(apps)}, {"building", building}};
+    QJsonObject o{{"day", day},
+                  {"active_seconds", active_seconds},
+                  {"blocks", toArray(blocks)},
+                  {"apps", toArray(apps)},
+                  {"building", building}};
     json::putOptional(o, "tz", tz);
     if (analysis)
         o.insert("analysis", analysis->toJson());

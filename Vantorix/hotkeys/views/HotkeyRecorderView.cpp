@@ -26,7 +26,10 @@ HotkeyRecorderView::~HotkeyRecorderView()
         qApp->removeEventFilter(this);
 }
 
-QString HotkeyRecorderView::text() const { return m_recorder.label(); }
+QString HotkeyRecorderView::text() const
+{
+    return m_recorder.label();
+}
 
 QFont HotkeyRecorderView::labelFont() const
 {

@@ -25,7 +25,10 @@ QSize Keycap::capSize(const QString &label, qreal size)
     return QSize(int(std::ceil(qMax(textWidth + 10, size + 9))), int(std::ceil(size + 8)));
 }
 
-QSize Keycap::sizeHint() const { return capSize(m_label, m_size); }
+QSize Keycap::sizeHint() const
+{
+    return capSize(m_label, m_size);
+}
 
 void Keycap::paintEvent(QPaintEvent *)
 {

@@ -26,13 +26,8 @@ QLabel *secondaryLabel(qreal size, QWidget *parent)
 
 ShortcutKeyButton::ShortcutKeyButton(VoiceHotkeyTarget target, std::optional<QString> prefix, bool isOff, qreal size,
                                      bool isEditing, VoiceHotkeyStore &store, QWidget *parent)
-    : QWidget(parent),
-      m_target(target),
-      m_store(store),
-      m_isOff(isOff),
-      m_isEditing(isEditing),
-      m_prefix(secondaryLabel(size, this)),
-      m_off(secondaryLabel(size, this)),
+    : QWidget(parent), m_target(target), m_store(store), m_isOff(isOff), m_isEditing(isEditing),
+      m_prefix(secondaryLabel(size, this)), m_off(secondaryLabel(size, this)),
       m_caps(new ShortcutKeycaps(store.shortcut(target), size, this))
 {
     m_off->setText(QStringLiteral("Off"));
@@ -45,9 +40,9 @@ ShortcutKeyButton::ShortcutKeyButton(VoiceHotkeyTarget target, std::optional<QSt
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("Change the %1 keys").arg(voiceHotkeyTargetWord(target)));
-    setAccessibleName(target == VoiceHotkeyTarget::Dictation ? QStringLiteral("Dictation keys")
-                      : target == VoiceHotkeyTarget::Chat    ? QStringLiteral("Chat keys")
-                                                             : QStringLiteral("Translate keys"));
+    setAccessibleName(target == VoiceHotkeyTarget::Dictation  ? QStringLiteral("Dictation keys")
+                          : target == VoiceHotkeyTarget::Chat ? QStringLiteral("Chat keys")
+                                                              : QStringLiteral("Translate keys"));
     setAccessibleDescription(QStringLiteral("Sets other keys"));
     setPrefix(prefix);
 

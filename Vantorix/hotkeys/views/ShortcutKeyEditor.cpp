@@ -30,13 +30,10 @@ QLabel *textLabel(const QString &text, qreal pixelSize, QFont::Weight weight, QW
 }
 } // namespace
 
-ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Binding> enabled,
-                                     VoiceHotkeyStore &store, QWidget *parent)
-    : QWidget(parent),
-      m_model(new ShortcutKeyEditorModel(target, store, this)),
-      m_enabled(std::move(enabled)),
-      m_reset(new QPushButton(this)),
-      m_close(new QToolButton(this))
+ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Binding> enabled, VoiceHotkeyStore &store,
+                                     QWidget *parent)
+    : QWidget(parent), m_model(new ShortcutKeyEditorModel(target, store, this)), m_enabled(std::move(enabled)),
+      m_reset(new QPushButton(this)), m_close(new QToolButton(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -106,7 +103,10 @@ ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Bin
     refresh();
 }
 
-ShortcutKeyEditor::~ShortcutKeyEditor() { removeKeyMonitor(); }
+ShortcutKeyEditor::~ShortcutKeyEditor()
+{
+    removeKeyMonitor();
+}
 
 void ShortcutKeyEditor::refresh()
 {
@@ -134,7 +134,7 @@ void ShortcutKeyEditor::removeKeyMonitor()
 bool ShortcutKeyEditor::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
-        event->accept();   // the key comes as a key press, not as a shortcut
+        event->accept(); // the key comes as a key press, not as a shortcut
         return true;
     }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())

@@ -33,11 +33,8 @@ QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, bool
 
 VoiceHotkeysSettingsSection::VoiceHotkeysSettingsSection(VoiceHotkeyStore &store, VoiceTakeModel &viewModel,
                                                          QWidget *parent)
-    : QWidget(parent),
-      m_model(new VoiceHotkeysSettingsModel(store, viewModel, this)),
-      m_store(store),
-      m_viewModel(viewModel),
-      m_section(new SettingsSection(QStringLiteral("Voice Shortcuts"), this))
+    : QWidget(parent), m_model(new VoiceHotkeysSettingsModel(store, viewModel, this)), m_store(store),
+      m_viewModel(viewModel), m_section(new SettingsSection(QStringLiteral("Voice Shortcuts"), this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -78,9 +75,9 @@ void VoiceHotkeysSettingsSection::rebuild()
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(textLabel(
-        QStringLiteral("Hold the keys to record and let go to finish. Click the keys to change them."), 12,
-        QFont::Normal, true, content));
+    layout->addWidget(
+        textLabel(QStringLiteral("Hold the keys to record and let go to finish. Click the keys to change them."), 12,
+                  QFont::Normal, true, content));
 
     for (VoiceHotkeyTarget target : kAllVoiceHotkeyTargets) {
         layout->addWidget(row(target, content));
@@ -118,8 +115,7 @@ void VoiceHotkeysSettingsSection::rebuild()
     if (m_model->showsResetButton()) {
         auto *reset = new QPushButton(QStringLiteral("Reset to fn keys"), content);
         reset->setObjectName(QStringLiteral("reset-fn-keys"));
-        connect(reset, &QPushButton::clicked, m_model, &VoiceHotkeysSettingsModel::resetToFnKeys,
-                Qt::QueuedConnection);
+        connect(reset, &QPushButton::clicked, m_model, &VoiceHotkeysSettingsModel::resetToFnKeys, Qt::QueuedConnection);
         layout->addWidget(reset, 0, Qt::AlignLeft);
     }
     m_section->setContent(content);

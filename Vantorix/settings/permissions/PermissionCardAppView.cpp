@@ -34,7 +34,8 @@ PermissionCardAppView::PermissionCardAppView(Fields fields, QWidget *parent)
     m_button = new QPushButton(enable ? QStringLiteral("Enable") : QStringLiteral("Open Settings"), this);
     m_button->setAccessibleName(enable ? QStringLiteral("Enable ") + m_fields.title
                                        : QStringLiteral("Open ") + m_fields.title + QStringLiteral(" settings"));
-    m_button->setObjectName(QStringLiteral("permission-") + m_fields.title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
+    m_button->setObjectName(QStringLiteral("permission-")
+                            + m_fields.title.toLower().replace(QLatin1Char(' '), QLatin1Char('-')));
     connect(m_button, &QPushButton::clicked, this, [this, enable] {
         const auto &action = enable ? m_fields.onEnable : m_fields.onOpenSettings;
         if (action)
@@ -50,7 +51,8 @@ void PermissionCardAppView::paintEvent(QPaintEvent *)
     QColor fill = palette().color(QPalette::WindowText);
     fill.setAlphaF(m_hovered ? 0.07f : 0.04f);
     p.fillPath(glass::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10), fill);
-    glass::paintSymbol(p, QRectF(16, height() / 2.0 - 11, 22, 22), m_fields.icon, palette().color(QPalette::WindowText));
+    glass::paintSymbol(p, QRectF(16, height() / 2.0 - 11, 22, 22), m_fields.icon,
+                       palette().color(QPalette::WindowText));
 }
 
 void PermissionCardAppView::enterEvent(QEnterEvent *)

@@ -18,10 +18,14 @@ namespace {
 QColor tintColor(PermissionsSectionModel::Tint tint)
 {
     switch (tint) {
-    case PermissionsSectionModel::Tint::Orange: return QColor(255, 149, 0);
-    case PermissionsSectionModel::Tint::Red: return QColor(255, 59, 48);
-    case PermissionsSectionModel::Tint::Green: return QColor(52, 199, 89);
-    case PermissionsSectionModel::Tint::Gray: return QColor(142, 142, 147);
+    case PermissionsSectionModel::Tint::Orange:
+        return QColor(255, 149, 0);
+    case PermissionsSectionModel::Tint::Red:
+        return QColor(255, 59, 48);
+    case PermissionsSectionModel::Tint::Green:
+        return QColor(52, 199, 89);
+    case PermissionsSectionModel::Tint::Gray:
+        return QColor(142, 142, 147);
     }
     return Qt::gray;
 }
@@ -98,10 +102,10 @@ void PermissionsSectionAppView::rebuild()
     cards->setSpacing(12);
     for (const auto &card : m_model->cards()) {
         const auto kind = card.kind;
-        cards->addWidget(new PermissionCardAppView(
-            {card.icon, card.title, card.description, card.status, tintColor(card.tint),
-             [this, kind] { m_model->enable(kind); }, [this, kind] { m_model->openSettings(kind); }},
-            cardsBox));
+        cards->addWidget(new PermissionCardAppView({card.icon, card.title, card.description, card.status,
+                                                    tintColor(card.tint), [this, kind] { m_model->enable(kind); },
+                                                    [this, kind] { m_model->openSettings(kind); }},
+                                                   cardsBox));
     }
     section->setContent(cardsBox);
     m_layout->addWidget(section);

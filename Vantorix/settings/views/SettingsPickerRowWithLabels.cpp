@@ -30,9 +30,18 @@ SettingsPickerRowWithLabels::SettingsPickerRowWithLabels(const QString &title, Q
     });
 }
 
-QString SettingsPickerRowWithLabels::title() const { return m_title->text(); }
-QString SettingsPickerRowWithLabels::selection() const { return m_picker->currentData().toString(); }
-QString SettingsPickerRowWithLabels::selectionName() const { return m_picker->currentText(); }
+QString SettingsPickerRowWithLabels::title() const
+{
+    return m_title->text();
+}
+QString SettingsPickerRowWithLabels::selection() const
+{
+    return m_picker->currentData().toString();
+}
+QString SettingsPickerRowWithLabels::selectionName() const
+{
+    return m_picker->currentText();
+}
 
 void SettingsPickerRowWithLabels::setSelection(const QString &code)
 {

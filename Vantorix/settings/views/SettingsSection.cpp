@@ -17,7 +17,10 @@ SettingsSection::SettingsSection(const QString &title, QWidget *parent)
     m_layout->addWidget(m_title);
 }
 
-QString SettingsSection::title() const { return m_title->text(); }
+QString SettingsSection::title() const
+{
+    return m_title->text();
+}
 
 void SettingsSection::setContent(QWidget *content)
 {
@@ -29,6 +32,6 @@ void SettingsSection::setContent(QWidget *content)
     if (content) {
         m_layout->addWidget(content);
         if (isVisible())
-            content->show();   // at once, not when the event loop next runs
+            content->show(); // at once, not when the event loop next runs
     }
 }

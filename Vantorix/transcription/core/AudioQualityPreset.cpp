@@ -11,10 +11,14 @@ std::optional<AudioQualityPreset> AudioQualityPreset::fromRawValue(const QString
 QString AudioQualityPreset::rawValue() const
 {
     switch (m_value) {
-    case Compact16k: return QStringLiteral("compact_16k");
-    case Standard24k: return QStringLiteral("standard_24k");
-    case High44k: return QStringLiteral("high_44k");
-    case Hardware: return QStringLiteral("hardware");
+    case Compact16k:
+        return QStringLiteral("compact_16k");
+    case Standard24k:
+        return QStringLiteral("standard_24k");
+    case High44k:
+        return QStringLiteral("high_44k");
+    case Hardware:
+        return QStringLiteral("hardware");
     }
     return QString();
 }

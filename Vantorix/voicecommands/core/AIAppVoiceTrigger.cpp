@@ -21,9 +21,11 @@ std::optional<qsizetype> matchWords(const QStringList &words, const QString &tex
         for (const QString &w : words)
             escaped << QRegularExpression::escape(w);
         const QString pattern = QStringLiteral("^") + escaped.join(QStringLiteral("[ \\-]+"))
-                                + QStringLiteral("(?![\\p{L}\\p{N}'\\x{2019}])");
-        it = compiled.insert(key, QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption
-                                                                  | QRegularExpression::UseUnicodePropertiesOption));
+            + QStringLiteral("(?![\\p{L}\\p{N}'\\x{2019}])");
+        it = compiled.insert(key,
+                             QRegularExpression(pattern,
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::UseUnicodePropertiesOption));
     }
     const auto m = it->match(text);
     if (!m.hasMatch())

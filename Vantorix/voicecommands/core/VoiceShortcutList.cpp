@@ -15,8 +15,7 @@ constexpr qint64 kFreshMs = 300 * 1000;
 
 VoiceShortcutList::VoiceShortcutList(Fetch fetch, Clock &clock, QObject *parent)
     : QObject(parent), m_fetch(std::move(fetch)), m_clock(clock)
-{
-}
+{}
 
 void VoiceShortcutList::loadIfNeeded()
 {

@@ -41,7 +41,7 @@ StreamResult drain(ChatStream &stream)
         r.ended = true;
     };
     auto task = body();
-    (void)QTest::qWaitFor([&] { return r.ended; }, 20000);   // the caller reads r.ended
+    (void)QTest::qWaitFor([&] { return r.ended; }, 20000); // the caller reads r.ended
     return r;
 }
 
@@ -59,7 +59,7 @@ private Q_SLOTS:
                                 {"n", 3},
                                 {"nested", QVariantMap{{"ok", true}, {"list", QVariantList{1.5, "x"}}}}};
         f.api->sendTelemetry(event);
-        QCOMPARE(f.state().requests().size(), 0);   // nothing waited for
+        QCOMPARE(f.state().requests().size(), 0); // nothing waited for
         QTRY_COMPARE(f.state().telemetryEvents().size(), 1);
         QCOMPARE(f.state().telemetryEvents().first(), QJsonObject::fromVariantMap(event));
         QCOMPARE(f.state().requestsTo("POST", "/vantorix/telemetry").first().header("Content-Type"),
@@ -84,7 +84,7 @@ private Q_SLOTS:
         if (signedIn)
             f.signIn();
         f.api->sendTelemetry(event);
-        f.api->sendTelemetry({{"event", "marker"}});   // a valid event after it, when signed in
+        f.api->sendTelemetry({{"event", "marker"}}); // a valid event after it, when signed in
         if (signedIn)
             QTRY_COMPARE(eventNames(f), QStringList{"marker"});
         else
@@ -95,7 +95,7 @@ private Q_SLOTS:
 
     void chatRequestAndItsEvents_data()
     {
-        QTest::addColumn<int>("history");   // -1: none given
+        QTest::addColumn<int>("history"); // -1: none given
         QTest::newRow("no history") << -1;
         QTest::newRow("empty history") << 0;
         QTest::newRow("two turns") << 2;
@@ -108,8 +108,10 @@ private Q_SLOTS:
         f.signIn();
         devservice::ChatScript script;
         script.reply = "Sunny 👍🏽";
-        script.functionCalls = QJsonArray{QJsonObject{{"name", "get_current_weather"}, {"arguments", QJsonObject{{"city", "Oslo"}}}, {"status", "completed"}},
-                                          QJsonObject{{"name", "get_current_time"}, {"arguments", QJsonObject{}}, {"status", "completed"}}};
+        script.functionCalls = QJsonArray{
+            QJsonObject{
+                {"name", "get_current_weather"}, {"arguments", QJsonObject{{"city", "Oslo"}}}, {"status", "completed"}},
+            QJsonObject{{"name", "get_current_time"}, {"arguments", QJsonObject{}}, {"status", "completed"}}};
         f.state().scriptChat(script);
         std::optional<QList<ChatRequestMessage>> turns;
         if (history >= 0) {
@@ -125,15 +127,21 @@ private Q_SLOTS:
         const auto sent = f.state().requestsTo("POST", "/vantorix/chat").first();
         const QJsonObject body = sent.json();
         const QString requestID = body.value("request_id").toString();
-        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$").match(requestID).hasMatch());
+        QVERIFY(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$")
+                    .match(requestID)
+                    .hasMatch());
         QCOMPARE(sent.header("x-vantorix-request-id"), requestID.toLatin1());
-        QJsonObject expected{{"message", "Weather in Oslo? 👋🏽"}, {"model", "model-x"}, {"enable_functions", true},
-                             {"device_id", VantorixSessionManager::deviceID()}, {"request_id", requestID}};
+        QJsonObject expected{{"message", "Weather in Oslo? 👋🏽"},
+                             {"model", "model-x"},
+                             {"enable_functions", true},
+                             {"device_id", VantorixSessionManager::deviceID()},
+                             {"request_id", requestID}};
         if (turns)
             expected.insert("messages", jsonfieldsArray(*turns));
         QCOMPARE(body, expected);
 
-        QTRY_COMPARE(eventNames(f), (QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.completed"}));
+        QTRY_COMPARE(eventNames(f),
+                     (QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.completed"}));
         const QJsonObject started = f.state().telemetryEvents().at(0);
         const QJsonObject completed = f.state().telemetryEvents().at(1);
         for (const QJsonObject &e : {started, completed}) {
@@ -149,8 +157,9 @@ private Q_SLOTS:
         QCOMPARE(started.value("stage").toString(), QString("request"));
         QCOMPARE(started.value("status").toString(), QString("started"));
         QVERIFY(!started.contains("duration_ms"));
-        QCOMPARE(started.value("metadata").toObject(),
-                 QJsonObject({{"message_length", 18}, {"history_length", qMax(history, 0)}, {"enable_functions", true}}));
+        QCOMPARE(
+            started.value("metadata").toObject(),
+            QJsonObject({{"message_length", 18}, {"history_length", qMax(history, 0)}, {"enable_functions", true}}));
         QCOMPARE(completed.value("step").toString(), QString("response"));
         QCOMPARE(completed.value("status").toString(), QString("ok"));
         QVERIFY(completed.value("duration_ms").toDouble() >= 0.0);
@@ -163,12 +172,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QStringList>("events");
-        QTest::newRow("201 is no success") << 201 << QByteArray(R"({"response":"hi"})")
-                                           << QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.failed"};
-        QTest::newRow("401 does not renew") << 401 << QByteArray(R"({"error":"no"})")
-                                            << QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.failed"};
-        QTest::newRow("answer without response") << 200 << QByteArray(R"({"function_calls":[]})")
-                                                 << QStringList{"vantorix.client.http.chat.started"};
+        QTest::newRow("201 is no success")
+            << 201 << QByteArray(R"({"response":"hi"})")
+            << QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.failed"};
+        QTest::newRow("401 does not renew")
+            << 401 << QByteArray(R"({"error":"no"})")
+            << QStringList{"vantorix.client.http.chat.started", "vantorix.client.http.chat.failed"};
+        QTest::newRow("answer without response")
+            << 200 << QByteArray(R"({"function_calls":[]})") << QStringList{"vantorix.client.http.chat.started"};
     }
     void chatFailures()
     {
@@ -201,7 +212,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("closeWithoutDone");
         QTest::addColumn<QList<QByteArray>>("raw");
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("error");        // empty: normal end
+        QTest::addColumn<QString>("error"); // empty: normal end
         QTest::addColumn<QString>("lastEvent");
         const QString completed = "vantorix.client.http.chat_stream.completed";
         const QString failed = "vantorix.client.http.chat_stream.failed";
@@ -212,21 +223,25 @@ private Q_SLOTS:
         QTest::newRow("error after pieces") << QStringList{"a"} << "model overloaded" << false << QList<QByteArray>()
                                             << QStringList{"a"} << "Network error: model overloaded" << failed;
         QTest::newRow("line protocol") << QStringList() << "" << false
-                                       << QList<QByteArray>{"event: message", R"(data: {"delta":"one"})",
-                                                            R"(data:{"delta":"no blank"})", ": comment", "",
-                                                            "data: [DONE]", R"(data: {"has_function_calls":true})",
+                                       << QList<QByteArray>{"event: message",
+                                                            R"(data: {"delta":"one"})",
+                                                            R"(data:{"delta":"no blank"})",
+                                                            ": comment",
+                                                            "",
+                                                            "data: [DONE]",
+                                                            R"(data: {"has_function_calls":true})",
                                                             "data: {\"delta\":\"two\"}\r",
                                                             R"(data: {"delta":"three","done":true})",
                                                             R"(data: {"delta":"never read"})"}
                                        << QStringList{"one", "two", "three"} << "" << completed;
-        QTest::newRow("error wins over delta") << QStringList() << "" << false
-                                               << QList<QByteArray>{R"(data: {"delta":"x","error":""})",
-                                                                    R"(data: {"delta":"later"})"}
-                                               << QStringList() << "Network error: " << failed;
-        QTest::newRow("done false keeps going") << QStringList() << "" << false
-                                                << QList<QByteArray>{R"(data: {"delta":"a","done":false})",
-                                                                     R"(data: {"delta":"b"})"}
-                                                << QStringList{"a", "b"} << "" << completed;
+        QTest::newRow("error wins over delta")
+            << QStringList() << "" << false
+            << QList<QByteArray>{R"(data: {"delta":"x","error":""})", R"(data: {"delta":"later"})"} << QStringList()
+            << "Network error: " << failed;
+        QTest::newRow("done false keeps going")
+            << QStringList() << "" << false
+            << QList<QByteArray>{R"(data: {"delta":"a","done":false})", R"(data: {"delta":"b"})"}
+            << QStringList{"a", "b"} << "" << completed;
     }
     void chatStream()
     {
@@ -268,7 +283,8 @@ private Q_SLOTS:
         if (lastEvent == completed)
             QVERIFY(!last.contains("metadata"));
         else
-            QCOMPARE(last.value("metadata").toObject(), QJsonObject({{"stream_error", streamError.isEmpty() ? QString() : streamError}}));
+            QCOMPARE(last.value("metadata").toObject(),
+                     QJsonObject({{"stream_error", streamError.isEmpty() ? QString() : streamError}}));
     }
 
     void chatStreamRefused()
@@ -283,7 +299,8 @@ private Q_SLOTS:
         QCOMPARE(errorAs<APIError>(Outcome<void>{false, r.error, true})->statusCode(), 500);
         QTRY_COMPARE(eventNames(f).size(), 2);
         QCOMPARE(f.state().telemetryEvents().last().value("metadata").toObject(), QJsonObject({{"status_code", 500}}));
-        QCOMPARE(f.state().requestsTo("POST", "/vantorix/chat").first().json().value("messages").toArray(), QJsonArray());
+        QCOMPARE(f.state().requestsTo("POST", "/vantorix/chat").first().json().value("messages").toArray(),
+                 QJsonArray());
 
         UserDefaults::standard().setBool("is_connected_to_webapp", false);
         f.state().clearRequests();
@@ -337,8 +354,8 @@ private Q_SLOTS:
         QCOMPARE(chatReplies(), 1);
         stream.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(chatReplies(), 0);   // the reading stopped: the request is gone
-        QTest::qWait(600);            // longer than the rest of the script
+        QCOMPARE(chatReplies(), 0); // the reading stopped: the request is gone
+        QTest::qWait(600); // longer than the rest of the script
         QCOMPARE(eventNames(f), QStringList{"vantorix.client.http.chat_stream.started"});
     }
 

@@ -18,7 +18,8 @@ private Q_SLOTS:
         f.signIn();
         const auto created = run(f.api->createDictionaryWord("Vantorix", "", QString("vx")));
         QVERIFY2(!created.error, qPrintable(describeError(created.error)));
-        QCOMPARE(f.lastBody("POST", "/vantorix/words"), QJsonObject({{"word", "Vantorix"}, {"definition", ""}, {"shortcut", "vx"}}));
+        QCOMPARE(f.lastBody("POST", "/vantorix/words"),
+                 QJsonObject({{"word", "Vantorix"}, {"definition", ""}, {"shortcut", "vx"}}));
         const QString id = created.value->id;
         QCOMPARE(created.value->shortcut, std::optional<QString>("vx"));
 
@@ -45,17 +46,20 @@ private Q_SLOTS:
     void dictionaryListKeys_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QStringList>("ids");     // {"!"}: decoding error
+        QTest::addColumn<QStringList>("ids"); // {"!"}: decoding error
         QTest::newRow("entries") << QByteArray(R"({"success":true,"entries":[{"id":"e1","word":"a"}],"count":1})")
                                  << QStringList{"e1"};
-        QTest::newRow("words") << QByteArray(R"({"success":true,"words":[{"id":"w1","word":"b","shortcut":null}],"count":1})")
+        QTest::newRow("words") << QByteArray(
+            R"({"success":true,"words":[{"id":"w1","word":"b","shortcut":null}],"count":1})")
                                << QStringList{"w1"};
         QTest::newRow("neither") << QByteArray(R"({"success":false,"count":0})") << QStringList{};
         QTest::newRow("empty entries win")
-            << QByteArray(R"({"success":true,"entries":[],"words":[{"id":"w1","word":"b"}],"count":1})") << QStringList{};
-        QTest::newRow("no count") << QByteArray(R"({"success":true,"entries":[{"id":"e1","word":"a"}]})") << QStringList{"!"};
-        QTest::newRow("entry without word") << QByteArray(R"({"success":true,"entries":[{"id":"x"}],"count":1})")
-                                            << QStringList{"!"};
+            << QByteArray(R"({"success":true,"entries":[],"words":[{"id":"w1","word":"b"}],"count":1})")
+            << QStringList{};
+        QTest::newRow("no count") << QByteArray(R"({"success":true,"entries":[{"id":"e1","word":"a"}]})")
+                                  << QStringList{"!"};
+        QTest::newRow("entry without word")
+            << QByteArray(R"({"success":true,"entries":[{"id":"x"}],"count":1})") << QStringList{"!"};
     }
     void dictionaryListKeys()
     {
@@ -86,8 +90,12 @@ private Q_SLOTS:
         const auto created = run(f.api->createVoiceCommand(input));
         QVERIFY2(!created.error, qPrintable(describeError(created.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/commands"),
-                 QJsonObject({{"trigger_phrase", "open mail"}, {"match_mode", "exact"}, {"action_type", "open_app"},
-                              {"icon_name", "envelope"}, {"icon_color", "#007AFF"}, {"is_enabled", false},
+                 QJsonObject({{"trigger_phrase", "open mail"},
+                              {"match_mode", "exact"},
+                              {"action_type", "open_app"},
+                              {"icon_name", "envelope"},
+                              {"icon_color", "#007AFF"},
+                              {"is_enabled", false},
                               {"sort_order", 0}}));
         const QString id = created.value->id;
 
@@ -155,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(out.error);
         QCOMPARE(f.state().requests().size(), 1);
         QCOMPARE(f.state().requests().first().path, "/vantorix/lists/x%2F..%2F" + list.id);
-        QCOMPARE(run(f.api->fetchLists()).value->size(), 1);   // still there
+        QCOMPARE(run(f.api->fetchLists()).value->size(), 1); // still there
 
         f.state().clearRequests();
         for (const QString &bad : {QString(".."), QString("."), QString()}) {
@@ -178,12 +186,14 @@ private Q_SLOTS:
                                                        QStringList{"reply", "answer"}));
         QVERIFY(!updated.error);
         QCOMPARE(f.lastBody("PUT", "/vantorix/playbooks/" + id),
-                 QJsonObject({{"name", "Replies"}, {"description", "Short answers"},
+                 QJsonObject({{"name", "Replies"},
+                              {"description", "Short answers"},
                               {"trigger_phrases", QJsonArray{"reply", "answer"}}}));
 
         const auto example = run(f.api->addPlaybookExample(id, "", ""));
         QVERIFY(!example.error);
-        QCOMPARE(f.lastBody("POST", "/vantorix/playbooks/" + id + "/examples"), QJsonObject({{"input", ""}, {"output", ""}}));
+        QCOMPARE(f.lastBody("POST", "/vantorix/playbooks/" + id + "/examples"),
+                 QJsonObject({{"input", ""}, {"output", ""}}));
         const QString exampleID = example.value->id;
         QVERIFY(!run(f.api->updatePlaybookExample(id, exampleID, QString("Thanks!"), QString("Thanks!"))).error);
         QVERIFY(!run(f.api->updatePlaybookExample(id, exampleID)).error);
@@ -205,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(f.started);
         const auto session = f.signIn("dana@example.com");
         UserDefaults::standard().remove("connected_user_id");
-        QCOMPARE(*run(f.api->currentUserID()).value, session.userId);   // fetched and cached
+        QCOMPARE(*run(f.api->currentUserID()).value, session.userId); // fetched and cached
         QVERIFY(!f.origins("GET", "/vantorix/user/me").isEmpty());
         f.state().clearRequests();
         QCOMPARE(*run(f.api->currentUserID()).value, session.userId);
@@ -220,7 +230,8 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), 72);
 
         QVERIFY(!run(f.api->fetchUsageStatus()).error);
-        QCOMPARE(f.origins("GET", "/vantorix/user/" + VantorixSessionManager::deviceID() + "/status"), QStringList{"web"});
+        QCOMPARE(f.origins("GET", "/vantorix/user/" + VantorixSessionManager::deviceID() + "/status"),
+                 QStringList{"web"});
         QVERIFY(!run(f.api->fetchSubscription()).value->plan.isEmpty());
         QVERIFY(!run(f.api->fetchPlans()).error);
         QVERIFY(!run(f.api->fetchContexts()).error);
@@ -243,11 +254,12 @@ private Q_SLOTS:
         QVERIFY(!run(f.api->rebuildCoach()).error);
 
         // Points: a day, a date-time, and an unparsable text that is dropped.
-        f.answer("GET", "/vantorix/analytics/daily", 200,
-                 R"({"success":true,"points":[{"date":"2026-03-07","words":10,"time_saved":1.5},)"
-                 R"({"date":"2026-03-08T10:00:00Z","words":20,"time_saved":2},)"
-                 R"({"date":"yesterday","words":30,"time_saved":3}],"apps":[{"words":5,"takes":2},{"app":"Mail","words":1,"takes":3}]})",
-                 "web", 3);
+        f.answer(
+            "GET", "/vantorix/analytics/daily", 200,
+            R"({"success":true,"points":[{"date":"2026-03-07","words":10,"time_saved":1.5},)"
+            R"({"date":"2026-03-08T10:00:00Z","words":20,"time_saved":2},)"
+            R"({"date":"yesterday","words":30,"time_saved":3}],"apps":[{"words":5,"takes":2},{"app":"Mail","words":1,"takes":3}]})",
+            "web", 3);
         const auto points = *run(f.api->fetchDailyProductivity(-3)).value;
         QVERIFY(f.state().requests().last().path.endsWith("/analytics/daily?days=-3"));
         QCOMPARE(points.size(), 2);
@@ -296,8 +308,11 @@ private Q_SLOTS:
         const auto session = f.signIn();
         auto &items = f.state().data(session.userId).transcriptions;
         for (int i = 0; i < 3; ++i)
-            items.append(QJsonObject{{"id", QString("t%1").arg(i)}, {"result", "hello"}, {"status", "completed"},
-                                     {"created_at", "2026-03-07T10:00:00Z"}, {"platform", i ? "macos" : "ios"}});
+            items.append(QJsonObject{{"id", QString("t%1").arg(i)},
+                                     {"result", "hello"},
+                                     {"status", "completed"},
+                                     {"created_at", "2026-03-07T10:00:00Z"},
+                                     {"platform", i ? "macos" : "ios"}});
         const auto page = run(f.api->fetchTranscriptionHistory(2, 0));
         QVERIFY2(!page.error, qPrintable(describeError(page.error)));
         QCOMPARE(page.value->transcriptions.size(), 2);
@@ -308,7 +323,7 @@ private Q_SLOTS:
 
         QVERIFY(!run(f.api->deleteTranscription("t1")).error);
         QCOMPARE(f.origins("DELETE", "/vantorix/transcriptions/t1"), QStringList{"api"});
-        QVERIFY(!run(f.api->deleteTranscription("t1")).error);   // already gone: "Transcription not found"
+        QVERIFY(!run(f.api->deleteTranscription("t1")).error); // already gone: "Transcription not found"
     }
 
     // A history answered 401 renews once; a second 401 is final.
@@ -329,8 +344,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("url");   // empty: nothing
-        QTest::newRow("https") << 200 << QByteArray("{\"url\":\"https://cdn.example.com/a.wav\"}") << "https://cdn.example.com/a.wav";
+        QTest::addColumn<QString>("url"); // empty: nothing
+        QTest::newRow("https") << 200 << QByteArray("{\"url\":\"https://cdn.example.com/a.wav\"}")
+                               << "https://cdn.example.com/a.wav";
         QTest::newRow("file scheme") << 200 << QByteArray("{\"url\":\"file:///etc/passwd\"}") << "";
         QTest::newRow("script scheme") << 200 << QByteArray("{\"url\":\"javascript:alert(1)\"}") << "";
         QTest::newRow("number") << 200 << QByteArray("{\"url\":5}") << "";
@@ -360,8 +376,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("transcription 204") << "transcription" << 204 << QByteArray() << "ok";
-        QTest::newRow("transcription 405 with message") << "transcription" << 405
-                                                        << QByteArray(R"({"error":"Transcription not found"})") << "notAvailable";
+        QTest::newRow("transcription 405 with message")
+            << "transcription" << 405 << QByteArray(R"({"error":"Transcription not found"})") << "notAvailable";
         QTest::newRow("transcription 404 other") << "transcription" << 404 << QByteArray("nope") << "notAvailable";
         QTest::newRow("transcription 500") << "transcription" << 500 << QByteArray() << "http 500";
         QTest::newRow("account kept") << "account" << 200 << QByteArray(R"({"account":"kept"})") << "true";
@@ -385,8 +401,10 @@ private Q_SLOTS:
         if (op == "transcription") {
             f.answer("DELETE", "/vantorix/transcriptions/t1", status, body);
             const auto out = run(f.api->deleteTranscription("t1"));
-            got = !out.error ? "ok" : errorAs<TranscriptionDeleteError>(out) ? "notAvailable"
-                                                                            : "http " + QString::number(errorAs<APIError>(out)->statusCode());
+            got = !out.error ? "ok"
+                : errorAs<TranscriptionDeleteError>(out)
+                ? "notAvailable"
+                : "http " + QString::number(errorAs<APIError>(out)->statusCode());
         } else {
             f.answer("DELETE", "/vantorix/account", status, body);
             const auto out = run(f.api->deleteAccount("DELETE"));
@@ -407,7 +425,8 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.signIn();
         QVERIFY(!run(f.api->fetchTimeSettings()).error);
-        const QByteArray upload = R"({"tz":"UTC","sessions":[{"app":"Mail","start":"2026-03-07T10:00:00.000Z","end":"2026-03-07T10:05:00.000Z"}]})";
+        const QByteArray upload =
+            R"({"tz":"UTC","sessions":[{"app":"Mail","start":"2026-03-07T10:00:00.000Z","end":"2026-03-07T10:05:00.000Z"}]})";
         const auto stored = run(f.api->uploadTimeSessions(upload));
         QVERIFY2(!stored.error, qPrintable(describeError(stored.error)));
         QCOMPARE(f.state().requestsTo("POST", "/vantorix/time/sessions").first().body, upload);
@@ -425,20 +444,32 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("ok");
         QTest::newRow("usage {}") << "/vantorix/user/*" << QByteArray("{}") << true;
-        QTest::newRow("usage null") << "/vantorix/user/*" << QByteArray(R"({"words_used":null,"is_premium":true})") << true;
-        QTest::newRow("subscription without plan") << "/vantorix/subscription" << QByteArray(R"({"managed_by":"x"})") << false;
-        QTest::newRow("price as number") << "/vantorix/plans" << QByteArray(R"({"plans":[{"plan":"pro","monthly_price":9}]})") << false;
-        QTest::newRow("contexts without companies") << "/vantorix/contexts" << QByteArray(R"({"workspaces":[]})") << false;
+        QTest::newRow("usage null") << "/vantorix/user/*" << QByteArray(R"({"words_used":null,"is_premium":true})")
+                                    << true;
+        QTest::newRow("subscription without plan")
+            << "/vantorix/subscription" << QByteArray(R"({"managed_by":"x"})") << false;
+        QTest::newRow("price as number") << "/vantorix/plans"
+                                         << QByteArray(R"({"plans":[{"plan":"pro","monthly_price":9}]})") << false;
+        QTest::newRow("contexts without companies")
+            << "/vantorix/contexts" << QByteArray(R"({"workspaces":[]})") << false;
         QTest::newRow("logo null") << "/vantorix/contexts"
-                                   << QByteArray(R"({"workspaces":[],"companies":[{"id":"c","name":"C","logo_url":null}]})") << true;
-        QTest::newRow("coach without building") << "/vantorix/coach" << QByteArray(R"({"enabled":true,"tips":[],"source_count":0})") << false;
-        QTest::newRow("list without position") << "/vantorix/lists"
-                                               << QByteArray(R"({"success":true,"count":1,"lists":[{"id":"l","title":"t","created_at":"a","updated_at":"b"}]})")
-                                               << false;
-        QTest::newRow("playbooks without count") << "/vantorix/playbooks" << QByteArray(R"({"success":true,"playbooks":[]})") << false;
-        QTest::newRow("commands success false") << "/vantorix/commands" << QByteArray(R"({"success":false,"commands":[],"count":0})") << true;
-        QTest::newRow("time settings without admin_of") << "/vantorix/time/settings"
-                                                        << QByteArray(R"({"enabled":true,"titles":false,"shared_with":[],"requests":[]})") << false;
+                                   << QByteArray(
+                                          R"({"workspaces":[],"companies":[{"id":"c","name":"C","logo_url":null}]})")
+                                   << true;
+        QTest::newRow("coach without building")
+            << "/vantorix/coach" << QByteArray(R"({"enabled":true,"tips":[],"source_count":0})") << false;
+        QTest::newRow("list without position")
+            << "/vantorix/lists"
+            << QByteArray(
+                   R"({"success":true,"count":1,"lists":[{"id":"l","title":"t","created_at":"a","updated_at":"b"}]})")
+            << false;
+        QTest::newRow("playbooks without count")
+            << "/vantorix/playbooks" << QByteArray(R"({"success":true,"playbooks":[]})") << false;
+        QTest::newRow("commands success false")
+            << "/vantorix/commands" << QByteArray(R"({"success":false,"commands":[],"count":0})") << true;
+        QTest::newRow("time settings without admin_of")
+            << "/vantorix/time/settings"
+            << QByteArray(R"({"enabled":true,"titles":false,"shared_with":[],"requests":[]})") << false;
         QTest::newRow("profile without email") << "/vantorix/user/me" << QByteArray(R"({"id":"u"})") << false;
     }
     void strictDecoding()
@@ -451,16 +482,26 @@ private Q_SLOTS:
         f.signIn();
         f.answer("GET", path, 200, body, "web");
         std::exception_ptr error;
-        if (path == "/vantorix/user/*") error = run(f.api->fetchUsageStatus()).error;
-        else if (path == "/vantorix/subscription") error = run(f.api->fetchSubscription()).error;
-        else if (path == "/vantorix/plans") error = run(f.api->fetchPlans()).error;
-        else if (path == "/vantorix/contexts") error = run(f.api->fetchContexts()).error;
-        else if (path == "/vantorix/coach") error = run(f.api->fetchCoach()).error;
-        else if (path == "/vantorix/lists") error = run(f.api->fetchLists()).error;
-        else if (path == "/vantorix/playbooks") error = run(f.api->fetchPlaybooks()).error;
-        else if (path == "/vantorix/commands") error = run(f.api->fetchVoiceCommands()).error;
-        else if (path == "/vantorix/time/settings") error = run(f.api->fetchTimeSettings()).error;
-        else if (path == "/vantorix/user/me") error = run(f.api->fetchUserProfile()).error;
+        if (path == "/vantorix/user/*")
+            error = run(f.api->fetchUsageStatus()).error;
+        else if (path == "/vantorix/subscription")
+            error = run(f.api->fetchSubscription()).error;
+        else if (path == "/vantorix/plans")
+            error = run(f.api->fetchPlans()).error;
+        else if (path == "/vantorix/contexts")
+            error = run(f.api->fetchContexts()).error;
+        else if (path == "/vantorix/coach")
+            error = run(f.api->fetchCoach()).error;
+        else if (path == "/vantorix/lists")
+            error = run(f.api->fetchLists()).error;
+        else if (path == "/vantorix/playbooks")
+            error = run(f.api->fetchPlaybooks()).error;
+        else if (path == "/vantorix/commands")
+            error = run(f.api->fetchVoiceCommands()).error;
+        else if (path == "/vantorix/time/settings")
+            error = run(f.api->fetchTimeSettings()).error;
+        else if (path == "/vantorix/user/me")
+            error = run(f.api->fetchUserProfile()).error;
         QCOMPARE(!error, ok);
         if (!ok)
             QVERIFY(errorAs<json::DecodingError>(Outcome<void>{false, error, true}));
@@ -485,9 +526,12 @@ private Q_SLOTS:
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/contacts/batch-upload"),
                  QJsonObject({{"device_id", "device-x"},
-                              {"contacts", QJsonArray{QJsonObject{{"first_name", " Ann "}, {"phone_number", "+47 555 12 345"}},
-                                                      QJsonObject{{"first_name", ""}, {"phone_number", "555"},
-                                                                  {"last_name", "Berg"}, {"organization_name", "Acme"}}}}}));
+                              {"contacts",
+                               QJsonArray{QJsonObject{{"first_name", " Ann "}, {"phone_number", "+47 555 12 345"}},
+                                          QJsonObject{{"first_name", ""},
+                                                      {"phone_number", "555"},
+                                                      {"last_name", "Berg"},
+                                                      {"organization_name", "Acme"}}}}}));
         QCOMPARE(out.value->total, 2);
     }
 };

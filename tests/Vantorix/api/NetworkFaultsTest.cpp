@@ -27,7 +27,7 @@ FailureRule rule(const QString &method, const QString &path, FailureAction actio
 
 // Runs the task while moving the clock `stepMs` on each time another request
 // reached the stand-in, until the task ends.
-template <class T>
+template<class T>
 Outcome<T> runAdvancing(QCoro::Task<T> task, ManualClock &clock, const std::function<int()> &requests, qint64 stepMs)
 {
     Outcome<T> out;
@@ -52,7 +52,7 @@ Outcome<T> runAdvancing(QCoro::Task<T> task, ManualClock &clock, const std::func
         if (out.finished)
             break;
         seen = requests();
-        QTest::qWait(300);   // a few bytes arrive: an idle time-out would start again
+        QTest::qWait(300); // a few bytes arrive: an idle time-out would start again
         clock.advance(stepMs);
     }
     (void)QTest::qWaitFor([&] { return out.finished; }, 5000);
@@ -68,8 +68,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("path");
-        QTest::newRow("read over both routes") << "GET" << "/vantorix/lists";
-        QTest::newRow("write") << "POST" << "/vantorix/lists";
+        QTest::newRow("read over both routes") << "GET"
+                                               << "/vantorix/lists";
+        QTest::newRow("write") << "POST"
+                               << "/vantorix/lists";
     }
     void redirectsAreNotFollowed()
     {
@@ -112,9 +114,9 @@ private Q_SLOTS:
         ManualClock clock;
         APIService api(APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()},
                        clock);
-        const auto out = runAdvancing(api.fetchUserProfile(), clock,
-                                      [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
-                                      APIService::kRequestTimeoutMs);
+        const auto out = runAdvancing(
+            api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
+            APIService::kRequestTimeoutMs);
         QVERIFY(out.finished);
         const auto error = errorAs<TransportError>(out);
         QVERIFY(error.has_value());
@@ -132,9 +134,9 @@ private Q_SLOTS:
         f.state().addFailure(r);
         ManualClock clock;
         RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock, &clock);
-        const auto out = runAdvancing(manager.fetchConfig(), clock,
-                                      [&] { return f.count("GET", "/vantorix/runtime-config"); },
-                                      RuntimeConfigManager::kFetchTimeoutMs);
+        const auto out = runAdvancing(
+            manager.fetchConfig(), clock, [&] { return f.count("GET", "/vantorix/runtime-config"); },
+            RuntimeConfigManager::kFetchTimeoutMs);
         QVERIFY(out.finished);
         const auto error = errorAs<TransportError>(out);
         QVERIFY(error.has_value());
@@ -157,9 +159,9 @@ private Q_SLOTS:
         ManualClock clock;
         APIService api(APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()},
                        clock);
-        const auto out = runAdvancing(api.fetchUserProfile(), clock,
-                                      [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
-                                      APIService::kRequestTimeoutMs - 1);
+        const auto out = runAdvancing(
+            api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
+            APIService::kRequestTimeoutMs - 1);
         QVERIFY(out.finished);
         QVERIFY(!out.error);
         QCOMPARE(out.value->email, QString("ann@example.com"));

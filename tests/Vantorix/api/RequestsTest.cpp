@@ -27,13 +27,17 @@ private Q_SLOTS:
         QTest::newRow("slash") << "/lists" << n << w;
         QTest::newRow("canonical") << "/vantorix/lists" << n << w;
         QTest::newRow("older prefix") << "/api/vantorix/lists" << n << w;
-        QTest::newRow("prefix without slash") << "vantorix/lists" << "https://api.test/vantorix/vantorix/lists"
+        QTest::newRow("prefix without slash") << "vantorix/lists"
+                                              << "https://api.test/vantorix/vantorix/lists"
                                               << "https://web.test/api/vantorix/vantorix/lists";
-        QTest::newRow("inner api stays") << "/api/vantorix/api/x" << "https://api.test/vantorix/api/x"
+        QTest::newRow("inner api stays") << "/api/vantorix/api/x"
+                                         << "https://api.test/vantorix/api/x"
                                          << "https://web.test/api/vantorix/api/x";
-        QTest::newRow("prefix continued") << "/vantorixfoo" << "https://api.test/vantorixfoo"
+        QTest::newRow("prefix continued") << "/vantorixfoo"
+                                          << "https://api.test/vantorixfoo"
                                           << "https://web.test/api/vantorixfoo";
-        QTest::newRow("query kept") << "/lists?a=1" << "https://api.test/vantorix/lists?a=1"
+        QTest::newRow("query kept") << "/lists?a=1"
+                                    << "https://api.test/vantorix/lists?a=1"
                                     << "https://web.test/api/vantorix/lists?a=1";
     }
     void routesNormalisePaths()
@@ -66,7 +70,8 @@ private Q_SLOTS:
         QFETCH(bool, json);
         connect();
         APIService api(APIService::Origins{"https://api.test", "https://web.test"});
-        for (const QNetworkRequest &r : {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
+        for (const QNetworkRequest &r :
+             {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
             QCOMPARE(r.rawHeader("Content-Type"), json ? QByteArray("application/json") : QByteArray());
     }
 
@@ -106,11 +111,13 @@ private Q_SLOTS:
     void localServerOrigins_data()
     {
         QTest::addColumn<QVariant>("localNodeURL");
-        QTest::addColumn<QString>("node");   // empty: refused
+        QTest::addColumn<QString>("node"); // empty: refused
         QTest::newRow("default") << QVariant() << "http://localhost:1001/vantorix/lists";
-        QTest::newRow("loopback address") << QVariant("http://127.0.0.1:5000/") << "http://127.0.0.1:5000/vantorix/lists";
+        QTest::newRow("loopback address")
+            << QVariant("http://127.0.0.1:5000/") << "http://127.0.0.1:5000/vantorix/lists";
         QTest::newRow("ipv6 loopback") << QVariant("http://[::1]:5000") << "http://[::1]:5000/vantorix/lists";
-        QTest::newRow("https elsewhere") << QVariant("https://dev.example.com") << "https://dev.example.com/vantorix/lists";
+        QTest::newRow("https elsewhere") << QVariant("https://dev.example.com")
+                                         << "https://dev.example.com/vantorix/lists";
         QTest::newRow("http elsewhere") << QVariant("http://dev.example.com:1001") << "";
         QTest::newRow("http on a LAN address") << QVariant("http://192.168.1.20:1001") << "";
         QTest::newRow("other scheme") << QVariant("ftp://localhost:1001") << "";
@@ -158,15 +165,23 @@ private Q_SLOTS:
     void identifiersStayOneSegment_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("encoded");   // empty: refused
-        QTest::newRow("plain") << "abc-123_x.y~z" << "abc-123_x.y~z";
-        QTest::newRow("slash") << "../../user/me" << "..%2F..%2Fuser%2Fme";
-        QTest::newRow("query and fragment") << "a?b#c" << "a%3Fb%23c";
-        QTest::newRow("percent, ampersand, equals, plus") << "%2F&x=1+2" << "%252F%26x%3D1%2B2";
-        QTest::newRow("blank and unicode") << "é d" << "%C3%A9%20d";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("dot") << "." << "";
-        QTest::newRow("dot dot") << ".." << "";
+        QTest::addColumn<QString>("encoded"); // empty: refused
+        QTest::newRow("plain") << "abc-123_x.y~z"
+                               << "abc-123_x.y~z";
+        QTest::newRow("slash") << "../../user/me"
+                               << "..%2F..%2Fuser%2Fme";
+        QTest::newRow("query and fragment") << "a?b#c"
+                                            << "a%3Fb%23c";
+        QTest::newRow("percent, ampersand, equals, plus") << "%2F&x=1+2"
+                                                          << "%252F%26x%3D1%2B2";
+        QTest::newRow("blank and unicode") << "é d"
+                                           << "%C3%A9%20d";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("dot") << "."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
     }
     void identifiersStayOneSegment()
     {
@@ -196,8 +211,8 @@ private Q_SLOTS:
     {
         QFETCH(int, which);
         QFETCH(QString, text);
-        const APIError errors[] = {APIError::httpError(404), APIError::networkError("boom", "SSE", -1),
-                                   APIError::invalidURL(), APIError::invalidResponse(),
+        const APIError errors[] = {APIError::httpError(404),  APIError::networkError("boom", "SSE", -1),
+                                   APIError::invalidURL(),    APIError::invalidResponse(),
                                    APIError::decodingError(), APIError::authenticationRequired()};
         QCOMPARE(errors[which].description(), text);
         QCOMPARE(QString::fromUtf8(errors[which].what()), text);

@@ -16,7 +16,7 @@ namespace {
 
 QJsonObject config(const QString &preset, const QString &model, const QString &chat, qint64 version)
 {
-    return QJsonObject{{"audio_quality_preset", preset}, {"server_audio_compression", "opus"},
+    return QJsonObject{{"audio_quality_preset", preset},       {"server_audio_compression", "opus"},
                        {"default_transcription_model", model}, {"default_chat_model", chat},
                        {"updated_at", "2026-03-07T10:00:00Z"}, {"version", version}};
 }
@@ -37,7 +37,7 @@ class RuntimeConfigTest : public QObject {
 private Q_SLOTS:
     void appliedOnlyWhereTheUserHasNotChosen_data()
     {
-        QTest::addColumn<QString>("overridden");   // the flag set by the user, or empty
+        QTest::addColumn<QString>("overridden"); // the flag set by the user, or empty
         QTest::newRow("nothing chosen") << "";
         QTest::newRow("preset chosen") << "userOverrodeAudioQualityPreset";
         QTest::newRow("model chosen") << "userOverrodeSelectedModel";
@@ -59,15 +59,18 @@ private Q_SLOTS:
         RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock);
         int posted = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(RuntimeConfigManager::kUpdatedNotification, &context,
-                                                    [&](const Notification &n) {
-                                                        ++posted;
-                                                        QCOMPARE(n.userInfo.value("config").value<VantorixRuntimeConfig>().version, 7);
-                                                    });
+        NotificationCenter::defaultCenter().observe(
+            RuntimeConfigManager::kUpdatedNotification, &context, [&](const Notification &n) {
+                ++posted;
+                QCOMPARE(n.userInfo.value("config").value<VantorixRuntimeConfig>().version, 7);
+            });
         QVERIFY(refreshed(manager));
-        QCOMPARE(d.string("audioQualityPreset"), std::optional<QString>(overridden == "userOverrodeAudioQualityPreset" ? "compact_16k" : "high_44k"));
-        QCOMPARE(d.string("selectedModel"), std::optional<QString>(overridden == "userOverrodeSelectedModel" ? "mine" : "server-model"));
-        QCOMPARE(d.string("defaultChatModel"), std::optional<QString>(overridden == "userOverrodeDefaultChatModel" ? "my-chat" : "server-chat"));
+        QCOMPARE(d.string("audioQualityPreset"),
+                 std::optional<QString>(overridden == "userOverrodeAudioQualityPreset" ? "compact_16k" : "high_44k"));
+        QCOMPARE(d.string("selectedModel"),
+                 std::optional<QString>(overridden == "userOverrodeSelectedModel" ? "mine" : "server-model"));
+        QCOMPARE(d.string("defaultChatModel"),
+                 std::optional<QString>(overridden == "userOverrodeDefaultChatModel" ? "my-chat" : "server-chat"));
         QCOMPARE(d.integer("runtimeConfigLastVersion"), 7);
         QCOMPARE(d.doubleValue("runtimeConfigLastFetchedAt"), double(clock.now().toMSecsSinceEpoch()) / 1000.0);
         QCOMPARE(posted, 1);
@@ -100,9 +103,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("404") << 404 << QByteArray(R"({"error":"no"})");
-        QTest::newRow("without updated_at") << 200
-                                            << QByteArray(R"({"audio_quality_preset":"hardware","server_audio_compression":"x",)"
-                                                          R"("default_transcription_model":"m2","default_chat_model":"c2","version":9})");
+        QTest::newRow("without updated_at")
+            << 200
+            << QByteArray(R"({"audio_quality_preset":"hardware","server_audio_compression":"x",)"
+                          R"("default_transcription_model":"m2","default_chat_model":"c2","version":9})");
     }
     void failuresLeaveTheStateAlone()
     {
@@ -127,7 +131,7 @@ private Q_SLOTS:
             QCOMPARE(e->code(), 404);
             QCOMPARE(e->description(), QString("HTTP 404 from runtime-config endpoint"));
         }
-        QVERIFY(refreshed(manager));   // not fresh: fetched again at once
+        QVERIFY(refreshed(manager)); // not fresh: fetched again at once
     }
 
     void unknownPresetIsSkipped()

@@ -47,7 +47,7 @@ private Q_SLOTS:
         VantorixSessionManager::invalidateSession("Signed out", false);
         QVERIFY(!APIService::hasConnectedSession());
         f.state().clearRequests();
-        QCOMPARE(*run(f.api->disconnectDevice()).value, true);   // no token: nothing sent
+        QCOMPARE(*run(f.api->disconnectDevice()).value, true); // no token: nothing sent
         QVERIFY(f.state().requests().isEmpty());
     }
 
@@ -56,12 +56,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("error wins") << 400 << QByteArray(R"({"error":"Code expired","message":"other"})") << "Code expired";
+        QTest::newRow("error wins") << 400 << QByteArray(R"({"error":"Code expired","message":"other"})")
+                                    << "Code expired";
         QTest::newRow("empty error kept") << 400 << QByteArray(R"({"error":"","message":"other"})") << "";
         QTest::newRow("message") << 429 << QByteArray(R"({"message":"Slow down"})") << "Slow down";
         QTest::newRow("not JSON") << 500 << QByteArray("<html>") << "Sign-in failed. Please try again.";
-        QTest::newRow("201 is no success") << 201 << QByteArray(R"({"access_token":"t","user_id":"u"})")
-                                           << "Sign-in failed. Please try again.";
+        QTest::newRow("201 is no success")
+            << 201 << QByteArray(R"({"access_token":"t","user_id":"u"})") << "Sign-in failed. Please try again.";
     }
     void signInFailureMessages()
     {
@@ -153,7 +154,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("201") << 201 << QByteArray(R"({"success":true,"access_token":"t","user_id":"u","email":"a@b.c"})");
+        QTest::newRow("201") << 201
+                             << QByteArray(R"({"success":true,"access_token":"t","user_id":"u","email":"a@b.c"})");
         QTest::newRow("no user id") << 200 << QByteArray(R"({"success":true,"access_token":"t"})");
     }
     void connectRefusals()

@@ -15,7 +15,7 @@ private Q_SLOTS:
     void readsTryTheWebProxyFirst_data()
     {
         QTest::addColumn<QString>("method");
-        QTest::addColumn<int>("webStatus");     // 0: the web route answers normally
+        QTest::addColumn<int>("webStatus"); // 0: the web route answers normally
         QTest::addColumn<QStringList>("origins");
         QTest::newRow("GET via web proxy") << "GET" << 0 << QStringList{"web"};
         QTest::newRow("lower-case get") << "get" << 0 << QStringList{"web"};
@@ -50,7 +50,8 @@ private Q_SLOTS:
         QCOMPARE(f.origins("POST", "/vantorix/lists"), QStringList{"api"});
         const auto seen = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(seen.first().header("Content-Type"), QByteArray("application/json"));
-        QCOMPARE(seen.first().header("Authorization"), "Bearer " + f.state().requests().first().header("Authorization").mid(7));
+        QCOMPARE(seen.first().header("Authorization"),
+                 "Bearer " + f.state().requests().first().header("Authorization").mid(7));
     }
 
     void successIsTwoHundredToTwoNinetyNine_data()
@@ -98,7 +99,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rejections");
         QTest::addColumn<int>("posts");
-        QTest::addColumn<int>("finalStatus");   // 0: success
+        QTest::addColumn<int>("finalStatus"); // 0: success
         QTest::newRow("repeat succeeds") << 1 << 2 << 0;
         QTest::newRow("repeat refused too") << 2 << 2 << 401;
     }
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QCOMPARE(f.count("POST", "/vantorix/lists"), posts);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
         const auto stored = SessionCredentialStore::loadAccessToken();
-        QVERIFY(stored && *stored != session.token);   // the renewed token is stored
+        QVERIFY(stored && *stored != session.token); // the renewed token is stored
         const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
         if (finalStatus) {
@@ -239,8 +240,7 @@ private Q_SLOTS:
         QCOMPARE(*run(f.api->refreshTokenIfNeeded(500, "x")).value, false);
         QVERIFY(f.state().requests().isEmpty());
         // The renewal insists on exactly 200.
-        f.answer("POST", "/vantorix/connect-device", 201,
-                 R"({"success":true,"access_token":"new","user_id":"u"})");
+        f.answer("POST", "/vantorix/connect-device", 201, R"({"success":true,"access_token":"new","user_id":"u"})");
         QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
         // No token: nothing is sent.
         SessionCredentialStore::deleteAccessToken();

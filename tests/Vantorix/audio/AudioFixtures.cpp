@@ -32,11 +32,13 @@ QString speechWav(const QString &dir, const QString &text, double pad)
 {
     const QString raw = dir + QStringLiteral("/speech22k.wav");
     const QString out = dir + QStringLiteral("/speech.wav");
-    if (!run(dir, QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw, QStringLiteral("-s"), QStringLiteral("150"), text}))
+    if (!run(dir, QStringLiteral("espeak-ng"),
+             {QStringLiteral("-w"), raw, QStringLiteral("-s"), QStringLiteral("150"), text}))
         return {};
-    if (!run(dir, QStringLiteral("sox"), {QStringLiteral("-R"), raw, QStringLiteral("-r"), QStringLiteral("48000"),
-                                          QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                                          out, QStringLiteral("pad"), QString::number(pad), QString::number(pad)}))
+    if (!run(dir, QStringLiteral("sox"),
+             {QStringLiteral("-R"), raw, QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-c"),
+              QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), out, QStringLiteral("pad"),
+              QString::number(pad), QString::number(pad)}))
         return {};
     return out;
 }
@@ -48,12 +50,14 @@ QString recognisableSpeechWav(const QString &dir, const QString &text)
         return {};
     const QString voice = dir + QStringLiteral("/flite.wav");
     const QString out = dir + QStringLiteral("/recognisable.wav");
-    if (!run(dir, QStringLiteral("flite"), {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), text,
-                                            QStringLiteral("-o"), voice}))
+    if (!run(dir, QStringLiteral("flite"),
+             {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), text, QStringLiteral("-o"),
+              voice}))
         return {};
-    if (!run(dir, QStringLiteral("sox"), {QStringLiteral("-R"), voice, QStringLiteral("-r"), QStringLiteral("16000"),
-                                          QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-                                          out, QStringLiteral("pad"), QStringLiteral("0.3"), QStringLiteral("0.5")}))
+    if (!run(dir, QStringLiteral("sox"),
+             {QStringLiteral("-R"), voice, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+              QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), out, QStringLiteral("pad"),
+              QStringLiteral("0.3"), QStringLiteral("0.5")}))
         return {};
     return out;
 }
@@ -63,15 +67,18 @@ QString noiseWav(const QString &dir, double seconds, double volume)
     const QString hum = dir + QStringLiteral("/hum.wav");
     const QString white = dir + QStringLiteral("/white.wav");
     const QString out = dir + QStringLiteral("/noise.wav");
-    const QStringList common = {QStringLiteral("-R"), QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
-                                QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16")};
-    if (!run(dir, QStringLiteral("sox"), common + QStringList{hum, QStringLiteral("synth"), QString::number(seconds),
-                                                              QStringLiteral("sine"), QStringLiteral("120"),
-                                                              QStringLiteral("vol"), QString::number(volume)}))
+    const QStringList common = {QStringLiteral("-R"),    QStringLiteral("-n"), QStringLiteral("-r"),
+                                QStringLiteral("48000"), QStringLiteral("-c"), QStringLiteral("1"),
+                                QStringLiteral("-b"),    QStringLiteral("16")};
+    if (!run(dir, QStringLiteral("sox"),
+             common
+                 + QStringList{hum, QStringLiteral("synth"), QString::number(seconds), QStringLiteral("sine"),
+                               QStringLiteral("120"), QStringLiteral("vol"), QString::number(volume)}))
         return {};
-    if (!run(dir, QStringLiteral("sox"), common + QStringList{white, QStringLiteral("synth"), QString::number(seconds),
-                                                              QStringLiteral("whitenoise"), QStringLiteral("vol"),
-                                                              QString::number(volume)}))
+    if (!run(dir, QStringLiteral("sox"),
+             common
+                 + QStringList{white, QStringLiteral("synth"), QString::number(seconds), QStringLiteral("whitenoise"),
+                               QStringLiteral("vol"), QString::number(volume)}))
         return {};
     return mixWav(dir, hum, white, QStringLiteral("noise.wav")).isEmpty() ? QString() : out;
 }

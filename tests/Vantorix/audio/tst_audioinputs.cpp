@@ -26,8 +26,9 @@ private Q_SLOTS:
         if (!fixtures::toolsAvailable())
             QSKIP("sox is not installed");
         QTemporaryDir dir;
-        QVERIFY(fixtures::run(dir.path(), "sox", {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "tone.wav",
-                                                  "synth", "1.5", "sine", "300", "vol", "0.3"}));
+        QVERIFY(fixtures::run(dir.path(), "sox",
+                              {"-R", "-n", "-r", "44100", "-c", "2", "-b", "16", "tone.wav", "synth", "1.5", "sine",
+                               "300", "vol", "0.3"}));
         WavFileAudioInput input(dir.filePath("tone.wav"), WavFileAudioInput::Pace::asFastAsPossible);
         QCOMPARE(input.currentFormat(), (AudioFormat{44100, 2}));
         QVERIFY(input.isDefaultInputBluetooth() == false);
@@ -87,20 +88,27 @@ private Q_SLOTS:
                 vmic = d.id;
         QVERIFY2(vmic, "the virtual microphone is not listed");
         const QString systemDefault = input.defaultDevice() ? input.defaultDevice()->id : QString();
-        input.setPreferredDevice(vmic);   // our stream only
+        input.setPreferredDevice(vmic); // our stream only
         QCOMPARE(input.currentFormat().sampleRate, 48000.0);
 
         QMutex lock;
         std::vector<float> captured;
-        QVERIFY(input.installTap(std::nullopt, 4096, [&](const AudioBuffer &b) {
-            QMutexLocker l(&lock);
-            captured.insert(captured.end(), b.samples.begin(), b.samples.end());
-        }).isEmpty());
+        QVERIFY(input
+                    .installTap(std::nullopt, 4096,
+                                [&](const AudioBuffer &b) {
+                                    QMutexLocker l(&lock);
+                                    captured.insert(captured.end(), b.samples.begin(), b.samples.end());
+                                })
+                    .isEmpty());
         QCOMPARE(input.start(), QString());
         QProcess feeder;
         feeder.startCommand(feed);
         // the first data can take about 2 s on a virtual source: wait for an amount of audio
-        QTRY_VERIFY_WITH_TIMEOUT(([&] { QMutexLocker l(&lock); return captured.size() >= 48000 * 2; }()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QMutexLocker l(&lock);
+                                     return captured.size() >= 48000 * 2;
+                                 }()),
+                                 15000);
         input.stop();
         feeder.kill();
         feeder.waitForFinished(2000);

@@ -22,7 +22,7 @@ double crossingRate(const AudioBuffer &b, double from, double to)
     int crossings = 0, active = 0;
     for (int i = a + 1; i < z && i < b.frameCount(); ++i) {
         if (std::abs(b.at(i)) < 0.002f && std::abs(b.at(i - 1)) < 0.002f)
-            continue;   // between the notes
+            continue; // between the notes
         ++active;
         if ((b.at(i - 1) < 0) != (b.at(i) < 0))
             ++crossings;
@@ -65,7 +65,7 @@ private Q_SLOTS:
     {
         QFETCH(QUrl, url);
         QFETCH(bool, rising);
-        DictationSounds sounds;   // registers the resources
+        DictationSounds sounds; // registers the resources
         QCOMPARE(sounds.source(), QStringLiteral("synthesized"));
         QCOMPARE(sounds.startPlayer()->source(), DictationSounds::startCueUrl());
         QTemporaryDir dir;
@@ -83,13 +83,13 @@ private Q_SLOTS:
         const double second = crossingRate(cue, 0.08, 0.17);
         QVERIFY2(rising ? second > first * 1.3 : first > second * 1.3,
                  qPrintable(QString("%1 then %2").arg(first).arg(second)));
-        sounds.playStart();   // no output device here: skipped or silent, never a crash
+        sounds.playStart(); // no output device here: skipped or silent, never a crash
     }
 
     // Every bundled sound decodes with the player the application plays it with.
     void everyBundledSoundLoads()
     {
-        DictationSounds sounds;   // registers the resources
+        DictationSounds sounds; // registers the resources
         const QStringList files = QDir(QStringLiteral(":/sounds")).entryList(QDir::Files);
         QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav"));
         for (const QString &name : files) {

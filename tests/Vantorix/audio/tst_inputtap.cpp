@@ -51,13 +51,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("socketStops");
 
         using R = InputTap::InstallResult;
-        QTest::newRow("live format") << true << false << false << true << true << false << int(R::started) << "headset" << 0;
-        QTest::newRow("device's own format") << true << true << false << true << true << false << int(R::started) << "headset" << 0;
-        QTest::newRow("built-in fall-back") << true << true << true << true << true << false << int(R::startedOnBuiltIn) << "builtin" << 0;
-        QTest::newRow("built-in does not start") << true << true << true << true << false << false << int(R::micInaccessible) << "builtin" << 1;
-        QTest::newRow("no built-in") << true << true << true << false << true << false << int(R::micInaccessible) << "headset" << 1;
-        QTest::newRow("no device") << false << false << false << false << false << false << int(R::micUnavailable) << "" << 1;
-        QTest::newRow("engine start fails") << true << false << false << true << true << true << int(R::engineStartFailed) << "headset" << 0;
+        QTest::newRow("live format") << true << false << false << true << true << false << int(R::started) << "headset"
+                                     << 0;
+        QTest::newRow("device's own format")
+            << true << true << false << true << true << false << int(R::started) << "headset" << 0;
+        QTest::newRow("built-in fall-back")
+            << true << true << true << true << true << false << int(R::startedOnBuiltIn) << "builtin" << 0;
+        QTest::newRow("built-in does not start")
+            << true << true << true << true << false << false << int(R::micInaccessible) << "builtin" << 1;
+        QTest::newRow("no built-in") << true << true << true << false << true << false << int(R::micInaccessible)
+                                     << "headset" << 1;
+        QTest::newRow("no device") << false << false << false << false << false << false << int(R::micUnavailable) << ""
+                                   << 1;
+        QTest::newRow("engine start fails")
+            << true << false << false << true << true << true << int(R::engineStartFailed) << "headset" << 0;
     }
     void installAttempts()
     {
@@ -144,10 +151,10 @@ private Q_SLOTS:
         MicrophoneWarmup w;
         QCOMPARE(w.prewarm(input, MicrophoneAuthorization(authorization), recording), warmed);
         QCOMPARE(w.isPrewarmed(), warmed);
-        QVERIFY(!input.isRunning());        // never opens the microphone
+        QVERIFY(!input.isRunning()); // never opens the microphone
         QCOMPARE(input.installCalls.size(), 0);
         if (warmed) {
-            QVERIFY(!w.prewarm(input, MicrophoneAuthorization(authorization), recording));   // once
+            QVERIFY(!w.prewarm(input, MicrophoneAuthorization(authorization), recording)); // once
             w.clear();
             QVERIFY(w.prewarm(input, MicrophoneAuthorization(authorization), recording));
         }
@@ -188,8 +195,7 @@ private Q_SLOTS:
         InputTap tap(tail, *level);
         double now = 0;
         tap.setUptime([&] { return now; });
-        auto writer = std::shared_ptr<TakeFileWriter>(
-            TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
+        auto writer = std::shared_ptr<TakeFileWriter>(TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
         QVERIFY(writer);
         tap.setTakeFile(writer);
         int socketBuffers = 0;

@@ -21,7 +21,7 @@ QList<RecordingTail::Verdict> feed(RecordingTail &tail, float amplitude, double 
 {
     std::vector<float> buf(kFrames);
     for (int i = 0; i < kFrames; ++i)
-        buf[size_t(i)] = (i % 2 ? -amplitude : amplitude);   // RMS = amplitude
+        buf[size_t(i)] = (i % 2 ? -amplitude : amplitude); // RMS = amplitude
     QList<RecordingTail::Verdict> verdicts;
     for (double fed = 0; fed + 1e-9 < seconds; fed += kBufferSeconds) {
         t += kBufferSeconds;
@@ -43,8 +43,9 @@ private Q_SLOTS:
         QTest::addColumn<float>("expected");
         QTest::newRow("fewer than 10") << QList<float>(9, 0.5f) << 0.01f;
         // p10 = 0.01 (index 1), p90 = 0.16 (index 9): sqrt(0.0016) = 0.04
-        QTest::newRow("geometric mean")
-            << QList<float>{0.16f, 0.01f, 0.02f, 0.01f, 0.05f, 0.1f, 0.1f, 0.1f, 0.16f, 0.16f} << 0.04f;
+        QTest::newRow("geometric mean") << QList<float>{0.16f, 0.01f, 0.02f, 0.01f, 0.05f,
+                                                        0.1f,  0.1f,  0.1f,  0.16f, 0.16f}
+                                        << 0.04f;
         // a silent floor is taken as 0.0005: sqrt(0.0005 x 0.08) = 0.0063
         QTest::newRow("floor minimum") << (QList<float>(5, 0.0f) + QList<float>(5, 0.08f)) << 0.0063245f;
         QTest::newRow("threshold minimum") << QList<float>(20, 0.001f) << 0.004f;
@@ -59,7 +60,7 @@ private Q_SLOTS:
 
     void tailStart_data()
     {
-        QTest::addColumn<std::optional<double>>("releasedBefore");   // seconds before the stop request
+        QTest::addColumn<std::optional<double>>("releasedBefore"); // seconds before the stop request
         QTest::addColumn<double>("startsBefore");
         QTest::newRow("no release reading") << std::optional<double>() << 0.0;
         QTest::newRow("release 0.3 s before") << std::optional<double>(0.3) << 0.3;
@@ -85,14 +86,14 @@ private Q_SLOTS:
     {
         RecordingTail tail;
         double t = 0;
-        feed(tail, 0.05f, 0.3, t);                 // 4 buffers, 8 windows
+        feed(tail, 0.05f, 0.3, t); // 4 buffers, 8 windows
         tail.beginTail(std::nullopt, t);
-        QCOMPARE(tail.threshold(), 0.01f);         // fewer than 10 windows
+        QCOMPARE(tail.threshold(), 0.01f); // fewer than 10 windows
         tail.reset();
         QVERIFY(!tail.startedAt());
         QCOMPARE(tail.secondsBeforeRelease(), 0.0);
         feed(tail, 0.05f, 3.0, t);
-        QVERIFY(std::abs(tail.levelCount() - 70) <= 2);   // two windows per 4096-frame buffer
+        QVERIFY(std::abs(tail.levelCount() - 70) <= 2); // two windows per 4096-frame buffer
         QVERIFY(std::abs(tail.secondsBeforeRelease() - 3.0) < kBufferSeconds);
     }
 
@@ -100,9 +101,9 @@ private Q_SLOTS:
     {
         RecordingTail tail;
         double t = 0;
-        feed(tail, 0.2f, 2.0, t);                  // speech
+        feed(tail, 0.2f, 2.0, t); // speech
         const double releasedAt = t;
-        feed(tail, 0.0005f, 0.3, t);               // the speaker already stopped
+        feed(tail, 0.0005f, 0.3, t); // the speaker already stopped
         tail.beginTail(releasedAt, t);
         QVERIFY2(tail.quietSeconds() > 0.25 && tail.quietSeconds() < 0.4,
                  qPrintable(QString::number(tail.quietSeconds())));
@@ -138,7 +139,7 @@ private Q_SLOTS:
         feed(tail, 0.01f, 1.0, t);
         feed(tail, 0.2f, 1.0, t);
         tail.beginTail(std::nullopt, t);
-        feed(tail, 0.0005f, 0.17, t);              // two quiet buffers: ~0.17 s
+        feed(tail, 0.0005f, 0.17, t); // two quiet buffers: ~0.17 s
         QVERIFY(tail.quietSeconds() > 0.15);
         // a buffer whose second window is loud
         std::vector<float> buf(kFrames, 0.0005f);
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTest::addColumn<float>("tailAmplitude");
         QTest::addColumn<bool>("buffersAfterRelease");
         QTest::addColumn<QString>("reason");
-        QTest::addColumn<int>("atMs");   // when the verdict came, after the stop request
+        QTest::addColumn<int>("atMs"); // when the verdict came, after the stop request
         QTest::newRow("quiet") << 0.0005f << true << "quiet" << 256;
         QTest::newRow("ceiling") << 0.2f << true << "ceiling" << 1024;
         QTest::newRow("fallback: no buffers") << 0.0f << false << "fallback" << 1400;
@@ -196,12 +197,12 @@ private Q_SLOTS:
         auto now = [&] { return clock.monotonicMs() / 1000.0; };
 
         double t = now();
-        feed(tail, 0.2f, 2.0, t);   // the key was held for 2 s of speech
+        feed(tail, 0.2f, 2.0, t); // the key was held for 2 s of speech
         clock.advance(qint64(std::lround((t - now()) * 1000)));
         QVERIFY(capture.begin(now(), now()));
         QVERIFY(capture.isWaiting());
 
-        const qint64 stepMs = qint64(kBufferSeconds * 1000);   // 85 ms
+        const qint64 stepMs = qint64(kBufferSeconds * 1000); // 85 ms
         std::vector<float> buf(kFrames);
         for (int i = 0; i < kFrames; ++i)
             buf[size_t(i)] = (i % 2 ? -tailAmplitude : tailAmplitude);

@@ -17,13 +17,12 @@ namespace {
 struct Levels {
     float speechMax = 0;
     float rawMax = 0;
-    int speechAbove = 0;   // buffers whose speech-only level exceeded 0.3
+    int speechAbove = 0; // buffers whose speech-only level exceeded 0.3
 };
 
 // Runs a signal through the speech-only level and a raw meter side by side,
 // as the tap does, starting at `fromSecond`.
-Levels measure(SpeechOnlyLevel &level, AdaptiveLevelMeter &raw, const AudioBuffer &signal,
-               double fromSecond = 0)
+Levels measure(SpeechOnlyLevel &level, AdaptiveLevelMeter &raw, const AudioBuffer &signal, double fromSecond = 0)
 {
     Levels out;
     int index = 0;
@@ -77,8 +76,8 @@ private Q_SLOTS:
         if (!fixtures::toolsAvailable())
             QSKIP("espeak-ng or sox is not installed");
         const QString dir = m_dir.path();
-        const QString speech = fixtures::speechWav(dir, QStringLiteral(
-            "Please take a note. Buy milk, call the dentist at nine, and send the report."), 0.5);
+        const QString speech = fixtures::speechWav(
+            dir, QStringLiteral("Please take a note. Buy milk, call the dentist at nine, and send the report."), 0.5);
         QVERIFY(!speech.isEmpty());
         const QString noise = fixtures::noiseWav(dir, 8.0);
         QVERIFY(!noise.isEmpty());
@@ -153,7 +152,7 @@ private Q_SLOTS:
         RecordingTail tail;
         InputTap tap(tail, level);
         QSignalSpy levels(&tap, &InputTap::inputLevel);
-        QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::started);   // resets the detector
+        QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::started); // resets the detector
         QVERIFY(!level.isActive());
         QVERIFY(!level.process(m_hush).has_value());
         // the bar follows the raw meter: loud audio after a quiet start moves it

@@ -44,7 +44,7 @@ class UnsentRecordingsTest : public QObject {
     std::unique_ptr<ManualClock> m_clock;
     std::unique_ptr<TestStore> m_store;
     QList<SentTake> m_sent;
-    QMap<QString, QDateTime> m_births;   // file name -> creation date
+    QMap<QString, QDateTime> m_births; // file name -> creation date
 
     QString takesDir() const { return m_dir->filePath("Takes"); }
     QString unsentDir() const { return m_dir->filePath("Unsent"); }
@@ -66,7 +66,11 @@ class UnsentRecordingsTest : public QObject {
         f.open(QIODevice::ReadOnly);
         return QJsonDocument::fromJson(f.readAll()).object();
     }
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
     void installSender()
     {
         m_store->sender = [this](const QString &path, const UnsentRecordings::Info &info,
@@ -141,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(m_store->keep(a, "offline", 10));
         const QString again = makeTake("recording_1.wav");
         QVERIFY(!m_store->keep(again, "offline", 10));
-        QVERIFY(QFileInfo::exists(again));   // stays where it was
+        QVERIFY(QFileInfo::exists(again)); // stays where it was
     }
 
     void resendScheduleAndBackoff()
@@ -189,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(unsentDir() + "/recording_1.json"));
         m_clock->advance(1000);
         QCOMPARE(m_sent.size(), 2);
-        answer(UnsentRecordings::Outcome::delivered(""));   // empty text is delivered too
+        answer(UnsentRecordings::Outcome::delivered("")); // empty text is delivered too
         QCOMPARE(delivered.size(), 2);
         QVERIFY(m_store->pendingTakes().isEmpty());
         QVERIFY(!m_store->hasScheduledResend());
@@ -205,7 +209,7 @@ private Q_SLOTS:
         m_clock->advance(5000);
         QCOMPARE(QFileInfo(m_sent.last().path).fileName(), QStringLiteral("recording_1.wav"));
         answer(UnsentRecordings::Outcome::refused());
-        QVERIFY(QFileInfo::exists(kept("recording_1.wav")));        // unchanged
+        QVERIFY(QFileInfo::exists(kept("recording_1.wav"))); // unchanged
         QCOMPARE(record("recording_1.wav").value("attempts").toInt(), 0);
         m_clock->advance(1000);
         QCOMPARE(m_sent.size(), 2);
@@ -234,7 +238,7 @@ private Q_SLOTS:
         m_clock->advance(5000);
         QCOMPARE(m_sent.size(), 1);
         QCOMPARE(m_sent[0].info.translation, std::optional(t));
-        answer(UnsentRecordings::Outcome::retryLater());   // rewriting the record keeps it
+        answer(UnsentRecordings::Outcome::retryLater()); // rewriting the record keeps it
         QCOMPARE(m_store->readInfo(kept("recording_1.wav")).translation, std::optional(t));
     }
 
@@ -246,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(m_store->keep(makeTake("recording_2.wav"), "offline", 5));
         UserDefaults::standard().remove("connected_user_email");
         m_clock->advance(1000);
-        QVERIFY(m_store->keep(makeTake("recording_3.wav"), "offline", 5));   // no owner
+        QVERIFY(m_store->keep(makeTake("recording_3.wav"), "offline", 5)); // no owner
         // a take without a record belongs to everyone
         m_clock->advance(1000);
         QFile::copy(kept("recording_3.wav"), kept("recording_4.wav"));
@@ -263,7 +267,7 @@ private Q_SLOTS:
 
         m_store->removeAll();
         QVERIFY(!QFileInfo::exists(kept("recording_1.wav")));
-        QVERIFY(QFileInfo::exists(kept("recording_2.wav")));   // another account's
+        QVERIFY(QFileInfo::exists(kept("recording_2.wav"))); // another account's
     }
 
     void pruneByAge_data()
@@ -294,10 +298,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("text");
-        QTest::newRow("dns") << "dns" << "the network couldn't look up our server";
-        QTest::newRow("offline") << "offline" << "the network dropped";
-        QTest::newRow("server") << "server_503" << "the server was restarting (503)";
-        QTest::newRow("case matters") << "Offline" << "the server's answer was broken";
+        QTest::newRow("dns") << "dns"
+                             << "the network couldn't look up our server";
+        QTest::newRow("offline") << "offline"
+                                 << "the network dropped";
+        QTest::newRow("server") << "server_503"
+                                << "the server was restarting (503)";
+        QTest::newRow("case matters") << "Offline"
+                                      << "the server's answer was broken";
     }
     void reasonTexts()
     {

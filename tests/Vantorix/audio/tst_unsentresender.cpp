@@ -69,12 +69,12 @@ class UnsentResenderTest : public QObject {
     {
         std::optional<UnsentRecordings::Outcome> got;
         r.resend(path, info, [&](const UnsentRecordings::Outcome &o) { got = o; });
-        (void)QTest::qWaitFor([&] { return got.has_value(); }, 10000);   // the caller checks got
+        (void)QTest::qWaitFor([&] { return got.has_value(); }, 10000); // the caller checks got
         return got;
     }
 
-    void failNext(int status, const QByteArray &body, devservice::FailureAction action = devservice::FailureAction::Respond,
-                  int times = 1)
+    void failNext(int status, const QByteArray &body,
+                  devservice::FailureAction action = devservice::FailureAction::Respond, int times = 1)
     {
         devservice::FailureRule rule;
         rule.method = "POST";
@@ -117,7 +117,7 @@ private Q_SLOTS:
 
     void outcomes_data()
     {
-        QTest::addColumn<int>("status");   // 0: the stand-in's own answer; -1: connection dropped
+        QTest::addColumn<int>("status"); // 0: the stand-in's own answer; -1: connection dropped
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("text");
@@ -141,7 +141,7 @@ private Q_SLOTS:
         if (status == 0)
             m_service->state().scriptTranscription("buy milk");
         else if (status < 0)
-            failNext(0, {}, devservice::FailureAction::Drop, 2);   // the network layer tries twice
+            failNext(0, {}, devservice::FailureAction::Drop, 2); // the network layer tries twice
         else
             failNext(status, body);
         UnsentResender r(*m_api, hooks());
@@ -155,7 +155,7 @@ private Q_SLOTS:
     {
         UnsentResender r(*m_api, hooks());
         const QByteArray audio("RIFF\x24\x00\x00\x00WAVEsome audio bytes\r\n--x", 33);
-        UnsentRecordings::Info info;   // reason "unknown", attempts 0
+        UnsentRecordings::Info info; // reason "unknown", attempts 0
         info.translation = UnsentRecordings::Translation{"auto", "de"};
         QVERIFY(resendOnce(r, makeTake("recording_2.wav", audio), info));
         const auto seen = m_service->state().requestsTo("POST", "/vantorix/transcribe");
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(f.value("translate").toUtf8()).object(),
                  (QJsonObject{{"from", "auto"}, {"to", "de"}}));
         QVERIFY(!f.contains("languages") && !f.contains("prompt") && !f.contains("dictionary"));
-        QCOMPARE(f.size(), 9);   // the eight fields always sent, and the translation
+        QCOMPARE(f.size(), 9); // the eight fields always sent, and the translation
         QCOMPARE(f.value("request_id").size(), 36);
     }
 
@@ -187,8 +187,9 @@ private Q_SLOTS:
         QStringList names;
         for (const auto &[k, v] : UnsentResender::formFields(info, s, "dev", "REQ"))
             names << k;
-        QCOMPARE(names, (QStringList{"device_id", "request_id", "model", "language", "keep_filler_words", "is_retry",
-                                     "retry_trigger", "attempt_number", "languages", "prompt", "dictionary"}));
+        QCOMPARE(names,
+                 (QStringList{"device_id", "request_id", "model", "language", "keep_filler_words", "is_retry",
+                              "retry_trigger", "attempt_number", "languages", "prompt", "dictionary"}));
         QCOMPARE(UnsentResender::formFields(info, s, "dev", "REQ").at(7).second, QStringLiteral("5"));
         QCOMPARE(UnsentResender::timeoutSeconds(0), 120);
         QCOMPARE(UnsentResender::timeoutSeconds(600), 120);
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(m_toasts.first().endsWith(" dictation (the network dropped). It's on the clipboard."));
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(m_events.first().value("event").toString(), QStringLiteral("vantorix.client.unsent.delivered"));
-        QCOMPARE(m_events.first().value("text_length").toInt(), 25);   // untrimmed
+        QCOMPARE(m_events.first().value("text_length").toInt(), 25); // untrimmed
         QCOMPARE(m_events.first().value("error_type").toString(), QStringLiteral("offline"));
         QTRY_VERIFY(store.pendingTakes().isEmpty());
         QVERIFY(!QFileInfo::exists(m_dir->filePath("Unsent/recording_4.wav")));

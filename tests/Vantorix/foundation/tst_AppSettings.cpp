@@ -121,7 +121,8 @@ private Q_SLOTS:
             settings.setAgentASREngine("pocketsphinx");
             settings.setSendToClaudeEnabled(true);
             for (int i = settings.metaObject()->propertyOffset(); i < settings.metaObject()->propertyCount(); ++i)
-                written.insert(settings.metaObject()->property(i).name(), settings.metaObject()->property(i).read(&settings));
+                written.insert(settings.metaObject()->property(i).name(),
+                               settings.metaObject()->property(i).read(&settings));
             QVERIFY(defaults.synchronize());
         }
         UserDefaults reopened(file);
@@ -142,9 +143,12 @@ private Q_SLOTS:
         const auto row = [](const char *name, const char *k, QVariant s, const char *p, QVariant e) {
             QTest::newRow(name) << k << s << p << e;
         };
-        row("history limit below 10 loads as is", "clipboardMaxHistoryItems", 5, "maxHistoryItems", QVariant::fromValue<qint64>(5));
-        row("modifiers stored as string", "clipboardHotkeyModifiers", "4096", "hotkeyModifiers", QVariant::fromValue<quint32>(768));
-        row("key code out of 32-bit range", "clipboardHotkeyKeyCode", QVariant::fromValue<qint64>(4294967296), "hotkeyKeyCode", QVariant::fromValue<quint32>(9));
+        row("history limit below 10 loads as is", "clipboardMaxHistoryItems", 5, "maxHistoryItems",
+            QVariant::fromValue<qint64>(5));
+        row("modifiers stored as string", "clipboardHotkeyModifiers", "4096", "hotkeyModifiers",
+            QVariant::fromValue<quint32>(768));
+        row("key code out of 32-bit range", "clipboardHotkeyKeyCode", QVariant::fromValue<qint64>(4294967296),
+            "hotkeyKeyCode", QVariant::fromValue<quint32>(9));
         row("negative key code", "clipboardHotkeyKeyCode", -1, "hotkeyKeyCode", QVariant::fromValue<quint32>(9));
         row("typed Boolean ignores a string", "clipboardAutoPaste", "false", "autoPaste", true);
         row("typed double ignores a string", "agentSpeechRate", "0.9", "agentSpeechRate", 0.5);
@@ -152,18 +156,22 @@ private Q_SLOTS:
         row("coerced Boolean reads string yes", "sendToClaudeEnabled", "YES", "sendToClaudeEnabled", true);
         row("coerced Boolean reads string true", "sendToClaudeCodeEnabled", "true", "sendToClaudeCodeEnabled", true);
         row("coerced Boolean reads number 0", "sendToClaudeCodeEnabled", 0, "sendToClaudeCodeEnabled", false);
-        row("trigger phrase trimmed", "agentTriggerPhrase", " hey there \n", "agentTriggerPhrase", QString("hey there"));
+        row("trigger phrase trimmed", "agentTriggerPhrase", " hey there \n", "agentTriggerPhrase",
+            QString("hey there"));
         row("blank trigger phrase", "agentTriggerPhrase", "   ", "agentTriggerPhrase", QString("agent"));
-        row("app names normalised", "clipboardAutoSubmitAppNames", QStringList{" Safari", "SAFARI", "Säfari", "", "unknown", "Notes"},
-            "autoSubmitAppNames", QStringList{"Safari", "Notes"});
-        row("app names not strings", "clipboardAutoSubmitAppNames", QVariantList{1, "Notes"}, "autoSubmitAppNames", QStringList());
-        row("word limits not JSON", "clipboardAutoSubmitWordLimits", QByteArray("not json"),
-            "autoSubmitWordLimits", QVariant::fromValue(AutoEnterWordLimits()));
+        row("app names normalised", "clipboardAutoSubmitAppNames",
+            QStringList{" Safari", "SAFARI", "Säfari", "", "unknown", "Notes"}, "autoSubmitAppNames",
+            QStringList{"Safari", "Notes"});
+        row("app names not strings", "clipboardAutoSubmitAppNames", QVariantList{1, "Notes"}, "autoSubmitAppNames",
+            QStringList());
+        row("word limits not JSON", "clipboardAutoSubmitWordLimits", QByteArray("not json"), "autoSubmitWordLimits",
+            QVariant::fromValue(AutoEnterWordLimits()));
         row("word limit entry without words", "clipboardAutoSubmitWordLimits",
             QByteArray(R"({"app:notes":{"atLeast":true,"words":3},"app:mail":{"atLeast":true}})"),
             "autoSubmitWordLimits", QVariant::fromValue(AutoEnterWordLimits()));
-        row("word limits decoded", "clipboardAutoSubmitWordLimits", QByteArray(R"({"app:notes":{"atLeast":true,"words":3}})"),
-            "autoSubmitWordLimits", QVariant::fromValue(limits({{"app:notes", {true, 3}}})));
+        row("word limits decoded", "clipboardAutoSubmitWordLimits",
+            QByteArray(R"({"app:notes":{"atLeast":true,"words":3}})"), "autoSubmitWordLimits",
+            QVariant::fromValue(limits({{"app:notes", {true, 3}}})));
     }
     void loadRules()
     {
@@ -174,7 +182,7 @@ private Q_SLOTS:
         m_defaults->set(key, stored);
         AppSettings settings(*m_defaults);
         QCOMPARE(settings.property(qPrintable(property)), expected);
-        QCOMPARE(m_defaults->keys(), QStringList{key});   // loading writes nothing
+        QCOMPARE(m_defaults->keys(), QStringList{key}); // loading writes nothing
     }
 
     void writeRules_data()
@@ -184,19 +192,24 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariantList>("announced");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("history limit raised to 10") << "maxHistoryItems" << "clipboardMaxHistoryItems"
-            << QVariant::fromValue<qint64>(3)
+        QTest::newRow("history limit raised to 10")
+            << "maxHistoryItems"
+            << "clipboardMaxHistoryItems" << QVariant::fromValue<qint64>(3)
             << QVariantList{QVariant::fromValue<qint64>(3), QVariant::fromValue<qint64>(10)}
             << QVariant::fromValue<qint64>(10);
-        QTest::newRow("history limit of 10 holds") << "maxHistoryItems" << "clipboardMaxHistoryItems"
-            << QVariant::fromValue<qint64>(10) << QVariantList{QVariant::fromValue<qint64>(10)}
-            << QVariant::fromValue<qint64>(10);
+        QTest::newRow("history limit of 10 holds")
+            << "maxHistoryItems"
+            << "clipboardMaxHistoryItems" << QVariant::fromValue<qint64>(10)
+            << QVariantList{QVariant::fromValue<qint64>(10)} << QVariant::fromValue<qint64>(10);
         const QStringList raw{" Safari", "safari", "SÁFARI", "", "Unknown", "Notes "};
-        QTest::newRow("app names normalised") << "autoSubmitAppNames" << "clipboardAutoSubmitAppNames"
-            << QVariant(raw) << QVariantList{raw, QStringList{"Safari", "Notes"}}
+        QTest::newRow("app names normalised")
+            << "autoSubmitAppNames"
+            << "clipboardAutoSubmitAppNames" << QVariant(raw) << QVariantList{raw, QStringList{"Safari", "Notes"}}
             << QVariant(QStringList{"Safari", "Notes"});
-        QTest::newRow("trigger phrase kept with blanks") << "agentTriggerPhrase" << "agentTriggerPhrase"
-            << QVariant(" hey ") << QVariantList{QString(" hey ")} << QVariant(QString(" hey "));
+        QTest::newRow("trigger phrase kept with blanks")
+            << "agentTriggerPhrase"
+            << "agentTriggerPhrase" << QVariant(" hey ") << QVariantList{QString(" hey ")}
+            << QVariant(QString(" hey "));
     }
     void writeRules()
     {
@@ -264,39 +277,52 @@ private Q_SLOTS:
         const int off = int(Kind::NotEnabled), send = int(Kind::Submit), held = int(Kind::HeldByWordLimit);
         const AutoEnterWordLimit atLeast3{true, 3}, atMost3{false, 3};
 
-        QTest::newRow("master switch off") << false << apps << sites << limits({{"app:notes", atLeast3}})
-            << "hi" << OptText("Notes") << noURL << off << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("listed app") << true << apps << sites << none << "hi" << OptText("Notes") << noURL << send << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("master switch off") << false << apps << sites << limits({{"app:notes", atLeast3}}) << "hi"
+                                           << OptText("Notes") << noURL << off << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("listed app") << true << apps << sites << none << "hi" << OptText("Notes") << noURL << send
+                                    << qint64(0) << AutoEnterWordLimit{};
         QTest::newRow("app with blanks and other case") << true << apps << sites << none << "hi" << OptText("  NOTES\n")
+                                                        << noURL << send << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("app with other accents") << true << apps << sites << none << "hi" << OptText("Säfári") << noURL
+                                                << send << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("app not listed") << true << apps << sites << none << "hi" << OptText("Mail") << noURL << off
+                                        << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("Unknown app never matches")
+            << true << QStringList{"unknown"} << sites << none << "hi" << OptText("Unknown") << noURL << off
+            << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("blank app never matches") << true << apps << sites << none << "hi" << OptText("  ") << noURL
+                                                 << off << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("www form of a listed site")
+            << true << apps << sites << none << "hi" << OptText("Firefox") << OptText("https://www.example.com/a?b")
+            << send << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("other subdomain of a listed site")
+            << true << apps << sites << none << "hi" << OptText("Firefox") << OptText("https://mail.example.com/")
+            << off << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("host without scheme")
+            << true << apps << sites << none << "hi" << OptText("Firefox") << OptText("Example.com/path") << send
+            << qint64(0) << AutoEnterWordLimit{};
+        QTest::newRow("site limit wins over app limit")
+            << true << apps << sites
+            << limits({{"site:example.com", atLeast3}, {"app:notes", AutoEnterWordLimit{false, 100}}}) << "two words"
+            << OptText("Notes") << OptText("example.com") << held << qint64(2) << atLeast3;
+        QTest::newRow("at least 3: two words held")
+            << true << apps << sites << limits({{"app:notes", atLeast3}}) << "two words" << OptText("Notes") << noURL
+            << held << qint64(2) << atLeast3;
+        QTest::newRow("at least 3: three words sent")
+            << true << apps << sites << limits({{"app:notes", atLeast3}}) << " one\ttwo\nthree  " << OptText("Notes")
             << noURL << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("app with other accents") << true << apps << sites << none << "hi" << OptText("Säfári")
+        QTest::newRow("at most 3: four words held")
+            << true << apps << sites << limits({{"app:notes", atMost3}}) << "one two three four" << OptText("Notes")
+            << noURL << held << qint64(4) << atMost3;
+        QTest::newRow("at most 3: three words sent")
+            << true << apps << sites << limits({{"app:notes", atMost3}}) << "one  two three" << OptText("Notes")
             << noURL << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("app not listed") << true << apps << sites << none << "hi" << OptText("Mail") << noURL << off << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("Unknown app never matches") << true << QStringList{"unknown"} << sites << none << "hi" << OptText("Unknown")
-            << noURL << off << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("blank app never matches") << true << apps << sites << none << "hi" << OptText("  ")
-            << noURL << off << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("www form of a listed site") << true << apps << sites << none << "hi" << OptText("Firefox")
-            << OptText("https://www.example.com/a?b") << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("other subdomain of a listed site") << true << apps << sites << none << "hi" << OptText("Firefox")
-            << OptText("https://mail.example.com/") << off << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("host without scheme") << true << apps << sites << none << "hi" << OptText("Firefox")
-            << OptText("Example.com/path") << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("site limit wins over app limit") << true << apps << sites
-            << limits({{"site:example.com", atLeast3}, {"app:notes", AutoEnterWordLimit{false, 100}}})
-            << "two words" << OptText("Notes") << OptText("example.com") << held << qint64(2) << atLeast3;
-        QTest::newRow("at least 3: two words held") << true << apps << sites << limits({{"app:notes", atLeast3}})
-            << "two words" << OptText("Notes") << noURL << held << qint64(2) << atLeast3;
-        QTest::newRow("at least 3: three words sent") << true << apps << sites << limits({{"app:notes", atLeast3}})
-            << " one\ttwo\nthree  " << OptText("Notes") << noURL << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("at most 3: four words held") << true << apps << sites << limits({{"app:notes", atMost3}})
-            << "one two three four" << OptText("Notes") << noURL << held << qint64(4) << atMost3;
-        QTest::newRow("at most 3: three words sent") << true << apps << sites << limits({{"app:notes", atMost3}})
-            << "one  two three" << OptText("Notes") << noURL << send << qint64(0) << AutoEnterWordLimit{};
-        QTest::newRow("blank text counts 0 words") << true << apps << sites << limits({{"app:notes", AutoEnterWordLimit{true, 1}}})
-            << " \n\t" << OptText("Notes") << noURL << held << qint64(0) << AutoEnterWordLimit{true, 1};
-        QTest::newRow("limit of an accented name by its folded key") << true << QStringList{"Café"} << sites
-            << limits({{"app:cafe", atMost3}}) << "one two three four" << OptText("CAFE") << noURL << held << qint64(4) << atMost3;
+        QTest::newRow("blank text counts 0 words")
+            << true << apps << sites << limits({{"app:notes", AutoEnterWordLimit{true, 1}}}) << " \n\t"
+            << OptText("Notes") << noURL << held << qint64(0) << AutoEnterWordLimit{true, 1};
+        QTest::newRow("limit of an accented name by its folded key")
+            << true << QStringList{"Café"} << sites << limits({{"app:cafe", atMost3}}) << "one two three four"
+            << OptText("CAFE") << noURL << held << qint64(4) << atMost3;
     }
     void decision()
     {
@@ -361,10 +387,10 @@ private Q_SLOTS:
     void appOptions()
     {
         const auto item = [](OptText source) { return ClipboardItem{std::move(source)}; };
-        const QList<ClipboardItem> items{item("mail"), item("Mail"), item(std::nullopt), item("Unknown"),
+        const QList<ClipboardItem> items{item("mail"),   item("Mail"),  item(std::nullopt), item("Unknown"),
                                          item(" MAIL "), item("Notes"), item("notes")};
-        const QList<AutoSubmitAppOption> rows =
-            AppSettings::autoSubmitAppOptions(items, {"NOTES", "zed", "Alpha", " "});
+        const QList<AutoSubmitAppOption> rows = AppSettings::autoSubmitAppOptions(items,
+                                                                                  {"NOTES", "zed", "Alpha", " "});
         const QList<AutoSubmitAppOption> expected{
             {"mail", "mail", 3, false},
             // An enabled application is shown as the clipboard items write it.

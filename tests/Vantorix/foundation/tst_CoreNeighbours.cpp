@@ -39,7 +39,8 @@ private Q_SLOTS:
         QTest::addColumn<OptText>("host");
         QTest::newRow("absent") << OptText() << OptText();
         QTest::newRow("blank") << OptText("  \n") << OptText();
-        QTest::newRow("full URL, www and case") << OptText(" https://WWW.Example.COM/path?q=1 ") << OptText("example.com");
+        QTest::newRow("full URL, www and case")
+            << OptText(" https://WWW.Example.COM/path?q=1 ") << OptText("example.com");
         QTest::newRow("bare host with path") << OptText("docs.example.com/a") << OptText("docs.example.com");
         QTest::newRow("no dot") << OptText("http://localhost:8080") << OptText();
         QTest::newRow("www only stripped once") << OptText("www.www.example.org") << OptText("www.example.org");
@@ -67,7 +68,8 @@ private Q_SLOTS:
         const QDateTime noon(QDate(2026, 3, 4), QTime(12, 0), QTimeZone::utc());
         QTest::newRow("fractional seconds") << "2026-03-04T12:00:00.250Z" << std::optional(noon.addMSecs(250));
         QTest::newRow("internet date-time") << "2026-03-04T14:00:00+02:00" << std::optional(noon);
-        QTest::newRow("full date") << "2026-03-04" << std::optional(QDateTime(QDate(2026, 3, 4), QTime(0, 0), QTimeZone::utc()));
+        QTest::newRow("full date") << "2026-03-04"
+                                   << std::optional(QDateTime(QDate(2026, 3, 4), QTime(0, 0), QTimeZone::utc()));
         QTest::newRow("no time zone") << "2026-03-04T12:00:00" << std::optional<QDateTime>();
         QTest::newRow("not a date") << "yesterday" << std::optional<QDateTime>();
         QTest::newRow("impossible day") << "2026-02-30" << std::optional<QDateTime>();
@@ -144,7 +146,7 @@ private Q_SLOTS:
 
         store.update(QString("Ann"), std::nullopt, QString("https://"));
         QVERIFY(!defaults.contains(AccountProfileStore::kPhotoURLKey));
-        QCOMPARE(photo.count(), 2);   // no address before, none now
+        QCOMPARE(photo.count(), 2); // no address before, none now
     }
 };
 

@@ -79,7 +79,8 @@ private Q_SLOTS:
 
         const QByteArray content = readAll(m_path);
         QCOMPARE(content.size(), 13 + afterStamp.size());
-        QVERIFY(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d\d\d $)").match(QString::fromLatin1(content.left(13))).hasMatch());
+        QVERIFY(
+            QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d\d\d $)").match(QString::fromLatin1(content.left(13))).hasMatch());
         QCOMPARE(content.mid(13), afterStamp);
     }
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
         filelog::flush();
 
         const QByteArray content = readAll(m_path);
-        const qint64 lineSize = 13 + qint64(sizeof("[Test] line"));   // stamp, text, line feed
+        const qint64 lineSize = 13 + qint64(sizeof("[Test] line")); // stamp, text, line feed
         if (emptied) {
             QCOMPARE(qint64(content.size()), lineSize);
             QVERIFY(content.endsWith("[Test] line\n"));
@@ -181,7 +182,7 @@ private Q_SLOTS:
             const auto m = body.match(kLine.match(line).captured(1));
             QVERIFY2(m.hasMatch(), qPrintable(line));
             const int t = m.captured(1).toInt();
-            QCOMPARE(m.captured(2).toInt(), next[t]);   // each thread's lines keep their order
+            QCOMPARE(m.captured(2).toInt(), next[t]); // each thread's lines keep their order
             ++next[t];
         }
     }
@@ -193,7 +194,7 @@ private Q_SLOTS:
         writeFile(dir.path() + "/blocker", "a file, not a folder");
         qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path() + "/blocker"));
         fileLog("[Test] lost");
-        filelog::flush();   // returns: the failure is swallowed
+        filelog::flush(); // returns: the failure is swallowed
         qputenv("XDG_STATE_HOME", saved);
 
         fileLog("[Test] recovered");

@@ -22,7 +22,10 @@ Q_DECLARE_METATYPE(std::optional<QColor>)
 
 namespace {
 
-QJsonObject parse(const char *text) { return json::parseObject(QByteArray(text)); }
+QJsonObject parse(const char *text)
+{
+    return json::parseObject(QByteArray(text));
+}
 
 QStringList sortedKeys(const QJsonObject &o)
 {
@@ -33,7 +36,8 @@ QStringList sortedKeys(const QJsonObject &o)
 
 using Decoder = std::function<QJsonObject(const QJsonObject &)>;
 
-template <class T> Decoder decoder()
+template<class T>
+Decoder decoder()
 {
     return [](const QJsonObject &o) { return T::fromJson(o).toJson(); };
 }
@@ -111,42 +115,61 @@ void RecordsTest::roundTripKeepsExactKeys_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("written");   // the full expected output
+    QTest::addColumn<QByteArray>("written"); // the full expected output
     QTest::newRow("chat message") << "ChatMessage" << QByteArray(R"({"role":"user","content":"hi","id":"x"})")
-        << QByteArray(R"({"content":"hi","role":"user"})");
-    QTest::newRow("function call with result") << "FunctionCall"
-        << QByteArray(R"({"name":"calculate","arguments":{"x":2},"result":"4","status":"completed"})")
+                                  << QByteArray(R"({"content":"hi","role":"user"})");
+    QTest::newRow("function call with result")
+        << "FunctionCall" << QByteArray(R"({"name":"calculate","arguments":{"x":2},"result":"4","status":"completed"})")
         << QByteArray(R"({"arguments":{"x":2},"name":"calculate","result":"4","status":"completed"})");
-    QTest::newRow("function call, null result") << "FunctionCall"
-        << QByteArray(R"({"name":"n","arguments":{},"result":null,"status":"pending"})")
+    QTest::newRow("function call, null result")
+        << "FunctionCall" << QByteArray(R"({"name":"n","arguments":{},"result":null,"status":"pending"})")
         << QByteArray(R"({"arguments":{},"name":"n","status":"pending"})");
-    QTest::newRow("voice command") << "VoiceCommand" << QByteArray(kVoiceCommand)
-        << QByteArray(R"({"action_config":{"app":"Mail"},"action_type":"open_app","icon_color":"#007AFF","icon_name":"envelope","id":"c1","is_enabled":true,"match_mode":"exact","sort_order":3,"trigger_phrase":"open mail"})");
-    QTest::newRow("catalogue entry") << "ActionCatalogEntry"
-        << QByteArray(R"({"id":"open_app","name":"Open App","description":"d","source":"builtin","icon_name":"app.badge","icon_color":"#FF9500"})")
-        << QByteArray(R"({"description":"d","icon_color":"#FF9500","icon_name":"app.badge","id":"open_app","name":"Open App","source":"builtin"})");
-    QTest::newRow("execute result") << "VoiceCommandExecuteResult"
+    QTest::newRow("voice command")
+        << "VoiceCommand" << QByteArray(kVoiceCommand)
+        << QByteArray(
+               R"({"action_config":{"app":"Mail"},"action_type":"open_app","icon_color":"#007AFF","icon_name":"envelope","id":"c1","is_enabled":true,"match_mode":"exact","sort_order":3,"trigger_phrase":"open mail"})");
+    QTest::newRow("catalogue entry")
+        << "ActionCatalogEntry"
+        << QByteArray(
+               R"({"id":"open_app","name":"Open App","description":"d","source":"builtin","icon_name":"app.badge","icon_color":"#FF9500"})")
+        << QByteArray(
+               R"({"description":"d","icon_color":"#FF9500","icon_name":"app.badge","id":"open_app","name":"Open App","source":"builtin"})");
+    QTest::newRow("execute result")
+        << "VoiceCommandExecuteResult"
         << QByteArray(R"({"success":true,"result":"ok","icon_name":"i","icon_color":"#000000","action_type":"t"})")
         << QByteArray(R"({"action_type":"t","icon_color":"#000000","icon_name":"i","result":"ok","success":true})");
-    QTest::newRow("contact sync response") << "ContactSyncResponse"
-        << QByteArray(R"({"success":true,"uploaded":5,"skipped":1,"total":6})")
+    QTest::newRow("contact sync response")
+        << "ContactSyncResponse" << QByteArray(R"({"success":true,"uploaded":5,"skipped":1,"total":6})")
         << QByteArray(R"({"skipped":1,"success":true,"total":6,"uploaded":5})");
     QTest::newRow("word limit") << "AutoEnterWordLimit" << QByteArray(R"({"atLeast":false,"words":15})")
-        << QByteArray(R"({"atLeast":false,"words":15})");
-    QTest::newRow("time day, optionals absent and null") << "TimeDayResponse"
-        << QByteArray(R"({"day":"2026-01-02","active_seconds":60,"blocks":[{"s":1,"e":2,"app":"Mail","site":null}],"apps":[{"app":"Mail","seconds":60}],"building":false,"tz":null})")
-        << QByteArray(R"({"active_seconds":60,"apps":[{"app":"Mail","seconds":60}],"blocks":[{"app":"Mail","e":2,"s":1}],"building":false,"day":"2026-01-02"})");
-    QTest::newRow("time day with analysis") << "TimeDayResponse"
-        << QByteArray(R"({"day":"d","active_seconds":1,"blocks":[],"apps":[],"building":true,"tz":"UTC","analysis":{"summary":"s","tasks":[{"name":"n","category":"c","seconds":4,"days":2}],"wasted":[{"what":"w","why":"y","seconds":5}],"tip":"t"}})")
-        << QByteArray(R"({"active_seconds":1,"analysis":{"summary":"s","tasks":[{"category":"c","days":2,"name":"n","seconds":4}],"tip":"t","wasted":[{"seconds":5,"what":"w","why":"y"}]},"apps":[],"blocks":[],"building":true,"day":"d","tz":"UTC"})");
-    QTest::newRow("time range") << "TimeRangeResponse"
-        << QByteArray(R"({"from":"a","to":"b","active_seconds":9,"days":[{"day":"a","active_seconds":9,"apps":[],"categories":{"work":9}}],"apps":[],"tasks":[],"wasted":[],"categories":{"work":9},"building":false})")
-        << QByteArray(R"({"active_seconds":9,"apps":[],"building":false,"categories":{"work":9},"days":[{"active_seconds":9,"apps":[],"categories":{"work":9},"day":"a"}],"from":"a","tasks":[],"to":"b","wasted":[]})");
-    QTest::newRow("time settings") << "TimeSettingsResponse"
-        << QByteArray(R"({"enabled":true,"titles":false,"shared_with":[{"company_id":"c1"}],"requests":[{"company_id":"c2","name":"Co"}],"admin_of":[{"company_id":"c3","enabled":true}]})")
-        << QByteArray(R"({"admin_of":[{"company_id":"c3","enabled":true}],"enabled":true,"requests":[{"company_id":"c2","name":"Co"}],"shared_with":[{"company_id":"c1"}],"titles":false})");
-    QTest::newRow("time upload") << "TimeUploadResponse" << QByteArray(R"({"stored":3,"recording":true,"titles":false})")
-        << QByteArray(R"({"recording":true,"stored":3,"titles":false})");
+                                << QByteArray(R"({"atLeast":false,"words":15})");
+    QTest::newRow("time day, optionals absent and null")
+        << "TimeDayResponse"
+        << QByteArray(
+               R"({"day":"2026-01-02","active_seconds":60,"blocks":[{"s":1,"e":2,"app":"Mail","site":null}],"apps":[{"app":"Mail","seconds":60}],"building":false,"tz":null})")
+        << QByteArray(
+               R"({"active_seconds":60,"apps":[{"app":"Mail","seconds":60}],"blocks":[{"app":"Mail","e":2,"s":1}],"building":false,"day":"2026-01-02"})");
+    QTest::newRow("time day with analysis")
+        << "TimeDayResponse"
+        << QByteArray(
+               R"({"day":"d","active_seconds":1,"blocks":[],"apps":[],"building":true,"tz":"UTC","analysis":{"summary":"s","tasks":[{"name":"n","category":"c","seconds":4,"days":2}],"wasted":[{"what":"w","why":"y","seconds":5}],"tip":"t"}})")
+        << QByteArray(
+               R"({"active_seconds":1,"analysis":{"summary":"s","tasks":[{"category":"c","days":2,"name":"n","seconds":4}],"tip":"t","wasted":[{"seconds":5,"what":"w","why":"y"}]},"apps":[],"blocks":[],"building":true,"day":"d","tz":"UTC"})");
+    QTest::newRow("time range")
+        << "TimeRangeResponse"
+        << QByteArray(
+               R"({"from":"a","to":"b","active_seconds":9,"days":[{"day":"a","active_seconds":9,"apps":[],"categories":{"work":9}}],"apps":[],"tasks":[],"wasted":[],"categories":{"work":9},"building":false})")
+        << QByteArray(
+               R"({"active_seconds":9,"apps":[],"building":false,"categories":{"work":9},"days":[{"active_seconds":9,"apps":[],"categories":{"work":9},"day":"a"}],"from":"a","tasks":[],"to":"b","wasted":[]})");
+    QTest::newRow("time settings")
+        << "TimeSettingsResponse"
+        << QByteArray(
+               R"({"enabled":true,"titles":false,"shared_with":[{"company_id":"c1"}],"requests":[{"company_id":"c2","name":"Co"}],"admin_of":[{"company_id":"c3","enabled":true}]})")
+        << QByteArray(
+               R"({"admin_of":[{"company_id":"c3","enabled":true}],"enabled":true,"requests":[{"company_id":"c2","name":"Co"}],"shared_with":[{"company_id":"c1"}],"titles":false})");
+    QTest::newRow("time upload") << "TimeUploadResponse"
+                                 << QByteArray(R"({"stored":3,"recording":true,"titles":false})")
+                                 << QByteArray(R"({"recording":true,"stored":3,"titles":false})");
 }
 
 void RecordsTest::roundTripKeepsExactKeys()
@@ -165,32 +188,45 @@ void RecordsTest::strictDecodingRejects_data()
     QTest::newRow("chat message without content") << "ChatMessage" << QByteArray(R"({"role":"user"})");
     QTest::newRow("chat message with numeric role") << "ChatMessage" << QByteArray(R"({"role":1,"content":"c"})");
     QTest::newRow("function call without arguments") << "FunctionCall" << QByteArray(R"({"name":"n","status":"s"})");
-    QTest::newRow("function call with null arguments") << "FunctionCall" << QByteArray(R"({"name":"n","arguments":null,"status":"s"})");
-    QTest::newRow("voice command with string is_enabled") << "VoiceCommand"
-        << QByteArray(kVoiceCommand).replace("\"is_enabled\":true", "\"is_enabled\":\"true\"");
-    QTest::newRow("voice command with numeric config value") << "VoiceCommand"
-        << QByteArray(kVoiceCommand).replace("{\"app\":\"Mail\"}", "{\"app\":1}");
-    QTest::newRow("voice command without sort_order") << "VoiceCommand"
-        << QByteArray(kVoiceCommand).replace("\"sort_order\":3,", "");
-    QTest::newRow("voice command with fractional sort_order") << "VoiceCommand"
-        << QByteArray(kVoiceCommand).replace("\"sort_order\":3", "\"sort_order\":3.5");
-    QTest::newRow("action without id") << "VoiceCommandAction" << QByteArray(R"({"action_type":"t","action_config":{}})");
-    QTest::newRow("catalogue entry without source") << "ActionCatalogEntry"
+    QTest::newRow("function call with null arguments")
+        << "FunctionCall" << QByteArray(R"({"name":"n","arguments":null,"status":"s"})");
+    QTest::newRow("voice command with string is_enabled")
+        << "VoiceCommand" << QByteArray(kVoiceCommand).replace("\"is_enabled\":true", "\"is_enabled\":\"true\"");
+    QTest::newRow("voice command with numeric config value")
+        << "VoiceCommand" << QByteArray(kVoiceCommand).replace("{\"app\":\"Mail\"}", "{\"app\":1}");
+    QTest::newRow("voice command without sort_order")
+        << "VoiceCommand" << QByteArray(kVoiceCommand).replace("\"sort_order\":3,", "");
+    QTest::newRow("voice command with fractional sort_order")
+        << "VoiceCommand" << QByteArray(kVoiceCommand).replace("\"sort_order\":3", "\"sort_order\":3.5");
+    QTest::newRow("action without id") << "VoiceCommandAction"
+                                       << QByteArray(R"({"action_type":"t","action_config":{}})");
+    QTest::newRow("catalogue entry without source")
+        << "ActionCatalogEntry"
         << QByteArray(R"({"id":"i","name":"n","description":"d","icon_name":"i","icon_color":"c"})");
-    QTest::newRow("execute result with null result") << "VoiceCommandExecuteResult"
+    QTest::newRow("execute result with null result")
+        << "VoiceCommandExecuteResult"
         << QByteArray(R"({"success":true,"result":null,"icon_name":"i","icon_color":"c","action_type":"t"})");
-    QTest::newRow("contact sync response without skipped") << "ContactSyncResponse"
-        << QByteArray(R"({"success":true,"uploaded":1,"total":1})");
-    QTest::newRow("word limit with string words") << "AutoEnterWordLimit" << QByteArray(R"({"atLeast":true,"words":"3"})");
-    QTest::newRow("time upload without titles") << "TimeUploadResponse" << QByteArray(R"({"stored":1,"recording":true})");
-    QTest::newRow("time range without building") << "TimeRangeResponse"
-        << QByteArray(R"({"from":"a","to":"b","active_seconds":9,"days":[],"apps":[],"tasks":[],"wasted":[],"categories":{}})");
-    QTest::newRow("time range with string category seconds") << "TimeRangeResponse"
-        << QByteArray(R"({"from":"a","to":"b","active_seconds":9,"days":[],"apps":[],"tasks":[],"wasted":[],"categories":{"w":"9"},"building":false})");
-    QTest::newRow("time day block without app") << "TimeDayResponse"
+    QTest::newRow("contact sync response without skipped")
+        << "ContactSyncResponse" << QByteArray(R"({"success":true,"uploaded":1,"total":1})");
+    QTest::newRow("word limit with string words")
+        << "AutoEnterWordLimit" << QByteArray(R"({"atLeast":true,"words":"3"})");
+    QTest::newRow("time upload without titles")
+        << "TimeUploadResponse" << QByteArray(R"({"stored":1,"recording":true})");
+    QTest::newRow("time range without building")
+        << "TimeRangeResponse"
+        << QByteArray(
+               R"({"from":"a","to":"b","active_seconds":9,"days":[],"apps":[],"tasks":[],"wasted":[],"categories":{}})");
+    QTest::newRow("time range with string category seconds")
+        << "TimeRangeResponse"
+        << QByteArray(
+               R"({"from":"a","to":"b","active_seconds":9,"days":[],"apps":[],"tasks":[],"wasted":[],"categories":{"w":"9"},"building":false})");
+    QTest::newRow("time day block without app")
+        << "TimeDayResponse"
         << QByteArray(R"({"day":"d","active_seconds":1,"blocks":[{"s":1,"e":2}],"apps":[],"building":true})");
-    QTest::newRow("admin workspace without enabled") << "TimeSettingsResponse"
-        << QByteArray(R"({"enabled":true,"titles":false,"shared_with":[],"requests":[],"admin_of":[{"company_id":"c"}]})");
+    QTest::newRow("admin workspace without enabled")
+        << "TimeSettingsResponse"
+        << QByteArray(
+               R"({"enabled":true,"titles":false,"shared_with":[],"requests":[],"admin_of":[{"company_id":"c"}]})");
 }
 
 void RecordsTest::strictDecodingRejects()
@@ -206,7 +242,7 @@ void RecordsTest::chatMessageIdentity()
     const QJsonObject o = parse(R"({"role":"user","content":"hello"})");
     const ChatMessage a = ChatMessage::fromJson(o);
     const ChatMessage b = ChatMessage::fromJson(o);
-    QVERIFY(a != b);   // each read makes its own id
+    QVERIFY(a != b); // each read makes its own id
     QVERIFY(qAbs(a.timestamp.secsTo(QDateTime::currentDateTime())) < 60);
 
     ChatMessage c = a;
@@ -265,7 +301,8 @@ void RecordsTest::triggerPhrases_data()
 {
     QTest::addColumn<QString>("phrase");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("two phrases, trailing bars") << "open mail |  check mail||" << QStringList{"open mail", "check mail"};
+    QTest::newRow("two phrases, trailing bars")
+        << "open mail |  check mail||" << QStringList{"open mail", "check mail"};
     QTest::newRow("leading bar and blank piece") << "|a| \t |a" << QStringList{"a", "a"};
     QTest::newRow("spaces only") << "   " << QStringList{};
 }
@@ -287,8 +324,8 @@ void RecordsTest::actionsFallBackToTheShortcutsOwnSlot_data()
     QTest::newRow("no chain") << StringMap{{"app", "Mail"}} << StringMap{{"app", "Mail"}};
     QTest::newRow("empty chain") << StringMap{{"_actions", "[]"}, {"app", "Mail"}} << StringMap{{"app", "Mail"}};
     QTest::newRow("invalid chain") << StringMap{{"_actions", "[{"}, {"k", "v"}} << StringMap{{"k", "v"}};
-    QTest::newRow("chain element without id") << StringMap{{"_actions", R"([{"action_type":"t","action_config":{}}])"}}
-                                               << StringMap{};
+    QTest::newRow("chain element without id")
+        << StringMap{{"_actions", R"([{"action_type":"t","action_config":{}}])"}} << StringMap{};
 }
 
 void RecordsTest::actionsFallBackToTheShortcutsOwnSlot()
@@ -299,7 +336,9 @@ void RecordsTest::actionsFallBackToTheShortcutsOwnSlot()
     QCOMPARE(actions.size(), 1);
     QCOMPARE(actions[0].actionType, QString("open_app"));
     QCOMPARE(actions[0].actionConfig, expectedConfig);
-    QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(actions[0].id).hasMatch());
+    QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
+                .match(actions[0].id)
+                .hasMatch());
 }
 
 void RecordsTest::encodeActionsRoundTrip()
@@ -321,7 +360,8 @@ void RecordsTest::contextPlaceholder_data()
     QTest::addColumn<StringMap>("config");
     QTest::addColumn<bool>("uses");
     const auto chain = [](StringMap second) {
-        return VoiceCommand::encodeActions({VoiceCommandAction("a", {{"x", "plain"}}), VoiceCommandAction("b", second)}).second;
+        return VoiceCommand::encodeActions({VoiceCommandAction("a", {{"x", "plain"}}), VoiceCommandAction("b", second)})
+            .second;
     };
     QTest::newRow("in own config") << StringMap{{"url", "https://s?q={{context}}"}} << true;
     QTest::newRow("in second step") << chain({{"url", "q={{context}}"}}) << true;
@@ -356,16 +396,52 @@ void RecordsTest::contactDisplayForms_data()
     QTest::addColumn<QString>("displayName");
     QTest::addColumn<QString>("initials");
     QTest::addColumn<QString>("formatted");
-    QTest::newRow("nameless") << "" << "" << "   " << "  " << "Unnamed Contact" << "" << "No phone number";
-    QTest::newRow("first name only") << "Ann" << "" << "" << "(555) 010-2000" << "Ann" << "A" << "(555) 010-2000";
-    QTest::newRow("last name only") << "" << "lee" << "Co" << "+1 555-010-2000" << "lee" << "L" << "+1 (555) 010-2000";
-    QTest::newRow("organisation, blank first name kept") << " " << "" << " Acme " << "555 0100" << "Acme" << " " << "555 0100";
-    QTest::newRow("accented and emoji initials") << QString::fromUtf8("e\xCC\x81lise") << QString::fromUtf8("\xF0\x9F\x98\x80x")
-        << "" << " 22345678901 " << QString::fromUtf8("e\xCC\x81lise \xF0\x9F\x98\x80x")
+    QTest::newRow("nameless") << ""
+                              << ""
+                              << "   "
+                              << "  "
+                              << "Unnamed Contact"
+                              << ""
+                              << "No phone number";
+    QTest::newRow("first name only") << "Ann"
+                                     << ""
+                                     << ""
+                                     << "(555) 010-2000"
+                                     << "Ann"
+                                     << "A"
+                                     << "(555) 010-2000";
+    QTest::newRow("last name only") << ""
+                                    << "lee"
+                                    << "Co"
+                                    << "+1 555-010-2000"
+                                    << "lee"
+                                    << "L"
+                                    << "+1 (555) 010-2000";
+    QTest::newRow("organisation, blank first name kept") << " "
+                                                         << ""
+                                                         << " Acme "
+                                                         << "555 0100"
+                                                         << "Acme"
+                                                         << " "
+                                                         << "555 0100";
+    QTest::newRow("accented and emoji initials")
+        << QString::fromUtf8("e\xCC\x81lise") << QString::fromUtf8("\xF0\x9F\x98\x80x") << ""
+        << " 22345678901 " << QString::fromUtf8("e\xCC\x81lise \xF0\x9F\x98\x80x")
         << QString::fromUtf8("E\xCC\x81\xF0\x9F\x98\x80") << " 22345678901 ";
-    QTest::newRow("twelve digits kept as stored") << "A" << "B" << "" << "+44 20 7946 0958" << "A B" << "AB" << "+44 20 7946 0958";
-    QTest::newRow("ten non-ASCII digits") << "A" << "" << "" << QString::fromUtf8("\xD9\xA5\xD9\xA5\xD9\xA5\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7")
-        << "A" << "A" << QString::fromUtf8("(\xD9\xA5\xD9\xA5\xD9\xA5) \xD9\xA1\xD9\xA2\xD9\xA3-\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7");
+    QTest::newRow("twelve digits kept as stored") << "A"
+                                                  << "B"
+                                                  << ""
+                                                  << "+44 20 7946 0958"
+                                                  << "A B"
+                                                  << "AB"
+                                                  << "+44 20 7946 0958";
+    QTest::newRow("ten non-ASCII digits")
+        << "A"
+        << ""
+        << "" << QString::fromUtf8("\xD9\xA5\xD9\xA5\xD9\xA5\xD9\xA1\xD9\xA2\xD9\xA3\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7")
+        << "A"
+        << "A"
+        << QString::fromUtf8("(\xD9\xA5\xD9\xA5\xD9\xA5) \xD9\xA1\xD9\xA2\xD9\xA3-\xD9\xA4\xD9\xA5\xD9\xA6\xD9\xA7");
 }
 
 void RecordsTest::contactDisplayForms()

@@ -70,7 +70,8 @@ qint64 logSize()
 }
 
 // QCoro::waitFor never returns when the awaited task throws; catch inside a task instead.
-template <class E, class T> QCoro::Task<bool> throws(QCoro::Task<T> task)
+template<class E, class T>
+QCoro::Task<bool> throws(QCoro::Task<T> task)
 {
     try {
         co_await task;
@@ -95,12 +96,15 @@ private Q_SLOTS:
         QTest::addColumn<OptText>("secretAfter");
         QTest::addColumn<bool>("legacyKept");
         const OptText none;
-        QTest::newRow("trimmed and written back") << OptText(" tok-1\n") << none << false << OptText("tok-1") << OptText("tok-1") << false;
-        QTest::newRow("blank item, legacy copy moved") << OptText("   ") << OptText(" tok-2 ") << false << OptText("tok-2") << OptText("tok-2") << false;
+        QTest::newRow("trimmed and written back")
+            << OptText(" tok-1\n") << none << false << OptText("tok-1") << OptText("tok-1") << false;
+        QTest::newRow("blank item, legacy copy moved")
+            << OptText("   ") << OptText(" tok-2 ") << false << OptText("tok-2") << OptText("tok-2") << false;
         QTest::newRow("no item, blank legacy copy") << none << OptText(" \n ") << false << none << none << true;
         QTest::newRow("nothing stored") << none << none << false << none << none << false;
         // The plain copy is the only copy while the secret store refuses it.
-        QTest::newRow("store fails, legacy copy kept") << none << OptText("tok-3") << true << OptText("tok-3") << none << true;
+        QTest::newRow("store fails, legacy copy kept")
+            << none << OptText("tok-3") << true << OptText("tok-3") << none << true;
     }
     void load()
     {
@@ -208,9 +212,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("api");
         QTest::addColumn<QString>("node");
         QTest::newRow("hosted") << false << OptText("http://h:9/") << hostedAPIOrigin() << "http://h:9/";
-        QTest::newRow("local, no address") << true << OptText() << "http://localhost:1001" << "http://localhost:1001";
-        QTest::newRow("one trailing slash") << true << OptText("http://h:9/") << "http://h:9" << "http://h:9/";
-        QTest::newRow("two trailing slashes") << true << OptText("http://h:9//") << "http://h:9/" << "http://h:9//";
+        QTest::newRow("local, no address") << true << OptText() << "http://localhost:1001"
+                                           << "http://localhost:1001";
+        QTest::newRow("one trailing slash") << true << OptText("http://h:9/") << "http://h:9"
+                                            << "http://h:9/";
+        QTest::newRow("two trailing slashes") << true << OptText("http://h:9//") << "http://h:9/"
+                                              << "http://h:9//";
     }
     void baseURLs()
     {
@@ -241,12 +248,13 @@ private Q_SLOTS:
         UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
         const QString first = VantorixSessionManager::deviceID();
         QVERIFY(QRegularExpression("^vantorix_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                    .match(first).hasMatch());
+                    .match(first)
+                    .hasMatch());
         QCOMPARE(VantorixSessionManager::deviceID(), first);
         QVERIFY(UserDefaults::standard().synchronize());
 
         UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
-        f.machine.setUUID(QString("11111111-2222-3333-4444-555555555555"));   // does not replace a stored one
+        f.machine.setUUID(QString("11111111-2222-3333-4444-555555555555")); // does not replace a stored one
         QCOMPARE(VantorixSessionManager::deviceID(), first);
     }
 
@@ -255,12 +263,12 @@ private Q_SLOTS:
         QTest::addColumn<OptText>("stored");
         QTest::addColumn<OptText>("sibling");
         QTest::addColumn<OptText>("platform");
-        QTest::addColumn<QString>("expected");   // empty: a fresh random identifier
+        QTest::addColumn<QString>("expected"); // empty: a fresh random identifier
         const QString uuid = "A1B2C3D4-0000-1111-2222-333344445555";
         QTest::newRow("platform UUID") << OptText() << OptText() << OptText(uuid) << "vantorix_" + uuid;
         QTest::newRow("empty stored id replaced") << OptText("") << OptText() << OptText(uuid) << "vantorix_" + uuid;
-        QTest::newRow("sibling id migrated") << OptText() << OptText("murmelin_" + uuid) << OptText("FFFFFFFF-0000-0000-0000-000000000000")
-                                             << "vantorix_" + uuid;
+        QTest::newRow("sibling id migrated") << OptText() << OptText("murmelin_" + uuid)
+                                             << OptText("FFFFFFFF-0000-0000-0000-000000000000") << "vantorix_" + uuid;
         QTest::newRow("sibling prefix only") << OptText() << OptText("murmelin_") << OptText() << QString();
         QTest::newRow("sibling id shorter than prefix") << OptText() << OptText("murm") << OptText() << QString();
         QTest::newRow("no platform UUID") << OptText() << OptText() << OptText() << QString();
@@ -325,16 +333,15 @@ private Q_SLOTS:
             QCOMPARE(QThread::currentThread(), qApp->thread());
             ++refreshes;
         });
-        QList<QPair<QString, bool>> seen;   // reason, keys already gone
+        QList<QPair<QString, bool>> seen; // reason, keys already gone
         QObject context;
-        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context,
-                                                    [&](const Notification &n) {
+        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context, [&](const Notification &n) {
             seen.append({n.userInfo.value("reason").toString(), !f.standard().contains("connected_user_email")});
             QCOMPARE(QThread::currentThread(), qApp->thread());
         });
 
         VantorixSessionManager::invalidateSession("expired", clearDictionary);
-        QVERIFY(seen.isEmpty());   // after the call has returned, not during it
+        QVERIFY(seen.isEmpty()); // after the call has returned, not during it
         QCOMPARE(refreshes, 0);
         QVERIFY(!f.secrets.contains(kService, kAccount));
         for (UserDefaults *d : databases)
@@ -362,15 +369,19 @@ private Q_SLOTS:
         QTest::addColumn<OptText>("email");
         QTest::addColumn<bool>("moved");
         QTest::addColumn<QVariantMap>("standardAfter");
-        QTest::newRow("token and e-mail") << QVariantMap{{"access_token", "tok"}, {"user_email", "a@b.c"}, {"connected_user_id", "u1"}}
+        QTest::newRow("token and e-mail")
+            << QVariantMap{{"access_token", "tok"}, {"user_email", "a@b.c"}, {"connected_user_id", "u1"}}
             << OptText("z@z.z") << OptText("a@b.c") << true
-            << QVariantMap{{"connected_user_email", "a@b.c"}, {"connected_user_id", "u1"},
-                           {"is_connected_to_webapp", true}, {"useAnonMode", false}};
-        QTest::newRow("stored flags win") << QVariantMap{{"access_token", "tok"}, {"is_connected_to_webapp", false}, {"useAnonMode", true}}
+            << QVariantMap{{"connected_user_email", "a@b.c"},
+                           {"connected_user_id", "u1"},
+                           {"is_connected_to_webapp", true},
+                           {"useAnonMode", false}};
+        QTest::newRow("stored flags win")
+            << QVariantMap{{"access_token", "tok"}, {"is_connected_to_webapp", false}, {"useAnonMode", true}}
             << OptText("z@z.z") << OptText("z@z.z") << true
             << QVariantMap{{"connected_user_email", "z@z.z"}, {"is_connected_to_webapp", false}, {"useAnonMode", true}};
-        QTest::newRow("no e-mail, no fallback, no token") << QVariantMap{{"email", ""}} << OptText() << OptText() << false
-            << QVariantMap{};
+        QTest::newRow("no e-mail, no fallback, no token")
+            << QVariantMap{{"email", ""}} << OptText() << OptText() << false << QVariantMap{};
     }
     void migrateSession()
     {
@@ -412,7 +423,8 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(sig).hasMatch());
         // Letter case, blanks around names, phone punctuation and order do not matter.
         QCOMPARE(VantorixSessionManager::contactsSignature(
-                     {contact("bob", " ", "5550101"), contact(" ANN ", "lee\n", "15550102000")}), sig);
+                     {contact("bob", " ", "5550101"), contact(" ANN ", "lee\n", "15550102000")}),
+                 sig);
         QVERIFY(VantorixSessionManager::contactsSignature({base[0], contact("Bob", "", "555 0102")}) != sig);
         QCOMPARE(VantorixSessionManager::contactsSignature({}), QString());
     }
@@ -422,16 +434,17 @@ private Q_SLOTS:
         SessionFixture f;
         QList<QList<ContactInfo>> uploads;
         ContactSyncResponse answer{true, 2, 0, 2};
-        VantorixSessionManager::setContactsUploader([&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
-            uploads.append(contacts);
-            co_return answer;
-        });
+        VantorixSessionManager::setContactsUploader(
+            [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+                uploads.append(contacts);
+                co_return answer;
+            });
         const QList<ContactInfo> contacts{contact("Ann", "Lee", "555 0100"), contact("No", "Phone", " \n"),
                                           contact("Bob", "", "555 0101")};
 
         QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts(contacts, false)), answer);
         QCOMPARE(uploads.size(), 1);
-        QCOMPARE(uploads[0].size(), 2);   // only contacts with a phone number
+        QCOMPARE(uploads[0].size(), 2); // only contacts with a phone number
         QVERIFY(f.standard().boolValue("contactsUploaded"));
 
         // Unchanged set: nothing sent, success with the set's size.
@@ -452,21 +465,22 @@ private Q_SLOTS:
         SessionFixture f;
         int calls = 0;
         bool fail = true;
-        VantorixSessionManager::setContactsUploader([&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
-            ++calls;
-            if (fail)
-                throw std::runtime_error("offline");
-            co_return ContactSyncResponse{true, 0, 0, qint64(contacts.size())};
-        });
-        QVERIFY(QCoro::waitFor(throws<std::runtime_error>(
-            VantorixSessionManager::syncContacts({contact("A", "", "1")}, false))));
+        VantorixSessionManager::setContactsUploader(
+            [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+                ++calls;
+                if (fail)
+                    throw std::runtime_error("offline");
+                co_return ContactSyncResponse{true, 0, 0, qint64(contacts.size())};
+            });
+        QVERIFY(QCoro::waitFor(
+            throws<std::runtime_error>(VantorixSessionManager::syncContacts({contact("A", "", "1")}, false))));
         QVERIFY(!f.standard().contains("contactsUploadSignature"));
 
         fail = false;
         const QList<ContactInfo> noPhones{contact("A", "", "")};
         QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
         QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
-        QCOMPARE(calls, 3);   // the empty set never counts as uploaded
+        QCOMPARE(calls, 3); // the empty set never counts as uploaded
     }
 };
 

@@ -89,8 +89,10 @@ void TestModelCatalog::recordDecoding()
 void TestModelCatalog::recordRoundTripAndCache()
 {
     TestEnvironment env;
-    const auto full = TranscriptionModel::fromJson(QJsonDocument::fromJson(
-        R"({"code":"c","name":"N","displayName":"S","default":true,"stop":"X","stopOrder":2,"pricePerMinuteUsd":0.006})").object());
+    const auto full = TranscriptionModel::fromJson(
+        QJsonDocument::fromJson(
+            R"({"code":"c","name":"N","displayName":"S","default":true,"stop":"X","stopOrder":2,"pricePerMinuteUsd":0.006})")
+            .object());
     QCOMPARE(full.shortName.value(), QString("S"));
     QVERIFY(full.isDefault);
     const TranscriptionModel bare = model("bare");
@@ -99,12 +101,12 @@ void TestModelCatalog::recordRoundTripAndCache()
     QCOMPARE(TranscriptionModel::fromJson(encoded), bare);
 
     TranscriptionModel::saveCatalogCache({full, bare});
-    TranscriptionModel::saveCatalogCache({});   // an empty list keeps the copy
+    TranscriptionModel::saveCatalogCache({}); // an empty list keeps the copy
     QCOMPARE(TranscriptionModel::loadCachedCatalog(), (QList<TranscriptionModel>{full, bare}));
     QVERIFY(UserDefaults::standard().object(TranscriptionModel::cacheKey).typeId() == QMetaType::QByteArray);
 
     UserDefaults::standard().set(TranscriptionModel::cacheKey, QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
-    QVERIFY(TranscriptionModel::loadCachedCatalog().isEmpty());   // one bad element empties the list
+    QVERIFY(TranscriptionModel::loadCachedCatalog().isEmpty()); // one bad element empties the list
 }
 
 void TestModelCatalog::fetchCachesAndSelectsDefault()
@@ -122,11 +124,11 @@ void TestModelCatalog::fetchCachesAndSelectsDefault()
     QCOMPARE(codesOf(catalog.availableModels()),
              (QStringList{"groq-whisper-v3-turbo", "gpt-transcribe", "vx-qwen3-asr-fast", "microsoft/mai-transcribe-2",
                           "qwen/qwen3-asr-1.7b"}));
-    QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2"));   // the server's default
+    QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2")); // the server's default
     QCOMPARE(TranscriptionModel::loadCachedCatalog().size(), 4);
     const auto seen = standIn.service->state().requestsTo("GET", "/vantorix/models");
     QCOMPARE(seen.size(), 1);
-    QVERIFY(seen.first().header("Authorization").isEmpty());   // the catalogue is public
+    QVERIFY(seen.first().header("Authorization").isEmpty()); // the catalogue is public
     // The selection is not written by a catalogue refresh.
     QVERIFY(!UserDefaults::standard().contains("selectedModel"));
 
@@ -202,11 +204,11 @@ void TestModelCatalog::customModelsFollowTheSavedList()
     QCOMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two", "a/custom", "b/custom"}));
     catalog.setSelectedModel("b/custom");
 
-    Custom::remove("a/custom", d);   // unselected: only its entry goes
+    Custom::remove("a/custom", d); // unselected: only its entry goes
     QTRY_COMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two", "b/custom"}));
     QCOMPARE(catalog.selectedModel(), QString("b/custom"));
 
-    Custom::remove("b/custom", d);   // selected: the default-marked entry takes over, persisted
+    Custom::remove("b/custom", d); // selected: the default-marked entry takes over, persisted
     QTRY_COMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two"}));
     QCOMPARE(catalog.selectedModel(), QString("two"));
     QCOMPARE(d.string("selectedModel").value(), QString("two"));
@@ -219,7 +221,7 @@ void TestModelCatalog::resetSelectsDefaultModel()
     AppSettings::shared().setAgentASREngine("local-whisper");
     TranscriptionModelCatalog catalog;
     catalog.setAvailableModels({model("one")});
-    catalog.resetSelectedModel();   // neither listed nor cached: the list stays
+    catalog.resetSelectedModel(); // neither listed nor cached: the list stays
     QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2"));
     QCOMPARE(codesOf(catalog.availableModels()), QStringList{"one"});
     QCOMPARE(d.string("selectedModel").value(), QString("microsoft/mai-transcribe-2"));
@@ -227,7 +229,7 @@ void TestModelCatalog::resetSelectsDefaultModel()
     QCOMPARE(AppSettings::shared().agentASREngine(), QString("server"));
 
     TranscriptionModel::saveCatalogCache({model("microsoft/mai-transcribe-2")});
-    catalog.resetSelectedModel();   // cached: put in front
+    catalog.resetSelectedModel(); // cached: put in front
     QCOMPARE(codesOf(catalog.availableModels()), (QStringList{"microsoft/mai-transcribe-2", "one"}));
 }
 
@@ -253,11 +255,12 @@ void TestModelCatalog::languageNamesAndSuggestion()
     QCOMPARE(dictationLanguageTable().size(), 74);
     QCOMPARE(supportedDictationLanguageCodes().size(), 73);
     QCOMPARE(dictationLanguageName("auto"), QString("Auto-detect"));
-    QCOMPARE(dictationLanguageName("EN"), QString("English"));   // not in the table as written; the locale names it
+    QCOMPARE(dictationLanguageName("EN"), QString("English")); // not in the table as written; the locale names it
     QCOMPARE(dictationLanguageName("qqq"), QString("QQQ"));
     QCOMPARE(dictationLanguagesSummary({}), QString("Auto-detect"));
     QCOMPARE(dictationLanguagesSummary({"en", "de"}), QString("English, German"));
-    QVERIFY(dictationLanguageName("yue") == QLatin1String("Cantonese") || dictationLanguageName("yue") == QLatin1String("YUE"));
+    QVERIFY(dictationLanguageName("yue") == QLatin1String("Cantonese")
+            || dictationLanguageName("yue") == QLatin1String("YUE"));
 
     installDictationLanguageSources({[] { return QStringList{"en-US"}; }, [] { return QStringList{"de"}; }});
     QCOMPARE(suggestedDictationLanguages(QString("es")), (QStringList{"es", "en", "de"}));
@@ -270,12 +273,16 @@ void TestModelCatalog::languageNamesAndSuggestion()
 
 void TestModelCatalog::localSocketAddress_data()
 {
-    QTest::addColumn<QString>("localNodeURL");   // "-": unset
+    QTest::addColumn<QString>("localNodeURL"); // "-": unset
     QTest::addColumn<QString>("address");
-    QTest::newRow("unset") << "-" << "ws://localhost:1001/vantorix";
-    QTest::newRow("https with a slash") << "https://node.example.com/" << "wss://node.example.com/vantorix";
-    QTest::newRow("two slashes keep one") << "http://127.0.0.1:9000//" << "ws://127.0.0.1:9000//vantorix";
-    QTest::newRow("no http prefix") << "ftp://x" << "ftp://x/vantorix";
+    QTest::newRow("unset") << "-"
+                           << "ws://localhost:1001/vantorix";
+    QTest::newRow("https with a slash") << "https://node.example.com/"
+                                        << "wss://node.example.com/vantorix";
+    QTest::newRow("two slashes keep one") << "http://127.0.0.1:9000//"
+                                          << "ws://127.0.0.1:9000//vantorix";
+    QTest::newRow("no http prefix") << "ftp://x"
+                                    << "ftp://x/vantorix";
 }
 
 void TestModelCatalog::localSocketAddress()

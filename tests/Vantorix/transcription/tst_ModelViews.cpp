@@ -67,8 +67,8 @@ void TestModelViews::stopsComeFromCatalogue_data()
 {
     QTest::addColumn<QList<TranscriptionModel>>("cache");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("one stop: built-in four") << QList<TranscriptionModel>{stopModel("a", "A", 1)}
-                                              << QStringList{"Groq", "GPT", "Qwen", "MAI"};
+    QTest::newRow("one stop: built-in four")
+        << QList<TranscriptionModel>{stopModel("a", "A", 1)} << QStringList{"Groq", "GPT", "Qwen", "MAI"};
     QTest::newRow("ordered, unordered last")
         << QList<TranscriptionModel>{stopModel("x", "X", std::nullopt), stopModel("b", "B", 2), stopModel("a", "A", 1),
                                      stopModel("y", "Y", std::nullopt)}
@@ -94,13 +94,18 @@ void TestModelViews::sliderSelection_data()
     QTest::addColumn<double>("x");
     QTest::addColumn<QString>("expected");
     // Width 244: the track runs from 22 to 222; the four built-in stops sit at 22, 88.7, 155.3, 222.
-    QTest::newRow("left of the first") << "gpt-transcribe" << "drag" << 0.0 << "groq-whisper-v3-turbo";
-    QTest::newRow("right of the last") << "gpt-transcribe" << "drag" << 400.0 << "microsoft/mai-transcribe-2";
-    QTest::newRow("nearest stop") << "x" << "drag" << 140.0 << "vx-qwen3-asr-fast";
-    QTest::newRow("custom, increment") << "custom/model" << "increment" << 0.0 << "gpt-transcribe";
-    QTest::newRow("custom, decrement") << "custom/model" << "decrement" << 0.0 << "groq-whisper-v3-turbo";
-    QTest::newRow("last, increment stays") << "microsoft/mai-transcribe-2" << "increment" << 0.0
-                                           << "microsoft/mai-transcribe-2";
+    QTest::newRow("left of the first") << "gpt-transcribe"
+                                       << "drag" << 0.0 << "groq-whisper-v3-turbo";
+    QTest::newRow("right of the last") << "gpt-transcribe"
+                                       << "drag" << 400.0 << "microsoft/mai-transcribe-2";
+    QTest::newRow("nearest stop") << "x"
+                                  << "drag" << 140.0 << "vx-qwen3-asr-fast";
+    QTest::newRow("custom, increment") << "custom/model"
+                                       << "increment" << 0.0 << "gpt-transcribe";
+    QTest::newRow("custom, decrement") << "custom/model"
+                                       << "decrement" << 0.0 << "groq-whisper-v3-turbo";
+    QTest::newRow("last, increment stays") << "microsoft/mai-transcribe-2"
+                                           << "increment" << 0.0 << "microsoft/mai-transcribe-2";
 }
 
 void TestModelViews::sliderSelection()
@@ -133,9 +138,9 @@ void TestModelViews::menuMergesCustomModels()
     TranscriptionModel listed = stopModel("qwen/qwen3-asr-1.7b", "Q", 1);
     listed.stop.reset();
     picker.setModels({listed});
-    QCOMPARE(picker.menuEntries().size(), 1);   // listed once though also saved
+    QCOMPARE(picker.menuEntries().size(), 1); // listed once though also saved
     picker.setModels({});
-    QCOMPARE(picker.menuEntries().size(), 1);   // still listed from the saved models
+    QCOMPARE(picker.menuEntries().size(), 1); // still listed from the saved models
     QCOMPARE(picker.menuEntries().first().title, QString("Qwen ASR"));
     picker.setSelection("nowhere/model");
     QCOMPARE(picker.menuLabel(), QString("nowhere/model"));
@@ -189,7 +194,8 @@ void TestModelViews::addSheetChecksAndSelects()
     sheet.setModelID(" qwen/qwen3-asr-1.7b");
     sheet.submit();
     QTRY_COMPARE(dismissed.size(), 1);
-    QCOMPARE(Custom::load(UserDefaults::standard()), (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
+    QCOMPARE(Custom::load(UserDefaults::standard()),
+             (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
     QVERIFY(UserDefaults::standard().boolValue(OpenRouterTranscription::directEnabledKey));
     QCOMPARE(AppSettings::shared().agentASREngine(), QString("server"));
     QCOMPARE(UserDefaults::standard().string("selectedModel").value(), QString("qwen/qwen3-asr-1.7b"));
@@ -219,7 +225,7 @@ void TestModelViews::addSheetWithoutKey()
     QTest::qWait(200);
     QVERIFY(!added);
     QVERIFY(Custom::load(UserDefaults::standard()).isEmpty());
-    QCOMPARE(sheet.errorMessage(), QString("Save your OpenRouter key in Settings first."));   // the last failure stays
+    QCOMPARE(sheet.errorMessage(), QString("Save your OpenRouter key in Settings first.")); // the last failure stays
 }
 
 void TestModelViews::settingsSectionKeyFlow()
@@ -268,7 +274,7 @@ void TestModelViews::settingsSectionKeyFlow()
     QCOMPARE(section.message(), QString("Key removed. Dictation uses Vantorix."));
     QVERIFY(!section.enabled());
     QVERIFY(!section.canUseSavedKey());
-    section.removeKey();   // removed elsewhere already: still succeeds
+    section.removeKey(); // removed elsewhere already: still succeeds
     QCOMPARE(section.message(), QString("Key removed. Dictation uses Vantorix."));
 }
 

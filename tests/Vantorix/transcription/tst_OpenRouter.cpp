@@ -24,7 +24,8 @@ using devservice::OpenRouterStandIn;
 
 namespace {
 
-template <class F> QString failureOf(F &&f)
+template<class F>
+QString failureOf(F &&f)
 {
     try {
         f();
@@ -34,7 +35,8 @@ template <class F> QString failureOf(F &&f)
     return QStringLiteral("<no failure>");
 }
 
-template <class T> QString failureOfTask(QCoro::Task<T> task)
+template<class T>
+QString failureOfTask(QCoro::Task<T> task)
 {
     QString result;
     auto run = [](QCoro::Task<T> t, QString *out) -> QCoro::Task<void> {
@@ -97,7 +99,7 @@ void TestOpenRouter::customListKeepsOnlyValidEntries()
 
     d.setString(QString::fromLatin1(Custom::storageKey), R"({"id":"a/b"})");
     QVERIFY(Custom::load(d).isEmpty());
-    QCOMPARE(d.string(QString::fromLatin1(Custom::storageKey)).value(), QString(R"({"id":"a/b"})"));   // left as stored
+    QCOMPARE(d.string(QString::fromLatin1(Custom::storageKey)).value(), QString(R"({"id":"a/b"})")); // left as stored
 }
 
 void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
@@ -113,7 +115,8 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
     Custom::add("a/one", "One again", d);
     QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"b/two", "Two"}, {"a/one", "One again"}}));
     QCOMPARE(posted, 3);
-    QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d); }), QString("Enter a model ID such as provider/model-name."));
+    QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d); }),
+             QString("Enter a model ID such as provider/model-name."));
     QCOMPARE(failureOf([&] { Custom::add("a/one", "", d); }), QString("Enter a model ID such as provider/model-name."));
     QCOMPARE(posted, 3);
     Custom::remove("not/listed", d);
@@ -141,7 +144,7 @@ void TestOpenRouter::keyLivesOnlyInSecretStore()
     QVERIFY(!loadKey());
     QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
     d.setBool(QString::fromLatin1(directEnabledKey), true);
-    deleteKey();   // nothing left to delete still succeeds
+    deleteKey(); // nothing left to delete still succeeds
     QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
 
     env.secrets.setFailing(true);
@@ -155,13 +158,18 @@ void TestOpenRouter::requestChecks_data()
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("empty audio wins over a missing key") << QByteArray() << "openai/gpt-transcribe" << ""
+    QTest::newRow("empty audio wins over a missing key") << QByteArray() << "openai/gpt-transcribe"
+                                                         << ""
                                                          << "No audio was recorded.";
-    QTest::newRow("key with a line feed") << QByteArray("RIFF") << "openai/gpt-transcribe" << "sk\n"
+    QTest::newRow("key with a line feed") << QByteArray("RIFF") << "openai/gpt-transcribe"
+                                          << "sk\n"
                                           << "Save your OpenRouter key in Settings first.";
-    QTest::newRow("unknown model") << QByteArray("RIFF") << "someone/else" << "sk"
+    QTest::newRow("unknown model") << QByteArray("RIFF") << "someone/else"
+                                   << "sk"
                                    << "Add this transcription model in OpenRouter settings first.";
-    QTest::newRow("saved custom model") << QByteArray("RIFF") << "qwen/qwen3-asr-1.7b" << "sk" << "";
+    QTest::newRow("saved custom model") << QByteArray("RIFF") << "qwen/qwen3-asr-1.7b"
+                                        << "sk"
+                                        << "";
 }
 
 void TestOpenRouter::requestChecks()
@@ -188,24 +196,32 @@ void TestOpenRouter::requestBody()
     QCOMPARE(r.request.rawHeader("Authorization"), QByteArray("Bearer sk-1"));
     QCOMPARE(r.request.rawHeader("X-OpenRouter-Title"), QByteArray("Vantorix for Mac"));
     const QByteArray b = r.boundary.toUtf8();
-    const QByteArray expected = "--" + b + "\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nopenai/gpt-transcribe\r\n"
-        "--" + b + "\r\nContent-Disposition: form-data; name=\"response_format\"\r\n\r\njson\r\n"
-        "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"recording.wav\"\r\n"
-        "Content-Type: audio/wav\r\n\r\n" + wav + "\r\n--" + b + "--\r\n";
-    QCOMPARE(r.body, expected);   // "auto": no language field
+    const QByteArray expected = "--" + b
+        + "\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nopenai/gpt-transcribe\r\n"
+          "--"
+        + b
+        + "\r\nContent-Disposition: form-data; name=\"response_format\"\r\n\r\njson\r\n"
+          "--"
+        + b
+        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"recording.wav\"\r\n"
+          "Content-Type: audio/wav\r\n\r\n"
+        + wav + "\r\n--" + b + "--\r\n";
+    QCOMPARE(r.body, expected); // "auto": no language field
     QVERIFY(makeRequest(wav, "openai/gpt-transcribe", "de", "sk-1").body.contains("name=\"language\"\r\n\r\nde\r\n"));
 }
 
 void TestOpenRouter::answerTexts_data()
 {
-    QTest::addColumn<int>("status");   // 0: no HTTP response
+    QTest::addColumn<int>("status"); // 0: no HTTP response
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("result");
     QTest::newRow("text trimmed") << 200 << QByteArray(R"({"text":"  word\n"})") << "word";
-    QTest::newRow("no text member") << 200 << QByteArray(R"({"transcript":"x"})") << "OpenRouter returned an invalid transcript.";
+    QTest::newRow("no text member") << 200 << QByteArray(R"({"transcript":"x"})")
+                                    << "OpenRouter returned an invalid transcript.";
     QTest::newRow("not json") << 201 << QByteArray("<html>") << "OpenRouter returned an invalid transcript.";
     QTest::newRow("no response") << 0 << QByteArray() << "OpenRouter did not return a response.";
-    QTest::newRow("403") << 403 << QByteArray() << "OpenRouter rejected this key. Check the key and its permissions in Settings.";
+    QTest::newRow("403") << 403 << QByteArray()
+                         << "OpenRouter rejected this key. Check the key and its permissions in Settings.";
     QTest::newRow("402") << 402 << QByteArray() << "Your OpenRouter account needs credits.";
     QTest::newRow("504") << 504 << QByteArray() << "OpenRouter is still busy. Please try Groq or another model.";
     QTest::newRow("500") << 500 << QByteArray() << "OpenRouter transcription failed (HTTP 500).";
@@ -230,9 +246,9 @@ void TestOpenRouter::answerTexts()
 void TestOpenRouter::retryDelays_data()
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("retryAfter");   // "-": no header
+    QTest::addColumn<QByteArray>("retryAfter"); // "-": no header
     QTest::addColumn<int>("attempt");
-    QTest::addColumn<double>("delay");            // < -99: none
+    QTest::addColumn<double>("delay"); // < -99: none
     const double none = -100;
     QTest::newRow("503 no header, attempt 0") << 503 << QByteArray("-") << 0 << 0.75;
     QTest::newRow("503 no header, attempt 1") << 503 << QByteArray("-") << 1 << 1.5;
@@ -279,7 +295,7 @@ void TestOpenRouter::originMustBeSecureOrLoopback()
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
     d.setString(QString::fromLatin1(originKey), "http://openrouter.example.com");
-    QCOMPARE(origin(), defaultOrigin());   // the key would travel in clear text
+    QCOMPARE(origin(), defaultOrigin()); // the key would travel in clear text
     d.setString(QString::fromLatin1(originKey), "http://127.0.0.1:9999/");
     QCOMPARE(origin(), QString("http://127.0.0.1:9999"));
     d.setString(QString::fromLatin1(originKey), "https://router.example.com");
@@ -306,10 +322,14 @@ void TestOpenRouter::modelCheckAgainstStandIn_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("requests");
-    QTest::newRow("listed, spaces around") << " qwen/qwen3-asr-1.7b " << "qwen/qwen3-asr-1.7b|Qwen: Qwen3 ASR 1.7B" << 1;
-    QTest::newRow("not a transcription model") << "openai/gpt-5" << "This ID is not listed as an OpenRouter transcription "
-                                                  "model. Chat models cannot transcribe through this endpoint." << 1;
-    QTest::newRow("no slash") << "abc" << "Enter the OpenRouter model ID, for example qwen/qwen3-asr-1.7b." << 0;
+    QTest::newRow("listed, spaces around") << " qwen/qwen3-asr-1.7b "
+                                           << "qwen/qwen3-asr-1.7b|Qwen: Qwen3 ASR 1.7B" << 1;
+    QTest::newRow("not a transcription model") << "openai/gpt-5"
+                                               << "This ID is not listed as an OpenRouter transcription "
+                                                  "model. Chat models cannot transcribe through this endpoint."
+                                               << 1;
+    QTest::newRow("no slash") << "abc"
+                              << "Enter the OpenRouter model ID, for example qwen/qwen3-asr-1.7b." << 0;
 }
 
 void TestOpenRouter::modelCheckAgainstStandIn()
@@ -343,13 +363,14 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers_data()
     QTest::addColumn<QList<int>>("statuses");
     QTest::addColumn<QString>("result");
     QTest::addColumn<QList<qint64>>("waits");
-    QTest::newRow("busy twice, then text") << QList<int>{503, 429, 200} << "Scripted OpenRouter transcript."
-                                           << QList<qint64>{2000, 1500};
+    QTest::newRow("busy twice, then text")
+        << QList<int>{503, 429, 200} << "Scripted OpenRouter transcript." << QList<qint64>{2000, 1500};
     QTest::newRow("busy three times") << QList<int>{503, 503, 503}
                                       << "OpenRouter is still busy. Please try Groq or another model."
                                       << QList<qint64>{2000, 1500};
-    QTest::newRow("rejected key, no retry") << QList<int>{401} << "OpenRouter rejected this key. Check the key and its permissions in Settings."
-                                            << QList<qint64>{};
+    QTest::newRow("rejected key, no retry")
+        << QList<int>{401} << "OpenRouter rejected this key. Check the key and its permissions in Settings."
+        << QList<qint64>{};
 }
 
 void TestOpenRouter::transcriptionRetriesBusyAnswers()
@@ -390,7 +411,7 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
     }
     QTRY_VERIFY(done);
     QCOMPARE(got, result);
-    QCOMPARE(backoffs(), waits);   // Retry-After first, then the 1.5 s back-off
+    QCOMPARE(backoffs(), waits); // Retry-After first, then the 1.5 s back-off
     QCOMPARE(standIn.requestsTo("/api/v1/audio/transcriptions").size(), statuses.size());
     const auto first = standIn.requestsTo("/api/v1/audio/transcriptions").first();
     QCOMPARE(first.fields.value("model"), QString("openai/gpt-transcribe"));
@@ -431,15 +452,15 @@ void TestOpenRouter::transcriptionStopsWhenCancelled()
         done = true;
     };
     task();
-    if (whileWaiting)   // the wait before the next attempt has begun
-        QTRY_VERIFY(std::count_if(env.clock.delays.begin(), env.clock.delays.end(),
-                                  [](qint64 d) { return d < 15000; }) == 1);
+    if (whileWaiting) // the wait before the next attempt has begun
+        QTRY_VERIFY(std::count_if(env.clock.delays.begin(), env.clock.delays.end(), [](qint64 d) { return d < 15000; })
+                    == 1);
     cancellation->cancel();
     env.clock.advance(2000);
     QTRY_VERIFY(done);
     QCOMPARE(got, QString("The transcription was canceled."));
     QTest::qWait(50);
-    QVERIFY(standIn.requestsTo("/api/v1/audio/transcriptions").size() <= 1);   // no attempt after the cancel
+    QVERIFY(standIn.requestsTo("/api/v1/audio/transcriptions").size() <= 1); // no attempt after the cancel
 }
 
 // A redirect carries neither the user's key nor the audio anywhere: the
@@ -492,7 +513,7 @@ void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
     };
     task();
     QTRY_VERIFY(!router.received.isEmpty());
-    QTest::qWait(600);   // bytes of the answer arrive meanwhile
+    QTest::qWait(600); // bytes of the answer arrive meanwhile
     env.clock.advance(64000);
     QTest::qWait(100);
     QVERIFY(!done);

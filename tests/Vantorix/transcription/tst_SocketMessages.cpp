@@ -43,7 +43,7 @@ void TestSocketMessages::conversion_data()
     QTest::addColumn<double>("rate");
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("samples");
-    QTest::addColumn<QList<int>>("firstSources");   // source indices of the first output samples
+    QTest::addColumn<QList<int>>("firstSources"); // source indices of the first output samples
     QTest::addColumn<int>("lastSource");
     QTest::newRow("48 kHz") << 48000.0 << 4096 << 1365 << QList<int>{0, 3, 6} << 4092;
     QTest::newRow("44.1 kHz") << 44100.0 << 4096 << 1486 << QList<int>{0, 2, 5} << 4093;
@@ -86,7 +86,8 @@ void TestSocketMessages::payloads_data()
     QTest::newRow("request id only") << QByteArray(R"({"type":"transcription","request_id":"r1"})")
                                      << QVariantMap{{"request_id", "r1"}};
     QTest::newRow("neither") << QByteArray(R"({"type":"transcription"})") << QVariantMap{};
-    QTest::newRow("top-level id wins") << QByteArray(R"({"type":"x","data":{"request_id":"inner"},"request_id":"outer"})")
+    QTest::newRow("top-level id wins") << QByteArray(
+        R"({"type":"x","data":{"request_id":"inner"},"request_id":"outer"})")
                                        << QVariantMap{{"request_id", "outer"}};
     QTest::newRow("data not an object") << QByteArray(R"({"type":"x","data":[1]})") << QVariantMap{};
 }
@@ -102,14 +103,14 @@ void TestSocketMessages::bufferCapDropsOldestWholeBlocks()
 {
     TestEnvironment env;
     WebSocketService ws;
-    ws.startRecording(QJsonObject{{"type", "start"}});   // no socket: nothing is sent
+    ws.startRecording(QJsonObject{{"type", "start"}}); // no socket: nothing is sent
     const QByteArray block(1000, 'a');
     for (int i = 0; i < 9599; ++i)
         ws.enqueueAudio(block);
     QCOMPARE(ws.audioBufferBytes(), 9599000);
     QVERIFY(!ws.droppedAudioDuringRecording());
     ws.enqueueAudio(QByteArray(2000, 'b'));
-    QCOMPARE(ws.audioBufferBytes(), 9600000);   // one 1000-byte block gave way
+    QCOMPARE(ws.audioBufferBytes(), 9600000); // one 1000-byte block gave way
     QVERIFY(ws.droppedAudioDuringRecording());
 
     // Outside a take buffers are not queued at all.
@@ -138,18 +139,18 @@ void TestSocketMessages::serverMessagesReachCallbacks()
         ++refreshes;
         co_return false;
     });
-    for (const char *m : {R"({"type":"connected"})", R"({"type":"partial","text":"hel"})",
-                          R"({"type":"transcription"})", R"({"type":"transcription","text":"hello"})",
-                          R"({"type":"chat_response","text":"hi"})", R"({"type":"error"})", R"({"type":"error","message":42})",
-                          R"({"type":"notification","data":{"title":"T"}})", R"({"type":"hitl_prompt","data":{"token":"k"}})",
-                          R"({"type":"mystery"})", R"([1,2])", R"({"text":"no type"})", "not json",
-                          R"({"type":"error","message":"INVALID TOKEN supplied"})"})
+    for (const char *m :
+         {R"({"type":"connected"})", R"({"type":"partial","text":"hel"})", R"({"type":"transcription"})",
+          R"({"type":"transcription","text":"hello"})", R"({"type":"chat_response","text":"hi"})",
+          R"({"type":"error"})", R"({"type":"error","message":42})", R"({"type":"notification","data":{"title":"T"}})",
+          R"({"type":"hitl_prompt","data":{"token":"k"}})", R"({"type":"mystery"})", R"([1,2])",
+          R"({"text":"no type"})", "not json", R"({"type":"error","message":"INVALID TOKEN supplied"})"})
         ws.handleMessage(QString::fromUtf8(m));
     QTRY_COMPARE(seen.size(), 9);
-    QCOMPARE(seen, (QStringList{"connected", "partial:hel", "transcription:hello", "chat:hi", "error:Unknown server error",
-                                "error:Unknown server error", "notification:T", "hitl:k",
-                                "error:INVALID TOKEN supplied"}));
-    QCOMPARE(refreshes, 1);   // only the authentication error asks for a new token
+    QCOMPARE(seen,
+             (QStringList{"connected", "partial:hel", "transcription:hello", "chat:hi", "error:Unknown server error",
+                          "error:Unknown server error", "notification:T", "hitl:k", "error:INVALID TOKEN supplied"}));
+    QCOMPARE(refreshes, 1); // only the authentication error asks for a new token
 }
 
 void TestSocketMessages::staleAnswersAreDroppedAfterCancel()
@@ -164,7 +165,7 @@ void TestSocketMessages::staleAnswersAreDroppedAfterCancel()
     ws.handleMessage(R"({"type":"transcription","text":"late"})");
     ws.handleMessage(R"({"type":"connected"})");
     QTRY_COMPARE(seen, QStringList{"connected"});
-    ws.startRecording(QJsonObject{{"type", "start"}});   // the next take lifts the rule
+    ws.startRecording(QJsonObject{{"type", "start"}}); // the next take lifts the rule
     ws.handleMessage(R"({"type":"transcription","text":"fresh"})");
     QTRY_COMPARE(seen, (QStringList{"connected", "fresh"}));
 }
@@ -176,7 +177,7 @@ void TestSocketMessages::liteModeAndCreation()
     UserDefaults &d = UserDefaults::standard();
     d.setBool("useAnonMode", true);
     {
-        WebSocketService ws;   // no token: lite mode is off and the setting reset
+        WebSocketService ws; // no token: lite mode is off and the setting reset
         QVERIFY(!ws.isLiteMode());
         QCOMPARE(d.boolValue("useAnonMode"), false);
     }
@@ -184,7 +185,7 @@ void TestSocketMessages::liteModeAndCreation()
     WebSocketService ws;
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
-    ws.setLiteMode(false);   // unchanged: no reconnect
+    ws.setLiteMode(false); // unchanged: no reconnect
     QCOMPARE(standIn.socket->connectionCount(), 1);
     ws.setLiteMode(true);
     QVERIFY(d.boolValue("useAnonMode"));
@@ -208,15 +209,15 @@ void TestSocketMessages::wakeWaitsForTheSecretStore()
     QVERIFY(!ws.isConnected());
     env.clock.advance(60000);
     QTest::qWait(50);
-    QCOMPARE(standIn.socket->connectionCount(), 1);   // asleep: nothing reconnects
+    QCOMPARE(standIn.socket->connectionCount(), 1); // asleep: nothing reconnects
 
-    env.secrets.setFailing(true);   // the keyring is still locked after wake
+    env.secrets.setFailing(true); // the keyring is still locked after wake
     ws.handleWake();
     env.clock.advance(2500);
     QTest::qWait(50);
     QCOMPARE(standIn.socket->connectionCount(), 1);
     env.secrets.setFailing(false);
-    env.clock.advance(3000);   // 5.5 s after the wake
+    env.clock.advance(3000); // 5.5 s after the wake
     QTRY_VERIFY(ws.isConnected());
     QCOMPARE(standIn.socket->connectionCount(), 2);
 }
@@ -228,11 +229,11 @@ void TestSocketMessages::networkRestoreReconnects()
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
     WebSocketService ws;
     ws.handleNetworkPathStatus(false);
-    ws.handleNetworkPathStatus(true);   // restored while not connected: connects at once
+    ws.handleNetworkPathStatus(true); // restored while not connected: connects at once
     QTRY_VERIFY(ws.isConnected());
     ws.disconnect();
     ws.handleNetworkPathStatus(false);
-    ws.handleNetworkPathStatus(true);   // closed on request: stays closed
+    ws.handleNetworkPathStatus(true); // closed on request: stays closed
     QTest::qWait(100);
     QVERIFY(!ws.isConnected());
     QCOMPARE(standIn.socket->connectionCount(), 1);

@@ -36,10 +36,11 @@ std::vector<float> toneBuffer(int digit)
 
 QJsonObject startMessage()
 {
-    return QJsonObject{{"type", "start"}, {"device_id", "device-1"}, {"model", "microsoft/mai-transcribe-2"},
-                       {"language", "en"}, {"keep_filler_words", false}, {"prompt", ""},
-                       {"chat_mode", false}, {"chat_model", "gpt-5.6-luna"}, {"sample_rate", 16000},
-                       {"audio_format", "int16"}};
+    return QJsonObject{
+        {"type", "start"},        {"device_id", "device-1"},      {"model", "microsoft/mai-transcribe-2"},
+        {"language", "en"},       {"keep_filler_words", false},   {"prompt", ""},
+        {"chat_mode", false},     {"chat_model", "gpt-5.6-luna"}, {"sample_rate", 16000},
+        {"audio_format", "int16"}};
 }
 
 struct Heard {
@@ -108,7 +109,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
 
     ws.startRecording(startMessage());
     QString expected;
-    for (int k = 0; k < 120; ++k) {   // 2.4 s of audio, the digits cycling
+    for (int k = 0; k < 120; ++k) { // 2.4 s of audio, the digits cycling
         const auto b = toneBuffer(k % 7 == 3 ? 9 - (k % 10) : k % 10);
         expected += QChar('0' + (k % 7 == 3 ? 9 - (k % 10) : k % 10));
         ws.sendAudioBuffer(b.data(), int(b.size()), 48000.0);
@@ -124,7 +125,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     const auto take = standIn.socket->takes().first();
     QCOMPARE(take.framesBeforeAck, 0);
     QCOMPARE(take.frames.size(), 120);
-    QCOMPARE(take.frames.first().size(), 640);   // 320 samples of 16-bit audio
+    QCOMPARE(take.frames.first().size(), 640); // 320 samples of 16-bit audio
     QCOMPARE(take.stop.value("request_id").toString(), QString("req-42"));
     QCOMPARE(take.stop.value("recorded_duration_ms").toInteger(), 2400);
 }
@@ -148,7 +149,7 @@ void TestWebSocketService::incompleteTakeGoesOverHTTP()
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->dropAfterFrames = dropAfterFrames;
-    standIn.service->state().scriptTranscription(QString());   // what a stop would have produced
+    standIn.service->state().scriptTranscription(QString()); // what a stop would have produced
 
     WebSocketService ws;
     Heard heard;
@@ -213,7 +214,7 @@ void TestWebSocketService::localServerBackOffAndGiveUp()
     QTRY_COMPARE(reconnectDelays(), (QList<qint64>{1000, 2000, 4000}));
     env.clock.advance(4000);
     QTRY_COMPARE(heard.errors, QStringList{giveUp});
-    QCOMPARE(reconnectDelays().size(), 3);   // the fourth loss schedules nothing
+    QCOMPARE(reconnectDelays().size(), 3); // the fourth loss schedules nothing
 
     // A new attempt keeps doubling from where the delay stood, capped at 30 s.
     ws.connect();
@@ -239,23 +240,24 @@ void TestWebSocketService::keepAliveEndsSilentConnection()
     StandIn standIn;
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
     if (silent)
-        UserDefaults::standard().setString(QStringLiteral("localNodeURL"),
-                                           QStringLiteral("http://127.0.0.1:%1").arg(standIn.socket->silentEndpointPort()));
+        UserDefaults::standard().setString(
+            QStringLiteral("localNodeURL"),
+            QStringLiteral("http://127.0.0.1:%1").arg(standIn.socket->silentEndpointPort()));
     WebSocketService ws;
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
 
-    env.clock.advance(15000);   // first ping
+    env.clock.advance(15000); // first ping
     QTest::qWait(100);
-    env.clock.advance(15000);   // silent: one missed pong, not yet fatal
+    env.clock.advance(15000); // silent: one missed pong, not yet fatal
     QTest::qWait(100);
     QVERIFY(ws.isConnected());
-    env.clock.advance(15000);   // silent: the second missed pong ends it
+    env.clock.advance(15000); // silent: the second missed pong ends it
     QTest::qWait(100);
     QCOMPARE(ws.isConnected(), !silent);
     if (silent) {
         QCOMPARE(standIn.socket->connectionCount(), 1);
-        env.clock.advance(1000);   // the back-off reconnect
+        env.clock.advance(1000); // the back-off reconnect
         QTRY_COMPARE(standIn.socket->connectionCount(), 2);
     }
 }
@@ -292,9 +294,9 @@ void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
     StandIn standIn;
     const QString token = standIn.signIn();
     QVERIFY(SessionCredentialStore::saveAccessToken(token));
-    standIn.service->state().revokeToken(token);   // refused on the socket, still renewable
+    standIn.service->state().revokeToken(token); // refused on the socket, still renewable
 
-    WebSocketService ws;   // the default refresher: the API client's device renewal
+    WebSocketService ws; // the default refresher: the API client's device renewal
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
     QCOMPARE(standIn.socket->rejectedCount(), 1);
@@ -309,12 +311,12 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     StandIn standIn;
     const QString token = standIn.signIn();
     QVERIFY(SessionCredentialStore::saveAccessToken(token));
-    standIn.service->state().revokeToken(token);   // every upgrade is closed with 1008
+    standIn.service->state().revokeToken(token); // every upgrade is closed with 1008
 
     WebSocketService ws;
     int refreshes = 0;
     ws.setTokenRefresher([&refreshes]() -> QCoro::Task<bool> {
-        ++refreshes;   // the service "renews", but the token stays refused
+        ++refreshes; // the service "renews", but the token stays refused
         co_return true;
     });
     QStringList invalidations;
@@ -328,14 +330,14 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     QVERIFY(!SessionCredentialStore::loadAccessToken().has_value());
     env.clock.advance(120000);
     QTest::qWait(100);
-    QCOMPARE(standIn.socket->connectionCount(), 2);   // no refresh-and-reconnect loop
+    QCOMPARE(standIn.socket->connectionCount(), 2); // no refresh-and-reconnect loop
     QCOMPARE(refreshes, 1);
 }
 
 void TestWebSocketService::missingTokenRetriesAreBounded()
 {
     TestEnvironment env;
-    UserDefaults::standard().setBool(QStringLiteral("is_connected_to_webapp"), true);   // signed in, no token
+    UserDefaults::standard().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, no token
     WebSocketService ws;
     Heard heard;
     heard.attach(ws);
@@ -359,7 +361,7 @@ void TestWebSocketService::plainSocketOnlyToLoopback()
     WebSocketService ws;
     ws.connect();
     QCOMPARE(ws.webSocketURL(), QString("ws://192.0.2.10:1001/vantorix"));
-    QCOMPARE(env.clock.pendingTimers(), 0);   // no connect time-out: nothing was opened
+    QCOMPARE(env.clock.pendingTimers(), 0); // no connect time-out: nothing was opened
     QVERIFY(!ws.isConnected());
 }
 
@@ -375,8 +377,9 @@ void TestWebSocketService::realSpeechIsRecognised()
         return p.waitForFinished(30000) && p.exitCode() == 0;
     };
     QVERIFY(run("espeak-ng", {"-s", "130", "-w", "say.wav", "the weather is nice today"}));
-    QVERIFY(run("sox", {"-R", "say.wav", "-r", "48000", "-c", "1", "-e", "floating-point", "-b", "32",
-                        "say.f32", "pad", "0.3", "0.3"}));
+    QVERIFY(run("sox",
+                {"-R", "say.wav", "-r", "48000", "-c", "1", "-e", "floating-point", "-b", "32", "say.f32", "pad", "0.3",
+                 "0.3"}));
     QFile f(dir.filePath("say.f32"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray raw = f.readAll();
