@@ -27,6 +27,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryUrlOpener.h"
+#include "platform/memory/SimulatedDesktop.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -167,6 +168,45 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
                                                  {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // "Add to the Dictionary" reads the selection of the focused field of the
+    // application in front, through the insertion side's accessibility layer
+    // (here the simulated desktop of a headless run).
+    void dictionaryAddReadsTheSelectionInFront_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("prefill");   // "-": none
+        QTest::newRow("selection in a text field") << true << false << "two words";
+        QTest::newRow("password field") << true << true << "-";
+        QTest::newRow("typing into applications not allowed") << false << false << "-";
+    }
+    void dictionaryAddReadsTheSelectionInFront()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(bool, password);
+        QFETCH(QString, prefill);
+        RunningTray app;
+        QVERIFY(app.start());
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        desktop.reset();
+        desktop.trusted = trusted;
+        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+        desktop.applications().setFrontmost(4321);
+        SimulatedDesktop::Field field;
+        field.pid = 4321;
+        field.secure = password;
+        field.role = password ? QStringLiteral("password text") : QStringLiteral("text");
+        field.value = QStringLiteral("keep  two   words \n here");
+        field.selection = TextRange{5, 14};
+        desktop.focusField(desktop.addField(field));
+
+        AppDelegate::pendingDictionaryRequest().reset();
+        app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
+        QTRY_VERIFY(AppDelegate::pendingDictionaryRequest().has_value());
+        QCOMPARE(AppDelegate::pendingDictionaryRequest()->prefill.value_or(QStringLiteral("-")), prefill);
+        desktop.reset();
     }
 
     // The browser sign-in's return link, given to a second `vantorix`
