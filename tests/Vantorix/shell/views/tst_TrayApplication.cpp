@@ -20,6 +20,7 @@
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
+#include "transcription/WebSocketService.h"
 
 #include "support/TestRunner.h"
 
@@ -225,8 +226,10 @@ private Q_SLOTS:
         const QString link = locationOf(app.opener.opened.first());
         QVERIFY2(link.startsWith(QStringLiteral("vantorix://connect?connect_token=")), qPrintable(link));
 
+        WebSocketService::shared().setLiteMode(true);
         QCOMPARE(app.secondStart(link), 0);
         QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
+        QVERIFY(!WebSocketService::shared().isLiteMode());   // the socket reconnects in full mode
         QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
         const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
         QVERIFY(token && !token->isEmpty());
