@@ -7,8 +7,10 @@ target_sources(vantorix_platform PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/memory/MemoryScreenProvider.cpp)
 
 pkg_check_modules(DESKTOP_XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape)
+pkg_check_modules(DESKTOP_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 target_sources(vantorix_platform_desktop PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/WindowSurfaces.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/linux/X11WindowSurfaces.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/linux/QtScreenProvider.cpp)
-target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB_SHAPE)
+    ${CMAKE_CURRENT_SOURCE_DIR}/linux/QtScreenProvider.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/linux/GnomeMotionPreference.cpp)
+target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB_SHAPE PkgConfig::DESKTOP_GIO)

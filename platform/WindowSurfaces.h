@@ -1,8 +1,9 @@
 #pragma once
 // What the floating surfaces need of the window system beyond Qt: input and
 // outline shapes, all desktops, stacking above ordinary windows, whether a
-// window is viewable, whether a compositing manager runs, and the active
-// window.
+// window is viewable, whether a compositing manager runs, the active window,
+// and the windows of other applications (listed, read and moved, for the
+// desktop sidebar mode).
 //
 // The Linux implementation speaks X11 (xcb shape, EWMH); the memory one
 // records what was asked so tests can inspect it. Window ids are X11 ids
@@ -11,6 +12,22 @@
 #include <QList>
 #include <QRect>
 #include <QRegion>
+
+#include <functional>
+#include <optional>
+
+// A top-level window as the window manager lists it. Frames are in the window
+// system's coordinates (y down from the top of the primary screen) and include
+// the window manager's decorations.
+struct DesktopWindowInfo {
+    quintptr id = 0;
+    qint64 pid = 0;           // the owning process, 0 when it does not say
+    QRect frame;
+    bool standard = true;     // an ordinary application window, not a panel, dialog or dock
+    bool fullScreen = false;
+    bool minimized = false;
+    bool operator==(const DesktopWindowInfo &) const = default;
+};
 
 class WindowSurfaces {
 public:
@@ -28,6 +45,17 @@ public:
     virtual bool isViewable(quintptr window) const = 0;
     virtual bool hasCompositingManager() const = 0;
     virtual quintptr activeWindow() const = 0;
+
+    // Whether other applications' windows can be listed and moved here.
+    virtual bool canArrangeWindows() const { return false; }
+    // The mapped top-level windows of the current desktop, bottom to top.
+    virtual QList<DesktopWindowInfo> desktopWindows() const { return {}; }
+    // One window as it is now; none when it is gone.
+    virtual std::optional<DesktopWindowInfo> desktopWindow(quintptr) const { return std::nullopt; }
+    // Asks the window manager to move and resize a window (decorations included).
+    virtual void moveWindow(quintptr, const QRect &) {}
+    // Calls back when the current desktop changes (one watcher; replaces).
+    virtual void watchDesktopSwitch(std::function<void()>) {}
 
     static WindowSurfaces &shared();
     static void installShared(WindowSurfaces *surfaces);   // not owned

@@ -1,5 +1,21 @@
 #include "shell/FloatingBarWiring.h"
 
+#include "account/AccountSettings.h"
+#include "account/PlanStore.h"
+#include "account/SignInHeadline.h"
+#include "account/views/MicrophonePermissionPrompt.h"
+#include "account/views/SignInPanel.h"
+#include "chatviews/ChatHubView.h"
+#include "chatviews/FloatingChatWidget.h"
+#include "desktop/DesktopWindow.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/FloatingChatWindow.h"
+#include "floatingbar/views/TrashWindow.h"
+#include "floatingbar/views/WidgetWindow.h"
+#include "shell/AccountWindows.h"
+#include "shell/AccountWiring.h"
+#include "shell/ShellRoles.h"
+
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
@@ -26,6 +42,8 @@
 #include "platform/ScreenProvider.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowSurfaces.h"
+#include "platform/MotionPreference.h"
+#include "platform/linux/GnomeMotionPreference.h"
 #include "platform/linux/QtScreenProvider.h"
 #include "platform/linux/X11WindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
@@ -59,6 +77,82 @@ std::function<void()> orNotAvailable(std::function<void()> hook, const QString &
     return [what] { verboseLog(QStringLiteral("[FloatingBar] %1 is not available").arg(what)); };
 }
 
+// The window manager as the application delegate's role.
+class WindowManagerRole : public shellroles::WindowManager {
+public:
+    explicit WindowManagerRole(::WindowManager &manager, std::function<AccountWindows *()> windows = {})
+        : m_manager(manager), m_windows(std::move(windows))
+    {
+    }
+    void showMainWindow() override { m_manager.showMainWindow(); }
+    bool isMainWindowVisible() const override { return m_manager.isMainWindowVisible(); }
+    void showChatHub() override { m_manager.showChatHub(); }
+    void showCompactSignIn(const QString &headline,
+                           std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override
+    {
+        m_manager.showCompactSignIn(headline, [onSignedIn](const VantorixConnectSession &session) {
+            if (onSignedIn)
+                onSignedIn(session, session.email.value_or(QString()));
+        });
+    }
+
+    void showMicrophonePermissionPrompt() override
+    {
+        AccountWindows *aw = m_windows ? m_windows() : nullptr;
+        if (aw)
+            aw->microphonePrompt().showMicrophonePermissionPrompt();
+        else
+            shellroles::logNotAvailable(QStringLiteral("microphone permission prompt"));
+    }
+
+private:
+    ::WindowManager &m_manager;
+    std::function<AccountWindows *()> m_windows;
+};
+
+// The compact sign-in panel the account's windows made, as the manager drives it.
+class AccountSignInPanel : public QObject, public SignInPanelHandle {
+public:
+    AccountSignInPanel(SignInPanel *panel, std::function<void(SignInPanelHandle *)> onClosed)
+        : m_panel(panel), m_onClosed(std::move(onClosed))
+    {
+        // The panel goes (deleteLater) once its fade-out has ended.
+        QObject::connect(panel, &QObject::destroyed, this, [this] {
+            if (m_onClosed)
+                m_onClosed(this);
+        });
+    }
+    void present() override
+    {
+        if (m_panel)
+            m_panel->present();
+    }
+    void dismiss() override
+    {
+        if (m_panel)
+            m_panel->dismiss();
+    }
+    bool isClosing() const override { return !m_panel || m_panel->isClosing(); }
+    void orderOut() override
+    {
+        if (m_panel)
+            m_panel->hide();
+    }
+
+private:
+    QPointer<SignInPanel> m_panel;
+    std::function<void(SignInPanelHandle *)> m_onClosed;
+};
+
+// Deleted once the event loop is back, never inside its own signal.
+template <class W> std::shared_ptr<W> laterDeleted(W *w)
+{
+    return std::shared_ptr<W>(w, [](W *p) {
+        p->hide();
+        p->deleteLater();
+    });
+}
+
 QImage applicationIcon()
 {
     const QIcon icon = QIcon::fromTheme(QStringLiteral("audio-input-microphone"));
@@ -68,7 +162,7 @@ QImage applicationIcon()
 } // namespace
 
 FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceHooks hooks)
-    : m_context(std::make_unique<QObject>())
+    : m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
 {
     m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
                 && QGuiApplication::primaryScreen() != nullptr;
@@ -83,6 +177,12 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         surfaces = std::make_unique<MemoryWindowSurfaces>();
     }
     ScreenProvider *scr = screens.get();
+    if (m_windows)
+        motion = std::make_unique<GnomeMotionPreference>();
+    else
+        motion = std::make_unique<MemoryMotionPreference>();
+    MotionPreference *mp = motion.get();
+    const auto reduceMotion = [mp] { return mp->reduceMotion(); };
 
     FloatingBarStatus::Services ss;
     ss.defaults = &defaults;
@@ -105,6 +205,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         cs.screens = scr;
         cs.surfaces = surfaces.get();
         cs.clock = &clock;
+        cs.reduceMotion = reduceMotion;
         cardSurfaces = std::make_unique<NotificationCardWindows>(cs);
     } else {
         cardSurfaces = std::make_unique<MemoryCardSurfaces>();
@@ -115,10 +216,57 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     cardServices.scheduler = &scheduler;
     cardServices.surfaces = cardSurfaces.get();
     cardServices.appIcon = m_windows ? applicationIcon() : QImage();
+    cardServices.reduceMotion = reduceMotion;
     cards = std::make_unique<CompactNotificationController>(cardServices);
     toasts = std::make_unique<ToastCardPresenter>(viewModel, *cards, NotificationCenter::defaultCenter());
 
-    const auto openUpgrade = orNotAvailable(hooks.openUpgradePage, QStringLiteral("the upgrade page"));
+    // The window manager: the desktop window and the sign-in panel come with
+    // the account (attachAccount); the Chat Hub and the floating chat are here.
+    WindowManager::Services wms;
+    wms.screens = scr;
+    wms.defaults = &defaults;
+    wms.notifications = &NotificationCenter::defaultCenter();
+    wms.clock = &clock;
+    wms.scheduler = &scheduler;
+    wms.surfaces = surfaces.get();
+    wms.ownPid = QCoreApplication::applicationPid();
+    wms.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    if (m_windows) {
+        WindowSurfaces *wsurf = surfaces.get();
+        NotificationCenter *center = &NotificationCenter::defaultCenter();
+        wms.makeChatHub = [scr, &defaults](const QRectF &, std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+            auto *hub = new ChatHubView(defaults, std::move(onClose));
+            hub->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+            hub->setMinimumSize(400, 300);
+            return std::make_unique<WidgetWindow>(hub, true, *scr);
+        };
+        wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](WindowManager::FloatingChatActions a)
+            -> std::shared_ptr<FloatingChatPanel> {
+            auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
+            FloatingChatWidget::Actions wa;
+            wa.onClose = a.onClose;
+            wa.onPopIntoMain = a.onPopIntoMain;
+            wa.onStartVoice = a.onStartVoice;
+            wa.onModeChange = a.onModeChange;
+            wa.onDragEnd = a.onDragEnd;
+            auto *widget = new FloatingChatWidget(std::move(wa), *center, clock, scheduler);
+            panel->setContent(widget);
+            ::WindowManager *manager = windowManager.get();
+            panel->onShowMode = [widget, manager](bool expanded) {
+                widget->setMode(expanded ? FloatingChatMode::Expanded : FloatingChatMode::Collapsed, false);
+                widget->setEmployee(manager->employees().selectedEmployeeId());
+            };
+            return panel;
+        };
+        wms.makeTrashPanel = [scr, wsurf](const QRectF &) -> std::shared_ptr<TrashPanel> {
+            return laterDeleted(new TrashWindow(*scr, *wsurf));
+        };
+    }
+    windowManager = std::make_unique<WindowManager>(wms);
+    windowManager->setViewModel(&viewModel);
+    m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager);
+
+    const auto openUpgrade = [this] { openUpgradePage(); };
 
     // The notch island.
     NotchIslandController::Services is;
@@ -155,7 +303,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     gs.defaults = &defaults;
     gs.clock = &clock;
     gs.scheduler = &scheduler;
-    gs.makePanel = [windows, scr, ws, &clock](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
+    gs.makePanel = [windows, scr, ws, &clock, reduceMotion](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
         if (!windows)
             return std::make_unique<MemoryFloatingPanel>();
         GlowWindow::Services s;
@@ -163,6 +311,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         s.screens = scr;
         s.surfaces = ws;
         s.clock = &clock;
+        s.reduceMotion = reduceMotion;
         return std::make_unique<GlowWindow>(s);
     };
     glow = std::make_unique<ScreenGlowController>(gs);
@@ -176,8 +325,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     bs.screens = scr;
     bs.clock = &clock;
     bs.scheduler = &scheduler;
-    bs.showSignInPrompt = orNotAvailable(hooks.showSignInPrompt, QStringLiteral("the sign-in prompt"));
-    bs.openPermissionsSettings = orNotAvailable(hooks.openPermissionsSettings, QStringLiteral("the permission settings"));
+    bs.showSignInPrompt = [this] { showSignInPrompt(); };
+    bs.openPermissionsSettings = [this] { openPermissionsSettings(); };
     bs.openUpgradePage = openUpgrade;
     bs.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     barController = std::make_unique<FloatingBarController>(bs);
@@ -190,7 +339,9 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         rs.screens = scr;
         rs.surfaces = ws;
         rs.clock = &clock;
-        rs.stopActiveRecordingMode = hooks.stopActiveRecordingMode;
+        rs.stopActiveRecordingMode = [this] {
+            orNotAvailable(m_hooks.stopActiveRecordingMode, QStringLiteral("stopping the active recording mode"))();
+        };
         bar = std::make_unique<RecordingWindow>(rs);
         // The bar shows again at the start of every take.
         QObject::connect(vm, &ContentViewModel::isRecordingChanged, m_context.get(), [this, vm] {
@@ -211,6 +362,9 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
 FloatingSurfaces::~FloatingSurfaces()
 {
     m_context.reset();
+    if (windowManager)
+        windowManager->closeAllWindows();
+    windowManager.reset();
     if (toasts)
         toasts->dismissCard();
     bar.reset();
@@ -227,6 +381,83 @@ void FloatingSurfaces::screensChanged()
 {
     island->screensChanged();
     glow->screensChanged();
+    windowManager->screensChanged();
+}
+
+void FloatingSurfaces::setHooks(FloatingSurfaceHooks hooks) { m_hooks = std::move(hooks); }
+
+shellroles::WindowManager &FloatingSurfaces::windowManagerRole() { return *m_windowManagerRole; }
+
+void FloatingSurfaces::attachAccount(AccountShell &account, std::function<AccountWindows *()> windows)
+{
+    if (m_account)
+        return;
+    m_account = &account;
+    m_accountWindows = windows;
+    if (!m_windows || !windows)
+        return;
+    ScreenProvider *scr = screens.get();
+    windowManager->setDesktopWindowFactory([windows, scr](std::function<void()>) -> std::unique_ptr<ManagedWindow> {
+        AccountWindows *aw = windows();
+        if (!aw)
+            return nullptr;
+        return std::make_unique<WidgetWindow>(&aw->desktopWindow(), false, *scr);
+    });
+    windowManager->setSignInPanelFactory(
+        [windows](const QString &message, WindowManager::SignedIn onSignedIn,
+                  std::function<void(SignInPanelHandle *)> onClosed) -> std::shared_ptr<SignInPanelHandle> {
+            AccountWindows *aw = windows();
+            if (!aw)
+                return nullptr;
+            aw->showCompactSignIn(message, std::move(onSignedIn));
+            SignInPanel *panel = aw->signInPanel();
+            if (!panel)
+                return nullptr;
+            return std::make_shared<AccountSignInPanel>(panel, std::move(onClosed));
+        });
+    m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager, windows);
+}
+
+void FloatingSurfaces::showSignInPrompt()
+{
+    if (m_hooks.showSignInPrompt) {
+        m_hooks.showSignInPrompt();
+        return;
+    }
+    // The desktop window when it is up, else the compact panel.
+    if (windowManager->isMainWindowVisible()) {
+        windowManager->showMainWindow();
+        return;
+    }
+    AccountShell *account = m_account;
+    windowManager->showCompactSignIn(compactSignInHeadline(std::nullopt), [account](const VantorixConnectSession &s) {
+        if (account)
+            account->handleSignedIn(s);
+    });
+}
+
+void FloatingSurfaces::openPermissionsSettings()
+{
+    if (m_hooks.openPermissionsSettings) {
+        m_hooks.openPermissionsSettings();
+        return;
+    }
+    windowManager->showMainWindow();
+    AccountWindows *aw = m_accountWindows ? m_accountWindows() : nullptr;
+    if (aw && windowManager->isMainWindowVisible()
+        && UserDefaults::standard().boolValue(accountsettings::kHasCompletedOnboarding.name))
+        aw->desktopWindow().selectPage(DesktopWindow::Page::Permissions);
+}
+
+void FloatingSurfaces::openUpgradePage()
+{
+    if (m_hooks.openUpgradePage) {
+        m_hooks.openUpgradePage();
+        return;
+    }
+    PlanStore::setUpgradePageRequested(true);
+    windowManager->showMainWindow();
+    NotificationCenter::defaultCenter().post(accountsettings::kOpenUpgradePageNotification);
 }
 
 } // namespace wiring

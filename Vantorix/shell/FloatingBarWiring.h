@@ -9,6 +9,12 @@
 // Other subsystems reach the status and the cards through this object: the
 // hot keys call status->setKeyReleased(), the insertion side
 // status->beginInsertion()/endInsertion()/flash(), posters cards->post().
+//
+// The window manager (windowManager) opens the desktop window, the Chat Hub,
+// the compact sign-in panel and the floating chat; the shell drives it through
+// windowManagerRole(). Its desktop window and sign-in panel are the account's
+// windows that the application with a GUI makes (attachAccount()); until they
+// exist, and without a widget application, they are "not available".
 
 #include <QObject>
 #include <functional>
@@ -22,14 +28,23 @@ class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
 class FloatingBarStatus;
 class HotkeyManager;
+class MotionPreference;
 class NotchIslandController;
 class RecordingWindow;
 class ScreenGlowController;
 class ScreenProvider;
 class ToastCardPresenter;
+class WindowManager;
 class WindowSurfaces;
 
+namespace shellroles {
+class WindowManager;
+}
+
 namespace wiring {
+
+class AccountShell;
+class AccountWindows;
 
 // What the surfaces ask of the rest of the application; each left unset is
 // "not available": the click is logged and nothing opens.
@@ -56,8 +71,19 @@ public:
     void screensChanged();
     // The dictation key's release while the take's tail is still recorded.
     void followKeyRelease(HotkeyManager *manager);
+    // The account and its windows for the window manager: windows() answers
+    // the account's windows when they exist (read at each request); once.
+    void attachAccount(AccountShell &account, std::function<AccountWindows *()> windows);
+    // Replaces the hooks given at construction; empty ones fall back to the
+    // window manager (the sign-in prompt, the upgrade page, the permission
+    // settings) or are "not available".
+    void setHooks(FloatingSurfaceHooks hooks);
+    // The window manager as the application delegate's role.
+    shellroles::WindowManager &windowManagerRole();
 
     std::unique_ptr<ScreenProvider> screens;
+    // The desktop's wish for less motion (cards and glow animate without time).
+    std::unique_ptr<MotionPreference> motion;
     std::unique_ptr<WindowSurfaces> surfaces;
     std::unique_ptr<FloatingBarStatus> status;
     std::unique_ptr<FloatingBarFocusCoordinator> focus;
@@ -69,9 +95,18 @@ public:
     std::unique_ptr<ScreenGlowController> glow;
     std::unique_ptr<FloatingBarController> barController;
     std::unique_ptr<RecordingWindow> bar;   // with windows only
+    std::unique_ptr<WindowManager> windowManager;
 
 private:
+    void showSignInPrompt();
+    void openPermissionsSettings();
+    void openUpgradePage();
+
     bool m_windows = false;
+    FloatingSurfaceHooks m_hooks;
+    AccountShell *m_account = nullptr;
+    std::function<AccountWindows *()> m_accountWindows;
+    std::unique_ptr<shellroles::WindowManager> m_windowManagerRole;
     std::unique_ptr<QObject> m_context;
 };
 

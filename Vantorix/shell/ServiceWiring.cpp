@@ -134,6 +134,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, std::move(surfaceHooks));
+    // The window manager opens the account's windows once the application sets them.
+    surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());
 }
 

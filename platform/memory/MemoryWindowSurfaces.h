@@ -4,6 +4,9 @@
 #include "platform/WindowSurfaces.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <utility>
 
 class MemoryWindowSurfaces : public WindowSurfaces {
 public:
@@ -15,10 +18,50 @@ public:
     bool hasCompositingManager() const override { return compositing; }
     quintptr activeWindow() const override { return active; }
 
+    bool canArrangeWindows() const override { return arrangeable; }
+    QList<DesktopWindowInfo> desktopWindows() const override { return windows; }
+    std::optional<DesktopWindowInfo> desktopWindow(quintptr id) const override
+    {
+        for (const DesktopWindowInfo &w : windows)
+            if (w.id == id)
+                return w;
+        return std::nullopt;
+    }
+    void moveWindow(quintptr id, const QRect &frame) override
+    {
+        moves.append({id, frame});
+        if (refusingMoves.contains(id))
+            return;
+        if (deferMoves) {
+            deferred.append({id, frame});
+            return;
+        }
+        for (DesktopWindowInfo &w : windows)
+            if (w.id == id)
+                w.frame = frame;
+    }
+    // The window manager carries out the moves it was asked for.
+    void applyDeferredMoves()
+    {
+        const auto todo = std::exchange(deferred, {});
+        for (const auto &m : todo)
+            for (DesktopWindowInfo &w : windows)
+                if (w.id == m.first)
+                    w.frame = m.second;
+    }
+    void watchDesktopSwitch(std::function<void()> f) override { desktopSwitched = std::move(f); }
+
     QHash<quintptr, QRegion> inputRegions;
     QHash<quintptr, QRegion> boundingRegions;
     QList<quintptr> allDesktops;
     QList<quintptr> hiddenFromScreen;
     bool compositing = true;
     quintptr active = 0;
+    bool arrangeable = true;
+    QList<DesktopWindowInfo> windows;
+    QSet<quintptr> refusingMoves;
+    QList<QPair<quintptr, QRect>> moves;
+    bool deferMoves = false;   // moves take effect at applyDeferredMoves()
+    QList<QPair<quintptr, QRect>> deferred;
+    std::function<void()> desktopSwitched;
 };

@@ -1,0 +1,53 @@
+#pragma once
+// The floating chat's content: expanded, a header with the employee, the
+// "Open in main window", "Voice call", collapse and close actions and the
+// message input; collapsed, a round bubble that drags the panel by any point
+// and expands again on a double-click. "Vantorix.expandDesktopChat" expands it.
+//
+// Conversations with employees are not part of this build: the input says so
+// and takes no messages.
+
+#include "floatingbar/FloatingChatMode.h"
+
+#include "platform/Clock.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class NotificationCenter;
+class QLabel;
+class QLineEdit;
+class QStackedLayout;
+class WindowDragArea;
+
+class FloatingChatWidget : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> onClose;
+        std::function<void()> onPopIntoMain;
+        std::function<void()> onStartVoice;
+        std::function<void(FloatingChatMode)> onModeChange;
+        std::function<void()> onDragEnd;
+    };
+    FloatingChatWidget(Actions actions, NotificationCenter &notifications, Clock &clock, Scheduler &scheduler,
+                       QWidget *parent = nullptr);
+
+    FloatingChatMode mode() const { return m_mode; }
+    // The mode as the panel shows it; tells the owner only when the user changed it.
+    void setMode(FloatingChatMode mode, bool byUser);
+    void setEmployee(const std::optional<QString> &employeeId);
+
+    QLineEdit *input() const { return m_input; }
+    WindowDragArea *bubble() const { return m_bubble; }
+
+private:
+    Actions m_actions;
+    FloatingChatMode m_mode = FloatingChatMode::Expanded;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_expanded = nullptr;
+    WindowDragArea *m_bubble = nullptr;
+    QLabel *m_title = nullptr;
+    QLineEdit *m_input = nullptr;
+};

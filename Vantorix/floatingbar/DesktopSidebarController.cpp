@@ -1,0 +1,218 @@
+#include "floatingbar/DesktopSidebarController.h"
+
+#include "platform/WindowSurfaces.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+DesktopSidebarController::DesktopSidebarController(Services services, QObject *parent)
+    : QObject(parent), m_s(services)
+{
+}
+
+DesktopSidebarController::~DesktopSidebarController() { deactivate(); }
+
+ManagedWindow *DesktopSidebarController::panel() const
+{
+    return isActive() ? m_panel.lock().get() : nullptr;
+}
+
+double DesktopSidebarController::sidebarWidth(const QRectF &visible)
+{
+    return std::min(kWidthShare * visible.width(), kMaxWidth);
+}
+
+QRectF DesktopSidebarController::targetFrame(const QRectF &w, const QRectF &p, const QRectF &v)
+{
+    if (!w.intersects(v) || w.right() <= p.left() - kGap)
+        return w;
+    const double available = std::max(p.left() - v.left() - kGap, 1.0);
+    const double width = std::min(available, w.width());
+    const double x = std::max(v.left(), std::min(p.left() - kGap - width, w.left()));
+    return {x, w.top(), width, w.height()};
+}
+
+bool DesktopSidebarController::framesMatch(const QRectF &a, const QRectF &b)
+{
+    return std::abs(a.left() - b.left()) < kMatchTolerance && std::abs(a.top() - b.top()) < kMatchTolerance
+           && std::abs(a.width() - b.width()) < kMatchTolerance && std::abs(a.height() - b.height()) < kMatchTolerance;
+}
+
+void DesktopSidebarController::activate(const std::shared_ptr<ManagedWindow> &panel, const ScreenInfo &screen,
+                                        NativeWindows nativeWindows)
+{
+    if (m_panel.lock() != panel || !m_screen || m_screen->name != screen.name)
+        deactivate();
+    m_panel = panel;
+    m_screen = screen;
+    m_nativeWindows = std::move(nativeWindows);
+
+    panel->setMovable(false);
+    panel->setLevel(WindowLevel::Floating);
+    const QRectF v = screen.visibleFrame;
+    const double w = sidebarWidth(v);
+    panel->setFrame(QRectF(v.right() - w, v.top(), w, v.height()));
+
+    arrange();
+    if (m_timer)
+        return;
+    startTimer();
+    QPointer<DesktopSidebarController> self(this);
+    m_s.surfaces->watchDesktopSwitch([self] {
+        if (self)
+            self->arrange();
+    });
+    if (auto *app = QCoreApplication::instance())
+        m_quit = connect(app, &QCoreApplication::aboutToQuit, this, &DesktopSidebarController::deactivate);
+}
+
+void DesktopSidebarController::startTimer()
+{
+    m_timer = m_s.scheduler->schedule(kArrangeMs, this, [this] {
+        m_timer = 0;
+        arrange();
+        startTimer();
+    });
+}
+
+std::optional<ScreenInfo> DesktopSidebarController::screenOf(const QRectF &frame) const
+{
+    std::optional<ScreenInfo> best;
+    double bestArea = 0;
+    for (const ScreenInfo &s : m_s.screens->screens()) {
+        const QRectF i = s.frame.intersected(frame);
+        const double area = i.isEmpty() ? 0 : i.width() * i.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best;
+}
+
+void DesktopSidebarController::arrange()
+{
+    auto panel = m_panel.lock();
+    if (!m_screen || !panel || m_s.screens->screens().isEmpty())
+        return;
+    const QRectF v = m_screen->visibleFrame;
+    const QRectF p = panel->frame();
+
+    // The application's own windows.
+    const QList<ManagedWindow *> own = m_nativeWindows ? m_nativeWindows() : QList<ManagedWindow *>{};
+    for (ManagedWindow *w : own) {
+        if (!w || !w->isVisible() || w->isMinimized() || w->isFullScreen())
+            continue;
+        const auto on = screenOf(w->frame());
+        if (!on || on->name != m_screen->name)
+            continue;
+        const bool known = std::any_of(m_nativeSaved.begin(), m_nativeSaved.end(),
+                                       [w](const SavedNativeWindow &s) { return s.window == w; });
+        if (known)
+            continue;
+        const QRectF before = w->frame();
+        const QRectF t = targetFrame(before, p, v);
+        if (framesMatch(before, t))
+            continue;
+        w->setFrame(t);
+        m_nativeSaved.append({w, before, w->frame()});
+    }
+
+    // Other applications' windows, through the window manager.
+    WindowSurfaces &ws = *m_s.surfaces;
+    if (!ws.canArrangeWindows())
+        return;
+    const ScreenSpace space = m_s.screens->space();
+    const QRectF va = space.toWindowSystem(v);
+    const QRectF pa = space.toWindowSystem(p);
+    // Moves asked for at the last arrangement: recorded now with the frame
+    // they ended at, unless the window is still where it was (refused).
+    const QList<SavedWindow> pending = std::exchange(m_pending, {});
+    for (const SavedWindow &p : pending) {
+        const auto now = ws.desktopWindow(p.id);
+        if (now && !framesMatch(QRectF(now->frame), p.original))
+            m_saved.append({p.id, p.original, QRectF(now->frame)});
+    }
+    for (const DesktopWindowInfo &info : ws.desktopWindows()) {
+        if (info.pid == m_s.ownPid || !QRectF(info.frame).intersects(va))
+            continue;
+        const bool known = std::any_of(m_saved.begin(), m_saved.end(),
+                                       [&info](const SavedWindow &s) { return s.id == info.id; });
+        if (known || !info.standard || info.fullScreen || info.minimized)
+            continue;
+        const QRectF before(info.frame);
+        if (!va.contains(before.center()))
+            continue;
+        const QRectF t = targetFrame(before, pa, va);
+        if (framesMatch(before, t))
+            continue;
+        ws.moveWindow(info.id, t.toRect());
+        const auto after = ws.desktopWindow(info.id);
+        if (!after)
+            continue;
+        const QRectF applied(after->frame);
+        if (!framesMatch(applied, t)) {
+            // Refused, or not (fully) carried out yet: the window manager
+            // works on its own time. The next arrangement looks again: still
+            // where it was counts as refused, anything else as moved.
+            m_pending.append({info.id, before, t});
+            continue;
+        }
+        m_saved.append({info.id, before, applied});
+    }
+}
+
+void DesktopSidebarController::deactivate()
+{
+    if (m_timer)
+        m_s.scheduler->cancel(m_timer);
+    m_timer = 0;
+    if (m_quit)
+        disconnect(m_quit);
+    if (m_s.surfaces)
+        m_s.surfaces->watchDesktopSwitch({});
+    for (const QList<SavedWindow> *list : {&m_saved, &m_pending}) {
+        for (const SavedWindow &s : *list) {
+            const auto now = m_s.surfaces->desktopWindow(s.id);
+            if (now && framesMatch(QRectF(now->frame), s.applied))
+                m_s.surfaces->moveWindow(s.id, s.original.toRect());
+        }
+    }
+    // Own windows that still exist are the ones the manager still lists.
+    const QList<ManagedWindow *> own = m_nativeWindows ? m_nativeWindows() : QList<ManagedWindow *>{};
+    for (const SavedNativeWindow &s : m_nativeSaved) {
+        if (!own.contains(s.window))
+            continue;
+        if (framesMatch(s.window->frame(), s.applied))
+            s.window->setFrame(s.original);
+    }
+    m_saved.clear();
+    m_pending.clear();
+    m_nativeSaved.clear();
+    m_nativeWindows = nullptr;
+    m_panel.reset();
+    m_screen.reset();
+}
+
+void DesktopSidebarController::screensChanged()
+{
+    auto panel = m_panel.lock();
+    if (!panel || !m_screen)
+        return;
+    std::optional<ScreenInfo> found;
+    for (const ScreenInfo &s : m_s.screens->screens())
+        if (s.name == m_screen->name)
+            found = s;
+    if (!found)
+        found = m_s.screens->mainScreen();
+    NativeWindows native = m_nativeWindows;
+    deactivate();
+    if (!found)
+        return;
+    if (native)
+        activate(panel, *found, native);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Makes its content a handle that drags the whole window, and reports
+// double-clicks. claimAllClicks: every click inside drags, even on controls;
+// otherwise buttons, text fields and scroll bars keep their clicks and only
+// plain content drags. In the floating chat's panel the area also drives the
+// panel's press tracking: a press may begin a drag, and every release ends
+// the tracked press (a press that never moved the panel ends without a move).
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+class WindowDragArea : public QWidget {
+    Q_OBJECT
+public:
+    WindowDragArea(QWidget *content, bool claimAllClicks, QWidget *parent = nullptr);
+
+    std::function<void()> onDoubleClick;
+    bool claimAllClicks() const { return m_claimAllClicks; }
+    void setClaimAllClicks(bool claim);
+    QWidget *content() const { return m_content; }
+    // Replaces the content in place.
+    void setContent(QWidget *content);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QWidget *m_content = nullptr;
+    bool m_claimAllClicks = false;
+    bool m_pressed = false;
+    QPoint m_pressGlobal;
+    QPoint m_windowAtPress;
+};

@@ -1,0 +1,92 @@
+// The take surfaces' cost while a take records and at rest, on the program's
+// own wiring (FloatingSurfaces) under an X server: the bar with its level
+// meter (every 0.08 s), or the screen glow (1/30 s) on the whole screen, fed a
+// moving microphone level; then the bar at rest. CPU is user + system time of
+// the process over the wall time; memory is VmRSS at the end and the peak.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20]
+
+#include "ProcessStatus.h"
+
+#include "floatingbar/FloatingBarSettings.h"
+#include "pipeline/ContentViewModel.h"
+#include "shell/FloatingBarWiring.h"
+#include "shell/ServiceWiring.h"
+
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs the event loop for the given time, feeding a level every 20 ms when asked.
+double measure(ContentViewModel &vm, int seconds, bool feed)
+{
+    QTimer level;
+    double t = 0;
+    QObject::connect(&level, &QTimer::timeout, [&] {
+        t += 0.02;
+        vm.setAudioLevel(float(0.5 + 0.4 * std::sin(t * 7) * std::sin(t * 1.3)));
+    });
+    if (feed)
+        level.start(20);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    loop.exec();
+    return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    wiring::installServices(false);
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    std::printf("platform %s, screen %dx%d, %d s per run\n", qPrintable(QGuiApplication::platformName()),
+                screen.width(), screen.height(), seconds);
+
+    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+    wiring::FloatingSurfaces surfaces(vm);
+    vm.setIsRecording(true);
+    const double bar = measure(vm, seconds, true);
+    vm.setIsRecording(false);
+
+    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("glow"));
+    surfaces.status->refresh();
+    vm.setIsRecording(true);
+    const double glow = measure(vm, seconds, true);
+    vm.setIsRecording(false);
+
+    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+    surfaces.status->refresh();
+    measure(vm, 2, false);   // the glow fades out
+    const double idle = measure(vm, seconds, false);
+
+    std::printf("bar recording: %.2f%% of one core\n", bar);
+    std::printf("glow recording: %.2f%% of one core\n", glow);
+    std::printf("bar at rest: %.2f%% of one core\n", idle);
+    std::printf("VmRSS %ld kB, VmHWM %ld kB\n", bench::statusKb("VmRSS:"), bench::statusKb("VmHWM:"));
+    return 0;
+}

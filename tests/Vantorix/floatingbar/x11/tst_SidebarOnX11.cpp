@@ -1,0 +1,87 @@
+// The desktop sidebar mode against openbox and the windows of another process
+// (xmessage) on a 1440 x 900 screen: the sidebar is 420 wide at x 1020; a
+// window from x 100 to x 1300 goes to x 0 and 1012 wide; one from x 200 to
+// x 800 stays; when the mode ends an untouched window is back exactly where it
+// was and one the user moved stays where the user left it.
+
+#include "floatingbar/DesktopSidebarController.h"
+#include "floatingbar/MemoryManagedWindow.h"
+
+#include "OtherProcessWindow.h"
+#include "support/TestRunner.h"
+
+#include "platform/Clock.h"
+#include "platform/linux/QtScreenProvider.h"
+#include <linux/X11WindowSurfaces.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+namespace {
+QRect frameOf(X11WindowSurfaces &surfaces, quintptr id)
+{
+    const auto w = surfaces.desktopWindow(id);
+    return w ? w->frame : QRect();
+}
+} // namespace
+
+class tst_SidebarOnX11 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void movesOtherWindowsAsideAndBack();
+};
+
+void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xmessage or xdotool is not installed");
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+
+    X11WindowSurfaces surfaces;
+    QVERIFY(surfaces.canArrangeWindows());
+    QtScreenProvider screens;
+    QCOMPARE(screens.screens().size(), 1);
+    QCOMPARE(screens.screens().first().visibleFrame, QRectF(0, 0, 1440, 900));
+
+    OtherProcessWindow wide, narrow, touched;
+    QVERIFY(wide.start(QStringLiteral("wide")));
+    QVERIFY(narrow.start(QStringLiteral("narrow")));
+    QVERIFY(touched.start(QStringLiteral("touched")));
+    const QRect wideFrame(100, 100, 1200, 300), narrowFrame(200, 450, 600, 200), touchedFrame(150, 500, 1200, 300);
+    surfaces.moveWindow(wide.id, wideFrame);
+    surfaces.moveWindow(narrow.id, narrowFrame);
+    surfaces.moveWindow(touched.id, touchedFrame);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, narrow.id), narrowFrame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), touchedFrame, 5000);
+
+    QtScheduler scheduler;
+    DesktopSidebarController sidebar({&screens, &surfaces, &scheduler, QCoreApplication::applicationPid()});
+    auto panel = std::make_shared<MemoryManagedWindow>();
+    sidebar.activate(panel, screens.screens().first(), {});
+    QCOMPARE(panel->frame(), QRectF(1020, 0, 420, 900));
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), QRect(0, 100, 1012, 300), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), QRect(0, 500, 1012, 300), 5000);
+    QCOMPARE(frameOf(surfaces, narrow.id), narrowFrame);
+    // The next arrangement records the moves the window manager carried out.
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 2, 5000);
+
+    // The user moves one window; ending the mode leaves it there.
+    OtherProcessWindow::run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(touched.id),
+                                                       QStringLiteral("40"), QStringLiteral("520")});
+    QTRY_VERIFY_WITH_TIMEOUT(frameOf(surfaces, touched.id).x() >= 30, 5000);
+    const QRect userFrame = frameOf(surfaces, touched.id);
+    sidebar.deactivate();
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, 5000);
+    QTest::qWait(300);
+    QCOMPARE(frameOf(surfaces, touched.id), userFrame);
+    QCOMPARE(frameOf(surfaces, narrow.id), narrowFrame);
+}
+
+VANTORIX_TEST(tst_SidebarOnX11)
+#include "tst_SidebarOnX11.moc"
