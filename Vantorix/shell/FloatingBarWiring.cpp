@@ -8,6 +8,7 @@
 #include "chatviews/ChatHubView.h"
 #include "chatviews/FloatingChatWidget.h"
 #include "desktop/DesktopWindow.h"
+#include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "floatingbar/views/TrashWindow.h"

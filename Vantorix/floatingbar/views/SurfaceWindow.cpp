@@ -15,8 +15,11 @@ void configure(QWidget *w, bool clickThrough)
 {
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                             | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    // A click-through surface stays out of the window manager's hands: a
+    // manager's frame around it would take the clicks its empty input shape
+    // lets through (measured with openbox).
     if (clickThrough)
-        flags |= Qt::WindowTransparentForInput;
+        flags |= Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint;
     w->setWindowFlags(flags);
     w->setAttribute(Qt::WA_TranslucentBackground);
     w->setAttribute(Qt::WA_ShowWithoutActivating);

@@ -14,7 +14,8 @@ class WindowSurfaces;
 
 namespace surfacewindow {
 
-// clickThrough: the whole window lets every click through (glow, overlays).
+// clickThrough: the whole window lets every click through (glow, overlays);
+// such a window is not managed by the window manager (no frame to take clicks).
 void configure(QWidget *window, bool clickThrough);
 // After the window is first shown: all desktops.
 void afterShow(QWidget *window, WindowSurfaces &surfaces);

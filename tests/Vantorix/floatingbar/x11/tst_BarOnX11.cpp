@@ -1,11 +1,13 @@
 // The floating bar on a real X server with a window manager (run under
 // Xvfb and openbox by CTest): it never takes the keyboard from the window of
 // another process, clicks outside its pill reach that window, a click on the
-// signed-out pill opens the sign-in prompt, and a pending web command takes
-// typed text.
+// signed-out pill opens the sign-in prompt, resting on it grows the bar, a
+// pending web command takes typed text, and the screen glow takes no click.
 
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/ScreenGlowController.h"
+#include "floatingbar/views/GlowWindow.h"
 #include "floatingbar/views/RecordingWindow.h"
 
 #include "../SurfaceRig.h"
@@ -13,12 +15,13 @@
 #include "support/TestRunner.h"
 
 #include "platform/linux/QtScreenProvider.h"
-#include <linux/X11WindowSurfaces.h>
+#include "platform/linux/X11WindowSurfaces.h"
 
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <cmath>
 
 namespace {
 bool run(const QStringList &args)
@@ -27,12 +30,27 @@ bool run(const QStringList &args)
     p.start(QStringLiteral("xdotool"), args);
     return p.waitForFinished(5000) && p.exitCode() == 0;
 }
+// The top-level window (the window manager's frame) the X server puts the
+// pointer in at a point; input shapes count.
+quintptr windowAt(QPoint point)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
+                                        QString::number(point.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
+                                        QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    p.waitForFinished(5000);
+    for (const QString &line : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
+    return 0;
+}
 } // namespace
 
 class tst_BarOnX11 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void barLeavesTheKeyboardAndClicksAlone();
+    void glowTakesNoClick();
 };
 
 void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
@@ -91,12 +109,27 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     QVERIFY(!controller.isDragging());
     QCOMPARE(QString::number(surfaces.activeWindow()), otherId);
 
+    // The pointer over the corner is over the other window, as the server sees it.
+    const quintptr behind = windowAt(QPoint(5, 5));
+    QVERIFY(behind);
+    QCOMPARE(windowAt(g.topLeft() + QPoint(6, 6)), behind);
+
     // A click on the signed-out pill opens the sign-in prompt.
     const QPoint pill = g.topLeft() + controller.visiblePillRect().center().toPoint();
-    QVERIFY(run({QStringLiteral("mousemove"), QString::number(pill.x()), QString::number(pill.y())}));
-    QTest::qWait(200);
+    QVERIFY(windowAt(pill) != behind);
     QVERIFY(run({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(signIns, 1, 3000);
+    windowAt(QPoint(5, 5));   // the press ended any hover; come back to the pill
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isHovering(), 3000);
+    windowAt(pill);
+
+    // Resting on the pill for 0.8 s grows the bar by 5 %.
+    const QSize before = bar.size();
+    QTRY_VERIFY_WITH_TIMEOUT(controller.isHoverExpanded(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(bar.width() - before.width() * 1.05) <= 1.5, 3000);
+    QVERIFY(std::abs(bar.height() - before.height() * 1.05) <= 1.5);
+    QVERIFY(run({QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!controller.isHoverExpanded(), 3000);
 
     // A pending web command takes the keyboard; typed text lands in its field.
     VoiceCommand command;
@@ -108,6 +141,50 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     r.vm->dismissPendingWebCommand();
     QVERIFY(run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId}));
     QTRY_COMPARE_WITH_TIMEOUT(QString::number(surfaces.activeWindow()), otherId, 5000);
+}
+
+void tst_BarOnX11::glowTakesNoClick()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
+        QSKIP("xdotool or xmessage is not installed");
+    OtherProcessWindow other;
+    QVERIFY(other.start(QStringLiteral("underglow"), QStringLiteral("1440x900+0+0")));
+    QVERIFY(run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)}));
+
+    SurfaceRig r(QStringLiteral("glow"));
+    X11WindowSurfaces surfaces;
+    QtScreenProvider screens;
+    ScreenGlowController::Services s;
+    s.status = r.status.get();
+    s.screens = &screens;
+    s.defaults = &r.defaults;
+    s.clock = &Clock::shared();
+    s.scheduler = &Scheduler::shared();
+    GlowWindow *window = nullptr;
+    s.makePanel = [&](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
+        GlowWindow::Services g;
+        g.model = &c.model();
+        g.screens = &screens;
+        g.surfaces = &surfaces;
+        g.clock = &Clock::shared();
+        auto w = std::make_unique<GlowWindow>(g);
+        window = w.get();
+        return w;
+    };
+    ScreenGlowController glow(s);
+    glow.attach(r.vm.get());
+    const quintptr behind = windowAt(QPoint(720, 450));
+    QVERIFY(behind);
+    r.vm->setIsRecording(true);
+    QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(300);
+    // The band along the edge and the middle: both belong to the window below.
+    for (const QPoint &p : {QPoint(4, 450), QPoint(720, 450)})
+        QCOMPARE(windowAt(p), behind);
+    QCOMPARE(surfaces.activeWindow(), other.id);
+    r.vm->setIsRecording(false);
 }
 
 VANTORIX_TEST(tst_BarOnX11)
