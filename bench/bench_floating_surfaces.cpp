@@ -9,6 +9,7 @@
 #include "ProcessStatus.h"
 
 #include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
 #include "shell/FloatingBarWiring.h"
 #include "shell/ServiceWiring.h"

@@ -1,4 +1,4 @@
-#include "linux/GnomeMotionPreference.h"
+#include "platform/linux/GnomeMotionPreference.h"
 
 #undef signals   // GLib's headers use the word
 #include <gio/gio.h>

@@ -3,7 +3,7 @@
 // "enable-animations", read when asked (a memory-mapped dconf read, no I/O
 // wait). Without the schema or the key motion stays on.
 
-#include "MotionPreference.h"
+#include "platform/MotionPreference.h"
 
 struct _GSettings;
 

@@ -12,7 +12,7 @@
 
 #include "platform/Clock.h"
 #include "platform/linux/QtScreenProvider.h"
-#include <linux/X11WindowSurfaces.h>
+#include "platform/linux/X11WindowSurfaces.h"
 
 #include <QGuiApplication>
 #include <QProcess>
