@@ -25,6 +25,7 @@
 
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/DictationLanguages.h"
@@ -117,7 +118,17 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         ContentViewModel *vm = dictation->viewModel.get();
         // The account's windows: the desktop window, the sign-in panel, the prompts.
         wiring::AccountWindows::Options windows;
-        windows.keycapLabels = [store = dictation->hotkeys->store.get()] { return store->dictation().keycapLabels(); };
+        VoiceHotkeyStore *store = dictation->hotkeys->store.get();
+        windows.keycapLabels = [store] { return store->dictation().keycapLabels(); };
+        // The onboarding's try step changes the dictation shortcut in place.
+        windows.makeShortcutEditor = [store](std::function<void()> onDone) -> QWidget * {
+            auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *store);
+            QObject::connect(editor, &ShortcutKeyEditor::done, editor, [onDone] {
+                if (onDone)
+                    onDone();
+            });
+            return editor;
+        };
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content (launch step 28), and the status menu.
         QPointer<TrayApplication> self(this);

@@ -12,13 +12,21 @@
 #include "shell/SingleInstance.h"
 
 #include "account/BrowserSignIn.h"
+#include "account/OnboardingFlow.h"
 #include "account/SignInCallback.h"
+#include "account/views/OnboardingTryStepView.h"
+#include "account/views/OnboardingView.h"
+#include "account/TryStepModel.h"
 #include "account/views/ConnectConfirmPrompt.h"
+#include "desktop/DesktopWindow.h"
 #include "devservice/DevService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
 
@@ -81,6 +89,7 @@ struct RunningTray {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<TrayApplication> tray;
     MemoryUrlOpener opener;
+    bool signedIn = false;   // a stored session, the onboarding not finished
 
     bool start()
     {
@@ -89,7 +98,17 @@ struct RunningTray {
         wiring::installServices(true);
         UrlOpener::installShared(&opener);
         wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
-        UserDefaults::standard().setBool("vantorix_verbose_logging", true);
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool("vantorix_verbose_logging", true);
+        if (signedIn) {
+            const auto session = service.signIn(QStringLiteral("ona@example.com"), VantorixSessionManager::deviceID());
+            if (!SessionCredentialStore::saveAccessToken(session.token))
+                return false;
+            defaults.setString("connected_user_email", session.email);
+            defaults.setString("connected_user_id", session.userId);
+            defaults.setBool("is_connected_to_webapp", true);
+            defaults.setBool("has_completed_onboarding", false);
+        }
         filelog::flush();
         QFile::remove(filelog::logFileURL());
         // A second process finds the running one by this name in its temporary folder.
@@ -112,6 +131,8 @@ struct RunningTray {
             tray->delegate().applicationWillTerminate();
         tray.reset();
         UrlOpener::installShared(nullptr);
+        // The headless secret store lives as long as the process: the next test starts signed out.
+        SessionCredentialStore::deleteAccessToken();
     }
     wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
 
@@ -169,6 +190,30 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
                                                  {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // A signed-in user who has not finished the onboarding gets it in the
+    // desktop window; its try step shows the dictation shortcut's keys and
+    // changes them with the hot keys' own editor.
+    void onboardingTryStepUsesTheDictationShortcut()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
+        QVERIFY(onboarding);
+        onboarding->flow().advance(OnboardingStep::TryIt);
+        auto *tryStep = qobject_cast<OnboardingTryStepView *>(onboarding->currentStepView());
+        QVERIFY(tryStep);
+        const QStringList keys = d.hotkeys->store->dictation().keycapLabels();
+        QVERIFY(!keys.isEmpty());
+        QCOMPARE(tryStep->model().keycapLabels(), keys);
+        tryStep->model().toggleKeyEditor();
+        QTRY_VERIFY(tryStep->findChild<ShortcutKeyEditor *>());
     }
 
     // "Add to the Dictionary" reads the selection of the focused field of the
