@@ -58,7 +58,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    wiring::installServices(false);
+    wiring::installServices(true);   // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;

@@ -119,10 +119,17 @@ void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
 
     // Each band: the palette (and the pale core while working) masked by the
     // falloff from its edge. Corners take the stronger of their two bands.
+    // The bands are soft: each is drawn at a quarter of the resolution and
+    // smoothly scaled up, which keeps the per-pixel gradient work (the
+    // conical palette above all) to a sixteenth.
+    constexpr double kScale = 0.25;
     auto band = [&](const QRectF &area, QPointF from, QPointF to) {
-        QImage layer(area.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        const QSize small(std::max(1, int(std::ceil(area.width() * kScale))),
+                          std::max(1, int(std::ceil(area.height() * kScale))));
+        QImage layer(small, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
         QPainter lp(&layer);
+        lp.scale(small.width() / area.width(), small.height() / area.height());
         lp.translate(-area.topLeft());
         lp.setOpacity(working ? 0.4 : 1.0);
         lp.fillRect(area, ring);
@@ -136,10 +143,11 @@ void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
         falloff(g);
         lp.fillRect(area, g);
         lp.end();
-        p.drawImage(area.topLeft(), layer);
+        p.drawImage(area, layer);
     };
     p.save();
     p.setOpacity(a);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const double w = r.width(), h = r.height();
     band(QRectF(0, 0, w, d), QPointF(0, 0), QPointF(0, d));
     band(QRectF(0, h - d, w, d), QPointF(0, h), QPointF(0, h - d));
