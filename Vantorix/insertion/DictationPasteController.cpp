@@ -8,11 +8,11 @@
 #include "foundation/FileLog.h"
 
 #include "platform/Clock.h"
+#include "platform/SchedulerSleep.h"
 
 #include <QPointer>
 
 #include <cmath>
-#include <coroutine>
 
 using verification::Outcome;
 
@@ -27,15 +27,6 @@ struct DictationPasteController::Running {
 };
 
 namespace {
-
-struct SchedulerSleep {
-    Scheduler &scheduler;
-    QObject *context;
-    qint64 ms;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { scheduler.schedule(ms, context, [h] { h.resume(); }); }
-    void await_resume() const noexcept {}
-};
 
 QString trimmedCut(const QString &s)
 {
@@ -57,7 +48,7 @@ DictationPasteController::~DictationPasteController()
 
 QCoro::Task<void> DictationPasteController::sleep(qint64 ms)
 {
-    co_await SchedulerSleep{m_s.scheduler, this, ms};
+    co_await SchedulerSleep{m_s.scheduler, ms, this};
 }
 
 double DictationPasteController::uptimeSeconds() const { return double(m_s.clock.monotonicMs()) / 1000.0; }

@@ -10,23 +10,14 @@
 #include "foundation/FileLog.h"
 
 #include "platform/Clock.h"
+#include "platform/SchedulerSleep.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
-#include <coroutine>
 
 namespace {
 const QString kClipboardOnly = QStringLiteral("clipboard_only");
-
-struct Sleep {
-    Scheduler &scheduler;
-    QObject *context;
-    qint64 ms;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) { scheduler.schedule(ms, context, [h] { h.resume(); }); }
-    void await_resume() const noexcept {}
-};
 } // namespace
 
 DictationPasteEntry::DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent)
@@ -244,7 +235,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     const bool autoEnter = decision.kind == AutoEnterDecision::Kind::Submit;
     Q_EMIT insertionBegan();
 
-    co_await Sleep{m_s.scheduler, this, 200};
+    co_await SchedulerSleep{m_s.scheduler, 200, this};
     // The keys would reach whatever has the focus now: only into the
     // application the paste began in, and never while a take records.
     if (!stillSafe(startPid)) {
@@ -275,7 +266,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
 
     if (!autoEnter)
         co_return;
-    co_await Sleep{m_s.scheduler, this, 180};
+    co_await SchedulerSleep{m_s.scheduler, 180, this};
     if (stillSafe(startPid))
         m_s.keys.press(KeySender::Key::Return);
     else

@@ -1,6 +1,6 @@
 #include "OpenRouterTranscription.h"
 #include "OpenRouterCustomModels.h"
-#include "SchedulerDelay.h"
+#include "platform/SchedulerSleep.h"
 #include "ServiceEndpoints.h"
 
 #include "api/NetworkAccess.h"
@@ -283,7 +283,7 @@ QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request, std
         if (const auto delay = retryDelay(status.toInt(), retryAfter, attempt, Clock::shared().now())) {
             if (onRetry)
                 onRetry(attempt + 1);
-            co_await schedulerDelay(qint64(std::llround(*delay * 1000.0)));
+            co_await SchedulerSleep{Scheduler::shared(), qint64(std::llround(*delay * 1000.0))};
             continue;
         }
         co_return transcript(reply->readAll(), status.toInt());

@@ -18,20 +18,6 @@
 // Xlib's macros last: they clash with names in Qt's headers.
 #include "XTestKeyboard.h"
 
-namespace {
-
-constexpr unsigned kSuperMask = 1u << 6;   // Mod4
-constexpr unsigned kShiftMask = 1u << 0;
-
-struct Seen {
-    QList<HotKeyEvent> hotKeys;
-    QList<quint64> flags;
-    QList<quint32> keyDowns;
-    int repeats = 0;
-};
-
-} // namespace
-
 // Whole takes of the running program's wiring, started by keys.
 class HotkeyTakesAgainstStandIn : public standin::RigTest {
     Q_OBJECT
@@ -107,7 +93,7 @@ private Q_SLOTS:
         VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, d, quiet);         // Super+Shift+C
         VoiceHotkeyShortcut{0x1800, 17, false}.save(VoiceHotkeyTarget::Translate, d, quiet);  // Ctrl+Alt+T
         xtest::Keyboard other;
-        other.grab(XK_c, kSuperMask | kShiftMask);
+        other.grab(XK_c, xtest::kSuperMask | xtest::kShiftMask);
 
         hotkeyrig::LogCapture log;
         rig->beginTake(1.5);

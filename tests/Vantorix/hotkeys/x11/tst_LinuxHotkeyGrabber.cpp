@@ -19,9 +19,7 @@
 
 namespace {
 
-constexpr unsigned kSuperMask = 1u << 6;   // Mod4
-constexpr unsigned kShiftMask = 1u << 0;
-
+// What the grabber reported, in order.
 struct Seen {
     QList<HotKeyEvent> hotKeys;
     QList<quint64> flags;
@@ -116,7 +114,7 @@ private Q_SLOTS:
         xtest::Keyboard other;
         if (!other.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
-        other.grab(XK_c, kSuperMask | kShiftMask);
+        other.grab(XK_c, xtest::kSuperMask | xtest::kShiftMask);
         SystemClock clock;
         LinuxHotkeyGrabber grabber(clock, {});
         HotkeyGrabber::Ref ref = 0;
