@@ -31,3 +31,4 @@ QCoro::Task<bool> UnavailableAccessibility::replaceSelection(ElementRef, QString
 QCoro::Task<bool> UnavailableAccessibility::setSelection(ElementRef, TextRange) { co_return false; }
 QCoro::Task<bool> UnavailableAccessibility::focus(ElementRef) { co_return false; }
 QCoro::Task<std::optional<QString>> UnavailableAccessibility::selectedText(ElementRef) { co_return std::nullopt; }
+QCoro::Task<std::optional<QString>> UnavailableAccessibility::documentURL(ElementRef) { co_return std::nullopt; }

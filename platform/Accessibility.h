@@ -88,6 +88,9 @@ public:
     virtual QCoro::Task<bool> focus(ElementRef element) = 0;
     // The text selected in the element, or none.
     virtual QCoro::Task<std::optional<QString>> selectedText(ElementRef element) = 0;
+    // The address of the web page that holds the element (the nearest web
+    // document above it), or none.
+    virtual QCoro::Task<std::optional<QString>> documentURL(ElementRef element) = 0;
 
     static Accessibility &shared();
     static void installShared(Accessibility *accessibility);   // not owned
@@ -103,4 +106,5 @@ public:
     QCoro::Task<bool> setSelection(ElementRef, TextRange) override;
     QCoro::Task<bool> focus(ElementRef) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef) override;
+    QCoro::Task<std::optional<QString>> documentURL(ElementRef) override;
 };

@@ -17,6 +17,8 @@ const QStringList &browserIdentifiers()
     return ids;
 }
 
+bool isWebBrowser(const RunningApplication &app) { return !browserIdentifier(app.desktopId).isEmpty(); }
+
 QString browserIdentifier(const QString &desktopId)
 {
     // Desktop ids (window classes in lower case) of the browsers of this desktop.

@@ -20,6 +20,8 @@ bool isChromiumApp(const RunningApplication &app);
 // An Electron application: its bundled app archive beside the program file.
 bool isElectronApp(const RunningApplication &app);
 bool prefersKeyboardInsertion(const RunningApplication &app, bool inWebContent);
+// A web browser: one of the browsers of the identifier table.
+bool isWebBrowser(const RunningApplication &app);
 // A terminal emulator, by its window class.
 bool isTerminal(const RunningApplication &app);
 

@@ -55,8 +55,9 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
     const RunningApplication &app = target.application;
     if (app.desktopId.isEmpty() || app.name.isEmpty())
         co_return;
-    const std::optional<QString> url = browserPageURL ? browserPageURL(target) : std::nullopt;
-    const std::optional<QString> host = normalizedHost(url);
+    const std::optional<QString> host = co_await m_s.controller.browserPageHost(target);
+    if (!self || generation != m_generation)
+        co_return;
     const QString appID = host ? app.desktopId + QLatin1Char('|') + *host : app.desktopId;
     if (m_s.settings.shouldAutoSubmit(app.name, host))
         co_return;
@@ -74,9 +75,10 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
         startDetached(checkFocus(target, generation), QStringLiteral("[AutoSend] focus check"));
     });
     const QString appName = app.name;
-    m_monitoring = m_s.monitor.start([self, target, appID, appName, host, displayName](const InputEvent &e) {
+    const QString iconName = app.desktopId;
+    m_monitoring = m_s.monitor.start([self, target, appID, appName, host, displayName, iconName](const InputEvent &e) {
         if (self)
-            self->handle(e, target, appID, appName, host, displayName);
+            self->handle(e, target, appID, appName, host, displayName, iconName);
     });
     m_expiry = m_s.scheduler.schedule(2000, this, [this] {
         m_expiry = 0;
@@ -102,7 +104,7 @@ QCoro::Task<void> AutoSendSuggestionController::checkFocus(PasteTarget target, q
 
 void AutoSendSuggestionController::handle(const InputEvent &event, const PasteTarget &target, const QString &appID,
                                           const QString &appName, const std::optional<QString> &host,
-                                          const QString &displayName)
+                                          const QString &displayName, const QString &iconName)
 {
     // Keys a program sent (our own paste and Return among them) neither count
     // nor end the watch.
@@ -121,12 +123,12 @@ void AutoSendSuggestionController::handle(const InputEvent &event, const PasteTa
     if (offer && !m_s.settings.shouldAutoSubmit(appName, host)) {
         m_offered.insert(appID);
         Q_EMIT offerRequested(QStringLiteral("Auto Enter in ") + displayName + QStringLiteral("?"), host, appName,
-                              displayName);
+                              displayName, iconName);
     }
 }
 
 void AutoSendSuggestionController::turnOnAutoEnter(const std::optional<QString> &site, const QString &appName,
-                                                   const QString &displayName)
+                                                   const QString &displayName, const QString &iconName)
 {
     AppSettings &s = m_s.settings;
     Snapshot snap;
@@ -150,7 +152,7 @@ void AutoSendSuggestionController::turnOnAutoEnter(const std::optional<QString> 
     else if (const auto folded = AppSettings::foldedAppKey(appName))
         snap.limitKey = AppSettings::kAppKeyPrefix + *folded;
     snap.previousLimit = s.wordLimit(snap.limitKey);
-    Q_EMIT autoEnterTurnedOn(QStringLiteral("Auto Enter on for ") + displayName, displayName, snap);
+    Q_EMIT autoEnterTurnedOn(QStringLiteral("Auto Enter on for ") + displayName, displayName, snap, iconName);
 }
 
 void AutoSendSuggestionController::undoTurnOn(const Snapshot &snap)

@@ -53,24 +53,23 @@ public:
     explicit AutoSendSuggestionController(Services services, QObject *parent = nullptr);
     ~AutoSendSuggestionController() override;
 
-    // The web page address of a browser target (not available on this desktop).
-    std::function<std::optional<QString>(const PasteTarget &)> browserPageURL;
-
     void watchAfterPaste(const PasteTarget &target);
     void stopWatching();
     bool isWatching() const { return m_tracker.pending.has_value(); }
     const AutoSendSuggestionTracker &tracker() const { return m_tracker; }
 
-    void turnOnAutoEnter(const std::optional<QString> &site, const QString &appName, const QString &displayName);
+    // iconName: the application's icon (its desktop id), for the cards.
+    void turnOnAutoEnter(const std::optional<QString> &site, const QString &appName, const QString &displayName,
+                         const QString &iconName = QString());
     void undoTurnOn(const Snapshot &snapshot);
 
 Q_SIGNALS:
     // The offer card: message "Auto Enter in <name>?", button "Turn on".
     void offerRequested(const QString &message, const std::optional<QString> &site, const QString &appName,
-                        const QString &displayName);
+                        const QString &displayName, const QString &iconName);
     // The confirmation card (6 s) with the word-limit controls for limitKey and an Undo.
     void autoEnterTurnedOn(const QString &message, const QString &displayName,
-                           const AutoSendSuggestionController::Snapshot &snapshot);
+                           const AutoSendSuggestionController::Snapshot &snapshot, const QString &iconName);
     // "Preference restored" (5 s).
     void preferenceRestored(const QString &message);
 
@@ -78,7 +77,7 @@ private:
     QCoro::Task<void> arm(PasteTarget target);
     QCoro::Task<void> checkFocus(PasteTarget target, quint64 generation);
     void handle(const InputEvent &event, const PasteTarget &target, const QString &appID, const QString &appName,
-                const std::optional<QString> &host, const QString &displayName);
+                const std::optional<QString> &host, const QString &displayName, const QString &iconName);
     double uptime() const;
 
     Services m_s;

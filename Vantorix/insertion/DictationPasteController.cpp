@@ -3,6 +3,7 @@
 #include "insertion/AppClassification.h"
 #include "insertion/TextCount.h"
 #include "insertion/core/DictationTextRules.h"
+#include "insertion/BrowserPage.h"
 
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
@@ -129,6 +130,16 @@ QCoro::Task<std::optional<DictationPasteController::Focused>> DictationPasteCont
     if (it != m_requests.end())
         it->retries = 0;
     co_return Focused{found->element, found->focusedWindow, *front};
+}
+
+QCoro::Task<std::optional<QString>> DictationPasteController::browserPageHost(const Target &target)
+{
+    return browserpage::host(m_s.accessibility, target.element, target.application);
+}
+
+QCoro::Task<std::optional<QString>> DictationPasteController::frontmostBrowserPageHost()
+{
+    return browserpage::frontmostHost(m_s.accessibility, m_s.applications, m_s.ownPid);
 }
 
 bool DictationPasteController::isTextInput(const ElementState &state)

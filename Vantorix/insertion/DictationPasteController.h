@@ -98,6 +98,11 @@ public:
     std::optional<QVariantMap> focusedFieldInfo() const;
     QCoro::Task<std::optional<QVariantMap>> readFocusedFieldInfo();
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element);
+    // The normalised host of the page that holds the element, when the
+    // application is a web browser; none otherwise or when it cannot be read.
+    QCoro::Task<std::optional<QString>> browserPageHost(const Target &target);
+    // The same for the focused element of the frontmost application.
+    QCoro::Task<std::optional<QString>> frontmostBrowserPageHost();
 
     // The insertion queue.
     void enqueue(PendingInsertion request);

@@ -2,6 +2,7 @@
 
 #include "insertion/AppClassification.h"
 #include "insertion/AutoEnterLog.h"
+#include "insertion/CursorTagging.h"
 #include "insertion/TextCount.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -92,9 +93,127 @@ void DictationPasteEntry::paste(const QString &text)
         insertText(text, std::nullopt);
         return;
     }
-    // The editor's file-name tagging is not available here: a plain paste.
+    if (m_vm && cursortagging::isEditor(appName)) {
+        const cursortagging::Detection found = cursortagging::detect(text);
+        if (!found.kept.isEmpty()) {
+            verboseLog(QStringLiteral("[AppDelegate] Cursor active with %1 @filename references (%2 skipped as "
+                                      "framework brand names) — using simulated typing")
+                           .arg(found.kept.size())
+                           .arg(found.skipped));
+            typeCursorTagged(text, found.kept, appName);
+            return;
+        }
+        simplePaste(text, appName);
+        return;
+    }
     verboseLog(QStringLiteral("[AppDelegate] CURSOR NOT ACTIVE or NO REGEX — using simplePaste"));
     simplePaste(text, appName);
+}
+
+void DictationPasteEntry::typeCursorTagged(const QString &text, const QList<cursortagging::Match> &matches,
+                                           const std::optional<QString> &appName)
+{
+    startDetached(runCursorTagged(text, matches, appName), QStringLiteral("[AppDelegate] cursor tagging"));
+}
+
+QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<cursortagging::Match> matches,
+                                                       std::optional<QString> appName)
+{
+    using cursortagging::Step;
+    QPointer<DictationPasteEntry> self(this);
+    const QList<cursortagging::Segment> segments = cursortagging::segments(text, matches);
+    if (verboseLoggingEnabled()) {
+        verboseLog(QStringLiteral("[AppDelegate] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
+        for (int i = 0; i < segments.size(); ++i)
+            verboseLog(QStringLiteral("[AppDelegate]   segment[%1]: isFileTag=%2, text='%3'")
+                           .arg(i)
+                           .arg(segments[i].isFileTag ? QStringLiteral("YES") : QStringLiteral("NO"))
+                           .arg(segments[i].text));
+    }
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    const qint64 startPid = front ? front->pid : 0;
+    const std::optional<QString> url = co_await m_s.controller.frontmostBrowserPageHost();
+    if (!self)
+        co_return;
+    const AutoEnterDecision decision = m_s.settings.autoEnterDecision(text, appName, url);
+    const bool send = decision.kind == AutoEnterDecision::Kind::Submit;
+    Q_EMIT insertionBegan();
+
+    const qint64 start = m_s.clock.monotonicMs();
+    bool finished = false;
+    for (const Step &step : cursortagging::schedule(segments, send)) {
+        const qint64 wait = start + step.atMs - m_s.clock.monotonicMs();
+        if (wait > 0)
+            co_await SchedulerSleep{m_s.scheduler, wait, this};
+        if (step.kind == Step::Kind::Finish) {
+            Q_EMIT pasteSucceeded();
+            autoenter::logDecision(decision);
+            if (m_vm)
+                m_vm->recordPasteTriggered(appName, characterCount(text), QStringLiteral("cursor_tagging"), send);
+            Q_EMIT insertionEnded();
+            finished = true;
+            continue;
+        }
+        // Every key goes to whatever has the focus: only into the editor the
+        // run began in, and never while a take records.
+        bool safe = stillSafe(startPid);
+        if (safe && step.kind == Step::Kind::FileName) {
+            verboseLog(QStringLiteral("[AppDelegate] TYPING FILENAME via real keystrokes: ") + segments[step.segment].text);
+            const QList<uint> characters = segments[step.segment].text.toUcs4();
+            for (int i = 0; safe && i < characters.size(); ++i) {
+                if (i > 0) {
+                    co_await SchedulerSleep{m_s.scheduler, 15, this};
+                    safe = stillSafe(startPid);
+                    if (!safe)
+                        break;
+                }
+                const char32_t c = characters[i];
+                m_s.keys.type(QString::fromUcs4(&c, 1));
+            }
+            if (safe)
+                continue;
+        }
+        if (!safe) {
+            if (finished) {
+                verboseLog(QStringLiteral("[AppDelegate] focus moved before Return; Return not pressed"));
+                co_return;
+            }
+            // What is not typed yet stays on the clipboard.
+            QString rest;
+            for (int i = step.segment; i < segments.size(); ++i)
+                rest += segments[i].text;
+            verboseLog(QStringLiteral("[AppDelegate] focus moved or a take started during cursor tagging; the rest "
+                                      "of the text left on the clipboard"));
+            m_s.pasteboard.writeTypedText(rest);
+            if (m_vm)
+                m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
+            showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+            Q_EMIT insertionEnded();
+            co_return;
+        }
+        switch (step.kind) {
+        case Step::Kind::AtSign:
+            verboseLog(QStringLiteral("[AppDelegate] TYPING @ via real keystroke"));
+            m_s.keys.type(QStringLiteral("@"));
+            break;
+        case Step::Kind::FileName:
+            break;
+        case Step::Kind::Tab:
+            verboseLog(QStringLiteral("[AppDelegate] PRESSING TAB to confirm selection"));
+            m_s.keys.press(KeySender::Key::Tab);
+            break;
+        case Step::Kind::Paste:
+            verboseLog(QStringLiteral("[AppDelegate] PASTING PLAIN TEXT via Cmd+V"));
+            m_s.pasteboard.writeTypedText(segments[step.segment].text);
+            m_s.keys.press(KeySender::Key::Paste);
+            break;
+        case Step::Kind::Return:
+            m_s.keys.press(KeySender::Key::Return);
+            break;
+        case Step::Kind::Finish:
+            break;
+        }
+    }
 }
 
 void DictationPasteEntry::drainDeferredPastes()
@@ -153,8 +272,10 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
     if (destination->target)
         target = *destination->target;
     std::optional<QString> url;
-    if (target && browserPageURL)
-        url = browserPageURL(*target);
+    if (target)
+        url = co_await m_s.controller.browserPageHost(*target);
+    if (!self)
+        co_return;
     const AutoEnterDecision decision =
         m_s.settings.autoEnterDecision(text, target ? target->appName : std::nullopt, url);
     Q_EMIT insertionBegan();
@@ -230,7 +351,9 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
         }
     }
     m_s.pasteboard.writeTypedText(text, concealed);
-    const std::optional<QString> url = frontmostBrowserPageURL ? frontmostBrowserPageURL() : std::nullopt;
+    const std::optional<QString> url = co_await m_s.controller.frontmostBrowserPageHost();
+    if (!self)
+        co_return;
     const AutoEnterDecision decision = m_s.settings.autoEnterDecision(text, appName, url);
     const bool autoEnter = decision.kind == AutoEnterDecision::Kind::Submit;
     Q_EMIT insertionBegan();

@@ -6,11 +6,16 @@
 // Auto Enter decision, reports the outcome (the paste telemetry, the success
 // signal or a toast) and keeps the insertion state for the floating bar.
 //
-// Keys reach whatever has the keyboard focus, so the simple paste checks,
-// before each key it sends, that the application in front is still the one it
-// started with and that no take records; otherwise it stops and leaves the
-// text on the clipboard ("clipboard_only").
+// In the code editor "Cursor" the file names of a text become "@" references
+// typed key by key, while the text between them is pasted.
+//
+// Keys reach whatever has the keyboard focus, so the simple paste and the
+// editor's references check, before each key they send, that the application
+// in front is still the one they started with and that no take records;
+// otherwise they stop and leave the text (what is not typed yet) on the
+// clipboard ("clipboard_only").
 
+#include "insertion/CursorTagging.h"
 #include "insertion/DictationPasteController.h"
 #include "pipeline/InsertionTarget.h"
 
@@ -49,12 +54,12 @@ public:
                               std::optional<PasteDestination> destination);
     void insertText(const QString &text, std::optional<PasteDestination> destination);
     void simplePaste(const QString &text, const std::optional<QString> &appName);
+    // The editor's "@" file references: plain pieces pasted, file names typed.
+    void typeCursorTagged(const QString &text, const QList<cursortagging::Match> &matches,
+                          const std::optional<QString> &appName);
 
     // A take is recording or starting (no keys may be sent).
     bool captureRunning() const;
-    // The web page address of a browser target (not available on this desktop).
-    std::function<std::optional<QString>(const PasteTarget &)> browserPageURL;
-    std::function<std::optional<QString>()> frontmostBrowserPageURL;
 
 Q_SIGNALS:
     // A finished text entered (before it is deferred, pasted or put on the clipboard).
@@ -79,6 +84,8 @@ private:
     std::optional<PasteDestination> rememberedDestination() const;
     QCoro::Task<void> runInsertText(QString text, std::optional<PasteDestination> destination);
     QCoro::Task<void> runSimplePaste(QString text, std::optional<QString> appName);
+    QCoro::Task<void> runCursorTagged(QString text, QList<cursortagging::Match> matches,
+                                      std::optional<QString> appName);
 
     Services m_s;
     QPointer<ContentViewModel> m_vm;

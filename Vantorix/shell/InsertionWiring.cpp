@@ -1,11 +1,22 @@
 #include "shell/InsertionWiring.h"
 
+#include "insertion/ActiveAutoEnterRowModel.h"
+#include "insertion/ActiveAutoEnterTarget.h"
 #include "insertion/AutoSendSuggestionController.h"
 #include "insertion/DictationPasteController.h"
 #include "insertion/DictationPasteEntry.h"
 #include "insertion/core/DictationTextRules.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeFiles.h"
+#include "insertion/views/ActiveAutoEnterPanelController.h"
+#include "insertion/views/AutoEnterOnCard.h"
+#include "shell/AccountWiring.h"
+#include "shell/FloatingBarWiring.h"
+
+#include "account/PrivacyPane.h"
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/TakeFlash.h"
 
 #include "audio/DictationSounds.h"
 #include "foundation/AppSettings.h"
@@ -31,7 +42,12 @@
 #include "platform/memory/SimulatedDesktop.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QPointer>
+#include <QUuid>
+#include <QWidget>
 
 namespace wiring {
 
@@ -95,7 +111,7 @@ void installDesktopServices(bool headless)
     installFrontmostNameReader();
 }
 
-InsertionSide::InsertionSide(ContentViewModel &viewModel)
+InsertionSide::InsertionSide(ContentViewModel &viewModel) : m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
@@ -124,11 +140,133 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
     m_controller->onManualPasteConfirmed = [suggestion](const PasteTarget &target) {
         suggestion->watchAfterPaste(target);
     };
-    // The notification cards that show the offer are not part of this program
-    // yet: the offer is logged.
-    QObject::connect(m_suggestion.get(), &AutoSendSuggestionController::offerRequested, m_suggestion.get(),
-                     [](const QString &message) { verboseLog(QStringLiteral("[AutoSend] ") + message); });
     m_controller->startTracking();
+
+    m_activeTarget = std::make_unique<ActiveAutoEnterTarget>(
+        ActiveAutoEnterTarget::Services{FrontmostApplication::shared(), Accessibility::shared(), ownPid});
+    m_activeRow = std::make_unique<ActiveAutoEnterRowModel>(*m_activeTarget, settings);
+    refreshActiveAutoEnterTarget();
+}
+
+void InsertionSide::refreshActiveAutoEnterTarget() { m_activeTarget->refresh(); }
+
+namespace {
+QImage applicationIcon(const QString &iconName)
+{
+    if (iconName.isEmpty() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    const QIcon icon = QIcon::fromTheme(iconName);
+    return icon.isNull() ? QImage() : icon.pixmap(46, 46).toImage();
+}
+
+// Follows the popover's window: the Auto Enter panel appears with it and goes with it.
+class PopoverFollower : public QObject {
+public:
+    PopoverFollower(InsertionSide &side, QObject *sideAlive, QWidget *popover, std::function<void()> dismiss)
+        : QObject(popover), m_side(side), m_alive(sideAlive), m_popover(popover), m_dismiss(std::move(dismiss))
+    {
+        popover->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_popover || !m_alive || !m_side.autoEnterPanel())
+            return false;
+        if (event->type() == QEvent::Show) {
+            m_side.refreshActiveAutoEnterTarget();
+            m_side.autoEnterPanel()->show(m_popover, m_popover, m_dismiss);
+        } else if (event->type() == QEvent::Hide) {
+            m_side.autoEnterPanel()->close();
+        }
+        return false;
+    }
+
+private:
+    InsertionSide &m_side;
+    QPointer<QObject> m_alive;   // gone with the insertion side
+    QWidget *m_popover;
+    std::function<void()> m_dismiss;
+};
+} // namespace
+
+void InsertionSide::attachAutoEnterPanel(QWidget *popover, std::function<void()> dismiss)
+{
+    if (!popover)
+        return;
+    if (!m_panel)
+        m_panel = std::make_unique<ActiveAutoEnterPanelController>(*m_activeRow, AppSettings::shared());
+    new PopoverFollower(*this, m_context.get(), popover, std::move(dismiss));
+}
+
+void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &account)
+{
+    QObject *context = m_context.get();
+    FloatingBarStatus *status = surfaces.status.get();
+    DictationPasteEntry *entry = m_entry.get();
+    QObject::connect(entry, &DictationPasteEntry::insertionBegan, context, [status] { status->beginInsertion(); });
+    QObject::connect(entry, &DictationPasteEntry::insertionEnded, context, [status] { status->endInsertion(); });
+    QObject::connect(entry, &DictationPasteEntry::pasteSucceeded, context,
+                     [status] { status->flash(TakeFlash::Typed); });
+    QObject::connect(entry, &DictationPasteEntry::accessibilityHelpRequested, context,
+                     [&account] { account.showPermissionHelp(PrivacyPane::Accessibility); });
+
+    // The Auto Enter offer, its confirmation with the word limit and Undo, and
+    // the card that says Undo restored the settings.
+    CompactNotificationController *cards = surfaces.cards.get();
+    AutoSendSuggestionController *suggestion = m_suggestion.get();
+    const bool windows = surfaces.hasWindows();
+    QObject::connect(suggestion, &AutoSendSuggestionController::offerRequested, context,
+                     [cards, suggestion](const QString &message, const std::optional<QString> &site,
+                                         const QString &appName, const QString &displayName, const QString &iconName) {
+                         CompactNotificationController::Request r;
+                         r.message = message;
+                         r.icon = applicationIcon(iconName);
+                         r.site = site;
+                         r.actionTitle = QStringLiteral("Turn on");
+                         r.action = [suggestion, site, appName, displayName, iconName] {
+                             suggestion->turnOnAutoEnter(site, appName, displayName, iconName);
+                         };
+                         cards->post(std::move(r));
+                     });
+    QObject::connect(
+        suggestion, &AutoSendSuggestionController::autoEnterTurnedOn, context,
+        [cards, suggestion, windows, context](const QString &message, const QString &displayName,
+                                              const AutoSendSuggestionController::Snapshot &snapshot,
+                                              const QString &iconName) {
+            auto id = std::make_shared<QUuid>();
+            QPointer<AutoSendSuggestionController> undoer(suggestion);
+            // Undo dismisses the card it sits on: it runs after the click has returned.
+            auto undo = [cards, id, undoer, snapshot, context] {
+                QMetaObject::invokeMethod(
+                    context,
+                    [cards, id, undoer, snapshot] {
+                        cards->dismiss(*id);
+                        if (undoer)
+                            undoer->undoTurnOn(snapshot);
+                    },
+                    Qt::QueuedConnection);
+            };
+            CompactNotificationController::Request r;
+            r.message = message;
+            r.icon = applicationIcon(iconName);
+            r.site = snapshot.site;
+            r.duration = 6.0;
+            if (windows)
+                r.content = [displayName, snapshot, undo](QObject *parent) -> QObject * {
+                    return new AutoEnterOnCard(AppSettings::shared(), displayName, snapshot.limitKey, undo,
+                                               qobject_cast<QWidget *>(parent));
+                };
+            *id = cards->post(std::move(r));
+        });
+    QObject::connect(suggestion, &AutoSendSuggestionController::preferenceRestored, context,
+                     [cards](const QString &message) {
+                         CompactNotificationController::Request r;
+                         r.message = message;
+                         r.icon = cards->appIcon();
+                         r.duration = 5.0;
+                         cards->post(std::move(r));
+                     });
 }
 
 InsertionSide::~InsertionSide() = default;

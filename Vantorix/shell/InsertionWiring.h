@@ -5,16 +5,24 @@
 
 #include "pipeline/TranscriptRouter.h"
 
+#include <functional>
 #include <memory>
 
+class ActiveAutoEnterPanelController;
+class ActiveAutoEnterRowModel;
+class ActiveAutoEnterTarget;
 class AutoSendSuggestionController;
 class ContentViewModel;
+class QWidget;
 class DictationPasteController;
 class DictationPasteEntry;
 class InsertionTarget;
 class SimulatedDesktop;
 
 namespace wiring {
+
+class AccountShell;
+class FloatingSurfaces;
 
 // Installs the desktop layers (the X11 ones, or the simulated desktop when
 // headless is true) and hands the frontmost application's name to the
@@ -44,11 +52,28 @@ public:
     AutoSendSuggestionController &suggestion() { return *m_suggestion; }
     // The take start's look at the focused field, and the queue's drain at idle.
     void connectPipeline(ContentViewModel &viewModel);
+    // What the user sees of insertions: the bar's inserting state and typed
+    // flash, the Auto Enter offer and its cards, and the accessibility help.
+    void connectShell(FloatingSurfaces &surfaces, AccountShell &account);
+
+    // The application in front before the popover opened, for its Auto Enter
+    // row; refreshed at creation and whenever the popover opens.
+    ActiveAutoEnterTarget &activeAutoEnterTarget() { return *m_activeTarget; }
+    ActiveAutoEnterRowModel &activeAutoEnterRow() { return *m_activeRow; }
+    void refreshActiveAutoEnterTarget();
+    // Hangs the Auto Enter panel under the popover while it is shown; dismiss
+    // closes the popover (Escape, a click elsewhere in the program).
+    void attachAutoEnterPanel(QWidget *popover, std::function<void()> dismiss);
+    ActiveAutoEnterPanelController *autoEnterPanel() const { return m_panel.get(); }
 
 private:
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
     std::unique_ptr<AutoSendSuggestionController> m_suggestion;
+    std::unique_ptr<ActiveAutoEnterTarget> m_activeTarget;
+    std::unique_ptr<ActiveAutoEnterRowModel> m_activeRow;
+    std::unique_ptr<ActiveAutoEnterPanelController> m_panel;
+    std::unique_ptr<QObject> m_context;
 };
 
 }

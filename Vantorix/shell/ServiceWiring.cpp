@@ -137,6 +137,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());
+    insertion->connectShell(*surfaces, *account);
 }
 
 DictationShell::~DictationShell() = default;

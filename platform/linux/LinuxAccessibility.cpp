@@ -612,3 +612,47 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
     }, {}};
     co_return co_await call;
 }
+
+QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return std::nullopt;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QString>> call{m_worker, &m_home, [a, element]() -> std::optional<QString> {
+        // The nearest web document at or above the element (at most 64 levels).
+        Error err;
+        AtspiAccessible *cur = a;
+        g_object_ref(cur);
+        for (int i = 0; cur && i < 64; ++i) {
+            Error rerr;
+            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
+                break;
+            AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+            g_object_unref(cur);
+            cur = next;
+        }
+        if (!cur)
+            return std::nullopt;
+        std::optional<QString> out;
+        Error rerr;
+        if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
+            if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
+                // Toolkits name the attribute differently.
+                for (const char *name : {"DocURL", "URI", "URL"}) {
+                    Error derr;
+                    const QString v = takeString(atspi_document_get_document_attribute_value(
+                        doc, const_cast<gchar *>(name), &derr));
+                    if (!derr && !v.trimmed().isEmpty()) {
+                        out = v.trimmed();
+                        break;
+                    }
+                }
+                g_object_unref(doc);
+            }
+        }
+        g_object_unref(cur);
+        return out;
+    }, {}};
+    co_return co_await call;
+}

@@ -31,6 +31,7 @@ public:
     QCoro::Task<bool> setSelection(ElementRef element, TextRange range) override;
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
+    QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
 
     // Waits (on the calling thread) until the first probe of the bus is over.
     // For tests and start-up code that is allowed to wait.

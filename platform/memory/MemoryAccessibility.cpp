@@ -103,3 +103,11 @@ QCoro::Task<std::optional<QString>> MemoryAccessibility::selectedText(ElementRef
         co_return std::nullopt;
     co_return s;
 }
+
+QCoro::Task<std::optional<QString>> MemoryAccessibility::documentURL(ElementRef element)
+{
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || f->pageURL.isEmpty())
+        co_return std::nullopt;
+    co_return f->pageURL;
+}

@@ -17,6 +17,7 @@ public:
     QCoro::Task<bool> setSelection(ElementRef element, TextRange range) override;
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
+    QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
 
     // The element of a field of the desktop, and the field of an element (0: none).
     static ElementRef fieldElement(int id);

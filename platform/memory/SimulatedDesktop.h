@@ -33,6 +33,7 @@ public:
         bool selectionWritable = true;
         std::optional<bool> enabled;
         bool inWebContent = false;
+        QString pageURL;                 // the web page holding it (a browser's field)
         bool readable = true;            // its text can be read
         QString value;
         TextRange selection;

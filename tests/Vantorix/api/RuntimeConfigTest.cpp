@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include "support/TestRunner.h"
 
+#include <QSignalSpy>
+
 using namespace apitest;
 
 namespace {

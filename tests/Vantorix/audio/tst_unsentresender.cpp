@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>

@@ -204,6 +204,73 @@ private Q_SLOTS:
         QCOMPARE(rig.desk.value(field), QString());
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hi"));
     }
+
+    // In the editor, file names become "@" references typed key by key and
+    // the rest is pasted; if the focus leaves the editor (or a take starts)
+    // during the run, no further key is sent and what was not typed yet stays
+    // on the clipboard.
+    void cursorTagging_data()
+    {
+        QTest::addColumn<qint64>("interruptAt");
+        QTest::addColumn<bool>("byTake");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("clipboard");
+        const QStringList all = {"ctrl+v@400", "type:@@400", "type:a@400", "type:.@400",
+                                 "type:m@400", "type:d@400", "tab@400",    "ctrl+v@400"};
+        QTest::newRow("whole run") << -1LL << false << all << " now";
+        QTest::newRow("focus moved before the first paste") << 100LL << false << QStringList() << "open a.md now";
+        QTest::newRow("focus moved after the at sign") << 500LL << false << all.mid(0, 2) << "a.md now";
+        QTest::newRow("focus moved inside the name") << 1070LL << false << all.mid(0, 4) << "a.md now";
+        QTest::newRow("take started before Tab") << 1500LL << true << all.mid(0, 6) << "a.md now";
+    }
+    void cursorTagging()
+    {
+        QFETCH(qint64, interruptAt);
+        QFETCH(bool, byTake);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, clipboard);
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(false);
+        rig.h.vm->setStackOverlappingRecordings(false);
+        rig.desk.focusedField();
+        rig.desk.launch(400, QStringLiteral("Cursor"), QStringLiteral("cursor"));
+        SimulatedDesktop::Field editor;
+        editor.pid = 400;
+        const int field = rig.desk.desktop.addField(editor);
+        rig.desk.desktop.focusField(field);
+        rig.entry.paste(QStringLiteral("open a.md now"));
+        if (interruptAt >= 0) {
+            rig.advance(interruptAt);
+            if (byTake)
+                rig.capture(true);
+            else
+                rig.desk.desktop.focusField(1);   // back to Notes
+        }
+        rig.advance(4000);
+        QCOMPARE(rig.desk.desktop.keys, keys);
+        QCOMPARE(rig.desk.desktop.clipboard().text, clipboard);
+        QCOMPARE(rig.began, 1);
+        QCOMPARE(rig.ended, 1);
+        QCOMPARE(rig.succeeded, interruptAt < 0 ? 1 : 0);
+        if (interruptAt < 0)
+            QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now"));   // the simulated field keeps the Tab
+        else
+            QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+    }
+
+    // Outside the editor, or without a file name to tag, the text is pasted plainly.
+    void cursorTaggingOnlyForFileNamesInTheEditor()
+    {
+        EntryRig rig;
+        rig.settings.setPasteToLastInput(false);
+        rig.desk.launch(400, QStringLiteral("Cursor"), QStringLiteral("cursor"));
+        SimulatedDesktop::Field editor;
+        editor.pid = 400;
+        rig.desk.desktop.focusField(rig.desk.desktop.addField(editor));
+        rig.entry.paste(QStringLiteral("built with react.js"));
+        rig.advance(1000);
+        QCOMPARE(rig.desk.desktop.keys, QStringList{"ctrl+v@400"});
+    }
 };
 
 VANTORIX_TEST(DictationPasteEntryTest)

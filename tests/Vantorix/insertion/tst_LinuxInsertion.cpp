@@ -2,17 +2,58 @@
 #include "support/TestRunner.h"
 
 #include "insertion/DictationPasteController.h"
+#include "insertion/DictationPasteEntry.h"
+
+#include "foundation/AppSettings.h"
 
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "platform/linux/LinuxAccessibility.h"
 #include "platform/linux/LinuxFrontmostApplication.h"
 #include "platform/linux/QtPasteboard.h"
 #include "platform/linux/XTestKeySender.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_icccm.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
+
+namespace {
+// Gives the input focus to the top-level window of a window class, as a user's
+// click through a window manager would (a program's own request carries its
+// last event time, which the server refuses once another window took the focus).
+bool focusWindowOfClass(const QByteArray &windowClass)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    bool found = false;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        for (int i = 0; !found && i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_icccm_get_wm_class_reply_t cls;
+            if (!xcb_icccm_get_wm_class_reply(c, xcb_icccm_get_wm_class(c, children[i]), &cls, nullptr))
+                continue;
+            if (QByteArray(cls.class_name).compare(windowClass, Qt::CaseInsensitive) == 0
+                || QByteArray(cls.instance_name).compare(windowClass, Qt::CaseInsensitive) == 0) {
+                xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, children[i], XCB_CURRENT_TIME);
+                found = true;
+            }
+            xcb_icccm_get_wm_class_reply_wipe(&cls);
+        }
+        free(tree);
+    }
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));   // the request has reached the server
+    xcb_disconnect(c);
+    return found;
+}
+} // namespace
 
 // The insertion controller on a real X server and accessibility bus, putting
 // text into another process's Qt fields (run by the insertion_desktop entry).
@@ -117,6 +158,47 @@ private Q_SLOTS:
         const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(clip->text(), QStringLiteral("s3cret"));
         QCOMPARE(clip->data(QString::fromLatin1(Pasteboard::concealedHint)), QByteArray("secret"));
+    }
+
+    // The simple paste's keys go to whatever has the input focus: a window
+    // that took it after the paste began gets no key, and the text stays on
+    // the clipboard; one that keeps it gets the text.
+    void simplePasteKeysOnlyIntoTheStartingWindow_data()
+    {
+        QTest::addColumn<bool>("focusMoves");
+        QTest::newRow("focus stays") << false;
+        QTest::newRow("focus moves to another window") << true;
+    }
+    void simplePasteKeysOnlyIntoTheStartingWindow()
+    {
+        QFETCH(bool, focusMoves);
+        if (!haveDesktop())
+            QSKIP("needs an X display and a session bus; the insertion_desktop entry runs this");
+        testsupport::FieldHelperProcess other;
+        QVERIFY(other.start(QStringLiteral("otherhelper")));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        QVERIFY(d.rememberField(helper.pid()));
+        UserDefaults defaults;
+        AppSettings settings(defaults);
+        settings.setPasteToLastInput(false);
+        DictationPasteEntry entry({d.controller, d.frontmost, d.accessibility, d.keys, d.pasteboard, d.clock,
+                                   d.scheduler, settings, QCoreApplication::applicationPid()},
+                                  nullptr);
+        int ended = 0;
+        QObject::connect(&entry, &DictationPasteEntry::insertionEnded, [&] { ++ended; });
+        const QString text = QStringLiteral("echo pasted");
+        entry.simplePaste(text, QStringLiteral("fieldhelper"));
+        if (focusMoves)
+            QVERIFY(focusWindowOfClass("otherhelper"));
+        QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
+        QTest::qWait(500);   // a key sent late would have landed by now
+        QCOMPARE(helper.value("line"), focusMoves ? QString() : text);
+        QCOMPARE(other.value("line"), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 };
 

@@ -1,0 +1,197 @@
+#include "support/TestRunner.h"
+
+#include "DesktopRig.h"
+
+#include "insertion/ActiveAutoEnterRowModel.h"
+#include "insertion/ActiveAutoEnterTarget.h"
+#include "insertion/views/ActiveAutoEnterPanelController.h"
+#include "insertion/views/ActiveAutoEnterView.h"
+#include "insertion/views/WordLimitRow.h"
+
+#include "foundation/AppSettings.h"
+
+#include "UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QTest>
+
+namespace {
+constexpr qint64 kBrowser = 200;
+
+struct Rig {
+    DesktopRig desk;
+    UserDefaults defaults;
+    AppSettings settings{defaults};
+    ActiveAutoEnterTarget target{{desk.desktop.applications(), desk.accessibility, DesktopRig::kOwnPid}};
+    ActiveAutoEnterRowModel row{target, settings};
+
+    // A browser in front with a page of the site open.
+    void browserInFront(const QString &url)
+    {
+        desk.launch(kBrowser, QStringLiteral("Firefox"), QStringLiteral("firefox"));
+        SimulatedDesktop::Field page;
+        page.pid = kBrowser;
+        page.inWebContent = true;
+        page.pageURL = url;
+        desk.desktop.focusField(desk.desktop.addField(page));
+    }
+    void ownWindowInFront()
+    {
+        desk.launch(DesktopRig::kOwnPid, QStringLiteral("Vantorix"), QStringLiteral("vantorix"));
+        desk.desktop.applications().setFrontmost(DesktopRig::kOwnPid);
+    }
+};
+} // namespace
+
+class ActiveAutoEnterTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The application in front before this program's own window, and its
+    // site in a browser; it goes when it quits.
+    void targetFollowsRefreshOnly()
+    {
+        Rig rig;
+        rig.browserInFront(QStringLiteral("https://www.Example.com/page"));
+        rig.target.refresh();
+        QCOMPARE(rig.target.app()->pid, kBrowser);
+        QCOMPARE(rig.target.site(), std::optional<QString>(QStringLiteral("example.com")));
+
+        rig.ownWindowInFront();
+        rig.target.refresh();
+        QCOMPARE(rig.target.app()->pid, kBrowser);
+        QCOMPARE(rig.target.site(), std::optional<QString>(QStringLiteral("example.com")));
+
+        rig.desk.desktop.applications().quit(kBrowser);
+        rig.target.refresh();
+        QVERIFY(!rig.target.app());
+        QVERIFY(!rig.target.site());
+        QVERIFY(!rig.row.isVisible());
+
+        // An application that is not a browser has no site, whatever its field says.
+        rig.desk.focusedField();
+        rig.target.refresh();
+        QCOMPARE(rig.target.app()->name, QStringLiteral("Notes"));
+        QVERIFY(!rig.target.site());
+    }
+
+    // Off, this domain, entire browser: the lists and the switch, and the
+    // word-limit key of the destination.
+    void scopes()
+    {
+        Rig rig;
+        rig.browserInFront(QStringLiteral("https://docs.example.com/"));
+        rig.target.refresh();
+        QCOMPARE(rig.row.scope(), int(ActiveAutoEnterRowModel::Off));
+        QCOMPARE(rig.row.limitKey(), std::optional<QString>(QStringLiteral("site:docs.example.com")));
+
+        rig.row.setScope(ActiveAutoEnterRowModel::ThisDomain);
+        QVERIFY(rig.settings.autoSubmitEnabled());
+        QCOMPARE(rig.settings.autoSubmitSites(), QStringList{QStringLiteral("docs.example.com")});
+        QCOMPARE(rig.row.scope(), int(ActiveAutoEnterRowModel::ThisDomain));
+
+        rig.row.setScope(ActiveAutoEnterRowModel::EntireApplication);
+        QCOMPARE(rig.settings.autoSubmitSites(), QStringList());
+        QCOMPARE(rig.settings.autoSubmitAppNames(), QStringList{QStringLiteral("Firefox")});
+        QCOMPARE(rig.row.limitKey(), std::optional<QString>(QStringLiteral("app:firefox")));
+
+        // The switch off shows Off everywhere; Off never turns it off.
+        rig.settings.setAutoSubmitEnabled(false);
+        QCOMPARE(rig.row.scope(), int(ActiveAutoEnterRowModel::Off));
+        rig.row.setScope(ActiveAutoEnterRowModel::ThisDomain);
+        QVERIFY(rig.settings.autoSubmitEnabled());
+        QCOMPARE(rig.row.scope(), int(ActiveAutoEnterRowModel::ThisDomain));
+        rig.row.setScope(ActiveAutoEnterRowModel::Off);
+        QVERIFY(rig.settings.autoSubmitEnabled());
+        QVERIFY(rig.settings.autoSubmitSites().isEmpty() && rig.settings.autoSubmitAppNames().isEmpty());
+
+        // A browser page whose address cannot be read: the application alone.
+        Rig bare;
+        bare.browserInFront(QString());
+        bare.target.refresh();
+        QVERIFY(!bare.row.hasSite());
+        QCOMPARE(bare.row.limitKey(), std::optional<QString>(QStringLiteral("app:firefox")));
+    }
+
+    // The row: a switch without a site, three choices with one; the word
+    // limit is disabled while Auto Enter is off there.
+    void view()
+    {
+        Rig rig;
+        rig.desk.focusedField();
+        rig.target.refresh();
+        ActiveAutoEnterView view(rig.row, rig.settings);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.choices().size(), 1);
+        QVERIFY(view.limitRow());
+        QVERIFY(!view.limitRow()->isEnabled());
+        view.choices().first()->click();
+        QCOMPARE(rig.settings.autoSubmitAppNames(), QStringList{QStringLiteral("Notes")});
+        QVERIFY(view.limitRow()->isEnabled());
+
+        rig.browserInFront(QStringLiteral("https://example.com"));
+        rig.target.refresh();
+        QCOMPARE(view.choices().size(), 3);
+        QCOMPARE(view.choices().at(1)->text(), QStringLiteral("This domain"));
+        view.choices().at(1)->click();
+        QCOMPARE(rig.settings.autoSubmitSites(), QStringList{QStringLiteral("example.com")});
+        QVERIFY(view.choices().at(1)->isChecked());
+        QVERIFY(!view.grab().isNull());
+    }
+
+    // The panel hangs 6 points under the popover's content, centred and 340
+    // wide, follows it, stays single on a second show, and Escape or a click
+    // in another window of the program dismisses; without an application
+    // no panel, but Escape still works.
+    void panel()
+    {
+        Rig rig;
+        rig.desk.focusedField();
+        rig.target.refresh();
+        ActiveAutoEnterPanelController controller(rig.row, rig.settings);
+        QWidget popover;
+        popover.setGeometry(400, 100, 340, 330);
+        popover.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popover));
+        int dismissed = 0;
+        controller.show(&popover, &popover, [&] { ++dismissed; });
+        controller.show(&popover, &popover, [&] { ++dismissed; });
+        QVERIFY(controller.panel());
+        QCOMPARE(QApplication::topLevelWidgets().count(controller.panel()), 1);
+        const QRect g = controller.panel()->geometry();
+        QCOMPARE(g.width(), 340);
+        QCOMPARE(g.center().x(), popover.geometry().center().x());
+        QCOMPARE(g.top(), popover.geometry().bottom() + 1 + 6);
+
+        popover.move(500, 150);
+        QCoreApplication::processEvents();
+        QCOMPARE(controller.panel()->geometry().top(), popover.geometry().bottom() + 1 + 6);
+
+        QTest::keyClick(&popover, Qt::Key_Escape);
+        QCOMPARE(dismissed, 1);
+        QTest::mouseClick(controller.panel(), Qt::LeftButton);
+        QCOMPARE(dismissed, 1);
+        QWidget other;
+        other.show();
+        QTest::mouseClick(&other, Qt::LeftButton);
+        QCOMPARE(dismissed, 2);
+        QTest::keyClick(&other, Qt::Key_Escape);
+        QCOMPARE(dismissed, 2);
+
+        controller.close();
+        QVERIFY(!controller.panel());
+        QTest::keyClick(&popover, Qt::Key_Escape);
+        QCOMPARE(dismissed, 2);
+
+        rig.desk.desktop.applications().quit(DesktopRig::kNotes);
+        rig.target.refresh();
+        controller.show(&popover, &popover, [&] { ++dismissed; });
+        QVERIFY(!controller.panel());
+        QTest::keyClick(&popover, Qt::Key_Escape);
+        QCOMPARE(dismissed, 3);
+    }
+};
+
+VANTORIX_TEST(ActiveAutoEnterTest)
+#include "tst_ActiveAutoEnter.moc"
