@@ -10,8 +10,6 @@
 #include <QSignalSpy>
 #include "support/TestRunner.h"
 
-#include <QSignalSpy>
-
 using namespace apitest;
 
 namespace {

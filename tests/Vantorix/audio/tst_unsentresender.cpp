@@ -14,7 +14,6 @@
 #include <QJsonDocument>
 
 #include <QDir>
-#include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>

@@ -10,7 +10,7 @@
 
 #include "foundation/AppSettings.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -8,7 +8,7 @@
 
 #include "foundation/AppSettings.h"
 
-#include "UserDefaults.h"
+#include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
 #include <QLabel>

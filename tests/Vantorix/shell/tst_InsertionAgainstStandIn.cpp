@@ -12,8 +12,8 @@
 #include "shell/FloatingBarWiring.h"
 #include "support/TestRunner.h"
 
-#include "InputEventMonitor.h"
-#include "memory/MemoryInputEventMonitor.h"
+#include "platform/InputEventMonitor.h"
+#include "platform/memory/MemoryInputEventMonitor.h"
 
 #include <QSignalSpy>
 
