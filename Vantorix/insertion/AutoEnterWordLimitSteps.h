@@ -3,7 +3,7 @@
 // rules that turn a step, a mode switch, a drag or a scroll into the limit
 // stored for one Auto Enter destination.
 
-#include "insertion/core/AutoEnterWordLimit.h"
+#include "foundation/AutoEnterWordLimit.h"
 
 #include <QString>
 
