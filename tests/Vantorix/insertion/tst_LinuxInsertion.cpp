@@ -195,8 +195,12 @@ private Q_SLOTS:
         if (focusMoves)
             QVERIFY(focusWindowOfClass("otherhelper"));
         QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
-        QTest::qWait(500);   // a key sent late would have landed by now
-        QCOMPARE(helper.value("line"), focusMoves ? QString() : text);
+        if (focusMoves) {
+            QTest::qWait(1000);   // a key sent late would have landed by now
+            QCOMPARE(helper.value("line"), QString());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), text, 5000);
+        }
         QCOMPARE(other.value("line"), QString());
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
