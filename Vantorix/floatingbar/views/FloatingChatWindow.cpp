@@ -20,6 +20,9 @@ FloatingChatWindow::FloatingChatWindow(ScreenProvider &screens, WindowSurfaces &
     setAttribute(Qt::WA_TranslucentBackground);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The panel's size is the manager's (a 72-point bubble too), never the
+    // expanded content's minimum.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_animation = new QVariantAnimation(this);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_animation, &QVariantAnimation::valueChanged, this,

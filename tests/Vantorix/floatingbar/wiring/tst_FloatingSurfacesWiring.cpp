@@ -1,0 +1,100 @@
+// The program's surfaces wiring with widgets: "OpenFloatingChat" opens the
+// floating chat's panel docked at the right edge with the chat's widget in
+// it; the widget's collapse turns it into the edge bubble; its close button
+// takes it down; the Chat Hub opens once and its close hides it.
+
+#include "chatviews/FloatingChatWidget.h"
+#include "floatingbar/EmployeeChatSelection.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/FloatingChatWindow.h"
+#include "pipeline/ContentViewModel.h"
+#include "shell/FloatingBarWiring.h"
+#include "shell/ServiceWiring.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenProvider.h"
+
+#include "support/TestRunner.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+class tst_FloatingSurfacesWiring : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { wiring::installServices(true); }
+    void floatingChatThroughTheNotification();
+    void chatHubIsKept();
+};
+
+void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
+{
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    wiring::FloatingSurfaces surfaces(vm);
+    QVERIFY(surfaces.hasWindows());
+    WindowManager &wm = *surfaces.windowManager;
+
+    NotificationCenter::defaultCenter().post(QStringLiteral("OpenFloatingChat"),
+                                             {{QStringLiteral("employeeId"), QStringLiteral("emp-1")}});
+    QTRY_VERIFY(wm.floatingChatPanel());
+    auto *panel = dynamic_cast<FloatingChatWindow *>(wm.floatingChatPanel());
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(wm.employees().selectedEmployeeId(), std::optional<QString>(QStringLiteral("emp-1")));
+    const ScreenInfo screen = surfaces.screens->screens().first();
+    const QRectF v = screen.visibleFrame;
+    const double width = std::min(0.34 * v.width(), 420.0);
+    QCOMPARE(panel->frame(), QRectF(v.right() - width, v.y(), width, v.height()));
+    auto *widget = panel->findChild<FloatingChatWidget *>();
+    QVERIFY(widget);
+    QCOMPARE(widget->mode(), FloatingChatMode::Expanded);
+
+    // The widget's collapse: the bubble at an edge.
+    QPushButton *collapse = nullptr;
+    for (QPushButton *b : widget->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Collapse"))
+            collapse = b;
+    QVERIFY(collapse);
+    collapse->click();
+    QCOMPARE(widget->mode(), FloatingChatMode::Collapsed);
+    QVERIFY(!wm.desktopSidebar().isActive());
+    QTRY_COMPARE(panel->frame().size(), QSizeF(72, 72));
+
+    // Its expansion through the notification the manager posts on a show.
+    wm.showFloatingChat(std::nullopt);
+    QCOMPARE(widget->mode(), FloatingChatMode::Expanded);
+    QVERIFY(wm.desktopSidebar().isActive());
+
+    // The close button.
+    for (QPushButton *b : widget->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Close"))
+            b->click();
+    QVERIFY(!wm.floatingChatPanel());
+    QVERIFY(!wm.desktopSidebar().isActive());
+}
+
+void tst_FloatingSurfacesWiring::chatHubIsKept()
+{
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    wiring::FloatingSurfaces surfaces(vm);
+    WindowManager &wm = *surfaces.windowManager;
+    wm.showChatHub();
+    ManagedWindow *hub = wm.chatHubWindow();
+    QVERIFY(hub && hub->isVisible());
+    QVERIFY(!hub->requestClose());   // the close command hides it
+    QVERIFY(!hub->isVisible());
+    wm.showChatHub();
+    QCOMPARE(wm.chatHubWindow(), hub);
+    QVERIFY(hub->isVisible());
+    // Without the account's windows the desktop window is not available.
+    wm.showMainWindow();
+    QVERIFY(!wm.mainDesktopWindow());
+}
+
+VANTORIX_TEST(tst_FloatingSurfacesWiring)
+#include "tst_FloatingSurfacesWiring.moc"
