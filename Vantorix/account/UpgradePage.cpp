@@ -3,10 +3,10 @@
 #include "foundation/DetachedTask.h"
 
 #include "account/PlanStore.h"
+#include "api/APIService.h"
 
 #include "platform/UrlOpener.h"
 
-#include <QHostAddress>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -121,21 +121,7 @@ QString footerNote(bool hasPrice)
 QString checkoutBase(const QString &webSite) { return webSite + QStringLiteral("/vantorix/dashboard/upgrade"); }
 QString billingAddress(const QString &webSite) { return webSite + QStringLiteral("/vantorix/billing"); }
 
-bool isSafeWebAddress(const QUrl &url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
+bool isSafeWebAddress(const QUrl &url) { return APIService::isAllowedOrigin(url); }
 
 QUrl checkoutURL(const std::optional<VantorixSubscription> &subscription, const QString &webSite, Tier tier)
 {

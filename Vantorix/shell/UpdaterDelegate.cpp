@@ -1,8 +1,8 @@
 #include "shell/UpdaterDelegate.h"
 
+#include "api/APIService.h"
 #include "foundation/FileLog.h"
 
-#include <QHostAddress>
 
 UpdaterDelegate::UpdaterDelegate(Clock &clock, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_clock(clock), m_scheduler(scheduler)
@@ -23,18 +23,9 @@ UpdaterDelegate &UpdaterDelegate::shared()
 
 bool UpdaterDelegate::isAcceptableUpdateURL(const QUrl &url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty() || !url.userInfo().isEmpty())
+    if (url.isRelative() || !url.userInfo().isEmpty())
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    if (host == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return APIService::isAllowedOrigin(url);
 }
 
 QUrl UpdaterDelegate::productionFeedURL(const QVariant &infoValue, const QUrl &builtIn)

@@ -2,6 +2,7 @@
 
 #include "account/LoginEmailSteps.h"
 #include "account/views/GlassButton.h"
+#include "account/views/SignInChoices.h"
 #include "account/views/GlassStyle.h"
 #include "account/views/LoginBackdrop.h"
 #include "account/views/LoginEmailStepsView.h"
@@ -76,33 +77,14 @@ CompactSignInView::CompactSignInView(Deps deps, QWidget *parent) : QWidget(paren
     right->setSpacing(0);
     right->addStretch();
     m_stack = new QStackedLayout;
-    m_buttons = new QWidget(rightBox);
-    auto *buttons = new QVBoxLayout(m_buttons);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(8);
-    m_google = new GlassButton(QStringLiteral("Continue with Google"), GlassButton::Style::Primary, 40, m_buttons);
-    auto *apple = new GlassButton(QStringLiteral("Continue with Apple"), GlassButton::Style::Black, 40, m_buttons);
-    apple->setSymbol(QStringLiteral("apple.logo"));
-    auto *email = new GlassButton(QStringLiteral("Continue with email"), GlassButton::Style::Secondary, 40, m_buttons);
-    email->setSymbol(QStringLiteral("envelope"));
-    auto *note = new QLabel(QStringLiteral("Google and Apple open in your browser and come back here."), m_buttons);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); font-size: 11.5px;"));
-    buttons->addWidget(m_google);
-    buttons->addWidget(apple);
-    buttons->addWidget(email);
-    buttons->addSpacing(4);
-    buttons->addWidget(note);
-    connect(m_google, &GlassButton::clicked, this, [this] {
+    auto *choices = new SignInChoices({40, 8, 11.5}, rightBox);
+    m_buttons = choices;
+    m_google = choices->googleButton();
+    connect(choices, &SignInChoices::browserSignInChosen, this, [this](const QString &provider) {
         if (m_deps.onWebSignIn)
-            m_deps.onWebSignIn(QStringLiteral("google"));
+            m_deps.onWebSignIn(provider);
     });
-    connect(apple, &GlassButton::clicked, this, [this] {
-        if (m_deps.onWebSignIn)
-            m_deps.onWebSignIn(QStringLiteral("apple"));
-    });
-    connect(email, &GlassButton::clicked, this, &CompactSignInView::showEmailSteps);
+    connect(choices, &SignInChoices::emailChosen, this, &CompactSignInView::showEmailSteps);
     m_stack->addWidget(m_buttons);
     right->addLayout(m_stack);
     right->addStretch();

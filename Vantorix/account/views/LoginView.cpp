@@ -2,6 +2,7 @@
 
 #include "account/LoginEmailSteps.h"
 #include "account/views/GlassButton.h"
+#include "account/views/SignInChoices.h"
 #include "account/views/GlassStyle.h"
 #include "account/views/LoginBackdrop.h"
 #include "account/views/LoginEmailStepsView.h"
@@ -62,33 +63,14 @@ LoginView::LoginView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::
     v->addSpacing(28);
 
     m_stack = new QStackedLayout;
-    m_start = new QWidget(column);
-    auto *buttons = new QVBoxLayout(m_start);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(10);
-    m_google = new GlassButton(QStringLiteral("Continue with Google"), GlassButton::Style::Primary, 46, m_start);
-    auto *apple = new GlassButton(QStringLiteral("Continue with Apple"), GlassButton::Style::Black, 46, m_start);
-    apple->setSymbol(QStringLiteral("apple.logo"));
-    auto *email = new GlassButton(QStringLiteral("Continue with email"), GlassButton::Style::Secondary, 46, m_start);
-    email->setSymbol(QStringLiteral("envelope"));
-    auto *note = new QLabel(QStringLiteral("Google and Apple open in your browser and come back here."), m_start);
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); font-size: 12px;"));
-    buttons->addWidget(m_google);
-    buttons->addWidget(apple);
-    buttons->addWidget(email);
-    buttons->addSpacing(4);
-    buttons->addWidget(note);
-    connect(m_google, &GlassButton::clicked, this, [this] {
+    auto *choices = new SignInChoices({46, 10, 12}, column);
+    m_start = choices;
+    m_google = choices->googleButton();
+    connect(choices, &SignInChoices::browserSignInChosen, this, [this](const QString &provider) {
         if (m_deps.startBrowserSignIn)
-            m_deps.startBrowserSignIn(QStringLiteral("google"));
+            m_deps.startBrowserSignIn(provider);
     });
-    connect(apple, &GlassButton::clicked, this, [this] {
-        if (m_deps.startBrowserSignIn)
-            m_deps.startBrowserSignIn(QStringLiteral("apple"));
-    });
-    connect(email, &GlassButton::clicked, this, [this] { setStep(Step::Email); });
+    connect(choices, &SignInChoices::emailChosen, this, [this] { setStep(Step::Email); });
     m_stack->addWidget(m_start);
     v->addLayout(m_stack);
     v->addStretch();

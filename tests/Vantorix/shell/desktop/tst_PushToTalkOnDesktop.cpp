@@ -8,6 +8,7 @@
 
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
+#include "support/WordEdits.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,31 +17,8 @@
 
 namespace {
 
-QStringList wordsOf(const QString &text)
-{
-    QString cleaned;
-    for (const QChar c : text.toLower())
-        cleaned += c.isLetterOrNumber() || c == QLatin1Char('\'') ? c : QLatin1Char(' ');
-    return cleaned.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-// Words to change, add or drop to turn one list into the other.
-int wordEdits(const QStringList &a, const QStringList &b)
-{
-    std::vector<int> row(size_t(b.size()) + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        row[size_t(j)] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        int diagonal = row[0];
-        row[0] = i;
-        for (int j = 1; j <= b.size(); ++j) {
-            const int up = row[size_t(j)];
-            row[size_t(j)] = std::min({up + 1, row[size_t(j) - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = up;
-        }
-    }
-    return row[size_t(b.size())];
-}
+using testsupport::wordEdits;
+using testsupport::wordsOf;
 
 // Runs a program to its end while this process's event loop (the stand-in) keeps running.
 bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs = 15000)
