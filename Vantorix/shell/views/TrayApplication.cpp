@@ -7,7 +7,6 @@
 #include "shell/views/StatusMenu.h"
 #include "shell/views/TrayStatusItem.h"
 
-#include "shell/AccountWindowManager.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
 #include "shell/AppInfo.h"
@@ -15,6 +14,7 @@
 #include "shell/InstallLayout.h"
 #include "shell/PipelineCards.h"
 #include "shell/PipelineFloatingBar.h"
+#include "shell/PipelineWindowManager.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
 #include "shell/TrayWiring.h"
@@ -181,11 +181,11 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         wiring::DictationShell *d = m_delegate ? m_delegate->dictation() : nullptr;
         return d ? d->hotkeys.get() : nullptr;
     });
-    // The pipeline's own surfaces and the account's windows, once the launch has made them.
+    // The pipeline's own surfaces and window manager, once the launch has made them.
     auto pipeline = [this]() -> wiring::DictationShell * { return m_delegate ? m_delegate->dictation() : nullptr; };
     m_floatingBar = std::make_unique<PipelineFloatingBar>(pipeline);
     m_cards = std::make_unique<PipelineCards>(pipeline);
-    m_windows = std::make_unique<AccountWindowManager>(pipeline);
+    m_windows = std::make_unique<PipelineWindowManager>(pipeline);
     AppDelegate::Roles roles;
     roles.hotkeys = m_hotkeys.get();
     roles.floatingBar = m_floatingBar.get();

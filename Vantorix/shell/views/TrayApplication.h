@@ -10,12 +10,12 @@
 #include <QString>
 #include <memory>
 
-class AccountWindowManager;
 class AppDeactivationMonitor;
 class DictationHotkeys;
 class MenuBarView;
 class PipelineCards;
 class PipelineFloatingBar;
+class PipelineWindowManager;
 class PopoverWindow;
 class SingleInstance;
 class StatusMenu;
@@ -56,7 +56,7 @@ private:
     std::unique_ptr<DictationHotkeys> m_hotkeys;
     std::unique_ptr<PipelineFloatingBar> m_floatingBar;
     std::unique_ptr<PipelineCards> m_cards;
-    std::unique_ptr<AccountWindowManager> m_windows;
+    std::unique_ptr<PipelineWindowManager> m_windows;
     PopoverWindow *m_popover = nullptr;
     MenuBarView *m_menuBarView = nullptr;
     StatusMenu *m_statusMenu = nullptr;

@@ -167,6 +167,8 @@ private Q_SLOTS:
         // Tasks A, B (after the session check) and C have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
+        // The status menu's windows are the surfaces' window manager's.
+        app.tray->delegate().statusMenuActions().openChatHub();
         const QStringList missing{"active Auto Enter target", "notification service", "clipboard package",
                                   "recent media shelf", "agent and command mode", "screen reader", "time tracking",
                                   "screen context", "clipboard feature", "meetings"};

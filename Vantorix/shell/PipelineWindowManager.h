@@ -1,8 +1,9 @@
 #pragma once
-// The window-manager role of the application delegate over the account's
-// windows (shell/AccountWindows.h) of the running pipeline: the desktop
-// window, the compact sign-in panel and the microphone prompt. There is no
-// chat hub: it is reported as not available.
+// The window-manager role of the application delegate over the window manager
+// of the pipeline's surfaces (shell/FloatingBarWiring.h): the desktop window
+// (the account's), the Chat Hub, the compact sign-in panel and the microphone
+// prompt. The pipeline is looked up when asked, since the delegate makes it
+// during its launch.
 
 #include "shell/ShellRoles.h"
 
@@ -10,9 +11,9 @@
 
 namespace wiring { struct DictationShell; }
 
-class AccountWindowManager : public shellroles::WindowManager {
+class PipelineWindowManager : public shellroles::WindowManager {
 public:
-    explicit AccountWindowManager(std::function<wiring::DictationShell *()> pipeline);
+    explicit PipelineWindowManager(std::function<wiring::DictationShell *()> pipeline);
     void showMainWindow() override;
     bool isMainWindowVisible() const override;
     void showChatHub() override;
@@ -21,5 +22,7 @@ public:
     void showMicrophonePermissionPrompt() override;
 
 private:
+    shellroles::WindowManager *role() const;
+
     std::function<wiring::DictationShell *()> m_pipeline;
 };
