@@ -22,6 +22,7 @@
 #include "pipeline/InsertionTarget.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
+#include "shell/PipelineWiring.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -432,7 +433,7 @@ struct Pipeline {
     {
         ContentViewModel::Services services;
         services.capture = &capture;
-        vm = std::make_unique<ContentViewModel>(services);
+        vm = std::make_unique<ContentViewModel>(wiring::withApplicationServices(services));
         router = std::make_unique<TranscriptRouter>(*vm, insertion, TranscriptRouter::Hooks{});
         connectDictationShell(*vm, *router, NotificationCenter::defaultCenter(), [] {});
     }

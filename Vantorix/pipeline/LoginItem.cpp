@@ -7,23 +7,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace {
-LoginItemService *g_installed = nullptr;
-}
-
-LoginItemService &LoginItemService::shared()
-{
-    if (g_installed)
-        return *g_installed;
-    static XdgAutostartLoginItem fallback;
-    return fallback;
-}
-
-void LoginItemService::installShared(LoginItemService *service)
-{
-    g_installed = service;
-}
-
 XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable) : m_executable(std::move(executable)) {}
 
 QString XdgAutostartLoginItem::entryPath()

@@ -14,9 +14,6 @@ public:
     virtual bool unregisterItem() = 0;    // false on error
     // Where the user approves login items (none on Linux: nothing to do).
     virtual void openSystemSettingsLoginItems() = 0;
-
-    static LoginItemService &shared();
-    static void installShared(LoginItemService *service);   // not owned
 };
 
 class XdgAutostartLoginItem : public LoginItemService {

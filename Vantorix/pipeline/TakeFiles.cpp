@@ -91,7 +91,8 @@ void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &
     defaults.set(key, days);
 }
 
-void updateProductivityStats(const QString &transcript, UserDefaults &defaults, const QDateTime &now)
+void updateProductivityStats(const QString &transcript, UserDefaults &defaults, NotificationCenter &notifications,
+                             const QDateTime &now)
 {
     const int n = wordCount(transcript);
     const double saved = double(n) / 0.6666666666666666;
@@ -103,7 +104,7 @@ void updateProductivityStats(const QString &transcript, UserDefaults &defaults, 
         defaults.setDouble(QStringLiteral("total_time_saved"),
                            defaults.doubleValue(QStringLiteral("total_time_saved")) + saved);
     }
-    NotificationCenter::defaultCenter().post(QStringLiteral("ProductivityStatsChanged"));
+    notifications.post(QStringLiteral("ProductivityStatsChanged"));
     verboseLog(QStringLiteral("[ContentViewModel] Updated stats: +%1 words, +%2s saved")
                    .arg(n)
                    .arg(QString::number(saved, 'f', 1)));

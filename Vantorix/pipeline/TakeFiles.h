@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class NotificationCenter;
 class UserDefaults;
 
 namespace takes {
@@ -33,7 +34,8 @@ void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &
 
 // Adds the transcript's words and 1.5 s saved per word to the totals, and
 // posts "ProductivityStatsChanged".
-void updateProductivityStats(const QString &transcript, UserDefaults &defaults, const QDateTime &now);
+void updateProductivityStats(const QString &transcript, UserDefaults &defaults, NotificationCenter &notifications,
+                             const QDateTime &now);
 
 // The localized name of the frontmost application, or "Unknown".
 QString frontmostApplicationName();

@@ -40,7 +40,7 @@ QString flashColor(Target t)
 TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget &insertion, Hooks hooks,
                                    UserDefaults *defaults, QObject *parent)
     : QObject(parent), m_vm(viewModel), m_insertion(insertion), m_hooks(std::move(hooks)),
-      m_defaults(defaults ? defaults : &UserDefaults::standard())
+      m_defaults(defaults ? defaults : &viewModel.settings())
 {
 }
 

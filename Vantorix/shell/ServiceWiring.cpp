@@ -3,6 +3,7 @@
 
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
+#include "shell/PipelineWiring.h"
 
 #include "api/APIService.h"
 #include "audio/DictationSounds.h"
@@ -36,7 +37,7 @@ void installServices(bool headless)
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
         static MemoryLoginItemService loginItems;
-        LoginItemService::installShared(&loginItems);
+        installLoginItem(&loginItems);
     } else {
         platform::installLinuxServices();
     }
@@ -96,7 +97,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
                                FloatingSurfaceHooks surfaceHooks)
     : voiceShortcuts(std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
                                                          services.clock ? *services.clock : Clock::shared())),
-      viewModel(std::make_unique<ContentViewModel>(withVoiceShortcuts(services, voiceShortcuts.get()))),
+      viewModel(std::make_unique<ContentViewModel>(
+          withApplicationServices(withVoiceShortcuts(services, voiceShortcuts.get())))),
       insertion(std::make_unique<InsertionSide>(*viewModel)),
       router(std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks())),
       takeControl(std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks)))

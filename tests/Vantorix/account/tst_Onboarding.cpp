@@ -2,6 +2,7 @@
 // step's fallback, and the keycaps' motion.
 
 #include "ViewModelHarness.h"
+#include "support/TakeStateDriver.h"
 
 #include "account/KeyPromptMotion.h"
 #include "account/OnboardingFlow.h"
@@ -126,9 +127,9 @@ void OnboardingTest::tryStepFallback()
     TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"⌃", "⌥"}; }, nullptr, nullptr});
     QCOMPARE(step.detail(), QString("Hold ⌃ ⌥ and talk. Let go to finish."));
     step.setText("   ");   // blank text in the editor does not count
-    h.vm->setIsTranscribing(true);
-    h.vm->setTranscriptionText(transcript);
-    h.vm->setIsTranscribing(false);
+    TakeStateDriver(*h.vm).setIsTranscribing(true);
+    TakeStateDriver(*h.vm).setTranscriptionText(transcript);
+    TakeStateDriver(*h.vm).setIsTranscribing(false);
     h.clock.advance(799);
     QCOMPARE(step.text(), QString("   "));
     h.clock.advance(1);
@@ -143,11 +144,11 @@ void OnboardingTest::tryStepTextArrivedFirst()
 {
     harness::Harness h;
     TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"F5"}; }, nullptr, nullptr});
-    h.vm->setIsTranscribing(true);
+    TakeStateDriver(*h.vm).setIsTranscribing(true);
     step.setText("typed by the pipeline");
     QVERIFY(!step.isDone());
-    h.vm->setTranscriptionText("something else");
-    h.vm->setIsTranscribing(false);
+    TakeStateDriver(*h.vm).setTranscriptionText("something else");
+    TakeStateDriver(*h.vm).setIsTranscribing(false);
     QVERIFY(step.isDone());
     h.clock.advance(800);
     QCOMPARE(step.text(), QString("typed by the pipeline"));

@@ -2,6 +2,7 @@
 // clicks on prompts, dragging, placement on screens, focus for a web command.
 
 #include "floatingbar/FloatingBarController.h"
+#include "support/TakeStateDriver.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 
 #include "SurfaceRig.h"
@@ -94,7 +95,7 @@ void tst_FloatingBarController::pill()
     if (state == "signedOut")
         r.signOut();
     if (state == "recording")
-        r.vm->setIsRecording(true);
+        TakeStateDriver(*r.vm).setIsRecording(true);
     if (state == "limit")
         r.status->flash(TakeFlash::LimitReached);
     if (state == "web") {
@@ -103,7 +104,7 @@ void tst_FloatingBarController::pill()
         r.vm->presentPendingWebCommand(c);
     }
     if (state == "icon")
-        r.vm->setExecutedCommandIcon(QStringLiteral("globe"));
+        TakeStateDriver(*r.vm).setExecutedCommandIcon(QStringLiteral("globe"));
     QCOMPARE(r.bar->visiblePillRect(), pill);
     QCOMPARE(r.bar->inputRect(), pill);
 }
@@ -236,7 +237,7 @@ void tst_FloatingBarController::recordingClearsTheFlash()
     BarRig r;
     r.status->flash(TakeFlash::Typed);
     QCOMPARE(r.bar->displayMode(), BarDisplayMode::FlashTyped);
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     QVERIFY(!r.status->flash());
     QCOMPARE(r.bar->displayMode(), BarDisplayMode::Recording);
 }

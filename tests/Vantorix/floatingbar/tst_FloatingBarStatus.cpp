@@ -6,10 +6,12 @@
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeDisplayFeed.h"
 #include "pipeline/ContentViewModel.h"
+#include "support/TakeStateDriver.h"
 
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
@@ -210,12 +212,13 @@ void tst_FloatingBarStatus::displayFeedDeliversEachChange()
     vs.defaults = &r.defaults;
     vs.clock = &r.clock;
     vs.scheduler = &r.clock;
+    vs.notifications = &NotificationCenter::defaultCenter();
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
     TakeDisplayFeed feed(vm, *r.status);
     QList<TakeDisplayState> seen;
     connect(&feed, &TakeDisplayFeed::stateDelivered, this, [&](const TakeDisplayState &s) { seen << s; });
-    vm.setIsRecording(true);
+    TakeStateDriver(vm).setIsRecording(true);
     r.status->setKeyReleased(true);
     QVERIFY(seen.isEmpty());   // delivered asynchronously
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 // haptics, window replacement and screen changes.
 
 #include "floatingbar/FloatingBarHaptics.h"
+#include "support/TakeStateDriver.h"
 #include "floatingbar/MemoryFloatingPanel.h"
 #include "floatingbar/NotchIslandController.h"
 
@@ -93,7 +94,7 @@ void tst_NotchIslandController::takeOpensAndFolds()
 {
     IslandRig r;
     QVERIFY(!r.island->panel());
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     QVERIFY(r.panel() && r.panel()->isVisible());
     QCOMPARE(r.panel()->frame(), QRectF(1512 / 2.0 - (185 + 220) / 2.0, 982 - 32 - 16, 405, 48));
@@ -106,13 +107,13 @@ void tst_NotchIslandController::takeOpensAndFolds()
     QVERIFY(r.panel()->ignoresMouse);
 
     r.status->setKeyReleased(true);
-    r.vm->setIsRecording(false);
-    r.vm->setIsTranscribing(true);
+    TakeStateDriver(*r.vm).setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsTranscribing(true);
     r.deliver();
     QVERIFY(!r.status->isKeyReleased());   // reset when recording ends
     r.clock.advance(0);
     QCOMPARE(r.island->model().phase(), NotchIslandPhase::Writing);
-    r.vm->setIsTranscribing(false);
+    TakeStateDriver(*r.vm).setIsTranscribing(false);
     r.status->flash(TakeFlash::Typed);
     r.deliver();
     QCOMPARE(r.island->model().phase(), NotchIslandPhase::Typed);
@@ -136,10 +137,10 @@ void tst_NotchIslandController::takeOpensAndFolds()
 void tst_NotchIslandController::placementElsewhereStillPlaysTakeHaptics()
 {
     IslandRig r(QStringLiteral("bottom"));
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.status->setKeyReleased(true);
-    r.vm->setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsRecording(false);
     r.deliver();
     QVERIFY(!r.island->panel());
     QVERIFY(!r.status->isKeyReleased());
@@ -162,7 +163,7 @@ void tst_NotchIslandController::noNotchNeverShows()
 {
     IslandRig r(QStringLiteral("notch"), false);
     r.defaults.setBool(QStringLiteral("vantorix_verbose_logging"), true);
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);
     QVERIFY(!r.island->panel());
@@ -188,14 +189,14 @@ void tst_NotchIslandController::limitReachedTakesClicks()
 void tst_NotchIslandController::commandInTheBarClosesTheIsland()
 {
     IslandRig r;
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);
     QVERIFY(r.island->model().isOpen());
     VoiceCommand cmd;
     cmd.id = QStringLiteral("c1");
     r.vm->presentPendingWebCommand(cmd);
-    r.vm->setAudioLevel(0.5f);   // any later state change applies it
+    TakeStateDriver(*r.vm).setAudioLevel(0.5f);   // any later state change applies it
     r.status->setKeyReleased(true);
     r.deliver();
     r.clock.advance(0);
@@ -222,7 +223,7 @@ void tst_NotchIslandController::windowReplacedOncePerTake()
 {
     IslandRig r;
     r.nextNeverOnScreen = true;
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(50);
     QCOMPARE(r.panels.size(), 2);              // replaced once
@@ -230,10 +231,10 @@ void tst_NotchIslandController::windowReplacedOncePerTake()
     QCOMPARE(r.island->windowsReplacedThisTake(), 1);
     r.clock.advance(50);
     QCOMPARE(r.panels.size(), 2);              // the second failure is left
-    r.vm->setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsRecording(false);
     r.deliver();
     r.clock.advance(1000);
-    r.vm->setIsRecording(true);                // a new take may replace it again
+    TakeStateDriver(*r.vm).setIsRecording(true);                // a new take may replace it again
     r.deliver();
     QCOMPARE(r.island->windowsReplacedThisTake(), 0);
     r.clock.advance(50);
@@ -243,7 +244,7 @@ void tst_NotchIslandController::windowReplacedOncePerTake()
 void tst_NotchIslandController::screenChanges()
 {
     IslandRig r;
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);
     MemoryFloatingPanel *first = r.panel();

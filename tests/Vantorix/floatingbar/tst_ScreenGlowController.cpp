@@ -2,6 +2,7 @@
 // level sampler, and the toast cards.
 
 #include "floatingbar/CompactNotificationController.h"
+#include "support/TakeStateDriver.h"
 #include "floatingbar/MemoryCardSurfaces.h"
 #include "floatingbar/MemoryFloatingPanel.h"
 #include "floatingbar/ScreenGlowController.h"
@@ -68,7 +69,7 @@ void tst_ScreenGlowController::phases()
 void tst_ScreenGlowController::takeShowsAndFades()
 {
     GlowRig r;
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     QVERIFY(r.panel && r.panel->isVisible());
     QCOMPARE(r.panel->frame(), QRectF(0, 0, 1440, 900));   // the full frame, not the visible one
@@ -76,24 +77,24 @@ void tst_ScreenGlowController::takeShowsAndFades()
     r.clock.advance(0);
     QVERIFY(r.glow->model().isOn());
     QVERIFY(r.glow->levelTimerRunning());
-    r.vm->setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsRecording(false);
     r.deliver();
     r.clock.advance(0);
     QVERIFY(!r.glow->model().isOn());
     QVERIFY(!r.glow->levelTimerRunning());
     r.clock.advance(300);
     // A new take within the 0.45 s keeps the panel.
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(200);
     QVERIFY(r.panel->isVisible());
     QVERIFY(r.glow->model().isOn());
-    r.vm->setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsRecording(false);
     r.deliver();
     r.clock.advance(450);
     QVERIFY(!r.panel->isVisible());
     // Screen changes hide at once.
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);
     r.glow->screensChanged();
@@ -103,17 +104,17 @@ void tst_ScreenGlowController::takeShowsAndFades()
 void tst_ScreenGlowController::otherPlacementsAndCommandsHide()
 {
     GlowRig b(QStringLiteral("bottom"));
-    b.vm->setIsRecording(true);
+    TakeStateDriver(*b.vm).setIsRecording(true);
     b.deliver();
     QVERIFY(!b.panel);
 
     GlowRig r;
     r.vm->currentRecordingMode = RecordingMode::ChatCompletion;
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);
     QVERIFY(r.glow->model().isChat());
-    r.vm->setIsActiveRecordingMode(true);
+    TakeStateDriver(*r.vm).setIsActiveRecordingMode(true);
     r.deliver();
     r.clock.advance(0);
     QVERIFY(!r.glow->model().isOn());
@@ -122,14 +123,14 @@ void tst_ScreenGlowController::otherPlacementsAndCommandsHide()
 void tst_ScreenGlowController::levelFollowsTheMicrophone()
 {
     GlowRig r;
-    r.vm->setIsRecording(true);
-    r.vm->setAudioLevel(1.5f);   // clamped to 1
+    TakeStateDriver(*r.vm).setIsRecording(true);
+    TakeStateDriver(*r.vm).setAudioLevel(1.5f);   // clamped to 1
     r.deliver();
     r.clock.advance(33);
     QCOMPARE(r.glow->model().level(), 0.3);
     r.clock.advance(33);
     QCOMPARE(r.glow->model().level(), 0.3 + 0.7 * 0.3);
-    r.vm->setAudioLevel(0);
+    TakeStateDriver(*r.vm).setAudioLevel(0);
     r.clock.advance(33 * 60);
     QVERIFY(r.glow->model().level() < 0.01);
     const double settled = r.glow->model().level();

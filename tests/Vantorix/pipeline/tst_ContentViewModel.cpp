@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "support/TakeStateDriver.h"
 
 #include "ViewModelHarness.h"
 
@@ -347,7 +348,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, shownMs);
         Harness h;
-        h.vm->setIsRecording(true);
+        TakeStateDriver(*h.vm).setIsRecording(true);
         h.socket.handlers.onError(message, std::nullopt);
         QVERIFY(!h.vm->isRecording());
         QCOMPARE(h.completions, QStringList{QString()});

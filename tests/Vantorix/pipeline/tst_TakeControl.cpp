@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "support/TakeStateDriver.h"
 
 #include "ViewModelHarness.h"
 #include "pipeline/TakeControl.h"
@@ -70,7 +71,7 @@ private Q_SLOTS:
         control.cancelRecording();
         h.settle();
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Ready to record"));
-        h.vm->setIsTranscribing(true);
+        TakeStateDriver(*h.vm).setIsTranscribing(true);
         control.cancelRecording();
         h.settle();
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording canceled"));

@@ -21,19 +21,20 @@ private Q_SLOTS:
     void statisticsCountWords()
     {
         UserDefaults defaults;
+        NotificationCenter center;
         int posted = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe("ProductivityStatsChanged", &context,
+        center.observe("ProductivityStatsChanged", &context,
                                                     [&](const Notification &) { ++posted; });
         const QDateTime now = QDateTime::currentDateTime();
-        takes::updateProductivityStats("one  two\nthree", defaults, now);
+        takes::updateProductivityStats("one  two\nthree", defaults, center, now);
         QCOMPARE(posted, 1);
         QCOMPARE(defaults.integer("total_words_transcribed"), qint64(3));
         QCOMPARE(defaults.doubleValue("total_time_saved"), 4.5);
         const QString day = now.date().toString("yyyy-MM-dd");
         QCOMPARE(defaults.dictionary("dailyProductivityWords")->value(day).toLongLong(), 3);
 
-        takes::updateProductivityStats("", defaults, now);
+        takes::updateProductivityStats("", defaults, center, now);
         QCOMPARE(posted, 2);
         QCOMPARE(defaults.integer("total_words_transcribed"), qint64(3));
         QCOMPARE(defaults.doubleValue("total_time_saved"), 4.5);

@@ -3,6 +3,7 @@
 // notch, a compact and an island card, and the glow.
 
 #include "floatingbar/CompactNotificationController.h"
+#include "support/TakeStateDriver.h"
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/IslandNotificationModel.h"
@@ -82,7 +83,7 @@ void tst_SurfaceViews::bar()
 {
     QFETCH(QString, state);
     BarViewRig r(state == "standAside" ? QStringLiteral("glow") : QStringLiteral("bottom"));
-    r.vm->setAudioLevel(0.6f);
+    TakeStateDriver(*r.vm).setAudioLevel(0.6f);
     if (state == "hover")
         r.status->setHovered(true);
     if (state == "signIn") {
@@ -94,7 +95,7 @@ void tst_SurfaceViews::bar()
         r.status->refresh();
     }
     if (state == "recording" || state == "recordingChat" || state == "recordingTranslated" || state == "standAside")
-        r.vm->setIsRecording(true);
+        TakeStateDriver(*r.vm).setIsRecording(true);
     if (state == "recordingChat")
         r.vm->currentRecordingMode = RecordingMode::ChatCompletion;
     if (state == "recordingTranslated") {
@@ -102,7 +103,7 @@ void tst_SurfaceViews::bar()
         r.vm->setSelectedTranslationLanguage(QStringLiteral("es"));
     }
     if (state == "working")
-        r.vm->setIsTranscribing(true);
+        TakeStateDriver(*r.vm).setIsTranscribing(true);
     if (state == "flashTyped")
         r.status->flash(TakeFlash::Typed);
     if (state == "flashLimitReached")
@@ -111,7 +112,7 @@ void tst_SurfaceViews::bar()
         r.status->showDemo(10);
     if (state == "activeRecordingMode") {
         r.vm->activeRecordingTitle = QStringLiteral("Weekly planning with the design team");
-        r.vm->setIsActiveRecordingMode(true);
+        TakeStateDriver(*r.vm).setIsActiveRecordingMode(true);
     }
     if (state == "commandExecuted")
         r.vm->flashExecutedCommand(QStringLiteral("globe"), QColor(QStringLiteral("#22aa66")), std::nullopt, 30);
@@ -148,7 +149,7 @@ void tst_SurfaceViews::island()
     NotchIslandModel model(r.clock.now());
     model.setNotch(NotchGeometry{QRectF(0, 0, 1512, 982), 185, 32});
     model.setPhase(NotchIslandPhase(phase));
-    r.vm->setAudioLevel(0.5f);
+    TakeStateDriver(*r.vm).setAudioLevel(0.5f);
     IslandWindow::Services s;
     s.model = &model;
     s.viewModel = r.vm.get();

@@ -14,9 +14,12 @@
 #include "shell/views/StatusMenu.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "support/TakeStateDriver.h"
 
 #include "support/TestRunner.h"
 
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
@@ -36,6 +39,10 @@ namespace {
 std::unique_ptr<ContentViewModel> makeViewModel()
 {
     ContentViewModel::Services s;
+    s.defaults = &UserDefaults::standard();
+    s.clock = &Clock::shared();
+    s.scheduler = &Scheduler::shared();
+    s.notifications = &NotificationCenter::defaultCenter();
     s.fetchModelCatalog = false;
     return std::make_unique<ContentViewModel>(std::move(s));
 }
@@ -61,9 +68,9 @@ private Q_SLOTS:
         QFETCH(QString, text);
         platform::MemoryServices services;
         auto vm = makeViewModel();
-        vm->setAccessibilityGranted(accessibility);
+        TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
         vm->accessibilityTrusted = [accessibility] { return accessibility; };
-        vm->setTranscriptionText(text);
+        TakeStateDriver(*vm).setTranscriptionText(text);
         int opened = 0;
         MenuBarView view(vm.get(), [&] { ++opened; });
         view.isSignedIn = [signedIn] { return signedIn; };
@@ -88,9 +95,9 @@ private Q_SLOTS:
         QTest::keyClick(&view, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(opened, 1);
         // A take switches the header to "Listening"; its end brings the key back.
-        vm->setIsRecording(true);
+        TakeStateDriver(*vm).setIsRecording(true);
         QVERIFY(view.showsListening());
-        vm->setIsRecording(false);
+        TakeStateDriver(*vm).setIsRecording(false);
         QVERIFY(!view.showsListening());
         view.grab().save(QStringLiteral("%1/popover-%2.png").arg(testsupport::sandboxRoot(), QTest::currentDataTag()).replace(' ', '_'));
     }

@@ -1,0 +1,627 @@
+#include "pipeline/TakeLifecycle.h"
+
+#include "pipeline/HTTPTranscriptionAnswer.h"
+#include "pipeline/TakeFiles.h"
+
+#include "foundation/FileLog.h"
+#include "transcription/OpenRouterCustomModels.h"
+#include "transcription/OpenRouterTranscription.h"
+
+#include "platform/AudioInput.h"
+#include "platform/UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+const QString kChatStatusWaiting = QStringLiteral("Waiting for AI response...");
+}
+
+namespace {
+QMutex &consultableLock()
+{
+    static QMutex m;
+    return m;
+}
+bool g_consultable = false;
+}
+
+bool orvelConsultableForTake()
+{
+    QMutexLocker lock(&consultableLock());
+    return g_consultable;
+}
+
+void setOrvelConsultableForTake(bool value)
+{
+    QMutexLocker lock(&consultableLock());
+    g_consultable = value;
+}
+
+TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
+                             const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_defaults(defaults), m_socket(socket), m_hooks(hooks),
+      m_sources(std::move(sources)), m_p(parts)
+{
+}
+
+void TakeLifecycle::queueOnMain(std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+// take start
+
+TakeCapture *TakeLifecycle::capture()
+{
+    if (m_sources.capture)
+        return m_sources.capture;
+    if (!m_ownedCapture) {
+        AudioInput *input = m_sources.audioInput ? m_sources.audioInput() : nullptr;
+        if (!input)
+            return nullptr;
+        m_ownedCapture = std::make_unique<AudioTakeCapture>(*input);
+        QPointer<TakeLifecycle> self(this);
+        m_ownedCapture->onTailFinished = [self](const QString &reason) {
+            if (self)
+                self->recordingTailFinished(reason);
+        };
+        m_ownedCapture->onLevel = [self](float level) {
+            if (self && self->m_p.status.isRecording())
+                self->m_p.status.setAudioLevel(level);
+        };
+    }
+    return m_ownedCapture.get();
+}
+
+void TakeLifecycle::restoreOriginalInputDevice()
+{
+    if (!m_p.take.originalInputDeviceId)
+        return;
+    const QString id = *m_p.take.originalInputDeviceId;
+    m_p.take.originalInputDeviceId.reset();
+    verboseLog(QStringLiteral("[ContentViewModel] Restoring original input device %1").arg(id));
+    if (TakeCapture *c = capture())
+        c->restoreInputDevice(id);
+}
+
+void TakeLifecycle::startRecording()
+{
+    const FocusSnapshot focus = m_hooks.focusSnapshot ? m_hooks.focusSnapshot() : FocusSnapshot{};
+    m_p.take.takeField = focus.fieldInfo;
+    const bool transcription = m_p.take.currentRecordingMode == RecordingMode::Transcription;
+    setOrvelConsultableForTake(transcription && !focus.textInputFocused && m_hooks.intentRoutingAvailable
+                               && m_hooks.intentRoutingAvailable());
+    const bool consultable = orvelConsultableForTake();
+    QStringList fieldParts;
+    if (m_p.take.takeField)
+        for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
+            const QVariant v = m_p.take.takeField->value(QString::fromLatin1(key));
+            if (v.typeId() == QMetaType::QString)
+                fieldParts << v.toString();
+        }
+    verboseLog(QStringLiteral("[Recording] start app=%1 text_input_focused=%2 orvel_consultable=%3 field=%4")
+                   .arg(m_sources.frontmostApplicationName())
+                   .arg(focus.textInputFocused ? 1 : 0)
+                   .arg(consultable ? 1 : 0)
+                   .arg(m_p.take.takeField ? fieldParts.join(QStringLiteral(" | ")) : QStringLiteral("-")));
+    if (consultable) {
+        if (m_hooks.warmUpIntentRouter)
+            m_hooks.warmUpIntentRouter();
+        if (m_hooks.prewarmMenuActions)
+            m_hooks.prewarmMenuActions();
+    }
+
+    const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
+                               && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
+                               && m_sources.agentASREngine() == QLatin1String("server");
+    if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel()) && !directAllowed) {
+        m_p.feedback.showToastMessage(QStringLiteral("Custom OpenRouter models need your key enabled and Server (cloud) dictation "
+                                        "selected. Choose a built-in model for voice chat."),
+                         ToastType::Error, 6);
+        return;
+    }
+
+    const bool anon = m_defaults.boolValue(QStringLiteral("useAnonMode"));
+    if (!m_p.session.isSignedIn()) {
+        m_p.feedback.setStatusLine(QStringLiteral("Please sign in to use transcription"));
+        QPointer<TakeLifecycle> self(this);
+        queueOnMain([self] {
+            if (self)
+                self->m_p.feedback.requestUpgradeWindow(
+                    QStringLiteral("Please connect your Mac app to your web account to use transcription features."),
+                    httpanswer::connectPageURL());
+        });
+        return;
+    }
+    const bool lite = anon && m_p.session.isSignedIn();
+    if (lite != m_socket.isLiteMode())
+        m_socket.setLiteMode(lite);
+    if (m_hooks.loadVoiceCommandsIfNeeded)
+        m_hooks.loadVoiceCommandsIfNeeded();
+
+    if (m_p.take.isStartingRecording) {
+        verboseLog(QStringLiteral("[ContentViewModel] Already starting a recording, skipping"));
+        return;
+    }
+    m_p.take.isStartingRecording = true;
+
+    if (m_p.preferences.stackOverlappingRecordings() && m_p.take.pendingNetworkRequest && m_p.take.pendingNetworkRequest->transport == responder::WebSocket
+        && m_p.take.pendingNetworkRequest->retryCount == 0) {
+        verboseLog(QStringLiteral("[ContentViewModel] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
+                       .arg(m_p.take.pendingNetworkRequest->idText()));
+        m_p.pending.retryViaHTTP(QStringLiteral("stacked_new_recording"));
+    }
+
+    const bool authorized = !m_hooks.microphoneAuthorized || m_hooks.microphoneAuthorized();
+    if (!authorized) {
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Audio not authorized, calling checkPermissionAndSetup"));
+        m_p.take.isStartingRecording = false;
+        if (m_hooks.checkPermissionAndSetup)
+            m_hooks.checkPermissionAndSetup();
+        return;
+    }
+
+    m_p.take.directRecordingModel.reset();
+    if (directAllowed && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
+        m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel());
+
+    m_p.status.setIsRecording(true);
+    if (m_hooks.playStartCue)
+        m_hooks.playStartCue();
+    m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
+    m_p.status.setTranscriptionText(QString());
+
+    TakeCapture *c = capture();
+    if (c && c->isRunning())
+        c->release();
+    if (c) {
+        if (const auto original = c->moveOffBluetooth()) {
+            verboseLog(QStringLiteral("[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
+            m_p.take.originalInputDeviceId = *original;
+            // The microphone opens once the device has settled, unless the
+            // take ends first (a cancel, a stop or another take).
+            m_captureStartTimer.start(400, this, [this] { prepareEngineAndTakeFile(); });
+            return;
+        }
+    }
+    prepareEngineAndTakeFile();
+}
+
+void TakeLifecycle::prepareEngineAndTakeFile()
+{
+    TakeCapture *c = capture();
+    const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(m_clock.now()));
+    m_p.take.recordingURL = path;
+    verboseLog(QStringLiteral("[ContentViewModel] Recording file: %1").arg(path));
+    const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
+    DictationSocket *socket = &m_socket;
+    std::function<void(const AudioBuffer &)> socketAudio;
+    if (streams)
+        socketAudio = [socket](const AudioBuffer &buffer) {
+            const std::vector<float> first = buffer.firstChannel();
+            socket->sendAudio(first.data(), int(first.size()), buffer.format.sampleRate);
+        };
+    const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
+    m_p.take.isStartingRecording = false;
+    if (!error.isEmpty()) {
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Error starting recording: %1").arg(error));
+        const TakeCapture::MicFailure micFailure = c ? c->lastMicFailure() : TakeCapture::MicFailure::unavailable;
+        if (c)
+            c->release();
+        verboseLog(QStringLiteral("[ContentViewModel] Released AVAudioEngine due to error"));
+        QPointer<TakeLifecycle> self(this);
+        if (micFailure != TakeCapture::MicFailure::none) {
+            m_socket.stopTakeOfFailedCapture();
+            const QString message = micFailure == TakeCapture::MicFailure::unavailable
+                                        ? QStringLiteral("Mic unavailable. Try again.")
+                                        : QStringLiteral("Could not access mic. Try again.");
+            queueOnMain([self, message] {
+                if (self)
+                    self->failRecordingMic(message);
+            });
+            return;
+        }
+        queueOnMain([self, error] {
+            if (!self)
+                return;
+            self->m_p.feedback.setStatusLine(QStringLiteral("Error: ") + error);
+            self->m_p.status.setIsRecording(false);
+        });
+        return;
+    }
+    if (!streams)
+        return;
+    if (!m_socket.isConnected())
+        m_p.session.updateWebSocketConnection();
+    QString deviceId = m_defaults.string(QStringLiteral("vantorix_device_id")).value_or(QString());
+    if (deviceId.isEmpty())
+        deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QList<DictionaryEntry> dictionary = m_p.preferences.dictionaryPayload();
+    if (m_socket.isServerReady()) {
+        sendWebSocketStart(deviceId, dictionary);
+        return;
+    }
+    verboseLog(QStringLiteral("[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
+    auto done = std::make_shared<bool>(false);
+    // Cleared when the capture ends: a take that is over never opens on the socket.
+    auto wanted = std::make_shared<bool>(true);
+    m_socketStartWanted = wanted;
+    QPointer<TakeLifecycle> self(this);
+    m_socket.setOnServerConnected([self, done, wanted, deviceId, dictionary] {
+        if (!self || *done)
+            return;
+        *done = true;
+        // Clearing the callback destroys this closure: keep what is needed first.
+        const QPointer<TakeLifecycle> vm = self;
+        const QString id = deviceId;
+        const QList<DictionaryEntry> entries = dictionary;
+        const std::shared_ptr<bool> stillWanted = wanted;
+        vm->queueOnMain([vm, id, entries, stillWanted] {
+            if (vm && *stillWanted)
+                vm->sendWebSocketStart(id, entries);
+        });
+        vm->m_socket.setOnServerConnected({});
+    });
+    m_scheduler.schedule(3000, this, [self, done] {
+        if (!self || *done)
+            return;
+        *done = true;
+        self->m_socket.setOnServerConnected({});
+        verboseLog(QStringLiteral("[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
+    });
+}
+
+void TakeLifecycle::failRecordingMic(const QString &message)
+{
+    m_p.status.setIsRecording(false);
+    m_p.status.setIsTranscribing(false);
+    m_p.pending.syncTranscribingWatchdog();
+    m_p.feedback.showToastMessage(message, ToastType::Error, 4);
+}
+
+void TakeLifecycle::cancelDelayedCaptureStart()
+{
+    if (!m_captureStartTimer.isActive())
+        return;
+    verboseLog(QStringLiteral("[ContentViewModel] Take ended before its microphone opened"));
+    m_captureStartTimer.cancel();
+    m_p.take.isStartingRecording = false;
+}
+
+void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary)
+{
+    const bool chatMode = m_p.take.isVoiceToChat || m_p.take.currentRecordingMode == RecordingMode::ChatCompletion;
+    QJsonObject message{{QStringLiteral("type"), QStringLiteral("start")},
+                        {QStringLiteral("device_id"), deviceId},
+                        {QStringLiteral("model"), m_p.preferences.selectedModel()},
+                        {QStringLiteral("language"), m_p.preferences.selectedLanguage()},
+                        {QStringLiteral("keep_filler_words"), m_p.preferences.keepFillerWords()},
+                        {QStringLiteral("prompt"), m_p.preferences.transcriptionPrompt()},
+                        {QStringLiteral("chat_mode"), chatMode},
+                        {QStringLiteral("chat_model"), m_sources.defaultChatModel()},
+                        {QStringLiteral("sample_rate"), 16000},
+                        {QStringLiteral("audio_format"), QStringLiteral("int16")}};
+    if (!m_socket.isLiteMode()) {
+        const QString app = m_sources.frontmostApplicationName();
+        message.insert(QStringLiteral("active_app"), app == QLatin1String("Unknown") ? QString() : app);
+        message.insert(QStringLiteral("enable_functions"), m_p.preferences.enableFunctions());
+    }
+    if (!m_p.preferences.dictationLanguages().isEmpty())
+        message.insert(QStringLiteral("languages"), QJsonArray::fromStringList(m_p.preferences.dictationLanguages()));
+    if (!dictionary.isEmpty()) {
+        QJsonArray entries;
+        for (const auto &entry : dictionary) {
+            QJsonObject object;
+            for (auto it = entry.constBegin(); it != entry.constEnd(); ++it)
+                object.insert(it.key(), it.value());
+            entries.append(object);
+        }
+        message.insert(QStringLiteral("dictionary"), entries);
+    }
+    if (const auto translation = m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
+        message.insert(QStringLiteral("translate"), translation->toJson());
+    if (m_p.take.takeField)
+        message.insert(QStringLiteral("field"), QJsonObject::fromVariantMap(*m_p.take.takeField));
+    m_socket.startRecording(message);
+
+    m_startTimeoutTimer.start(5000, this, [this] {
+        m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.start_timeout"),
+                                      QStringLiteral("websocket"), QStringLiteral("error"), std::nullopt,
+                                      responder::WebSocket, 5000.0, QStringLiteral("recording_start_timeout"));
+        verboseLog(QStringLiteral("[ContentViewModel] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
+    });
+    QPointer<TakeLifecycle> self(this);
+    m_socket.setOnRecordingStarted([self] {
+        if (self)
+            self->m_startTimeoutTimer.cancel();
+    });
+}
+
+void TakeLifecycle::stopRecording(std::optional<double> keyReleasedAt)
+{
+    if (m_tailFallbackTimer.isActive())
+        return;
+    TakeCapture *c = capture();
+    if (c && c->isRunning() && c->secondsBeforeRelease() >= 0.6) {
+        c->beginTail(keyReleasedAt, m_sources.uptime());
+        m_tailFallbackTimer.start(1400, this, [this] { finishTail(QStringLiteral("fallback")); });
+        return;
+    }
+    stopRecordingAndTranscribe();
+}
+
+void TakeLifecycle::recordingTailFinished(const QString &reason)
+{
+    if (m_tailFallbackTimer.isActive())
+        finishTail(reason);
+}
+
+void TakeLifecycle::finishTail(const QString &reason)
+{
+    TakeCapture *c = capture();
+    qint64 delayMs = 0;
+    if (c)
+        if (const auto started = c->tailStartedAt())
+            delayMs = qint64((m_sources.uptime() - *started) * 1000.0);
+    verboseLog(QStringLiteral("[RecordingTail] mic closed %1 ms after release (%2)").arg(delayMs).arg(reason));
+    stopRecordingAndTranscribe();
+}
+
+// ---------------------------------------------------------------------------
+// take stop and transport choice
+
+void TakeLifecycle::endTakeWithoutText(const QString &status)
+{
+    QPointer<TakeLifecycle> self(this);
+    queueOnMain([self, status] {
+        if (!self)
+            return;
+        self->m_p.status.setIsRecording(false);
+        self->m_p.status.setAudioLevel(0);
+        self->m_p.feedback.setStatusLine(status);
+        self->m_p.status.setIsTranscribing(false);
+        self->m_p.pending.syncTranscribingWatchdog();
+        self->m_hooks.complete(QString());
+    });
+}
+
+void TakeLifecycle::endTakeNotAvailable(const QString &message,
+                                           const std::optional<PendingNetworkRequest> &request)
+{
+    verboseLog(QStringLiteral("[ContentViewModel] %1").arg(message));
+    if (request)
+        m_p.pending.finishPendingRequest(false, request);
+    m_p.status.setIsTranscribing(m_p.take.pendingNetworkRequest.has_value());
+    m_p.pending.syncTranscribingWatchdog();
+    m_p.feedback.setStatusLine(message);
+    m_p.feedback.showToastMessage(message, ToastType::Warning, 5);
+    m_hooks.complete(QString());
+}
+
+void TakeLifecycle::stopRecordingAndTranscribe()
+{
+    m_tailFallbackTimer.cancel();
+    const std::optional<QString> file = m_p.take.recordingURL;
+    const bool transcriptionTake = m_p.take.currentRecordingMode == RecordingMode::Transcription && !m_p.take.isVoiceToChat;
+    const std::optional<TakeTranslation> translation = transcriptionTake ? m_p.preferences.effectiveTranslation(m_p.take.activeTranslation) : std::nullopt;
+    m_p.take.activeTranslation.reset();
+    const std::optional<QString> directModel = translation ? std::nullopt : m_p.take.directRecordingModel;
+    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake() && m_hooks.warmUpIntentRouter)
+        m_hooks.warmUpIntentRouter();
+
+    bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
+    if (socketTake && (m_socket.hadDisconnectDuringRecording() || m_socket.droppedAudioDuringRecording())) {
+        verboseLog(QStringLiteral("[ContentViewModel] WS dropped or lost frames during recording — falling back to HTTP upload of local file"));
+        m_socket.cancelRecording(QStringLiteral("disconnect_http_fallback"), true);
+        socketTake = false;
+    }
+    const bool upload = m_p.take.shouldUploadRecording;
+
+    releaseCapture();
+    m_p.take.recordingURL.reset();
+
+    if (!file || !QFileInfo::exists(*file)) {
+        endTakeWithoutText(QStringLiteral("No audio recorded"));
+        return;
+    }
+    const QFileInfo info(*file);
+    const qint64 size = info.size();
+    if (!info.isFile()) {
+        endTakeWithoutText(QStringLiteral("Recording unavailable"));
+        return;
+    }
+    if (size < 1001) {
+        endTakeWithoutText(QStringLiteral("No audio recorded"));
+        return;
+    }
+    const double duration = takes::audioFileDuration(*file);
+    verboseLog(QStringLiteral("[ContentViewModel] Recording stopped, file size: %1 bytes").arg(size));
+    if (duration > 0 && duration < 0.6) {
+        verboseLog(QStringLiteral("[ContentViewModel] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
+                       .arg(duration, 0, 'f', 2)
+                       .arg(0.6, 0, 'f', 2));
+        QFile::remove(*file);
+        if (socketTake)
+            m_socket.cancelRecording(QStringLiteral("too_short"), true);
+        endTakeWithoutText(QStringLiteral("Recording too short"));
+        return;
+    }
+    const bool chatMode = m_p.take.isVoiceToChat || m_p.take.currentRecordingMode == RecordingMode::ChatCompletion;
+    const PendingRequestMode mode = chatMode ? PendingRequestMode::Chat : PendingRequestMode::Transcription;
+    const qint64 timeoutMs = qint64(m_p.pending.responseTimeout(duration));
+    QPointer<TakeLifecycle> self(this);
+
+    if (socketTake && !upload) {
+        m_p.pending.startPendingRequest(*file, mode, responder::WebSocket, double(timeoutMs), duration, translation);
+        verboseLog(QStringLiteral("[ContentViewModel] Sending WebSocket stop — server will transcribe (chatMode: %1, duration: %2s, timeout: %3ms)")
+                       .arg(chatMode ? "true" : "false")
+                       .arg(duration, 0, 'f', 2)
+                       .arg(timeoutMs));
+        const std::optional<QString> requestID =
+            m_p.take.pendingNetworkRequest ? std::optional<QString>(m_p.take.pendingNetworkRequest->idText()) : std::nullopt;
+        const bool accepted = m_socket.stopRecording(chatMode, requestID, m_clock.now().toMSecsSinceEpoch(),
+                                                        qint64(duration * 1000.0), timeoutMs, translation);
+        queueOnMain([self, chatMode] {
+            if (!self)
+                return;
+            self->m_p.status.setIsRecording(false);
+            self->m_p.status.setAudioLevel(0);
+            self->m_p.status.setIsTranscribing(true);
+            self->m_p.pending.syncTranscribingWatchdog();
+            self->m_p.feedback.setStatusLine(chatMode ? kChatStatusWaiting : QStringLiteral("Transcribing..."));
+        });
+        // The socket's copy of the take was incomplete: send the file instead.
+        if (!accepted)
+            m_p.pending.retryViaHTTP(QStringLiteral("disconnect_during_recording"));
+        return;
+    }
+
+    if (!upload) {
+        if (directModel)
+            m_p.pending.startPendingRequest(*file, mode, responder::OpenRouterDirect, 70000.0, duration, translation);
+        else
+            m_p.pending.startPendingRequest(*file, mode, responder::Http, double(timeoutMs), duration, translation);
+    }
+    const std::optional<PendingNetworkRequest> request = upload ? std::nullopt : m_p.take.pendingNetworkRequest;
+    queueOnMain([self, upload] {
+        if (!self)
+            return;
+        self->m_p.status.setIsRecording(false);
+        self->m_p.status.setAudioLevel(0);
+        self->m_p.feedback.setStatusLine(upload ? QStringLiteral("Recording stopped. Uploading...")
+                                                : QStringLiteral("Recording stopped. Transcribing..."));
+        self->m_p.status.setIsTranscribing(true);
+        self->m_p.pending.syncTranscribingWatchdog();
+    });
+    const QString path = *file;
+    queueOnMain([self, upload, path, size, request, directModel] {
+        if (!self)
+            return;
+        if (upload) {
+            if (self->m_hooks.uploadActiveRecording)
+                self->m_hooks.uploadActiveRecording(path, size);
+            else
+                self->endTakeNotAvailable(QStringLiteral("Recording upload is not available. The recording is kept."),
+                                          request);
+        } else if (directModel) {
+            self->m_p.uploads.transcribeWithOpenRouter(path, *directModel);
+        } else if (self->m_p.take.currentRecordingMode == RecordingMode::ChatCompletion) {
+            if (self->m_hooks.sendVoiceChatOverHTTP && request)
+                self->m_hooks.sendVoiceChatOverHTTP(path, *request);
+            else
+                self->endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."),
+                                          request);
+        } else if (!(request && request->translation) && self->m_hooks.localASRReady && self->m_hooks.localASRReady()
+                   && self->m_hooks.localASRTranscribe) {
+            self->m_p.uploads.runLocalTranscription(path, request);
+        } else {
+            self->m_p.uploads.transcribeOverHTTP(path, request, responder::Http);
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------
+// cancel and capture release
+
+void TakeLifecycle::cancelRecording()
+{
+    verboseLog(QStringLiteral("[ContentViewModel] Canceling active recording flow"));
+    m_p.take.activeTranslation.reset();
+    m_p.take.responseGate.clear();
+    m_p.take.queuedPasteResults.clear();
+    const std::optional<QString> file = m_p.take.pendingNetworkRequest ? std::optional<QString>(m_p.take.pendingNetworkRequest->fileURL)
+                                                              : m_p.take.recordingURL;
+    if (m_p.take.pendingNetworkRequest) {
+        const PendingNetworkRequest request = *m_p.take.pendingNetworkRequest;
+        m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.request.canceled"), QStringLiteral("response"),
+                        QStringLiteral("canceled"), request, std::nullopt, m_p.telemetry.msSince(request.startedAt),
+                        QStringLiteral("client_cancel"));
+    }
+    m_p.take.lastPasteTelemetryContext.reset();
+    m_p.pending.finishPendingRequest(false);
+    // A take cancelled while the microphone listens past the release has no end to wait for.
+    m_tailFallbackTimer.cancel();
+    releaseCapture();
+    m_p.pending.cancelUploads();
+    m_p.pending.cancelDirectTranscription();
+    m_socket.cancelRecording(QStringLiteral("client_cancel"), true);
+    m_p.take.recordingURL.reset();
+    if (file && !file->isEmpty())
+        QFile::remove(*file);
+    if (m_p.status.isActiveRecordingMode() && m_hooks.showActiveRecordingStopped)
+        m_hooks.showActiveRecordingStopped();
+    QPointer<TakeLifecycle> self(this);
+    queueOnMain([self] {
+        if (!self)
+            return;
+        self->m_p.status.setIsRecording(false);
+        self->m_p.status.setIsTranscribing(false);
+        self->m_p.status.setAudioLevel(0);
+        self->m_p.feedback.setStatusLine(QStringLiteral("Recording canceled"));
+    });
+}
+
+bool TakeLifecycle::keepAwaitedTakeOnQuit()
+{
+    if (!m_p.take.pendingNetworkRequest || m_p.take.pendingNetworkRequest->mode != PendingRequestMode::Transcription)
+        return false;
+    const PendingNetworkRequest request = *m_p.take.pendingNetworkRequest;
+    // The request leaves the gate first, so that the aborted uploads' answers
+    // find nothing to act on (and delete nothing).
+    m_p.pending.finishPendingRequest(false, request);
+    m_p.pending.cancelUploads();
+    m_p.pending.cancelDirectTranscription();
+    const bool kept = m_sources.keepUnsent
+                      && m_sources.keepUnsent(request.fileURL, QStringLiteral("quit"), request.recordedDurationSeconds,
+                                        request.translation);
+    verboseLog(QStringLiteral("[ContentViewModel] Quitting while take %1 waits for its text: %2")
+                   .arg(request.idText(), kept ? QStringLiteral("kept for another try")
+                                               : QStringLiteral("not kept")));
+    return kept;
+}
+
+void TakeLifecycle::releaseCapture()
+{
+    cancelDelayedCaptureStart();
+    m_startTimeoutTimer.cancel();
+    if (m_socketStartWanted) {
+        *m_socketStartWanted = false;
+        m_socketStartWanted.reset();
+    }
+    if (TakeCapture *c = capture())
+        c->release();
+    restoreOriginalInputDevice();
+    QPointer<TakeLifecycle> self(this);
+    queueOnMain([self] {
+        if (self && self->m_hooks.onCaptureIdle)
+            self->m_hooks.onCaptureIdle();
+    });
+    m_scheduler.schedule(100, this, [self] {
+        if (self && self->m_hooks.prewarmAudioEngine)
+            self->m_hooks.prewarmAudioEngine();
+    });
+}
+
+// ---------------------------------------------------------------------------
+// active recording
+
+void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title,
+                                         const std::optional<QString> &quality)
+{
+    m_p.take.activeRecordingId = id;
+    m_p.take.activeRecordingTitle = title.isEmpty() ? QStringLiteral("Untitled Recording") : title;
+    m_p.take.activeRecordingQuality = quality;
+    m_p.status.setIsActiveRecordingMode(true);
+    m_p.feedback.showToastMessage(QStringLiteral("🔴 Active Recording Mode Started"), ToastType::Info, 3);
+    startRecording();
+    verboseLog(QStringLiteral("[ContentViewModel] ✅ Active recording mode started - ID: %1").arg(id));
+}
