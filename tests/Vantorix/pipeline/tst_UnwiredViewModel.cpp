@@ -1,0 +1,61 @@
+#include "support/TestRunner.h"
+
+#include "ViewModelHarness.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QTest>
+
+using namespace harness;
+
+// A view model whose collaborators nobody connected: every missing one is a
+// visible "not available", nothing reaches the application's shared services,
+// and a take still ends once, with the reason shown.
+class UnwiredViewModelTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void leavesTheApplicationsSettingsAlone()
+    {
+        UserDefaults::standard().remove("dictationLanguages");
+        UserDefaults::standard().remove("selectedLanguage");
+        ContentViewModel::Services s;
+        s.fetchModelCatalog = false;
+        ContentViewModel vm(s);
+        // Loading the preferences writes the languages back: into its own store.
+        QVERIFY(vm.settings().contains("dictationLanguages"));
+        QVERIFY(!UserDefaults::standard().contains("dictationLanguages"));
+        QVERIFY(&vm.settings() != &UserDefaults::standard());
+
+        vm.startRecording();   // nobody signs in
+        QCOMPARE(vm.permissionStatusMessage(), QStringLiteral("Please sign in to use transcription"));
+        QVERIFY(!vm.isRecording());
+    }
+
+    void takeWithoutTheServiceEndsOnceWithTheReason()
+    {
+        Harness h;   // its temporary folder and take writer
+        ContentViewModel::Services s;
+        s.defaults = &h.defaults;
+        s.clock = &h.clock;
+        s.scheduler = &h.clock;
+        s.accessToken = [] { return std::optional<QString>("tok"); };
+        s.fetchModelCatalog = false;
+        ContentViewModel vm(s);
+        QStringList completions;
+        vm.onTranscriptionComplete = [&](const QString &text) { completions << text; };
+        vm.setUseWebSocket(false);
+        const QString file = h.take(1.5);
+        vm.recordingURL = file;
+
+        vm.stopRecordingAndTranscribe();
+        QTRY_COMPARE(completions, QStringList{QString()});
+        QCOMPARE(vm.permissionStatusMessage(), QStringLiteral("Please sign in"));
+        QTRY_COMPARE(vm.toastMessage(), QStringLiteral("❌ Please sign in to use transcription"));
+        QVERIFY(!vm.pendingNetworkRequest);
+        QVERIFY(!vm.isTranscribing());
+        QCOMPARE(completions.size(), 1);
+    }
+};
+
+VANTORIX_TEST(UnwiredViewModelTest)
+#include "tst_UnwiredViewModel.moc"
