@@ -11,7 +11,9 @@
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
+#include "tests/support/TakeStateDriver.h"
 #include "shell/FloatingBarWiring.h"
+#include "shell/PipelineWiring.h"
 #include "shell/ServiceWiring.h"
 
 #include "platform/Clock.h"
@@ -40,7 +42,7 @@ double measure(ContentViewModel &vm, int seconds, bool feed)
     double t = 0;
     QObject::connect(&level, &QTimer::timeout, [&] {
         t += 0.02;
-        vm.setAudioLevel(float(0.5 + 0.4 * std::sin(t * 7) * std::sin(t * 1.3)));
+        TakeStateDriver(vm).setAudioLevel(float(0.5 + 0.4 * std::sin(t * 7) * std::sin(t * 1.3)));
     });
     if (feed)
         level.start(20);
@@ -63,22 +65,22 @@ int main(int argc, char **argv)
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
-    ContentViewModel vm(vs);
+    ContentViewModel vm(wiring::withApplicationServices(vs));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     std::printf("platform %s, screen %dx%d, %d s per run\n", qPrintable(QGuiApplication::platformName()),
                 screen.width(), screen.height(), seconds);
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
     wiring::FloatingSurfaces surfaces(vm);
-    vm.setIsRecording(true);
+    TakeStateDriver(vm).setIsRecording(true);
     const double bar = measure(vm, seconds, true);
-    vm.setIsRecording(false);
+    TakeStateDriver(vm).setIsRecording(false);
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("glow"));
     surfaces.status->refresh();
-    vm.setIsRecording(true);
+    TakeStateDriver(vm).setIsRecording(true);
     const double glow = measure(vm, seconds, true);
-    vm.setIsRecording(false);
+    TakeStateDriver(vm).setIsRecording(false);
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
     surfaces.status->refresh();

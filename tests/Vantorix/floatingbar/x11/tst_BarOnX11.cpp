@@ -11,6 +11,7 @@
 #include "floatingbar/views/RecordingWindow.h"
 
 #include "../SurfaceRig.h"
+#include "support/TakeStateDriver.h"
 #include "OtherProcessWindow.h"
 #include "support/TestRunner.h"
 
@@ -176,7 +177,7 @@ void tst_BarOnX11::glowTakesNoClick()
     glow.attach(r.vm.get());
     const quintptr behind = windowAt(QPoint(720, 450));
     QVERIFY(behind);
-    r.vm->setIsRecording(true);
+    TakeStateDriver(*r.vm).setIsRecording(true);
     QTRY_VERIFY_WITH_TIMEOUT(window && window->isVisible(), 5000);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QTest::qWait(300);
@@ -184,7 +185,7 @@ void tst_BarOnX11::glowTakesNoClick()
     for (const QPoint &p : {QPoint(4, 450), QPoint(720, 450)})
         QCOMPARE(windowAt(p), behind);
     QCOMPARE(surfaces.activeWindow(), other.id);
-    r.vm->setIsRecording(false);
+    TakeStateDriver(*r.vm).setIsRecording(false);
 }
 
 VANTORIX_TEST(tst_BarOnX11)
