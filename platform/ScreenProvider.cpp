@@ -27,6 +27,21 @@ std::optional<ScreenInfo> ScreenProvider::screenUnderPointer() const
     return std::nullopt;
 }
 
+std::optional<ScreenInfo> ScreenProvider::screenMostOverlapping(const QRectF &frame) const
+{
+    std::optional<ScreenInfo> best;
+    double bestArea = 0;
+    for (const ScreenInfo &s : screens()) {
+        const QRectF i = s.frame.intersected(frame);
+        const double area = i.isEmpty() ? 0 : i.width() * i.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = s;
+        }
+    }
+    return best;
+}
+
 namespace {
 MemoryScreenProvider &fallbackScreens()
 {

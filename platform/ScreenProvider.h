@@ -47,6 +47,8 @@ public:
     std::optional<ScreenInfo> mainScreen() const;
     // The first screen whose frame contains the pointer.
     std::optional<ScreenInfo> screenUnderPointer() const;
+    // The screen that holds the largest part of the frame (none when it is on no screen).
+    std::optional<ScreenInfo> screenMostOverlapping(const QRectF &frame) const;
 
     static ScreenProvider &shared();
     static void installShared(ScreenProvider *provider);   // not owned

@@ -81,17 +81,7 @@ void DesktopSidebarController::startTimer()
 
 std::optional<ScreenInfo> DesktopSidebarController::screenOf(const QRectF &frame) const
 {
-    std::optional<ScreenInfo> best;
-    double bestArea = 0;
-    for (const ScreenInfo &s : m_s.screens->screens()) {
-        const QRectF i = s.frame.intersected(frame);
-        const double area = i.isEmpty() ? 0 : i.width() * i.height();
-        if (area > bestArea) {
-            bestArea = area;
-            best = s;
-        }
-    }
-    return best;
+    return m_s.screens->screenMostOverlapping(frame);
 }
 
 void DesktopSidebarController::arrange()
