@@ -320,21 +320,28 @@ void AppDelegate::applicationWillTerminate()
     m_cleanedUp = true;
     verboseLog(log(QStringLiteral("Application terminating - cleaning up...")));
     prepareForTermination();
-    if (ask(m_hooks.timeTrackerRecording) && m_hooks.closeTimeTrackerSession)
-        m_hooks.closeTimeTrackerSession();
-    if (m_hooks.stopBrowserBridge)
-        m_hooks.stopBrowserBridge();
+    auto quitStep = [](const QString &name, const std::function<void()> &hook) {
+        if (!hook) {
+            shellroles::logNotAvailable(name);
+            return;
+        }
+        verboseLog(log(QStringLiteral("Quit: ") + name));
+        hook();
+    };
+    if (!m_hooks.timeTrackerRecording)
+        shellroles::logNotAvailable(QStringLiteral("time tracking"));
+    else if (m_hooks.timeTrackerRecording())
+        quitStep(QStringLiteral("time tracking"), m_hooks.closeTimeTrackerSession);
+    quitStep(QStringLiteral("browser bridge"), m_hooks.stopBrowserBridge);
     if (ContentViewModel *vm = viewModel()) {
+        std::function<void()> keep;
         if (m_hooks.keepAwaitedTake)
-            m_hooks.keepAwaitedTake(*vm);
-        else
-            shellroles::logNotAvailable(QStringLiteral("unsent recordings"));
+            keep = [this, vm] { m_hooks.keepAwaitedTake(*vm); };
+        quitStep(QStringLiteral("unsent recordings"), keep);
         vm->cancelRecording();
     }
-    if (m_hooks.stopCallRecording)
-        m_hooks.stopCallRecording();
-    if (m_hooks.disconnectSocket)
-        m_hooks.disconnectSocket();
+    quitStep(QStringLiteral("call recording"), m_hooks.stopCallRecording);
+    quitStep(QStringLiteral("transcription socket"), m_hooks.disconnectSocket);
     if (m_toastNotificationID) {
         m_roles.cards->dismiss(*m_toastNotificationID);
         m_toastNotificationID.reset();
@@ -342,14 +349,13 @@ void AppDelegate::applicationWillTerminate()
     for (const auto &c : std::as_const(m_observers))
         QObject::disconnect(c);
     m_observers.clear();
-    if (m_hooks.cancelClipboardAIChat)
-        m_hooks.cancelClipboardAIChat();
-    if (m_hooks.stopClipboardHotkeys)
-        m_hooks.stopClipboardHotkeys();
-    if (m_hooks.stopClipboardMonitor)
-        m_hooks.stopClipboardMonitor();
-    if (ask(m_hooks.clearHistoryOnQuit) && m_hooks.clearClipboardHistory)
-        m_hooks.clearClipboardHistory();
+    quitStep(QStringLiteral("clipboard AI chat"), m_hooks.cancelClipboardAIChat);
+    quitStep(QStringLiteral("clipboard hotkeys"), m_hooks.stopClipboardHotkeys);
+    quitStep(QStringLiteral("clipboard monitor"), m_hooks.stopClipboardMonitor);
+    // The history is cleared only when the user asked for it; only then is a
+    // missing clipboard store worth a line.
+    if (ask(m_hooks.clearHistoryOnQuit))
+        quitStep(QStringLiteral("clipboard history"), m_hooks.clearClipboardHistory);
     m_dictation.reset();
     verboseLog(log(QStringLiteral("✅ Cleanup completed")));
 }

@@ -174,7 +174,7 @@ protected:
         if (watched != m_popover || !m_alive || !m_side.autoEnterPanel())
             return false;
         if (event->type() == QEvent::Show) {
-            m_side.refreshActiveAutoEnterTarget();
+            // The delegate has refreshed the application in front before it showed the popover.
             m_side.autoEnterPanel()->show(m_popover, m_popover, m_dismiss);
         } else if (event->type() == QEvent::Hide) {
             m_side.autoEnterPanel()->close();

@@ -75,6 +75,12 @@ QCoro::Task<std::optional<QString>> selectedTextOfFocusedField()
 AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
 {
     AppDelegate::Hooks h;
+    // The insertion side's record of the application in front: read when the
+    // pipeline is made and again whenever the popover opens.
+    h.refreshActiveAutoEnterTarget = [] {
+        if (DictationShell *d = pipeline())
+            d->insertion->refreshActiveAutoEnterTarget();
+    };
     h.purgeOldTakes = [] { wiring::purgeOldTakes(); };
     h.bindProjectsHub = [] { ProjectsStore::shared().updateAvailability(); };
     h.makeDictation = [] {

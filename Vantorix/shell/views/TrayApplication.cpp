@@ -11,6 +11,7 @@
 #include "shell/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "shell/DictationHotkeys.h"
+#include "shell/FeatureCoresWiring.h"
 #include "shell/InstallLayout.h"
 #include "shell/PipelineCards.h"
 #include "shell/PipelineFloatingBar.h"
@@ -72,8 +73,8 @@ struct TrayPopoverHolder : QObject {
 };
 
 TrayApplication::TrayApplication(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_statusItem(std::make_unique<TrayStatusItem>()),
-      m_outsideClicks(std::make_unique<AppDeactivationMonitor>())
+    : QObject(parent), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>()),
+      m_statusItem(std::make_unique<TrayStatusItem>()), m_outsideClicks(std::make_unique<AppDeactivationMonitor>())
 {
     auto *holder = new TrayPopoverHolder;
     holder->setParent(this);
@@ -94,6 +95,7 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
     m_updates = new UpdateEngine(config, UpdaterDelegate::shared(), nullptr, this);
 
     AppDelegate::Hooks hooks = wiring::trayApplicationHooks(m_updates);
+    wiring::connectFeatureCores(hooks, *m_cores);
     hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     hooks.registerURLHandler = [this] {
         if (!m_options.headless)

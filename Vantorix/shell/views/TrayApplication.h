@@ -21,6 +21,9 @@ class SingleInstance;
 class StatusMenu;
 class TrayStatusItem;
 class UpdateEngine;
+namespace wiring {
+struct FeatureCores;
+}
 
 class TrayApplication : public QObject {
     Q_OBJECT
@@ -51,6 +54,7 @@ private:
     bool isSignedIn() const;
 
     Options m_options;
+    std::unique_ptr<wiring::FeatureCores> m_cores;
     std::unique_ptr<TrayStatusItem> m_statusItem;
     std::unique_ptr<AppDeactivationMonitor> m_outsideClicks;
     std::unique_ptr<DictationHotkeys> m_hotkeys;

@@ -233,8 +233,7 @@ private Q_SLOTS:
         h.delegate->applicationDidFinishLaunching();
         QCOMPARE(h.rec.calls, QStringList{});
         QCOMPARE(h.delegate->viewModel(), vm);
-        QCOMPARE(verboseLines(), (QStringList{"[AppDelegate] active Auto Enter target: not available",
-                                              "[AppDelegate] Application launching...",
+        QCOMPARE(verboseLines(), (QStringList{"[AppDelegate] Application launching...",
                                               "[AppDelegate] Already initialized, preventing duplicate launch"}));
     }
 

@@ -8,9 +8,11 @@
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
 #include "shell/FloatingBarWiring.h"
+#include "shell/InsertionWiring.h"
 #include "shell/ServiceWiring.h"
 #include "shell/SingleInstance.h"
 
+#include "Holdwell/store/core/HoldwellConfig.h"
 #include "account/BrowserSignIn.h"
 #include "account/OnboardingFlow.h"
 #include "account/SignInCallback.h"
@@ -22,10 +24,12 @@
 #include "devservice/DevService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "hotkeys/VoiceHotkeyStore.h"
+#include "insertion/ActiveAutoEnterTarget.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -39,6 +43,7 @@
 #include "platform/memory/SimulatedDesktop.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -50,6 +55,32 @@
 #include <memory>
 
 namespace {
+
+QStringList verboseLines()
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    static const QRegularExpression prefix(QStringLiteral("^.*?(\\[[A-Za-z]+\\] )"));
+    for (QString text : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        lines << text.replace(prefix, QStringLiteral("\\1"));
+    return lines;
+}
+
+// Each line is in the log after the one before it.
+QString missingInOrder(const QStringList &log, const QStringList &order)
+{
+    qsizetype at = -1;
+    for (const QString &line : order) {
+        const qsizetype found = log.indexOf(line, at + 1);
+        if (found <= at)
+            return QStringLiteral("missing or out of order: ") + line + QLatin1Char('\n') + log.join(QLatin1Char('\n'));
+        at = found;
+    }
+    return {};
+}
 
 QStringList notAvailableSteps()
 {
@@ -90,6 +121,7 @@ struct RunningTray {
     std::unique_ptr<TrayApplication> tray;
     MemoryUrlOpener opener;
     bool signedIn = false;   // a stored session, the onboarding not finished
+    std::function<void()> beforeLaunch;   // with the services installed
 
     bool start()
     {
@@ -109,6 +141,8 @@ struct RunningTray {
             defaults.setBool("is_connected_to_webapp", true);
             defaults.setBool("has_completed_onboarding", false);
         }
+        if (beforeLaunch)
+            beforeLaunch();
         filelog::flush();
         QFile::remove(filelog::logFileURL());
         // A second process finds the running one by this name in its temporary folder.
@@ -169,8 +203,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"active Auto Enter target", "notification service", "clipboard package",
-                                  "recent media shelf", "agent and command mode", "screen reader", "time tracking",
+        const QStringList missing{"notification service", "recent media shelf", "screen reader",
                                   "screen context", "clipboard feature", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
@@ -192,6 +225,73 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
                                                  {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // The launch runs its steps in their order, the quit its own: the
+    // clipboard package is configured before anything uses it, the agent and
+    // command mode get the view model, the time tracker starts and, recording,
+    // closes its session at quit before the take and the socket are dealt with.
+    void launchAndQuitRunTheirStepsInOrder()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        app.beforeLaunch = [&desktop] {
+            UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
+            desktop.reset();
+            desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+            desktop.applications().setFrontmost(4321);
+            HoldwellConfig::reset();
+        };
+        QVERIFY(app.start());
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        const QString launch = missingInOrder(
+            verboseLines(),
+            {"[AppDelegate] Application launching...", "[AppDelegate] Launch: purge old takes",
+             "[AppDelegate] Launch: clipboard package", "[AppDelegate] Launch: URL handler",
+             "[AppDelegate] Creating status item...", "[AppDelegate] Launch: view model",
+             "[AppDelegate] Launch: paste controller", "[AppDelegate] Launch: agent and command mode",
+             "[AppDelegate] Launch: time tracking", "[AppTimeTracker] Recording app time",
+             "[AppDelegate] Launch: audio engine", "[AppDelegate] Launch: view model callbacks",
+             "[AppDelegate] Launch: hotkeys", "[AppDelegate] Launch: floating bar",
+             "[AppDelegate] Launch: desktop window", "[AppDelegate] ✅ Vantorix successfully initialized!",
+             "[AppDelegate] Launch: session check", "[AppDelegate] Launch: voice commands"});
+        QVERIFY2(launch.isEmpty(), qPrintable(launch));
+        QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
+        QVERIFY(HoldwellConfig::isSharedHistoryEnabled());
+        QCOMPARE(HoldwellConfig::clientID(), QStringLiteral("vantorix"));
+        AppSettings::shared().setDismissRecentOnPaste(false);
+        QVERIFY(!HoldwellConfig::shouldDismissRecentOnPaste());
+        AppSettings::shared().setDismissRecentOnPaste(true);
+        QVERIFY(HoldwellConfig::shouldDismissRecentOnPaste());
+
+        // The status menu's command mode: without an intent router it says why not.
+        AppDelegate &delegate = app.tray->delegate();
+        ContentViewModel *vm = delegate.viewModel();
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_COMPARE(vm->toastMessage(), QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
+        QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+        // Opening the popover reads the application in front anew (the one
+        // the Auto Enter row is about).
+        desktop.applications().launch({5555, QStringLiteral("Terminal"), QStringLiteral("terminal"), {}, 9});
+        desktop.applications().setFrontmost(5555);
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QTRY_COMPARE(app.pipeline().insertion->activeAutoEnterTarget().app().value_or(RunningApplication{}).name,
+                     QStringLiteral("Terminal"));
+        delegate.closePopover();
+
+        filelog::flush();
+        QFile::remove(filelog::logFileURL());
+        delegate.applicationWillTerminate();
+        const QString quit = missingInOrder(
+            verboseLines(),
+            {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
+             "[AppDelegate] browser bridge: not available", "[AppDelegate] Quit: unsent recordings",
+             "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
+             "[AppDelegate] clipboard AI chat: not available", "[AppDelegate] ✅ Cleanup completed"});
+        QVERIFY2(quit.isEmpty(), qPrintable(quit));
+        desktop.reset();
     }
 
     // A signed-in user who has not finished the onboarding gets it in the

@@ -1,0 +1,78 @@
+#include "voicecommands/core/CommandModeController.h"
+
+#include "foundation/FileLog.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<bool> s_engaged{false};
+
+bool ask(const std::function<bool()> &f)
+{
+    return f && f();
+}
+}
+
+CommandModeController::CommandModeController(Services services, QObject *parent)
+    : QObject(parent), m_s(std::move(services))
+{}
+
+CommandModeController::~CommandModeController()
+{
+    if (m_active)
+        s_engaged = false;
+}
+
+bool CommandModeController::isEngaged()
+{
+    return s_engaged;
+}
+
+void CommandModeController::setActive(bool active)
+{
+    m_active = active;
+    s_engaged = active;
+    Q_EMIT isActiveChanged(active);
+}
+
+void CommandModeController::toast(const QString &message, ToastType type, double seconds)
+{
+    if (m_s.showToast)
+        m_s.showToast(message, type, seconds);
+}
+
+void CommandModeController::start()
+{
+    if (m_active)
+        return;
+    if (!ask(m_s.isRoutingAvailable)) {
+        toast(QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."), ToastType::Warning,
+              4);
+        return;
+    }
+    if (ask(m_s.isAgentEngaged)) {
+        toast(QStringLiteral("Close the agent first, then start command mode."), ToastType::Warning, 3);
+        return;
+    }
+    setActive(true);
+    verboseLog(QStringLiteral("[CommandMode] Started"));
+    if (m_s.setStatusItemBadge)
+        m_s.setStatusItemBadge(true);
+    if (m_s.beginListening)
+        m_s.beginListening();
+}
+
+void CommandModeController::stop(const QString &reason)
+{
+    if (!m_active)
+        return;
+    setActive(false);
+    if (m_s.stopListening)
+        m_s.stopListening();
+    if (viewModel && ask(m_s.isRecording) && m_s.cancelRecording)
+        m_s.cancelRecording();
+    if (m_s.setStatusItemBadge)
+        m_s.setStatusItemBadge(false);
+    verboseLog(QStringLiteral("[CommandMode] Stopped: %1").arg(reason));
+    toast(reason, ToastType::Info, 2);
+}
