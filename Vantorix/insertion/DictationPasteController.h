@@ -92,8 +92,9 @@ public:
     QCoro::Task<Target> makeTarget(const Focused &focused);
     static bool isTextInput(const ElementState &state);
 
-    // The last focus reading (at most one tick old).
-    bool isTextInputFocused() const { return m_textInputFocused; }
+    // The last focus reading of another application (at most one tick old),
+    // or a text input of this program focused now.
+    bool isTextInputFocused() const { return m_textInputFocused || ownTextInputFocused(); }
     // The description of the remembered field, as of the last reading.
     std::optional<QVariantMap> focusedFieldInfo() const;
     QCoro::Task<std::optional<QVariantMap>> readFocusedFieldInfo();

@@ -82,6 +82,13 @@ void DictationPasteEntry::paste(const QString &text)
             this, [self] { if (self) Q_EMIT self->accessibilityHelpRequested(); }, Qt::QueuedConnection);
         return;
     }
+    if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->queuedPasteResults.isEmpty())) {
+        // After the caller (the transcript's routing) has returned.
+        QPointer<DictationPasteEntry> self(this);
+        QMetaObject::invokeMethod(
+            this, [self, text] { if (self) self->typeIntoOwnTextInput(text); }, Qt::QueuedConnection);
+        return;
+    }
     if (m_vm && !m_vm->queuedPasteResults.isEmpty()) {
         const QList<ContentViewModel::QueuedPaste> queued = std::exchange(m_vm->queuedPasteResults, {});
         for (const ContentViewModel::QueuedPaste &q : queued)
@@ -310,6 +317,33 @@ void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::o
     } else {
         Q_EMIT pasteSucceeded();
         autoenter::logDecision(decision);
+    }
+    Q_EMIT insertionEnded();
+}
+
+void DictationPasteEntry::typeIntoOwnTextInput(const QString &text)
+{
+    OwnTextInput &input = m_s.ownTextInput;
+    const std::optional<QString> appName = frontmostName();
+    Q_EMIT insertionBegan();
+    // The field may have lost the focus since the text was routed: then the
+    // text stays on the clipboard, as for a field that cannot be reached.
+    QString typed = text;
+    if (const std::optional<SelectionSnapshot> snap = input.selection())
+        typed = m_s.controller.spacedText(text, snap->value, snap->range.location, snap->range.length);
+    const bool focused = input.isFocused();
+    m_s.pasteboard.writeTypedText(typed, focused && input.isSecret());
+    if (focused && input.type(typed)) {
+        verboseLog(QStringLiteral("[AppDelegate] Typed %1 chars into this program's focused text input")
+                       .arg(characterCount(typed)));
+        Q_EMIT pasteSucceeded();
+        if (m_vm)
+            m_vm->recordPasteTriggered(appName, characterCount(typed), QStringLiteral("own_text_input"), false);
+    } else {
+        verboseLog(QStringLiteral("[AppDelegate] This program's text input lost the focus; text left on the clipboard"));
+        if (m_vm)
+            m_vm->recordPasteTriggered(appName, characterCount(typed), kClipboardOnly, false);
+        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
     }
     Q_EMIT insertionEnded();
 }

@@ -6,6 +6,11 @@
 // Auto Enter decision, reports the outcome (the paste telemetry, the success
 // signal or a toast) and keeps the insertion state for the floating bar.
 //
+// While a window of this program is in front with one of its text inputs
+// focused, the text is typed into that input, in this process; the focus
+// tracking never remembers our own fields, and keys meant for another
+// application never reach our windows.
+//
 // In the code editor "Cursor" the file names of a text become "@" references
 // typed key by key, while the text between them is pasted.
 //
@@ -17,6 +22,7 @@
 
 #include "insertion/CursorTagging.h"
 #include "insertion/DictationPasteController.h"
+#include "insertion/OwnTextInput.h"
 #include "pipeline/InsertionTarget.h"
 
 #include "foundation/AutoEnterDecision.h"
@@ -41,6 +47,8 @@ public:
         Scheduler &scheduler;
         AppSettings &settings;
         qint64 ownPid = 0;
+        // This program's focused text input (the onboarding's try editor).
+        OwnTextInput &ownTextInput = OwnTextInput::notAvailable();
     };
 
     DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent = nullptr);
@@ -75,6 +83,7 @@ Q_SIGNALS:
 private:
     bool captureActive() const;
     bool stillSafe(qint64 startPid) const;
+    void typeIntoOwnTextInput(const QString &text);
     void requeuePasteIfCaptureStarted(const QString &text, const std::optional<QString> &appName,
                                       std::optional<PasteDestination> destination);
     void reportPasteOutcome(const QString &method, const std::optional<QString> &appName, const QString &text,

@@ -10,6 +10,7 @@
 #include "pipeline/TakeFiles.h"
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
+#include "insertion/views/FocusedOwnTextInput.h"
 #include "shell/AccountWiring.h"
 #include "shell/FloatingBarWiring.h"
 
@@ -111,7 +112,8 @@ void installDesktopServices(bool headless)
     installFrontmostNameReader();
 }
 
-InsertionSide::InsertionSide(ContentViewModel &viewModel) : m_context(std::make_unique<QObject>())
+InsertionSide::InsertionSide(ContentViewModel &viewModel)
+    : m_ownInput(std::make_unique<FocusedOwnTextInput>()), m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
@@ -123,11 +125,15 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel) : m_context(std::make_
     m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
     m_controller->dictionaryWords = [vm] { return vm ? vm->dictionaryWords() : QStringList(); };
     m_controller->allowsKeyboardEvents = [vm] { return vm && !vm->isRecording() && !vm->isStartingRecording; };
+    // A text input of ours counts as a focused field (the transcript is typed,
+    // not routed as a request); the tracking still never remembers it.
+    OwnTextInput *own = m_ownInput.get();
+    m_controller->ownTextInputFocused = [own] { return own->isFocused(); };
 
     m_entry = std::make_unique<DictationPasteEntry>(
         DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
                                       KeySender::shared(), Pasteboard::shared(), Clock::shared(), Scheduler::shared(),
-                                      settings, ownPid},
+                                      settings, ownPid, *m_ownInput},
         &viewModel);
     QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
         if (DictationSounds::isEnabled())
@@ -236,25 +242,28 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                                               const QString &iconName) {
             auto id = std::make_shared<QUuid>();
             QPointer<AutoSendSuggestionController> undoer(suggestion);
+            // One copy of what Turn on changed, shared by the card and its Undo
+            // (the callbacks below are copied several times on their way).
+            auto kept = std::make_shared<const AutoSendSuggestionController::Snapshot>(snapshot);
             // Undo dismisses the card it sits on: it runs after the click has returned.
-            auto undo = [cards, id, undoer, snapshot, context] {
+            auto undo = [cards, id, undoer, kept, context] {
                 QMetaObject::invokeMethod(
                     context,
-                    [cards, id, undoer, snapshot] {
+                    [cards, id, undoer, kept] {
                         cards->dismiss(*id);
                         if (undoer)
-                            undoer->undoTurnOn(snapshot);
+                            undoer->undoTurnOn(*kept);
                     },
                     Qt::QueuedConnection);
             };
             CompactNotificationController::Request r;
             r.message = message;
             r.icon = applicationIcon(iconName);
-            r.site = snapshot.site;
+            r.site = kept->site;
             r.duration = 6.0;
             if (windows)
-                r.content = [displayName, snapshot, undo](QObject *parent) -> QObject * {
-                    return new AutoEnterOnCard(AppSettings::shared(), displayName, snapshot.limitKey, undo,
+                r.content = [displayName, kept, undo](QObject *parent) -> QObject * {
+                    return new AutoEnterOnCard(AppSettings::shared(), displayName, kept->limitKey, undo,
                                                qobject_cast<QWidget *>(parent));
                 };
             *id = cards->post(std::move(r));

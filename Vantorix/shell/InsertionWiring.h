@@ -17,6 +17,7 @@ class QWidget;
 class DictationPasteController;
 class DictationPasteEntry;
 class InsertionTarget;
+class OwnTextInput;
 class SimulatedDesktop;
 
 namespace wiring {
@@ -67,6 +68,7 @@ public:
     ActiveAutoEnterPanelController *autoEnterPanel() const { return m_panel.get(); }
 
 private:
+    std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
     std::unique_ptr<AutoSendSuggestionController> m_suggestion;

@@ -4,20 +4,26 @@
 #include "ViewModelHarness.h"
 
 #include "insertion/DictationPasteEntry.h"
+#include "insertion/views/FocusedOwnTextInput.h"
 
 #include "foundation/AppSettings.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 struct EntryRig {
     DesktopRig desk;
     harness::Harness h;
     AppSettings settings{h.defaults};
+    FocusedOwnTextInput own;   // this program's widgets, as the program has it
     DictationPasteEntry entry{{desk.controller, desk.desktop.applications(), desk.accessibility, desk.keys,
                                desk.pasteboard, desk.platform.clock(), desk.platform.clock(), settings,
-                               DesktopRig::kOwnPid},
+                               DesktopRig::kOwnPid, own},
                               h.vm.get()};
     int began = 0, ended = 0, succeeded = 0, help = 0;
 
@@ -30,6 +36,7 @@ struct EntryRig {
         QObject::connect(&entry, &DictationPasteEntry::accessibilityHelpRequested, [this] { ++help; });
     }
     void capture(bool on) { h.vm->isStartingRecording = on; }
+
     void advance(qint64 ms) { desk.advance(ms); }
     // The view model shows a toast on its next turn.
     QString toast()
@@ -256,6 +263,105 @@ private Q_SLOTS:
             QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now"));   // the simulated field keeps the Tab
         else
             QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+    }
+
+    // A window of this program in front with an editable text input focused
+    // (the onboarding's try editor) gets the text typed at its caret, whatever
+    // field of another application was remembered; anything else of ours
+    // (a read-only view, a button) is not a field, and the text goes its usual way.
+    void ownTextInput_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("typed");      // what our widget holds after
+        QTest::addColumn<QString>("elsewhere");  // what the other application's field holds after
+        QTest::addColumn<bool>("concealed");
+        QTest::newRow("try editor") << "editor" << "" << "Milk and bread" << "" << false;
+        QTest::newRow("caret after words") << "line" << "Please buy " << "Please buy milk and bread" << "" << false;
+        QTest::newRow("password field") << "password" << "" << "Milk and bread" << "" << true;
+        QTest::newRow("read-only view") << "readonly" << "" << "" << "Milk and bread" << false;
+        QTest::newRow("button") << "button" << "" << "" << "Milk and bread" << false;
+    }
+    void ownTextInput()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, before);
+        QFETCH(QString, typed);
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, concealed);
+        EntryRig rig;
+        const int field = rig.desk.focusedField();
+        QVERIFY(rig.desk.remember());   // a field of another application is remembered
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QWidget *focus = nullptr;
+        auto contents = [&]() -> QString {
+            if (auto *e = qobject_cast<QPlainTextEdit *>(focus))
+                return e->toPlainText();
+            if (auto *l = qobject_cast<QLineEdit *>(focus))
+                return l->text();
+            return {};
+        };
+        if (kind == QLatin1String("editor") || kind == QLatin1String("readonly")) {
+            auto *editor = new QPlainTextEdit(before);
+            editor->setReadOnly(kind == QLatin1String("readonly"));
+            focus = editor;
+        } else if (kind == QLatin1String("button")) {
+            focus = new QPushButton(QStringLiteral("Continue"));
+        } else {
+            auto *line = new QLineEdit(before);
+            if (kind == QLatin1String("password"))
+                line->setEchoMode(QLineEdit::Password);
+            focus = line;
+        }
+        focus->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(focus);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        focus->setFocus();
+        if (auto *line = qobject_cast<QLineEdit *>(focus))
+            line->end(false);
+        QTRY_COMPARE(QApplication::focusWidget(), focus);
+        QCOMPARE(rig.own.isFocused(), elsewhere.isEmpty());
+
+        rig.entry.paste(QStringLiteral("Milk and bread"));
+        QCoreApplication::processEvents();
+        rig.advance(5000);
+        QCOMPARE(contents(), typed.isEmpty() ? before : typed);
+        QCOMPARE(rig.desk.value(field), elsewhere);
+        QCOMPARE(rig.desk.desktop.clipboard().concealed, concealed);
+        QCOMPARE(rig.succeeded, 1);
+        QCOMPARE(rig.began, 1);
+        QCOMPARE(rig.ended, 1);
+        QCOMPARE(rig.toast(), QString());
+        // The tracking never takes our own input for the remembered field.
+        QCOMPARE(rig.desk.controller.lastTarget()->pid, DesktopRig::kNotes);
+    }
+
+    // Our input lost the focus between the routing and the typing: the text
+    // stays on the clipboard and is typed nowhere.
+    void ownTextInputLostTheFocus()
+    {
+        EntryRig rig;
+        const int field = rig.desk.focusedField();
+        QWidget window;
+        auto *editor = new QPlainTextEdit(&window);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        editor->setFocus();
+        QTRY_VERIFY(rig.own.isFocused());
+        rig.entry.paste(QStringLiteral("buy milk"));
+        window.hide();
+        QCoreApplication::processEvents();
+        rig.advance(5000);
+        QCOMPARE(editor->toPlainText(), QString());
+        QCOMPARE(rig.desk.value(field), QString());
+        QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("buy milk"));
+        QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        QCOMPARE(rig.succeeded, 0);
+        QCOMPARE(rig.ended, 1);
     }
 
     // Outside the editor, or without a file name to tag, the text is pasted plainly.

@@ -1,0 +1,79 @@
+// The onboarding's try step on a virtual X server: a whole take through the
+// program's own dictation wiring against the stand-in ends in the step's
+// hidden editor, typed by the insertion side, although a field of another
+// application was remembered before (run by the account_desktop entry).
+
+#include "StandInDictation.h"
+
+#include "account/OnboardingFlow.h"
+#include "account/TryStepModel.h"
+#include "account/views/OnboardingView.h"
+#include "desktop/DesktopWindow.h"
+#include "insertion/DictationPasteController.h"
+#include "shell/AccountWindows.h"
+#include "shell/AccountWiring.h"
+#include "support/FieldHelperProcess.h"
+#include "support/TestRunner.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+
+class OnboardingTryAgainstStandIn : public standin::RigTest {
+    Q_OBJECT
+private Q_SLOTS:
+    void takeEndsInTheTryEditor()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs an X display and a session bus; the account_desktop entry runs this");
+        // Another application's field is the remembered one.
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        rig->realDesktop = true;
+        rig->beginTake(1.5);
+        DictationPasteController &controller = rig->shell->insertion->controller();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                controller.rememberFocusedField(200);
+                return controller.lastTarget() && controller.lastTarget()->pid == helper.pid();
+            },
+            15000));
+
+        // The desktop window, as the tray application makes it, at the try step.
+        UserDefaults::standard().remove("has_completed_onboarding");
+        wiring::AccountWindows windows(*rig->shell->account);
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
+        QVERIFY(onboarding);
+        onboarding->flow().advance(OnboardingStep::TryIt);
+        auto *step = onboarding->findChild<TryStepModel *>();
+        auto *receiver = onboarding->findChild<QPlainTextEdit *>();
+        QVERIFY(step && receiver);
+        QTRY_COMPARE(QApplication::focusWidget(), receiver);
+        QVERIFY(controller.isTextInputFocused());
+
+        rig->state().scriptTranscription("hello from the stand in");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        // Typed into the editor (the fallback would only set the step's text).
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->toPlainText(), QStringLiteral("hello from the stand in"), 15000);
+        QTRY_VERIFY(step->isDone());
+        QCOMPARE(step->title(), QStringLiteral("That’s how it works"));
+        QCOMPARE(helper.value("line"), QString());
+        // The tracking still remembers the other application's field, never ours.
+        QCOMPARE(controller.lastTarget()->pid, helper.pid());
+
+        QTRY_VERIFY(rig->standInEventNames().contains("vantorix.client.paste.triggered"));
+        QJsonObject paste;
+        for (const QJsonObject &e : rig->state().telemetryEvents())
+            if (e.value("event").toString() == QLatin1String("vantorix.client.paste.triggered"))
+                paste = e;
+        QCOMPARE(paste.value("metadata").toObject().value("method").toString(), QStringLiteral("own_text_input"));
+        rig->realDesktop = false;
+    }
+};
+
+VANTORIX_TEST(OnboardingTryAgainstStandIn)
+#include "tst_OnboardingTryAgainstStandIn.moc"
