@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPair>
+#include <optional>
 
 class CachingSecretStore : public SecretStore {
 public:
@@ -27,5 +28,6 @@ private:
     using Key = QPair<QString, QString>;
     SecretStore &m_store;
     QMutex m_mutex;
-    QHash<Key, ReadResult> m_known;   // Ok or NotFound answers only
+    QMutex m_readMutex; // held across a read of the store
+    QHash<Key, ReadResult> m_known; // Ok or NotFound answers only
 };

@@ -26,6 +26,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
+#include <QThreadPool>
 #include <QString>
 
 namespace wiring {
@@ -40,6 +41,9 @@ void installServices(bool headless)
         installLoginItem(&loginItems);
     } else {
         platform::installLinuxServices();
+        // The first read of the access token waits on the keyring: done here
+        // in the background, the launch finds the token in memory.
+        QThreadPool::globalInstance()->start([] { SessionCredentialStore::loadAccessToken(); });
     }
     useX11Hotkeys(!headless);
     installDesktopServices(headless);

@@ -8,6 +8,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #pragma push_macro("signals")
 #undef signals
@@ -124,6 +128,30 @@ private Q_SLOTS:
         keyring.setFailing(true);
         QCOMPARE(store.read("s", "token").value, QByteArray("t1"));
         QCOMPARE(store.read("s", "absent").status, Status::NotFound);
+    }
+
+    // Two readers at once (the launch's read ahead and the first caller):
+    // the keyring is asked once, and both get its answer.
+    void concurrentReadersAskTheKeyringOnce()
+    {
+        struct SlowKeyring : MemorySecretStore {
+            std::atomic<int> reads{0};
+            ReadResult read(const QString &service, const QString &account) override
+            {
+                ++reads;
+                QThread::msleep(100);
+                return MemorySecretStore::read(service, account);
+            }
+        } keyring;
+        QCOMPARE(keyring.add("s", "token", "t1"), Status::Ok);
+        CachingSecretStore store(keyring);
+        QByteArray ahead;
+        std::thread reader([&] { ahead = store.read("s", "token").value; });
+        QThread::msleep(20);
+        QCOMPARE(store.read("s", "token").value, QByteArray("t1"));
+        reader.join();
+        QCOMPARE(ahead, QByteArray("t1"));
+        QCOMPARE(keyring.reads.load(), 1);
     }
 
     // A keyring that could not be reached is asked again next time, and a write

@@ -115,9 +115,12 @@ void AppTimeTracker::takeLoaded()
 
 void AppTimeTracker::apply(bool enabled, bool titles)
 {
-    analyticssettings::write(m_s.defaults, analyticssettings::timeAnalyticsEnabled, enabled);
+    // Each write of a setting is a write of the settings file: only changes are stored.
+    if (analyticssettings::read(m_s.defaults, analyticssettings::timeAnalyticsEnabled) != enabled)
+        analyticssettings::write(m_s.defaults, analyticssettings::timeAnalyticsEnabled, enabled);
     const bool oldTitles = analyticssettings::read(m_s.defaults, analyticssettings::timeAnalyticsTitles);
-    analyticssettings::write(m_s.defaults, analyticssettings::timeAnalyticsTitles, titles);
+    if (oldTitles != titles)
+        analyticssettings::write(m_s.defaults, analyticssettings::timeAnalyticsTitles, titles);
     if (enabled) {
         if (!m_isRecording)
             startRecording();

@@ -38,6 +38,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -98,8 +100,15 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
     wiring::connectFeatureCores(hooks, *m_cores);
     hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     hooks.registerURLHandler = [this] {
-        if (!m_options.headless)
-            urlschemes::registerHandler(m_options.executable);
+        // The desktop entry for "vantorix:" links is checked, written and
+        // registered off the main thread once the launch is over; the links
+        // themselves arrive over the single-instance socket connected here.
+        if (!m_options.headless) {
+            const QString program = m_options.executable;
+            QTimer::singleShot(0, this, [program] {
+                QThreadPool::globalInstance()->start([program] { urlschemes::registerHandler(program); });
+            });
+        }
         if (!m_options.singleInstance)
             return;
         connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
