@@ -34,6 +34,7 @@ public:
     TryStepModel(ContentViewModel &viewModel, Scheduler &scheduler, Hooks hooks, QObject *parent = nullptr);
     ~TryStepModel() override;
 
+    ContentViewModel &viewModel() const { return m_vm; }
     QString text() const { return m_text; }
     void setText(const QString &text);   // the hidden editor's contents
     std::optional<QString> problem() const { return m_problem; }

@@ -39,6 +39,7 @@ QSize GlassButton::sizeHint() const
         return {24, 24};
     QFont f = font();
     f.setPixelSize(m_style == Style::Link ? 12 : 15);
+    f.setWeight(m_style == Style::Link ? QFont::Medium : QFont::DemiBold);
     const int w = QFontMetrics(f).horizontalAdvance(text()) + (m_symbol.isEmpty() ? 0 : 18) + 16;
     return {w, m_style == Style::Link ? 18 : m_height};
 }
@@ -79,7 +80,10 @@ void GlassButton::paintEvent(QPaintEvent *)
             x = 14;
         }
         p.setPen(ink);
-        p.drawText(r.adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+        // Squeezed by its row: the end of the text gives way to an ellipsis, never a cut letter.
+        const QRectF textRect = r.adjusted(x, 0, 0, 0);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
         break;
     }
     case Style::Close:

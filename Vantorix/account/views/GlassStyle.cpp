@@ -35,6 +35,7 @@ void paintSignInButtonLabel(QPainter &p, const QRectF &rect, const QString &text
     const QPainterPath shape = rounded(rect, 12);
     paintGlassFill(p, shape, primary ? 0.84 : 0.12);
     p.setPen(QPen(white(primary ? 0.6 : 0.28), 1));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(rounded(rect.adjusted(0.5, 0.5, -0.5, -0.5), 12));
     QFont font = p.font();
     font.setPixelSize(15);

@@ -75,6 +75,14 @@ LoginView::LoginView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::
     v->addLayout(m_stack);
     v->addStretch();
     v->addWidget(new LoginFooter(12, m_deps.webSite, m_deps.openLink, column));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void LoginView::showEvent(QShowEvent *)
+{
+    // Return on the three buttons is Google's: the keys come to the page.
+    if (m_step == Step::Start)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void LoginView::setStep(Step step)
@@ -88,6 +96,7 @@ void LoginView::setStep(Step step)
             m_emailView->deleteLater();
             m_emailView = nullptr;
         }
+        setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!m_emailView && m_deps.makeEmailSteps) {

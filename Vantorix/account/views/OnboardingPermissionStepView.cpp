@@ -73,6 +73,12 @@ void OnboardingPermissionStepView::sync()
     m_notNow->setVisible(m_model->offersNotNow());
 }
 
+void OnboardingPermissionStepView::showEvent(QShowEvent *)
+{
+    // Return is the step's: the keys come here, not to a field of the page before.
+    setFocus(Qt::OtherFocusReason);
+}
+
 void OnboardingPermissionStepView::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_model->primaryHasReturn()) {

@@ -4,6 +4,7 @@
 #include "account/views/GlassButton.h"
 #include "account/views/OnboardingKeyPrompt.h"
 #include "account/views/OnboardingStepFrame.h"
+#include "account/views/TakeActivityMark.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@ OnboardingTryStepView::OnboardingTryStepView(TryStepModel *model, bool reduceMot
     faint->setOpacity(0.01);
     m_receiver->setGraphicsEffect(faint);
     connect(m_receiver, &QPlainTextEdit::textChanged, this, [this] { m_model->setText(m_receiver->toPlainText()); });
+    // The editor keeps the focus after the words arrived: Return there is Continue's.
+    m_receiver->installEventFilter(this);
     m_frame->content()->addWidget(m_receiver);
 
     m_waiting = new QWidget(m_frame);
@@ -40,13 +43,20 @@ OnboardingTryStepView::OnboardingTryStepView(TryStepModel *model, bool reduceMot
     m_keys = new OnboardingKeyPrompt(m_waiting);
     m_keys->setReduceMotion(reduceMotion);
     connect(m_keys, &OnboardingKeyPrompt::clicked, m_model, &TryStepModel::toggleTakeByClick);
+    // The status line: the take's level meter or writing dots, then its text.
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(8);
+    m_mark = new TakeActivityMark(m_model->viewModel(), m_waiting);
     m_status = new QLabel(m_waiting);
     m_status->setTextFormat(Qt::PlainText);
     m_status->setFixedHeight(22);
+    statusRow->addWidget(m_mark, 0, Qt::AlignVCenter);
+    statusRow->addWidget(m_status, 1);
     m_skip = new GlassButton(QStringLiteral("Skip"), GlassButton::Style::Link, 0, m_waiting);
     connect(m_skip, &GlassButton::clicked, m_model, &TryStepModel::done);
     w->addWidget(m_keys, 0, Qt::AlignLeft);
-    w->addWidget(m_status);
+    w->addLayout(statusRow);
     w->addWidget(m_skip, 0, Qt::AlignLeft);
     m_frame->content()->addWidget(m_waiting);
 
@@ -93,6 +103,18 @@ void OnboardingTryStepView::showEvent(QShowEvent *)
     focusReceiver();
 }
 
+bool OnboardingTryStepView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_receiver && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_model->isDone()) {
+            m_model->done();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void OnboardingTryStepView::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_model->isDone()) {
@@ -116,6 +138,9 @@ void OnboardingTryStepView::sync()
     m_keys->setEnabled(!m_model->isTranscribing());
     m_keys->setToolTip(m_model->keyTooltip());
     m_keys->setAccessibleName(m_model->keyAccessibilityLabel());
+    m_mark->setKind(m_model->isRecording()       ? TakeActivityMark::Kind::Meter
+                    : m_model->isTranscribing() ? TakeActivityMark::Kind::Dots
+                                                : TakeActivityMark::Kind::None);
     m_status->setText(m_model->statusLine());
     const bool problem = !m_model->isRecording() && !m_model->isTranscribing() && m_model->problem();
     m_status->setStyleSheet(problem ? QStringLiteral("color: rgb(255,209,209); font-size: 13px;")

@@ -12,6 +12,7 @@ class OnboardingKeyPrompt;
 class GlassButton;
 class QLabel;
 class QPlainTextEdit;
+class TakeActivityMark;
 
 class OnboardingTryStepView : public QWidget {
     Q_OBJECT
@@ -24,11 +25,13 @@ public:
     TryStepModel &model() { return *m_model; }
     QPlainTextEdit *receiver() const { return m_receiver; }
     OnboardingKeyPrompt *keyPrompt() const { return m_keys; }
+    TakeActivityMark *activityMark() const { return m_mark; }
     void focusReceiver();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();
@@ -38,6 +41,7 @@ private:
     QPlainTextEdit *m_receiver = nullptr;
     QWidget *m_waiting = nullptr;
     OnboardingKeyPrompt *m_keys = nullptr;
+    TakeActivityMark *m_mark = nullptr;
     QLabel *m_status = nullptr;
     GlassButton *m_skip = nullptr;
     QWidget *m_done = nullptr;

@@ -5,6 +5,7 @@
 #include "account/PlanStore.h"
 #include "account/UpgradePage.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,11 +82,14 @@ UpgradePageView::UpgradePageView(UpgradePageModel &model, QWidget *parent) : QWi
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_model, &UpgradePageModel::changed, this, &UpgradePageView::rebuild);
     rebuild();
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void UpgradePageView::showEvent(QShowEvent *)
 {
     m_model.onAppear();
+    // Escape and Return are the page's, whatever had the focus before it came.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void UpgradePageView::keyPressEvent(QKeyEvent *event)
@@ -118,6 +122,10 @@ QStringList UpgradePageView::texts() const
 
 void UpgradePageView::rebuild()
 {
+    // A control of the page that had the focus goes with the rebuild; the
+    // page keeps it, so Escape and Return stay the page's.
+    QWidget *focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
     clearLayout(m_layout);
     PlanStore &plan = m_model.plan();
     auto *back = new QPushButton(QStringLiteral("‹ Back"), m_column);
@@ -205,4 +213,6 @@ void UpgradePageView::rebuild()
             m_layout->addWidget(text(*m_model.restoreMessage(), kSecondary, m_column), 0, Qt::AlignHCenter);
     }
     m_layout->addStretch();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
 }

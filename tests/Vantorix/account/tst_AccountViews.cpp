@@ -3,6 +3,7 @@
 // with VANTORIX_UPDATE_REFERENCES=1), and what their controls do.
 
 #include "ViewModelHarness.h"
+#include "support/TakeStateDriver.h"
 
 #include "account/LoginEmailSteps.h"
 #include "account/PermissionHelpController.h"
@@ -22,6 +23,9 @@
 #include "account/views/OnboardingKeyPrompt.h"
 #include "account/views/OnboardingPermissionStepView.h"
 #include "account/views/OnboardingTryStepView.h"
+#include "account/views/OnboardingView.h"
+#include "account/views/TakeActivityMark.h"
+#include "account/OnboardingFlow.h"
 #include "account/views/PermissionHelpBar.h"
 #include "account/views/SignInPanel.h"
 #include "account/views/UpgradePageView.h"
@@ -34,8 +38,10 @@
 #include "platform/memory/MemoryUrlOpener.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -108,6 +114,10 @@ private Q_SLOTS:
     void signInPanel();
     void signInPanelClosesOnce();
     void onboardingSteps();
+    void onboardingStepList();
+    void returnReachesThePage_data();
+    void returnReachesThePage();
+    void tryStepShowsTheTakeActivity();
     void keycaps_data();
     void keycaps();
     void upgradePage_data();
@@ -248,6 +258,140 @@ void AccountViewsTest::onboardingSteps()
     backdrop(tryIt);
     checkRender(tryIt, "onboarding-try", QSize(700, 560));
     QVERIFY(tryIt.receiver()->hasFocus() || !tryIt.isActiveWindow());
+}
+
+// The whole onboarding at its second step: the row of the step before keeps
+// its check mark, the current row its frosted face with its title on it.
+void AccountViewsTest::onboardingStepList()
+{
+    harness::Harness h;
+    MemoryPermissions permissions;
+    permissions.accessibility = true;
+    OnboardingView::Deps d;
+    d.viewModel = h.vm.get();
+    d.defaults = &h.defaults;
+    d.permissions = &permissions;
+    d.scheduler = &h.clock;
+    d.reduceMotion = true;
+    OnboardingView view(std::move(d));
+    view.flow().advance(OnboardingStep::Paste);
+    checkRender(view, "onboarding-view-paste", QSize(1000, 600));
+}
+
+// Return is the page's own key wherever the focus was before the page came
+// (a field of the page it replaced): it reaches the page through the window.
+void AccountViewsTest::returnReachesThePage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("sign-in page") << "sign-in";
+    QTest::newRow("permission step granted") << "permission";
+    QTest::newRow("try step done") << "try";
+    QTest::newRow("upgrade page, free") << "upgrade";
+    QTest::newRow("upgrade page, Business clicked") << "business";
+}
+
+void AccountViewsTest::returnReachesThePage()
+{
+    QFETCH(QString, page);
+    bool acted = false;
+    harness::Harness h;
+    ManualClock clock;
+    MemoryPermissions permissions;
+    PlanRig plan;
+    MemoryUrlOpener opener;
+    std::unique_ptr<UpgradePageModel> upgrade;
+    QWidget window;   // goes first, with the page in it
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    layout->addWidget(new QPushButton("Settings", &window));   // as the desktop window's sidebar
+    window.resize(900, 640);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    before->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), before);
+    delete before;   // the page that had the focus is gone
+
+    QWidget *view = nullptr;
+    QPlainTextEdit *receiver = nullptr;
+    if (page == "sign-in") {
+        LoginView::Deps d;
+        d.startBrowserSignIn = [&](const QString &provider) { acted = provider == "google"; };
+        d.reduceMotion = true;
+        view = new LoginView(std::move(d));
+    } else if (page == "permission") {
+        permissions.microphone = Permissions::Status::Authorized;
+        view = new OnboardingPermissionStepView(new PermissionStepModel(
+            PermissionStepModel::Kind::Microphone, permissions, clock, nullptr, [&] { acted = true; }));
+    } else if (page == "try") {
+        auto *tryStep = new OnboardingTryStepView(
+            new TryStepModel(*h.vm, h.clock, {[] { return QStringList{"F5"}; }, [&] { acted = true; }, nullptr}), true,
+            nullptr);
+        receiver = tryStep->receiver();
+        view = tryStep;
+    } else {   // the upgrade page
+        plan.subscription = VantorixSubscription{};
+        plan.subscription->plan = "free";
+        plan.usage = VantorixUsageStatus{};
+        upgrade = std::make_unique<UpgradePageModel>(plan.store, opener, "https://vantorix.example", [] {});
+        view = new UpgradePageView(*upgrade);
+    }
+    layout->addWidget(view);
+    view->show();
+    QCoreApplication::processEvents();
+    if (receiver) {
+        QTRY_COMPARE(QApplication::focusWidget(), receiver);
+        receiver->setPlainText("typed by the take");   // the words arrived: done
+    }
+    if (page == "business") {
+        // The tier's button takes the focus and is rebuilt away by the click.
+        QPushButton *business = nullptr;
+        for (QPushButton *b : view->findChildren<QPushButton *>())
+            if (b->text() == "Business" && b->isVisible())
+                business = b;
+        QVERIFY(business);
+        business->setFocus();
+        QTest::mouseClick(business, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+    if (page == "upgrade" || page == "business")
+        acted = opener.opened.value(0)
+                == QUrl(QStringLiteral("https://vantorix.example/vantorix/dashboard/upgrade?plan=") + page.replace("upgrade", "pro"));
+    QVERIFY(acted);
+    if (receiver)
+        QCOMPARE(receiver->toPlainText(), QString("typed by the take"));   // no line break typed
+}
+
+// While the take records the status line starts with the live level meter
+// (13 bars following the input level); while it is written, the dots.
+void AccountViewsTest::tryStepShowsTheTakeActivity()
+{
+    harness::Harness h;
+    OnboardingTryStepView view(new TryStepModel(*h.vm, h.clock, {[] { return QStringList{"F5"}; }, nullptr, nullptr}),
+                               true, nullptr);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    TakeActivityMark *mark = view.activityMark();
+    QCOMPARE(mark->kind(), TakeActivityMark::Kind::None);
+    QVERIFY(!mark->isVisibleTo(&view));
+    TakeStateDriver take(*h.vm);
+    take.setIsRecording(true);
+    QCOMPARE(mark->kind(), TakeActivityMark::Kind::Meter);
+    QVERIFY(mark->isVisibleTo(&view));
+    QCOMPARE(mark->meter().count(), TakeActivityMark::kBars);
+    const double flat = mark->meter().height(6);
+    take.setAudioLevel(0.9f);
+    for (int i = 0; i < 6; ++i)
+        mark->stepMeter();
+    QVERIFY(mark->meter().height(6) > flat + 2);
+    QVERIFY(mark->meter().height(6) > mark->meter().height(0));   // the middle bar weighs most
+    take.setIsRecording(false);
+    take.setIsTranscribing(true);
+    QCOMPARE(mark->kind(), TakeActivityMark::Kind::Dots);
+    take.setIsTranscribing(false);
+    QCOMPARE(mark->kind(), TakeActivityMark::Kind::None);
 }
 
 void AccountViewsTest::keycaps_data()
