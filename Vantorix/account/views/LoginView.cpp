@@ -96,7 +96,6 @@ void LoginView::setStep(Step step)
             m_emailView->deleteLater();
             m_emailView = nullptr;
         }
-        setFocus(Qt::OtherFocusReason);
         return;
     }
     if (!m_emailView && m_deps.makeEmailSteps) {

@@ -284,6 +284,7 @@ void AccountViewsTest::returnReachesThePage_data()
 {
     QTest::addColumn<QString>("page");
     QTest::newRow("sign-in page") << "sign-in";
+    QTest::newRow("sign-in page, back from the e-mail steps") << "sign-in back";
     QTest::newRow("permission step granted") << "permission";
     QTest::newRow("try step done") << "try";
     QTest::newRow("upgrade page, free") << "upgrade";
@@ -315,11 +316,17 @@ void AccountViewsTest::returnReachesThePage()
 
     QWidget *view = nullptr;
     QPlainTextEdit *receiver = nullptr;
-    if (page == "sign-in") {
+    LoginView *login = nullptr;
+    if (page.startsWith("sign-in")) {
         LoginView::Deps d;
         d.startBrowserSignIn = [&](const QString &provider) { acted = provider == "google"; };
+        d.makeEmailSteps = [](std::function<void()> onBack) {
+            LoginEmailSteps::Hooks hooks;
+            hooks.onBack = std::move(onBack);
+            return new LoginEmailSteps(std::move(hooks), false);
+        };
         d.reduceMotion = true;
-        view = new LoginView(std::move(d));
+        view = login = new LoginView(std::move(d));
     } else if (page == "permission") {
         permissions.microphone = Permissions::Status::Authorized;
         view = new OnboardingPermissionStepView(new PermissionStepModel(
@@ -343,6 +350,14 @@ void AccountViewsTest::returnReachesThePage()
     if (receiver) {
         QTRY_COMPARE(QApplication::focusWidget(), receiver);
         receiver->setPlainText("typed by the take");   // the words arrived: done
+    }
+    if (page == "sign-in back") {
+        // The address field takes the focus; "Other ways to sign in" drops it with the steps.
+        login->setStep(LoginView::Step::Email);
+        QTRY_VERIFY(QApplication::focusWidget() && login->isAncestorOf(QApplication::focusWidget()));
+        login->emailSteps()->model().otherWaysToSignIn();
+        QTRY_COMPARE(login->step(), LoginView::Step::Start);
+        QCoreApplication::processEvents();
     }
     if (page == "business") {
         // The tier's button takes the focus and is rebuilt away by the click.
