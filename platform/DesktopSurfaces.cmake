@@ -14,3 +14,9 @@ target_sources(vantorix_platform_desktop PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/linux/QtScreenProvider.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/linux/GnomeMotionPreference.cpp)
 target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB_SHAPE PkgConfig::DESKTOP_GIO)
+
+# Global pointer monitors (other applications' clicks), over XInput 2.
+target_sources(vantorix_platform_desktop PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}/EventMonitorSource.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/memory/MemoryEventMonitorSource.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/linux/XInputEventMonitorSource.cpp)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRect>
 #include <QRegion>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -56,6 +57,11 @@ public:
     virtual void moveWindow(quintptr, const QRect &) {}
     // Calls back when the current desktop changes (one watcher; replaces).
     virtual void watchDesktopSwitch(std::function<void()>) {}
+    // The pointer's position in the window system's coordinates; nothing
+    // without a display. Safe to call from another thread.
+    virtual std::optional<QPoint> pointerPosition() const { return std::nullopt; }
+    // A window's title; empty when it has none. Safe to call from another thread.
+    virtual QString windowTitle(quintptr) const { return {}; }
 
     static WindowSurfaces &shared();
     static void installShared(WindowSurfaces *surfaces);   // not owned

@@ -101,6 +101,11 @@ public:
     ContentViewModel *viewModel() const { return m_viewModel; }
     void setScreenContextTool(ScreenContextTool *tool) { m_screenContext = tool; }
     void setHoverInspectorTool(HoverInspectorTool *tool) { m_hoverInspector = tool; }
+    void setHoverInspectorFactories(decltype(Services::makeHoverOverlay) overlay, decltype(Services::makeHoverInfoPanel) info)
+    {
+        m_s.makeHoverOverlay = std::move(overlay);
+        m_s.makeHoverInfoPanel = std::move(info);
+    }
 
     // ---- windows -----------------------------------------------------------
     void showMainWindow();

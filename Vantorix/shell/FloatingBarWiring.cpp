@@ -15,6 +15,7 @@
 #include "floatingbar/views/WidgetWindow.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
+#include "shell/HoverInspectorWiring.h"
 #include "shell/ShellRoles.h"
 
 #include "floatingbar/CompactNotificationController.h"
@@ -266,6 +267,14 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     windowManager = std::make_unique<WindowManager>(wms);
     windowManager->setViewModel(&viewModel);
     m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager);
+    HoverInspectorWiring::Services hs;
+    hs.windowManager = windowManager.get();
+    hs.screens = scr;
+    hs.windows = surfaces.get();
+    hs.notifications = &NotificationCenter::defaultCenter();
+    hs.viewModel = &viewModel;
+    hs.withWindows = m_windows;
+    hoverInspector = std::make_unique<HoverInspectorWiring>(std::move(hs));
 
     const auto openUpgrade = [this] { openUpgradePage(); };
 
@@ -365,6 +374,7 @@ FloatingSurfaces::~FloatingSurfaces()
     m_context.reset();
     if (windowManager)
         windowManager->closeAllWindows();
+    hoverInspector.reset();
     windowManager.reset();
     if (toasts)
         toasts->dismissCard();

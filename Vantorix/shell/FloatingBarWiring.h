@@ -45,6 +45,7 @@ namespace wiring {
 
 class AccountShell;
 class AccountWindows;
+class HoverInspectorWiring;
 
 // What the surfaces ask of the rest of the application; each left unset is
 // "not available": the click is logged and nothing opens.
@@ -96,6 +97,8 @@ public:
     std::unique_ptr<FloatingBarController> barController;
     std::unique_ptr<RecordingWindow> bar;   // with windows only
     std::unique_ptr<WindowManager> windowManager;
+    // The hover inspector the window manager shows ("ToggleHoverInspector").
+    std::unique_ptr<HoverInspectorWiring> hoverInspector;
 
 private:
     void showSignInPrompt();

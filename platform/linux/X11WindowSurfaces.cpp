@@ -305,3 +305,34 @@ void X11WindowSurfaces::watchDesktopSwitch(std::function<void()> onSwitch)
     m_switchFilter = std::make_unique<DesktopSwitchFilter>(atom("_NET_CURRENT_DESKTOP"), m_root, std::move(onSwitch));
     qApp->installNativeEventFilter(m_switchFilter.get());
 }
+
+std::optional<QPoint> X11WindowSurfaces::pointerPosition() const
+{
+    if (!m_conn || !m_root)
+        return std::nullopt;
+    xcb_query_pointer_reply_t *reply = xcb_query_pointer_reply(m_conn, xcb_query_pointer(m_conn, m_root), nullptr);
+    if (!reply)
+        return std::nullopt;
+    const QPoint p(reply->root_x, reply->root_y);
+    std::free(reply);
+    return p;
+}
+
+QString X11WindowSurfaces::windowTitle(quintptr id) const
+{
+    if (!m_conn || !id)
+        return {};
+    auto read = [this, id](unsigned property, unsigned type) -> QString {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_conn, xcb_get_property(m_conn, 0, quint32(id), property, type, 0, 1024), nullptr);
+        if (!reply)
+            return {};
+        const int length = xcb_get_property_value_length(reply);
+        const QString text = length > 0 ? QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), length)
+                                        : QString();
+        std::free(reply);
+        return text;
+    };
+    const QString name = read(atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+    return name.isEmpty() ? read(XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name;
+}

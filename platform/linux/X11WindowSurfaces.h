@@ -31,6 +31,8 @@ public:
     std::optional<DesktopWindowInfo> desktopWindow(quintptr id) const override;
     void moveWindow(quintptr id, const QRect &frame) override;
     void watchDesktopSwitch(std::function<void()> onSwitch) override;
+    std::optional<QPoint> pointerPosition() const override;
+    QString windowTitle(quintptr id) const override;
     ~X11WindowSurfaces() override;
 
 private:

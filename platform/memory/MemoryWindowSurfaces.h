@@ -50,6 +50,8 @@ public:
                     w.frame = m.second;
     }
     void watchDesktopSwitch(std::function<void()> f) override { desktopSwitched = std::move(f); }
+    std::optional<QPoint> pointerPosition() const override { return pointer; }
+    QString windowTitle(quintptr id) const override { return titles.value(id); }
 
     QHash<quintptr, QRegion> inputRegions;
     QHash<quintptr, QRegion> boundingRegions;
@@ -64,4 +66,6 @@ public:
     bool deferMoves = false;   // moves take effect at applyDeferredMoves()
     QList<QPair<quintptr, QRect>> deferred;
     std::function<void()> desktopSwitched;
+    std::optional<QPoint> pointer;
+    QHash<quintptr, QString> titles;
 };

@@ -4,7 +4,10 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QList>
 #include <QPainterPath>
+#include <QPaintDevice>
+#include <QTransform>
 #include <cmath>
 
 namespace barpainter {
@@ -45,10 +48,10 @@ QFont systemFont(double pointSize, QFont::Weight weight)
 
 double textWidth(const QString &text, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(text); }
 
-QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QColor &tint, bool highlighted)
+namespace {
+
+void drawCapsule(QPainter &p, const QRectF &r, const QColor &tint, bool highlighted)
 {
-    const double w = contentWidth + 22;
-    const QRectF r(centre.x() - w / 2, centre.y() - 13, w, 26);
     QPainterPath pill;
     pill.addRoundedRect(r, 13, 13);
     softShadow(p, pill, QColor::fromRgbF(0, 0, 0, 0.22f), 6, QPointF(0, 3));
@@ -66,6 +69,70 @@ QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QCol
     p.drawPath(inner);
     p.setPen(QPen(withAlpha(tint, highlighted ? 0.9 : 0.42), highlighted ? 2 : 1));
     p.drawPath(pill);
+}
+
+// The capsule drawn once into an image and reused: its shadows are wide
+// anti-aliased strokes, by far the dearest part of a bar frame. The image
+// keeps the capsule's sub-pixel offset, so it lands on the same pixels as
+// drawing it directly.
+struct CapsuleKey {
+    int width64 = 0;   // the capsule's width in 1/64 pixel
+    int fracX64 = 0, fracY64 = 0;
+    QRgb tint = 0;
+    bool highlighted = false;
+    bool operator==(const CapsuleKey &) const = default;
+};
+
+constexpr int kCapsuleMargin = 14;   // room for the shadows around the pill
+
+const QImage &cachedCapsule(const CapsuleKey &key, const QRectF &local, const QColor &tint, bool highlighted)
+{
+    static QList<std::pair<CapsuleKey, QImage>> cache;   // a few entries, most recent first
+    for (int i = 0; i < cache.size(); ++i) {
+        if (cache[i].first == key) {
+            if (i > 0)
+                cache.move(i, 0);
+            return cache.first().second;
+        }
+    }
+    QImage image(int(std::ceil(local.right())) + kCapsuleMargin, int(std::ceil(local.bottom())) + kCapsuleMargin,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        ip.setRenderHint(QPainter::Antialiasing);
+        drawCapsule(ip, local, tint, highlighted);
+    }
+    cache.prepend({key, std::move(image)});
+    while (cache.size() > 8)
+        cache.removeLast();
+    return cache.first().second;
+}
+
+} // namespace
+
+QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QColor &tint, bool highlighted)
+{
+    const double w = contentWidth + 22;
+    const QRectF r(centre.x() - w / 2, centre.y() - 13, w, 26);
+    const QTransform &t = p.transform();
+    const bool pixelAligned = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx())
+                              && t.dy() == std::floor(t.dy()) && p.device() && p.device()->devicePixelRatioF() == 1.0
+                              && p.compositionMode() == QPainter::CompositionMode_SourceOver
+                              && p.testRenderHint(QPainter::Antialiasing);
+    if (!pixelAligned) {
+        drawCapsule(p, r, tint, highlighted);
+    } else {
+        const double ox = std::floor(r.x()) - kCapsuleMargin, oy = std::floor(r.y()) - kCapsuleMargin;
+        CapsuleKey key;
+        key.width64 = int(std::lround(w * 64));
+        key.fracX64 = int(std::lround((r.x() - ox) * 64));
+        key.fracY64 = int(std::lround((r.y() - oy) * 64));
+        key.tint = tint.rgba();
+        key.highlighted = highlighted;
+        const QRectF local(r.x() - ox, r.y() - oy, w, 26);
+        p.drawImage(QPointF(ox, oy), cachedCapsule(key, local, tint, highlighted));
+    }
     return QRectF(r.x() + 11, r.y(), contentWidth, 26);
 }
 
@@ -168,15 +235,33 @@ void paintText(QPainter &p, double left, double midY, const QString &text, const
     p.drawText(QPointF(left, midY + (fm.ascent() - fm.descent()) / 2), text);
 }
 
+double recordingRowWidth(const BarScene &s, bool demo)
+{
+    const std::optional<QString> label = demo ? std::nullopt : barcontent::modeLabel(s.recordingMode, s.translationTarget);
+    double w = 14 + 8 + meterWidth(15);
+    if (label)
+        w += 8 + textWidth(*label, systemFont(12.5, QFont::DemiBold));
+    return w;
+}
+
+const QString &writingText()
+{
+    static const QString text = QStringLiteral("Writing…");
+    return text;
+}
+
+double writingRowWidth() { return 14 + 8 + 16.5 + 8 + textWidth(writingText(), systemFont(12.5, QFont::Medium)); }
+
+// The left end of the content row of a capsule of that content width centred at c.
+double rowLeft(QPointF c, double contentWidth) { return c.x() - (contentWidth + 22) / 2 + 11; }
+
 void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, bool demo)
 {
     const QColor accent = demo ? barpalette::brandBlue()
                                : barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
     const std::optional<QString> label = demo ? std::nullopt : barcontent::modeLabel(s.recordingMode, s.translationTarget);
     const QFont font = systemFont(12.5, QFont::DemiBold);
-    double w = 14 + 8 + meterWidth(15);
-    if (label)
-        w += 8 + textWidth(*label, font);
+    const double w = recordingRowWidth(s, demo);
     const QRectF row = paintCapsule(p, c, w, accent, !demo && s.recordingMode == RecordingMode::ChatCompletion);
     const double mid = row.center().y();
     paintStateDot(p, QPointF(row.left() + 7, mid), accent, demo ? 0.5 : s.audioLevel);
@@ -215,8 +300,8 @@ void paintWriting(QPainter &p, QPointF c, const BarScene &s, double seconds)
 {
     const QColor tint = barcontent::transcribingTint(s.recordingMode, s.translationTarget.has_value());
     const QFont font = systemFont(12.5, QFont::Medium);
-    const QString text = QStringLiteral("Writing…");
-    const double w = 14 + 8 + 16.5 + 8 + textWidth(text, font);
+    const QString &text = writingText();
+    const double w = writingRowWidth();
     const QRectF row = paintCapsule(p, c, w, tint, s.recordingMode == RecordingMode::ChatCompletion);
     const double mid = row.center().y();
     paintSpinner(p, QPointF(row.left() + 7, mid), tint, seconds);
@@ -336,6 +421,28 @@ void paintFlash(QPainter &p, QPointF c, const BarScene &s, TakeFlash flash)
 }
 
 } // namespace
+
+QRectF liveArea(const QRectF &bounds, const BarScene &s)
+{
+    const QPointF c = bounds.center();
+    switch (s.mode) {
+    case BarDisplayMode::Recording:
+    case BarDisplayMode::Demo: {
+        // The dot grows to 9 points around its centre, 7 in from the row's start.
+        const double left = rowLeft(c, recordingRowWidth(s, s.mode == BarDisplayMode::Demo));
+        return QRectF(left - 4, c.y() - 13, 22 + meterWidth(15) + 6, 26);
+    }
+    case BarDisplayMode::ActiveRecordingMode: {
+        const double left = rowLeft(c, bounds.width() - 28 - 22);
+        return QRectF(left - 4, c.y() - 13, 20 + 12 * 4.0 + 6, 26);
+    }
+    case BarDisplayMode::Working: {
+        const double left = rowLeft(c, writingRowWidth());
+        return QRectF(left - 4, c.y() - 13, 22 + 16.5 + 6, 26);
+    }
+    default: return {};
+    }
+}
 
 void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter,
                 const LevelMeter &activeMeter)

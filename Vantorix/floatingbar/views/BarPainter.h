@@ -56,6 +56,12 @@ struct BarScene {
     QString webCommandInput;
 };
 
+// Where the parts of a mode that change between frames are drawn (the state
+// dot and level meter while recording, the pulse and meter of the active
+// mode, the spinner and dots while writing); the rest of the bar only changes
+// with the scene. Empty for the other modes: they repaint whole.
+QRectF liveArea(const QRectF &bounds, const BarScene &scene);
+
 // Draws the scene's content centred in `bounds`. `seconds` is the time since
 // the content appeared; `meter` and `activeMeter` carry the bars' heights.
 void paintScene(QPainter &p, const QRectF &bounds, const BarScene &scene, double seconds, const LevelMeter &meter,

@@ -7,33 +7,18 @@
 #include "platform/ScreenProvider.h"
 #include "platform/WindowSurfaces.h"
 
-#include <QConicalGradient>
-#include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kFadeSeconds = 0.3;
 constexpr double kOnOpacity = 0.68;
-
-QList<QColor> glowPalette(bool chat)
-{
-    if (chat)
-        return {QColor(234, 179, 8), QColor(250, 204, 21), QColor(254, 240, 138), QColor(245, 158, 11), QColor(234, 179, 8)};
-    return {QColor(0, 80, 255), QColor(46, 139, 255), QColor(143, 211, 255), QColor(10, 108, 255), QColor(0, 80, 255)};
-}
-
-// The falloff from the edge inwards, as alpha stops.
-void falloff(QLinearGradient &g)
-{
-    g.setColorAt(0, QColor::fromRgbF(1, 1, 1, 1));
-    g.setColorAt(0.12, QColor::fromRgbF(1, 1, 1, 0.62f));
-    g.setColorAt(0.42, QColor::fromRgbF(1, 1, 1, 0.26f));
-    g.setColorAt(0.75, QColor::fromRgbF(1, 1, 1, 0.07f));
-    g.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-}
+// The deepest band of each phase (listening: 30 + 84; working: 34 + 6).
+constexpr int kListeningReferenceDepth = 114;
+constexpr int kWorkingReferenceDepth = 40;
 } // namespace
 
 GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
@@ -44,13 +29,16 @@ GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
     m_displayLink = new QTimer(this);
     m_displayLink->setInterval(33);
     connect(m_displayLink, &QTimer::timeout, this, [this] {
-        // Only the edge band changes.
-        const double t = ScreenGlowController::referenceSeconds(m_s.clock->now());
-        const int d = int(std::ceil(std::max(depth(t), 40.0) + 2));
-        update(QRect(0, 0, width(), d));
-        update(QRect(0, height() - d, width(), d));
-        update(QRect(0, 0, d, height()));
-        update(QRect(width() - d, 0, d, height()));
+        // Only the edge bands change, and only when the frame would look
+        // different: a new angle step of the ring, depth or opacity.
+        const Frame f = frameAt(QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
+        if (!(f == m_painted)) {
+            const int d = std::max(f.depth, m_painted.depth) + 1;
+            update(QRect(0, 0, width(), d));
+            update(QRect(0, height() - d, width(), d));
+            update(QRect(0, 0, d, height()));
+            update(QRect(width() - d, 0, d, height()));
+        }
         if (!m_s.model->isOn() && opacity() <= 0)
             m_displayLink->stop();
     });
@@ -101,69 +89,64 @@ double GlowWindow::depth(double t) const
     return level <= 0 ? 30 : 30 + 84 * std::min(level, 1.0);
 }
 
-void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
+GlowWindow::Frame GlowWindow::frameAt(const QSizeF &size, double t) const
 {
-    const double a = opacity();
-    if (a <= 0)
-        return;
+    Frame f;
     const bool working = m_s.model->phase() == ScreenGlowPhase::Working;
-    const double d = depth(t);
-    const QRectF r(QPointF(0, 0), size);
+    f.key.size = size.toSize();
+    f.key.chat = m_s.model->isChat();
+    f.key.working = working;
     const double speed = working ? 5 : 14;
     const double angle = reduceMotion() ? 0 : std::fmod(t, 3600.0) * speed;
+    f.key.angleStep = int(std::lround(angle / GlowBandCache::kAngleStepDegrees));
+    f.key.referenceDepth = working ? kWorkingReferenceDepth : kListeningReferenceDepth;
+    f.depth = std::clamp(int(std::lround(depth(t))), 1, f.key.referenceDepth);
+    f.opacity = std::clamp(opacity(), 0.0, 1.0);
+    return f;
+}
 
-    QConicalGradient ring(r.center(), -angle);   // Qt turns counter-clockwise
-    const QList<QColor> colours = glowPalette(m_s.model->isChat());
-    for (int i = 0; i < colours.size(); ++i)
-        ring.setColorAt(double(i) / (colours.size() - 1), colours[i]);
-
-    // Each band: the palette (and the pale core while working) masked by the
-    // falloff from its edge. Corners take the stronger of their two bands.
-    // The bands are soft: each is drawn at a quarter of the resolution and
-    // smoothly scaled up, which keeps the per-pixel gradient work (the
-    // conical palette above all) to a sixteenth.
-    constexpr double kScale = 0.25;
-    auto band = [&](const QRectF &area, QPointF from, QPointF to) {
-        const QSize small(std::max(1, int(std::ceil(area.width() * kScale))),
-                          std::max(1, int(std::ceil(area.height() * kScale))));
-        QImage layer(small, QImage::Format_ARGB32_Premultiplied);
-        layer.fill(Qt::transparent);
-        QPainter lp(&layer);
-        lp.scale(small.width() / area.width(), small.height() / area.height());
-        lp.translate(-area.topLeft());
-        lp.setOpacity(working ? 0.4 : 1.0);
-        lp.fillRect(area, ring);
-        if (working) {
-            lp.setOpacity(0.9);
-            lp.fillRect(area, QColor(240, 247, 255));
-        }
-        lp.setOpacity(1);
-        lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QLinearGradient g(from, to);
-        falloff(g);
-        lp.fillRect(area, g);
-        lp.end();
-        p.drawImage(area, layer);
-    };
+void GlowWindow::paintFrame(QPainter &p, const Frame &f) const
+{
+    if (f.opacity <= 0 || f.key.size.isEmpty())
+        return;
+    m_bands.prepare(f.key);
+    const int w = f.key.size.width(), h = f.key.size.height(), d = f.depth;
     p.save();
-    p.setOpacity(a);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double w = r.width(), h = r.height();
-    band(QRectF(0, 0, w, d), QPointF(0, 0), QPointF(0, d));
-    band(QRectF(0, h - d, w, d), QPointF(0, h), QPointF(0, h - d));
-    band(QRectF(0, 0, d, h), QPointF(0, 0), QPointF(d, 0));
-    band(QRectF(w - d, 0, d, h), QPointF(w, 0), QPointF(w - d, 0));
+    p.setOpacity(f.opacity);
+    // Corners take both of their bands. Each band is drawn clipped to its own
+    // rectangle: with a plain rectangle to clip to, the painter blends the
+    // image row by row on this thread instead of handing spans of the dirty
+    // region to its worker threads, which costs more than the blending here.
+    auto draw = [&](QPoint at, const QImage &band) {
+        p.setClipRect(QRect(at, band.size()), Qt::IntersectClip);
+        p.drawImage(at, band);
+        p.setClipping(false);
+    };
+    const bool clipped = p.hasClipping();
+    const QRegion outer = clipped ? p.clipRegion() : QRegion();
+    auto reset = [&] {
+        if (clipped)
+            p.setClipRegion(outer);
+    };
+    draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Top, d));
+    reset();
+    draw(QPoint(0, h - d), m_bands.band(GlowBandCache::Edge::Bottom, d));
+    reset();
+    draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Left, d));
+    reset();
+    draw(QPoint(w - d, 0), m_bands.band(GlowBandCache::Edge::Right, d));
     p.restore();
 }
 
-void GlowWindow::paintEvent(QPaintEvent *e)
+void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const { paintFrame(p, frameAt(size, t)); }
+
+void GlowWindow::paintEvent(QPaintEvent *)
 {
+    // The backing store clears the dirty bands to transparent before this.
     QPainter p(this);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(e->rect(), Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRegion(e->region());
-    paintGlow(p, QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
+    const Frame f = frameAt(QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
+    paintFrame(p, f);
+    m_painted = f;
 }
 
 void GlowWindow::showEvent(QShowEvent *e)

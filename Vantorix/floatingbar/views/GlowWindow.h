@@ -4,10 +4,12 @@
 // asks, with the rotating palette of the phase.
 
 #include "floatingbar/FloatingPanel.h"
+#include "floatingbar/views/GlowBandCache.h"
 
 #include "platform/Clock.h"
 
 #include <QWidget>
+#include <cmath>
 #include <functional>
 
 class QTimer;
@@ -49,6 +51,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // What a frame shows; two equal frames look the same.
+    struct Frame {
+        GlowBandCache::Key key;
+        int depth = 0;
+        double opacity = -1;
+        bool operator==(const Frame &o) const
+        {
+            return key == o.key && depth == o.depth && std::lround(opacity * 1000) == std::lround(o.opacity * 1000);
+        }
+    };
+    Frame frameAt(const QSizeF &size, double t) const;
+    void paintFrame(QPainter &p, const Frame &frame) const;
     void modelChanged();
     bool reduceMotion() const { return m_s.reduceMotion && m_s.reduceMotion(); }
 
@@ -58,4 +72,6 @@ private:
     double m_fadeFrom = 0;
     qint64 m_fadeAt = -1000000;
     bool m_shownOnce = false;
+    mutable GlowBandCache m_bands;
+    Frame m_painted;
 };

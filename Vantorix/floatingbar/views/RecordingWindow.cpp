@@ -18,11 +18,16 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 constexpr int kMeterMs = 80;
 constexpr int kDisplayLinkMs = 16;
 constexpr double kFadeSeconds = 0.3;
+// The state dot's halo follows the level over 0.12 s; its frames and the
+// meter's steps are painted together, at most every 40 ms.
+constexpr double kDotEaseSeconds = 0.12;
+constexpr int kLiveFrameMs = 40;
 
 bool meterRuns(BarDisplayMode m)
 {
@@ -50,7 +55,10 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     m_displayLink = new QTimer(this);
     m_displayLink->setInterval(kDisplayLinkMs);
     connect(m_displayLink, &QTimer::timeout, this, [this] {
-        update();
+        if (contentSeconds() < kFadeSeconds + 0.05)
+            update();
+        else
+            updateLive();
         updateTimers();
     });
 
@@ -82,7 +90,22 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, repaint);
     connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
     connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
-    connect(m_s.viewModel, &ContentViewModel::audioLevelChanged, this, repaint);
+    // The level only shows in the recording dot's halo, which eases to it.
+    m_liveFrame = new QTimer(this);
+    m_liveFrame->setSingleShot(true);
+    m_liveFrame->setInterval(kLiveFrameMs);
+    connect(m_liveFrame, &QTimer::timeout, this, [this] {
+        updateLive();
+        if (dotSeconds() < kDotEaseSeconds)
+            m_liveFrame->start();
+    });
+    connect(m_s.viewModel, &ContentViewModel::audioLevelChanged, this, [this] {
+        m_dotFrom = dotLevel();
+        m_dotTo = double(m_s.viewModel->audioLevel());
+        m_dotSince = m_s.clock->monotonicMs();
+        if (m_mode == BarDisplayMode::Recording)
+            requestLiveFrame();
+    });
     m_mode = c->displayMode();
     m_contentSince = m_s.clock->monotonicMs();
     updateTimers();
@@ -103,7 +126,7 @@ barpainter::BarScene RecordingWindow::scene() const
     if (vm.currentRecordingMode == RecordingMode::Transcription)
         if (const auto t = vm.effectiveTranslation())
             s.translationTarget = t->to;
-    s.audioLevel = double(vm.audioLevel());
+    s.audioLevel = dotLevel();
     s.isHovered = m_s.status->isHovered();
     s.isSignedOut = m_s.status->isSignedOut();
     s.missingAccess = m_s.status->missingAccess();
@@ -132,7 +155,31 @@ void RecordingWindow::stepMeters()
     } else if (m_mode == BarDisplayMode::ActiveRecordingMode) {
         m_activeMeter.step(double(vm.audioLevel()), gain, damping);
     }
-    update();
+    requestLiveFrame();
+}
+
+double RecordingWindow::dotSeconds() const { return double(m_s.clock->monotonicMs() - m_dotSince) / 1000.0; }
+
+double RecordingWindow::dotLevel() const
+{
+    const double x = std::clamp(dotSeconds() / kDotEaseSeconds, 0.0, 1.0);
+    const double eased = 1 - (1 - x) * (1 - x);
+    return m_dotFrom + (m_dotTo - m_dotFrom) * eased;
+}
+
+void RecordingWindow::requestLiveFrame()
+{
+    if (!m_liveFrame->isActive())
+        m_liveFrame->start();
+}
+
+void RecordingWindow::updateLive()
+{
+    const QRectF area = barpainter::liveArea(QRectF(rect()), scene());
+    if (area.isEmpty())
+        update();
+    else
+        update(area.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
 void RecordingWindow::modeChanged()

@@ -48,6 +48,10 @@ public:
     const LevelMeter &meter() const { return m_meter; }
     // Advances the meters one step (their 0.08 s timer calls it).
     void stepMeters();
+    // Repaints the part of the bar that changes between frames of the mode.
+    void updateLive();
+    // The state dot's level now, on its way to the microphone's.
+    double dotLevel() const;
     QLineEdit *webCommandField() const { return m_field; }
 
 protected:
@@ -71,6 +75,8 @@ private:
     void updateTimers();
     void layoutField();
     double contentSeconds() const;
+    double dotSeconds() const;
+    void requestLiveFrame();
     QPointF globalYUp(QPointF globalPos) const;
 
     Services m_s;
@@ -78,6 +84,9 @@ private:
     LevelMeter m_activeMeter;
     QTimer *m_meterTimer = nullptr;
     QTimer *m_displayLink = nullptr;
+    QTimer *m_liveFrame = nullptr;
+    double m_dotFrom = 0, m_dotTo = 0;
+    qint64 m_dotSince = 0;
     QVariantAnimation *m_frameAnimation = nullptr;
     QVariantAnimation *m_alphaAnimation = nullptr;
     QLineEdit *m_field = nullptr;

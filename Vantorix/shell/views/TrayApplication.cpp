@@ -13,6 +13,7 @@
 #include "shell/DictationHotkeys.h"
 #include "shell/FeatureCoresWiring.h"
 #include "shell/InstallLayout.h"
+#include "shell/OutsideClickEventMonitor.h"
 #include "shell/PipelineCards.h"
 #include "shell/PipelineFloatingBar.h"
 #include "shell/PipelineWindowManager.h"
@@ -76,7 +77,8 @@ struct TrayPopoverHolder : QObject {
 
 TrayApplication::TrayApplication(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>()),
-      m_statusItem(std::make_unique<TrayStatusItem>()), m_outsideClicks(std::make_unique<AppDeactivationMonitor>())
+      m_statusItem(std::make_unique<TrayStatusItem>()),
+      m_outsideClicks(wiring::makeOutsideClickMonitor(std::make_unique<AppDeactivationMonitor>()))
 {
     auto *holder = new TrayPopoverHolder;
     holder->setParent(this);

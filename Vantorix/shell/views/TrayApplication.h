@@ -56,7 +56,7 @@ private:
     Options m_options;
     std::unique_ptr<wiring::FeatureCores> m_cores;
     std::unique_ptr<TrayStatusItem> m_statusItem;
-    std::unique_ptr<AppDeactivationMonitor> m_outsideClicks;
+    std::unique_ptr<shellroles::OutsideClickMonitor> m_outsideClicks;
     std::unique_ptr<DictationHotkeys> m_hotkeys;
     std::unique_ptr<PipelineFloatingBar> m_floatingBar;
     std::unique_ptr<PipelineCards> m_cards;

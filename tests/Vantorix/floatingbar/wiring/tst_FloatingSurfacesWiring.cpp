@@ -1,7 +1,9 @@
 // The program's surfaces wiring with widgets: "OpenFloatingChat" opens the
 // floating chat's panel docked at the right edge with the chat's widget in
 // it; the widget's collapse turns it into the edge bubble; its close button
-// takes it down; the Chat Hub opens once and its close hides it.
+// takes it down; the Chat Hub opens once and its close hides it;
+// "ToggleHoverInspector" opens the hover inspector's two panels and closes
+// them again, as does the information panel's close button.
 
 #include "chatviews/FloatingChatWidget.h"
 #include "floatingbar/EmployeeChatSelection.h"
@@ -9,6 +11,9 @@
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "shell/FloatingBarWiring.h"
+#include "shell/HoverInspectorWiring.h"
+#include "screencontext/HoverInspectorManager.h"
+#include "screencontext/views/HoverInspectorInfoView.h"
 #include "shell/ServiceWiring.h"
 
 #include "platform/NotificationCenter.h"
@@ -26,6 +31,7 @@ private Q_SLOTS:
     void initTestCase() { wiring::installServices(true); }
     void floatingChatThroughTheNotification();
     void chatHubIsKept();
+    void hoverInspectorToggles();
 };
 
 void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
@@ -94,6 +100,43 @@ void tst_FloatingSurfacesWiring::chatHubIsKept()
     // Without the account's windows the desktop window is not available.
     wm.showMainWindow();
     QVERIFY(!wm.mainDesktopWindow());
+}
+
+void tst_FloatingSurfacesWiring::hoverInspectorToggles()
+{
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    wiring::FloatingSurfaces surfaces(vm);
+    WindowManager &wm = *surfaces.windowManager;
+    HoverInspectorManager &inspector = surfaces.hoverInspector->manager();
+    NotificationCenter &center = NotificationCenter::defaultCenter();
+
+    center.post(QStringLiteral("ToggleHoverInspector"));
+    QVERIFY(inspector.enabled());
+    QVERIFY(wm.hoverInspectorOverlayPanel());
+    QVERIFY(wm.hoverInspectorInfoPanel());
+    QVERIFY(wm.hoverInspectorInfoPanel()->isVisible());
+    // The overlay covers the primary screen and takes no click.
+    const ScreenInfo screen = surfaces.screens->screens().first();
+    QCOMPARE(wm.hoverInspectorOverlayPanel()->frame(), screen.frame);
+
+    center.post(QStringLiteral("ToggleHoverInspector"));
+    QVERIFY(!inspector.enabled());
+    QVERIFY(!wm.hoverInspectorOverlayPanel());
+    QVERIFY(!wm.hoverInspectorInfoPanel());
+
+    // Again, closed by the panel's own close button this time.
+    center.post(QStringLiteral("ToggleHoverInspector"));
+    QVERIFY(wm.hoverInspectorInfoPanel());
+    HoverInspectorInfoView *info = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<HoverInspectorInfoView *>(w); v && v->isVisible())
+            info = v;
+    QVERIFY(info);
+    info->closeButton()->click();
+    QTRY_VERIFY(!wm.hoverInspectorInfoPanel());
+    QVERIFY(!inspector.enabled());
 }
 
 VANTORIX_TEST(tst_FloatingSurfacesWiring)

@@ -1,0 +1,64 @@
+#pragma once
+// The glow's four edge bands as ready-made images. The coloured ring only
+// turns a few degrees a second, so the bands are rendered once per angle step
+// at a reference depth (the deepest the phase reaches); a frame of another
+// depth re-samples those rows or columns, which keeps the falloff exact and
+// costs a copy instead of a gradient fill per frame.
+//
+// A band is rendered from three tables: the ring's colours around the circle
+// (the palette, with the pale core of the working phase laid over it), the
+// direction of each band pixel seen from the screen's centre (worked out once
+// per screen size), and the falloff's alpha by distance from the edge. A
+// rendering is a table look-up and a multiplication per pixel.
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QVector>
+
+class GlowBandCache {
+public:
+    enum class Edge { Top, Bottom, Left, Right };
+
+    struct Key {
+        QSize size; // the glow's whole rectangle
+        bool chat = false; // the amber palette
+        bool working = false; // 40 % ring under the pale core
+        int angleStep = 0; // the ring's start angle in steps of kAngleStepDegrees
+        int referenceDepth = 0;
+        bool operator==(const Key &) const = default;
+    };
+
+    static constexpr double kAngleStepDegrees = 2;
+
+    // Renders the bands for the key unless they are already the ones kept.
+    // Returns true when it rendered.
+    bool prepare(const Key &key);
+    // The band of the given edge, `depth` pixels deep (at most the reference depth).
+    const QImage &band(Edge edge, int depth);
+    const Key &key() const { return m_key; }
+
+    // The number of entries of the ring's colour table (a power of two).
+    static constexpr int kRingSteps = 2048;
+
+private:
+    void prepareTables(const Key &key);
+    void render(Edge edge, int offset);
+    void resample(Edge edge, int depth);
+
+    Key m_key;
+    bool m_valid = false;
+    // Tables kept across renderings: the ring's colours (per palette and
+    // phase), the directions (per size and depth) and the falloff (per depth).
+    bool m_ringChat = false, m_ringWorking = false, m_ringValid = false;
+    QVector<quint32> m_ring;
+    QSize m_directionsSize;
+    int m_directionsDepth = 0;
+    QVector<quint16> m_directions[4];
+    QVector<quint32> m_falloff; // alpha 0…256 by distance from the edge
+    QImage m_reference[4];
+    QImage m_sampled[4]; // views of m_buffers
+    QVector<quint32> m_buffers[4];
+    QList<int> m_from;
+    int m_sampledDepth[4] = {-1, -1, -1, -1};
+};

@@ -1,0 +1,213 @@
+#include "screencontext/HoverInspectorManager.h"
+
+#include "platform/WindowSurfaces.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+const QString kPermissionMessage = QStringLiteral(
+    "Accessibility permission required. Enable in System Settings → Privacy & Security → Accessibility.");
+
+constexpr quint64 kLoggedEvents = MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseDown)
+    | MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseUp)
+    | MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseDown)
+    | MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseUp)
+    | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseDown)
+    | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseUp);
+} // namespace
+
+HoverInspectorManager::HoverInspectorManager(Services services, QObject *parent)
+    : QObject(parent), m_s(std::move(services))
+{
+    Q_ASSERT(m_s.windows && m_s.clock && m_s.scheduler);
+}
+
+HoverInspectorManager::~HoverInspectorManager()
+{
+    stop();
+}
+
+void HoverInspectorManager::setFrozen(bool frozen)
+{
+    if (m_frozen == frozen)
+        return;
+    m_frozen = frozen;
+    Q_EMIT frozenChanged();
+}
+
+void HoverInspectorManager::start()
+{
+    if (m_enabled)
+        return;
+    if (m_s.accessibilityTrusted && !m_s.accessibilityTrusted()) {
+        m_lastError = kPermissionMessage;
+        Q_EMIT lastErrorChanged();
+        return;
+    }
+    m_enabled = true;
+    ++m_generation;
+    Q_EMIT enabledChanged();
+    if (m_lastError) {
+        m_lastError.reset();
+        Q_EMIT lastErrorChanged();
+    }
+    if (m_s.events) {
+        QPointer<HoverInspectorManager> self(this);
+        m_monitor = m_s.events->addMonitor(kLoggedEvents, [self](const MonitoredEvent &e) {
+            if (self)
+                self->logEvent(e);
+        });
+    }
+    poll();
+    schedulePoll();
+}
+
+void HoverInspectorManager::stop()
+{
+    if (!m_enabled)
+        return;
+    m_enabled = false;
+    ++m_generation;
+    m_queryInFlight = false;
+    if (m_pollTimer)
+        m_s.scheduler->cancel(m_pollTimer);
+    m_pollTimer = 0;
+    if (m_monitor && m_s.events)
+        m_s.events->removeMonitor(m_monitor);
+    m_monitor = 0;
+    Q_EMIT enabledChanged();
+    if (m_hovered) {
+        m_hovered.reset();
+        Q_EMIT hoveredChanged();
+    }
+    if (!m_recentEvents.isEmpty()) {
+        m_recentEvents.clear();
+        Q_EMIT recentEventsChanged();
+    }
+}
+
+void HoverInspectorManager::schedulePoll()
+{
+    m_pollTimer = m_s.scheduler->schedule(kPollMs, this, [this] {
+        m_pollTimer = 0;
+        if (!m_enabled)
+            return;
+        poll();
+        schedulePoll();
+    });
+}
+
+void HoverInspectorManager::poll()
+{
+    if (!m_enabled || m_frozen || m_queryInFlight)
+        return;
+    m_queryInFlight = true;
+    QPointer<HoverInspectorManager> self(this);
+    WindowSurfaces *windows = m_s.windows;
+    const auto processName = m_s.processName;
+    const quint64 generation = m_generation;
+    auto query = [self, windows, processName, generation] {
+        const std::optional<HoveredElementInfo> result = inspect(*windows, processName);
+        // Back on the manager's thread; a result of an earlier run is dropped.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, result, generation] {
+                if (self && self->m_generation == generation)
+                    self->applyQueryResult(result);
+            },
+            Qt::QueuedConnection);
+    };
+    if (m_s.runQuery)
+        m_s.runQuery(std::move(query));
+    else
+        query();
+}
+
+void HoverInspectorManager::applyQueryResult(const std::optional<HoveredElementInfo> &result)
+{
+    m_queryInFlight = false;
+    if (result && m_s.ownPid && result->pid == m_s.ownPid) {
+        // Over one of our own windows (the info panel): keep the last foreign element.
+        if (!m_hoveringSelf) {
+            m_hoveringSelf = true;
+            Q_EMIT hoveringSelfChanged();
+        }
+        return;
+    }
+    if (m_hoveringSelf) {
+        m_hoveringSelf = false;
+        Q_EMIT hoveringSelfChanged();
+    }
+    m_hovered = result;
+    Q_EMIT hoveredChanged();
+}
+
+std::optional<HoveredElementInfo> HoverInspectorManager::inspect(WindowSurfaces &windows,
+                                                                 const std::function<QString(qint64)> &processName)
+{
+    const std::optional<QPoint> pointer = windows.pointerPosition();
+    if (!pointer)
+        return std::nullopt;
+    const QPointF point(*pointer);
+    const QList<DesktopWindowInfo> list = windows.desktopWindows(); // bottom to top
+    for (auto it = list.crbegin(); it != list.crend(); ++it) {
+        if (!QRectF(it->frame).contains(point))
+            continue;
+        WindowChromeInfo chrome;
+        const QString owner = processName && it->pid ? processName(it->pid) : QString();
+        if (!owner.isEmpty())
+            chrome.ownerName = owner;
+        chrome.ownerPID = it->pid;
+        chrome.windowNumber = it->id;
+        const QString title = windows.windowTitle(it->id);
+        if (!title.isEmpty())
+            chrome.title = title;
+        chrome.bounds = QRectF(it->frame);
+        HoveredElementInfo info;
+        info.appName = chrome.ownerName;
+        info.pid = chrome.ownerPID;
+        info.axFrame = chrome.bounds;
+        info.mouseLocation = point;
+        info.windowTitle = chrome.title;
+        info.windowChrome = chrome;
+        return info;
+    }
+    return std::nullopt;
+}
+
+QString HoverInspectorManager::kindOf(const MonitoredEvent &e)
+{
+    using T = MonitoredEvent::Type;
+    switch (e.type) {
+    case T::LeftMouseDown:
+        return QStringLiteral("left-down");
+    case T::LeftMouseUp:
+        return QStringLiteral("left-up");
+    case T::RightMouseDown:
+        return QStringLiteral("right-down");
+    case T::RightMouseUp:
+        return QStringLiteral("right-up");
+    case T::OtherMouseDown:
+        return QStringLiteral("btn%1-down").arg(e.button);
+    case T::OtherMouseUp:
+        return QStringLiteral("btn%1-up").arg(e.button);
+    }
+    return QStringLiteral("other-%1").arg(int(e.type));
+}
+
+void HoverInspectorManager::logEvent(const MonitoredEvent &event)
+{
+    if (!m_enabled)
+        return;
+    RecentInputEvent entry;
+    entry.id = QUuid::createUuid();
+    entry.timestamp = m_s.clock->now();
+    entry.kind = kindOf(event);
+    entry.location = event.globalPosition;
+    m_recentEvents.prepend(entry);
+    while (m_recentEvents.size() > kMaxRecentEvents)
+        m_recentEvents.removeLast();
+    Q_EMIT recentEventsChanged();
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The hover inspector: a developer tool that shows what lies under the
+// pointer in any application and a short log of the recent pointer input.
+//
+// While enabled it polls 30 times a second; each poll asks the window system,
+// off the GUI thread and one query at a time, for the pointer and the window
+// under it. Over one of this program's own windows the last foreign result
+// stays and hoveringSelf is set. The log records button presses and releases
+// in other applications only: no key monitor is installed, since on X11 a
+// global key monitor would read whatever the user types elsewhere, passwords
+// included; the freeze switch is the info panel's button.
+
+#include "screencontext/HoveredElementInfo.h"
+#include "screencontext/RecentInputEvent.h"
+
+#include "platform/Clock.h"
+#include "platform/EventMonitorSource.h"
+
+#include <QList>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class WindowSurfaces;
+
+class HoverInspectorManager : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        // The pointer and the windows under it; read on the query thread.
+        WindowSurfaces *windows = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        EventMonitorSource *events = nullptr; // unset: nothing is logged
+        // Whether the desktop lets this program inspect other applications.
+        std::function<bool()> accessibilityTrusted; // unset: trusted
+        // Runs a query away from the GUI thread, one after another; unset: at once.
+        std::function<void(std::function<void()>)> runQuery;
+        // The owner of a process (its program name); unset: "Unknown".
+        std::function<QString(qint64 pid)> processName;
+        qint64 ownPid = 0;
+    };
+
+    static constexpr int kMaxRecentEvents = 30;
+    static constexpr int kPollMs = 33;
+
+    explicit HoverInspectorManager(Services services, QObject *parent = nullptr);
+    ~HoverInspectorManager() override;
+
+    bool enabled() const { return m_enabled; }
+    const std::optional<HoveredElementInfo> &hovered() const { return m_hovered; }
+    const std::optional<QString> &lastError() const { return m_lastError; }
+    const QList<RecentInputEvent> &recentEvents() const { return m_recentEvents; }
+    bool frozen() const { return m_frozen; }
+    void setFrozen(bool frozen);
+    bool hoveringSelf() const { return m_hoveringSelf; }
+
+    void start();
+    void stop();
+    // One poll (the timer's tick).
+    void poll();
+    // One logged event (the monitor's handler).
+    void logEvent(const MonitoredEvent &event);
+
+    // The query of one poll: the pointer and the window under it, front to back.
+    static std::optional<HoveredElementInfo> inspect(WindowSurfaces &windows,
+                                                     const std::function<QString(qint64)> &processName);
+    static QString kindOf(const MonitoredEvent &event);
+
+Q_SIGNALS:
+    void enabledChanged();
+    void hoveredChanged();
+    void lastErrorChanged();
+    void recentEventsChanged();
+    void frozenChanged();
+    void hoveringSelfChanged();
+
+private:
+    void schedulePoll();
+    void applyQueryResult(const std::optional<HoveredElementInfo> &result);
+
+    Services m_s;
+    bool m_enabled = false;
+    std::optional<HoveredElementInfo> m_hovered;
+    std::optional<QString> m_lastError;
+    QList<RecentInputEvent> m_recentEvents;
+    bool m_frozen = false;
+    bool m_hoveringSelf = false;
+    bool m_queryInFlight = false;
+    Scheduler::TimerId m_pollTimer = 0;
+    EventMonitorSource::Token m_monitor = 0;
+    quint64 m_generation = 0; // a query of an earlier run is dropped
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The hover inspector on the program's services: one manager for the run,
+// handed to the window manager, whose panels it opens and closes; the
+// notification "ToggleHoverInspector" closes the inspector when its
+// information panel is up and shows it otherwise. With windows the manager
+// reads the X11 window list and pointer on a query thread of its own and logs
+// other applications' clicks through XInput 2; without, it has nothing to
+// read and its panels are not available.
+
+#include "platform/EventMonitorSource.h"
+
+#include <QObject>
+#include <memory>
+
+class ContentViewModel;
+class HoverInspectorManager;
+class HoverInspectorTool;
+class NotificationCenter;
+class QThreadPool;
+class ScreenProvider;
+class WindowManager;
+class WindowSurfaces;
+
+namespace wiring {
+
+class HoverInspectorWiring {
+public:
+    struct Services {
+        WindowManager *windowManager = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *windows = nullptr; // required
+        NotificationCenter *notifications = nullptr; // required
+        ContentViewModel *viewModel = nullptr; // for the accessibility trust; unset: trusted
+        bool withWindows = false;
+        // Unset with windows: XInput 2 on the display (none without one).
+        std::unique_ptr<EventMonitorSource> events;
+    };
+    explicit HoverInspectorWiring(Services services);
+    ~HoverInspectorWiring();
+
+    HoverInspectorManager &manager() { return *m_manager; }
+    // What "ToggleHoverInspector" does.
+    void toggle();
+
+private:
+    Services m_s;
+    std::unique_ptr<QThreadPool> m_queries;
+    std::unique_ptr<HoverInspectorManager> m_manager;
+    std::unique_ptr<HoverInspectorTool> m_tool;
+    std::unique_ptr<QObject> m_context;
+};
+
+} // namespace wiring

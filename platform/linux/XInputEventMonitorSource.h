@@ -1,0 +1,50 @@
+#pragma once
+#include "platform/EventMonitorSource.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+struct _XDisplay;
+
+// Button presses and releases anywhere on an X11 desktop, from XInput 2 raw
+// events on a connection of its own, read on the thread that made it. A press
+// over one of this program's windows (the top-level window under the pointer,
+// as the X server sees it through the input shapes) is not reported: those
+// reach the program as its own events. The wheel's buttons are not reported.
+// Not available without a display or XInput 2.
+class XInputEventMonitorSource : public EventMonitorSource {
+public:
+    // ownWindows: this program's visible top-level windows (their X ids); unset:
+    // Qt's visible top-level windows.
+    explicit XInputEventMonitorSource(std::function<QList<quintptr>()> ownWindows = {},
+                                      const QByteArray &displayName = {});
+    ~XInputEventMonitorSource() override;
+    XInputEventMonitorSource(const XInputEventMonitorSource &) = delete;
+    XInputEventMonitorSource &operator=(const XInputEventMonitorSource &) = delete;
+
+    bool isAvailable() const { return m_display != nullptr; }
+    Token addMonitor(quint64 mask, Handler handler) override;
+    void removeMonitor(Token token) override;
+
+private:
+    void select();
+    void read();
+    bool overOwnWindow(QPointF *position) const;
+    void deliver(const MonitoredEvent &event);
+
+    _XDisplay *m_display = nullptr;
+    int m_opcode = 0;
+    bool m_selected = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::function<QList<quintptr>()> m_ownWindows;
+    struct Monitor {
+        quint64 mask = 0;
+        Handler handler;
+    };
+    QMap<Token, Monitor> m_monitors;
+    Token m_next = 0;
+};

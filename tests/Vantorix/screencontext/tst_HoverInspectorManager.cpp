@@ -1,0 +1,268 @@
+// The hover inspector's manager on memory windows, a memory monitor source and
+// a hand-driven clock: the permission message, one timer and one monitor
+// however often it starts, what lies under the pointer (another program's
+// window front to back, nothing, this program's own panel), a poll dropped
+// while a query runs or while frozen, a late result after stop, the log's
+// kinds and cap; and the information panel's rows and close button.
+
+#include "screencontext/HoverInspectorManager.h"
+#include "screencontext/views/HoverInspectorFormat.h"
+#include "screencontext/views/HoverInspectorHighlightView.h"
+#include "screencontext/views/HoverInspectorInfoView.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/memory/MemoryEventMonitorSource.h"
+#include "platform/memory/MemoryWindowSurfaces.h"
+
+#include "support/TestRunner.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+constexpr qint64 kOwnPid = 4242;
+
+struct Rig {
+    ManualClock clock;
+    MemoryWindowSurfaces windows;
+    MemoryEventMonitorSource events;
+    bool trusted = true;
+    QList<std::function<void()>> queries; // held back when deferQueries
+    bool deferQueries = false;
+    std::unique_ptr<HoverInspectorManager> manager;
+
+    Rig()
+    {
+        // Bottom to top: a large editor, a small dialog on top of it, and our panel.
+        windows.windows = {{11, 100, QRect(0, 0, 800, 600)},
+                           {12, 200, QRect(100, 100, 200, 100)},
+                           {13, kOwnPid, QRect(700, 500, 300, 300)}};
+        windows.titles = {{11, QStringLiteral("notes.txt")}, {12, QStringLiteral("Save?")}};
+        HoverInspectorManager::Services s;
+        s.windows = &windows;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        s.events = &events;
+        s.accessibilityTrusted = [this] { return trusted; };
+        s.runQuery = [this](std::function<void()> q) {
+            if (deferQueries)
+                queries << std::move(q);
+            else
+                q();
+        };
+        s.processName = [](qint64 pid) { return pid == 100 ? QStringLiteral("editor") : QString(); };
+        s.ownPid = kOwnPid;
+        manager = std::make_unique<HoverInspectorManager>(s);
+    }
+    void pointAt(QPoint p) { windows.pointer = p; }
+    void tick()
+    {
+        clock.advance(HoverInspectorManager::kPollMs);
+        QCoreApplication::sendPostedEvents();
+    }
+};
+} // namespace
+
+class tst_HoverInspectorManager : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void permissionMessage();
+    void startTwiceInstallsOnce();
+    void underThePointer_data();
+    void underThePointer();
+    void ownPanelKeepsTheLastElement();
+    void droppedPolls();
+    void lateResultAfterStop();
+    void logKindsAndCap();
+    void infoPanel();
+};
+
+void tst_HoverInspectorManager::permissionMessage()
+{
+    Rig r;
+    r.trusted = false;
+    r.manager->start();
+    QVERIFY(!r.manager->enabled());
+    QCOMPARE(
+        r.manager->lastError(),
+        std::optional<QString>(QStringLiteral(
+            "Accessibility permission required. Enable in System Settings → Privacy & Security → Accessibility.")));
+    QCOMPARE(r.events.monitorCount(), 0);
+    r.trusted = true;
+    r.manager->start();
+    QVERIFY(r.manager->enabled());
+    QVERIFY(!r.manager->lastError());
+}
+
+void tst_HoverInspectorManager::startTwiceInstallsOnce()
+{
+    Rig r;
+    r.pointAt(QPoint(50, 50));
+    int queries = 0;
+    r.deferQueries = false;
+    QObject::connect(r.manager.get(), &HoverInspectorManager::hoveredChanged, [&] { ++queries; });
+    r.manager->start();
+    r.manager->start();
+    QCOMPARE(r.events.monitorCount(), 1);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(queries, 1); // the immediate poll
+    r.tick();
+    QCOMPARE(queries, 2); // one timer: one query per tick
+    r.manager->stop();
+    r.manager->stop();
+    QCOMPARE(r.events.monitorCount(), 0);
+    r.tick();
+    QCOMPARE(queries, 3); // the stop cleared hovered once; no more polls
+    QVERIFY(!r.manager->hovered());
+}
+
+void tst_HoverInspectorManager::underThePointer_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<qint64>("pid"); // 0: nothing
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("the dialog in front of the editor") << QPoint(150, 150) << qint64(200) << "Unknown"
+                                                       << "Save?";
+    QTest::newRow("the editor") << QPoint(50, 50) << qint64(100) << "editor"
+                                << "notes.txt";
+    QTest::newRow("empty desktop") << QPoint(900, 100) << qint64(0) << ""
+                                   << "";
+}
+
+void tst_HoverInspectorManager::underThePointer()
+{
+    QFETCH(QPoint, pointer);
+    QFETCH(qint64, pid);
+    QFETCH(QString, app);
+    QFETCH(QString, title);
+    Rig r;
+    r.pointAt(pointer);
+    r.manager->start();
+    QCoreApplication::sendPostedEvents();
+    const auto &h = r.manager->hovered();
+    QCOMPARE(h.has_value(), pid != 0);
+    if (!h)
+        return;
+    QCOMPARE(h->pid, pid);
+    QCOMPARE(h->appName, app);
+    QCOMPARE(h->role, QStringLiteral("AXUnknown"));
+    QCOMPARE(h->windowTitle, std::optional<QString>(title));
+    QCOMPARE(h->mouseLocation, QPointF(pointer));
+    QVERIFY(h->windowChrome);
+    QCOMPARE(h->axFrame, h->windowChrome->bounds);
+}
+
+void tst_HoverInspectorManager::ownPanelKeepsTheLastElement()
+{
+    Rig r;
+    r.pointAt(QPoint(50, 50));
+    r.manager->start();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.manager->hovered()->pid, qint64(100));
+    r.pointAt(QPoint(900, 700)); // our own panel
+    r.tick();
+    QVERIFY(r.manager->hoveringSelf());
+    QCOMPARE(r.manager->hovered()->pid, qint64(100));
+    r.pointAt(QPoint(150, 150));
+    r.tick();
+    QVERIFY(!r.manager->hoveringSelf());
+    QCOMPARE(r.manager->hovered()->pid, qint64(200));
+}
+
+void tst_HoverInspectorManager::droppedPolls()
+{
+    Rig r;
+    r.deferQueries = true;
+    r.pointAt(QPoint(50, 50));
+    r.manager->start();
+    QCOMPARE(r.queries.size(), 1);
+    r.tick();
+    r.tick();
+    QCOMPARE(r.queries.size(), 1); // one query at a time: ticks meanwhile are dropped
+    r.queries.takeFirst()();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(r.manager->hovered()->pid, qint64(100));
+    r.manager->setFrozen(true);
+    r.tick();
+    QCOMPARE(r.queries.size(), 0); // frozen: no query
+    r.manager->setFrozen(false);
+    r.tick();
+    QCOMPARE(r.queries.size(), 1);
+}
+
+void tst_HoverInspectorManager::lateResultAfterStop()
+{
+    Rig r;
+    r.deferQueries = true;
+    r.pointAt(QPoint(50, 50));
+    r.manager->start();
+    r.manager->stop();
+    r.queries.takeFirst()(); // the query that was running when the inspector stopped
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!r.manager->hovered());
+}
+
+void tst_HoverInspectorManager::logKindsAndCap()
+{
+    Rig r;
+    r.manager->start();
+    using T = MonitoredEvent::Type;
+    const QList<QPair<T, int>> presses = {
+        {T::LeftMouseDown, 1}, {T::RightMouseUp, 3}, {T::OtherMouseDown, 2}, {T::OtherMouseUp, 2}};
+    for (const auto &[type, button] : presses) {
+        MonitoredEvent e;
+        e.type = type;
+        e.button = button;
+        e.globalPosition = QPointF(10, 20);
+        r.events.deliver(e);
+    }
+    QStringList kinds;
+    for (const RecentInputEvent &e : r.manager->recentEvents())
+        kinds << e.kind;
+    QCOMPARE(kinds, (QStringList{"btn2-up", "btn2-down", "right-up", "left-down"})); // newest first
+    QCOMPARE(r.manager->recentEvents().first().location, QPointF(10, 20));
+    for (int i = 0; i < 30; ++i) {
+        MonitoredEvent e;
+        e.type = T::LeftMouseUp;
+        r.events.deliver(e);
+    }
+    QCOMPARE(r.manager->recentEvents().size(), HoverInspectorManager::kMaxRecentEvents);
+    QCOMPARE(r.manager->recentEvents().first().kind, QStringLiteral("left-up"));
+    r.manager->stop();
+    QVERIFY(r.manager->recentEvents().isEmpty());
+}
+
+void tst_HoverInspectorManager::infoPanel()
+{
+    Rig r;
+    NotificationCenter center;
+    int closes = 0;
+    QObject context;
+    center.observe(QStringLiteral("HoverInspectorClose"), &context, [&](const Notification &) { ++closes; });
+    HoverInspectorInfoView info(*r.manager, center);
+    HoverInspectorHighlightView highlight(*r.manager, QRect(0, 0, 1440, 900));
+    QCOMPARE(info.statusLabel()->text(), QStringLiteral("Stopped"));
+    QCOMPARE(info.elementLabel()->textFormat(), Qt::PlainText);
+    r.pointAt(QPoint(150, 150));
+    r.manager->start();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(info.elementLabel()->text().contains(QStringLiteral("Window: Save?")));
+    QCOMPARE(highlight.highlight(), QRectF(100, 100, 200, 100));
+    MonitoredEvent e;
+    r.events.deliver(e);
+    QCOMPARE(info.eventList()->count(), 1);
+    QVERIFY(info.eventList()->item(0)->text().contains(QStringLiteral("left-down")));
+    info.freezeButton()->click();
+    QVERIFY(r.manager->frozen());
+    QCOMPARE(info.statusLabel()->text(), QStringLiteral("Frozen"));
+    info.closeButton()->click();
+    QCOMPARE(closes, 1);
+    QCOMPARE(hoverinspectorformat::rect(QRectF(-0.5, 10.7, 120.9, 30.2)), QStringLiteral("(0, 10) 120×30"));
+}
+
+VANTORIX_TEST(tst_HoverInspectorManager)
+#include "tst_HoverInspectorManager.moc"
