@@ -218,6 +218,7 @@ private Q_SLOTS:
 
         // One card per toast: the surfaces show the toasts, the delegate adds none.
         d.viewModel->showToastMessage(QStringLiteral("✅ Saved"), ToastType::Success, 3);
+        QTRY_COMPARE(int(d.surfaces->cards->items().size()), 1);
         QTest::qWait(50);
         QCOMPARE(int(d.surfaces->cards->items().size()), 1);
 
