@@ -5,15 +5,27 @@
 
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "agent/core/AgentModeController.h"
+#include "agent/core/NotificationService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "analytics/core/AppTimeTracker.h"
 #include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
+#include "transcription/WebSocketService.h"
 #include "voicecommands/core/CommandModeController.h"
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
 
 namespace wiring {
 
@@ -31,6 +43,28 @@ bool isSignedIn()
         return false;
     const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
     return token && !token->isEmpty();
+}
+
+} // namespace
+
+namespace {
+// A JSON body sent with POST: no redirect, 60 s for the whole answer.
+void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray &body,
+              std::function<void(int, const QString &)> done)
+{
+    QNetworkRequest request(url);
+    refuseRedirects(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = network->post(request, body);
+    RequestDeadline::arm(reply, 60000, Scheduler::shared());
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            done(status.toInt(), QString());
+        else
+            done(0, reply->errorString());
+    });
 }
 
 } // namespace
@@ -62,6 +96,17 @@ FeatureCores::FeatureCores()
     timeTracker = std::make_unique<AppTimeTracker>(
         AppTimeTracker::Services{FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(),
                                  Scheduler::shared(), isSignedIn, AppTimeTracker::defaultFileName()});
+    network.reset(newNetworkAccessManager());
+    QNetworkAccessManager *nam = network.get();
+    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard()};
+    ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
+        postJson(nam, url, body, std::move(done));
+    };
+    // The desktop's notification server has no per-application switch, so
+    // notifications are never reported as turned off and the alert that says
+    // so has no occasion here.
+    notifications = std::make_unique<NotificationService>(std::move(ns));
 }
 
 FeatureCores::~FeatureCores() = default;
@@ -72,6 +117,20 @@ void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
         HoldwellConfig::setStorageFolderName(QStringLiteral("Vantorix/ClipboardHistory"));
         HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
         HoldwellConfig::setShouldDismissRecentOnPaste([] { return AppSettings::shared().dismissRecentOnPaste(); });
+    };
+    NotificationService *notifications = cores.notifications.get();
+    h.configureNotificationService = [notifications] {
+        notifications->configure();
+        // The service's desktop alerts arrive over the transcription socket.
+        WebSocketService &socket = WebSocketService::shared();
+        QPointer<NotificationService> service(notifications);
+        socket.onServerNotification = [service](const QVariantMap &m) {
+            if (service)
+                service->showServerNotification(m);
+        };
+        socket.onHitlPrompt = [](const QVariantMap &) {
+            verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
+        };
     };
     AgentModeController *agent = cores.agentMode.get();
     CommandModeController *command = cores.commandMode.get();

@@ -1,6 +1,6 @@
 #pragma once
-// The tray application's services of the agent, command mode, time tracking
-// and the clipboard package: made once per application and given to the
+// The tray application's services of the agent (its mode and the desktop
+// notifications), command mode, time tracking and the clipboard package: made once per application and given to the
 // delegate's launch and quit steps.
 
 #include "shell/AppDelegate.h"
@@ -10,6 +10,8 @@
 class AgentModeController;
 class AppTimeTracker;
 class CommandModeController;
+class NotificationService;
+class QNetworkAccessManager;
 
 namespace wiring {
 
@@ -22,6 +24,8 @@ struct FeatureCores {
     std::unique_ptr<AgentModeController> agentMode;
     std::unique_ptr<CommandModeController> commandMode;
     std::unique_ptr<AppTimeTracker> timeTracker;
+    std::unique_ptr<QNetworkAccessManager> network; // the approval answers
+    std::unique_ptr<NotificationService> notifications;
 };
 
 // Fills the hooks these services answer.

@@ -24,6 +24,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/memory/MemoryUserNotificationCenter.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -35,12 +37,17 @@ void installServices(bool headless)
 {
     if (headless) {
         platform::installMemoryServices();
+        static MemoryUserNotificationCenter notifications;
+        UserNotificationCenter::installShared(&notifications);
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
         static MemoryLoginItemService loginItems;
         installLoginItem(&loginItems);
     } else {
         platform::installLinuxServices();
+        static FreedesktopNotificationCenter *notifications =
+            new FreedesktopNotificationCenter(QDBusConnection::sessionBus());
+        UserNotificationCenter::installShared(notifications);
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory.
         QThreadPool::globalInstance()->start([] { SessionCredentialStore::loadAccessToken(); });

@@ -218,7 +218,7 @@ private Q_SLOTS:
         }
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
         // Steps of subsystems not built yet are visible as such.
-        QVERIFY(log.contains("[AppDelegate] notification service: not available"));
+        QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
     }
 
     void secondLaunchCreatesNothing()

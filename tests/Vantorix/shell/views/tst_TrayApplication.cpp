@@ -203,7 +203,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"notification service", "recent media shelf", "screen reader",
+        const QStringList missing{"recent media shelf", "screen reader",
                                   "screen context", "clipboard feature", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
@@ -249,7 +249,8 @@ private Q_SLOTS:
         const QString launch = missingInOrder(
             verboseLines(),
             {"[AppDelegate] Application launching...", "[AppDelegate] Launch: purge old takes",
-             "[AppDelegate] Launch: clipboard package", "[AppDelegate] Launch: URL handler",
+             "[AppDelegate] Launch: notification service", "[AppDelegate] Launch: clipboard package",
+             "[AppDelegate] Launch: URL handler",
              "[AppDelegate] Creating status item...", "[AppDelegate] Launch: view model",
              "[AppDelegate] Launch: paste controller", "[AppDelegate] Launch: agent and command mode",
              "[AppDelegate] Launch: time tracking", "[AppTimeTracker] Recording app time",

@@ -1,0 +1,220 @@
+#include "agent/core/NotificationService.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+QString log(const QString &text)
+{
+    return QStringLiteral("[NotificationService] ") + text;
+}
+
+// A string member, trimmed; none when missing, of another type or blank.
+std::optional<QString> trimmedString(const QVariantMap &m, const QString &key)
+{
+    const QVariant v = m.value(key);
+    if (v.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString t = v.toString().trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
+} // namespace
+
+NotificationService::NotificationService(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
+{
+    if (!m_s.makeUUID)
+        m_s.makeUUID = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); };
+}
+
+QList<NotificationCategory> NotificationService::categories()
+{
+    NotificationAction approve{QStringLiteral("VX_APPROVE"), QStringLiteral("Approve")};
+    NotificationAction reject{QStringLiteral("VX_REJECT"), QStringLiteral("Reject"), true};
+    NotificationAction reply{QStringLiteral("VX_TEXT"),
+                             QStringLiteral("Reply"),
+                             false,
+                             true,
+                             QStringLiteral("Send"),
+                             QString::fromUtf8("Type your response…")};
+    return {{QStringLiteral("VX_NOTIFY"), {}},
+            {QStringLiteral("VX_HITL_APPROVE_REJECT"), {approve, reject}},
+            {QStringLiteral("VX_HITL_TEXT"), {reply}}};
+}
+
+void NotificationService::configure()
+{
+    QPointer<NotificationService> self(this);
+    m_s.center.setResponseHandler([self](const NotificationResponse &response) {
+        if (self)
+            self->handleNotificationResponse(response);
+    });
+    m_s.center.setCategories(categories());
+    m_s.center.authorizationStatus([self](UserNotificationCenter::Authorization status) {
+        if (!self)
+            return;
+        switch (status) {
+        case UserNotificationCenter::Authorization::Denied:
+            self->showNotificationSettingsNudge();
+            break;
+        case UserNotificationCenter::Authorization::NotDetermined:
+            self->m_s.center.requestAuthorization([](bool granted, std::optional<QString> error) {
+                if (error)
+                    verboseLog(log(QStringLiteral("Authorization error: %1").arg(*error)));
+                else
+                    verboseLog(log(QStringLiteral("Notification permission granted: %1")
+                                       .arg(granted ? QStringLiteral("yes") : QStringLiteral("no"))));
+            });
+            break;
+        case UserNotificationCenter::Authorization::Authorized:
+            break;
+        }
+    });
+}
+
+void NotificationService::showNotificationSettingsNudge()
+{
+    if (m_s.defaults.boolValue(kNudgeShownKey))
+        return;
+    m_s.defaults.setBool(kNudgeShownKey, true); // once, whatever the user answers
+    if (m_s.showNotificationsOffAlert)
+        m_s.showNotificationsOffAlert();
+    else
+        verboseLog(log(QStringLiteral("notifications-off alert: not available")));
+}
+
+void NotificationService::showServerNotification(const QVariantMap &message)
+{
+    NotificationRequest request;
+    request.title = trimmedString(message, QStringLiteral("title")).value_or(QStringLiteral("Vantorix"));
+    const QVariant body = message.value(QStringLiteral("body"));
+    if (body.typeId() == QMetaType::QString && !body.toString().isEmpty())
+        request.body = body.toString();
+    request.categoryIdentifier = QStringLiteral("VX_NOTIFY");
+    request.userInfo.insert(QStringLiteral("vx_kind"), QStringLiteral("notification"));
+    if (const auto url = trimmedString(message, QStringLiteral("url")))
+        request.userInfo.insert(QStringLiteral("url"), *url);
+    request.identifier = QStringLiteral("vx_notify_") + m_s.makeUUID();
+    m_s.center.add(request, [](std::optional<QString> error) {
+        if (error)
+            verboseLog(log(QStringLiteral("Failed to post notification: %1").arg(*error)));
+    });
+}
+
+bool NotificationService::isOpenableLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+bool NotificationService::isAnswerAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    // A loopback address literal ("127.evil.example" is a name, not one).
+    static const QRegularExpression loopbackV4(QStringLiteral("^127(\\.[0-9]{1,3}){3}$"));
+    return host == QLatin1String("localhost") || host == QLatin1String("::1") || loopbackV4.match(host).hasMatch();
+}
+
+void NotificationService::handleNotificationResponse(const NotificationResponse &response)
+{
+    const QString kind = response.userInfo.value(QStringLiteral("vx_kind")).toString();
+    const bool click = response.actionIdentifier == NotificationResponse::defaultAction;
+    if (kind == QLatin1String("notification")) {
+        if (!click)
+            return;
+        const QVariant link = response.userInfo.value(QStringLiteral("url"));
+        if (link.typeId() != QMetaType::QString)
+            return;
+        const QUrl url(link.toString(), QUrl::StrictMode);
+        if (!isOpenableLink(url)) {
+            verboseLog(log(QStringLiteral("Not opening a notification link that is not http(s)")));
+            return;
+        }
+        if (m_s.openUrl)
+            m_s.openUrl(url);
+        return;
+    }
+    if (kind != QLatin1String("hitl"))
+        return;
+    const QVariant token = response.userInfo.value(QStringLiteral("token"));
+    const QVariant respondURL = response.userInfo.value(QStringLiteral("respond_url"));
+    if (token.typeId() != QMetaType::QString || respondURL.typeId() != QMetaType::QString)
+        return;
+    const QString action = response.actionIdentifier;
+    if (click) {
+        if (m_s.activateApplication)
+            m_s.activateApplication();
+        return;
+    }
+    if (action == QLatin1String("VX_APPROVE")) {
+        sendHitlResponse(respondURL.toString(), token.toString(), QStringLiteral("approve"), std::nullopt,
+                         std::nullopt);
+    } else if (action == QLatin1String("VX_REJECT")) {
+        sendHitlResponse(respondURL.toString(), token.toString(), QStringLiteral("reject"), std::nullopt, std::nullopt);
+    } else if (action == QLatin1String("VX_TEXT")) {
+        sendHitlResponse(respondURL.toString(), token.toString(), QStringLiteral("text"), std::nullopt,
+                         response.userText);
+    } else if (action.startsWith(QLatin1String("opt:"))) {
+        bool ok = false;
+        const QString digits = action.mid(4);
+        const int index = digits.toInt(&ok);
+        const QVariant options = response.userInfo.value(QStringLiteral("options"));
+        if (!ok || digits.isEmpty()
+            || (options.typeId() != QMetaType::QVariantList && options.typeId() != QMetaType::QStringList))
+            return;
+        const QVariantList list = options.toList();
+        for (const QVariant &o : list)
+            if (o.typeId() != QMetaType::QString)
+                return;
+        if (index < 0 || index >= list.size())
+            return;
+        sendHitlResponse(respondURL.toString(), token.toString(), QStringLiteral("option"), list.at(index).toString(),
+                         std::nullopt);
+    }
+}
+
+void NotificationService::sendHitlResponse(const QString &respondURL, const QString &token, const QString &kind,
+                                           const std::optional<QString> &choice, const std::optional<QString> &text)
+{
+    const QUrl url(respondURL, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        verboseLog(log(QStringLiteral("Invalid respond_url: %1").arg(respondURL)));
+        return;
+    }
+    // The body carries the approval's token: it goes out only encrypted, or to this machine.
+    if (!isAnswerAddress(url)) {
+        verboseLog(log(QStringLiteral("Not sending an answer to an address that is not https: %1").arg(respondURL)));
+        return;
+    }
+    QJsonObject body{{QStringLiteral("token"), token}, {QStringLiteral("kind"), kind}};
+    if (choice)
+        body.insert(QStringLiteral("choice"), *choice);
+    if (text)
+        body.insert(QStringLiteral("text"), *text);
+    if (!m_s.post) {
+        verboseLog(log(QStringLiteral("HITL response: not available")));
+        return;
+    }
+    m_s.post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), [kind](int status, const QString &error) {
+        if (!error.isEmpty())
+            verboseLog(log(QStringLiteral("HITL response POST failed: %1").arg(error)));
+        else
+            verboseLog(log(QString::fromUtf8("HITL response (%1) → HTTP %2").arg(kind).arg(status)));
+    });
+}

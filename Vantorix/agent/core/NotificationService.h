@@ -1,0 +1,72 @@
+#pragma once
+// The application's desktop notifications: at launch it becomes the handler
+// of the notification centre's responses, registers the notification
+// categories and checks that notifications can be shown (asking when that is
+// not determined, and telling the user once when they are turned off). It
+// posts the service's desktop alerts, opens a clicked alert's link and sends
+// the answers of approval notifications.
+//
+// Links are opened only when they are http(s); an answer goes only to an
+// https address (http only on this machine), since it carries the approval's
+// token. Main thread.
+
+#include "foundation/ToastType.h"
+
+#include "platform/UserNotificationCenter.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+class UserDefaults;
+
+class NotificationService : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        UserNotificationCenter &center;
+        UserDefaults &defaults;
+        // Opens a link in the default browser; false when it could not.
+        std::function<bool(const QUrl &)> openUrl;
+        // Sends a JSON body with POST (60 s time-out); the answer's HTTP status,
+        // or the error's description.
+        std::function<void(const QUrl &, const QByteArray &body,
+                           std::function<void(int status, const QString &error)> done)>
+            post;
+        // The alert that notifications are off, with its "Open Settings" choice.
+        std::function<void()> showNotificationsOffAlert;
+        // Brings the application to the front.
+        std::function<void()> activateApplication;
+        // A fresh identifier in its upper-case text form.
+        std::function<QString()> makeUUID;
+    };
+
+    static inline const QString kNudgeShownKey = QStringLiteral("vantorix_notif_settings_nudge_shown");
+
+    explicit NotificationService(Services services, QObject *parent = nullptr);
+
+    // The categories, each with its actions, that configure() registers.
+    static QList<NotificationCategory> categories();
+
+    void configure();
+    // A "notification" message of the service: shown as a desktop notification.
+    void showServerNotification(const QVariantMap &message);
+    // What the user did with one of our notifications.
+    void handleNotificationResponse(const NotificationResponse &response);
+    // The answer to an approval prompt; returns at once.
+    void sendHitlResponse(const QString &respondURL, const QString &token, const QString &kind,
+                          const std::optional<QString> &choice, const std::optional<QString> &text);
+    // Shows the notifications-off alert unless it was shown before.
+    void showNotificationSettingsNudge();
+
+    // http(s) links only.
+    static bool isOpenableLink(const QUrl &url);
+    // https anywhere, http only to this machine.
+    static bool isAnswerAddress(const QUrl &url);
+
+private:
+    Services m_s;
+};

@@ -1,0 +1,125 @@
+#include "platform/linux/FreedesktopNotificationCenter.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPointer>
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
+}
+
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus))
+{
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
+}
+
+void FreedesktopNotificationCenter::setResponseHandler(std::function<void(const NotificationResponse &)> handler)
+{
+    m_handler = std::move(handler);
+}
+
+void FreedesktopNotificationCenter::setCategories(const QList<NotificationCategory> &categories)
+{
+    m_categories = categories;
+}
+
+void FreedesktopNotificationCenter::askServer(std::function<void(std::optional<QString> error)> answer)
+{
+    if (!m_bus.isConnected()) {
+        answer(QStringLiteral("no session bus"));
+        return;
+    }
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                             QStringLiteral("GetServerInformation"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [watcher, answer = std::move(answer)] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            answer(watcher->error().message());
+        else
+            answer(std::nullopt);
+    });
+}
+
+void FreedesktopNotificationCenter::authorizationStatus(std::function<void(Authorization)> answer)
+{
+    askServer([answer = std::move(answer)](std::optional<QString> error) {
+        answer(error ? Authorization::NotDetermined : Authorization::Authorized);
+    });
+}
+
+void FreedesktopNotificationCenter::requestAuthorization(
+    std::function<void(bool granted, std::optional<QString> error)> answer)
+{
+    askServer([answer = std::move(answer)](std::optional<QString> error) { answer(!error, error); });
+}
+
+QStringList FreedesktopNotificationCenter::actionsFor(const QString &categoryIdentifier) const
+{
+    QStringList actions{NotificationResponse::defaultAction, QString()};
+    for (const NotificationCategory &c : m_categories) {
+        if (c.identifier != categoryIdentifier)
+            continue;
+        for (const NotificationAction &a : c.actions)
+            if (!a.textInput)
+                actions << a.identifier << a.title;
+    }
+    return actions;
+}
+
+void FreedesktopNotificationCenter::add(const NotificationRequest &request,
+                                        std::function<void(std::optional<QString> error)> done)
+{
+    if (!m_bus.isConnected()) {
+        if (done)
+            done(QStringLiteral("no session bus"));
+        return;
+    }
+    QVariantMap hints;
+    if (!request.sound)
+        hints.insert(QStringLiteral("suppress-sound"), true);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
+    call << QStringLiteral("Vantorix") << uint(0) << QStringLiteral("vantorix") << request.title
+         << request.body.value_or(QString()) << actionsFor(request.categoryIdentifier) << hints << int(-1);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
+    const QVariantMap userInfo = request.userInfo;
+    QPointer<FreedesktopNotificationCenter> self(this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [self, watcher, userInfo, done = std::move(done)] {
+        watcher->deleteLater();
+        QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError()) {
+            if (done)
+                done(reply.error().message());
+            return;
+        }
+        if (self)
+            self->m_shown.insert(reply.value(), userInfo);
+        if (done)
+            done(std::nullopt);
+    });
+}
+
+void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString &actionKey)
+{
+    const auto it = m_shown.constFind(id);
+    if (it == m_shown.constEnd() || !m_handler)
+        return; // another program's notification
+    NotificationResponse response;
+    response.actionIdentifier = actionKey;
+    response.userInfo = *it;
+    m_handler(response);
+}
+
+void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint)
+{
+    m_shown.remove(id);
+}

@@ -1,0 +1,234 @@
+// The desktop notifications' set-up, the service's alerts and what a click or
+// an action on one of our notifications leads to, on a memory notification
+// centre.
+
+#include "agent/core/NotificationService.h"
+
+#include "support/TestRunner.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemoryUserNotificationCenter.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+struct Rig {
+    MemoryUserNotificationCenter center;
+    UserDefaults defaults;
+    QList<QUrl> opened;
+    QList<QPair<QUrl, QJsonObject>> posted;
+    int alerts = 0;
+    int activations = 0;
+    NotificationService service{services()};
+
+    NotificationService::Services services()
+    {
+        NotificationService::Services s{center, defaults};
+        s.openUrl = [this](const QUrl &url) {
+            opened << url;
+            return true;
+        };
+        s.post = [this](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
+            posted << qMakePair(url, QJsonDocument::fromJson(body).object());
+            done(200, QString());
+        };
+        s.showNotificationsOffAlert = [this] { ++alerts; };
+        s.activateApplication = [this] { ++activations; };
+        s.makeUUID = [] { return QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001"); };
+        return s;
+    }
+};
+
+} // namespace
+
+class NotificationServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The set-up registers the three categories and answers the permission:
+    // not determined asks, turned off tells the user once ever.
+    void configure_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("alerts");
+        using A = UserNotificationCenter::Authorization;
+        QTest::newRow("allowed") << int(A::Authorized) << 0 << 0;
+        QTest::newRow("not determined") << int(A::NotDetermined) << 1 << 0;
+        QTest::newRow("turned off") << int(A::Denied) << 0 << 1;
+    }
+    void configure()
+    {
+        QFETCH(int, status);
+        QFETCH(int, requests);
+        QFETCH(int, alerts);
+        Rig rig;
+        rig.center.authorization = UserNotificationCenter::Authorization(status);
+        rig.center.grantOnRequest = false;
+        rig.service.configure();
+        rig.service.configure(); // a second launch of the same user
+        QVERIFY(rig.center.hasResponseHandler());
+        QStringList ids;
+        for (const NotificationCategory &c : rig.center.categories)
+            ids << c.identifier;
+        QCOMPARE(ids, (QStringList{"VX_NOTIFY", "VX_HITL_APPROVE_REJECT", "VX_HITL_TEXT"}));
+        const QList<NotificationAction> approveReject = rig.center.categories.at(1).actions;
+        QCOMPARE(approveReject.size(), 2);
+        QCOMPARE(approveReject.at(0).identifier, QStringLiteral("VX_APPROVE"));
+        QVERIFY(!approveReject.at(0).destructive);
+        QCOMPARE(approveReject.at(1).title, QStringLiteral("Reject"));
+        QVERIFY(approveReject.at(1).destructive);
+        const NotificationAction reply = rig.center.categories.at(2).actions.value(0);
+        QVERIFY(reply.textInput);
+        QCOMPARE(reply.textButtonTitle, QStringLiteral("Send"));
+        QCOMPARE(rig.center.authorizationRequests, 2 * requests);
+        QCOMPARE(rig.alerts, alerts); // at most once, whatever the answer
+        QCOMPARE(rig.defaults.boolValue(NotificationService::kNudgeShownKey), alerts == 1);
+    }
+
+    void desktopAlerts_data()
+    {
+        QTest::addColumn<QVariantMap>("message");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("body"); // "-": none
+        QTest::addColumn<QString>("url"); // "-": none
+        QTest::newRow("everything") << QVariantMap{{"title", " Build done "},
+                                                   {"body", "All green"},
+                                                   {"url", " https://x.example/r "}}
+                                    << "Build done"
+                                    << "All green"
+                                    << "https://x.example/r";
+        QTest::newRow("blank title, empty body") << QVariantMap{{"title", "  "}, {"body", ""}} << "Vantorix"
+                                                 << "-"
+                                                 << "-";
+        QTest::newRow("body of spaces is kept") << QVariantMap{{"body", "  "}} << "Vantorix"
+                                                << "  "
+                                                << "-";
+        QTest::newRow("mistyped members") << QVariantMap{{"title", 4}, {"url", true}} << "Vantorix"
+                                          << "-"
+                                          << "-";
+    }
+    void desktopAlerts()
+    {
+        QFETCH(QVariantMap, message);
+        QFETCH(QString, title);
+        QFETCH(QString, body);
+        QFETCH(QString, url);
+        Rig rig;
+        rig.service.showServerNotification(message);
+        QCOMPARE(rig.center.posted.size(), 1);
+        const NotificationRequest &r = rig.center.posted.first();
+        QCOMPARE(r.title, title);
+        QCOMPARE(r.body.value_or(QStringLiteral("-")), body);
+        QCOMPARE(r.userInfo.value("url", QStringLiteral("-")).toString(), url);
+        QCOMPARE(r.userInfo.value("vx_kind").toString(), QStringLiteral("notification"));
+        QCOMPARE(r.categoryIdentifier, QStringLiteral("VX_NOTIFY"));
+        QCOMPARE(r.identifier, QStringLiteral("vx_notify_0A1B2C3D-0000-4000-8000-000000000001"));
+        QVERIFY(r.sound);
+    }
+
+    // A click opens an alert's http(s) link; an approval notification's action
+    // sends its answer, only to an https address (http only on this machine).
+    void responses_data()
+    {
+        QTest::addColumn<QVariantMap>("userInfo");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("opened"); // "-": nothing
+        QTest::addColumn<QString>("answer"); // the body sent; "-": nothing
+        const QVariantMap alert{{"vx_kind", "notification"}, {"url", "https://x.example/r"}};
+        QVariantMap hitl{{"vx_kind", "hitl"},
+                         {"token", "tok"},
+                         {"respond_url", "https://svc.example/api/vantorix/workflows/runs/resume"},
+                         {"options", QStringList{"red", "green", "blue"}}};
+        QVariantMap plainHttp = hitl;
+        plainHttp["respond_url"] = "http://svc.example/resume";
+        QVariantMap lookalike = hitl;
+        lookalike["respond_url"] = "http://127.evil.example/resume";
+        QVariantMap local = hitl;
+        local["respond_url"] = "http://127.0.0.1:1000/resume";
+        QVariantMap noToken = hitl;
+        noToken.remove("token");
+        QVariantMap fileLink = alert;
+        fileLink["url"] = "file:///etc/passwd";
+        const QString d = NotificationResponse::defaultAction;
+        QTest::newRow("alert clicked") << alert << d << "https://x.example/r"
+                                       << "-";
+        QTest::newRow("alert, other action") << alert << "VX_APPROVE"
+                                             << "-"
+                                             << "-";
+        QTest::newRow("alert with a file link") << fileLink << d << "-"
+                                                << "-";
+        QTest::newRow("approve") << hitl << "VX_APPROVE"
+                                 << "-"
+                                 << R"({"kind":"approve","token":"tok"})";
+        QTest::newRow("reject") << hitl << "VX_REJECT"
+                                << "-"
+                                << R"({"kind":"reject","token":"tok"})";
+        QTest::newRow("third option") << hitl << "opt:2"
+                                      << "-"
+                                      << R"({"choice":"blue","kind":"option","token":"tok"})";
+        QTest::newRow("option past the list") << hitl << "opt:3"
+                                              << "-"
+                                              << "-";
+        QTest::newRow("option not a number") << hitl << "opt:b"
+                                             << "-"
+                                             << "-";
+        QTest::newRow("option without index") << hitl << "opt:"
+                                              << "-"
+                                              << "-";
+        QTest::newRow("approval clicked") << hitl << d << "-"
+                                          << "-";
+        QTest::newRow("no token") << noToken << "VX_APPROVE"
+                                  << "-"
+                                  << "-";
+        QTest::newRow("plain http elsewhere") << plainHttp << "VX_APPROVE"
+                                              << "-"
+                                              << "-";
+        QTest::newRow("a name that looks local") << lookalike << "VX_APPROVE"
+                                                 << "-"
+                                                 << "-";
+        QTest::newRow("http on this machine") << local << "VX_APPROVE"
+                                              << "-"
+                                              << R"({"kind":"approve","token":"tok"})";
+        QTest::newRow("unknown kind") << QVariantMap{{"vx_kind", "other"}, {"url", "https://x.example"}} << d << "-"
+                                      << "-";
+    }
+    void responses()
+    {
+        QFETCH(QVariantMap, userInfo);
+        QFETCH(QString, action);
+        QFETCH(QString, opened);
+        QFETCH(QString, answer);
+        Rig rig;
+        rig.service.configure();
+        rig.center.respond({action, userInfo, std::nullopt});
+        QCOMPARE(rig.opened.isEmpty() ? QStringLiteral("-") : rig.opened.first().toString(), opened);
+        QCOMPARE(rig.posted.isEmpty()
+                     ? QStringLiteral("-")
+                     : QString::fromUtf8(QJsonDocument(rig.posted.first().second).toJson(QJsonDocument::Compact)),
+                 answer);
+        if (!rig.posted.isEmpty())
+            QCOMPARE(rig.posted.first().first.toString(), userInfo.value("respond_url").toString());
+        QCOMPARE(rig.activations,
+                 action == NotificationResponse::defaultAction && userInfo.value("vx_kind") == "hitl" ? 1 : 0);
+    }
+
+    // A typed reply is sent as typed, an empty one as an empty text.
+    void replies()
+    {
+        Rig rig;
+        rig.service.configure();
+        const QVariantMap hitl{{"vx_kind", "hitl"}, {"token", "t"}, {"respond_url", "https://svc.example/r"}};
+        rig.center.respond({QStringLiteral("VX_TEXT"), hitl, QStringLiteral("ship it")});
+        rig.center.respond({QStringLiteral("VX_TEXT"), hitl, QString()});
+        QCOMPARE(rig.posted.size(), 2);
+        QCOMPARE(rig.posted.at(0).second.value("text").toString(), QStringLiteral("ship it"));
+        QVERIFY(rig.posted.at(1).second.contains("text"));
+        QCOMPARE(rig.posted.at(1).second.value("text").toString(), QString());
+    }
+};
+
+VANTORIX_TEST(NotificationServiceTest)
+#include "tst_NotificationService.moc"
