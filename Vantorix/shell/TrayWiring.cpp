@@ -2,6 +2,7 @@
 
 #include "shell/AccountWiring.h"
 #include "shell/FloatingBarWiring.h"
+#include "shell/HotkeyWiring.h"
 #include "shell/InsertionWiring.h"
 #include "shell/UpdateEngine.h"
 #include "shell/UpdaterDelegate.h"
@@ -15,6 +16,7 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "hotkeys/HotkeyHandler.h"
 #include "insertion/DictationPasteController.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -180,6 +182,11 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
     h.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
     h.keepAwaitedTake = [](ContentViewModel &vm) { vm.keepAwaitedTakeOnQuit(); };
     h.disconnectSocket = [] { WebSocketService::shared().disconnect(); };
+    // The clipboard panels' keys (their feature starts them) are given up at quit.
+    h.stopClipboardHotkeys = [] {
+        if (DictationShell *d = pipeline())
+            d->hotkeys->clipboardKeys->stopListening();
+    };
     h.refreshPlanStore = [] {
         if (DictationShell *d = pipeline())
             startDetached(d->account->planStore().refresh(true), QStringLiteral("[AppDelegate] plan refresh"));

@@ -74,7 +74,10 @@ QString missingInOrder(const QStringList &log, const QStringList &order)
 {
     qsizetype at = -1;
     for (const QString &line : order) {
-        const qsizetype found = log.indexOf(line, at + 1);
+        qsizetype found = -1;
+        for (qsizetype i = at + 1; i < log.size() && found < 0; ++i)
+            if (log.at(i).endsWith(line))
+                found = i;
         if (found <= at)
             return QStringLiteral("missing or out of order: ") + line + QLatin1Char('\n') + log.join(QLatin1Char('\n'));
         at = found;
@@ -291,7 +294,9 @@ private Q_SLOTS:
             {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
              "[AppDelegate] browser bridge: not available", "[AppDelegate] Quit: unsent recordings",
              "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
-             "[AppDelegate] clipboard AI chat: not available", "[AppDelegate] ✅ Cleanup completed"});
+             "[AppDelegate] clipboard AI chat: not available", "[AppDelegate] Quit: clipboard hotkeys",
+             "HotkeyHandler: Stopped listening", "[AppDelegate] clipboard monitor: not available",
+             "[AppDelegate] ✅ Cleanup completed"});
         QVERIFY2(quit.isEmpty(), qPrintable(quit));
         desktop.reset();
     }
