@@ -26,6 +26,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTimer>
 
 namespace wiring {
 
@@ -121,16 +122,21 @@ void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
     NotificationService *notifications = cores.notifications.get();
     h.configureNotificationService = [notifications] {
         notifications->configure();
-        // The service's desktop alerts arrive over the transcription socket.
-        WebSocketService &socket = WebSocketService::shared();
-        QPointer<NotificationService> service(notifications);
-        socket.onServerNotification = [service](const QVariantMap &m) {
-            if (service)
-                service->showServerNotification(m);
-        };
-        socket.onHitlPrompt = [](const QVariantMap &) {
-            verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-        };
+        // The service's desktop alerts arrive over the transcription socket,
+        // which the view model opens later in the launch; its messages come
+        // only once the launch has returned to the event loop, so the socket
+        // is not made here, ahead of the status item.
+        QTimer::singleShot(0, notifications, [notifications] {
+            WebSocketService &socket = WebSocketService::shared();
+            QPointer<NotificationService> service(notifications);
+            socket.onServerNotification = [service](const QVariantMap &m) {
+                if (service)
+                    service->showServerNotification(m);
+            };
+            socket.onHitlPrompt = [](const QVariantMap &) {
+                verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
+            };
+        });
     };
     AgentModeController *agent = cores.agentMode.get();
     CommandModeController *command = cores.commandMode.get();

@@ -40,6 +40,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryUrlOpener.h"
+#include "platform/memory/MemoryUserNotificationCenter.h"
 #include "platform/memory/SimulatedDesktop.h"
 
 #include <QFile>
@@ -276,6 +277,20 @@ private Q_SLOTS:
         delegate.statusMenuActions().toggleCommandMode();
         QTRY_COMPARE(vm->toastMessage(), QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
         QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+        // The service's desktop alerts reach the desktop's notifications
+        // through the socket; a click opens the alert's link.
+        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
+        QVERIFY(center);
+        QVERIFY(center->hasResponseHandler());
+        QTRY_VERIFY(bool(WebSocketService::shared().onServerNotification));
+        const qsizetype alertsBefore = center->posted.size();
+        WebSocketService::shared().onServerNotification(
+            {{QStringLiteral("title"), QStringLiteral("Build done")}, {QStringLiteral("url"), QStringLiteral("https://x.example/r")}});
+        QCOMPARE(center->posted.size(), alertsBefore + 1);
+        QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
+        center->respond({NotificationResponse::defaultAction, center->posted.last().userInfo, std::nullopt});
+        QCOMPARE(app.opener.opened.value(app.opener.opened.size() - 1), QUrl(QStringLiteral("https://x.example/r")));
 
         // Opening the popover reads the application in front anew (the one
         // the Auto Enter row is about).
