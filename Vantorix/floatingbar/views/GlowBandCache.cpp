@@ -173,13 +173,13 @@ void GlowBandCache::render(Edge edge, int offset)
     if (!horizontal(edge)) {
         columnAlpha.resize(d);
         for (int x = 0; x < d; ++x)
-            columnAlpha[x] = m_falloff[edge == Edge::Left ? x : d - 1 - x];
+            columnAlpha[x] = (m_falloff[edge == Edge::Left ? x : d - 1 - x] * quint32(m_key.alpha)) >> 8;
     }
     for (int y = 0; y < r.height(); ++y) {
         quint32 *o = reinterpret_cast<quint32 *>(out.scanLine(y));
         const quint16 *a = dir.constData() + qsizetype(y) * r.width();
         if (horizontal(edge)) {
-            const quint32 alpha = m_falloff[edge == Edge::Top ? y : d - 1 - y];
+            const quint32 alpha = (m_falloff[edge == Edge::Top ? y : d - 1 - y] * quint32(m_key.alpha)) >> 8;
             for (int x = 0; x < r.width(); ++x)
                 o[x] = scaled(ring[(a[x] + offset) & mask], alpha);
         } else {

@@ -26,10 +26,11 @@ public:
         bool working = false; // 40 % ring under the pale core
         int angleStep = 0; // the ring's start angle in steps of kAngleStepDegrees
         int referenceDepth = 0;
+        int alpha = 256; // the glow's opacity, 0…256, baked into the bands
         bool operator==(const Key &) const = default;
     };
 
-    static constexpr double kAngleStepDegrees = 2;
+    static constexpr double kAngleStepDegrees = 3;
 
     // Renders the bands for the key unless they are already the ones kept.
     // Returns true when it rendered.

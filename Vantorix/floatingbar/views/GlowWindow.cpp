@@ -16,6 +16,7 @@
 namespace {
 constexpr double kFadeSeconds = 0.3;
 constexpr double kOnOpacity = 0.68;
+constexpr int kFrameMs = 50;
 // The deepest band of each phase (listening: 30 + 84; working: 34 + 6).
 constexpr int kListeningReferenceDepth = 114;
 constexpr int kWorkingReferenceDepth = 40;
@@ -27,7 +28,10 @@ GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
     surfacewindow::configure(this, true);
     setWindowTitle(QStringLiteral("Vantorix glow"));
     m_displayLink = new QTimer(this);
-    m_displayLink->setInterval(33);
+    // The ring turns a few degrees a second and the depth follows a smoothed
+    // level: 20 frames a second keep both fluid for a band this soft, and a
+    // frame that would look the same is not painted at all.
+    m_displayLink->setInterval(kFrameMs);
     connect(m_displayLink, &QTimer::timeout, this, [this] {
         // Only the edge bands change, and only when the frame would look
         // different: a new angle step of the ring, depth or opacity.
@@ -100,8 +104,10 @@ GlowWindow::Frame GlowWindow::frameAt(const QSizeF &size, double t) const
     const double angle = reduceMotion() ? 0 : std::fmod(t, 3600.0) * speed;
     f.key.angleStep = int(std::lround(angle / GlowBandCache::kAngleStepDegrees));
     f.key.referenceDepth = working ? kWorkingReferenceDepth : kListeningReferenceDepth;
-    f.depth = std::clamp(int(std::lround(depth(t))), 1, f.key.referenceDepth);
+    // In steps of 2 pixels: a finer change of a band this soft does not show.
+    f.depth = std::clamp(2 * int(std::lround(depth(t) / 2)), 1, f.key.referenceDepth);
     f.opacity = std::clamp(opacity(), 0.0, 1.0);
+    f.key.alpha = int(std::lround(f.opacity * 256));
     return f;
 }
 
@@ -111,29 +117,29 @@ void GlowWindow::paintFrame(QPainter &p, const Frame &f) const
         return;
     m_bands.prepare(f.key);
     const int w = f.key.size.width(), h = f.key.size.height(), d = f.depth;
-    p.save();
-    p.setOpacity(f.opacity);
-    // Corners take both of their bands. Each band is drawn clipped to its own
+    // The opacity is in the bands. Each band is drawn clipped to its own
     // rectangle: with a plain rectangle to clip to, the painter blends the
     // image row by row on this thread instead of handing spans of the dirty
     // region to its worker threads, which costs more than the blending here.
-    auto draw = [&](QPoint at, const QImage &band) {
-        p.setClipRect(QRect(at, band.size()), Qt::IntersectClip);
-        p.drawImage(at, band);
-        p.setClipping(false);
-    };
+    p.save();
     const bool clipped = p.hasClipping();
     const QRegion outer = clipped ? p.clipRegion() : QRegion();
-    auto reset = [&] {
+    auto draw = [&](QPoint at, const QImage &band) {
         if (clipped)
             p.setClipRegion(outer);
+        p.setClipRect(QRect(at, band.size()), clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.drawImage(at, band);
     };
+    // The top and bottom bands are copied where they go (underneath is
+    // transparent: the backing store clears the dirty area, a test's image
+    // starts clear); the side bands go over them, so corners take both.
+    const QPainter::CompositionMode mode = p.compositionMode();
+    if (mode == QPainter::CompositionMode_SourceOver)
+        p.setCompositionMode(QPainter::CompositionMode_Source);
     draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Top, d));
-    reset();
     draw(QPoint(0, h - d), m_bands.band(GlowBandCache::Edge::Bottom, d));
-    reset();
+    p.setCompositionMode(mode);
     draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Left, d));
-    reset();
     draw(QPoint(w - d, 0), m_bands.band(GlowBandCache::Edge::Right, d));
     p.restore();
 }

@@ -43,7 +43,8 @@ public:
     double depth(double t) const;
     // The overall opacity now (fading in and out over 0.3 s).
     double opacity() const;
-    // Paints the glow as it is at time t into a rectangle of the given size.
+    // Paints the glow as it is at time t into a clear rectangle of the given
+    // size (the top and bottom bands replace what is under them).
     void paintGlow(QPainter &p, const QSizeF &size, double t) const;
 
 protected:

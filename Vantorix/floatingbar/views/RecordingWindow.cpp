@@ -73,6 +73,9 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
         update();
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_s.viewModel->submitPendingWebCommand(); });
+    // The field taking the keyboard (a click into it, the window made key)
+    // makes it the field the bar keeps focused again.
+    m_field->installEventFilter(this);
     connect(m_s.focus, &FloatingBarFocusCoordinator::refocusTokenChanged, this, [this] {
         if (m_field->isVisible() && m_s.focus->isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput))
             m_field->setFocus(Qt::OtherFocusReason);
@@ -337,6 +340,13 @@ void RecordingWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutField();
+}
+
+bool RecordingWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::FocusIn)
+        m_s.focus->setLastFocusedField(FloatingBarFocusCoordinator::Field::WebCommandInput);
+    return QWidget::eventFilter(watched, event);
 }
 
 bool RecordingWindow::event(QEvent *event)

@@ -139,6 +139,14 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     QTRY_VERIFY_WITH_TIMEOUT(bar.webCommandField()->hasFocus(), 5000);
     QVERIFY(run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("hello")}));
     QTRY_COMPARE_WITH_TIMEOUT(r.vm->pendingWebCommandInput(), QStringLiteral("hello"), 5000);
+    // A click into the field makes it again the field the bar keeps focused.
+    focus.setLastFocusedField(std::nullopt);
+    bar.webCommandField()->clearFocus();
+    const QPoint field = bar.webCommandField()->mapToGlobal(bar.webCommandField()->rect().center());
+    QVERIFY(run({QStringLiteral("mousemove"), QString::number(field.x()), QString::number(field.y()),
+                 QStringLiteral("click"), QStringLiteral("1")}));
+    QTRY_VERIFY_WITH_TIMEOUT(focus.isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput), 5000);
+    QVERIFY(bar.webCommandField()->hasFocus());
     r.vm->dismissPendingWebCommand();
     QVERIFY(run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId}));
     QTRY_COMPARE_WITH_TIMEOUT(QString::number(surfaces.activeWindow()), otherId, 5000);

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -32,6 +33,7 @@ class tst_SidebarOnX11 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void movesOtherWindowsAsideAndBack();
+    void quittingPutsWindowsBack();
 };
 
 void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
@@ -81,6 +83,36 @@ void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
     QTest::qWait(300);
     QCOMPARE(frameOf(surfaces, touched.id), userFrame);
     QCOMPARE(frameOf(surfaces, narrow.id), narrowFrame);
+}
+
+void tst_SidebarOnX11::quittingPutsWindowsBack()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("xmessage or xdotool is not installed");
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+
+    X11WindowSurfaces surfaces;
+    QtScreenProvider screens;
+    OtherProcessWindow other;
+    QVERIFY(other.start(QStringLiteral("beforequit")));
+    const QRect frame(100, 300, 1200, 300);
+    surfaces.moveWindow(other.id, frame);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, 5000);
+
+    QtScheduler scheduler;
+    DesktopSidebarController sidebar({&screens, &surfaces, &scheduler, QCoreApplication::applicationPid()});
+    sidebar.activate(std::make_shared<MemoryManagedWindow>(), screens.screens().first(), {});
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), QRect(0, 300, 1012, 300), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 1, 5000);
+
+    // The program quits while the sidebar is up: its event loop ends, and
+    // the window is back where the user had it.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY(!sidebar.isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, 5000);
 }
 
 VANTORIX_TEST(tst_SidebarOnX11)
