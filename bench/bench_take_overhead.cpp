@@ -6,9 +6,11 @@
 // the trailing-speech wait ends, and the text comes back and is routed to the
 // insertion target. Timed: from the end of the trailing-speech wait to the
 // text handed to insertion. The same exchange with a bare client (a plain
-// QWebSocket, or a plain HTTP post of the same file) runs before every take
-// against the same stand-in; the client's own time is the take's time minus
-// that round trip.
+// QWebSocket, or the program's take upload posting the same file) runs before
+// every take against the same stand-in; the client's own time is the take's
+// time minus that round trip. For HTTP the same file is also posted as one
+// write on a plain socket without Nagle's delay (what curl does) and through a
+// Qt network access manager, so the upload's own delay shows beside them.
 //
 // The stand-in runs in a child process forked before Qt starts: it keeps
 // every take's audio and every request for inspection, which must not count
@@ -17,6 +19,7 @@
 //   bench_take_overhead [takes=1000] [transport=both|socket|http]
 
 #include "ProcessStatus.h"
+#include "api/TakeUpload.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
 #include "pipeline/InsertionTarget.h"
@@ -311,7 +314,8 @@ private:
     qint64 answeredAtNs = -1;
 };
 
-// A plain HTTP post of the same take file; its round trip in us.
+// The same take file posted through a Qt network access manager (for
+// comparison: its HTTP/1 channel leaves Nagle's algorithm on); its round trip in us.
 std::optional<double> bareHTTP(QNetworkAccessManager &network, const QUrl &base, const QString &token,
                                const QByteArray &wav, int n)
 {
@@ -338,6 +342,41 @@ std::optional<double> bareHTTP(QNetworkAccessManager &network, const QUrl &base,
     reply->deleteLater();
     if (!ok)
         return std::nullopt;
+    return double(doneAt - sentAt) / 1000.0;
+}
+
+// The same post through the program's own take upload (api/TakeUpload); its
+// round trip in us.
+std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const QByteArray &wav, int n)
+{
+    MultipartFormBuilder form(newMultipartBoundary());
+    form.addText(QStringLiteral("device_id"), QStringLiteral("bench"));
+    form.addText(QStringLiteral("request_id"), QStringLiteral("upload-%1").arg(n));
+    form.addText(QStringLiteral("model"), QStringLiteral("microsoft/mai-transcribe-2"));
+    form.addText(QStringLiteral("language"), QStringLiteral("auto"));
+    form.addFile(QStringLiteral("audio_file"), QStringLiteral("audio.wav"), QStringLiteral("audio/wav"), wav);
+    QNetworkRequest request(base.resolved(QUrl(QStringLiteral("/vantorix/transcribe"))));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
+    request.setTransferTimeout(10000);
+    const QByteArray body = form.finish();
+    std::optional<TakeUpload::Answer> answer;
+    qint64 doneAt = -1;
+    const qint64 sentAt = nowNs();
+    TakeUpload *upload = TakeUpload::post(request, body, Scheduler::shared());
+    QObject::connect(upload, &TakeUpload::finished, [&](const TakeUpload::Answer &a) {
+        doneAt = nowNs();
+        answer = a;
+    });
+    if (!waitUntil([&] { return doneAt >= 0; })) {
+        upload->cancel();
+        return std::nullopt;
+    }
+    if (answer->failure != TakeUpload::Failure::None || answer->status != 200) {
+        std::fprintf(stderr, "uploader: %s %d %s\n", qPrintable(answer->errorText), answer->status,
+                     answer->body.constData());
+        return std::nullopt;
+    }
     return double(doneAt - sentAt) / 1000.0;
 }
 
@@ -564,23 +603,29 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
     }
 
     RawHTTP rawHTTP;
-    Stats take, bare, own, raw;
-    for (Stats *s : {&take, &bare, &own, &raw})
+    Stats take, bare, own, raw, qt;
+    for (Stats *s : {&take, &bare, &own, &raw, &qt})
         s->us.reserve(size_t(takes)); // the harness's own lists must not grow in the heap being measured
     std::vector<long> rssEvery100, heapEvery100;
     rssEvery100.reserve(size_t(takes / 100 + 1));
     heapEvery100.reserve(size_t(takes / 100 + 1));
     long rssAfter100 = -1, heapAfter100 = -1;
     for (int i = -kWarmUpTakes; i < takes; ++i) {
+        // The bare client: a plain QWebSocket, or the program's own take
+        // upload without the pipeline around it.
         const std::optional<double> round = socket ? bareSocket.exchange(frames, i)
-                                                   : bareHTTP(bareNetwork, origin, currentToken(), wav, i);
+                                                   : uploaderHTTP(origin, currentToken(), wav, i);
         if (!round) {
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
         }
-        std::optional<double> rawRound;
+        std::optional<double> rawRound, qtRound;
         if (!socket && !(rawRound = rawHTTP.post(origin, currentToken(), wav, i))) {
             std::fprintf(stderr, "%s: raw post %d failed\n", name, i);
+            return false;
+        }
+        if (!socket && !(qtRound = bareHTTP(bareNetwork, origin, currentToken(), wav, i))) {
+            std::fprintf(stderr, "%s: Qt network manager post %d failed\n", name, i);
             return false;
         }
         QString failure;
@@ -595,6 +640,8 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
         bare.add(*round);
         if (rawRound)
             raw.add(*rawRound);
+        if (qtRound)
+            qt.add(*qtRound);
         own.add(*us - *round);
         if ((i + 1) % 100 == 0) {
             rssEvery100.push_back(statusKb("VmRSS:"));
@@ -612,10 +659,13 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
 
     std::printf("%s: %d takes of %.1f s (after %d warm-up takes)\n", name, takes, kTakeSeconds, kWarmUpTakes);
     printStats("tail end -> text to insertion", take);
-    printStats(socket ? "bare socket stop -> transcription" : "bare HTTP post -> answer", bare);
+    printStats(socket ? "bare socket stop -> transcription" : "bare take upload post -> answer", bare);
     printStats("client's own (take - bare, per take)", own);
     if (!socket) {
         printStats("raw socket post -> answer (no Nagle)", raw);
+        printStats("Qt network manager post -> answer", qt);
+        std::printf("  take upload / raw socket post, medians: %.2f\n", bare.median() / raw.median());
+        std::printf("  Qt network manager / raw socket post, medians: %.2f\n", qt.median() / raw.median());
         std::printf("  take / raw socket post, medians: %.2f\n", take.median() / raw.median());
     }
     std::printf("  client's own from the medians: %.0f us\n", take.median() - bare.median());

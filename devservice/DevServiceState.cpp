@@ -331,6 +331,11 @@ QString DevServiceState::nextTranscription()
     return m_transcriptionScripts.isEmpty() ? defaultTranscription : m_transcriptionScripts.takeFirst();
 }
 
+QString DevServiceState::transcribeAudio(const QByteArray &pcm16le)
+{
+    return m_audioTranscriber ? m_audioTranscriber(pcm16le) : nextTranscription();
+}
+
 // ---- Request record ---------------------------------------------------------------
 
 int DevServiceState::record(const RecordedRequest &request)

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace devservice {
@@ -156,6 +157,13 @@ public:
     void scriptTranscription(const QString &text);
     QString nextTranscription();
     QString defaultTranscription = QStringLiteral("This is a scripted transcript.");
+    // What a take's audio (16 kHz 16-bit mono samples) is heard as. The
+    // transcription socket installs its transcriber here, so that an uploaded
+    // take and a streamed one are heard the same way; without one, the
+    // scripted transcription answers.
+    using AudioTranscriber = std::function<QString(const QByteArray &pcm16le)>;
+    void setAudioTranscriber(AudioTranscriber transcriber) { m_audioTranscriber = std::move(transcriber); }
+    QString transcribeAudio(const QByteArray &pcm16le);
 
     // Request record: the newest kRecordLimit requests. Indexes count from the
     // first request of the run, so they stay valid when old entries are dropped.
@@ -192,6 +200,7 @@ private:
     QList<FailureRule> m_failures;
     QList<ChatScript> m_chatScripts;
     QStringList m_transcriptionScripts;
+    AudioTranscriber m_audioTranscriber;
     QList<RecordedRequest> m_requests;
     int m_droppedRequests = 0;
     int m_failRenewals = 0;

@@ -4,10 +4,10 @@
 #include "devservice/DevService.h"
 #include "devservice/Multipart.h"
 #include "devservice/Routes.h"
+#include "devservice/Wav.h"
 
 #include <QHttpServerRequest>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 namespace devservice::routes {
 
@@ -15,59 +15,6 @@ namespace {
 
 const QString kId = QStringLiteral("id");
 constexpr qint64 kFreeWordLimit = 2000; // the same allowance the usage route reports
-
-// Seconds of audio in a RIFF/WAVE file, or nullopt when the header does not say.
-std::optional<double> wavSeconds(const QByteArray &wav)
-{
-    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
-        return std::nullopt;
-    quint32 byteRate = 0;
-    qsizetype pos = 12;
-    while (pos + 8 <= wav.size()) {
-        const QByteArray id = wav.mid(pos, 4);
-        const quint32 size = qFromLittleEndian<quint32>(wav.constData() + pos + 4);
-        if (id == "fmt " && pos + 20 <= wav.size())
-            byteRate = qFromLittleEndian<quint32>(wav.constData() + pos + 16);
-        if (id == "data" && byteRate > 0) {
-            const qint64 available = std::min<qint64>(size, wav.size() - pos - 8);
-            return double(available) / double(byteRate);
-        }
-        pos += 8 + size + (size & 1);
-    }
-    return std::nullopt;
-}
-
-// One second of 16 kHz mono silence, served for dictations stored without audio.
-QByteArray silentWav()
-{
-    const quint32 rate = 16000, bytes = rate * 2;
-    QByteArray wav;
-    auto u32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        wav.append(b, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        wav.append(b, 2);
-    };
-    wav += "RIFF";
-    u32(36 + bytes);
-    wav += "WAVE";
-    wav += "fmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(bytes);
-    wav.append(QByteArray(bytes, '\0'));
-    return wav;
-}
 
 qint64 wordCount(const QString &text)
 {
@@ -135,7 +82,8 @@ void installTranscriptions(DevService &service)
         if (!owner)
             return Reply::error(404, QStringLiteral("Not found"));
         const QByteArray audio = owner->transcriptionAudio.value(call.args[0]);
-        return Reply::raw(200, audio.isEmpty() ? silentWav() : audio, "audio/wav");
+        // One second of 16 kHz silence for dictations stored without audio.
+        return Reply::raw(200, audio.isEmpty() ? wavFile(QByteArray(32000, '\0'), 16000) : audio, "audio/wav");
     });
 
     service.addRoute("DELETE", "/vantorix/transcriptions/{}", Auth::Bearer, [&state](Call &call) {
@@ -170,7 +118,9 @@ void installTranscriptions(DevService &service)
         if (fields.value(QStringLiteral("device_id")).isEmpty())
             return Reply::error(400, QStringLiteral("\"device_id\" is required"));
 
-        const QString text = state.nextTranscription();
+        // Heard as the socket hears a take: its 16 kHz samples (none when the
+        // file is of another kind) go to the same transcriber.
+        const QString text = state.transcribeAudio(wavSamples(audio, 16000).value_or(QByteArray()));
         const QString now = DevServiceState::timestamp();
         QJsonObject item{{kId, state.newId()},
                          {QStringLiteral("result"), text},

@@ -301,12 +301,11 @@ QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString conte
     if (statusCode != 401 && statusCode != 403)
         co_return false;
 
-    std::shared_ptr<TokenRenewal> waitFor;
+    std::shared_ptr<TokenRenewal> renewal;
+    bool startsIt = false;
     {
         QMutexLocker lock(&m_renewalMutex);
-        if (m_renewal) {
-            waitFor = m_renewal;
-        } else if (usedToken) {
+        if (!m_renewal && usedToken) {
             // A renewal that finished after this request was sent has replaced
             // (or, failing, deleted) the token already: repeat with the new one,
             // or give up without renewing and invalidating a second time.
@@ -316,39 +315,83 @@ QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString conte
             if (*stored != *usedToken)
                 co_return true;
         }
-        if (!waitFor)
+        startsIt = !m_renewal;
+        if (startsIt)
             m_renewal = std::make_shared<TokenRenewal>();
+        renewal = m_renewal;
+        // Whoever started the renewal (this refusal, the socket's or the
+        // start-up's device refresh), its failure now ends the session.
+        if (!renewal->endSessionOnFailure) {
+            renewal->endSessionOnFailure = true;
+            renewal->failureReason = QString::fromLatin1(
+                                         "Authentication failed while %1 (status %2) and token refresh also failed")
+                                         .arg(context)
+                                         .arg(statusCode);
+        }
     }
-    if (waitFor) {
-        const bool renewed = co_await qCoro(waitFor.get(), &TokenRenewal::finished);
+    if (!startsIt) {
+        const bool renewed = co_await qCoro(renewal.get(), &TokenRenewal::finished);
         co_return renewed;
     }
-
     verboseLog(
         QString::fromLatin1("[APIService] Token refresh triggered by %1 (status %2)").arg(context).arg(statusCode));
-    const auto session = co_await reconnectDevice();
-    const bool renewed = session.has_value();
-
-    std::shared_ptr<TokenRenewal> finished;
-    {
-        QMutexLocker lock(&m_renewalMutex);
-        finished = std::move(m_renewal);
-        m_renewal.reset();
-    }
-    // The session ends before the waiters go on, so that none of them finds the
-    // old token still stored and starts a renewal of its own.
-    if (!renewed) {
-        VantorixSessionManager::invalidateSession(
-            QString::fromLatin1("Authentication failed while %1 (status %2) and token refresh also failed")
-                .arg(context)
-                .arg(statusCode),
-            false);
-    }
-    Q_EMIT finished->finished(renewed);
-    co_return renewed;
+    const auto session = co_await runRenewal(renewal);
+    co_return session.has_value();
 }
 
 QCoro::Task<std::optional<VantorixConnectSession>> APIService::reconnectDevice()
+{
+    std::shared_ptr<TokenRenewal> renewal;
+    bool startsIt = false;
+    {
+        QMutexLocker lock(&m_renewalMutex);
+        // One renewal at a time: the service ends a token with its renewal, so
+        // a second renewal of the same token would be refused.
+        startsIt = !m_renewal;
+        if (startsIt)
+            m_renewal = std::make_shared<TokenRenewal>();
+        renewal = m_renewal;
+    }
+    if (!startsIt) {
+        co_await qCoro(renewal.get(), &TokenRenewal::finished);
+        co_return renewal->session;
+    }
+    co_return co_await runRenewal(renewal);
+}
+
+QCoro::Task<std::optional<QString>> APIService::tokenRenewedSince(QString usedToken)
+{
+    std::shared_ptr<TokenRenewal> renewal;
+    {
+        QMutexLocker lock(&m_renewalMutex);
+        renewal = m_renewal;
+    }
+    if (renewal)
+        co_await qCoro(renewal.get(), &TokenRenewal::finished);
+    const auto stored = SessionCredentialStore::loadAccessToken();
+    if (!stored || stored->isEmpty() || *stored == usedToken)
+        co_return std::nullopt;
+    co_return stored;
+}
+
+QCoro::Task<std::optional<VantorixConnectSession>> APIService::runRenewal(std::shared_ptr<TokenRenewal> renewal)
+{
+    const auto session = co_await requestDeviceSession();
+    {
+        QMutexLocker lock(&m_renewalMutex);
+        if (m_renewal == renewal)
+            m_renewal.reset();
+    }
+    renewal->session = session;
+    // The session ends before the waiters go on, so that none of them finds the
+    // old token still stored and starts a renewal of its own.
+    if (!session && renewal->endSessionOnFailure)
+        VantorixSessionManager::invalidateSession(renewal->failureReason, false);
+    Q_EMIT renewal->finished(session.has_value());
+    co_return session;
+}
+
+QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSession()
 {
     const auto token = SessionCredentialStore::loadAccessToken();
     if (!token)

@@ -119,8 +119,14 @@ public:
     QCoro::Task<bool> refreshTokenIfNeeded(int statusCode, QString context,
                                            std::optional<QString> usedToken = std::nullopt);
     // Asks "/vantorix/connect-device" for a fresh token of this device and
-    // stores it; nothing when there is no token or the renewal fails.
+    // stores it; nothing when there is no token or the renewal fails. Every
+    // renewal of the instance (this one, refreshTokenIfNeeded's) is the same
+    // one while it runs: a caller that comes meanwhile gets its outcome.
     QCoro::Task<std::optional<VantorixConnectSession>> reconnectDevice();
+    // For a request refused with usedToken: after any renewal in flight, the
+    // stored token when it is another one (the refusal raced a renewal and
+    // the request may go once more with it); none otherwise.
+    QCoro::Task<std::optional<QString>> tokenRenewedSince(QString usedToken);
 
     // ---- Telemetry ------------------------------------------------------------
     // Fire and forget: returns at once; nothing reaches the caller.
@@ -276,6 +282,9 @@ private:
     QCoro::Task<UserProfile> fetchProfileWithToken(QString token);
 
     Scheduler &scheduler() const;
+    // Runs the renewal this caller started and ends it for everyone waiting.
+    QCoro::Task<std::optional<VantorixConnectSession>> runRenewal(std::shared_ptr<class TokenRenewal> renewal);
+    QCoro::Task<std::optional<VantorixConnectSession>> requestDeviceSession();
 
     Origins m_origins;
     Scheduler *m_scheduler = nullptr;

@@ -2,8 +2,7 @@
 
 #include "api/APIError.h"
 #include "api/APIService.h"
-#include "api/NetworkAccess.h"
-#include "api/RequestDeadline.h"
+#include "api/TakeUpload.h"
 #include "foundation/FileLog.h"
 #include "foundation/VantorixSessionManager.h"
 
@@ -14,8 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextBoundaryFinder>
@@ -162,9 +159,8 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     const QByteArray audio = file.readAll();
     file.close();
 
-    const int timeoutMs = timeoutSeconds(info.recordedSeconds) * 1000;
-    request.setTransferTimeout(timeoutMs);
-    refuseRedirects(request);
+    // The deadline bounds the whole answer; a redirect is never followed.
+    request.setTransferTimeout(timeoutSeconds(info.recordedSeconds) * 1000);
     const QString boundary = newUuid();
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("multipart/form-data; boundary=") + boundary);
 
@@ -186,26 +182,24 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     body += audio + crlf;
     body += dashBoundary + "--" + crlf;
 
-    QNetworkReply *reply = m_api.session().post(request, body);
-    RequestDeadline::arm(reply, timeoutMs, m_hooks.scheduler ? *m_hooks.scheduler : Scheduler::shared());
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, name, completion = std::move(completion)] {
-        reply->deleteLater();
-        const bool expired = RequestDeadline::expired(reply);
-        const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusAttr.isValid() && !expired ? statusAttr.toInt() : 0;
-        const QByteArray responseBody = expired ? QByteArray() : reply->readAll();
-        // An HTTP status means the service answered; errors without one are the transport's.
-        const bool transportError = expired || (!statusAttr.isValid() && reply->error() != QNetworkReply::NoError);
-        const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, responseBody);
-        if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
-            verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
-                           .arg(name)
-                           .arg(status)
-                           .arg(expired              ? RequestDeadline::description()
-                                    : transportError ? reply->errorString()
-                                                     : bodyDetail(responseBody)));
-        completion(outcome);
-    });
+    APIService *api = &m_api;
+    // A refusal that raced a renewal of the token goes once more with the new one.
+    auto renewedToken = [api](QString usedToken) { return api->tokenRenewedSince(usedToken); };
+    TakeUpload *upload = TakeUpload::post(request, body, m_hooks.scheduler ? *m_hooks.scheduler : Scheduler::shared(),
+                                          renewedToken);
+    QObject::connect(upload, &TakeUpload::finished, upload,
+                     [name, completion = std::move(completion)](const TakeUpload::Answer &answer) {
+                         // An HTTP status means the service answered; anything else is the transport's.
+                         const bool transportError = answer.failure != TakeUpload::Failure::None;
+                         const int status = transportError ? 0 : answer.status;
+                         const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, answer.body);
+                         if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
+                             verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
+                                            .arg(name)
+                                            .arg(status)
+                                            .arg(transportError ? answer.errorText : bodyDetail(answer.body)));
+                         completion(outcome);
+                     });
 }
 
 void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info)

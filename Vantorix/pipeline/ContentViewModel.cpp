@@ -16,13 +16,11 @@
 #include "pipeline/UnavailableDictationSocket.h"
 #include "pipeline/UnavailableLoginItem.h"
 
-#include "api/NetworkAccess.h"
 #include "foundation/FileLog.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
-#include <QNetworkAccessManager>
 #include <QPointer>
 
 #include <stdexcept>
@@ -36,7 +34,6 @@ struct ContentViewModel::OwnedFallbacks {
     std::unique_ptr<UnavailableDictationSocket> socket;
     std::unique_ptr<UnavailableLoginItem> loginItems;
     std::unique_ptr<UnavailableContactsProvider> contacts;
-    std::unique_ptr<QNetworkAccessManager> network;
 };
 
 template <class T, class Field> static void ownIfUnset(Field *&field, std::unique_ptr<T> &owned)
@@ -70,10 +67,8 @@ ContentViewModel::Services ContentViewModel::withFallbacks(Services s, OwnedFall
         s.authorizedRequest = [](const QString &, const QString &) -> QNetworkRequest {
             throw std::runtime_error("The transcription service is not available.");
         };
-    if (!s.post) {
-        owned.network.reset(newNetworkAccessManager());
-        s.post = networkPost(*owned.network, *s.scheduler);
-    }
+    if (!s.post)
+        s.post = takeUploadPost(*s.scheduler);
     if (!s.keepUnsent)
         s.keepUnsent = [](const QString &, const QString &, double, const std::optional<TakeTranslation> &) {
             return false;

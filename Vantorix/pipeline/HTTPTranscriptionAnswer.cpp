@@ -96,7 +96,8 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         out.logLine = QStringLiteral("[ContentViewModel] ❌ Quota exceeded (429)");
         const auto body = jsonObject(in.data);
         const QJsonValue detail = body ? body->value(QStringLiteral("detail")) : QJsonValue();
-        const auto message = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("message")) : std::nullopt;
+        const auto message = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("message"))
+                                               : std::nullopt;
         if (message) {
             const QJsonObject d = detail.toObject();
             out.message = *message;
@@ -124,8 +125,10 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         out.statusLine = kSignInStatus;
         const auto body = jsonObject(in.data);
         const QJsonValue detail = body ? body->value(QStringLiteral("detail")) : QJsonValue();
-        const auto message = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("message")) : std::nullopt;
-        const auto given = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("upgrade_url")) : std::nullopt;
+        const auto message = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("message"))
+                                               : std::nullopt;
+        const auto given = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("upgrade_url"))
+                                             : std::nullopt;
         if (message && given) {
             out.message = *message;
             // An address the service sent is only passed on when it is http(s).
@@ -133,9 +136,9 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
                                                std::nullopt, std::nullopt};
         } else {
             out.message = QStringLiteral("Authentication required");
-            out.upgrade = UpgradeWindowRequest{
-                QStringLiteral("Please connect your Mac app to your web account at ") + connectPageURL(),
-                connectPageURL(), std::nullopt, std::nullopt};
+            out.upgrade = UpgradeWindowRequest{QStringLiteral("Please connect your Mac app to your web account at ")
+                                                   + connectPageURL(),
+                                               connectPageURL(), std::nullopt, std::nullopt};
         }
         return out;
     }
@@ -221,7 +224,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     if (in.status > 499 || in.status == 408)
         out.failureCode = QStringLiteral("server_%1").arg(in.status);
     else if (in.status >= 300 && in.status <= 399)
-        out.failureCode = QStringLiteral("bad_response");   // a redirect is never the service's answer
+        out.failureCode = QStringLiteral("bad_response"); // a redirect is never the service's answer
     out.transcriptionText = out.message;
     out.statusLine = kServerErrorStatus;
     return out;
@@ -235,50 +238,41 @@ bool responseHasTranscript(const HTTPAnswerInput &in)
     return body && !body->isEmpty() && body->value(QStringLiteral("text")).isString();
 }
 
-bool isTransportError(QNetworkReply::NetworkError error)
+std::optional<QString> networkFailureKind(TakeUpload::Failure failure)
 {
-    // Codes below 100 are connection-level; 2xx–4xx codes are proxy or
-    // content (HTTP status) errors, which the status handling covers.
-    return error != QNetworkReply::NoError && (int(error) < 100);
-}
-
-std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::OperationCanceledError:
+    switch (failure) {
+    case TakeUpload::Failure::None:
+    case TakeUpload::Failure::Cancelled:
         return std::nullopt;
-    case QNetworkReply::TimeoutError:
+    case TakeUpload::Failure::Timeout:
         return QStringLiteral("timeout");
-    case QNetworkReply::HostNotFoundError:
+    case TakeUpload::Failure::HostNotFound:
         return QStringLiteral("dns");
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
+    case TakeUpload::Failure::Refused:
+    case TakeUpload::Failure::ConnectionLost:
         return QStringLiteral("offline");
-    default:
+    case TakeUpload::Failure::Secure:
+    case TakeUpload::Failure::BadAnswer:
+    case TakeUpload::Failure::BadRequest:
+    case TakeUpload::Failure::Network:
         return QStringLiteral("network");
     }
+    return QStringLiteral("network");
 }
 
-HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,
-                                     const QVariant &status, const QVariant &contentLength, const QByteArray &data)
+HTTPAnswerInput answerInputFromUpload(const TakeUpload::Answer &upload)
 {
     HTTPAnswerInput answer;
-    if (isTransportError(error)) {
-        answer.errorText = errorText;
-        answer.errorKind = networkFailureKind(error);
-    } else if (!status.isValid()) {
+    if (upload.failure == TakeUpload::Failure::BadAnswer) {
+        // Something answered, but not as an HTTP service does.
         answer.isHTTP = false;
-    } else if (contentLength.isValid() && data.size() < contentLength.toLongLong()) {
-        // The network stack can finish an answer whose connection closed
-        // midway without an error.
-        answer.errorText = QStringLiteral("The network connection was lost.");
-        answer.errorKind = networkFailureKind(QNetworkReply::RemoteHostClosedError);
+    } else if (upload.failure != TakeUpload::Failure::None) {
+        answer.errorText = upload.errorText;
+        answer.errorKind = networkFailureKind(upload.failure);
     } else {
-        answer.status = status.toInt();
-        if (!data.isEmpty())
-            answer.data = data;
+        answer.status = upload.status;
+        if (!upload.body.isEmpty())
+            answer.data = upload.body;
     }
     return answer;
 }

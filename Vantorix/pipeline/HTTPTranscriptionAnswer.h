@@ -3,10 +3,10 @@
 // or a failure with its texts, how it is reported and whether the upgrade
 // window is asked for.
 
+#include "api/TakeUpload.h"
+
 #include <QByteArray>
-#include <QNetworkReply>
 #include <QString>
-#include <QVariant>
 #include <optional>
 
 // How a failed answer is reported.
@@ -66,13 +66,9 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &input);
 // True only for no error, an HTTP 200 and a JSON object with a string "text".
 bool responseHasTranscript(const HTTPAnswerInput &input);
 
-// "offline", "dns", "timeout", "network", or none for a cancelled request.
-std::optional<QString> networkFailureKind(QNetworkReply::NetworkError error);
-// Whether the reply's error is a transport failure (not an HTTP status).
-bool isTransportError(QNetworkReply::NetworkError error);
+// "offline", "dns", "timeout", "network", or none for a cancelled upload.
+std::optional<QString> networkFailureKind(TakeUpload::Failure failure);
 
-// What a finished reply brought: its error and description, its status
-// attribute, its Content-Length header and its body. An answer shorter than its
-// Content-Length is a lost connection, whatever the network stack reported.
-HTTPAnswerInput answerInputFromReply(QNetworkReply::NetworkError error, const QString &errorText,
-                                     const QVariant &status, const QVariant &contentLength, const QByteArray &data);
+// What a finished upload brought: a transport failure with its description
+// and kind, an answer that is not HTTP (unreadable), or a status and body.
+HTTPAnswerInput answerInputFromUpload(const TakeUpload::Answer &answer);

@@ -1,12 +1,14 @@
 #pragma once
-// Take uploads over a network access manager: no redirect is followed, and the
+// Take uploads over a connection of their own (api/TakeUpload): no proxy, no
+// redirect followed, head and body in one write without Nagle's delay. The
 // request's transfer time-out bounds the whole answer from the moment the take
-// is sent (an answer that has not come by then counts as timed out).
+// is out; an answer that has not come by then counts as timed out. A refusal
+// (401/403) that raced a renewal of the token goes once more with the new one.
 
 #include "pipeline/HTTPCall.h"
 
+#include "api/TakeUpload.h"
+
 #include "platform/Clock.h"
 
-class QNetworkAccessManager;
-
-HTTPPost networkPost(QNetworkAccessManager &network, Scheduler &scheduler);
+HTTPPost takeUploadPost(Scheduler &scheduler, TakeUpload::RenewedToken renewedToken = {});

@@ -83,7 +83,8 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
             return APIService::shared().authorizedRequest(path, method);
         };
     if (!s.post)
-        s.post = networkPost(uploadNetwork(), *s.scheduler);
+        s.post = takeUploadPost(*s.scheduler,
+                                [](QString usedToken) { return APIService::shared().tokenRenewedSince(usedToken); });
     if (!s.openRouterTranscribe)
         s.openRouterTranscribe = [](QByteArray audio, QString model, QString language,
                                     std::function<void(int)> onRetry,

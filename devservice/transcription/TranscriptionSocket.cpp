@@ -33,6 +33,10 @@ TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
     : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>())
 {
     models = defaultModels();
+    // The HTTP upload route hears takes as this socket does.
+    service.state().setAudioTranscriber([self = QPointer<TranscriptionSocketServer>(this)](const QByteArray &pcm) {
+        return self ? self->transcribeAudio(pcm) : QString();
+    });
     QHttpServer &http = service.httpServer();
     // Qt 6.4 upgrades only requests that a route claims without answering.
     for (const char *path : {"/vantorix", "/vantorix-lite"})
@@ -260,7 +264,7 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
         SocketTake &take = m_takes[index];
         take.stop = message;
         if (!silentAfterStop)
-            sendAnswer(socket, index, errorOnStop ? QString() : transcribe(take));
+            sendAnswer(socket, index, errorOnStop ? QString() : transcribeAudio(take.audio()));
         Q_EMIT takeStopped(index);
     } else if (type == QLatin1String("cancel")) {
         // A cancel after the stop belongs to the connection's latest take.
@@ -295,15 +299,15 @@ void TranscriptionSocketServer::onBinary(QWebSocket *socket, const QByteArray &d
     }
 }
 
-QString TranscriptionSocketServer::transcribe(const SocketTake &take)
+QString TranscriptionSocketServer::transcribeAudio(const QByteArray &pcm16le)
 {
     switch (transcriber) {
     case Transcriber::Scripted:
         return m_service.state().nextTranscription();
     case Transcriber::Recognize:
-        return m_recognizer->recognize(take.audio());
+        return m_recognizer->recognize(pcm16le);
     case Transcriber::ToneDigits:
-        return toneDigits(take.audio());
+        return toneDigits(pcm16le);
     }
     return {};
 }

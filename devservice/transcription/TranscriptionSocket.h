@@ -9,6 +9,8 @@
 // "stop" gets {"type":"transcription"} with the stop's request id, a "cancel"
 // gets {"type":"recording_canceled"}.
 //
+// The transcriber also hears the takes uploaded over HTTP ("/vantorix/transcribe").
+//
 // Tests steer it: what the transcriber returns, a withheld greeting, a late or
 // missing acknowledgement, a dropped socket, silence after the stop (answered
 // later by hand), an answer under another request id, an error in place of the
@@ -106,6 +108,9 @@ public:
 
     static QJsonArray defaultModels();
     static QString toneDigits(const QByteArray &pcm16le);
+    // What the transcriber makes of a take's 16 kHz samples; the service's
+    // HTTP upload route asks the same.
+    QString transcribeAudio(const QByteArray &pcm16le);
 
 Q_SIGNALS:
     void takeStopped(int index);
@@ -115,7 +120,6 @@ private:
     void accept(QWebSocket *socket);
     void onText(QWebSocket *socket, const QString &text);
     void onBinary(QWebSocket *socket, const QByteArray &data);
-    QString transcribe(const SocketTake &take);
 
     DevService &m_service;
     std::unique_ptr<SpeechRecognizer> m_recognizer;

@@ -2,6 +2,8 @@
 
 #include "HttpProbe.h"
 #include "devservice/DevService.h"
+#include "devservice/Wav.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 #include "support/TestRunner.h"
 
 #include <QHttpMultiPart>
@@ -10,7 +12,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QWebSocket>
 #include <QtEndian>
+#include <cmath>
 #include <memory>
 
 using devservice::DevService;
@@ -35,36 +39,40 @@ QStringList sorted(QStringList keys)
     return keys;
 }
 
-// 0.5 s of 16 kHz mono silence.
+// 0.5 s of 16 kHz mono audio (a constant low level).
 QByteArray tinyWav()
 {
-    const quint32 bytes = 16000;
-    QByteArray wav;
-    auto u32 = [&](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        wav.append(b, 4);
-    };
-    auto u16 = [&](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        wav.append(b, 2);
-    };
-    wav += "RIFF";
-    u32(36 + bytes);
-    wav += "WAVE";
-    wav += "fmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(16000);
-    u32(32000);
-    u16(2);
-    u16(16);
-    wav += "data";
-    u32(bytes);
-    wav.append(QByteArray(bytes, '\x01'));
-    return wav;
+    return devservice::wavFile(QByteArray(16000, '\x01'), 16000);
+}
+
+// 16 kHz samples whose 20 ms blocks name the digits by their tones (500 + 200·d Hz).
+QByteArray toneSamples(const QString &digits)
+{
+    QByteArray pcm;
+    for (const QChar digit : digits) {
+        const double hz = 500.0 + 200.0 * digit.digitValue();
+        for (int i = 0; i < 320; ++i) {
+            const auto v = qint16(8000.0 * std::sin(2.0 * M_PI * hz * i / 16000.0));
+            char b[2];
+            qToLittleEndian(v, b);
+            pcm.append(b, 2);
+        }
+    }
+    return pcm;
+}
+
+// A multipart body with a device id and the audio file, and its content type.
+QPair<QByteArray, QByteArray> uploadForm(const QByteArray &wav)
+{
+    const QByteArray boundary = "f0rm";
+    const QByteArray body = "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"device_id\"\r\n\r\n"
+          "vantorix_dev-1\r\n--"
+        + boundary
+        + "\r\nContent-Disposition: form-data; name=\"audio_file\"; filename=\"audio.wav\"\r\n"
+          "Content-Type: audio/wav\r\n\r\n"
+        + wav + "\r\n--" + boundary + "--\r\n";
+    return {body, "multipart/form-data; boundary=" + boundary};
 }
 
 } // namespace
@@ -325,6 +333,54 @@ private Q_SLOTS:
         const HttpResult again = call("DELETE", "/vantorix/transcriptions/" + id);
         QCOMPARE(again.status, 404);
         QCOMPARE(again.json().value("error").toString(), QString("Transcription not found"));
+    }
+
+    // An uploaded take is heard as a streamed one: the socket's transcriber
+    // answers both routes, and without it the scripted text answers.
+    void uploadIsHeardLikeAStreamedTake()
+    {
+        const QString digits = QStringLiteral("3141592653");
+        const QByteArray pcm = toneSamples(digits);
+        const auto [form, contentType] = uploadForm(devservice::wavFile(pcm, 16000));
+        const HttpProbe::Headers headers{{"Authorization", "Bearer " + session.token.toUtf8()},
+                                         {"Content-Type", contentType}};
+
+        service->state().scriptTranscription("scripted");
+        QCOMPARE(http.send("POST", api("/vantorix/transcribe"), form, headers).json().value("text").toString(),
+                 QString("scripted"));
+
+        auto *socket = devservice::TranscriptionSocketServer::install(*service);
+        socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::ToneDigits;
+        const HttpResult uploaded = http.send("POST", api("/vantorix/transcribe"), form, headers);
+        QCOMPARE(uploaded.status, 200);
+        QCOMPARE(uploaded.json().value("text").toString(), digits);
+
+        QUrl url = service->apiBaseUrl();
+        url.setScheme("ws");
+        url.setPath("/vantorix");
+        QNetworkRequest upgrade(url);
+        upgrade.setRawHeader("Authorization", "Bearer " + session.token.toUtf8());
+        QWebSocket ws;
+        QStringList heard;
+        connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString &t) { heard << t; });
+        ws.open(upgrade);
+        QTRY_VERIFY(heard.contains(R"({"type":"connected"})"));
+        ws.sendTextMessage(R"({"type":"start"})");
+        QTRY_VERIFY(heard.contains(R"({"type":"recording_started"})"));
+        for (qsizetype at = 0; at < pcm.size(); at += 640)
+            ws.sendBinaryMessage(pcm.mid(at, 640));
+        ws.sendTextMessage(R"({"type":"stop","request_id":"r1"})");
+        QTRY_COMPARE(socket->takes().size(), 1);
+        QTRY_VERIFY(socket->takes().first().answered);
+        QCOMPARE(socket->takes().first().answer, digits);
+
+        // Not a 16 kHz 16-bit mono file: nothing is heard in it.
+        const auto [other, otherType] = uploadForm(devservice::wavFile(pcm, 8000));
+        const HttpResult unheard = http.send(
+            "POST", api("/vantorix/transcribe"), other,
+            {{"Authorization", "Bearer " + session.token.toUtf8()}, {"Content-Type", otherType}});
+        QCOMPARE(unheard.status, 200);
+        QCOMPARE(unheard.json().value("text").toString(), QString());
     }
 
     void readEnvelopes_data()

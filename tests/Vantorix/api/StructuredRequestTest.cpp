@@ -183,6 +183,69 @@ private Q_SLOTS:
         QVERIFY(APIService::hasConnectedSession());
     }
 
+    // The device refresh (start-up, the socket) has renewed the token at the
+    // service while its answer is still on the way. A request sent with the
+    // old token meanwhile is refused: it joins that renewal instead of
+    // renewing the dead token a second time (which the service refuses and
+    // which ended the session), and goes once more with the new token.
+    void refusalDuringADeviceRefreshIsRepeated_data()
+    {
+        QTest::addColumn<bool>("refreshFails");
+        QTest::newRow("refresh succeeds") << false;
+        QTest::newRow("refresh fails") << true;
+    }
+    void refusalDuringADeviceRefreshIsRepeated()
+    {
+        QFETCH(bool, refreshFails);
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        devservice::FailureRule slow;
+        slow.method = "POST";
+        slow.path = "/vantorix/connect-device";
+        slow.action = refreshFails ? devservice::FailureAction::Respond : devservice::FailureAction::Delay;
+        slow.status = 503;
+        slow.delayMs = 300;
+        f.state().addFailure(slow);
+        if (refreshFails)
+            f.state().revokeToken(session.token, false);
+        int invalidations = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                                    [&](const Notification &) { ++invalidations; });
+        std::optional<std::optional<VantorixConnectSession>> refreshed;
+        auto refresh = [&]() -> QCoro::Task<void> { refreshed = co_await f.api->reconnectDevice(); };
+        auto running = refresh();
+        if (!refreshFails)
+            QTRY_COMPARE(f.state().renewalCount(), 1); // the old token is gone at the service
+        else
+            QTRY_COMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+
+        const auto out = run(f.api->structuredRequest("/vantorix/lists", "POST", QByteArray(R"({"title":"A"})")));
+        QVERIFY(refreshed.has_value());
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        QTest::qWait(50);
+        if (refreshFails) {
+            // The renewal the refusal waited for failed: the session ends, once.
+            QVERIFY(!refreshed->has_value());
+            QVERIFY(errorAs<APIError>(out));
+            QCOMPARE(invalidations, 1);
+            QVERIFY(!SessionCredentialStore::loadAccessToken());
+            return;
+        }
+        QVERIFY2(!out.error, qPrintable(describeError(out.error)));
+        QVERIFY(refreshed->has_value());
+        QCOMPARE(invalidations, 0);
+        QCOMPARE(f.state().renewalCount(), 1);
+        const auto stored = SessionCredentialStore::loadAccessToken();
+        QVERIFY(stored && *stored != session.token);
+        const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
+        QCOMPARE(posted.size(), 2);
+        QCOMPARE(posted.first().status, 401);
+        QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
+        QVERIFY(APIService::hasConnectedSession());
+    }
+
     // A renewal that fails ends the session exactly once; every caller fails.
     void failedRenewalInvalidatesOnce()
     {

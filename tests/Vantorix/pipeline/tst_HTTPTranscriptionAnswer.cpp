@@ -174,65 +174,50 @@ private Q_SLOTS:
         QVERIFY(!responseHasTranscript(http(200, "not json")));
     }
 
-    void failureKinds_data()
+    // What a finished upload is read as: a transport failure keeps its kind
+    // (none for our own cancel), an unreadable answer is not HTTP, and a
+    // status with its body is the service's answer.
+    void readingUploads_data()
     {
-        QTest::addColumn<QNetworkReply::NetworkError>("error");
-        QTest::addColumn<QString>("kind");   // empty: none
-        QTest::newRow("cancelled") << QNetworkReply::OperationCanceledError << "";
-        QTest::newRow("timeout") << QNetworkReply::TimeoutError << "timeout";
-        QTest::newRow("host not found") << QNetworkReply::HostNotFoundError << "dns";
-        QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << "offline";
-        QTest::newRow("closed") << QNetworkReply::RemoteHostClosedError << "offline";
-        QTest::newRow("ssl") << QNetworkReply::SslHandshakeFailedError << "network";
-    }
-    void failureKinds()
-    {
-        QFETCH(QNetworkReply::NetworkError, error);
-        QFETCH(QString, kind);
-        QCOMPARE(networkFailureKind(error).value_or(QString()), kind);
-        QVERIFY(isTransportError(error));
-        QVERIFY(!isTransportError(QNetworkReply::ContentNotFoundError));
-    }
-
-    // What a finished reply is read as; a body shorter than its Content-Length
-    // is a lost connection even when the network stack reported none.
-    void readingReplies_data()
-    {
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QVariant>("status");
-        QTest::addColumn<QVariant>("contentLength");
-        QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<QString>("kind");   // failure kind, "" for an HTTP answer
-        QTest::addColumn<int>("httpStatus");
+        using F = TakeUpload::Failure;
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("kind");   // failure kind, "" for none
+        QTest::addColumn<bool>("hasError");
+        QTest::addColumn<bool>("isHTTP");
         const QByteArray body = R"({"text":"hello"})";
-        QTest::newRow("whole answer") << int(QNetworkReply::NoError) << QVariant(200) << QVariant(body.size()) << body
-                                      << "" << 200;
-        QTest::newRow("no length given") << int(QNetworkReply::NoError) << QVariant(200) << QVariant() << body << ""
-                                         << 200;
-        QTest::newRow("cut short") << int(QNetworkReply::NoError) << QVariant(200) << QVariant(body.size() * 2) << body
-                                   << "offline" << 0;
-        QTest::newRow("HTTP error status") << int(QNetworkReply::InternalServerError) << QVariant(500) << QVariant(2)
-                                           << QByteArray("{}") << "" << 500;
-        QTest::newRow("connection refused") << int(QNetworkReply::ConnectionRefusedError) << QVariant() << QVariant()
-                                            << QByteArray() << "offline" << 0;
-        QTest::newRow("timed out") << int(QNetworkReply::TimeoutError) << QVariant() << QVariant() << QByteArray()
-                                   << "timeout" << 0;
+        QTest::newRow("whole answer") << int(F::None) << 200 << body << "" << false << true;
+        QTest::newRow("HTTP error status") << int(F::None) << 500 << QByteArray("{}") << "" << false << true;
+        QTest::newRow("cancelled") << int(F::Cancelled) << 0 << QByteArray() << "" << true << true;
+        QTest::newRow("timed out") << int(F::Timeout) << 0 << QByteArray() << "timeout" << true << true;
+        QTest::newRow("host not found") << int(F::HostNotFound) << 0 << QByteArray() << "dns" << true << true;
+        QTest::newRow("refused") << int(F::Refused) << 0 << QByteArray() << "offline" << true << true;
+        QTest::newRow("cut short") << int(F::ConnectionLost) << 0 << QByteArray() << "offline" << true << true;
+        QTest::newRow("tls") << int(F::Secure) << 0 << QByteArray() << "network" << true << true;
+        QTest::newRow("unreadable answer") << int(F::BadAnswer) << 0 << QByteArray() << "" << false << false;
     }
-    void readingReplies()
+    void readingUploads()
     {
-        QFETCH(int, error);
-        QFETCH(QVariant, status);
-        QFETCH(QVariant, contentLength);
-        QFETCH(QByteArray, data);
+        QFETCH(int, failure);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
         QFETCH(QString, kind);
-        QFETCH(int, httpStatus);
-        const HTTPAnswerInput in = answerInputFromReply(QNetworkReply::NetworkError(error), "why", status,
-                                                        contentLength, data);
+        QFETCH(bool, hasError);
+        QFETCH(bool, isHTTP);
+        TakeUpload::Answer answer;
+        answer.failure = TakeUpload::Failure(failure);
+        answer.errorText = failure ? QStringLiteral("why") : QString();
+        answer.status = status;
+        answer.body = body;
+        const HTTPAnswerInput in = answerInputFromUpload(answer);
         QCOMPARE(in.errorKind.value_or(QString()), kind);
-        QCOMPARE(in.errorText.has_value(), !kind.isEmpty());
-        QCOMPARE(in.status, httpStatus);
-        if (httpStatus == 200)
-            QVERIFY(responseHasTranscript(in));
+        QCOMPARE(in.errorText.has_value(), hasError);
+        QCOMPARE(in.isHTTP, isHTTP);
+        QCOMPARE(in.status, hasError || !isHTTP ? 0 : status);
+        QCOMPARE(responseHasTranscript(in), status == 200 && !hasError);
+        if (!isHTTP)
+            QCOMPARE(classifyHTTPTranscriptionAnswer(in).failureCode, std::optional<QString>("bad_response"));
     }
 };
 

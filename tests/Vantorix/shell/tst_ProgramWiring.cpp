@@ -109,8 +109,9 @@ private Q_SLOTS:
         QVERIFY(rig->vm().executedCommandIcon().isEmpty());   // no flash for a step that did not run
     }
 
-    // The service takes the upload and never answers: the transfer time-out
-    // ends the attempt as a time-out and the take is kept for re-delivery.
+    // The service takes the upload and never answers: the upload's deadline
+    // (the transfer time-out, on the pipeline's clock) ends the attempt as a
+    // time-out, never as cancelled, and the take is kept for re-delivery.
     void silentServiceAtTheTransferTimeOutKeepsTheTake()
     {
         rig->transferTimeoutMs = 1500;
@@ -125,6 +126,9 @@ private Q_SLOTS:
         const QString file = rig->recordWholeFile();
         QVERIFY(!file.isEmpty());
         QTRY_COMPARE(rig->uploads(), 1);
+        rig->advance(1499);
+        QVERIFY(rig->vm().pendingNetworkRequest.has_value());
+        rig->advance(1);
 
         QTRY_COMPARE_WITH_TIMEOUT(rig->vm().transcriptionText(), QString("Network error: The request timed out."), 10000);
         QCOMPARE(rig->vm().permissionStatusMessage(), QString("Network error"));
@@ -333,21 +337,35 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults::standard().doubleValue("total_time_saved"), 7.5);
     }
 
-    // A spoken sentence comes back as words through the stand-in's recogniser.
+    // A spoken sentence comes back as words through the stand-in's recogniser,
+    // streamed over the socket or uploaded over HTTP alike.
+    void spokenSentenceIsRecognised_data()
+    {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("socket") << true;
+        QTest::newRow("http") << false;
+    }
     void spokenSentenceIsRecognised()
     {
+        QFETCH(bool, socket);
         const QString sentence = QStringLiteral("please buy milk and call the dentist");
         const QString speech = fixtures::recognisableSpeechWav(rig->dir.path(), sentence);
         if (speech.isEmpty())
             QSKIP("flite and sox make the spoken take");
         rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
         rig->socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+        rig->vm().setUseWebSocket(socket);
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 20000);
         const QString heard = rig->pasted().first();
         qInfo().noquote() << "recognised:" << heard;
         // The recogniser may miss a word of seven.
         QVERIFY2(wordEdits(wordsOf(heard), wordsOf(sentence)) <= 1, qPrintable(heard));
+        if (!socket) {
+            // Heard from the upload alone.
+            QVERIFY(rig->socketTakes().isEmpty());
+            QCOMPARE(rig->state().requestsTo("POST", "/vantorix/transcribe").size(), 1);
+        }
     }
 };
 VANTORIX_TEST(ProgramWiring)
