@@ -211,6 +211,15 @@ public:
             names << e.value("event").toString();
         return names;
     }
+    // The stand-in got exactly these client events. Each event is a post of its
+    // own, so they may arrive in another order than they were sent.
+    bool standInGotEvents(QStringList events)
+    {
+        QStringList got = standInEventNames();
+        got.sort();
+        events.sort();
+        return got == events;
+    }
     int uploads() { return int(state().requestsTo("POST", "/vantorix/transcribe").size()); }
     // The socket takes of this test.
     QList<devservice::SocketTake> socketTakes() const { return socket->takes().mid(takesBefore); }

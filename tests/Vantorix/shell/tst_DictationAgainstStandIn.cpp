@@ -66,7 +66,7 @@ private Q_SLOTS:
         // Telemetry: what the client sent is what the stand-in received, in order.
         QCOMPARE(rig->clientEventNames(),
                  (QStringList{"vantorix.client.response.received", "vantorix.client.paste.triggered"}));
-        QTRY_COMPARE(rig->standInEventNames(), rig->clientEventNames());
+        QTRY_VERIFY2(rig->standInGotEvents(rig->clientEventNames()), qPrintable(rig->standInEventNames().join(", ")));
         const QJsonObject received = rig->state().telemetryEvents().first();
         QCOMPARE(received.value("request_id").toString(), requestId);
         QCOMPARE(received.value("transport").toString(), QString("websocket"));
@@ -150,7 +150,7 @@ private Q_SLOTS:
                                    "vantorix.client.unsent.kept"};
         for (const QString &name : expected)
             QVERIFY2(rig->clientEventNames().contains(name), qPrintable(rig->clientEventNames().join(", ")));
-        QTRY_COMPARE(rig->standInEventNames(), rig->clientEventNames());
+        QTRY_VERIFY2(rig->standInGotEvents(rig->clientEventNames()), qPrintable(rig->standInEventNames().join(", ")));
         UnsentRecordings::shared().removeAll();
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
                      && events.indexOf("vantorix.client.retry.http_fallback")
                             < events.indexOf("vantorix.client.response.received"),
                  qPrintable(events.join(", ")));
-        QTRY_COMPARE(rig->standInEventNames(), events);
+        QTRY_VERIFY2(rig->standInGotEvents(events), qPrintable(rig->standInEventNames().join(", ")));
     }
 
     void bothAttemptsAnswerOnce_data()
