@@ -337,6 +337,36 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults::standard().doubleValue("total_time_saved"), 7.5);
     }
 
+    // The token is renewed at the service while a take is on its way over
+    // HTTP: the take is refused with the old token, goes once more with the
+    // new one, and its text arrives; the session goes on.
+    void takeRacingATokenRenewalArrives()
+    {
+        rig->beginTake(1.5, WavFileAudioInput::Pace::asFastAsPossible);
+        rig->vm().setUseWebSocket(false);
+        const int renewals = rig->state().renewalCount();
+        const auto before = SessionCredentialStore::loadAccessToken();
+        FailureRule slow;
+        slow.method = "POST";
+        slow.path = "/vantorix/connect-device";
+        slow.action = FailureAction::Delay;
+        slow.delayMs = 3000;
+        rig->state().addFailure(slow);
+        auto renewing = []() -> QCoro::Task<void> { co_await APIService::shared().reconnectDevice(); }();
+        QTRY_COMPARE(rig->state().renewalCount(), renewals + 1); // the old token is gone at the service
+        rig->state().scriptTranscription("sent twice typed once");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted(), QStringList{"sent twice typed once"}, 8000);
+        const auto uploads = rig->state().requestsTo("POST", "/vantorix/transcribe");
+        QCOMPARE(uploads.size(), 2);
+        QCOMPARE(uploads.first().status, 401);
+        QCOMPARE(uploads.first().header("Authorization"), "Bearer " + before->toUtf8());
+        const auto after = SessionCredentialStore::loadAccessToken();
+        QVERIFY(after && *after != *before);
+        QCOMPARE(uploads.last().header("Authorization"), "Bearer " + after->toUtf8());
+        QVERIFY(APIService::hasConnectedSession());
+    }
+
     // A spoken sentence comes back as words through the stand-in's recogniser,
     // streamed over the socket or uploaded over HTTP alike.
     void spokenSentenceIsRecognised_data()
