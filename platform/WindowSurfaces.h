@@ -60,6 +60,9 @@ public:
     // The pointer's position in the window system's coordinates; nothing
     // without a display. Safe to call from another thread.
     virtual std::optional<QPoint> pointerPosition() const { return std::nullopt; }
+    // Asks the compositing manager to blur what lies behind the region of a
+    // window (the frosted materials); an empty region asks for no blur.
+    virtual void setBlurBehind(quintptr, const QRegion &) {}
     // A window's title; empty when it has none. Safe to call from another thread.
     virtual QString windowTitle(quintptr) const { return {}; }
 

@@ -11,6 +11,7 @@
 #include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/FloatingChatWindow.h"
+#include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/TrashWindow.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "shell/AccountWindows.h"
@@ -236,11 +237,15 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces.get();
         NotificationCenter *center = &NotificationCenter::defaultCenter();
-        wms.makeChatHub = [scr, &defaults](const QRectF &, std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+        wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
+                                                 std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+            // The hub's content on the HUD material, 22 points round.
             auto *hub = new ChatHubView(defaults, std::move(onClose));
-            hub->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-            hub->setMinimumSize(400, 300);
-            return std::make_unique<WidgetWindow>(hub, true, *scr);
+            auto *window = new MaterialBackground(hub, *wsurf, 22);
+            window->setWindowTitle(hub->windowTitle());
+            window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+            window->setMinimumSize(400, 300);
+            return std::make_unique<WidgetWindow>(window, true, *scr);
         };
         wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](WindowManager::FloatingChatActions a)
             -> std::shared_ptr<FloatingChatPanel> {

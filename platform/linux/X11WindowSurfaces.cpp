@@ -336,3 +336,25 @@ QString X11WindowSurfaces::windowTitle(quintptr id) const
     const QString name = read(atom("_NET_WM_NAME"), atom("UTF8_STRING"));
     return name.isEmpty() ? read(XCB_ATOM_WM_NAME, XCB_ATOM_STRING) : name;
 }
+
+void X11WindowSurfaces::setBlurBehind(quintptr window, const QRegion &region)
+{
+    if (!m_conn || !window)
+        return;
+    const xcb_atom_t blur = atom("_KDE_NET_WM_BLUR_BEHIND_REGION");
+    if (region.isEmpty()) {
+        xcb_delete_property(m_conn, xcb_window_t(window), blur);
+        xcb_flush(m_conn);
+        return;
+    }
+    std::vector<quint32> rects;
+    for (const QRect &r : region) {
+        rects.push_back(quint32(r.x()));
+        rects.push_back(quint32(r.y()));
+        rects.push_back(quint32(r.width()));
+        rects.push_back(quint32(r.height()));
+    }
+    xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(window), blur, XCB_ATOM_CARDINAL, 32,
+                        quint32(rects.size()), rects.data());
+    xcb_flush(m_conn);
+}

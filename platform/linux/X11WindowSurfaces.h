@@ -6,7 +6,8 @@
 // _NET_CLIENT_LIST_STACKING, _NET_WM_PID, _NET_WM_WINDOW_TYPE (NORMAL is an
 // ordinary window), _NET_WM_STATE, _NET_WM_DESKTOP against
 // _NET_CURRENT_DESKTOP, _NET_FRAME_EXTENTS for the decorations, and
-// _NET_MOVERESIZE_WINDOW to move them.
+// _NET_MOVERESIZE_WINDOW to move them. Blur behind a window through
+// _KDE_NET_WM_BLUR_BEHIND_REGION, which compositing managers that blur read.
 // Without an X11 display every call does nothing and the answers are the
 // harmless ones (viewable, a compositing manager, no active window).
 
@@ -33,6 +34,7 @@ public:
     void watchDesktopSwitch(std::function<void()> onSwitch) override;
     std::optional<QPoint> pointerPosition() const override;
     QString windowTitle(quintptr id) const override;
+    void setBlurBehind(quintptr window, const QRegion &region) override;
     ~X11WindowSurfaces() override;
 
 private:

@@ -51,6 +51,7 @@ public:
     }
     void watchDesktopSwitch(std::function<void()> f) override { desktopSwitched = std::move(f); }
     std::optional<QPoint> pointerPosition() const override { return pointer; }
+    void setBlurBehind(quintptr w, const QRegion &r) override { blurRegions[w] = r; }
     QString windowTitle(quintptr id) const override { return titles.value(id); }
 
     QHash<quintptr, QRegion> inputRegions;
@@ -68,4 +69,5 @@ public:
     std::function<void()> desktopSwitched;
     std::optional<QPoint> pointer;
     QHash<quintptr, QString> titles;
+    QHash<quintptr, QRegion> blurRegions;
 };

@@ -10,6 +10,7 @@
 #include "floatingbar/NotchIslandModel.h"
 #include "floatingbar/ScreenGlowModel.h"
 #include "floatingbar/views/GlowWindow.h"
+#include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/IslandWindow.h"
 #include "floatingbar/views/NotificationCardWindow.h"
 #include "floatingbar/views/RecordingWindow.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void island();
     void cards();
     void glow();
+    void material_data();
+    void material();
 };
 
 void tst_SurfaceViews::bar_data()
@@ -246,6 +249,42 @@ void tst_SurfaceViews::glow()
     }
     difference = referenceimages::check(QStringLiteral("glow-working-chat"), image);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SurfaceViews::material_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::newRow("with a compositing manager: blur behind") << true;
+    QTest::newRow("without: the outline is cut") << false;
+}
+
+void tst_SurfaceViews::material()
+{
+    QFETCH(bool, compositing);
+    MemoryWindowSurfaces surfaces;
+    surfaces.compositing = compositing;
+    MaterialBackground w(new QWidget, surfaces, 22);
+    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    w.resize(300, 200);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const quintptr id = quintptr(w.winId());
+    const QRegion shape = w.shape();
+    QVERIFY(!shape.contains(QPoint(1, 1)));   // the rounded corner
+    QVERIFY(shape.contains(QPoint(150, 100)));
+    if (compositing) {
+        QCOMPARE(surfaces.blurRegions.value(id), shape);
+        QVERIFY(!surfaces.boundingRegions.contains(id));
+    } else {
+        QCOMPARE(surfaces.boundingRegions.value(id), shape);
+        QVERIFY(surfaces.blurRegions.value(id).isEmpty());
+    }
+    // Drawn: clear in the corner, the dark material inside.
+    const QImage image = w.grab().toImage();
+    QCOMPARE(qAlpha(image.pixel(1, 1)), 0);
+    const QColor inside = image.pixelColor(150, 100);
+    QVERIFY(inside.alpha() > 200);
+    QVERIFY(inside.lightness() < 60);
 }
 
 VANTORIX_TEST(tst_SurfaceViews)

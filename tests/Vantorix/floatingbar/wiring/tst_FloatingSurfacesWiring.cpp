@@ -5,7 +5,10 @@
 // "ToggleHoverInspector" opens the hover inspector's two panels and closes
 // them again, as does the information panel's close button.
 
+#include "chatviews/ChatHubView.h"
 #include "chatviews/FloatingChatWidget.h"
+#include "floatingbar/views/MaterialBackground.h"
+#include "floatingbar/views/WidgetWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/FloatingChatWindow.h"
@@ -92,6 +95,11 @@ void tst_FloatingSurfacesWiring::chatHubIsKept()
     wm.showChatHub();
     ManagedWindow *hub = wm.chatHubWindow();
     QVERIFY(hub && hub->isVisible());
+    // The hub's content sits on the HUD material.
+    auto *material = qobject_cast<MaterialBackground *>(dynamic_cast<WidgetWindow *>(hub)->widget());
+    QVERIFY(material);
+    QVERIFY(qobject_cast<ChatHubView *>(material->content()));
+    QCOMPARE(material->windowTitle(), QStringLiteral("Vantorix Chat Hub"));
     QVERIFY(!hub->requestClose());   // the close command hides it
     QVERIFY(!hub->isVisible());
     wm.showChatHub();
