@@ -120,6 +120,8 @@ private Q_SLOTS:
         QTRY_COMPARE(h.posts.size(), 1);
         QVERIFY(h.posts.first().hasPart("attempt_number", "2"));
         QVERIFY(h.posts.first().hasPart("retry_trigger", "adaptive_timeout"));
+        // The take file may be read before the status line's queued update has run.
+        h.settle();
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Still transcribing..."));
 
         // Already retried: a socket error changes nothing more.
