@@ -9,6 +9,7 @@
 //   bench_tap_chain [minutes=30] [preset=compact_16k] [take file=/tmp/bench_take.wav]
 
 #include "ProcessStatus.h"
+#include "platform/Clock.h"
 #include "audio/AudioQualityPresets.h"
 #include "audio/InputTap.h"
 #include "audio/RecordingTail.h"
@@ -78,8 +79,8 @@ int main(int argc, char **argv)
     input.defaultDeviceId = QStringLiteral("mic");
 
     RecordingTail tail;
-    SpeechOnlyLevel level;
-    InputTap tap(tail, level);
+    SpeechOnlyLevel level(UserDefaults::standard());
+    InputTap tap(tail, level, Clock::shared());
     auto writer = std::shared_ptr<TakeFileWriter>(
         TakeFileWriter::open(takePath, audioquality::takeFileFormat(preset, format)));
     if (!writer) {

@@ -23,18 +23,11 @@
 
 #include <QCoroNetworkReply>
 
-RuntimeConfigManager::RuntimeConfigManager(QString apiOrigin, Clock *clock, Scheduler *scheduler, QObject *parent)
-    : QObject(parent), m_apiOrigin(std::move(apiOrigin)), m_clock(clock), m_scheduler(scheduler),
-      m_network(newNetworkAccessManager(this))
+RuntimeConfigManager::RuntimeConfigManager(Services services, QString apiOrigin, QObject *parent)
+    : QObject(parent), m_s(services), m_apiOrigin(std::move(apiOrigin)), m_network(newNetworkAccessManager(this))
 {}
 
 RuntimeConfigManager::~RuntimeConfigManager() = default;
-
-RuntimeConfigManager &RuntimeConfigManager::shared()
-{
-    static RuntimeConfigManager *instance = new RuntimeConfigManager();
-    return *instance;
-}
 
 void RuntimeConfigManager::setLoading(bool loading)
 {
@@ -46,8 +39,7 @@ void RuntimeConfigManager::setLoading(bool loading)
 
 void RuntimeConfigManager::refreshIfStale()
 {
-    const Clock &clock = m_clock ? *m_clock : Clock::shared();
-    if (m_lastFetchDate && m_lastFetchDate->msecsTo(clock.now()) < qint64(m_cacheTTL * 1000.0))
+    if (m_lastFetchDate && m_lastFetchDate->msecsTo(m_s.clock.now()) < qint64(m_cacheTTL * 1000.0))
         return;
     startDetached(refresh(), QStringLiteral("[RuntimeConfigManager] refresh"));
 }
@@ -67,7 +59,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
         co_return;
     if (config) {
         m_lastConfig = config;
-        m_lastFetchDate = (m_clock ? *m_clock : Clock::shared()).now();
+        m_lastFetchDate = m_s.clock.now();
         Q_EMIT lastConfigChanged();
         apply(*config);
         recordFetch(*config);
@@ -76,8 +68,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
                        .arg(config->version)
                        .arg(config->audioQualityPreset, config->serverAudioCompression,
                             config->defaultTranscriptionModel, config->defaultChatModel));
-        NotificationCenter::defaultCenter().post(kUpdatedNotification,
-                                                 QVariantMap{{"config", QVariant::fromValue(*config)}}, this);
+        m_s.notifications.post(kUpdatedNotification, QVariantMap{{"config", QVariant::fromValue(*config)}}, this);
     } else {
         verboseLog(
             QString::fromLatin1("[RuntimeConfigManager] Failed to fetch runtime config: %1").arg(describeError(error)));
@@ -101,7 +92,7 @@ QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
     refuseRedirects(request);
     QNetworkReply *raw = m_network->get(request);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-    RequestDeadline::arm(raw, kFetchTimeoutMs, m_scheduler ? *m_scheduler : Scheduler::shared());
+    RequestDeadline::arm(raw, kFetchTimeoutMs, m_s.scheduler);
     co_await raw;
 
     if (RequestDeadline::expired(raw))
@@ -121,7 +112,7 @@ QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
 
 void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
 {
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_s.settings;
     if (!d.boolValue(QString::fromLatin1("userOverrodeAudioQualityPreset"))) {
         if (AudioQualityPreset::fromRawValue(config.audioQualityPreset))
             d.setString(QString::fromLatin1("audioQualityPreset"), config.audioQualityPreset);
@@ -143,15 +134,14 @@ void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
 
 void RuntimeConfigManager::recordFetch(const VantorixRuntimeConfig &config)
 {
-    UserDefaults &d = UserDefaults::standard();
-    const QDateTime now = (m_clock ? *m_clock : Clock::shared()).now();
+    UserDefaults &d = m_s.settings;
+    const QDateTime now = m_s.clock.now();
     d.setDouble(QString::fromLatin1("runtimeConfigLastFetchedAt"), double(now.toMSecsSinceEpoch()) / 1000.0);
     d.setInteger(QString::fromLatin1("runtimeConfigLastVersion"), config.version);
 }
 
-QString RuntimeConfigManager::currentDefaultChatModel()
+QString RuntimeConfigManager::currentDefaultChatModel(const UserDefaults &settings)
 {
-    const QString stored =
-        UserDefaults::standard().string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
+    const QString stored = settings.string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
     return stored.isEmpty() ? kFallbackChatModel : stored;
 }

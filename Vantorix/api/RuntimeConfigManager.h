@@ -17,7 +17,9 @@
 #include <QCoroTask>
 
 class Clock;
+class NotificationCenter;
 class Scheduler;
+class UserDefaults;
 class QNetworkAccessManager;
 
 class RuntimeConfigManager : public QObject {
@@ -28,12 +30,20 @@ public:
     static inline const QString kFallbackChatModel = QStringLiteral("gpt-5.6-luna");
     static constexpr int kFetchTimeoutMs = 8000;
 
-    // apiOrigin empty: apiBaseURL(). clock, scheduler null: the shared ones.
-    // The fetch's time-out bounds the whole answer, on the scheduler.
-    explicit RuntimeConfigManager(QString apiOrigin = {}, Clock *clock = nullptr, Scheduler *scheduler = nullptr,
-                                  QObject *parent = nullptr);
+    // The settings receive the applied defaults; the notification centre
+    // hears kUpdatedNotification; the clock dates the fetches; the fetch's
+    // time-out bounds the whole answer, on the scheduler.
+    struct Services {
+        UserDefaults &settings;
+        NotificationCenter &notifications;
+        Clock &clock;
+        Scheduler &scheduler;
+    };
+    // apiOrigin empty: apiBaseURL().
+    explicit RuntimeConfigManager(Services services, QString apiOrigin = {}, QObject *parent = nullptr);
     ~RuntimeConfigManager() override;
 
+    // The application's instance, made by the wiring in Vantorix/shell/.
     static RuntimeConfigManager &shared();
 
     std::optional<VantorixRuntimeConfig> lastConfig() const { return m_lastConfig; }
@@ -52,7 +62,7 @@ public:
     void recordFetch(const VantorixRuntimeConfig &config);
 
     // "defaultChatModel" without surrounding blanks, or the built-in default.
-    static QString currentDefaultChatModel();
+    static QString currentDefaultChatModel(const UserDefaults &settings);
 
 Q_SIGNALS:
     void lastConfigChanged();
@@ -63,9 +73,8 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    Services m_s;
     QString m_apiOrigin;
-    Clock *m_clock;
-    Scheduler *m_scheduler;
     QNetworkAccessManager *m_network;
     std::optional<VantorixRuntimeConfig> m_lastConfig;
     bool m_isLoading = false;

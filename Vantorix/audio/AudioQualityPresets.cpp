@@ -10,9 +10,9 @@ QList<AudioQualityPreset> allCases()
             AudioQualityPreset::Hardware};
 }
 
-AudioQualityPreset current()
+AudioQualityPreset current(const UserDefaults &settings)
 {
-    const auto raw = UserDefaults::standard().string(QString::fromLatin1(kPresetKey));
+    const auto raw = settings.string(QString::fromLatin1(kPresetKey));
     if (raw)
         if (const auto p = AudioQualityPreset::fromRawValue(*raw))
             return *p;
@@ -86,12 +86,12 @@ TakeFileFormat takeFileFormat(AudioQualityPreset preset, const AudioFormat &inpu
     return f;
 }
 
-SettingsModel::SettingsModel() : m_selected(current()) {}
+SettingsModel::SettingsModel(UserDefaults &settings) : m_settings(settings), m_selected(current(settings)) {}
 
 void SettingsModel::choose(AudioQualityPreset preset)
 {
     m_selected = preset;
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_settings;
     UserDefaults::Batch batch(d);
     d.setString(QString::fromLatin1(kPresetKey), preset.rawValue());
     d.setBool(QString::fromLatin1(kUserOverrodeKey), true);
@@ -99,7 +99,7 @@ void SettingsModel::choose(AudioQualityPreset preset)
 
 void SettingsModel::refresh()
 {
-    m_selected = current();
+    m_selected = current(m_settings);
 }
 
 } // namespace audioquality

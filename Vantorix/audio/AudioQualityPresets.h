@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+class UserDefaults;
+
 namespace audioquality {
 
 inline constexpr const char *kPresetKey = "audioQualityPreset";
@@ -18,7 +20,7 @@ inline constexpr const char *kUserOverrodeKey = "userOverrodeAudioQualityPreset"
 // The four presets in the order of the settings rows.
 QList<AudioQualityPreset> allCases();
 // The stored choice; compact16k when missing or not a known raw value.
-AudioQualityPreset current();
+AudioQualityPreset current(const UserDefaults &settings);
 
 QString title(AudioQualityPreset preset);
 QString description(AudioQualityPreset preset);
@@ -31,7 +33,7 @@ TakeFileFormat takeFileFormat(AudioQualityPreset preset, const AudioFormat &inpu
 // The settings section's state: the selected preset and the row action.
 class SettingsModel {
 public:
-    SettingsModel();
+    explicit SettingsModel(UserDefaults &settings);
     AudioQualityPreset selectedPreset() const { return m_selected; }
     bool isSelected(AudioQualityPreset preset) const { return preset == m_selected; }
     // The row's action: stores the choice and marks it as the user's own.
@@ -40,6 +42,7 @@ public:
     void refresh();
 
 private:
+    UserDefaults &m_settings;
     AudioQualityPreset m_selected;
 };
 

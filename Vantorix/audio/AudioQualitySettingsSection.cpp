@@ -48,7 +48,8 @@ SectionLayout layoutSection(int width)
 
 } // namespace audioquality
 
-AudioQualitySettingsSection::AudioQualitySettingsSection(QWidget *parent) : QWidget(parent)
+AudioQualitySettingsSection::AudioQualitySettingsSection(UserDefaults &settings, QWidget *parent)
+    : QWidget(parent), m_model(settings)
 {
     setMinimumWidth(360);
 }

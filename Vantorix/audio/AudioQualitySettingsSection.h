@@ -30,7 +30,7 @@ SectionLayout layoutSection(int width);
 class AudioQualitySettingsSection : public QWidget {
     Q_OBJECT
 public:
-    explicit AudioQualitySettingsSection(QWidget *parent = nullptr);
+    explicit AudioQualitySettingsSection(UserDefaults &settings, QWidget *parent = nullptr);
 
     audioquality::SettingsModel &model() { return m_model; }
     QSize sizeHint() const override;

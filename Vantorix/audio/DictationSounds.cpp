@@ -10,12 +10,6 @@ static void initCueResources()
     Q_INIT_RESOURCE(dictation_sounds);
 }
 
-DictationSounds &DictationSounds::shared()
-{
-    static DictationSounds *instance = new DictationSounds();
-    return *instance;
-}
-
 QUrl DictationSounds::startCueUrl()
 {
     return QUrl(QStringLiteral("qrc:/sounds/dictation_start.wav"));
@@ -40,9 +34,9 @@ DictationSounds::DictationSounds(QObject *parent) : QObject(parent)
 
 DictationSounds::~DictationSounds() = default;
 
-bool DictationSounds::isEnabled()
+bool DictationSounds::isEnabled(const UserDefaults &settings)
 {
-    const QVariant v = UserDefaults::standard().object(QString::fromLatin1(kEnabledKey));
+    const QVariant v = settings.object(QString::fromLatin1(kEnabledKey));
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     return true;

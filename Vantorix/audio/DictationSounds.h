@@ -8,6 +8,7 @@
 #include <QUrl>
 
 class QSoundEffect;
+class UserDefaults;
 
 class DictationSounds : public QObject {
     Q_OBJECT
@@ -15,12 +16,13 @@ public:
     static constexpr const char *kEnabledKey = "dictationSoundsEnabled";
     static constexpr double kVolume = 0.35;
 
+    // The application's instance, made by the wiring in Vantorix/shell/.
     static DictationSounds &shared();
     explicit DictationSounds(QObject *parent = nullptr);
     ~DictationSounds() override;
 
     // "dictationSoundsEnabled": its value when it is a Bool; on otherwise.
-    static bool isEnabled();
+    static bool isEnabled(const UserDefaults &settings);
     static QUrl startCueUrl();
     static QUrl stopCueUrl();
 

@@ -17,10 +17,10 @@ QString hz(double rate)
 
 } // namespace
 
-InputTap::InputTap(RecordingTail &tail, SpeechOnlyLevel &speechLevel, QObject *parent)
+InputTap::InputTap(RecordingTail &tail, SpeechOnlyLevel &speechLevel, const Clock &clock, QObject *parent)
     : QObject(parent), m_tail(tail), m_speechLevel(speechLevel)
 {
-    m_uptime = [] { return double(Clock::shared().monotonicMs()) / 1000.0; };
+    m_uptime = [&clock] { return double(clock.monotonicMs()) / 1000.0; };
 }
 
 QString InputTap::formatText(const std::optional<AudioFormat> &format, bool installed)

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class Clock;
+
 class InputTap : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +35,8 @@ public:
         micInaccessible,     // every attempt failed
     };
 
-    InputTap(RecordingTail &tail, SpeechOnlyLevel &speechLevel, QObject *parent = nullptr);
+    // `clock` gives the tracker its monotonic seconds (until setUptime()).
+    InputTap(RecordingTail &tail, SpeechOnlyLevel &speechLevel, const Clock &clock, QObject *parent = nullptr);
 
     // Set by the take start before install(); read by the tap thread without
     // a lock, as the tap is not running while they change.
@@ -42,7 +45,7 @@ public:
     // The socket's audio hand-off; empty when the take does not stream
     // (no socket, or a direct transcription service).
     void setSocketAudio(std::function<void(const AudioBuffer &)> send) { m_socketAudio = std::move(send); }
-    // Monotonic seconds for the tracker (default: the shared clock).
+    // Monotonic seconds for the tracker (default: the clock given at construction).
     void setUptime(std::function<double()> uptime) { m_uptime = std::move(uptime); }
 
     InstallResult install(AudioInput &input, const std::optional<AudioFormat> &tapFormat);

@@ -3,7 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
-SpeechOnlyLevel::SpeechOnlyLevel(DetectorFactory makeDetector)
+SpeechOnlyLevel::SpeechOnlyLevel(const UserDefaults &settings, DetectorFactory makeDetector) : m_settings(settings)
 {
     m_detector = makeDetector ? makeDetector() : SpeechDetector::create(0.5f, 0.85f);
 }
@@ -17,7 +17,7 @@ void SpeechOnlyLevel::beginTake()
                        .arg(m_barsUpBuffers * 100 / m_buffers));
     m_buffers = m_speechBuffers = m_barsUpBuffers = 0;
 
-    const QVariant setting = UserDefaults::standard().object(QString::fromLatin1(kSettingKey));
+    const QVariant setting = m_settings.object(QString::fromLatin1(kSettingKey));
     const bool switchedOff = setting.typeId() == QMetaType::Bool && !setting.toBool();
 
     m_meter.reset();

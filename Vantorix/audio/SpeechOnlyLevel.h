@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class UserDefaults;
+
 class SpeechOnlyLevel {
 public:
     static constexpr const char *kSettingKey = "vantorix_speech_only_bars";
@@ -22,7 +24,8 @@ public:
     using DetectorFactory = std::function<std::unique_ptr<SpeechDetector>()>;
 
     // Default: the detector over the webrtc engines (low 0.5, high 0.85).
-    explicit SpeechOnlyLevel(DetectorFactory makeDetector = {});
+    // `settings` holds the switch (kSettingKey), read at each take.
+    explicit SpeechOnlyLevel(const UserDefaults &settings, DetectorFactory makeDetector = {});
 
     void beginTake();
     // Nothing when the speech-only level is off for this take.
@@ -36,6 +39,7 @@ public:
     int barsUpBuffers() const { return m_barsUpBuffers; }
 
 private:
+    const UserDefaults &m_settings;
     std::unique_ptr<SpeechDetector> m_detector;
     AdaptiveLevelMeter m_meter;
     bool m_active = false;

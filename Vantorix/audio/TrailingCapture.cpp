@@ -1,6 +1,6 @@
 #include "TrailingCapture.h"
 
-TrailingCapture::TrailingCapture(RecordingTail &tail, Scheduler *scheduler, QObject *parent)
+TrailingCapture::TrailingCapture(RecordingTail &tail, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_tail(tail), m_scheduler(scheduler)
 {}
 
@@ -11,7 +11,7 @@ bool TrailingCapture::begin(std::optional<double> keyReleasedAt, double now)
     if (m_tail.secondsBeforeRelease() < kLeastAudioBeforeRelease)
         return false;
     m_tail.beginTail(keyReleasedAt, now);
-    Scheduler &s = m_scheduler ? *m_scheduler : Scheduler::shared();
+    Scheduler &s = m_scheduler;
     m_fallback = s.schedule(kFallbackMs, this, [this] {
         m_fallback.reset();
         Q_EMIT finished(QStringLiteral("fallback"));
@@ -23,7 +23,7 @@ void TrailingCapture::finish(const QString &reason)
 {
     if (!m_fallback)
         return; // already stopped: late or repeated verdicts change nothing
-    Scheduler &s = m_scheduler ? *m_scheduler : Scheduler::shared();
+    Scheduler &s = m_scheduler;
     s.cancel(*m_fallback);
     m_fallback.reset();
     Q_EMIT finished(reason);

@@ -17,7 +17,7 @@ public:
     static constexpr double kLeastAudioBeforeRelease = 0.6;
     static constexpr qint64 kFallbackMs = 1400;
 
-    explicit TrailingCapture(RecordingTail &tail, Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    explicit TrailingCapture(RecordingTail &tail, Scheduler &scheduler, QObject *parent = nullptr);
 
     // At the stop request: starts the tail when at least 0.6 s of audio came
     // before the release and returns true; false means stop at once.
@@ -31,6 +31,6 @@ Q_SIGNALS:
 
 private:
     RecordingTail &m_tail;
-    Scheduler *m_scheduler;
+    Scheduler &m_scheduler;
     std::optional<Scheduler::TimerId> m_fallback;
 };

@@ -86,12 +86,6 @@ UnsentRecordings::Info UnsentRecordings::Info::fromJson(const QJsonObject &o)
 
 // ---- Store ------------------------------------------------------------------
 
-UnsentRecordings &UnsentRecordings::shared()
-{
-    static UnsentRecordings *instance = new UnsentRecordings();
-    return *instance;
-}
-
 QString UnsentRecordings::defaultFolder()
 {
     return Paths::applicationSupport() + QStringLiteral("/Unsent");
@@ -113,8 +107,9 @@ QDateTime UnsentRecordings::dateFromReferenceSeconds(double seconds)
     return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-UnsentRecordings::UnsentRecordings(std::optional<QString> folder, Clock *clock, Scheduler *scheduler, QObject *parent)
-    : QObject(parent), m_folder(folder.value_or(defaultFolder())), m_clock(clock), m_scheduler(scheduler)
+UnsentRecordings::UnsentRecordings(QString folder, const UserDefaults &settings, Clock &clock, Scheduler &scheduler,
+                                   QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_settings(settings), m_clock(clock), m_scheduler(scheduler)
 {
     Paths::makePrivateFolder(m_folder);
 }
@@ -123,16 +118,6 @@ UnsentRecordings::~UnsentRecordings()
 {
     if (m_scheduled)
         scheduler().cancel(*m_scheduled);
-}
-
-Scheduler &UnsentRecordings::scheduler() const
-{
-    return m_scheduler ? *m_scheduler : Scheduler::shared();
-}
-
-Clock &UnsentRecordings::clock() const
-{
-    return m_clock ? *m_clock : Clock::shared();
 }
 
 void UnsentRecordings::removeTake(const QString &takePath)
@@ -223,7 +208,7 @@ QStringList UnsentRecordings::keptFiles() const
 
 QStringList UnsentRecordings::pendingTakes() const
 {
-    const QString email = UserDefaults::standard().string(QStringLiteral("connected_user_email")).value_or(QString());
+    const QString email = m_settings.string(QStringLiteral("connected_user_email")).value_or(QString());
     QStringList out;
     for (const QString &path : keptFiles()) {
         const Info info = readInfo(path);
@@ -256,7 +241,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.recordedSeconds = recordedSeconds;
     info.keptAt = secondsSinceReferenceDate(clock().now());
     info.attempts = 0;
-    info.owner = UserDefaults::standard().string(QStringLiteral("connected_user_email"));
+    info.owner = m_settings.string(QStringLiteral("connected_user_email"));
     info.translation = translation;
     writeInfo(dest, info);
     verboseLog(QStringLiteral("[Unsent] kept %1 (%2s, %3) for another try")

@@ -23,6 +23,8 @@
 #include <functional>
 #include <optional>
 
+class UserDefaults;
+
 class UnsentRecordings : public QObject {
     Q_OBJECT
 public:
@@ -66,6 +68,7 @@ public:
     static constexpr qint64 kMaxAgeSeconds = 604800;
     static const double kBackoff[7];
 
+    // The application's instance, made by the wiring in Vantorix/shell/.
     static UnsentRecordings &shared();
     // "<application support>/Vantorix/Unsent"
     static QString defaultFolder();
@@ -74,9 +77,10 @@ public:
     static double secondsSinceReferenceDate(const QDateTime &t);
     static QDateTime dateFromReferenceSeconds(double seconds);
 
-    // folder: none for the default folder. clock/scheduler: none for the shared ones.
-    explicit UnsentRecordings(std::optional<QString> folder = std::nullopt, Clock *clock = nullptr,
-                              Scheduler *scheduler = nullptr, QObject *parent = nullptr);
+    // `settings` names the signed-in user ("connected_user_email"), who owns
+    // the takes kept from now on and sees only their own and unowned ones.
+    UnsentRecordings(QString folder, const UserDefaults &settings, Clock &clock, Scheduler &scheduler,
+                     QObject *parent = nullptr);
     ~UnsentRecordings() override;
 
     QString folder() const { return m_folder; }
@@ -116,13 +120,14 @@ private:
     static void removeTake(const QString &takePath);
     std::optional<Info> readRecord(const QString &takePath) const;
     void writeInfo(const QString &takePath, const Info &info) const;
-    Scheduler &scheduler() const;
-    Clock &clock() const;
+    Scheduler &scheduler() const { return m_scheduler; }
+    Clock &clock() const { return m_clock; }
     QString nextCandidate() const;
 
     QString m_folder;
-    Clock *m_clock;
-    Scheduler *m_scheduler;
+    const UserDefaults &m_settings;
+    Clock &m_clock;
+    Scheduler &m_scheduler;
     int m_attempt = 0;
     bool m_sending = false;
     std::optional<Scheduler::TimerId> m_scheduled;

@@ -140,12 +140,6 @@ AppSettings::AppSettings(UserDefaults &defaults, QObject *parent) : QObject(pare
     m_sendToClaudeCodeEnabled = d.boolValue(kSendToClaudeCodeEnabled);
 }
 
-AppSettings &AppSettings::shared()
-{
-    static AppSettings *instance = new AppSettings(UserDefaults::standard());
-    return *instance;
-}
-
 void AppSettings::save()
 {
     UserDefaults &d = m_defaults;

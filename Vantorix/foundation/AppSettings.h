@@ -104,8 +104,8 @@ public:
     // Loads every setting from `defaults` (which must outlive this object).
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);
 
-    // The application's instance over UserDefaults::standard(), made on first use
-    // (after the wiring has installed the standard suite).
+    // The application's instance over the installed settings suite, made by the
+    // wiring in Vantorix/shell/ on first use (after the suite is installed).
     static AppSettings &shared();
 
     bool clipboardHistoryEnabled() const { return m_clipboardHistoryEnabled; }

@@ -115,8 +115,8 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
                                  [this] { return selectedModel(); }, [this] { return accessibilityGranted(); }},
         *m_s.clock, take);
     m_preferences = std::make_unique<DictationPreferences>(
-        *m_s.defaults, *m_s.loginItems, hooks,
-        DictationPreferences::Sources{m_s.voiceCommandEntries, m_s.frontmostApplicationName});
+        *m_s.defaults, *m_s.notifications, *m_s.scheduler, *m_s.loginItems, hooks,
+        DictationPreferences::Sources{m_s.voiceCommandEntries, m_s.frontmostApplicationName, m_s.useServerEngine});
     m_session = std::make_unique<DictationSession>(
         *m_s.defaults, *m_s.socket, *m_s.contacts, *m_feedback, hooks,
         DictationSession::Sources{m_s.accessToken, m_s.reconnectDevice, m_s.retryUnsent});

@@ -138,6 +138,8 @@ public:
         std::function<std::optional<QString>()> accessToken;
         std::function<QString()> defaultChatModel;
         std::function<QString()> agentASREngine;
+        // Puts agentASREngine back on "server" (none: it never leaves it).
+        std::function<void()> useServerEngine;
         // Throws when no request can be made (not signed in, bad address).
         std::function<QNetworkRequest(const QString &path, const QString &method)> authorizedRequest;
         // Starts an upload; the completion runs on the main thread.

@@ -7,7 +7,8 @@
 
 #include "platform/UserDefaults.h"
 
-DictationPreferences::DictationPreferences(UserDefaults &defaults, LoginItemService &loginItems,
+DictationPreferences::DictationPreferences(UserDefaults &defaults, NotificationCenter &notifications,
+                                           Scheduler &scheduler, LoginItemService &loginItems,
                                            const DictationHooks &hooks, Sources sources, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_loginItems(loginItems), m_hooks(hooks), m_sources(std::move(sources))
 {
@@ -16,8 +17,10 @@ DictationPreferences::DictationPreferences(UserDefaults &defaults, LoginItemServ
 
     // The model list starts from the cache (or a placeholder for the selected
     // code) and follows the catalogue; the selection is shared both ways.
-    m_catalog = new TranscriptionModelCatalog(nullptr, this);
-    m_catalog->setAvailableModels(cachedTranscriptionModels(m_selectedModel));
+    m_catalog = new TranscriptionModelCatalog(
+        TranscriptionModelCatalog::Services{m_defaults, notifications, scheduler, m_sources.useServerEngine}, nullptr,
+        this);
+    m_catalog->setAvailableModels(cachedTranscriptionModels(m_defaults, m_selectedModel));
     m_catalog->setSelectedModel(m_selectedModel);
     m_catalog->refreshCustomTranscriptionModels();
     connect(m_catalog, &TranscriptionModelCatalog::selectedModelChanged, this,

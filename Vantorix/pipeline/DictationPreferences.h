@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class NotificationCenter;
+class Scheduler;
 class UserDefaults;
 
 class DictationPreferences : public QObject {
@@ -28,10 +30,15 @@ public:
         // The user's voice shortcuts, spelled by the dictionary (none: no shortcuts).
         std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
+        // Puts the agent's speech engine back on the service when the model
+        // catalogue resets the selection.
+        std::function<void()> useServerEngine;
     };
 
-    DictationPreferences(UserDefaults &defaults, LoginItemService &loginItems, const DictationHooks &hooks,
-                         Sources sources, QObject *parent = nullptr);
+    // The notification centre and scheduler serve the model catalogue.
+    DictationPreferences(UserDefaults &defaults, NotificationCenter &notifications, Scheduler &scheduler,
+                         LoginItemService &loginItems, const DictationHooks &hooks, Sources sources,
+                         QObject *parent = nullptr);
 
     QString selectedLanguage() const { return m_selectedLanguage; }
     bool keepFillerWords() const { return m_keepFillerWords; }

@@ -6,9 +6,11 @@
 #include "audio/SpeechOnlyLevel.h"
 #include "audio/TakeFileWriter.h"
 
-AudioTakeCapture::AudioTakeCapture(AudioInput &input)
-    : m_input(input), m_tail(std::make_unique<RecordingTail>()), m_speech(std::make_unique<SpeechOnlyLevel>()),
-      m_tap(std::make_unique<InputTap>(*m_tail, *m_speech))
+#include "platform/UserDefaults.h"
+
+AudioTakeCapture::AudioTakeCapture(AudioInput &input, const UserDefaults &settings, const Clock &clock)
+    : m_input(input), m_settings(settings), m_tail(std::make_unique<RecordingTail>()),
+      m_speech(std::make_unique<SpeechOnlyLevel>(settings)), m_tap(std::make_unique<InputTap>(*m_tail, *m_speech, clock))
 {
     QObject::connect(m_tap.get(), &InputTap::tailFinished, m_tap.get(), [this](const QString &reason) {
         if (onTailFinished)
@@ -42,7 +44,7 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
     }
     QString error;
     std::shared_ptr<TakeFileWriter> writer =
-        TakeFileWriter::open(takePath, audioquality::takeFileFormat(audioquality::current(), format), &error);
+        TakeFileWriter::open(takePath, audioquality::takeFileFormat(audioquality::current(m_settings), format), &error);
     if (!writer)
         return error.isEmpty() ? QStringLiteral("The take file could not be created") : error;
     m_tail->reset();

@@ -48,13 +48,17 @@ public:
     std::function<void(float level)> onLevel;
 };
 
+class Clock;
 class InputTap;
+class UserDefaults;
 class RecordingTail;
 class SpeechOnlyLevel;
 
 class AudioTakeCapture : public TakeCapture {
 public:
-    explicit AudioTakeCapture(AudioInput &input);
+    // `settings` gives the take file's quality and the speech-only level's
+    // switch, `clock` the trailing-speech tracker's time.
+    AudioTakeCapture(AudioInput &input, const UserDefaults &settings, const Clock &clock);
     ~AudioTakeCapture() override;
 
     QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) override;
@@ -69,6 +73,7 @@ public:
 
 private:
     AudioInput &m_input;
+    const UserDefaults &m_settings;
     std::unique_ptr<RecordingTail> m_tail;
     std::unique_ptr<SpeechOnlyLevel> m_speech;
     std::unique_ptr<InputTap> m_tap;

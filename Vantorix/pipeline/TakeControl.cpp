@@ -105,9 +105,9 @@ void TakeControl::cancelRecording()
     verboseLog(QStringLiteral("[AppDelegate] Recording canceled successfully"));
 }
 
-QList<TranscriptionModel> cachedTranscriptionModels(const QString &placeholderCode)
+QList<TranscriptionModel> cachedTranscriptionModels(const UserDefaults &settings, const QString &placeholderCode)
 {
-    const QList<TranscriptionModel> cached = TranscriptionModel::loadCachedCatalog();
+    const QList<TranscriptionModel> cached = TranscriptionModel::loadCachedCatalog(settings);
     if (!cached.isEmpty())
         return cached;
     TranscriptionModel placeholder;

@@ -41,4 +41,4 @@ private:
 };
 
 // The cached catalogue, or one placeholder entry for the given code.
-QList<TranscriptionModel> cachedTranscriptionModels(const QString &placeholderCode);
+QList<TranscriptionModel> cachedTranscriptionModels(const UserDefaults &settings, const QString &placeholderCode);

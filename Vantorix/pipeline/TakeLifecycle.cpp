@@ -68,7 +68,7 @@ TakeCapture *TakeLifecycle::capture()
         AudioInput *input = m_sources.audioInput ? m_sources.audioInput() : nullptr;
         if (!input)
             return nullptr;
-        m_ownedCapture = std::make_unique<AudioTakeCapture>(*input);
+        m_ownedCapture = std::make_unique<AudioTakeCapture>(*input, m_defaults, m_clock);
         QPointer<TakeLifecycle> self(this);
         m_ownedCapture->onTailFinished = [self](const QString &reason) {
             if (self)
@@ -123,7 +123,7 @@ void TakeLifecycle::startRecording()
     const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
                                && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
                                && m_sources.agentASREngine() == QLatin1String("server");
-    if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel()) && !directAllowed) {
+    if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel(), m_defaults) && !directAllowed) {
         m_p.feedback.showToastMessage(QStringLiteral("Custom OpenRouter models need your key enabled and Server (cloud) dictation "
                                         "selected. Choose a built-in model for voice chat."),
                          ToastType::Error, 6);
@@ -172,7 +172,7 @@ void TakeLifecycle::startRecording()
 
     m_p.take.directRecordingModel.reset();
     if (directAllowed && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
-        m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel());
+        m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
 
     m_p.status.setIsRecording(true);
     if (m_hooks.playStartCue)

@@ -86,7 +86,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services)
 
     SignInCallback *callback = m_signIn.get();
     m_browser = std::make_unique<BrowserSignIn>(
-        BrowserSignIn::Hooks{[] { return webLoginURL(); },
+        BrowserSignIn::Hooks{[] { return webLoginURL(UserDefaults::standard()); },
                              [] { return QUrl(hostedWebOrigin() + QStringLiteral("/vantorix/login")); },
                              [callback] { callback->browserSignInStarted(); }},
         *m_s.network, *m_s.opener);

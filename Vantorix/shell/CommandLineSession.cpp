@@ -100,7 +100,7 @@ QCoro::Task<void> CommandLineSession::printStatus()
     co_await RuntimeConfigManager::shared().refresh();
     if (const auto config = RuntimeConfigManager::shared().lastConfig())
         say(QStringLiteral("Runtime defaults received; default chat model: %1")
-                .arg(RuntimeConfigManager::currentDefaultChatModel()));
+                .arg(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard())));
     else
         say(QStringLiteral("Runtime defaults: not available"));
 

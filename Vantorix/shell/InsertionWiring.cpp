@@ -136,7 +136,7 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
                                       settings, ownPid, *m_ownInput},
         &viewModel);
     QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
-        if (DictationSounds::isEnabled())
+        if (DictationSounds::isEnabled(UserDefaults::standard()))
             DictationSounds::shared().playStop();
     });
     m_suggestion = std::make_unique<AutoSendSuggestionController>(AutoSendSuggestionController::Services{

@@ -14,7 +14,9 @@
 
 #include "platform/AudioInput.h"
 #include "platform/ContactsProvider.h"
+#include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QNetworkAccessManager>
@@ -75,9 +77,14 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
     if (!s.accessToken)
         s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
     if (!s.defaultChatModel)
-        s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(); };
+        s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
     if (!s.agentASREngine)
         s.agentASREngine = [] { return AppSettings::shared().agentASREngine(); };
+    if (!s.useServerEngine)
+        s.useServerEngine = [] {
+            AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
+            AppSettings::shared().save();
+        };
     if (!s.authorizedRequest)
         s.authorizedRequest = [](const QString &path, const QString &method) {
             return APIService::shared().authorizedRequest(path, method);
@@ -90,11 +97,12 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
                                     std::function<void(int)> onRetry,
                                     std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
             -> QCoro::Task<QString> {
-            const auto key = OpenRouterTranscription::loadKey();
+            const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
             if (!key)
                 throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-            auto request = OpenRouterTranscription::makeRequest(audio, model, language, *key);
-            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), std::move(request),
+            auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
+            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), Scheduler::shared(), Clock::shared(),
+                                                                   std::move(request),
                                                                    std::move(onRetry), std::move(cancellation));
         };
     if (!s.keepUnsent)

@@ -115,7 +115,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
       takeControl(std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks)))
 {
     viewModel->playStartCue = [] {
-        if (DictationSounds::isEnabled())
+        if (DictationSounds::isEnabled(UserDefaults::standard()))
             DictationSounds::shared().playStart();
     };
 

@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include "platform/UserDefaults.h"
 
-AddOpenRouterModel::AddOpenRouterModel(QNetworkAccessManager *nam, OnAdd onAdd, std::function<void()> onClose,
-                                       QObject *parent)
-    : QObject(parent), m_nam(nam), m_onAdd(std::move(onAdd)), m_onClose(std::move(onClose))
+AddOpenRouterModel::AddOpenRouterModel(const TranscriptionServices &services, QNetworkAccessManager *nam, OnAdd onAdd,
+                                       std::function<void()> onClose, QObject *parent)
+    : QObject(parent), m_s(services), m_nam(nam), m_onAdd(std::move(onAdd)), m_onClose(std::move(onClose))
 {}
 
 void AddOpenRouterModel::setModelID(const QString &id)
@@ -72,16 +72,17 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
     auto current = [&] { return self && self->m_generation == generation; };
     QString failure;
     try {
-        const auto key = OpenRouterTranscription::loadKey();
+        const TranscriptionServices s = self->m_s;
+        const auto key = OpenRouterTranscription::loadKey(s.secrets);
         if (!key)
             throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-        const auto entry = co_await OpenRouterCustomModels::checkTranscriptionModel(*self->m_nam, id);
+        const auto entry = co_await OpenRouterCustomModels::checkTranscriptionModel(*self->m_nam, s.settings, s.scheduler, id);
         if (!current())
             co_return; // cancelled: nothing saved, nothing said
-        OpenRouterCustomModels::add(entry.id, entry.name, UserDefaults::standard());
-        UserDefaults::standard().setBool(QString::fromLatin1(OpenRouterTranscription::directEnabledKey), true);
-        AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
-        AppSettings::shared().save();
+        OpenRouterCustomModels::add(entry.id, entry.name, s.settings, s.notifications);
+        s.settings.setBool(QString::fromLatin1(OpenRouterTranscription::directEnabledKey), true);
+        s.appSettings.setAgentASREngine(QStringLiteral("server"));
+        s.appSettings.save();
         self->m_checking = false;
         Q_EMIT self->changed();
         if (self->m_onAdd)
@@ -128,7 +129,7 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     auto *link = new QLabel(this);
     link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(true);
-    const QString models = OpenRouterTranscription::origin()
+    const QString models = OpenRouterTranscription::origin(model->services().settings)
         + QStringLiteral("/models?output_modalities=transcription");
     link->setText(QStringLiteral("<a href=\"%1\">Browse transcription models</a>").arg(models.toHtmlEscaped()));
     column->addWidget(link);
@@ -155,9 +156,10 @@ AddOpenRouterModelWidget::AddOpenRouterModelWidget(AddOpenRouterModel *model, QW
     refresh();
 }
 
-AddOpenRouterModelWidget *AddOpenRouterModelWidget::present(QNetworkAccessManager *nam, AddOpenRouterModel::OnAdd onAdd)
+AddOpenRouterModelWidget *AddOpenRouterModelWidget::present(const TranscriptionServices &services,
+                                                            QNetworkAccessManager *nam, AddOpenRouterModel::OnAdd onAdd)
 {
-    auto *sheetModel = new AddOpenRouterModel(nam, std::move(onAdd));
+    auto *sheetModel = new AddOpenRouterModel(services, nam, std::move(onAdd));
     auto *sheet = new AddOpenRouterModelWidget(sheetModel);
     sheetModel->setParent(sheet);
     sheet->setAttribute(Qt::WA_DeleteOnClose);

@@ -4,6 +4,7 @@
 // the custom models, direct transcription is switched on and the model chosen.
 
 #include "OpenRouterCustomModels.h"
+#include "transcription/TranscriptionServices.h"
 
 #include <QObject>
 #include <QString>
@@ -19,9 +20,10 @@ class AddOpenRouterModel : public QObject {
 public:
     using OnAdd = std::function<void(const OpenRouterCustomModels::Entry &)>;
     // onClose: when given, called instead of closing the sheet itself.
-    AddOpenRouterModel(QNetworkAccessManager *nam, OnAdd onAdd, std::function<void()> onClose = {},
-                       QObject *parent = nullptr);
+    AddOpenRouterModel(const TranscriptionServices &services, QNetworkAccessManager *nam, OnAdd onAdd,
+                       std::function<void()> onClose = {}, QObject *parent = nullptr);
 
+    const TranscriptionServices &services() const { return m_s; }
     QString modelID() const { return m_modelID; }
     void setModelID(const QString &id);
     QString errorMessage() const { return m_errorMessage; }
@@ -41,6 +43,7 @@ private:
     static QCoro::Task<void> runCheck(QPointer<AddOpenRouterModel> self, quint64 generation, QString id);
     void close();
 
+    TranscriptionServices m_s;
     QNetworkAccessManager *m_nam;
     OnAdd m_onAdd;
     std::function<void()> m_onClose;
@@ -57,7 +60,8 @@ public:
 
     // Shows a new sheet over its own model; the sheet deletes itself (and the
     // model) when it closes.
-    static AddOpenRouterModelWidget *present(QNetworkAccessManager *nam, AddOpenRouterModel::OnAdd onAdd);
+    static AddOpenRouterModelWidget *present(const TranscriptionServices &services, QNetworkAccessManager *nam,
+                                            AddOpenRouterModel::OnAdd onAdd);
 
 protected:
     void hideEvent(QHideEvent *) override;

@@ -37,7 +37,7 @@ bool isValidID(const QString &id)
     return idPattern().match(id).hasMatch();
 }
 
-QList<Entry> load(UserDefaults &defaults)
+QList<Entry> load(const UserDefaults &defaults)
 {
     const auto text = defaults.string(QString::fromLatin1(storageKey));
     if (!text)
@@ -61,52 +61,53 @@ QList<Entry> load(UserDefaults &defaults)
     return kept;
 }
 
-bool contains(const QString &id)
+bool contains(const QString &id, const UserDefaults &defaults)
 {
-    const auto entries = load(UserDefaults::standard());
+    const auto entries = load(defaults);
     return std::any_of(entries.begin(), entries.end(), [&](const Entry &e) { return e.id == id; });
 }
 
-bool save(const QList<Entry> &entries, UserDefaults &defaults)
+bool save(const QList<Entry> &entries, UserDefaults &defaults, NotificationCenter &notifications)
 {
     QJsonArray array;
     for (const auto &e : entries)
         array.append(e.toJson());
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     defaults.set(QString::fromLatin1(storageKey), QString::fromUtf8(bytes));
-    NotificationCenter::defaultCenter().post(QString::fromLatin1(didChangeNotification));
+    notifications.post(QString::fromLatin1(didChangeNotification));
     return true;
 }
 
-void remove(const QString &id, UserDefaults &defaults)
+void remove(const QString &id, UserDefaults &defaults, NotificationCenter &notifications)
 {
     QList<Entry> entries = load(defaults);
     entries.removeIf([&](const Entry &e) { return e.id == id; });
-    save(entries, defaults);
+    save(entries, defaults, notifications);
 }
 
-void add(const QString &id, const QString &name, UserDefaults &defaults)
+void add(const QString &id, const QString &name, UserDefaults &defaults, NotificationCenter &notifications)
 {
     if (!isValidID(id) || name.isEmpty())
         throw Failure(QStringLiteral("Enter a model ID such as provider/model-name."));
     QList<Entry> entries = load(defaults);
     entries.removeIf([&](const Entry &e) { return e.id == id; });
     entries.append(Entry{id, name});
-    save(entries, defaults);
+    save(entries, defaults, notifications);
 }
 
-QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, QString typedID)
+QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, const UserDefaults &settings,
+                                           Scheduler &scheduler, QString typedID)
 {
     const QString id = typedID.trimmed();
     if (!isValidID(id))
         throw Failure(QStringLiteral("Enter the OpenRouter model ID, for example qwen/qwen3-asr-1.7b."));
 
-    QNetworkRequest request(OpenRouterTranscription::endpoint(QStringLiteral("/api/v1/models"),
+    QNetworkRequest request(OpenRouterTranscription::endpoint(settings, QStringLiteral("/api/v1/models"),
                                                               QStringLiteral("output_modalities=transcription")));
     request.setTransferTimeout(20000);
     refuseRedirects(request);
     QNetworkReply *sent = nam.get(request);
-    RequestDeadline::arm(sent, 20000, Scheduler::shared());
+    RequestDeadline::arm(sent, 20000, scheduler);
     OwnedReply reply(co_await sent);
     if (RequestDeadline::expired(reply.get()))
         throw Failure(RequestDeadline::description());

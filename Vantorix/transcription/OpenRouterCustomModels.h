@@ -9,7 +9,9 @@
 
 #include <QCoroTask>
 
+class NotificationCenter;
 class QNetworkAccessManager;
+class Scheduler;
 class UserDefaults;
 
 namespace OpenRouterCustomModels {
@@ -28,14 +30,18 @@ inline constexpr const char *didChangeNotification = "vantorixCustomTranscriptio
 const QRegularExpression &idPattern();
 bool isValidID(const QString &id);
 
-QList<Entry> load(UserDefaults &defaults);
-bool contains(const QString &id);
-bool save(const QList<Entry> &entries, UserDefaults &defaults);
-void remove(const QString &id, UserDefaults &defaults);
-void add(const QString &id, const QString &name, UserDefaults &defaults);   // throws Failure
+QList<Entry> load(const UserDefaults &defaults);
+bool contains(const QString &id, const UserDefaults &defaults);
+// A change is posted to `notifications` as didChangeNotification.
+bool save(const QList<Entry> &entries, UserDefaults &defaults, NotificationCenter &notifications);
+void remove(const QString &id, UserDefaults &defaults, NotificationCenter &notifications);
+void add(const QString &id, const QString &name, UserDefaults &defaults,
+         NotificationCenter &notifications);   // throws Failure
 
 // Returns the entry as OpenRouter lists it. Throws OpenRouterTranscription::Failure
 // or json::DecodingError.
-QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, QString typedID);
+// The request goes to the origin `settings` name; its deadline runs on `scheduler`.
+QCoro::Task<Entry> checkTranscriptionModel(QNetworkAccessManager &nam, const UserDefaults &settings,
+                                           Scheduler &scheduler, QString typedID);
 
 } // namespace OpenRouterCustomModels

@@ -21,23 +21,24 @@ const QString kEnabled = QString::fromLatin1(OpenRouterTranscription::directEnab
 const QString kCustom = QString::fromLatin1(OpenRouterCustomModels::storageKey);
 }
 
-OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(QNetworkAccessManager *nam,
+OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(const TranscriptionServices &services,
+                                                               QNetworkAccessManager *nam,
                                                                TranscriptionModelCatalog *catalog, QObject *parent)
-    : QObject(parent), m_nam(nam), m_catalog(catalog)
+    : QObject(parent), m_s(services), m_nam(nam), m_catalog(catalog)
 {
-    NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
-                                                this, [this](const Notification &) { Q_EMIT changed(); });
+    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
+                              [this](const Notification &) { Q_EMIT changed(); });
 }
 
 bool OpenRouterSettingsSectionModel::enabled() const
 {
-    return UserDefaults::standard().boolValue(kEnabled);
+    return m_s.settings.boolValue(kEnabled);
 }
 
 void OpenRouterSettingsSectionModel::setEnabled(bool on)
 {
     const bool was = enabled();
-    UserDefaults::standard().setBool(kEnabled, on);
+    m_s.settings.setBool(kEnabled, on);
     if (on != was)
         directToggleChanged(on);
     Q_EMIT changed();
@@ -45,14 +46,14 @@ void OpenRouterSettingsSectionModel::setEnabled(bool on)
 
 QString OpenRouterSettingsSectionModel::customJSON() const
 {
-    return UserDefaults::standard().string(kCustom).value_or(QStringLiteral("[]"));
+    return m_s.settings.string(kCustom).value_or(QStringLiteral("[]"));
 }
 
 QList<OpenRouterCustomModels::Entry> OpenRouterSettingsSectionModel::customModels() const
 {
     if (customJSON() == QLatin1String("[]"))
         return {};
-    return OpenRouterCustomModels::load(UserDefaults::standard());
+    return OpenRouterCustomModels::load(m_s.settings);
 }
 
 void OpenRouterSettingsSectionModel::setKey(const QString &key)
@@ -95,7 +96,7 @@ bool OpenRouterSettingsSectionModel::canUseSavedKey() const
 
 void OpenRouterSettingsSectionModel::refreshHasKey()
 {
-    m_hasKey = OpenRouterTranscription::loadKey().has_value();
+    m_hasKey = OpenRouterTranscription::loadKey(m_s.secrets).has_value();
     Q_EMIT changed();
 }
 
@@ -121,10 +122,10 @@ QCoro::Task<void> OpenRouterSettingsSectionModel::runSave(QPointer<OpenRouterSet
 {
     QString failure;
     try {
-        co_await OpenRouterTranscription::testKey(*self->m_nam, key);
+        co_await OpenRouterTranscription::testKey(*self->m_nam, self->m_s.settings, self->m_s.scheduler, key);
         if (!self)
             co_return;
-        OpenRouterTranscription::saveKey(key);
+        OpenRouterTranscription::saveKey(self->m_s.secrets, key);
     } catch (const OpenRouterTranscription::Failure &f) {
         failure = f.message();
     }
@@ -154,14 +155,14 @@ void OpenRouterSettingsSectionModel::testSavedKey()
 
 QCoro::Task<void> OpenRouterSettingsSectionModel::runTest(QPointer<OpenRouterSettingsSectionModel> self)
 {
-    const auto key = OpenRouterTranscription::loadKey();
+    const auto key = OpenRouterTranscription::loadKey(self->m_s.secrets);
     if (!key) {
         self->finish(QStringLiteral("No saved key found."));
         co_return;
     }
     QString message = QStringLiteral("OpenRouter key is valid.");
     try {
-        co_await OpenRouterTranscription::testKey(*self->m_nam, *key);
+        co_await OpenRouterTranscription::testKey(*self->m_nam, self->m_s.settings, self->m_s.scheduler, *key);
     } catch (const OpenRouterTranscription::Failure &f) {
         message = f.message();
     }
@@ -172,7 +173,7 @@ QCoro::Task<void> OpenRouterSettingsSectionModel::runTest(QPointer<OpenRouterSet
 void OpenRouterSettingsSectionModel::removeKey()
 {
     try {
-        OpenRouterTranscription::deleteKey();
+        OpenRouterTranscription::deleteKey(m_s.secrets, m_s.settings);
     } catch (const OpenRouterTranscription::Failure &f) {
         m_message = f.message();
         Q_EMIT changed();
@@ -187,20 +188,20 @@ void OpenRouterSettingsSectionModel::directToggleChanged(bool on)
 {
     if (!on)
         return;
-    AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
-    AppSettings::shared().save();
+    m_s.appSettings.setAgentASREngine(QStringLiteral("server"));
+    m_s.appSettings.save();
 }
 
 void OpenRouterSettingsSectionModel::removeCustomModel(const QString &id)
 {
-    OpenRouterCustomModels::remove(id, UserDefaults::standard());
+    OpenRouterCustomModels::remove(id, m_s.settings, m_s.notifications);
 }
 
 void OpenRouterSettingsSectionModel::selectAddedModel(const OpenRouterCustomModels::Entry &entry)
 {
     if (m_catalog)
         m_catalog->setSelectedModel(entry.id);
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_s.settings;
     d.setString(QStringLiteral("selectedModel"), entry.id);
     d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
 }
@@ -251,7 +252,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     auto *manage = new QLabel(card);
     manage->setOpenExternalLinks(true);
     manage->setText(QStringLiteral("<a href=\"%1/settings/keys\">Manage OpenRouter keys</a>")
-                        .arg(OpenRouterTranscription::origin().toHtmlEscaped()));
+                        .arg(OpenRouterTranscription::origin(model->services().settings).toHtmlEscaped()));
     column->addWidget(manage);
     auto *line = new QFrame(card);
     line->setFrameShape(QFrame::HLine);
@@ -331,7 +332,7 @@ void OpenRouterSettingsSectionWidget::refresh()
 
     if (m_model->addingModel() && !m_sheet) {
         m_sheet = AddOpenRouterModelWidget::present(
-            m_model->network(),
+            m_model->services(), m_model->network(),
             [model = m_model](const OpenRouterCustomModels::Entry &e) { model->selectAddedModel(e); });
         connect(m_sheet, &QObject::destroyed, this, [this] {
             m_sheet = nullptr;

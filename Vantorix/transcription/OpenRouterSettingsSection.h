@@ -3,6 +3,7 @@
 // user's own key, switch direct transcription, manage custom models.
 
 #include "OpenRouterCustomModels.h"
+#include "transcription/TranscriptionServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,8 +19,8 @@ class OpenRouterSettingsSectionModel : public QObject {
     Q_OBJECT
 public:
     // catalog: the view model's model catalogue (selection and reset).
-    OpenRouterSettingsSectionModel(QNetworkAccessManager *nam, TranscriptionModelCatalog *catalog,
-                                   QObject *parent = nullptr);
+    OpenRouterSettingsSectionModel(const TranscriptionServices &services, QNetworkAccessManager *nam,
+                                   TranscriptionModelCatalog *catalog, QObject *parent = nullptr);
 
     bool enabled() const;               // "openRouterDirectTranscriptionEnabled"
     void setEnabled(bool on);           // the switch; turning it on runs directToggleChanged
@@ -51,6 +52,7 @@ public:
     void selectAddedModel(const OpenRouterCustomModels::Entry &entry);
 
     QNetworkAccessManager *network() const { return m_nam; }
+    const TranscriptionServices &services() const { return m_s; }
 
 Q_SIGNALS:
     void changed();
@@ -60,6 +62,7 @@ private:
     static QCoro::Task<void> runTest(QPointer<OpenRouterSettingsSectionModel> self);
     void finish(const QString &message);
 
+    TranscriptionServices m_s;
     QNetworkAccessManager *m_nam;
     QPointer<TranscriptionModelCatalog> m_catalog;
     QString m_key;

@@ -38,9 +38,9 @@ QString defaultOrigin()
     return QStringLiteral("https://openrouter.ai");
 }
 
-QString origin()
+QString origin(const UserDefaults &settings)
 {
-    QString value = UserDefaults::standard().string(QString::fromLatin1(originKey)).value_or(QString());
+    QString value = settings.string(QString::fromLatin1(originKey)).value_or(QString());
     while (value.endsWith('/'))
         value.chop(1);
     const QUrl url(value);
@@ -50,9 +50,9 @@ QString origin()
     return value;
 }
 
-QUrl endpoint(const QString &path, const QString &query)
+QUrl endpoint(const UserDefaults &settings, const QString &path, const QString &query)
 {
-    QUrl url(origin() + path);
+    QUrl url(origin(settings) + path);
     if (!query.isEmpty())
         url.setQuery(query);
     return url;
@@ -65,7 +65,7 @@ const QStringList &knownModelIDs()
     return ids;
 }
 
-std::optional<QString> modelID(const QString &code)
+std::optional<QString> modelID(const QString &code, const UserDefaults &settings)
 {
     static const QList<QPair<QString, QString>> table = {
         {"microsoft/mai-transcribe-2", "microsoft/mai-transcribe-2"},
@@ -77,14 +77,14 @@ std::optional<QString> modelID(const QString &code)
     for (const auto &row : table)
         if (row.first == code)
             return row.second;
-    if (OpenRouterCustomModels::contains(code))
+    if (OpenRouterCustomModels::contains(code, settings))
         return code;
     return std::nullopt;
 }
 
-std::optional<QString> loadKey()
+std::optional<QString> loadKey(SecretStore &secrets)
 {
-    const auto r = SecretStore::shared().read(kService, kAccount);
+    const auto r = secrets.read(kService, kAccount);
     if (r.status != SecretStore::Status::Ok || r.value.isEmpty())
         return std::nullopt;
     const QString text = QString::fromUtf8(r.value);
@@ -93,12 +93,12 @@ std::optional<QString> loadKey()
     return text;
 }
 
-void saveKey(const QString &key)
+void saveKey(SecretStore &secrets, const QString &key)
 {
     const QString trimmed = key.trimmed();
     if (trimmed.isEmpty() || hasLineBreak(trimmed))
         throw Failure(QStringLiteral("Enter a valid OpenRouter key."));
-    SecretStore &store = SecretStore::shared();
+    SecretStore &store = secrets;
     SecretStore::Status status = store.update(kService, kAccount, trimmed.toUtf8());
     if (status == SecretStore::Status::NotFound)
         status = store.add(kService, kAccount, trimmed.toUtf8());
@@ -106,25 +106,25 @@ void saveKey(const QString &key)
         throw Failure(QStringLiteral("Could not save the key in Keychain (%1).").arg(SecretStore::statusCode(status)));
 }
 
-void deleteKey()
+void deleteKey(SecretStore &secrets, UserDefaults &settings)
 {
-    const SecretStore::Status status = SecretStore::shared().remove(kService, kAccount);
+    const SecretStore::Status status = secrets.remove(kService, kAccount);
     if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
         throw Failure(
             QStringLiteral("Could not remove the key from Keychain (%1).").arg(SecretStore::statusCode(status)));
-    UserDefaults::standard().setBool(QString::fromLatin1(directEnabledKey), false);
+    settings.setBool(QString::fromLatin1(directEnabledKey), false);
 }
 
-QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key)
+QCoro::Task<void> testKey(QNetworkAccessManager &nam, const UserDefaults &settings, Scheduler &scheduler, QString key)
 {
     if (key.isEmpty() || hasLineBreak(key))
         throw Failure(QStringLiteral("Enter an OpenRouter key first."));
-    QNetworkRequest request(endpoint(QStringLiteral("/api/v1/key")));
+    QNetworkRequest request(endpoint(settings, QStringLiteral("/api/v1/key")));
     request.setRawHeader("Authorization", "Bearer " + key.toUtf8());
     request.setTransferTimeout(15000);
     refuseRedirects(request);
     QNetworkReply *sent = nam.get(request);
-    RequestDeadline::arm(sent, 15000, Scheduler::shared());
+    RequestDeadline::arm(sent, 15000, scheduler);
     OwnedReply reply(co_await sent);
     if (RequestDeadline::expired(reply.get()))
         throw Failure(RequestDeadline::description());
@@ -135,13 +135,14 @@ QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key)
         throw Failure(QStringLiteral("OpenRouter could not validate this key. Check the key and try again."));
 }
 
-Request makeRequest(const QByteArray &audio, const QString &model, const QString &language, const QString &apiKey)
+Request makeRequest(const UserDefaults &settings, const QByteArray &audio, const QString &model,
+                    const QString &language, const QString &apiKey)
 {
     if (audio.isEmpty())
         throw Failure(QStringLiteral("No audio was recorded."));
     if (apiKey.isEmpty() || hasLineBreak(apiKey))
         throw Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-    if (!knownModelIDs().contains(model) && !OpenRouterCustomModels::contains(model))
+    if (!knownModelIDs().contains(model) && !OpenRouterCustomModels::contains(model, settings))
         throw Failure(QStringLiteral("Add this transcription model in OpenRouter settings first."));
 
     const QString boundary = QStringLiteral("Vantorix-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -162,7 +163,7 @@ Request makeRequest(const QByteArray &audio, const QString &model, const QString
     body += audio;
     body += "\r\n--" + b + "--\r\n";
 
-    QNetworkRequest request(endpoint(QStringLiteral("/api/v1/audio/transcriptions")));
+    QNetworkRequest request(endpoint(settings, QStringLiteral("/api/v1/audio/transcriptions")));
     request.setTransferTimeout(65000);
     refuseRedirects(request);
     request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
@@ -253,8 +254,8 @@ void Cancellation::track(QNetworkReply *reply)
         reply->abort();
 }
 
-QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request, std::function<void(int attempt)> onRetry,
-                                std::shared_ptr<Cancellation> cancellation)
+QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Scheduler &scheduler, Clock &clock, Request request,
+                                std::function<void(int attempt)> onRetry, std::shared_ptr<Cancellation> cancellation)
 {
     const auto cancelled = [&cancellation] { return cancellation && cancellation->isCancelled(); };
     const QString cancelledText = QStringLiteral("The transcription was canceled.");
@@ -266,7 +267,7 @@ QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request, std
         QNetworkReply *sent = nam.post(http, request.body);
         if (cancellation)
             cancellation->track(sent);
-        RequestDeadline::arm(sent, http.transferTimeout(), Scheduler::shared());
+        RequestDeadline::arm(sent, http.transferTimeout(), scheduler);
         // A cancel aborts the reply, which finishes inside abort() and resumes
         // this coroutine there: the reply is deleted later, not under its own call.
         OwnedReply reply(co_await sent);
@@ -280,10 +281,10 @@ QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request, std
         std::optional<QByteArray> retryAfter;
         if (reply->hasRawHeader("Retry-After"))
             retryAfter = reply->rawHeader("Retry-After");
-        if (const auto delay = retryDelay(status.toInt(), retryAfter, attempt, Clock::shared().now())) {
+        if (const auto delay = retryDelay(status.toInt(), retryAfter, attempt, clock.now())) {
             if (onRetry)
                 onRetry(attempt + 1);
-            co_await SchedulerSleep{Scheduler::shared(), qint64(std::llround(*delay * 1000.0))};
+            co_await SchedulerSleep{scheduler, qint64(std::llround(*delay * 1000.0))};
             continue;
         }
         co_return transcript(reply->readAll(), status.toInt());

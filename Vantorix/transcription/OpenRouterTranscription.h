@@ -18,7 +18,11 @@
 
 #include <QCoroTask>
 
+class Clock;
 class QNetworkAccessManager;
+class Scheduler;
+class SecretStore;
+class UserDefaults;
 
 namespace OpenRouterTranscription {
 
@@ -42,17 +46,20 @@ inline constexpr const char *originKey = "openRouterOrigin";
 QString defaultOrigin();
 // The configured origin; an origin that is neither https nor a loopback http
 // address is refused in favour of the default, so the key never goes out in clear.
-QString origin();
-QUrl endpoint(const QString &path, const QString &query = {});
+QString origin(const UserDefaults &settings);
+QUrl endpoint(const UserDefaults &settings, const QString &path, const QString &query = {});
 
 const QStringList &knownModelIDs();
-std::optional<QString> modelID(const QString &appModelCode);
+// A custom model counts when `settings` lists it.
+std::optional<QString> modelID(const QString &appModelCode, const UserDefaults &settings);
 
-std::optional<QString> loadKey();
-void saveKey(const QString &key);     // throws Failure
-void deleteKey();                     // throws Failure
+std::optional<QString> loadKey(SecretStore &secrets);
+void saveKey(SecretStore &secrets, const QString &key);   // throws Failure
+// Also switches direct transcription off in `settings`.
+void deleteKey(SecretStore &secrets, UserDefaults &settings);   // throws Failure
 // Throws Failure (rejected key or bad input) or Failure from the transport.
-QCoro::Task<void> testKey(QNetworkAccessManager &nam, QString key);
+// The request's deadline runs on `scheduler`.
+QCoro::Task<void> testKey(QNetworkAccessManager &nam, const UserDefaults &settings, Scheduler &scheduler, QString key);
 
 struct Request {
     QNetworkRequest request;
@@ -60,7 +67,7 @@ struct Request {
     QString boundary;
 };
 // Throws Failure.
-Request makeRequest(const QByteArray &audio, const QString &model, const QString &language,
+Request makeRequest(const UserDefaults &settings, const QByteArray &audio, const QString &model, const QString &language,
                     const QString &apiKey);
 
 // status: the HTTP status, or none when there was no HTTP response. Throws Failure.
@@ -85,8 +92,9 @@ private:
 
 // One take's transcription with the retry rules above: at most three requests.
 // onRetry is told the next attempt number (1 or 2) before each wait. The wait
-// runs on the shared scheduler. Throws Failure (also when cancelled).
-QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Request request,
+// and the deadlines run on `scheduler`, a busy answer's date is read against
+// `clock`. Throws Failure (also when cancelled).
+QCoro::Task<QString> transcribe(QNetworkAccessManager &nam, Scheduler &scheduler, Clock &clock, Request request,
                                 std::function<void(int attempt)> onRetry = {},
                                 std::shared_ptr<Cancellation> cancellation = {});
 

@@ -26,10 +26,9 @@ static QString dropOneTrailingSlash(QString s)
     return s;
 }
 
-QString localSocketURL(const QString &path)
+QString localSocketURL(const UserDefaults &settings, const QString &path)
 {
-    QString base = UserDefaults::standard()
-                       .string(QStringLiteral("localNodeURL"))
+    QString base = settings.string(QStringLiteral("localNodeURL"))
                        .value_or(QStringLiteral("http://localhost:1001"));
     base = dropOneTrailingSlash(base);
     if (base.startsWith(QLatin1String("http")))
@@ -37,15 +36,15 @@ QString localSocketURL(const QString &path)
     return base + path;
 }
 
-QString backendBaseURL()
+QString backendBaseURL(const UserDefaults &settings)
 {
-    const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
+    const bool local = settings.boolValue(QStringLiteral("useLocalServer"));
     return dropOneTrailingSlash(local ? QStringLiteral("http://localhost:8000") : hostedAPIOrigin());
 }
 
-QUrl webLoginURL()
+QUrl webLoginURL(const UserDefaults &settings)
 {
-    const bool local = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer"));
+    const bool local = settings.boolValue(QStringLiteral("useLocalServer"));
     const QString origin = local ? localWebBaseURL() : hostedWebOrigin();
     return QUrl(origin + QStringLiteral("/vantorix/login"));
 }

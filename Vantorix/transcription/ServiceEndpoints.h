@@ -1,16 +1,18 @@
 #pragma once
 // Addresses derived from the local-server switch: the transcription socket on
 // the local node server, the web dashboard base, and the web sign-in page.
-// Each reads the standard settings suite at every call.
+// Each reads the given settings suite at every call.
 
 #include <QString>
 #include <QUrl>
 
+class UserDefaults;
+
 // The socket address on the local node server for a path such as "/vantorix".
-QString localSocketURL(const QString &path);
+QString localSocketURL(const UserDefaults &settings, const QString &path);
 // The dashboard base without a trailing "/".
-QString backendBaseURL();
-QUrl webLoginURL();
+QString backendBaseURL(const UserDefaults &settings);
+QUrl webLoginURL(const UserDefaults &settings);
 
 // Build configuration: the hosted API host (for "wss://", taken from the
 // hosted API origin) and the hosted web site origin.

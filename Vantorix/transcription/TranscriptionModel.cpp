@@ -56,11 +56,6 @@ QByteArray TranscriptionModel::encodeList(const QList<TranscriptionModel> &model
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-void TranscriptionModel::saveCatalogCache(const QList<TranscriptionModel> &models)
-{
-    saveCatalogCache(models, UserDefaults::standard());
-}
-
 void TranscriptionModel::saveCatalogCache(const QList<TranscriptionModel> &models, UserDefaults &defaults)
 {
     if (models.isEmpty())
@@ -68,12 +63,7 @@ void TranscriptionModel::saveCatalogCache(const QList<TranscriptionModel> &model
     defaults.set(QString::fromLatin1(cacheKey), encodeList(models));
 }
 
-QList<TranscriptionModel> TranscriptionModel::loadCachedCatalog()
-{
-    return loadCachedCatalog(UserDefaults::standard());
-}
-
-QList<TranscriptionModel> TranscriptionModel::loadCachedCatalog(UserDefaults &defaults)
+QList<TranscriptionModel> TranscriptionModel::loadCachedCatalog(const UserDefaults &defaults)
 {
     const auto data = defaults.data(QString::fromLatin1(cacheKey));
     if (!data)

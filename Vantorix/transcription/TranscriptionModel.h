@@ -39,9 +39,7 @@ struct TranscriptionModel {
     static QByteArray encodeList(const QList<TranscriptionModel> &models);
 
     // An empty list is not written and leaves the previous copy in place.
-    static void saveCatalogCache(const QList<TranscriptionModel> &models);
     static void saveCatalogCache(const QList<TranscriptionModel> &models, UserDefaults &defaults);
     // Empty when the key is missing or the stored data does not decode.
-    static QList<TranscriptionModel> loadCachedCatalog();
-    static QList<TranscriptionModel> loadCachedCatalog(UserDefaults &defaults);
+    static QList<TranscriptionModel> loadCachedCatalog(const UserDefaults &defaults);
 };

@@ -4,7 +4,6 @@
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 
-#include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
@@ -29,13 +28,14 @@ TranscriptionModel customOpenRouterModel(const QString &id, const QString &name)
     return m;
 }
 
-QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionModel> &models)
+QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionModel> &models,
+                                                      const UserDefaults &settings)
 {
     QList<TranscriptionModel> out = models;
     QSet<QString> codes;
     for (const auto &m : out)
         codes.insert(m.code);
-    for (const auto &e : OpenRouterCustomModels::load(UserDefaults::standard())) {
+    for (const auto &e : OpenRouterCustomModels::load(settings)) {
         if (codes.contains(e.id))
             continue;
         codes.insert(e.id);
@@ -44,12 +44,11 @@ QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionM
     return out;
 }
 
-TranscriptionModelCatalog::TranscriptionModelCatalog(QNetworkAccessManager *nam, QObject *parent)
-    : QObject(parent), m_nam(nam ? nam : newNetworkAccessManager(this))
+TranscriptionModelCatalog::TranscriptionModelCatalog(Services services, QNetworkAccessManager *nam, QObject *parent)
+    : QObject(parent), m_s(std::move(services)), m_nam(nam ? nam : newNetworkAccessManager(this))
 {
-    NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
-                                                this,
-                                                [this](const Notification &) { revalidateSelectedModelOnMain(); });
+    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
+                              [this](const Notification &) { revalidateSelectedModelOnMain(); });
 }
 
 void TranscriptionModelCatalog::setAvailableModels(const QList<TranscriptionModel> &models)
@@ -81,7 +80,7 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
     request.setTransferTimeout(kFetchTimeoutMs);
     refuseRedirects(request);
     QNetworkReply *reply = m_nam->get(request);
-    RequestDeadline::arm(reply, kFetchTimeoutMs, Scheduler::shared());
+    RequestDeadline::arm(reply, kFetchTimeoutMs, m_s.scheduler);
     QPointer<TranscriptionModelCatalog> self(this);
     connect(reply, &QNetworkReply::finished, reply, [self, reply, attempt] {
         reply->deleteLater();
@@ -104,7 +103,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
             Q_EMIT fetchFinished(false);
             return;
         }
-        Scheduler::shared().schedule(3000, this, [this, attempt] { fetchTranscriptionModels(attempt + 1); });
+        m_s.scheduler.schedule(3000, this, [this, attempt] { fetchTranscriptionModels(attempt + 1); });
     };
     if (!transportError.isEmpty()) {
         verboseLog(QStringLiteral("[ContentViewModel] Models fetch failed: %1").arg(transportError));
@@ -133,7 +132,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
         Q_EMIT fetchFinished(false);
         return;
     }
-    TranscriptionModel::saveCatalogCache(models);
+    TranscriptionModel::saveCatalogCache(models, m_s.settings);
     std::optional<QString> defaultCode;
     for (const auto &v : list.toArray()) {
         const QJsonObject o = v.toObject();
@@ -149,7 +148,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
 void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel> &models,
                                                   const std::optional<QString> &defaultCode)
 {
-    setAvailableModels(mergeCustomOpenRouterModels(models));
+    setAvailableModels(mergeCustomOpenRouterModels(models, m_s.settings));
     QStringList codes;
     for (const auto &m : models)
         codes.append(m.code);
@@ -171,13 +170,13 @@ void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel
 void TranscriptionModelCatalog::refreshCustomTranscriptionModels()
 {
     QSet<QString> saved;
-    for (const auto &e : OpenRouterCustomModels::load(UserDefaults::standard()))
+    for (const auto &e : OpenRouterCustomModels::load(m_s.settings))
         saved.insert(e.id);
     QList<TranscriptionModel> kept;
     for (const auto &m : m_models)
         if (!(m.description == QLatin1String(kCustomOpenRouterModelDescription) && !saved.contains(m.code)))
             kept.append(m);
-    setAvailableModels(mergeCustomOpenRouterModels(kept));
+    setAvailableModels(mergeCustomOpenRouterModels(kept, m_s.settings));
     for (const auto &m : m_models)
         if (m.code == m_selected)
             return;
@@ -190,7 +189,7 @@ void TranscriptionModelCatalog::refreshCustomTranscriptionModels()
             break;
         }
     setSelectedModel(pick);
-    UserDefaults::standard().setString(QStringLiteral("selectedModel"), pick);
+    m_s.settings.setString(QStringLiteral("selectedModel"), pick);
 }
 
 void TranscriptionModelCatalog::revalidateSelectedModelOnMain()
@@ -209,15 +208,15 @@ void TranscriptionModelCatalog::resetSelectedModel()
 {
     const QString code = QString::fromLatin1(kDefaultTranscriptionModel);
     setSelectedModel(code);
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_s.settings;
     d.setString(QStringLiteral("selectedModel"), code);
     d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
-    AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
-    AppSettings::shared().save();
+    if (m_s.useServerEngine)
+        m_s.useServerEngine();
     for (const auto &m : m_models)
         if (m.code == code)
             return;
-    for (const auto &m : TranscriptionModel::loadCachedCatalog())
+    for (const auto &m : TranscriptionModel::loadCachedCatalog(m_s.settings))
         if (m.code == code) {
             QList<TranscriptionModel> list = m_models;
             list.prepend(m);

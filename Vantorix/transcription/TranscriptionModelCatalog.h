@@ -10,17 +10,22 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <QString>
 #include <optional>
 
+class NotificationCenter;
 class QNetworkAccessManager;
+class Scheduler;
+class UserDefaults;
 
 inline constexpr const char *kDefaultTranscriptionModel = "microsoft/mai-transcribe-2";
 inline constexpr const char *kCustomOpenRouterModelDescription = "OpenRouter transcription";
 
-// The list followed by one entry per saved custom OpenRouter model whose id is
-// not yet a code of it.
-QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionModel> &models);
+// The list followed by one entry per custom OpenRouter model saved in
+// `settings` whose id is not yet a code of it.
+QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionModel> &models,
+                                                      const UserDefaults &settings);
 TranscriptionModel customOpenRouterModel(const QString &id, const QString &name);
 
 class TranscriptionModelCatalog : public QObject {
@@ -28,8 +33,19 @@ class TranscriptionModelCatalog : public QObject {
     Q_PROPERTY(QString selectedModel READ selectedModel WRITE setSelectedModel NOTIFY selectedModelChanged)
 public:
     static constexpr int kFetchTimeoutMs = 60000;
+    // The settings hold the selection, the cache and the custom models; the
+    // notification centre says when the custom models change; deadlines and
+    // retries run on the scheduler. useServerEngine puts the agent's speech
+    // engine back on the service ("server") when the selection is reset.
+    struct Services {
+        UserDefaults &settings;
+        NotificationCenter &notifications;
+        Scheduler &scheduler;
+        std::function<void()> useServerEngine;
+    };
     // nam: the session the fetches go through (not owned; a private one when null).
-    explicit TranscriptionModelCatalog(QNetworkAccessManager *nam = nullptr, QObject *parent = nullptr);
+    explicit TranscriptionModelCatalog(Services services, QNetworkAccessManager *nam = nullptr,
+                                       QObject *parent = nullptr);
 
     QList<TranscriptionModel> availableModels() const { return m_models; }
     void setAvailableModels(const QList<TranscriptionModel> &models);
@@ -52,6 +68,7 @@ Q_SIGNALS:
     void fetchFinished(bool applied);   // a fetch gave up or applied its answer
 
 private:
+    Services m_s;
     QNetworkAccessManager *m_nam;
     QList<TranscriptionModel> m_models;
     QString m_selected;

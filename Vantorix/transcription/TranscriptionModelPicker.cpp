@@ -46,17 +46,18 @@ int indexForPosition(double x, double width, int count)
 
 } // namespace pickergeometry
 
-TranscriptionModelPickerModel::TranscriptionModelPickerModel(QObject *parent) : QObject(parent), m_stops(defaultStops())
+TranscriptionModelPickerModel::TranscriptionModelPickerModel(const TranscriptionServices &services, QObject *parent)
+    : QObject(parent), m_s(services), m_stops(defaultStops(services.settings))
 {
     // The menu lists the saved custom models, so every save of that list redraws it.
-    NotificationCenter::defaultCenter().observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification),
-                                                this, [this](const Notification &) { Q_EMIT changed(); });
+    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
+                              [this](const Notification &) { Q_EMIT changed(); });
 }
 
-QList<ModelStop> TranscriptionModelPickerModel::defaultStops()
+QList<ModelStop> TranscriptionModelPickerModel::defaultStops(const UserDefaults &settings)
 {
     QList<TranscriptionModel> withStops;
-    for (const auto &m : TranscriptionModel::loadCachedCatalog())
+    for (const auto &m : TranscriptionModel::loadCachedCatalog(settings))
         if (m.stop)
             withStops.append(m);
     std::stable_sort(withStops.begin(), withStops.end(), [](const TranscriptionModel &a, const TranscriptionModel &b) {
@@ -73,25 +74,26 @@ QList<ModelStop> TranscriptionModelPickerModel::defaultStops()
     return stops;
 }
 
-void TranscriptionModelPickerModel::selectModel(const QString &code)
+void TranscriptionModelPickerModel::selectModel(UserDefaults &settings, const QString &code)
 {
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = settings;
     d.setString(QStringLiteral("selectedModel"), code);
     d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
 }
 
-QList<TranscriptionModel> TranscriptionModelPickerModel::mergedModels(const QList<TranscriptionModel> &models)
+QList<TranscriptionModel> TranscriptionModelPickerModel::mergedModels(const QList<TranscriptionModel> &models,
+                                                                     const UserDefaults &settings)
 {
     QList<TranscriptionModel> out = models;
     QSet<QString> codes;
     for (const auto &m : out)
         codes.insert(m.code);
-    for (const auto &m : TranscriptionModel::loadCachedCatalog())
+    for (const auto &m : TranscriptionModel::loadCachedCatalog(settings))
         if (m.stop && !codes.contains(m.code)) {
             codes.insert(m.code);
             out.append(m);
         }
-    return mergeCustomOpenRouterModels(out);
+    return mergeCustomOpenRouterModels(out, settings);
 }
 
 void TranscriptionModelPickerModel::setSelection(const QString &code)
@@ -111,21 +113,21 @@ void TranscriptionModelPickerModel::setModels(const QList<TranscriptionModel> &m
 
 void TranscriptionModelPickerModel::reloadStops()
 {
-    m_stops = defaultStops();
+    m_stops = defaultStops(m_s.settings);
     Q_EMIT changed();
 }
 
 QList<TranscriptionModelPickerModel::MenuEntry> TranscriptionModelPickerModel::menuEntries() const
 {
     QList<MenuEntry> out;
-    for (const auto &m : mergedModels(m_models))
+    for (const auto &m : mergedModels(m_models, m_s.settings))
         out.append({m.code, m.shortLabel(), m.code == m_selection});
     return out;
 }
 
 QString TranscriptionModelPickerModel::menuLabel() const
 {
-    for (const auto &m : mergedModels(m_models))
+    for (const auto &m : mergedModels(m_models, m_s.settings))
         if (m.code == m_selection)
             return m.shortLabel();
     return m_selection;
@@ -148,7 +150,7 @@ QString TranscriptionModelPickerModel::accessibilityValue() const
 void TranscriptionModelPickerModel::choose(const QString &code)
 {
     setSelection(code);
-    selectModel(code);
+    selectModel(m_s.settings, code);
 }
 
 void TranscriptionModelPickerModel::chooseStop(int index)
@@ -219,7 +221,7 @@ void TranscriptionModelPickerWidget::presentAddSheet()
     if (!m_network)
         m_network = newNetworkAccessManager(this);
     m_sheet = AddOpenRouterModelWidget::present(
-        m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
+        m_model->services(), m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
     connect(m_sheet, &QObject::destroyed, this, [this] {
         m_sheet = nullptr;
         m_model->setAddingModel(false);

@@ -4,6 +4,7 @@
 // widget only paints it and forwards the pointer.
 
 #include "TranscriptionModel.h"
+#include "transcription/TranscriptionServices.h"
 
 #include <QList>
 #include <QObject>
@@ -28,12 +29,15 @@ class TranscriptionModelPickerModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString selection READ selection WRITE setSelection NOTIFY selectionChanged)
 public:
-    explicit TranscriptionModelPickerModel(QObject *parent = nullptr);
+    explicit TranscriptionModelPickerModel(const TranscriptionServices &services, QObject *parent = nullptr);
 
     // Shared with the status menu's model submenu.
-    static QList<ModelStop> defaultStops();
-    static void selectModel(const QString &code);
-    static QList<TranscriptionModel> mergedModels(const QList<TranscriptionModel> &models);
+    static QList<ModelStop> defaultStops(const UserDefaults &settings);
+    static void selectModel(UserDefaults &settings, const QString &code);
+    static QList<TranscriptionModel> mergedModels(const QList<TranscriptionModel> &models,
+                                                  const UserDefaults &settings);
+
+    const TranscriptionServices &services() const { return m_s; }
 
     QString selection() const { return m_selection; }
     void setSelection(const QString &code);
@@ -68,6 +72,7 @@ Q_SIGNALS:
     void addingModelChanged(bool adding);
 
 private:
+    TranscriptionServices m_s;
     QString m_selection;
     QList<TranscriptionModel> m_models;
     QList<ModelStop> m_stops;

@@ -156,7 +156,7 @@ QString WebSocketService::webSocketURL() const
 {
     const QString path = m_isLiteMode ? QStringLiteral("/vantorix-lite") : QStringLiteral("/vantorix");
     if (useLocalServer())
-        return localSocketURL(path);
+        return localSocketURL(UserDefaults::standard(), path);
     return QStringLiteral("wss://") + hostedAPIHost() + path;
 }
 

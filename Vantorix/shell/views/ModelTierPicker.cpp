@@ -1,4 +1,5 @@
 #include "shell/views/ModelTierPicker.h"
+#include "platform/UserDefaults.h"
 
 #include "shell/PopoverRules.h"
 
@@ -45,7 +46,7 @@ void ModelTierPicker::select(int index)
     m_dragPosition.reset();
     setSelection(popoverrules::tierStops().at(index).code);
     // Recorded again even when it was already the selection.
-    TranscriptionModelPickerModel::selectModel(m_selection);
+    TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), m_selection);
     if (onSelect)
         onSelect(m_selection);
     update();

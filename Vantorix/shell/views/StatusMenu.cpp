@@ -1,4 +1,5 @@
 #include "shell/views/StatusMenu.h"
+#include "shell/SharedInstances.h"
 
 #include "shell/views/ModelStopsMenuView.h"
 
@@ -57,7 +58,7 @@ StatusMenuState StatusMenu::currentState() const
     s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);
     s.version = AppInfo::current().shortVersion();
     if (m_vm) {
-        for (const TranscriptionModel &m : TranscriptionModelPickerModel::mergedModels(m_vm->availableModels()))
+        for (const TranscriptionModel &m : TranscriptionModelPickerModel::mergedModels(m_vm->availableModels(), defaults))
             s.models << StatusMenuState::Model{m.code, m.shortName.value_or(m.name), m.description};
         s.selectedModel = m_vm->selectedModel();
         s.dictationLanguages = m_vm->dictationLanguages();
@@ -129,7 +130,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
         }
         case Kind::ModelSlider: {
             QPointer<StatusMenu> self(this);
-            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(), row.value,
+            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(UserDefaults::standard()), row.value,
                                                 [self](const QString &code) {
                                                     if (self)
                                                         self->selectModel(code);
@@ -176,7 +177,7 @@ void StatusMenu::selectModel(const QString &code)
 {
     if (m_vm)
         m_vm->setSelectedModel(code);
-    TranscriptionModelPickerModel::selectModel(code);
+    TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), code);
     refreshModelRow();
 }
 
@@ -205,7 +206,7 @@ void StatusMenu::showAddModelWindow()
         return;
     }
     QPointer<StatusMenu> self(this);
-    QWidget *sheet = AddOpenRouterModelWidget::present(nullptr, [self](const OpenRouterCustomModels::Entry &entry) {
+    QWidget *sheet = AddOpenRouterModelWidget::present(wiring::transcriptionServices(), nullptr, [self](const OpenRouterCustomModels::Entry &entry) {
         if (self)
             self->selectModel(entry.id);
     });

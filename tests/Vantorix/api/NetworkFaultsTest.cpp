@@ -6,6 +6,8 @@
 
 #include "api/RuntimeConfigManager.h"
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
@@ -133,7 +135,8 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock, &clock);
+        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+                                     f.service->apiBaseUrl().toString());
         const auto out = runAdvancing(
             manager.fetchConfig(), clock, [&] { return f.count("GET", "/vantorix/runtime-config"); },
             RuntimeConfigManager::kFetchTimeoutMs);

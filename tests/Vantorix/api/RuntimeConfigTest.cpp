@@ -5,6 +5,7 @@
 #include "api/RuntimeConfigError.h"
 #include "api/RuntimeConfigManager.h"
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "platform/NotificationCenter.h"
 
 #include <QSignalSpy>
@@ -56,7 +57,8 @@ private Q_SLOTS:
             d.setBool(overridden, true);
         f.state().runtimeConfig = config("high_44k", "  server-model\n", "server-chat", 7);
         ManualClock clock;
-        RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock);
+        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+                                     f.service->apiBaseUrl().toString());
         int posted = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(
@@ -86,7 +88,8 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         ManualClock clock;
-        RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock);
+        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+                                     f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(299 * 1000);
         manager.refreshIfStale();
@@ -116,7 +119,8 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.state().runtimeConfig = config("standard_24k", "m1", "c1", 1);
         ManualClock clock;
-        RuntimeConfigManager manager(f.service->apiBaseUrl().toString(), &clock);
+        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+                                     f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(301 * 1000);
         f.answer("GET", "/vantorix/runtime-config", status, body);
@@ -140,12 +144,14 @@ private Q_SLOTS:
         QVERIFY(f.started);
         UserDefaults::standard().setString("audioQualityPreset", "compact_16k");
         f.state().runtimeConfig = config("ultra_96k", "   ", "chat-2", 3);
-        RuntimeConfigManager manager(f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager(
+            {UserDefaults::standard(), NotificationCenter::defaultCenter(), Clock::shared(), Scheduler::shared()},
+            f.service->apiBaseUrl().toString());
         UserDefaults::standard().setString("selectedModel", "kept");
         QVERIFY(refreshed(manager));
         QCOMPARE(UserDefaults::standard().string("audioQualityPreset"), std::optional<QString>("compact_16k"));
         QCOMPARE(UserDefaults::standard().string("selectedModel"), std::optional<QString>("kept"));
-        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(), QString("chat-2"));
+        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()), QString("chat-2"));
     }
 
     void currentDefaultChatModel_data()
@@ -162,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         UserDefaults::installStandard(std::make_shared<UserDefaults>());
         UserDefaults::standard().set("defaultChatModel", stored);
-        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(), expected);
+        QCOMPARE(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()), expected);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "platform/Clock.h"
 
 #include "audio/InputTap.h"
 #include "audio/TakeFileWriter.h"
@@ -35,8 +36,8 @@ private Q_SLOTS:
         QVERIFY(!input.installTap(AudioFormat{48000, 1}, 4096, [](const AudioBuffer &) {}).isEmpty());
 
         RecordingTail tail;
-        SpeechOnlyLevel level([] { return std::unique_ptr<SpeechDetector>(); });
-        InputTap tap(tail, level);
+        SpeechOnlyLevel level(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
+        InputTap tap(tail, level, Clock::shared());
         auto writer = std::shared_ptr<TakeFileWriter>(TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
         tap.setTakeFile(writer);
         QSignalSpy finished(&input, &WavFileAudioInput::finished);
@@ -68,8 +69,8 @@ private Q_SLOTS:
             QSKIP("a sound server with inputs is running");
         QVERIFY(!input.currentFormat().isValid());
         RecordingTail tail;
-        SpeechOnlyLevel level([] { return std::unique_ptr<SpeechDetector>(); });
-        InputTap tap(tail, level);
+        SpeechOnlyLevel level(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
+        InputTap tap(tail, level, Clock::shared());
         QSignalSpy unavailable(&tap, &InputTap::micUnavailable);
         QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::micUnavailable);
         QCOMPARE(unavailable.size(), 1);

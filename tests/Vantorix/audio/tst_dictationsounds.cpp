@@ -51,7 +51,7 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(bool, enabled);
         UserDefaults::standard().set(QString::fromLatin1(DictationSounds::kEnabledKey), stored);
-        QCOMPARE(DictationSounds::isEnabled(), enabled);
+        QCOMPARE(DictationSounds::isEnabled(UserDefaults::standard()), enabled);
     }
 
     void cuesAreBuiltInAndRiseOrFall_data()

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "platform/Clock.h"
 
 #include "audio/AudioQualityPresets.h"
 #include "audio/InputTap.h"
@@ -22,7 +23,7 @@ namespace {
 // A speech-only level that is always off, so the raw meter drives the level.
 std::unique_ptr<SpeechOnlyLevel> rawOnly()
 {
-    return std::make_unique<SpeechOnlyLevel>([] { return std::unique_ptr<SpeechDetector>(); });
+    return std::make_unique<SpeechOnlyLevel>(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
 }
 
 void addDevice(MemoryAudioInput &in, const QString &id, AudioFormat f, bool builtIn, bool bluetooth)
@@ -101,7 +102,7 @@ private Q_SLOTS:
 
         RecordingTail tail;
         auto level = rawOnly();
-        InputTap tap(tail, *level);
+        InputTap tap(tail, *level, Clock::shared());
         QSignalSpy stops(&tap, &InputTap::stopSocketTake);
         QSignalSpy unavailable(&tap, &InputTap::micUnavailable);
         QSignalSpy inaccessible(&tap, &InputTap::micInaccessible);
@@ -192,7 +193,7 @@ private Q_SLOTS:
         input.defaultDeviceId = QStringLiteral("mic");
         RecordingTail tail;
         auto level = rawOnly();
-        InputTap tap(tail, *level);
+        InputTap tap(tail, *level, Clock::shared());
         double now = 0;
         tap.setUptime([&] { return now; });
         auto writer = std::shared_ptr<TakeFileWriter>(TakeFileWriter::open(dir.filePath("take.wav"), TakeFileFormat{}));
@@ -266,7 +267,7 @@ private Q_SLOTS:
         const AudioFormat input{48000, 2};
         const AudioBuffer stereo = fixtures::sine(2.0, input.sampleRate, input.channelCount, 440, 0.5f);
         {
-            auto writer = TakeFileWriter::open(path, audioquality::takeFileFormat(audioquality::current(), input));
+            auto writer = TakeFileWriter::open(path, audioquality::takeFileFormat(audioquality::current(UserDefaults::standard()), input));
             QVERIFY(writer);
             for (const AudioBuffer &b : fixtures::split(stereo))
                 QVERIFY(writer->write(b));
@@ -300,12 +301,12 @@ private Q_SLOTS:
         QCOMPARE(audioquality::sizeFor17Seconds(AudioQualityPreset::Hardware), 5997600);
 
         // choosing the selected preset still marks the choice as the user's
-        audioquality::SettingsModel model;
+        audioquality::SettingsModel model(UserDefaults::standard());
         QCOMPARE(model.selectedPreset(), AudioQualityPreset::Compact16k);
         model.choose(AudioQualityPreset::Compact16k);
         QVERIFY(UserDefaults::standard().boolValue(QString::fromLatin1(audioquality::kUserOverrodeKey)));
         model.choose(AudioQualityPreset::Hardware);
-        QCOMPARE(audioquality::current(), AudioQualityPreset::Hardware);
+        QCOMPARE(audioquality::current(UserDefaults::standard()), AudioQualityPreset::Hardware);
         UserDefaults::standard().setString(QString::fromLatin1(audioquality::kPresetKey), QStringLiteral("high_44k"));
         model.refresh();
         QVERIFY(model.isSelected(AudioQualityPreset::High44k));

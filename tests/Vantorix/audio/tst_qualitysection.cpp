@@ -34,7 +34,7 @@ private Q_SLOTS:
 
     void clickingACardChoosesItsPreset()
     {
-        AudioQualitySettingsSection section;
+        AudioQualitySettingsSection section(UserDefaults::standard());
         section.resize(section.sizeHint());
         const auto layout = audioquality::layoutSection(section.width());
         QCOMPARE(layout.rows.size(), 4);

@@ -192,7 +192,7 @@ private Q_SLOTS:
 
         ManualClock clock;
         RecordingTail tail;
-        TrailingCapture capture(tail, &clock);
+        TrailingCapture capture(tail, clock);
         QSignalSpy finished(&capture, &TrailingCapture::finished);
         auto now = [&] { return clock.monotonicMs() / 1000.0; };
 
@@ -233,7 +233,7 @@ private Q_SLOTS:
     {
         ManualClock clock;
         RecordingTail tail;
-        TrailingCapture capture(tail, &clock);
+        TrailingCapture capture(tail, clock);
         double t = 0;
         feed(tail, 0.2f, 0.5, t);
         QVERIFY(!capture.begin(std::nullopt, t));

@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "platform/Clock.h"
 
 #include "audio/InputTap.h"
 #include "audio/SpeechOnlyLevel.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
 
     void staysLowOnNoiseWhileTheRawMeterMoves()
     {
-        SpeechOnlyLevel level;
+        SpeechOnlyLevel level(UserDefaults::standard());
         QVERIFY(level.hasDetector());
         level.beginTake();
         QVERIFY(level.isActive());
@@ -107,7 +108,7 @@ private Q_SLOTS:
 
     void risesOnSpeech()
     {
-        SpeechOnlyLevel level;
+        SpeechOnlyLevel level(UserDefaults::standard());
         level.beginTake();
         AdaptiveLevelMeter raw;
         const Levels l = measure(level, raw, concat(m_hush, m_speechInNoise));
@@ -135,7 +136,7 @@ private Q_SLOTS:
         QFETCH(QVariant, stored);
         QFETCH(bool, active);
         UserDefaults::standard().set(QString::fromLatin1(SpeechOnlyLevel::kSettingKey), stored);
-        SpeechOnlyLevel level;
+        SpeechOnlyLevel level(UserDefaults::standard());
         level.beginTake();
         QCOMPARE(level.isActive(), active);
         QCOMPARE(level.process(fixtures::sine(0.1)).has_value(), active);
@@ -143,14 +144,14 @@ private Q_SLOTS:
 
     void failedDetectorResetFallsBackToTheRawMeter()
     {
-        SpeechOnlyLevel level([] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
+        SpeechOnlyLevel level(UserDefaults::standard(), [] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
         QVERIFY(level.hasDetector());
         MemoryAudioInput input;
         input.deviceList.append({QStringLiteral("mic"), QStringLiteral("mic"), true, false});
         input.formats.insert(QStringLiteral("mic"), {48000, 1});
         input.defaultDeviceId = QStringLiteral("mic");
         RecordingTail tail;
-        InputTap tap(tail, level);
+        InputTap tap(tail, level, Clock::shared());
         QSignalSpy levels(&tap, &InputTap::inputLevel);
         QCOMPARE(tap.install(input, std::nullopt), InputTap::InstallResult::started); // resets the detector
         QVERIFY(!level.isActive());

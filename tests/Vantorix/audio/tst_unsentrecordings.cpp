@@ -94,7 +94,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir().mkpath(takesDir());
         m_clock = std::make_unique<ManualClock>();
-        m_store = std::make_unique<TestStore>(unsentDir(), m_clock.get(), m_clock.get());
+        m_store = std::make_unique<TestStore>(unsentDir(), UserDefaults::standard(), *m_clock, *m_clock);
         m_births.clear();
         m_store->birth = [this](const QString &path) -> std::optional<QDateTime> {
             const QString name = QFileInfo(path).fileName();

@@ -210,7 +210,7 @@ private Q_SLOTS:
     void keptTakeIsDeliveredToTheClipboard()
     {
         ManualClock clock;
-        UnsentRecordings store(m_dir->filePath("Unsent"), &clock, &clock);
+        UnsentRecordings store(m_dir->filePath("Unsent"), UserDefaults::standard(), clock, clock);
         UnsentResender r(*m_api, hooks());
         r.install(store);
         QVERIFY(store.keep(makeTake("recording_4.wav"), "offline", 12, UnsentRecordings::Translation{"en", "fr"}));

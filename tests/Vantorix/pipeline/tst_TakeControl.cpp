@@ -80,7 +80,7 @@ private Q_SLOTS:
     void placeholderModel()
     {
         UserDefaults::standard().remove(TranscriptionModel::cacheKey);
-        const auto models = cachedTranscriptionModels("");
+        const auto models = cachedTranscriptionModels(UserDefaults::standard(), "");
         QCOMPARE(models.size(), 1);
         QCOMPARE(models.first().code, QString());
         QCOMPARE(models.first().description, QString::fromUtf8("Loading models\u2026"));

@@ -4,13 +4,17 @@
 // with its transcription socket on free loopback ports.
 
 #include "devservice/DevService.h"
+#include "transcription/TranscriptionModelCatalog.h"
 #include "transcription/TranscriptionSocket.h"
+#include "foundation/AppSettings.h"
 #include "foundation/VantorixSessionManager.h"
+#include "transcription/TranscriptionServices.h"
 
 #include "platform/Clock.h"
 #include <QList>
 #include <QTest>
 #include <QCoroTask>
+#include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
@@ -36,6 +40,7 @@ public:
         SecretStore::installShared(&secrets);
         Clock::installShared(&clock);
         Scheduler::installShared(&clock);
+        appSettings = std::make_unique<AppSettings>(settings());
     }
     ~TestEnvironment()
     {
@@ -44,8 +49,23 @@ public:
         SecretStore::installShared(nullptr);
         UserDefaults::installStandard(std::make_shared<UserDefaults>());
     }
+    UserDefaults &settings() { return UserDefaults::standard(); }
+    // The collaborators of the model choice and the OpenRouter connection.
+    TranscriptionServices services()
+    {
+        return TranscriptionServices{settings(), secrets, notifications, clock, clock, *appSettings};
+    }
+    TranscriptionModelCatalog::Services catalogServices()
+    {
+        return {settings(), notifications, clock, [this] {
+                    appSettings->setAgentASREngine(QStringLiteral("server"));
+                    appSettings->save();
+                }};
+    }
     MemorySecretStore secrets;
     RecordingClock clock;
+    NotificationCenter notifications;
+    std::unique_ptr<AppSettings> appSettings;
 };
 
 struct StandIn {

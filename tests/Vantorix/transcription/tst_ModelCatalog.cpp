@@ -100,13 +100,13 @@ void TestModelCatalog::recordRoundTripAndCache()
     QCOMPARE(encoded.keys(), (QStringList{"code", "default", "description", "featured", "live", "name"}));
     QCOMPARE(TranscriptionModel::fromJson(encoded), bare);
 
-    TranscriptionModel::saveCatalogCache({full, bare});
-    TranscriptionModel::saveCatalogCache({}); // an empty list keeps the copy
-    QCOMPARE(TranscriptionModel::loadCachedCatalog(), (QList<TranscriptionModel>{full, bare}));
+    TranscriptionModel::saveCatalogCache({full, bare}, env.settings());
+    TranscriptionModel::saveCatalogCache({}, env.settings()); // an empty list keeps the copy
+    QCOMPARE(TranscriptionModel::loadCachedCatalog(env.settings()), (QList<TranscriptionModel>{full, bare}));
     QVERIFY(UserDefaults::standard().object(TranscriptionModel::cacheKey).typeId() == QMetaType::QByteArray);
 
     UserDefaults::standard().set(TranscriptionModel::cacheKey, QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
-    QVERIFY(TranscriptionModel::loadCachedCatalog().isEmpty()); // one bad element empties the list
+    QVERIFY(TranscriptionModel::loadCachedCatalog(env.settings()).isEmpty()); // one bad element empties the list
 }
 
 void TestModelCatalog::fetchCachesAndSelectsDefault()
@@ -114,8 +114,8 @@ void TestModelCatalog::fetchCachesAndSelectsDefault()
     TestEnvironment env;
     StandIn standIn;
     standIn.signIn();
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard());
-    TranscriptionModelCatalog catalog;
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
+    TranscriptionModelCatalog catalog(env.catalogServices());
     QSignalSpy finished(&catalog, &TranscriptionModelCatalog::fetchFinished);
     catalog.setSelectedModel("vanished-model");
     catalog.fetchTranscriptionModels();
@@ -125,7 +125,7 @@ void TestModelCatalog::fetchCachesAndSelectsDefault()
              (QStringList{"groq-whisper-v3-turbo", "gpt-transcribe", "vx-qwen3-asr-fast", "microsoft/mai-transcribe-2",
                           "qwen/qwen3-asr-1.7b"}));
     QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2")); // the server's default
-    QCOMPARE(TranscriptionModel::loadCachedCatalog().size(), 4);
+    QCOMPARE(TranscriptionModel::loadCachedCatalog(env.settings()).size(), 4);
     const auto seen = standIn.service->state().requestsTo("GET", "/vantorix/models");
     QCOMPARE(seen.size(), 1);
     QVERIFY(seen.first().header("Authorization").isEmpty()); // the catalogue is public
@@ -160,7 +160,7 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     TestEnvironment env;
     StandIn standIn;
     standIn.signIn();
-    TranscriptionModel::saveCatalogCache({model("cached")});
+    TranscriptionModel::saveCatalogCache({model("cached")}, env.settings());
     devservice::FailureRule rule;
     rule.path = "/vantorix/models";
     rule.status = 502;
@@ -169,7 +169,7 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     rule.times = failures;
     standIn.service->state().addFailure(rule);
 
-    TranscriptionModelCatalog catalog;
+    TranscriptionModelCatalog catalog(env.catalogServices());
     catalog.setAvailableModels({model("cached")});
     catalog.setSelectedModel("cached");
     QSignalSpy finished(&catalog, &TranscriptionModelCatalog::fetchFinished);
@@ -186,7 +186,7 @@ void TestModelCatalog::fetchRetriesBadAnswers()
     QCOMPARE(env.clock.pendingTimers(), 0);
     if (!applied) {
         QCOMPARE(codesOf(catalog.availableModels()), QStringList{"cached"});
-        QCOMPARE(codesOf(TranscriptionModel::loadCachedCatalog()), QStringList{"cached"});
+        QCOMPARE(codesOf(TranscriptionModel::loadCachedCatalog(env.settings())), QStringList{"cached"});
         QCOMPARE(catalog.selectedModel(), QString("cached"));
     } else {
         QCOMPARE(catalog.availableModels().size(), 4);
@@ -197,18 +197,18 @@ void TestModelCatalog::customModelsFollowTheSavedList()
 {
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
-    Custom::add("a/custom", "Custom A", d);
-    Custom::add("b/custom", "Custom B", d);
-    TranscriptionModelCatalog catalog;
+    Custom::add("a/custom", "Custom A", d, env.notifications);
+    Custom::add("b/custom", "Custom B", d, env.notifications);
+    TranscriptionModelCatalog catalog(env.catalogServices());
     catalog.applyServerModels({model("one"), model("two", true)}, std::nullopt);
     QCOMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two", "a/custom", "b/custom"}));
     catalog.setSelectedModel("b/custom");
 
-    Custom::remove("a/custom", d); // unselected: only its entry goes
+    Custom::remove("a/custom", d, env.notifications); // unselected: only its entry goes
     QTRY_COMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two", "b/custom"}));
     QCOMPARE(catalog.selectedModel(), QString("b/custom"));
 
-    Custom::remove("b/custom", d); // selected: the default-marked entry takes over, persisted
+    Custom::remove("b/custom", d, env.notifications); // selected: the default-marked entry takes over, persisted
     QTRY_COMPARE(codesOf(catalog.availableModels()), (QStringList{"one", "two"}));
     QCOMPARE(catalog.selectedModel(), QString("two"));
     QCOMPARE(d.string("selectedModel").value(), QString("two"));
@@ -218,17 +218,17 @@ void TestModelCatalog::resetSelectsDefaultModel()
 {
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
-    AppSettings::shared().setAgentASREngine("local-whisper");
-    TranscriptionModelCatalog catalog;
+    (*env.appSettings).setAgentASREngine("local-whisper");
+    TranscriptionModelCatalog catalog(env.catalogServices());
     catalog.setAvailableModels({model("one")});
     catalog.resetSelectedModel(); // neither listed nor cached: the list stays
     QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2"));
     QCOMPARE(codesOf(catalog.availableModels()), QStringList{"one"});
     QCOMPARE(d.string("selectedModel").value(), QString("microsoft/mai-transcribe-2"));
     QVERIFY(d.boolValue("userOverrodeSelectedModel"));
-    QCOMPARE(AppSettings::shared().agentASREngine(), QString("server"));
+    QCOMPARE((*env.appSettings).agentASREngine(), QString("server"));
 
-    TranscriptionModel::saveCatalogCache({model("microsoft/mai-transcribe-2")});
+    TranscriptionModel::saveCatalogCache({model("microsoft/mai-transcribe-2")}, env.settings());
     catalog.resetSelectedModel(); // cached: put in front
     QCOMPARE(codesOf(catalog.availableModels()), (QStringList{"microsoft/mai-transcribe-2", "one"}));
 }
@@ -292,16 +292,16 @@ void TestModelCatalog::localSocketAddress()
     TestEnvironment env;
     if (localNodeURL != "-")
         UserDefaults::standard().setString("localNodeURL", localNodeURL);
-    QCOMPARE(localSocketURL("/vantorix"), address);
+    QCOMPARE(localSocketURL(env.settings(), "/vantorix"), address);
     UserDefaults::standard().setBool("useLocalServer", true);
-    QCOMPARE(backendBaseURL(), QString("http://localhost:8000"));
+    QCOMPARE(backendBaseURL(env.settings()), QString("http://localhost:8000"));
     // The web pages of the configured local server, or the default local pair's.
     QString web = localNodeURL == "-" ? QString("http://localhost:1000") : localNodeURL;
     if (web.endsWith('/'))
         web.chop(1);
-    QCOMPARE(webLoginURL().toString(), QUrl(web + "/vantorix/login").toString());
+    QCOMPARE(webLoginURL(env.settings()).toString(), QUrl(web + "/vantorix/login").toString());
     UserDefaults::standard().setBool("useLocalServer", false);
-    QVERIFY(webLoginURL().toString().startsWith("https://"));
+    QVERIFY(webLoginURL(env.settings()).toString().startsWith("https://"));
 }
 
 VANTORIX_TEST(TestModelCatalog)

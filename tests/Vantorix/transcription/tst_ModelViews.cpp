@@ -80,9 +80,9 @@ void TestModelViews::stopsComeFromCatalogue()
     QFETCH(QList<TranscriptionModel>, cache);
     QFETCH(QStringList, labels);
     TestEnvironment env;
-    TranscriptionModel::saveCatalogCache(cache);
+    TranscriptionModel::saveCatalogCache(cache, env.settings());
     QStringList got;
-    for (const auto &s : TranscriptionModelPickerModel::defaultStops())
+    for (const auto &s : TranscriptionModelPickerModel::defaultStops(env.settings()))
         got << s.first;
     QCOMPARE(got, labels);
 }
@@ -115,7 +115,7 @@ void TestModelViews::sliderSelection()
     QFETCH(double, x);
     QFETCH(QString, expected);
     TestEnvironment env;
-    TranscriptionModelPickerModel picker;
+    TranscriptionModelPickerModel picker(env.services());
     picker.setSelection(selection);
     if (action == "drag")
         picker.dragTo(x, 244);
@@ -133,8 +133,8 @@ void TestModelViews::sliderSelection()
 void TestModelViews::menuMergesCustomModels()
 {
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", UserDefaults::standard());
-    TranscriptionModelPickerModel picker;
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", UserDefaults::standard(), env.notifications);
+    TranscriptionModelPickerModel picker(env.services());
     TranscriptionModel listed = stopModel("qwen/qwen3-asr-1.7b", "Q", 1);
     listed.stop.reset();
     picker.setModels({listed});
@@ -153,7 +153,7 @@ void TestModelViews::menuMergesCustomModels()
 void TestModelViews::pickerRendersToPNG()
 {
     TestEnvironment env;
-    TranscriptionModelPickerModel picker;
+    TranscriptionModelPickerModel picker(env.services());
     picker.setSelection("vx-qwen3-asr-fast");
     TranscriptionModelPickerWidget widget(&picker);
     const QString path = saveShot(widget, "transcription-model-picker");
@@ -172,11 +172,11 @@ void TestModelViews::addSheetChecksAndSelects()
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
     UserDefaults::standard().setString(OpenRouterTranscription::originKey, standIn.origin().toString());
-    OpenRouterTranscription::saveKey("sk-or-test-key");
-    AppSettings::shared().setAgentASREngine("local");
+    OpenRouterTranscription::saveKey(env.secrets, "sk-or-test-key");
+    (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
-    TranscriptionModelPickerModel picker;
-    AddOpenRouterModel sheet(&nam, [&](const Custom::Entry &e) { picker.choose(e.id); });
+    TranscriptionModelPickerModel picker(env.services());
+    AddOpenRouterModel sheet(env.services(), &nam, [&](const Custom::Entry &e) { picker.choose(e.id); });
     QSignalSpy dismissed(&sheet, &AddOpenRouterModel::dismissRequested);
 
     sheet.setModelID("   ");
@@ -197,7 +197,7 @@ void TestModelViews::addSheetChecksAndSelects()
     QCOMPARE(Custom::load(UserDefaults::standard()),
              (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
     QVERIFY(UserDefaults::standard().boolValue(OpenRouterTranscription::directEnabledKey));
-    QCOMPARE(AppSettings::shared().agentASREngine(), QString("server"));
+    QCOMPARE((*env.appSettings).agentASREngine(), QString("server"));
     QCOMPARE(UserDefaults::standard().string("selectedModel").value(), QString("qwen/qwen3-asr-1.7b"));
     QVERIFY(UserDefaults::standard().boolValue("userOverrodeSelectedModel"));
 }
@@ -210,7 +210,7 @@ void TestModelViews::addSheetWithoutKey()
     UserDefaults::standard().setString(OpenRouterTranscription::originKey, standIn.origin().toString());
     QNetworkAccessManager nam;
     bool added = false;
-    AddOpenRouterModel sheet(&nam, [&](const Custom::Entry &) { added = true; });
+    AddOpenRouterModel sheet(env.services(), &nam, [&](const Custom::Entry &) { added = true; });
     sheet.setModelID("qwen/qwen3-asr-1.7b");
     sheet.submit();
     QTRY_VERIFY(!sheet.checking());
@@ -219,7 +219,7 @@ void TestModelViews::addSheetWithoutKey()
     QVERIFY(standIn.requests().isEmpty());
 
     // A check cancelled while it runs saves and says nothing.
-    OpenRouterTranscription::saveKey("sk-or-test-key");
+    OpenRouterTranscription::saveKey(env.secrets, "sk-or-test-key");
     sheet.submit();
     sheet.cancel();
     QTest::qWait(200);
@@ -235,10 +235,10 @@ void TestModelViews::settingsSectionKeyFlow()
     QVERIFY(standIn.start());
     UserDefaults &d = UserDefaults::standard();
     d.setString(OpenRouterTranscription::originKey, standIn.origin().toString());
-    AppSettings::shared().setAgentASREngine("local");
+    (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
-    TranscriptionModelCatalog catalog(&nam);
-    OpenRouterSettingsSectionModel section(&nam, &catalog);
+    TranscriptionModelCatalog catalog(env.catalogServices(), &nam);
+    OpenRouterSettingsSectionModel section(env.services(), &nam, &catalog);
     section.refreshHasKey();
     QVERIFY(!section.canUseSavedKey());
     QCOMPARE(section.keyPlaceholder(), QString("OpenRouter API key"));
@@ -250,20 +250,20 @@ void TestModelViews::settingsSectionKeyFlow()
     QVERIFY(section.busy());
     QTRY_VERIFY(!section.busy());
     QCOMPARE(section.message(), QString("OpenRouter could not validate this key. Check the key and try again."));
-    QVERIFY(!OpenRouterTranscription::loadKey());
+    QVERIFY(!OpenRouterTranscription::loadKey(env.secrets));
 
     section.setKey("  sk-or-test-key ");
     section.saveAndEnable();
     QTRY_VERIFY(!section.busy());
     QCOMPARE(section.message(), QString("Key verified and saved in Keychain. MAI is selected."));
-    QCOMPARE(OpenRouterTranscription::loadKey().value(), QString("sk-or-test-key"));
+    QCOMPARE(OpenRouterTranscription::loadKey(env.secrets).value(), QString("sk-or-test-key"));
     QVERIFY(section.key().isEmpty());
     QCOMPARE(section.keyPlaceholder(), QString("Key saved in Keychain. Enter a replacement"));
     QVERIFY(section.enabled());
-    QCOMPARE(AppSettings::shared().agentASREngine(), QString("server"));
+    QCOMPARE((*env.appSettings).agentASREngine(), QString("server"));
     QCOMPARE(catalog.selectedModel(), QString("microsoft/mai-transcribe-2"));
 
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", d);
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen ASR", d, env.notifications);
     OpenRouterSettingsSectionWidget widget(&section);
     QVERIFY(!saveShot(widget, "openrouter-settings-section").isEmpty());
     section.setTakeActive(true);

@@ -108,20 +108,20 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
     UserDefaults &d = UserDefaults::standard();
     int posted = 0;
     QObject context;
-    NotificationCenter::defaultCenter().observe(QString::fromLatin1(Custom::didChangeNotification), &context,
+    env.notifications.observe(QString::fromLatin1(Custom::didChangeNotification), &context,
                                                 [&](const Notification &) { ++posted; });
-    Custom::add("a/one", "One", d);
-    Custom::add("b/two", "Two", d);
-    Custom::add("a/one", "One again", d);
+    Custom::add("a/one", "One", d, env.notifications);
+    Custom::add("b/two", "Two", d, env.notifications);
+    Custom::add("a/one", "One again", d, env.notifications);
     QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"b/two", "Two"}, {"a/one", "One again"}}));
     QCOMPARE(posted, 3);
-    QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d); }),
+    QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d, env.notifications); }),
              QString("Enter a model ID such as provider/model-name."));
-    QCOMPARE(failureOf([&] { Custom::add("a/one", "", d); }), QString("Enter a model ID such as provider/model-name."));
+    QCOMPARE(failureOf([&] { Custom::add("a/one", "", d, env.notifications); }), QString("Enter a model ID such as provider/model-name."));
     QCOMPARE(posted, 3);
-    Custom::remove("not/listed", d);
+    Custom::remove("not/listed", d, env.notifications);
     QCOMPARE(posted, 4);
-    Custom::remove("b/two", d);
+    Custom::remove("b/two", d, env.notifications);
     QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"a/one", "One again"}}));
 }
 
@@ -129,27 +129,27 @@ void TestOpenRouter::keyLivesOnlyInSecretStore()
 {
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
-    QCOMPARE(failureOf([] { saveKey("   "); }), QString("Enter a valid OpenRouter key."));
-    QVERIFY(!loadKey());
-    saveKey("  sk-or-secret \n");
-    QCOMPARE(loadKey().value(), QString("sk-or-secret"));
-    saveKey("sk-or-second");
-    QCOMPARE(loadKey().value(), QString("sk-or-second"));
+    QCOMPARE(failureOf([&] { saveKey(env.secrets, "   "); }), QString("Enter a valid OpenRouter key."));
+    QVERIFY(!loadKey(env.secrets));
+    saveKey(env.secrets, "  sk-or-secret \n");
+    QCOMPARE(loadKey(env.secrets).value(), QString("sk-or-secret"));
+    saveKey(env.secrets, "sk-or-second");
+    QCOMPARE(loadKey(env.secrets).value(), QString("sk-or-second"));
     QCOMPARE(env.secrets.itemCount(), 1);
     for (const QString &key : d.keys())
         QVERIFY2(!d.object(key).toString().contains("sk-or"), qPrintable(key));
 
     d.setBool(QString::fromLatin1(directEnabledKey), true);
-    deleteKey();
-    QVERIFY(!loadKey());
+    deleteKey(env.secrets, env.settings());
+    QVERIFY(!loadKey(env.secrets));
     QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
     d.setBool(QString::fromLatin1(directEnabledKey), true);
-    deleteKey(); // nothing left to delete still succeeds
+    deleteKey(env.secrets, env.settings()); // nothing left to delete still succeeds
     QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
 
     env.secrets.setFailing(true);
-    QCOMPARE(failureOf([] { saveKey("sk-or-x"); }), QString("Could not save the key in Keychain (-25293)."));
-    QCOMPARE(failureOf([] { deleteKey(); }), QString("Could not remove the key from Keychain (-25293)."));
+    QCOMPARE(failureOf([&] { saveKey(env.secrets, "sk-or-x"); }), QString("Could not save the key in Keychain (-25293)."));
+    QCOMPARE(failureOf([&] { deleteKey(env.secrets, env.settings()); }), QString("Could not remove the key from Keychain (-25293)."));
 }
 
 void TestOpenRouter::requestChecks_data()
@@ -179,18 +179,18 @@ void TestOpenRouter::requestChecks()
     QFETCH(QString, key);
     QFETCH(QString, failure);
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard());
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
     if (failure.isEmpty())
-        QCOMPARE(makeRequest(audio, model, "de", key).request.url().path(), QString("/api/v1/audio/transcriptions"));
+        QCOMPARE(makeRequest(env.settings(), audio, model, "de", key).request.url().path(), QString("/api/v1/audio/transcriptions"));
     else
-        QCOMPARE(failureOf([&] { makeRequest(audio, model, "de", key); }), failure);
+        QCOMPARE(failureOf([&] { makeRequest(env.settings(), audio, model, "de", key); }), failure);
 }
 
 void TestOpenRouter::requestBody()
 {
     TestEnvironment env;
     const QByteArray wav("RIFF\x00\x01WAVE", 10);
-    const Request r = makeRequest(wav, "openai/gpt-transcribe", "auto", "sk-1");
+    const Request r = makeRequest(env.settings(), wav, "openai/gpt-transcribe", "auto", "sk-1");
     QVERIFY(r.boundary.startsWith("Vantorix-"));
     QCOMPARE(r.request.rawHeader("Content-Type"), "multipart/form-data; boundary=" + r.boundary.toUtf8());
     QCOMPARE(r.request.rawHeader("Authorization"), QByteArray("Bearer sk-1"));
@@ -207,7 +207,7 @@ void TestOpenRouter::requestBody()
           "Content-Type: audio/wav\r\n\r\n"
         + wav + "\r\n--" + b + "--\r\n";
     QCOMPARE(r.body, expected); // "auto": no language field
-    QVERIFY(makeRequest(wav, "openai/gpt-transcribe", "de", "sk-1").body.contains("name=\"language\"\r\n\r\nde\r\n"));
+    QVERIFY(makeRequest(env.settings(), wav, "openai/gpt-transcribe", "de", "sk-1").body.contains("name=\"language\"\r\n\r\nde\r\n"));
 }
 
 void TestOpenRouter::answerTexts_data()
@@ -283,11 +283,11 @@ void TestOpenRouter::retryDelays()
 void TestOpenRouter::modelMapping()
 {
     TestEnvironment env;
-    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard());
-    QCOMPARE(modelID("gpt4o-mini-transcribe").value(), QString("openai/gpt-4o-mini-transcribe"));
-    QCOMPARE(modelID("microsoft/mai-transcribe-2").value(), QString("microsoft/mai-transcribe-2"));
-    QCOMPARE(modelID("qwen/qwen3-asr-1.7b").value(), QString("qwen/qwen3-asr-1.7b"));
-    QVERIFY(!modelID("groq-whisper-v3-turbo"));
+    Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
+    QCOMPARE(modelID("gpt4o-mini-transcribe", env.settings()).value(), QString("openai/gpt-4o-mini-transcribe"));
+    QCOMPARE(modelID("microsoft/mai-transcribe-2", env.settings()).value(), QString("microsoft/mai-transcribe-2"));
+    QCOMPARE(modelID("qwen/qwen3-asr-1.7b", env.settings()).value(), QString("qwen/qwen3-asr-1.7b"));
+    QVERIFY(!modelID("groq-whisper-v3-turbo", env.settings()));
 }
 
 void TestOpenRouter::originMustBeSecureOrLoopback()
@@ -295,11 +295,11 @@ void TestOpenRouter::originMustBeSecureOrLoopback()
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
     d.setString(QString::fromLatin1(originKey), "http://openrouter.example.com");
-    QCOMPARE(origin(), defaultOrigin()); // the key would travel in clear text
+    QCOMPARE(origin(env.settings()), defaultOrigin()); // the key would travel in clear text
     d.setString(QString::fromLatin1(originKey), "http://127.0.0.1:9999/");
-    QCOMPARE(origin(), QString("http://127.0.0.1:9999"));
+    QCOMPARE(origin(env.settings()), QString("http://127.0.0.1:9999"));
     d.setString(QString::fromLatin1(originKey), "https://router.example.com");
-    QCOMPARE(endpoint("/api/v1/key").toString(), QString("https://router.example.com/api/v1/key"));
+    QCOMPARE(endpoint(env.settings(), "/api/v1/key").toString(), QString("https://router.example.com/api/v1/key"));
 }
 
 void TestOpenRouter::keyCheckAgainstStandIn()
@@ -309,10 +309,10 @@ void TestOpenRouter::keyCheckAgainstStandIn()
     QVERIFY(standIn.start());
     pointAt(standIn);
     QNetworkAccessManager nam;
-    QCOMPARE(failureOfTask(testKey(nam, "sk-or-test-key")), QString("<no failure>"));
-    QCOMPARE(failureOfTask(testKey(nam, "sk-or-wrong")),
+    QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "sk-or-test-key")), QString("<no failure>"));
+    QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "sk-or-wrong")),
              QString("OpenRouter could not validate this key. Check the key and try again."));
-    QCOMPARE(failureOfTask(testKey(nam, "")), QString("Enter an OpenRouter key first."));
+    QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "")), QString("Enter an OpenRouter key first."));
     QCOMPARE(standIn.requestsTo("/api/v1/key").size(), 2);
     QCOMPARE(standIn.requestsTo("/api/v1/key").first().authorization, QByteArray("Bearer sk-or-test-key"));
 }
@@ -343,15 +343,15 @@ void TestOpenRouter::modelCheckAgainstStandIn()
     pointAt(standIn);
     QNetworkAccessManager nam;
     QString got;
-    auto check = [](QNetworkAccessManager &n, QString id, QString *out) -> QCoro::Task<void> {
+    auto check = [](QNetworkAccessManager &n, TestEnvironment &e, QString id, QString *out) -> QCoro::Task<void> {
         try {
-            const auto entry = co_await Custom::checkTranscriptionModel(n, id);
+            const auto entry = co_await Custom::checkTranscriptionModel(n, e.settings(), e.clock, id);
             *out = entry.id + "|" + entry.name;
         } catch (const Failure &f) {
             *out = f.message();
         }
     };
-    QVERIFY(finishTask(check(nam, typed, &got)));
+    QVERIFY(finishTask(check(nam, env, typed, &got)));
     QCOMPARE(got, result);
     QCOMPARE(standIn.requests().size(), requests);
     if (requests)
@@ -391,7 +391,7 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
+            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
                                       [&](int attempt) { retries << attempt; });
         } catch (const Failure &f) {
             got = f.message();
@@ -444,7 +444,7 @@ void TestOpenRouter::transcriptionStopsWhenCancelled()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
+            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
                                       {}, cancellation);
         } catch (const Failure &f) {
             got = f.message();
@@ -477,14 +477,14 @@ void TestOpenRouter::redirectsAreNotFollowed()
     QString got;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
         } catch (const Failure &f) {
             got = f.message();
         }
     };
     QVERIFY(finishTask(task()));
     QCOMPARE(got, QString("OpenRouter transcription failed (HTTP 307)."));
-    QCOMPARE(failureOfTask(testKey(nam, "sk-or-test-key")),
+    QCOMPARE(failureOfTask(testKey(nam, env.settings(), env.clock, "sk-or-test-key")),
              QString("OpenRouter could not validate this key. Check the key and try again."));
     QTest::qWait(100);
     QVERIFY(router.connections >= 1);
@@ -505,7 +505,7 @@ void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, makeRequest("RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
         } catch (const Failure &f) {
             got = f.message();
         }
