@@ -67,14 +67,13 @@ DictationSounds &DictationSounds::shared()
 
 UnsentRecordings &UnsentRecordings::shared()
 {
-    static UnsentRecordings *instance = new UnsentRecordings(UnsentRecordings::defaultFolder(),
-                                                             UserDefaults::standard(), installedClock(),
-                                                             installedScheduler());
+    static UnsentRecordings *instance = new UnsentRecordings(
+        UnsentRecordings::defaultFolder(), UserDefaults::standard(), installedClock(), installedScheduler());
     return *instance;
 }
 
 TranscriptionServices wiring::transcriptionServices()
 {
     return TranscriptionServices{UserDefaults::standard(), SecretStore::shared(), NotificationCenter::defaultCenter(),
-                                 installedClock(), installedScheduler(), AppSettings::shared()};
+                                 installedClock(),         installedScheduler(),  AppSettings::shared()};
 }

@@ -76,7 +76,8 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
         const auto key = OpenRouterTranscription::loadKey(s.secrets);
         if (!key)
             throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-        const auto entry = co_await OpenRouterCustomModels::checkTranscriptionModel(*self->m_nam, s.settings, s.scheduler, id);
+        const auto entry = co_await OpenRouterCustomModels::checkTranscriptionModel(*self->m_nam, s.settings,
+                                                                                    s.scheduler, id);
         if (!current())
             co_return; // cancelled: nothing saved, nothing said
         OpenRouterCustomModels::add(entry.id, entry.name, s.settings, s.notifications);

@@ -28,8 +28,7 @@ static QString dropOneTrailingSlash(QString s)
 
 QString localSocketURL(const UserDefaults &settings, const QString &path)
 {
-    QString base = settings.string(QStringLiteral("localNodeURL"))
-                       .value_or(QStringLiteral("http://localhost:1001"));
+    QString base = settings.string(QStringLiteral("localNodeURL")).value_or(QStringLiteral("http://localhost:1001"));
     base = dropOneTrailingSlash(base);
     if (base.startsWith(QLatin1String("http")))
         base = QStringLiteral("ws") + base.mid(4);

@@ -82,7 +82,7 @@ void TranscriptionModelPickerModel::selectModel(UserDefaults &settings, const QS
 }
 
 QList<TranscriptionModel> TranscriptionModelPickerModel::mergedModels(const QList<TranscriptionModel> &models,
-                                                                     const UserDefaults &settings)
+                                                                      const UserDefaults &settings)
 {
     QList<TranscriptionModel> out = models;
     QSet<QString> codes;
@@ -221,7 +221,8 @@ void TranscriptionModelPickerWidget::presentAddSheet()
     if (!m_network)
         m_network = newNetworkAccessManager(this);
     m_sheet = AddOpenRouterModelWidget::present(
-        m_model->services(), m_network, [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
+        m_model->services(), m_network,
+        [model = m_model](const OpenRouterCustomModels::Entry &e) { model->choose(e.id); });
     connect(m_sheet, &QObject::destroyed, this, [this] {
         m_sheet = nullptr;
         m_model->setAddingModel(false);

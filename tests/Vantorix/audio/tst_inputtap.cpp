@@ -23,7 +23,8 @@ namespace {
 // A speech-only level that is always off, so the raw meter drives the level.
 std::unique_ptr<SpeechOnlyLevel> rawOnly()
 {
-    return std::make_unique<SpeechOnlyLevel>(UserDefaults::standard(), [] { return std::unique_ptr<SpeechDetector>(); });
+    return std::make_unique<SpeechOnlyLevel>(UserDefaults::standard(),
+                                             [] { return std::unique_ptr<SpeechDetector>(); });
 }
 
 void addDevice(MemoryAudioInput &in, const QString &id, AudioFormat f, bool builtIn, bool bluetooth)
@@ -267,7 +268,8 @@ private Q_SLOTS:
         const AudioFormat input{48000, 2};
         const AudioBuffer stereo = fixtures::sine(2.0, input.sampleRate, input.channelCount, 440, 0.5f);
         {
-            auto writer = TakeFileWriter::open(path, audioquality::takeFileFormat(audioquality::current(UserDefaults::standard()), input));
+            auto writer = TakeFileWriter::open(
+                path, audioquality::takeFileFormat(audioquality::current(UserDefaults::standard()), input));
             QVERIFY(writer);
             for (const AudioBuffer &b : fixtures::split(stereo))
                 QVERIFY(writer->write(b));

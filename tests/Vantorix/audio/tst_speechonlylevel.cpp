@@ -144,7 +144,8 @@ private Q_SLOTS:
 
     void failedDetectorResetFallsBackToTheRawMeter()
     {
-        SpeechOnlyLevel level(UserDefaults::standard(), [] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
+        SpeechOnlyLevel level(UserDefaults::standard(),
+                              [] { return SpeechDetector::create(0.5f, 0.85f, failingAtReset()); });
         QVERIFY(level.hasDetector());
         MemoryAudioInput input;
         input.deviceList.append({QStringLiteral("mic"), QStringLiteral("mic"), true, false});

@@ -109,7 +109,7 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
     int posted = 0;
     QObject context;
     env.notifications.observe(QString::fromLatin1(Custom::didChangeNotification), &context,
-                                                [&](const Notification &) { ++posted; });
+                              [&](const Notification &) { ++posted; });
     Custom::add("a/one", "One", d, env.notifications);
     Custom::add("b/two", "Two", d, env.notifications);
     Custom::add("a/one", "One again", d, env.notifications);
@@ -117,7 +117,8 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
     QCOMPARE(posted, 3);
     QCOMPARE(failureOf([&] { Custom::add(" a/one", "x", d, env.notifications); }),
              QString("Enter a model ID such as provider/model-name."));
-    QCOMPARE(failureOf([&] { Custom::add("a/one", "", d, env.notifications); }), QString("Enter a model ID such as provider/model-name."));
+    QCOMPARE(failureOf([&] { Custom::add("a/one", "", d, env.notifications); }),
+             QString("Enter a model ID such as provider/model-name."));
     QCOMPARE(posted, 3);
     Custom::remove("not/listed", d, env.notifications);
     QCOMPARE(posted, 4);
@@ -148,8 +149,10 @@ void TestOpenRouter::keyLivesOnlyInSecretStore()
     QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
 
     env.secrets.setFailing(true);
-    QCOMPARE(failureOf([&] { saveKey(env.secrets, "sk-or-x"); }), QString("Could not save the key in Keychain (-25293)."));
-    QCOMPARE(failureOf([&] { deleteKey(env.secrets, env.settings()); }), QString("Could not remove the key from Keychain (-25293)."));
+    QCOMPARE(failureOf([&] { saveKey(env.secrets, "sk-or-x"); }),
+             QString("Could not save the key in Keychain (-25293)."));
+    QCOMPARE(failureOf([&] { deleteKey(env.secrets, env.settings()); }),
+             QString("Could not remove the key from Keychain (-25293)."));
 }
 
 void TestOpenRouter::requestChecks_data()
@@ -181,7 +184,8 @@ void TestOpenRouter::requestChecks()
     TestEnvironment env;
     Custom::add("qwen/qwen3-asr-1.7b", "Qwen", UserDefaults::standard(), env.notifications);
     if (failure.isEmpty())
-        QCOMPARE(makeRequest(env.settings(), audio, model, "de", key).request.url().path(), QString("/api/v1/audio/transcriptions"));
+        QCOMPARE(makeRequest(env.settings(), audio, model, "de", key).request.url().path(),
+                 QString("/api/v1/audio/transcriptions"));
     else
         QCOMPARE(failureOf([&] { makeRequest(env.settings(), audio, model, "de", key); }), failure);
 }
@@ -207,7 +211,8 @@ void TestOpenRouter::requestBody()
           "Content-Type: audio/wav\r\n\r\n"
         + wav + "\r\n--" + b + "--\r\n";
     QCOMPARE(r.body, expected); // "auto": no language field
-    QVERIFY(makeRequest(env.settings(), wav, "openai/gpt-transcribe", "de", "sk-1").body.contains("name=\"language\"\r\n\r\nde\r\n"));
+    QVERIFY(makeRequest(env.settings(), wav, "openai/gpt-transcribe", "de", "sk-1")
+                .body.contains("name=\"language\"\r\n\r\nde\r\n"));
 }
 
 void TestOpenRouter::answerTexts_data()
@@ -391,8 +396,10 @@ void TestOpenRouter::transcriptionRetriesBusyAnswers()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
-                                      [&](int attempt) { retries << attempt; });
+            got = co_await transcribe(
+                nam, env.clock, env.clock,
+                makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
+                [&](int attempt) { retries << attempt; });
         } catch (const Failure &f) {
             got = f.message();
         }
@@ -444,8 +451,10 @@ void TestOpenRouter::transcriptionStopsWhenCancelled()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"),
-                                      {}, cancellation);
+            got = co_await transcribe(
+                nam, env.clock, env.clock,
+                makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"), {},
+                cancellation);
         } catch (const Failure &f) {
             got = f.message();
         }
@@ -477,7 +486,9 @@ void TestOpenRouter::redirectsAreNotFollowed()
     QString got;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+            got = co_await transcribe(
+                nam, env.clock, env.clock,
+                makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
         } catch (const Failure &f) {
             got = f.message();
         }
@@ -505,7 +516,9 @@ void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
     bool done = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
-            got = co_await transcribe(nam, env.clock, env.clock, makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
+            got = co_await transcribe(
+                nam, env.clock, env.clock,
+                makeRequest(env.settings(), "RIFF-audio", "openai/gpt-transcribe", "en", "sk-or-test-key"));
         } catch (const Failure &f) {
             got = f.message();
         }
