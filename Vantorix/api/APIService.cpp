@@ -52,35 +52,17 @@ QString tokenOf(const QNetworkRequest &request)
 
 // ---- Instance ------------------------------------------------------------------
 
-APIService::APIService(QObject *parent) : APIService(Origins{}, parent) {}
-
-APIService::APIService(Origins origins, QObject *parent)
-    : QObject(parent), m_origins(std::move(origins)), m_session(newNetworkAccessManager(this))
+APIService::APIService(Services services, Origins origins, QObject *parent)
+    : QObject(parent), m_s(services), m_origins(std::move(origins)), m_session(newNetworkAccessManager(this))
 {}
-
-APIService::APIService(Origins origins, Scheduler &scheduler, QObject *parent) : APIService(std::move(origins), parent)
-{
-    m_scheduler = &scheduler;
-}
-
-Scheduler &APIService::scheduler() const
-{
-    return m_scheduler ? *m_scheduler : Scheduler::shared();
-}
 
 APIService::~APIService() = default;
 
-APIService &APIService::shared()
-{
-    static APIService *instance = new APIService();
-    return *instance;
-}
-
 // ---- Routes ---------------------------------------------------------------------
 
-bool APIService::hasConnectedSession()
+bool APIService::hasConnectedSession() const
 {
-    UserDefaults &d = UserDefaults::standard();
+    const UserDefaults &d = m_s.settings;
     const auto email = d.string(QString::fromLatin1("connected_user_email"));
     if (!email || email->isEmpty())
         return false;
@@ -137,7 +119,7 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return UserDefaults::standard().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
+    return m_s.settings.boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
                                                                                      : kHostedWebOrigin;
 }
 
@@ -611,7 +593,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
         return std::nullopt;
     }
     VantorixSessionManager::clearLegacyAccessTokens();
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_s.settings;
     {
         UserDefaults::Batch batch(d);
         d.setString(QString::fromLatin1("connected_user_id"), session.user_id);

@@ -46,6 +46,7 @@
 class QNetworkAccessManager;
 class ChatStream;
 class Scheduler;
+class UserDefaults;
 
 // The hosted web site that serves the web proxy route (a build setting).
 #ifndef VANTORIX_WEB_ORIGIN
@@ -63,13 +64,18 @@ public:
         QString web;
     };
 
-    explicit APIService(QObject *parent = nullptr);
-    explicit APIService(Origins origins, QObject *parent = nullptr);
-    // Deadlines of requests run on `scheduler` (otherwise on the shared one).
-    APIService(Origins origins, Scheduler &scheduler, QObject *parent = nullptr);
+    // The settings hold the connected user ("connected_user_email" …) and the
+    // local-server switch; deadlines of requests run on the scheduler.
+    struct Services {
+        UserDefaults &settings;
+        Scheduler &scheduler;
+    };
+
+    explicit APIService(Services services, Origins origins = {}, QObject *parent = nullptr);
     ~APIService() override;
 
-    // The application's instance (created on first use on the main thread).
+    // The application's instance, made by the wiring in Vantorix/shell/ on
+    // first use on the main thread.
     static APIService &shared();
 
     using Answer = EmailSignInAnswer;
@@ -85,7 +91,7 @@ public:
     // ---- Requests and routes ----------------------------------------------
     // A token is stored, "connected_user_email" is not empty and
     // "is_connected_to_webapp" is true.
-    static bool hasConnectedSession();
+    bool hasConnectedSession() const;
     // Brings "lists", "/lists", "/api/vantorix/lists" to "/vantorix/lists".
     static QString normalizedPath(const QString &path);
     // One path segment, percent-encoded so that it cannot leave its place in the
@@ -273,6 +279,11 @@ public:
                              const std::optional<QList<ChatRequestMessage>> &history,
                              bool enableFunctions, const QString &flow) const;
 
+Q_SIGNALS:
+    // The signed-in user's profile as the service last returned it (names,
+    // photo), delivered on the main thread after the settings were updated.
+    void profileReceived(const UserProfile &profile);
+
 private:
     QNetworkRequest routeRequest(const QString &origin, const QString &path, const QString &method,
                                  const QString &token) const;
@@ -281,13 +292,13 @@ private:
     QCoro::Task<QByteArray> sendJson(QString path, QString method, QJsonObject body);
     QCoro::Task<UserProfile> fetchProfileWithToken(QString token);
 
-    Scheduler &scheduler() const;
+    Scheduler &scheduler() const { return m_s.scheduler; }
     // Runs the renewal this caller started and ends it for everyone waiting.
     QCoro::Task<std::optional<VantorixConnectSession>> runRenewal(std::shared_ptr<class TokenRenewal> renewal);
     QCoro::Task<std::optional<VantorixConnectSession>> requestDeviceSession();
 
+    Services m_s;
     Origins m_origins;
-    Scheduler *m_scheduler = nullptr;
     QNetworkAccessManager *m_session = nullptr;
     QMutex m_renewalMutex;
     std::shared_ptr<class TokenRenewal> m_renewal;   // set while a renewal is in flight

@@ -10,7 +10,6 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
-#include "settings/core/AccountProfileStore.h"
 
 #include "platform/UserDefaults.h"
 
@@ -76,7 +75,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
 
 void APIService::cacheConnectedUser(const UserProfile &profile)
 {
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_s.settings;
     {
         UserDefaults::Batch batch(d);
         d.setString(QString::fromLatin1("connected_user_id"), profile.id);
@@ -86,12 +85,10 @@ void APIService::cacheConnectedUser(const UserProfile &profile)
     VantorixSessionManager::clearLegacyAccessTokens();
     if (profile.tested_typing_wpm && *profile.tested_typing_wpm > 0)
         saveTestedTypingWPM(int(*profile.tested_typing_wpm), d);
-    // The names and photo go to the account profile store on the main thread.
-    const UserProfile copy = profile;
+    // The names and photo go to whoever keeps them (the account profile
+    // store), on the main thread.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [copy] { AccountProfileStore::shared().update(copy.first_name, copy.last_name, copy.profile_pic); },
-        Qt::QueuedConnection);
+        this, [this, copy = profile] { Q_EMIT profileReceived(copy); }, Qt::QueuedConnection);
     d.synchronize();
 }
 
@@ -118,7 +115,7 @@ QCoro::Task<UserProfile> APIService::updateTypingSpeed(int wpm)
 
 QCoro::Task<QString> APIService::currentUserID()
 {
-    const auto stored = UserDefaults::standard().string(QString::fromLatin1("connected_user_id"));
+    const auto stored = m_s.settings.string(QString::fromLatin1("connected_user_id"));
     if (stored && !stored->isEmpty())
         co_return *stored;
     const UserProfile profile = co_await fetchUserProfile();
@@ -271,7 +268,7 @@ QCoro::Task<DashboardStatsResponse> APIService::fetchDashboardStats()
     const auto stats = decode<DashboardStatsResponse>(
         co_await getJson(QString::fromLatin1("/vantorix/dashboard/stats")));
     if (stats.tested_typing_wpm && *stats.tested_typing_wpm >= 1)
-        saveTestedTypingWPM(int(*stats.tested_typing_wpm), UserDefaults::standard());
+        saveTestedTypingWPM(int(*stats.tested_typing_wpm), m_s.settings);
     co_return stats;
 }
 

@@ -25,7 +25,7 @@ ChatStream::~ChatStream()
 void ChatStream::start(const QString &message, const QString &model,
                        const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions)
 {
-    if (!APIService::hasConnectedSession()) {
+    if (!m_api->hasConnectedSession()) {
         fail(std::make_exception_ptr(APIError::authenticationRequired()));
         return;
     }

@@ -1,5 +1,7 @@
 #include "pipeline/ContentViewModel.h"
 
+#include <QMetaMethod>
+
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
 #include "pipeline/DictationPreferences.h"
@@ -107,6 +109,9 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
     TakeSession &take = *this;
     const DictationHooks &hooks = *this;
+    m_complete = [this](const QString &text) { Q_EMIT transcriptionCompleted(text); };
+    m_partial = [this](const QString &text) { Q_EMIT partialTranscript(text); };
+    m_captureIdle = [this] { Q_EMIT captureIdle(); };
 
     // The parts, each with its collaborators; the later ones use the earlier.
     m_status = std::make_unique<TakeStatus>();
@@ -237,7 +242,15 @@ void ContentViewModel::adoptRuntimeConfigOnMain()
 
 QStringList ContentViewModel::unsetHooks() const
 {
-    QStringList unset = unsetHookNames();
+    QStringList unset;
+    auto listen = [this, &unset](auto signal, const char *name) {
+        if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
+            unset << QString::fromLatin1(name);
+    };
+    listen(&ContentViewModel::transcriptionCompleted, "transcriptionCompleted");
+    listen(&ContentViewModel::partialTranscript, "partialTranscript");
+    listen(&ContentViewModel::captureIdle, "captureIdle");
+    unset << unsetHookNames();
     if (!m_s.voiceCommandEntries)
         unset << QStringLiteral("Services::voiceCommandEntries");
     return unset;

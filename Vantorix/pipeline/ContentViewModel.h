@@ -15,8 +15,10 @@
 //   TakeLifecycle         start, stop, trailing speech, transport choice, cancel, capture
 //   SocketAnswers         the socket's answers for the pending take
 //
-// The take's plain state (TakeSession) and the hooks the shell installs
-// (DictationHooks) are shared by the parts and visible on the facade.
+// The take's plain state (TakeSession) and the hooks the shell connects once
+// (DictationHooks) are shared by the parts and visible on the facade. What a
+// take tells the rest of the program leaves through the signals
+// transcriptionCompleted, partialTranscript and captureIdle.
 //
 // Everything runs on the main thread. Delays come from the injected Scheduler
 // and time from the injected Clock, so tests drive them by hand.
@@ -347,6 +349,13 @@ public:
     QStringList unsetHooks() const;
 
 Q_SIGNALS:
+    // The finished take's text (empty: the take ended without one); receivers
+    // run at once, while the take's mode (isVoiceToChat …) still holds.
+    void transcriptionCompleted(const QString &text);
+    // The socket's running text of the take.
+    void partialTranscript(const QString &text);
+    // The capture is over and the microphone is free again (queued after the stop).
+    void captureIdle();
     void pendingWebCommandChanged();
     void availableModelsChanged();
     void audioLevelChanged();

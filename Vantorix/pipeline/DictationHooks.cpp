@@ -7,9 +7,6 @@ QStringList DictationHooks::unsetHookNames() const
         if (!hook)
             unset << QString::fromLatin1(name);
     };
-    check(onTranscriptionComplete, "onTranscriptionComplete");
-    check(onPartialTranscript, "onPartialTranscript");
-    check(onCaptureIdle, "onCaptureIdle");
     check(getDictionaryString, "getDictionaryString");
     check(uploadActiveRecording, "uploadActiveRecording");
     check(sendVoiceChatOverHTTP, "sendVoiceChatOverHTTP");

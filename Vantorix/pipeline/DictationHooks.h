@@ -1,10 +1,12 @@
 #pragma once
 // The collaborators of a take that belong to other subsystems (the insertion
 // side, the intent router, voice commands, cues, the on-device engine …),
-// installed by the program's wiring. An empty hook is a step that is not
-// available: the take goes on without it, or ends with the reason shown.
+// connected once by the program's wiring. A hook nobody connected is a step
+// that is not available: the take goes on without it, or ends with the reason
+// shown. A second connection of a hook is refused (Hook).
 
 #include "pipeline/FocusSnapshot.h"
+#include "pipeline/Hook.h"
 #include "pipeline/PendingRequest.h"
 #include "pipeline/TranscriptOutcome.h"
 
@@ -18,40 +20,63 @@
 #include <functional>
 #include <optional>
 
+class ContentViewModel;
+
 struct DictationHooks {
-    std::function<void(const QString &)> onTranscriptionComplete;
-    std::function<void(const QString &)> onPartialTranscript;
-    std::function<void()> onCaptureIdle;
-    std::function<QString()> getDictionaryString;
+    DictationHooks() = default;
+    DictationHooks(const DictationHooks &) = delete;
+    DictationHooks &operator=(const DictationHooks &) = delete;
+
+    Hook<QString()> getDictionaryString{"getDictionaryString"};
     // An active recording's upload and the voice-chat upload, owned elsewhere.
-    std::function<void(const QString &file, qint64 size)> uploadActiveRecording;
-    std::function<void(const QString &file, const PendingNetworkRequest &)> sendVoiceChatOverHTTP;
-    std::function<void(const QString &text, const QVariantMap &data)> activateRecordingMode;
-    std::function<void()> showActiveRecordingStopped;
-    std::function<void()> prewarmAudioEngine;
-    std::function<void()> fetchContacts;
+    Hook<void(const QString &file, qint64 size)> uploadActiveRecording{"uploadActiveRecording"};
+    Hook<void(const QString &file, const PendingNetworkRequest &)> sendVoiceChatOverHTTP{"sendVoiceChatOverHTTP"};
+    Hook<void(const QString &text, const QVariantMap &data)> activateRecordingMode{"activateRecordingMode"};
+    Hook<void()> showActiveRecordingStopped{"showActiveRecordingStopped"};
+    Hook<void()> prewarmAudioEngine{"prewarmAudioEngine"};
+    Hook<void()> fetchContacts{"fetchContacts"};
     // Take start collaborators (insertion, intent router, voice commands, cues).
-    std::function<FocusSnapshot()> focusSnapshot;
-    std::function<bool()> intentRoutingAvailable;
-    std::function<void()> warmUpIntentRouter;
-    std::function<void()> prewarmMenuActions;
-    std::function<void()> loadVoiceCommandsIfNeeded;
-    std::function<bool()> microphoneAuthorized;
-    std::function<void()> checkPermissionAndSetup;
-    std::function<void()> playStartCue;
+    Hook<FocusSnapshot()> focusSnapshot{"focusSnapshot"};
+    Hook<bool()> intentRoutingAvailable{"intentRoutingAvailable"};
+    Hook<void()> warmUpIntentRouter{"warmUpIntentRouter"};
+    Hook<void()> prewarmMenuActions{"prewarmMenuActions"};
+    Hook<void()> loadVoiceCommandsIfNeeded{"loadVoiceCommandsIfNeeded"};
+    Hook<bool()> microphoneAuthorized{"microphoneAuthorized"};
+    Hook<void()> checkPermissionAndSetup{"checkPermissionAndSetup"};
+    Hook<void()> playStartCue{"playStartCue"};
     // The on-device engine of an HTTP take (none: the service transcribes).
-    std::function<bool()> localASRReady;
-    std::function<QCoro::Task<std::optional<QString>>(QString file)> localASRTranscribe;
+    Hook<bool()> localASRReady{"localASRReady"};
+    Hook<QCoro::Task<std::optional<QString>>(QString file)> localASRTranscribe{"localASRTranscribe"};
     // The voice shortcut that opens a web page with the typed context.
-    std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand command, QString context)> openWebPage;
-    std::function<bool()> accessibilityTrusted;
+    Hook<QCoro::Task<TranscriptOutcome>(VoiceCommand command, QString context)> openWebPage{"openWebPage"};
+    Hook<bool()> accessibilityTrusted{"accessibilityTrusted"};
 
     // The names of the hooks above that nothing is connected to.
     QStringList unsetHookNames() const;
+
+    // What a take tells the rest of the program; the view model publishes each
+    // as its signal (transcriptionCompleted, partialTranscript, captureIdle).
     // The finished take's text (empty: the take ended without one).
     void complete(const QString &text) const
     {
-        if (onTranscriptionComplete)
-            onTranscriptionComplete(text);
+        if (m_complete)
+            m_complete(text);
     }
+    void partial(const QString &text) const
+    {
+        if (m_partial)
+            m_partial(text);
+    }
+    // The capture is over and the microphone is free again.
+    void captureIdle() const
+    {
+        if (m_captureIdle)
+            m_captureIdle();
+    }
+
+private:
+    friend class ContentViewModel;
+    std::function<void(const QString &)> m_complete;
+    std::function<void(const QString &)> m_partial;
+    std::function<void()> m_captureIdle;
 };

@@ -144,8 +144,7 @@ void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::
 
 void SocketAnswers::handleWebSocketPartial(const QString &text, const std::optional<QVariantMap> &)
 {
-    if (m_hooks.onPartialTranscript)
-        m_hooks.onPartialTranscript(text);
+    m_hooks.partial(text);
     if (!m_p.preferences.realTimePreviewEnabled() && m_p.take.currentRecordingMode != RecordingMode::ChatCompletion)
         return;
     m_p.status.setTranscriptionText(text);

@@ -602,8 +602,8 @@ void TakeLifecycle::releaseCapture()
     restoreOriginalInputDevice();
     QPointer<TakeLifecycle> self(this);
     queueOnMain([self] {
-        if (self && self->m_hooks.onCaptureIdle)
-            self->m_hooks.onCaptureIdle();
+        if (self)
+            self->m_hooks.captureIdle();
     });
     m_scheduler.schedule(100, this, [self] {
         if (self && self->m_hooks.prewarmAudioEngine)

@@ -284,16 +284,12 @@ void TranscriptRouter::routeThroughIntentRouter(const QString &text)
 void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router, NotificationCenter &notifications,
                            std::function<void()> drainDeferredPastes)
 {
-    QPointer<TranscriptRouter> r(&router);
-    viewModel.onCaptureIdle = std::move(drainDeferredPastes);
-    viewModel.onPartialTranscript = [r](const QString &text) {
-        if (r)
-            r->handlePartialTranscript(text);
-    };
-    viewModel.onTranscriptionComplete = [r](const QString &text) {
-        if (r)
-            r->handleTranscriptionComplete(text);
-    };
+    if (drainDeferredPastes)
+        QObject::connect(&viewModel, &ContentViewModel::captureIdle, &router, std::move(drainDeferredPastes));
+    QObject::connect(&viewModel, &ContentViewModel::partialTranscript, &router,
+                     &TranscriptRouter::handlePartialTranscript);
+    QObject::connect(&viewModel, &ContentViewModel::transcriptionCompleted, &router,
+                     &TranscriptRouter::handleTranscriptionComplete);
     QPointer<ContentViewModel> vm(&viewModel);
     notifications.observe(QStringLiteral("VantorixSessionInvalidated"), &viewModel, [vm](const Notification &n) {
         if (!vm)

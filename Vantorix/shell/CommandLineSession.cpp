@@ -104,7 +104,7 @@ QCoro::Task<void> CommandLineSession::printStatus()
     else
         say(QStringLiteral("Runtime defaults: not available"));
 
-    if (!APIService::hasConnectedSession()) {
+    if (!APIService::shared().hasConnectedSession()) {
         say(QStringLiteral("Not signed in."));
         co_return;
     }
@@ -136,7 +136,7 @@ QCoro::Task<bool> CommandLineSession::waitFor(std::function<bool()> condition, i
 
 QCoro::Task<bool> CommandLineSession::runTake()
 {
-    if (!APIService::hasConnectedSession()) {
+    if (!APIService::shared().hasConnectedSession()) {
         say(QStringLiteral("Take: not signed in."));
         co_return false;
     }

@@ -294,11 +294,8 @@ void InsertionSide::connectPipeline(ContentViewModel &viewModel)
         snapshot.textInputFocused = controller->isTextInputFocused();
         return snapshot;
     };
-    QPointer<DictationPasteEntry> entry(m_entry.get());
-    viewModel.onCaptureIdle = [entry] {
-        if (entry)
-            entry->drainDeferredPastes();
-    };
+    QObject::connect(&viewModel, &ContentViewModel::captureIdle, m_entry.get(),
+                     &DictationPasteEntry::drainDeferredPastes);
 }
 
 }

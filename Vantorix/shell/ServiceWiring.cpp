@@ -124,7 +124,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
 
     ContentViewModel *vm = viewModel.get();
     UnsentResender::Hooks hooks;
-    hooks.isSignedIn = [] { return APIService::hasConnectedSession(); };
+    hooks.isSignedIn = [] { return APIService::shared().hasConnectedSession(); };
     hooks.settings = [vm] {
         UnsentResender::Settings s;
         s.selectedModel = vm->selectedModel();

@@ -5,15 +5,20 @@
 
 #include "shell/SharedInstances.h"
 
+#include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "foundation/AppSettings.h"
+#include "settings/core/AccountProfileStore.h"
+#include "transcription/WebSocketService.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -45,6 +50,41 @@ Scheduler &installedScheduler()
 }
 
 } // namespace
+
+APIService &APIService::shared()
+{
+    static APIService *instance = [] {
+        auto *service = new APIService({UserDefaults::standard(), installedScheduler()});
+        // The names and photo the service returns are the account's profile.
+        QObject::connect(service, &APIService::profileReceived, service, [](const UserProfile &profile) {
+            AccountProfileStore::shared().update(profile.first_name, profile.last_name, profile.profile_pic);
+        });
+        return service;
+    }();
+    return *instance;
+}
+
+AccountProfileStore &AccountProfileStore::shared()
+{
+    static AccountProfileStore *instance = new AccountProfileStore(UserDefaults::standard());
+    return *instance;
+}
+
+WebSocketService &WebSocketService::shared()
+{
+    static WebSocketService *instance = [] {
+        // A refused session is renewed once by registering the device again.
+        auto renew = []() -> QCoro::Task<bool> {
+            const auto session = co_await APIService::shared().reconnectDevice();
+            co_return session.has_value();
+        };
+        auto *service = new WebSocketService({UserDefaults::standard(), installedScheduler(), renew},
+                                             QCoreApplication::instance());
+        service->setupSystemObservers();
+        return service;
+    }();
+    return *instance;
+}
 
 AppSettings &AppSettings::shared()
 {

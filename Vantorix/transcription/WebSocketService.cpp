@@ -8,7 +8,6 @@
 #include "foundation/DetachedTask.h"
 #include "ServiceEndpoints.h"
 
-#include "api/APIService.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
@@ -36,9 +35,9 @@ const QString kConnectedToWebapp = QStringLiteral("is_connected_to_webapp");
 const QString kConnectedUserEmail = QStringLiteral("connected_user_email");
 const QString kUseLocalServer = QStringLiteral("useLocalServer");
 
-bool useLocalServer()
+bool useLocalServer(const UserDefaults &settings)
 {
-    return UserDefaults::standard().boolValue(kUseLocalServer);
+    return settings.boolValue(kUseLocalServer);
 }
 
 bool isAuthCloseCode(int code)
@@ -48,18 +47,11 @@ bool isAuthCloseCode(int code)
 
 } // namespace
 
-namespace {
-// Re-registers the device with the stored token; the service stores the new session.
-QCoro::Task<bool> reconnectDeviceWithService()
+WebSocketService::WebSocketService(Services services, QObject *parent)
+    : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(services.settings),
+      m_scheduler(services.scheduler)
 {
-    const auto session = co_await APIService::shared().reconnectDevice();
-    co_return session.has_value();
-}
-} // namespace
-
-WebSocketService::WebSocketService(QObject *parent) : QObject(parent), m_tokenRefresher(reconnectDeviceWithService)
-{
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_settings;
     const auto token = SessionCredentialStore::loadAccessToken();
     if (d.boolValue(kConnectedToWebapp) && token && !token->isEmpty()) {
         m_isLiteMode = d.boolValue(kUseAnonMode);
@@ -72,7 +64,7 @@ WebSocketService::WebSocketService(QObject *parent) : QObject(parent), m_tokenRe
 
 WebSocketService::~WebSocketService()
 {
-    Scheduler &s = Scheduler::shared();
+    Scheduler &s = m_scheduler;
     for (auto *t : {&m_reconnectTimer, &m_connectTimeoutTimer, &m_pingTimer})
         if (*t)
             s.cancel(*t);
@@ -81,16 +73,6 @@ WebSocketService::~WebSocketService()
         m_socket->abort();
         delete m_socket;
     }
-}
-
-WebSocketService &WebSocketService::shared()
-{
-    static WebSocketService *instance = [] {
-        auto *service = new WebSocketService(QCoreApplication::instance());
-        service->setupSystemObservers();
-        return service;
-    }();
-    return *instance;
 }
 
 bool WebSocketService::isAuthError(const QString &text)
@@ -105,22 +87,22 @@ bool WebSocketService::isAuthError(const QString &text)
 
 bool WebSocketService::hasConnectionMarkers() const
 {
-    UserDefaults &d = UserDefaults::standard();
+    UserDefaults &d = m_settings;
     return d.boolValue(kConnectedToWebapp) || !d.string(kConnectedUserEmail).value_or(QString()).isEmpty();
 }
 
 QString WebSocketService::webSocketURL() const
 {
     const QString path = m_isLiteMode ? QStringLiteral("/vantorix-lite") : QStringLiteral("/vantorix");
-    if (useLocalServer())
-        return localSocketURL(UserDefaults::standard(), path);
+    if (useLocalServer(m_settings))
+        return localSocketURL(m_settings, path);
     return QStringLiteral("wss://") + hostedAPIHost() + path;
 }
 
 void WebSocketService::cancelTimer(Scheduler::TimerId &id)
 {
     if (id)
-        Scheduler::shared().cancel(id);
+        m_scheduler.cancel(id);
     id = 0;
 }
 
@@ -151,7 +133,7 @@ void WebSocketService::connect()
             wsLog(QStringLiteral(
                 "Connection markers present but token unavailable — scheduling retry (not invalidating session)"));
             cancelTimer(m_reconnectTimer);
-            m_reconnectTimer = Scheduler::shared().schedule(delay, this, [this] {
+            m_reconnectTimer = m_scheduler.schedule(delay, this, [this] {
                 m_reconnectTimer = 0;
                 connect();
             });
@@ -179,7 +161,7 @@ void WebSocketService::connect()
         return;
     }
     wsLog(QStringLiteral("Connecting to %1 (lite: %2, local: %3)")
-              .arg(url.toString(), yesNo(m_isLiteMode), yesNo(useLocalServer())));
+              .arg(url.toString(), yesNo(m_isLiteMode), yesNo(useLocalServer(m_settings))));
 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -215,7 +197,7 @@ void WebSocketService::connect()
 void WebSocketService::startConnectTimeout()
 {
     cancelTimer(m_connectTimeoutTimer);
-    m_connectTimeoutTimer = Scheduler::shared().schedule(connectTimeoutMs, this, [this] {
+    m_connectTimeoutTimer = m_scheduler.schedule(connectTimeoutMs, this, [this] {
         m_connectTimeoutTimer = 0;
         if (m_isConnected)
             return;
@@ -292,7 +274,7 @@ void WebSocketService::startPingTimer()
 
 void WebSocketService::schedulePingTick()
 {
-    m_pingTimer = Scheduler::shared().schedule(pingIntervalMs, this, [this] {
+    m_pingTimer = m_scheduler.schedule(pingIntervalMs, this, [this] {
         m_pingTimer = 0;
         if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
             return;
@@ -342,7 +324,7 @@ void WebSocketService::handleDisconnect()
     if (m_intentionalDisconnect)
         return;
     const qint64 delay = m_reconnectDelayMs;
-    if (useLocalServer()) {
+    if (useLocalServer(m_settings)) {
         ++m_localReconnectAttempts;
         if (m_localReconnectAttempts > maxLocalReconnectAttempts) {
             wsLog(
@@ -367,7 +349,7 @@ void WebSocketService::handleDisconnect()
 void WebSocketService::scheduleReconnect(qint64 delayMs)
 {
     cancelTimer(m_reconnectTimer);
-    m_reconnectTimer = Scheduler::shared().schedule(delayMs, this, [this] {
+    m_reconnectTimer = m_scheduler.schedule(delayMs, this, [this] {
         m_reconnectTimer = 0;
         connect();
     });
@@ -393,7 +375,7 @@ void WebSocketService::disconnect()
 
 void WebSocketService::reconnect()
 {
-    wsLog(QStringLiteral("Reconnecting (local: %1)").arg(yesNo(useLocalServer())));
+    wsLog(QStringLiteral("Reconnecting (local: %1)").arg(yesNo(useLocalServer(m_settings))));
     disconnect();
     connect();
 }
@@ -403,7 +385,7 @@ void WebSocketService::setLiteMode(bool lite)
     if (lite == m_isLiteMode)
         return;
     m_isLiteMode = lite;
-    UserDefaults::standard().setBool(kUseAnonMode, lite);
+    m_settings.setBool(kUseAnonMode, lite);
     Q_EMIT isLiteModeChanged(lite);
     wsLog(QStringLiteral("Switching to %1 mode").arg(lite ? QStringLiteral("lite") : QStringLiteral("full")));
     disconnect();

@@ -43,6 +43,8 @@ QByteArray pcm16Data(const float *samples, int frameCount, double sampleRate);
 // top-level "request_id".
 QVariantMap webSocketEventData(const QJsonObject &message);
 
+class UserDefaults;
+
 class WebSocketService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
@@ -61,9 +63,20 @@ public:
                               // socket and must be sent over HTTP from the take file
     };
 
-    explicit WebSocketService(QObject *parent = nullptr);
+    // The settings hold the session keys, the local-server switch and lite
+    // mode; the timers (connect time-out, pings, reconnects) run on the
+    // scheduler; refreshToken renews the session after the service refused
+    // it (none: a refused session ends at once).
+    struct Services {
+        UserDefaults &settings;
+        Scheduler &scheduler;
+        TokenRefresher refreshToken;
+    };
+
+    explicit WebSocketService(Services services, QObject *parent = nullptr);
     ~WebSocketService() override;
 
+    // The application's instance, made by the wiring in Vantorix/shell/.
     static WebSocketService &shared();
 
     // --- connection ------------------------------------------------------
@@ -184,6 +197,8 @@ private:
     bool m_authRefreshInFlight = false;
     bool m_refreshedSinceReady = false;
     TokenRefresher m_tokenRefresher;
+    UserDefaults &m_settings;
+    Scheduler &m_scheduler;
 
     std::atomic<bool> m_isRecording{false};
     std::atomic<bool> m_isStreamingEnabled{false};

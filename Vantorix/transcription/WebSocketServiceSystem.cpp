@@ -6,7 +6,6 @@
 #include "foundation/DetachedTask.h"
 #include "ServiceEndpoints.h"
 
-#include "api/APIService.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
@@ -46,7 +45,7 @@ void WebSocketService::handleWake()
     wsLog(QStringLiteral("System woke up — reconnecting in 2.5s"));
     m_intentionalDisconnect = false;
     m_reconnectDelayMs = 1000;
-    Scheduler::shared().schedule(2500, this, [this] {
+    m_scheduler.schedule(2500, this, [this] {
         if (m_isConnected)
             return;
         const auto token = SessionCredentialStore::loadAccessToken();
@@ -55,7 +54,7 @@ void WebSocketService::handleWake()
             return;
         }
         wsLog(QStringLiteral("Keychain not yet available after wake — will retry in 3s"));
-        Scheduler::shared().schedule(3000, this, [this] {
+        m_scheduler.schedule(3000, this, [this] {
             if (!m_isConnected)
                 connect();
         });

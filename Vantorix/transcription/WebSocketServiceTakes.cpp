@@ -6,7 +6,6 @@
 #include "foundation/DetachedTask.h"
 #include "ServiceEndpoints.h"
 
-#include "api/APIService.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"

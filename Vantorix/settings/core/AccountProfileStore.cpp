@@ -30,12 +30,6 @@ AccountProfileStore::AccountProfileStore(UserDefaults &defaults, QObject *parent
     m_photoURL = usablePhotoURL(defaults.string(kPhotoURLKey));
 }
 
-AccountProfileStore &AccountProfileStore::shared()
-{
-    static AccountProfileStore *instance = new AccountProfileStore(UserDefaults::standard());
-    return *instance;
-}
-
 void AccountProfileStore::update(const std::optional<QString> &firstName, const std::optional<QString> &lastName,
                                  const std::optional<QString> &photoURL)
 {

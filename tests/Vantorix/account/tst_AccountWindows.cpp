@@ -2,6 +2,8 @@
 // program's own account wiring.
 
 #include "ViewModelHarness.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include "account/PlanStore.h"
 #include "account/SignInCallback.h"
@@ -26,7 +28,7 @@ namespace {
 struct Rig {
     platform::MemoryServices platform;
     harness::Harness h;
-    APIService api{APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    APIService api{APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
     MemoryPrivacySettings settings;

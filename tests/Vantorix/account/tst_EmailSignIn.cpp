@@ -2,6 +2,8 @@
 // against the stand-in service.
 
 #include "AccountFixture.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include "account/LoginEmailSteps.h"
 #include "support/TestRunner.h"
@@ -145,7 +147,7 @@ void EmailSignInTest::unreachableService()
     probe.close();
     UserDefaults::standard().setBool("useLocalServer", true);
     UserDefaults::standard().setString("localNodeURL", origin);
-    APIService api(APIService::Origins{origin, origin});
+    APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{origin, origin});
     Steps steps(api);
     steps.model->setEmail("c@example.com");
     steps.model->sendCode();

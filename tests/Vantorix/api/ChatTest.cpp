@@ -202,7 +202,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(eventNames(f), events);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 0);
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
     }
 
     void chatStream_data()

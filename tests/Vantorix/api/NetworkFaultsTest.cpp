@@ -114,8 +114,8 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()},
-                       clock);
+        APIService api(APIService::Services{UserDefaults::standard(), clock},
+                       APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
             APIService::kRequestTimeoutMs);
@@ -160,8 +160,8 @@ private Q_SLOTS:
         r.delayMs = 20;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()},
-                       clock);
+        APIService api(APIService::Services{UserDefaults::standard(), clock},
+                       APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
             APIService::kRequestTimeoutMs - 1);

@@ -1,6 +1,8 @@
 // Request construction: paths, routes, headers, the connected-session rule,
 // identifier encoding and the error texts. No network is used.
 #include "ApiFixture.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 
 #include "support/TestRunner.h"
 
@@ -46,7 +48,7 @@ private Q_SLOTS:
         QFETCH(QString, node);
         QFETCH(QString, web);
         connect();
-        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
         QCOMPARE(api.authorizedRequest(path, "GET").url().toString(), node);
         QCOMPARE(api.webProxyRequest(path, "GET").url().toString(), web);
         QCOMPARE(api.authorizedRequest(path, "GET").rawHeader("Authorization"), QByteArray("Bearer tok-1"));
@@ -69,7 +71,7 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(bool, json);
         connect();
-        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
         for (const QNetworkRequest &r :
              {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
             QCOMPARE(r.rawHeader("Content-Type"), json ? QByteArray("application/json") : QByteArray());
@@ -93,8 +95,9 @@ private Q_SLOTS:
             SessionCredentialStore::saveAccessToken("tok-1");
         UserDefaults::standard().setString("connected_user_email", email);
         UserDefaults::standard().setBool("is_connected_to_webapp", flag);
-        QVERIFY(!APIService::hasConnectedSession());
-        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()},
+                       APIService::Origins{"https://api.test", "https://web.test"});
+        QVERIFY(!api.hasConnectedSession());
         for (int route = 0; route < 2; ++route) {
             try {
                 route ? api.webProxyRequest("/lists", "GET") : api.authorizedRequest("/lists", "GET");
@@ -130,7 +133,7 @@ private Q_SLOTS:
         UserDefaults::standard().setBool("useLocalServer", true);
         if (localNodeURL.isValid())
             UserDefaults::standard().set("localNodeURL", localNodeURL);
-        APIService api;
+        APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()});
         // The token goes only where the user pointed the local server: its web
         // pages are looked for there too, unless they are configured apart.
         QString web = localNodeURL.isValid() ? localNodeURL.toString() : QString("http://localhost:1000");
@@ -153,7 +156,7 @@ private Q_SLOTS:
     void invalidAddressRefused()
     {
         connect();
-        APIService api(APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
         try {
             api.authorizedRequest("/lists/with space", "GET");
             QFAIL("built");

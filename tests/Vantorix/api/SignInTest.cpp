@@ -1,5 +1,6 @@
 // Sign-in by e-mail code and by connect link, the stored session, sign-out.
 #include "ApiFixture.h"
+#include <QSignalSpy>
 
 #include "support/TestRunner.h"
 
@@ -34,10 +35,14 @@ private Q_SLOTS:
         QCOMPARE(d.string("connected_user_id"), std::optional<QString>(session.user_id));
         QVERIFY(d.boolValue("is_connected_to_webapp"));
         QVERIFY(!d.boolValue("useAnonMode"));
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
+        QSignalSpy received(f.api.get(), &APIService::profileReceived);
         const auto profile = run(f.api->fetchUserProfile());
         QVERIFY(!profile.error);
         QCOMPARE(profile.value->email, email);
+        // The names and photo go on to whoever keeps the account's profile.
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().value<UserProfile>().email, email);
 
         // Sign-out: the service forgets the device, then the local session ends.
         QCOMPARE(*run(f.api->disconnectDevice()).value, true);
@@ -45,7 +50,7 @@ private Q_SLOTS:
                  QJsonObject({{"device_id", VantorixSessionManager::deviceID()}}));
         QVERIFY(!f.state().authorize("Bearer " + session.access_token.toUtf8()));
         VantorixSessionManager::invalidateSession("Signed out", false);
-        QVERIFY(!APIService::hasConnectedSession());
+        QVERIFY(!f.api->hasConnectedSession());
         f.state().clearRequests();
         QCOMPARE(*run(f.api->disconnectDevice()).value, true); // no token: nothing sent
         QVERIFY(f.state().requests().isEmpty());
@@ -127,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(f.lastBody("POST", "/vantorix/connect-device"),
                  QJsonObject({{"device_id", VantorixSessionManager::deviceID()}, {"connect_token", token}}));
         QCOMPARE(out.value->email, std::optional<QString>("bob@example.com"));
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
         QVERIFY(!run(f.api->fetchLists()).error);
     }
 
@@ -146,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(out.value->email, std::optional<QString>("carl@example.com"));
         QCOMPARE(f.state().requestsTo("GET", "/vantorix/user/me").first().header("Authorization"),
                  "Bearer " + made.token.toUtf8());
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
         QVERIFY(!run(f.api->fetchLists()).error);
     }
 

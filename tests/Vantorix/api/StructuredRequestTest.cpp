@@ -180,7 +180,7 @@ private Q_SLOTS:
         QCOMPARE(f.state().renewalCount(), 1);
         QTest::qWait(50);
         QCOMPARE(invalidations, 0);
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
     }
 
     // The device refresh (start-up, the socket) has renewed the token at the
@@ -291,7 +291,7 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!SessionCredentialStore::loadAccessToken());
-        QVERIFY(!APIService::hasConnectedSession());
+        QVERIFY(!f.api->hasConnectedSession());
     }
 
     void renewalEdgeCases()

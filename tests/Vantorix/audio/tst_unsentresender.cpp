@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_service = std::make_unique<devservice::DevService>(devservice::DevService::Options{0, 0, true});
         QVERIFY(m_service->start());
         m_api = std::make_unique<APIService>(
-            APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
+            APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
         const auto s = m_service->signIn("ann@example.com", VantorixSessionManager::deviceID());
         SessionCredentialStore::saveAccessToken(s.token);
         UserDefaults::standard().setString("connected_user_email", s.email);

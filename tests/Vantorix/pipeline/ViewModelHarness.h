@@ -114,7 +114,8 @@ struct Harness {
     {
         defaults.setString("connected_user_email", "a@example.com");
         vm = std::make_unique<ContentViewModel>(services());
-        vm->onTranscriptionComplete = [this](const QString &t) { completions << t; };
+        QObject::connect(vm.get(), &ContentViewModel::transcriptionCompleted, vm.get(),
+                         [this](const QString &t) { completions << t; });
     }
 
     // The fakes above as a view model's collaborators.

@@ -320,7 +320,8 @@ private Q_SLOTS:
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         bool flagDuringCallback = false;
-        h.vm->onTranscriptionComplete = [&](const QString &) { flagDuringCallback = h.vm->isVoiceToChat; };
+        QObject::connect(h.vm.get(), &ContentViewModel::transcriptionCompleted, h.vm.get(),
+                         [&](const QString &) { flagDuringCallback = h.vm->isVoiceToChat; });
         const QVariantMap data = h.data();
         h.socket.handlers.onTranscription("question", data);
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Waiting for AI response..."));
@@ -448,6 +449,24 @@ private Q_SLOTS:
         h.vm->syncLaunchAtLogin();
         QCOMPARE(h.loginItems.registerCalls, calls);
         QCOMPARE(h.defaults.object("autoStartEnabled"), QVariant(false));
+    }
+
+    // A hook is connected once: a second subsystem cannot replace the first's
+    // step. A hook or an announcement nobody connected is listed as unset.
+    void hooksConnectOnce()
+    {
+        Harness h;
+        QVERIFY(h.vm->unsetHooks().contains("playStartCue"));
+        QVERIFY(h.vm->unsetHooks().contains("captureIdle"));
+        QVERIFY(!h.vm->unsetHooks().contains("transcriptionCompleted"));   // the harness listens
+        QStringList played;
+        h.vm->playStartCue = [&] { played << "first"; };
+        QTest::ignoreMessage(QtWarningMsg,
+                             "[ContentViewModel] playStartCue is connected already; the second connection is refused");
+        h.vm->playStartCue = [&] { played << "second"; };
+        h.vm->playStartCue();
+        QCOMPARE(played, QStringList{"first"});
+        QVERIFY(!h.vm->unsetHooks().contains("playStartCue"));
     }
 };
 

@@ -70,7 +70,8 @@ private Q_SLOTS:
         h.vm = std::make_unique<ContentViewModel>(s);
         QObject::connect(h.vm.get(), &ContentViewModel::permissionStatusMessageChanged, h.vm.get(),
                          [&] { statuses << h.vm->permissionStatusMessage(); });
-        h.vm->onTranscriptionComplete = [&](const QString &t) { h.completions << t; };
+        QObject::connect(h.vm.get(), &ContentViewModel::transcriptionCompleted, h.vm.get(),
+                         [&](const QString &t) { h.completions << t; });
         h.vm->directRecordingModel = "openai/gpt-4o-transcribe";
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();

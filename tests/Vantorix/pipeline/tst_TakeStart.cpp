@@ -29,8 +29,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, toast);
         Harness h;
-        UserDefaults::standard().set("customOpenRouterTranscriptionModels",
-                                     QString(R"([{"id":"acme/whisper-x","name":"X"}])"));
+        h.defaults.set("customOpenRouterTranscriptionModels", QString(R"([{"id":"acme/whisper-x","name":"X"}])"));
         if (setup.contains("signedOut")) {
             h.defaults.remove("connected_user_email");
             h.vm->setUserEmail(QString());
@@ -50,7 +49,6 @@ private Q_SLOTS:
         h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { upgrades << n; });
         h.vm->startRecording();
         h.settle();
-        UserDefaults::standard().remove("customOpenRouterTranscriptionModels");
         QVERIFY(h.capture.startedPaths.isEmpty());
         QVERIFY(!h.vm->isRecording());
         QVERIFY(!h.vm->isStartingRecording);

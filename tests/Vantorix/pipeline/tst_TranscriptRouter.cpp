@@ -156,13 +156,17 @@ private Q_SLOTS:
     {
         RouterFixture f;
         int drained = 0;
+        int insertionDrained = 0;
         connectDictationShell(*f.h.vm, *f.router, f.h.notifications, [&] { ++drained; });
+        // The insertion side listens too: each receiver hears the idle capture once.
+        QObject::connect(f.h.vm.get(), &ContentViewModel::captureIdle, f.h.vm.get(), [&] { ++insertionDrained; });
         f.h.take(2.0);
         f.h.vm->stopRecordingAndTranscribe();
         f.h.socket.handlers.onTranscription("from the socket", f.h.data());
         f.h.settle();
         QCOMPARE(f.insertion.pasted, QStringList{"from the socket"});
         QCOMPARE(drained, 1);
+        QCOMPARE(insertionDrained, 1);
 
         f.h.vm->queuedPasteResults << ContentViewModel::QueuedPaste{QStringLiteral("waiting"), std::nullopt};
         f.h.vm->setUserEmail("a@example.com");

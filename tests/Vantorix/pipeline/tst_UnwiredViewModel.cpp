@@ -42,7 +42,8 @@ private Q_SLOTS:
         s.fetchModelCatalog = false;
         ContentViewModel vm(s);
         QStringList completions;
-        vm.onTranscriptionComplete = [&](const QString &text) { completions << text; };
+        QObject::connect(&vm, &ContentViewModel::transcriptionCompleted, &vm,
+                         [&](const QString &text) { completions << text; });
         vm.setUseWebSocket(false);
         const QString file = h.take(1.5);
         vm.recordingURL = file;

@@ -3,9 +3,11 @@
 // clock that remembers every delay it was asked for, and the stand-in service
 // with its transcription socket on free loopback ports.
 
+#include "api/APIService.h"
 #include "devservice/DevService.h"
 #include "transcription/TranscriptionModelCatalog.h"
 #include "transcription/TranscriptionSocket.h"
+#include "transcription/WebSocketService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/VantorixSessionManager.h"
 #include "transcription/TranscriptionServices.h"
@@ -62,10 +64,22 @@ public:
                     appSettings->save();
                 }};
     }
+    // The socket's collaborators as the program gives them: a refused session
+    // is renewed by registering the device again through the REST client.
+    WebSocketService::Services socketServices()
+    {
+        if (!api)
+            api = std::make_unique<APIService>(APIService::Services{settings(), clock});
+        return {settings(), clock, [this]() -> QCoro::Task<bool> {
+                    const auto session = co_await api->reconnectDevice();
+                    co_return session.has_value();
+                }};
+    }
     MemorySecretStore secrets;
     RecordingClock clock;
     NotificationCenter notifications;
     std::unique_ptr<AppSettings> appSettings;
+    std::unique_ptr<APIService> api;
 };
 
 struct StandIn {

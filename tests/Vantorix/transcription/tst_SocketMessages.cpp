@@ -102,7 +102,7 @@ void TestSocketMessages::payloads()
 void TestSocketMessages::bufferCapDropsOldestWholeBlocks()
 {
     TestEnvironment env;
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.startRecording(QJsonObject{{"type", "start"}}); // no socket: nothing is sent
     const QByteArray block(1000, 'a');
     for (int i = 0; i < 9599; ++i)
@@ -125,7 +125,7 @@ void TestSocketMessages::bufferCapDropsOldestWholeBlocks()
 void TestSocketMessages::serverMessagesReachCallbacks()
 {
     TestEnvironment env;
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     QStringList seen;
     ws.onTranscription = [&](const QString &t, const auto &) { seen << "transcription:" + t; };
     ws.onPartial = [&](const QString &t, const auto &) { seen << "partial:" + t; };
@@ -156,7 +156,7 @@ void TestSocketMessages::serverMessagesReachCallbacks()
 void TestSocketMessages::staleAnswersAreDroppedAfterCancel()
 {
     TestEnvironment env;
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     QStringList seen;
     ws.onTranscription = [&](const QString &t, const auto &) { seen << t; };
     ws.onServerConnected = [&] { seen << "connected"; };
@@ -177,12 +177,12 @@ void TestSocketMessages::liteModeAndCreation()
     UserDefaults &d = UserDefaults::standard();
     d.setBool("useAnonMode", true);
     {
-        WebSocketService ws; // no token: lite mode is off and the setting reset
+        WebSocketService ws(env.socketServices()); // no token: lite mode is off and the setting reset
         QVERIFY(!ws.isLiteMode());
         QCOMPARE(d.boolValue("useAnonMode"), false);
     }
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
     ws.setLiteMode(false); // unchanged: no reconnect
@@ -202,7 +202,7 @@ void TestSocketMessages::wakeWaitsForTheSecretStore()
     StandIn standIn;
     const QString token = standIn.signIn();
     QVERIFY(SessionCredentialStore::saveAccessToken(token));
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
     ws.handleSleep();
@@ -227,7 +227,7 @@ void TestSocketMessages::networkRestoreReconnects()
     TestEnvironment env;
     StandIn standIn;
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.handleNetworkPathStatus(false);
     ws.handleNetworkPathStatus(true); // restored while not connected: connects at once
     QTRY_VERIFY(ws.isConnected());

@@ -99,7 +99,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->partialText = QStringLiteral("so far");
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     QStringList partials;
@@ -151,7 +151,7 @@ void TestWebSocketService::incompleteTakeGoesOverHTTP()
     standIn.socket->dropAfterFrames = dropAfterFrames;
     standIn.service->state().scriptTranscription(QString()); // what a stop would have produced
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     ws.connect();
@@ -194,7 +194,7 @@ void TestWebSocketService::localServerBackOffAndGiveUp()
     closed.close();
     UserDefaults::standard().setString(QStringLiteral("localNodeURL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     const QString giveUp = QStringLiteral("Local server not running. Start the server or switch to Cloud mode.");
@@ -243,7 +243,7 @@ void TestWebSocketService::keepAliveEndsSilentConnection()
         UserDefaults::standard().setString(
             QStringLiteral("localNodeURL"),
             QStringLiteral("http://127.0.0.1:%1").arg(standIn.socket->silentEndpointPort()));
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
 
@@ -270,7 +270,7 @@ void TestWebSocketService::authErrorRefreshesOnceThenReconnects()
     standIn.socket->authFailure = TranscriptionSocketServer::AuthFailure::ErrorOnStart;
     standIn.socket->authFailureTimes = 1;
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     int refreshes = 0;
@@ -296,7 +296,7 @@ void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
     QVERIFY(SessionCredentialStore::saveAccessToken(token));
     standIn.service->state().revokeToken(token); // refused on the socket, still renewable
 
-    WebSocketService ws; // the default refresher: the API client's device renewal
+    WebSocketService ws(env.socketServices()); // the default refresher: the API client's device renewal
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
     QCOMPARE(standIn.socket->rejectedCount(), 1);
@@ -313,7 +313,7 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     QVERIFY(SessionCredentialStore::saveAccessToken(token));
     standIn.service->state().revokeToken(token); // every upgrade is closed with 1008
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     int refreshes = 0;
     ws.setTokenRefresher([&refreshes]() -> QCoro::Task<bool> {
         ++refreshes; // the service "renews", but the token stays refused
@@ -338,7 +338,7 @@ void TestWebSocketService::missingTokenRetriesAreBounded()
 {
     TestEnvironment env;
     UserDefaults::standard().setBool(QStringLiteral("is_connected_to_webapp"), true); // signed in, no token
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     ws.connect();
@@ -358,7 +358,7 @@ void TestWebSocketService::plainSocketOnlyToLoopback()
     UserDefaults &d = UserDefaults::standard();
     d.setBool(QStringLiteral("useLocalServer"), true);
     d.setString(QStringLiteral("localNodeURL"), QStringLiteral("http://192.0.2.10:1001"));
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     ws.connect();
     QCOMPARE(ws.webSocketURL(), QString("ws://192.0.2.10:1001/vantorix"));
     QCOMPARE(env.clock.pendingTimers(), 0); // no connect time-out: nothing was opened
@@ -395,7 +395,7 @@ void TestWebSocketService::realSpeechIsRecognised()
     QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::Recognize;
 
-    WebSocketService ws;
+    WebSocketService ws(env.socketServices());
     Heard heard;
     heard.attach(ws);
     ws.connect();
