@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "platform/PlatformLogging.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,7 +273,7 @@ void UserDefaults::loadLocked()
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".")
             + info.suffix());
         const bool moved = QFile::rename(m_filePath, kept);
-        qWarning().noquote() << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
+        qCWarning(lcPlatform).noquote() << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
                                     .arg(m_filePath,
                                          f.error() != QFileDevice::NoError ? f.errorString() : error.errorString(),
                                          moved ? QStringLiteral("kept as ") + kept
@@ -439,7 +440,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
     }
     const QVariant stored = normalise(value);
     if (!isStorable(stored)) {
-        qWarning("UserDefaults: unsupported value type for a key; not stored");
+        qCWarning(lcPlatform, "UserDefaults: unsupported value type for a key; not stored");
         return;
     }
     QMutexLocker lock(&m_mutex);

@@ -62,7 +62,7 @@ APIService::~APIService() = default;
 
 bool APIService::hasConnectedSession() const
 {
-    const UserDefaults &d = m_s.settings;
+    const UserDefaults &d = m_s.settings();
     const auto email = d.string(QString::fromLatin1("connected_user_email"));
     if (!email || email->isEmpty())
         return false;
@@ -119,7 +119,7 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return m_s.settings.boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
+    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
                                                                                      : kHostedWebOrigin;
 }
 
@@ -593,7 +593,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
         return std::nullopt;
     }
     VantorixSessionManager::clearLegacyAccessTokens();
-    UserDefaults &d = m_s.settings;
+    UserDefaults &d = m_s.settings();
     {
         UserDefaults::Batch batch(d);
         d.setString(QString::fromLatin1("connected_user_id"), session.user_id);

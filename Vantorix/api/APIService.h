@@ -38,6 +38,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,10 +65,11 @@ public:
         QString web;
     };
 
-    // The settings hold the connected user ("connected_user_email" …) and the
-    // local-server switch; deadlines of requests run on the scheduler.
+    // The settings (read at each use) hold the connected user
+    // ("connected_user_email" …) and the local-server switch; deadlines of
+    // requests run on the scheduler.
     struct Services {
-        UserDefaults &settings;
+        std::function<UserDefaults &()> settings;
         Scheduler &scheduler;
     };
 

@@ -75,7 +75,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
 
 void APIService::cacheConnectedUser(const UserProfile &profile)
 {
-    UserDefaults &d = m_s.settings;
+    UserDefaults &d = m_s.settings();
     {
         UserDefaults::Batch batch(d);
         d.setString(QString::fromLatin1("connected_user_id"), profile.id);
@@ -115,7 +115,7 @@ QCoro::Task<UserProfile> APIService::updateTypingSpeed(int wpm)
 
 QCoro::Task<QString> APIService::currentUserID()
 {
-    const auto stored = m_s.settings.string(QString::fromLatin1("connected_user_id"));
+    const auto stored = m_s.settings().string(QString::fromLatin1("connected_user_id"));
     if (stored && !stored->isEmpty())
         co_return *stored;
     const UserProfile profile = co_await fetchUserProfile();
@@ -268,7 +268,7 @@ QCoro::Task<DashboardStatsResponse> APIService::fetchDashboardStats()
     const auto stats = decode<DashboardStatsResponse>(
         co_await getJson(QString::fromLatin1("/vantorix/dashboard/stats")));
     if (stats.tested_typing_wpm && *stats.tested_typing_wpm >= 1)
-        saveTestedTypingWPM(int(*stats.tested_typing_wpm), m_s.settings);
+        saveTestedTypingWPM(int(*stats.tested_typing_wpm), m_s.settings());
     co_return stats;
 }
 

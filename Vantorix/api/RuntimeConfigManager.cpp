@@ -112,7 +112,7 @@ QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
 
 void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
 {
-    UserDefaults &d = m_s.settings;
+    UserDefaults &d = m_s.settings();
     if (!d.boolValue(QString::fromLatin1("userOverrodeAudioQualityPreset"))) {
         if (AudioQualityPreset::fromRawValue(config.audioQualityPreset))
             d.setString(QString::fromLatin1("audioQualityPreset"), config.audioQualityPreset);
@@ -134,7 +134,7 @@ void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
 
 void RuntimeConfigManager::recordFetch(const VantorixRuntimeConfig &config)
 {
-    UserDefaults &d = m_s.settings;
+    UserDefaults &d = m_s.settings();
     const QDateTime now = m_s.clock.now();
     d.setDouble(QString::fromLatin1("runtimeConfigLastFetchedAt"), double(now.toMSecsSinceEpoch()) / 1000.0);
     d.setInteger(QString::fromLatin1("runtimeConfigLastVersion"), config.version);

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include <QCoroTask>
@@ -34,7 +35,7 @@ public:
     // hears kUpdatedNotification; the clock dates the fetches; the fetch's
     // time-out bounds the whole answer, on the scheduler.
     struct Services {
-        UserDefaults &settings;
+        std::function<UserDefaults &()> settings;   // read at each use
         NotificationCenter &notifications;
         Clock &clock;
         Scheduler &scheduler;

@@ -1,4 +1,5 @@
 #include "InputTap.h"
+#include "audio/AudioLogging.h"
 
 #include "platform/Clock.h"
 #include "foundation/FileLog.h"
@@ -41,7 +42,7 @@ QString InputTap::tryInstall(AudioInput &input, const std::optional<AudioFormat>
             tap->handleTapBuffer(b);
     });
     if (!error.isEmpty()) // always on the console, never in the file log
-        qWarning().noquote() << "[ExceptionCatcher] installTap:" << error;
+        qCWarning(lcAudio).noquote() << "[ExceptionCatcher] installTap:" << error;
     return error;
 }
 

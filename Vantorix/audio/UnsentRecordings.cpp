@@ -107,9 +107,10 @@ QDateTime UnsentRecordings::dateFromReferenceSeconds(double seconds)
     return referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
 }
 
-UnsentRecordings::UnsentRecordings(QString folder, const UserDefaults &settings, Clock &clock, Scheduler &scheduler,
+UnsentRecordings::UnsentRecordings(QString folder, std::function<UserDefaults &()> settings, Clock &clock,
+                                   Scheduler &scheduler,
                                    QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_settings(settings), m_clock(clock), m_scheduler(scheduler)
+    : QObject(parent), m_folder(std::move(folder)), m_settings(std::move(settings)), m_clock(clock), m_scheduler(scheduler)
 {
     Paths::makePrivateFolder(m_folder);
 }
@@ -208,7 +209,7 @@ QStringList UnsentRecordings::keptFiles() const
 
 QStringList UnsentRecordings::pendingTakes() const
 {
-    const QString email = m_settings.string(QStringLiteral("connected_user_email")).value_or(QString());
+    const QString email = m_settings().string(QStringLiteral("connected_user_email")).value_or(QString());
     QStringList out;
     for (const QString &path : keptFiles()) {
         const Info info = readInfo(path);
@@ -241,7 +242,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.recordedSeconds = recordedSeconds;
     info.keptAt = secondsSinceReferenceDate(clock().now());
     info.attempts = 0;
-    info.owner = m_settings.string(QStringLiteral("connected_user_email"));
+    info.owner = m_settings().string(QStringLiteral("connected_user_email"));
     info.translation = translation;
     writeInfo(dest, info);
     verboseLog(QStringLiteral("[Unsent] kept %1 (%2s, %3) for another try")

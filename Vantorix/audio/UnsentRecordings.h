@@ -77,9 +77,10 @@ public:
     static double secondsSinceReferenceDate(const QDateTime &t);
     static QDateTime dateFromReferenceSeconds(double seconds);
 
-    // `settings` names the signed-in user ("connected_user_email"), who owns
-    // the takes kept from now on and sees only their own and unowned ones.
-    UnsentRecordings(QString folder, const UserDefaults &settings, Clock &clock, Scheduler &scheduler,
+    // `settings` (read at each use) names the signed-in user
+    // ("connected_user_email"), who owns the takes kept from now on and sees
+    // only their own and unowned ones.
+    UnsentRecordings(QString folder, std::function<UserDefaults &()> settings, Clock &clock, Scheduler &scheduler,
                      QObject *parent = nullptr);
     ~UnsentRecordings() override;
 
@@ -125,7 +126,7 @@ private:
     QString nextCandidate() const;
 
     QString m_folder;
-    const UserDefaults &m_settings;
+    std::function<UserDefaults &()> m_settings;
     Clock &m_clock;
     Scheduler &m_scheduler;
     int m_attempt = 0;

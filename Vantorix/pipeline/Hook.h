@@ -6,14 +6,16 @@
 // A hook nobody connected is not available (false in a test), and the view
 // model lists it among its unset hooks.
 
-#include <QtGlobal>
+#include "pipeline/PipelineLogging.h"
 
 #include <functional>
 #include <utility>
 
-template <class Signature> class Hook;
+template<class Signature>
+class Hook;
 
-template <class R, class... Args> class Hook<R(Args...)> {
+template<class R, class... Args>
+class Hook<R(Args...)> {
 public:
     using Function = std::function<R(Args...)>;
 
@@ -32,7 +34,8 @@ public:
         if (!fn)
             return false;
         if (m_fn) {
-            qWarning("[ContentViewModel] %s is connected already; the second connection is refused", m_name);
+            qCWarning(lcPipeline, "[ContentViewModel] %s is connected already; the second connection is refused",
+                      m_name);
             return false;
         }
         m_fn = std::move(fn);

@@ -37,6 +37,13 @@ public:
     void cancel(TimerId id) override { Scheduler::shared().cancel(id); }
 };
 
+// The installed settings suite at each use: a suite installed later (a test's
+// fresh one) is followed.
+UserDefaults &installedSettings()
+{
+    return UserDefaults::standard();
+}
+
 Clock &installedClock()
 {
     static InstalledClock clock;
@@ -54,7 +61,7 @@ Scheduler &installedScheduler()
 APIService &APIService::shared()
 {
     static APIService *instance = [] {
-        auto *service = new APIService({UserDefaults::standard(), installedScheduler()});
+        auto *service = new APIService({installedSettings, installedScheduler()});
         // The names and photo the service returns are the account's profile.
         QObject::connect(service, &APIService::profileReceived, service, [](const UserProfile &profile) {
             AccountProfileStore::shared().update(profile.first_name, profile.last_name, profile.profile_pic);
@@ -78,7 +85,7 @@ WebSocketService &WebSocketService::shared()
             const auto session = co_await APIService::shared().reconnectDevice();
             co_return session.has_value();
         };
-        auto *service = new WebSocketService({UserDefaults::standard(), installedScheduler(), renew},
+        auto *service = new WebSocketService({installedSettings, installedScheduler(), renew},
                                              QCoreApplication::instance());
         service->setupSystemObservers();
         return service;
@@ -95,7 +102,7 @@ AppSettings &AppSettings::shared()
 RuntimeConfigManager &RuntimeConfigManager::shared()
 {
     static RuntimeConfigManager *instance = new RuntimeConfigManager(
-        {UserDefaults::standard(), NotificationCenter::defaultCenter(), installedClock(), installedScheduler()});
+        {installedSettings, NotificationCenter::defaultCenter(), installedClock(), installedScheduler()});
     return *instance;
 }
 
@@ -108,7 +115,7 @@ DictationSounds &DictationSounds::shared()
 UnsentRecordings &UnsentRecordings::shared()
 {
     static UnsentRecordings *instance = new UnsentRecordings(
-        UnsentRecordings::defaultFolder(), UserDefaults::standard(), installedClock(), installedScheduler());
+        UnsentRecordings::defaultFolder(), installedSettings, installedClock(), installedScheduler());
     return *instance;
 }
 

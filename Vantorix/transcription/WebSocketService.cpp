@@ -48,10 +48,10 @@ bool isAuthCloseCode(int code)
 } // namespace
 
 WebSocketService::WebSocketService(Services services, QObject *parent)
-    : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(services.settings),
+    : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(std::move(services.settings)),
       m_scheduler(services.scheduler)
 {
-    UserDefaults &d = m_settings;
+    UserDefaults &d = m_settings();
     const auto token = SessionCredentialStore::loadAccessToken();
     if (d.boolValue(kConnectedToWebapp) && token && !token->isEmpty()) {
         m_isLiteMode = d.boolValue(kUseAnonMode);
@@ -87,15 +87,15 @@ bool WebSocketService::isAuthError(const QString &text)
 
 bool WebSocketService::hasConnectionMarkers() const
 {
-    UserDefaults &d = m_settings;
+    UserDefaults &d = m_settings();
     return d.boolValue(kConnectedToWebapp) || !d.string(kConnectedUserEmail).value_or(QString()).isEmpty();
 }
 
 QString WebSocketService::webSocketURL() const
 {
     const QString path = m_isLiteMode ? QStringLiteral("/vantorix-lite") : QStringLiteral("/vantorix");
-    if (useLocalServer(m_settings))
-        return localSocketURL(m_settings, path);
+    if (useLocalServer(m_settings()))
+        return localSocketURL(m_settings(), path);
     return QStringLiteral("wss://") + hostedAPIHost() + path;
 }
 
@@ -161,7 +161,7 @@ void WebSocketService::connect()
         return;
     }
     wsLog(QStringLiteral("Connecting to %1 (lite: %2, local: %3)")
-              .arg(url.toString(), yesNo(m_isLiteMode), yesNo(useLocalServer(m_settings))));
+              .arg(url.toString(), yesNo(m_isLiteMode), yesNo(useLocalServer(m_settings()))));
 
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
@@ -324,7 +324,7 @@ void WebSocketService::handleDisconnect()
     if (m_intentionalDisconnect)
         return;
     const qint64 delay = m_reconnectDelayMs;
-    if (useLocalServer(m_settings)) {
+    if (useLocalServer(m_settings())) {
         ++m_localReconnectAttempts;
         if (m_localReconnectAttempts > maxLocalReconnectAttempts) {
             wsLog(
@@ -375,7 +375,7 @@ void WebSocketService::disconnect()
 
 void WebSocketService::reconnect()
 {
-    wsLog(QStringLiteral("Reconnecting (local: %1)").arg(yesNo(useLocalServer(m_settings))));
+    wsLog(QStringLiteral("Reconnecting (local: %1)").arg(yesNo(useLocalServer(m_settings()))));
     disconnect();
     connect();
 }
@@ -385,7 +385,7 @@ void WebSocketService::setLiteMode(bool lite)
     if (lite == m_isLiteMode)
         return;
     m_isLiteMode = lite;
-    m_settings.setBool(kUseAnonMode, lite);
+    m_settings().setBool(kUseAnonMode, lite);
     Q_EMIT isLiteModeChanged(lite);
     wsLog(QStringLiteral("Switching to %1 mode").arg(lite ? QStringLiteral("lite") : QStringLiteral("full")));
     disconnect();

@@ -68,7 +68,7 @@ public:
     // scheduler; refreshToken renews the session after the service refused
     // it (none: a refused session ends at once).
     struct Services {
-        UserDefaults &settings;
+        std::function<UserDefaults &()> settings;   // read at each use
         Scheduler &scheduler;
         TokenRefresher refreshToken;
     };
@@ -197,7 +197,7 @@ private:
     bool m_authRefreshInFlight = false;
     bool m_refreshedSinceReady = false;
     TokenRefresher m_tokenRefresher;
-    UserDefaults &m_settings;
+    std::function<UserDefaults &()> m_settings;
     Scheduler &m_scheduler;
 
     std::atomic<bool> m_isRecording{false};

@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxMachineIdentity.h"
+#include "platform/PlatformLogging.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -88,7 +89,7 @@ QString LinuxMachineIdentity::storedOrNewRandom() const
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.write(fresh.toLatin1() + '\n');
         if (!out.commit())
-            qWarning("[MachineIdentity] could not keep the generated machine UUID");
+            qCWarning(lcPlatform, "[MachineIdentity] could not keep the generated machine UUID");
     }
     // Kept in memory for this instance even when it could not be stored.
     return fresh;

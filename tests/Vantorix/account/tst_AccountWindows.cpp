@@ -2,6 +2,7 @@
 // program's own account wiring.
 
 #include "ViewModelHarness.h"
+#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -28,7 +29,7 @@ namespace {
 struct Rig {
     platform::MemoryServices platform;
     harness::Harness h;
-    APIService api{APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
     MemoryPrivacySettings settings;

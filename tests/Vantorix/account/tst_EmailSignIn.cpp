@@ -2,6 +2,7 @@
 // against the stand-in service.
 
 #include "AccountFixture.h"
+#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -147,7 +148,7 @@ void EmailSignInTest::unreachableService()
     probe.close();
     UserDefaults::standard().setBool("useLocalServer", true);
     UserDefaults::standard().setString("localNodeURL", origin);
-    APIService api(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{origin, origin});
+    APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{origin, origin});
     Steps steps(api);
     steps.model->setEmail("c@example.com");
     steps.model->sendCode();

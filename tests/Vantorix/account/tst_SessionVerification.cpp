@@ -1,6 +1,7 @@
 // The check of the saved session at launch, against the stand-in.
 
 #include "AccountFixture.h"
+#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
@@ -58,7 +59,7 @@ void SessionVerificationTest::outcomes()
         QVERIFY(free.listen(QHostAddress::LocalHost, 0));
         const QString origin = QString("http://127.0.0.1:%1").arg(free.serverPort());
         free.close();
-        api = std::make_unique<APIService>(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{origin, origin});
+        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{origin, origin});
     } else if (situation == "no token") {
         SessionCredentialStore::deleteAccessToken();
     } else if (situation == "empty email") {

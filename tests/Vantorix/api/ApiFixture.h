@@ -3,6 +3,7 @@
 // secret store, and a client pointed at the stand-in.
 
 #include "api/APIService.h"
+#include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "api/AppSignInFailure.h"
 #include "api/TransportError.h"
@@ -91,7 +92,7 @@ public:
         started = service->start(&error);
         if (!started)
             qWarning() << "stand-in did not start:" << error;
-        api = std::make_unique<APIService>(APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{service->apiBaseUrl().toString(),
+        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{service->apiBaseUrl().toString(),
                                                                service->webBaseUrl().toString()});
     }
     ~Fixture()

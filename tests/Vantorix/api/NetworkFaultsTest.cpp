@@ -3,6 +3,7 @@
 // bearer token), and an answer trickled one byte at a time ends at the
 // request's deadline on the injected clock, not after minutes.
 #include "ApiFixture.h"
+#include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigManager.h"
 #include "platform/Clock.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{UserDefaults::standard(), clock},
+        APIService api(APIService::Services{testsupport::installedSettings, clock},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
@@ -135,7 +136,7 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
                                      f.service->apiBaseUrl().toString());
         const auto out = runAdvancing(
             manager.fetchConfig(), clock, [&] { return f.count("GET", "/vantorix/runtime-config"); },
@@ -160,7 +161,7 @@ private Q_SLOTS:
         r.delayMs = 20;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{UserDefaults::standard(), clock},
+        APIService api(APIService::Services{testsupport::installedSettings, clock},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },

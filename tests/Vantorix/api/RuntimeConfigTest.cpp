@@ -1,6 +1,7 @@
 // Runtime defaults from the stand-in: applied only where the user has not
 // chosen, fresh for five minutes, failures leave everything as it was.
 #include "ApiFixture.h"
+#include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigError.h"
 #include "api/RuntimeConfigManager.h"
@@ -57,7 +58,7 @@ private Q_SLOTS:
             d.setBool(overridden, true);
         f.state().runtimeConfig = config("high_44k", "  server-model\n", "server-chat", 7);
         ManualClock clock;
-        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
                                      f.service->apiBaseUrl().toString());
         int posted = 0;
         QObject context;
@@ -88,7 +89,7 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         ManualClock clock;
-        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
                                      f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(299 * 1000);
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.state().runtimeConfig = config("standard_24k", "m1", "c1", 1);
         ManualClock clock;
-        RuntimeConfigManager manager({UserDefaults::standard(), NotificationCenter::defaultCenter(), clock, clock},
+        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
                                      f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(301 * 1000);
@@ -145,7 +146,7 @@ private Q_SLOTS:
         UserDefaults::standard().setString("audioQualityPreset", "compact_16k");
         f.state().runtimeConfig = config("ultra_96k", "   ", "chat-2", 3);
         RuntimeConfigManager manager(
-            {UserDefaults::standard(), NotificationCenter::defaultCenter(), Clock::shared(), Scheduler::shared()},
+            {testsupport::installedSettings, NotificationCenter::defaultCenter(), Clock::shared(), Scheduler::shared()},
             f.service->apiBaseUrl().toString());
         UserDefaults::standard().setString("selectedModel", "kept");
         QVERIFY(refreshed(manager));

@@ -1,4 +1,5 @@
 #include "audio/UnsentRecordings.h"
+#include "support/InstalledSettings.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<QTemporaryDir>();
         QDir().mkpath(takesDir());
         m_clock = std::make_unique<ManualClock>();
-        m_store = std::make_unique<TestStore>(unsentDir(), UserDefaults::standard(), *m_clock, *m_clock);
+        m_store = std::make_unique<TestStore>(unsentDir(), testsupport::installedSettings, *m_clock, *m_clock);
         m_births.clear();
         m_store->birth = [this](const QString &path) -> std::optional<QDateTime> {
             const QString name = QFileInfo(path).fileName();

@@ -1,4 +1,5 @@
 #include "audio/UnsentResender.h"
+#include "support/InstalledSettings.h"
 
 #include "api/APIService.h"
 #include "devservice/DevService.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         m_service = std::make_unique<devservice::DevService>(devservice::DevService::Options{0, 0, true});
         QVERIFY(m_service->start());
         m_api = std::make_unique<APIService>(
-            APIService::Services{UserDefaults::standard(), Scheduler::shared()}, APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
+            APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
         const auto s = m_service->signIn("ann@example.com", VantorixSessionManager::deviceID());
         SessionCredentialStore::saveAccessToken(s.token);
         UserDefaults::standard().setString("connected_user_email", s.email);
@@ -210,7 +211,7 @@ private Q_SLOTS:
     void keptTakeIsDeliveredToTheClipboard()
     {
         ManualClock clock;
-        UnsentRecordings store(m_dir->filePath("Unsent"), UserDefaults::standard(), clock, clock);
+        UnsentRecordings store(m_dir->filePath("Unsent"), testsupport::installedSettings, clock, clock);
         UnsentResender r(*m_api, hooks());
         r.install(store);
         QVERIFY(store.keep(makeTake("recording_4.wav"), "offline", 12, UnsentRecordings::Translation{"en", "fr"}));

@@ -1,0 +1,3 @@
+#include "pipeline/PipelineLogging.h"
+
+Q_LOGGING_CATEGORY(lcPipeline, "vantorix.pipeline")
