@@ -243,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(posted.size(), 2);
         QCOMPARE(posted.first().status, 401);
         QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(f.api->hasConnectedSession());
     }
 
     // A renewal that fails ends the session exactly once; every caller fails.
