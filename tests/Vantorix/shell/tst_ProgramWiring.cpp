@@ -364,7 +364,7 @@ private Q_SLOTS:
         const auto after = SessionCredentialStore::loadAccessToken();
         QVERIFY(after && *after != *before);
         QCOMPARE(uploads.last().header("Authorization"), "Bearer " + after->toUtf8());
-        QVERIFY(APIService::hasConnectedSession());
+        QVERIFY(APIService::shared().hasConnectedSession());
     }
 
     // A spoken sentence comes back as words through the stand-in's recogniser,
