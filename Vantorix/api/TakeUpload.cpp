@@ -170,14 +170,19 @@ void TakeUpload::readAnswer()
         return; // nothing is an answer before the request went out
     m_parser.feed(bytes);
     if (m_parser.isDone()) {
-        Answer answer;
-        answer.status = m_parser.status();
-        answer.headers = m_parser.headers();
-        answer.body = m_parser.body();
-        answered(std::move(answer));
+        answered(parsedAnswer());
     } else if (m_parser.hasFailed()) {
         fail(Failure::BadAnswer, m_parser.failure());
     }
+}
+
+TakeUpload::Answer TakeUpload::parsedAnswer() const
+{
+    Answer answer;
+    answer.status = m_parser.status();
+    answer.headers = m_parser.headers();
+    answer.body = m_parser.body();
+    return answer;
 }
 
 void TakeUpload::answered(Answer answer)
@@ -242,11 +247,7 @@ void TakeUpload::connectionEnded()
     }
     m_parser.finish();
     if (m_parser.isDone()) {
-        Answer answer;
-        answer.status = m_parser.status();
-        answer.headers = m_parser.headers();
-        answer.body = m_parser.body();
-        answered(std::move(answer));
+        answered(parsedAnswer());
     } else if (m_parser.wasCutShort()) {
         fail(Failure::ConnectionLost, connectionLostDescription());
     } else {

@@ -89,6 +89,7 @@ private:
                QObject *parent);
     void start();
     void answered(Answer answer);
+    Answer parsedAnswer() const;
     static QCoro::Task<void> repeatWithRenewedToken(QPointer<TakeUpload> self, RenewedToken renewedToken,
                                                     QString usedToken, Answer refused);
     void dropSocket();

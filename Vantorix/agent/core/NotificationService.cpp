@@ -1,5 +1,7 @@
 #include "agent/core/NotificationService.h"
 
+#include "api/APIService.h"
+
 #include "foundation/FileLog.h"
 
 #include "platform/UserDefaults.h"
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QUuid>
 
 namespace {
@@ -118,17 +119,8 @@ bool NotificationService::isOpenableLink(const QUrl &url)
 
 bool NotificationService::isAnswerAddress(const QUrl &url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    // A loopback address literal ("127.evil.example" is a name, not one).
-    static const QRegularExpression loopbackV4(QStringLiteral("^127(\\.[0-9]{1,3}){3}$"));
-    return host == QLatin1String("localhost") || host == QLatin1String("::1") || loopbackV4.match(host).hasMatch();
+    // https anywhere, http only to this machine: the service's own rule.
+    return APIService::isAllowedOrigin(url);
 }
 
 void NotificationService::handleNotificationResponse(const NotificationResponse &response)
