@@ -5,7 +5,8 @@
 
 namespace accountsettings {
 
-template <class T> struct Key {
+template<class T>
+struct Key {
     QString name;
     T defaultValue;
 };

@@ -14,8 +14,7 @@
 
 BrowserSignIn::BrowserSignIn(Hooks hooks, QNetworkAccessManager &network, UrlOpener &opener, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_network(network), m_opener(opener)
-{
-}
+{}
 
 QCoro::Task<void> BrowserSignIn::startBrowserSignIn(QString provider)
 {

@@ -59,6 +59,9 @@ KeyLook lookFor(double press, std::optional<double> ripple)
     return k;
 }
 
-double keyWidth(double labelWidth) { return std::max(kMinimumKeySide, labelWidth + 52); }
+double keyWidth(double labelWidth)
+{
+    return std::max(kMinimumKeySide, labelWidth + 52);
+}
 
 } // namespace keyprompt

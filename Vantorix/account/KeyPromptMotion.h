@@ -27,12 +27,12 @@ Frame frameAt(double phase, bool isHeld, bool reduceMotion);
 
 // One key's drawing values for a press depth and ring phase.
 struct KeyLook {
-    double faceOffset;       // the face, base and ring move down by this
-    double baseOffset;       // the base under the face, relative to it
+    double faceOffset; // the face, base and ring move down by this
+    double baseOffset; // the base under the face, relative to it
     double shadowOpacity;
     double shadowRadius;
     double shadowOffset;
-    double ringOpacity;      // 0 without a ring
+    double ringOpacity; // 0 without a ring
     double ringScale;
 };
 KeyLook lookFor(double press, std::optional<double> ripple);

@@ -30,8 +30,8 @@ public:
     Q_ENUM(Step)
     enum class Focus { None, Email, Code };
 
-    static inline const QString kUnreachable =
-        QStringLiteral("Couldn’t reach Vantorix. Check your connection and try again.");
+    static inline const QString kUnreachable = QStringLiteral(
+        "Couldn’t reach Vantorix. Check your connection and try again.");
 
     struct Hooks {
         // Both throw AppSignInFailure for a refusal, anything else otherwise.
@@ -41,8 +41,7 @@ public:
         std::function<void()> onBack;
     };
 
-    LoginEmailSteps(Hooks hooks, bool compact, Step step = Step::Email, QString email = {},
-                    QObject *parent = nullptr);
+    LoginEmailSteps(Hooks hooks, bool compact, Step step = Step::Email, QString email = {}, QObject *parent = nullptr);
 
     bool compact() const { return m_compact; }
     Step step() const { return m_step; }

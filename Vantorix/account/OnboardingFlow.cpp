@@ -16,9 +16,12 @@ std::optional<OnboardingStep> stepFromRaw(int raw)
 QString title(OnboardingStep step)
 {
     switch (step) {
-    case OnboardingStep::Microphone: return QStringLiteral("Microphone");
-    case OnboardingStep::Paste: return QStringLiteral("Paste into apps");
-    case OnboardingStep::TryIt: return QStringLiteral("Try it");
+    case OnboardingStep::Microphone:
+        return QStringLiteral("Microphone");
+    case OnboardingStep::Paste:
+        return QStringLiteral("Paste into apps");
+    case OnboardingStep::TryIt:
+        return QStringLiteral("Try it");
     }
     return {};
 }
@@ -33,14 +36,20 @@ RowState rowState(OnboardingStep row, OnboardingStep current)
 QString accessibilityValue(RowState state)
 {
     switch (state) {
-    case RowState::Done: return QStringLiteral("Done");
-    case RowState::Current: return QStringLiteral("Current step");
-    case RowState::Later: return QString();
+    case RowState::Done:
+        return QStringLiteral("Done");
+    case RowState::Current:
+        return QStringLiteral("Current step");
+    case RowState::Later:
+        return QString();
     }
     return {};
 }
 
-QString stepCaption(int number) { return QStringLiteral("STEP ") + QString::number(number); }
+QString stepCaption(int number)
+{
+    return QStringLiteral("STEP ") + QString::number(number);
+}
 
 } // namespace onboarding
 
@@ -49,7 +58,7 @@ OnboardingFlow::OnboardingFlow(UserDefaults &defaults, QObject *parent) : QObjec
 void OnboardingFlow::advance(OnboardingStep to)
 {
     if (int(to) <= int(m_step))
-        return;   // no way back
+        return; // no way back
     m_step = to;
     Q_EMIT stepChanged(to);
 }

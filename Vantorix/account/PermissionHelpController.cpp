@@ -15,8 +15,7 @@ PermissionHelpController::PermissionHelpController(Hooks hooks, Permissions &per
                                                    QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_permissions(permissions), m_settings(settings),
       m_notifications(notifications), m_scheduler(scheduler)
-{
-}
+{}
 
 PermissionHelpController::~PermissionHelpController()
 {
@@ -27,10 +26,13 @@ PermissionHelpController::~PermissionHelpController()
 void PermissionHelpController::show(PrivacyPane pane)
 {
     QPointer<PermissionHelpController> self(this);
-    QMetaObject::invokeMethod(this, [self, pane] {
-        if (self)
-            self->showNow(pane);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, pane] {
+            if (self)
+                self->showNow(pane);
+        },
+        Qt::QueuedConnection);
 }
 
 void PermissionHelpController::showNow(PrivacyPane pane)
@@ -58,7 +60,7 @@ void PermissionHelpController::armTimer()
         if (!self)
             return;
         self->m_timer = 0;
-        self->armTimer();   // repeating: the next tick is due before this one runs
+        self->armTimer(); // repeating: the next tick is due before this one runs
         self->poll();
     });
 }
@@ -94,7 +96,8 @@ QRect PermissionHelpController::panelFrame(const std::optional<QRect> &settingsW
     double centreX;
     double bottom;
     if (settingsWindow) {
-        const double anchorMinYUp = double(visible.y() + visible.height()) - double(settingsWindow->y() + settingsWindow->height());
+        const double anchorMinYUp = double(visible.y() + visible.height())
+            - double(settingsWindow->y() + settingsWindow->height());
         centreX = settingsWindow->x() + settingsWindow->width() / 2.0;
         bottom = anchorMinYUp - kPanelHeight + 26;
     } else {

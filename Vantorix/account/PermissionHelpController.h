@@ -44,7 +44,7 @@ public:
 
     struct Screen {
         QRect frame;
-        QRect visible;   // without panels and docks
+        QRect visible; // without panels and docks
     };
     struct Hooks {
         // Makes the panel (called once, at the first show).

@@ -34,7 +34,7 @@ public:
     QString title() const;
     QString detail() const;
     QString grantedText() const;
-    QString explanation() const;   // empty unless the microphone is off
+    QString explanation() const; // empty unless the microphone is off
     QString primaryTitle() const;
     int primaryWidth() const;
     bool primaryHasReturn() const;

@@ -9,7 +9,8 @@
 
 QString PermissionsSectionModel::Card::accessibilityLabel() const
 {
-    return offersEnable() ? QStringLiteral("Enable ") + title : QStringLiteral("Open ") + title + QStringLiteral(" settings");
+    return offersEnable() ? QStringLiteral("Enable ") + title
+                          : QStringLiteral("Open ") + title + QStringLiteral(" settings");
 }
 
 QString PermissionsSectionModel::Card::accessibilityIdentifier() const
@@ -56,22 +57,31 @@ QString PermissionsSectionModel::bannerSubtitle() const
 QString PermissionsSectionModel::statusText(Permissions::Status status)
 {
     switch (status) {
-    case Permissions::Status::NotDetermined: return QStringLiteral("Not Granted");
-    case Permissions::Status::Restricted: return QStringLiteral("Restricted");
-    case Permissions::Status::Denied: return QStringLiteral("Denied");
-    case Permissions::Status::Authorized: return QStringLiteral("Granted");
-    default: return QStringLiteral("Unknown");
+    case Permissions::Status::NotDetermined:
+        return QStringLiteral("Not Granted");
+    case Permissions::Status::Restricted:
+        return QStringLiteral("Restricted");
+    case Permissions::Status::Denied:
+        return QStringLiteral("Denied");
+    case Permissions::Status::Authorized:
+        return QStringLiteral("Granted");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
 PermissionsSectionModel::Tint PermissionsSectionModel::statusTint(Permissions::Status status)
 {
     switch (status) {
-    case Permissions::Status::NotDetermined: return Tint::Orange;
+    case Permissions::Status::NotDetermined:
+        return Tint::Orange;
     case Permissions::Status::Restricted:
-    case Permissions::Status::Denied: return Tint::Red;
-    case Permissions::Status::Authorized: return Tint::Green;
-    default: return Tint::Gray;
+    case Permissions::Status::Denied:
+        return Tint::Red;
+    case Permissions::Status::Authorized:
+        return Tint::Green;
+    default:
+        return Tint::Gray;
     }
 }
 
@@ -79,7 +89,8 @@ QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
 {
     QList<Card> out;
     out.append({CardKind::Microphone, QStringLiteral("mic.fill"), QStringLiteral("Microphone Access"),
-                QStringLiteral("Required for voice transcription"), statusText(m_microphone), statusTint(m_microphone)});
+                QStringLiteral("Required for voice transcription"), statusText(m_microphone),
+                statusTint(m_microphone)});
     out.append({CardKind::Contacts, QStringLiteral("person.2.fill"), QStringLiteral("Contacts Access"),
                 QStringLiteral("Required for AI calling features"), statusText(m_contacts), statusTint(m_contacts)});
     out.append({CardKind::Accessibility, QStringLiteral("keyboard.fill"), QStringLiteral("Accessibility Access"),
@@ -143,10 +154,18 @@ void PermissionsSectionModel::openSettings(CardKind card)
     if (!m_showHelp)
         return;
     switch (card) {
-    case CardKind::Microphone: m_showHelp(PrivacyPane::Microphone); break;
-    case CardKind::Contacts: m_showHelp(PrivacyPane::Contacts); break;
-    case CardKind::Accessibility: m_showHelp(PrivacyPane::Accessibility); break;
-    case CardKind::Automation: m_showHelp(PrivacyPane::Automation); break;
+    case CardKind::Microphone:
+        m_showHelp(PrivacyPane::Microphone);
+        break;
+    case CardKind::Contacts:
+        m_showHelp(PrivacyPane::Contacts);
+        break;
+    case CardKind::Accessibility:
+        m_showHelp(PrivacyPane::Accessibility);
+        break;
+    case CardKind::Automation:
+        m_showHelp(PrivacyPane::Automation);
+        break;
     }
 }
 

@@ -34,7 +34,10 @@ public:
         Tint tint;
         // "Enable" when the status is "Not Granted", else "Open Settings".
         bool offersEnable() const { return status == QLatin1String("Not Granted"); }
-        QString buttonTitle() const { return offersEnable() ? QStringLiteral("Enable") : QStringLiteral("Open Settings"); }
+        QString buttonTitle() const
+        {
+            return offersEnable() ? QStringLiteral("Enable") : QStringLiteral("Open Settings");
+        }
         QString accessibilityLabel() const;
         QString accessibilityIdentifier() const;
     };

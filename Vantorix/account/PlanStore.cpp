@@ -14,8 +14,7 @@ std::atomic<bool> g_upgradePageRequested{false};
 
 PlanStore::PlanStore(Hooks hooks, Clock &clock, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_clock(clock)
-{
-}
+{}
 
 bool PlanStore::isPro() const
 {
@@ -67,8 +66,7 @@ QCoro::Task<void> PlanStore::refresh(bool force)
     std::optional<VantorixUsageStatus> usage;
     try {
         usage = co_await std::move(usageTask);
-    } catch (...) {
-    }
+    } catch (...) {}
     if (!self)
         co_return;
     if (usage)
@@ -98,5 +96,11 @@ QCoro::Task<void> PlanStore::loadPrices()
     Q_EMIT self->changed();
 }
 
-bool PlanStore::upgradePageRequested() { return g_upgradePageRequested.load(); }
-void PlanStore::setUpgradePageRequested(bool requested) { g_upgradePageRequested.store(requested); }
+bool PlanStore::upgradePageRequested()
+{
+    return g_upgradePageRequested.load();
+}
+void PlanStore::setUpgradePageRequested(bool requested)
+{
+    g_upgradePageRequested.store(requested);
+}

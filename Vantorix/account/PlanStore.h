@@ -60,5 +60,5 @@ private:
     bool m_hasLoaded = false;
     bool m_loadFailed = false;
     QMap<QString, VantorixPlanPrice> m_prices;
-    QDateTime m_lastLoad;   // invalid: the distant past
+    QDateTime m_lastLoad; // invalid: the distant past
 };

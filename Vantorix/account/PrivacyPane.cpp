@@ -13,11 +13,16 @@ QList<PrivacyPane> all()
 QString rawValue(PrivacyPane pane)
 {
     switch (pane) {
-    case PrivacyPane::Accessibility: return QStringLiteral("accessibility");
-    case PrivacyPane::Microphone: return QStringLiteral("microphone");
-    case PrivacyPane::Contacts: return QStringLiteral("contacts");
-    case PrivacyPane::Automation: return QStringLiteral("automation");
-    case PrivacyPane::ScreenRecording: return QStringLiteral("screenRecording");
+    case PrivacyPane::Accessibility:
+        return QStringLiteral("accessibility");
+    case PrivacyPane::Microphone:
+        return QStringLiteral("microphone");
+    case PrivacyPane::Contacts:
+        return QStringLiteral("contacts");
+    case PrivacyPane::Automation:
+        return QStringLiteral("automation");
+    case PrivacyPane::ScreenRecording:
+        return QStringLiteral("screenRecording");
     }
     return {};
 }
@@ -25,11 +30,16 @@ QString rawValue(PrivacyPane pane)
 QString settingsAnchor(PrivacyPane pane)
 {
     switch (pane) {
-    case PrivacyPane::Accessibility: return QStringLiteral("Privacy_Accessibility");
-    case PrivacyPane::Microphone: return QStringLiteral("Privacy_Microphone");
-    case PrivacyPane::Contacts: return QStringLiteral("Privacy_Contacts");
-    case PrivacyPane::Automation: return QStringLiteral("Privacy_Automation");
-    case PrivacyPane::ScreenRecording: return QStringLiteral("Privacy_ScreenCapture");
+    case PrivacyPane::Accessibility:
+        return QStringLiteral("Privacy_Accessibility");
+    case PrivacyPane::Microphone:
+        return QStringLiteral("Privacy_Microphone");
+    case PrivacyPane::Contacts:
+        return QStringLiteral("Privacy_Contacts");
+    case PrivacyPane::Automation:
+        return QStringLiteral("Privacy_Automation");
+    case PrivacyPane::ScreenRecording:
+        return QStringLiteral("Privacy_ScreenCapture");
     }
     return {};
 }
@@ -43,11 +53,16 @@ QString firstLine(PrivacyPane pane)
 QString secondLine(PrivacyPane pane)
 {
     switch (pane) {
-    case PrivacyPane::Accessibility: return QStringLiteral("Accessibility");
-    case PrivacyPane::Microphone: return QStringLiteral("Microphone");
-    case PrivacyPane::Contacts: return QStringLiteral("Contacts");
-    case PrivacyPane::Automation: return QStringLiteral("Automation");
-    case PrivacyPane::ScreenRecording: return QStringLiteral("Screen Recording");
+    case PrivacyPane::Accessibility:
+        return QStringLiteral("Accessibility");
+    case PrivacyPane::Microphone:
+        return QStringLiteral("Microphone");
+    case PrivacyPane::Contacts:
+        return QStringLiteral("Contacts");
+    case PrivacyPane::Automation:
+        return QStringLiteral("Automation");
+    case PrivacyPane::ScreenRecording:
+        return QStringLiteral("Screen Recording");
     }
     return {};
 }
@@ -55,11 +70,16 @@ QString secondLine(PrivacyPane pane)
 bool isGranted(PrivacyPane pane, const Permissions &permissions)
 {
     switch (pane) {
-    case PrivacyPane::Accessibility: return permissions.accessibilityTrusted();
-    case PrivacyPane::Microphone: return permissions.microphoneStatus() == Permissions::Status::Authorized;
-    case PrivacyPane::Contacts: return permissions.contactsStatus() == Permissions::Status::Authorized;
-    case PrivacyPane::Automation: return false;
-    case PrivacyPane::ScreenRecording: return permissions.screenCaptureGranted();
+    case PrivacyPane::Accessibility:
+        return permissions.accessibilityTrusted();
+    case PrivacyPane::Microphone:
+        return permissions.microphoneStatus() == Permissions::Status::Authorized;
+    case PrivacyPane::Contacts:
+        return permissions.contactsStatus() == Permissions::Status::Authorized;
+    case PrivacyPane::Automation:
+        return false;
+    case PrivacyPane::ScreenRecording:
+        return permissions.screenCaptureGranted();
     }
     return false;
 }

@@ -11,8 +11,7 @@
 
 SessionVerifier::SessionVerifier(Hooks hooks, UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_defaults(defaults)
-{
-}
+{}
 
 QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
 {
@@ -51,8 +50,9 @@ QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
         self->dropInvalidSession();
         outcome = Outcome::Refused;
     } else {
-        verboseLog(QStringLiteral("[AppDelegate] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
-                       .arg(description));
+        verboseLog(
+            QStringLiteral("[AppDelegate] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
+                .arg(description));
         self->keepStoredSession();
         outcome = Outcome::Inconclusive;
     }

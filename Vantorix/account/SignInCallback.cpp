@@ -40,8 +40,7 @@ std::optional<QString> firstValue(const QString &query, const QString &name)
 
 SignInCallback::SignInCallback(Hooks hooks, UserDefaults &defaults, Clock &clock, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_defaults(defaults), m_clock(clock)
-{
-}
+{}
 
 void SignInCallback::handleURLEvent(const QString &eventURL)
 {
@@ -94,8 +93,8 @@ void SignInCallback::route(const QUrl &url, const QString &scheme, const QString
                            .arg(host.isEmpty() ? QStringLiteral("none") : host));
         return;
     }
-    verboseLog(QStringLiteral("[AppDelegate] Invalid URL scheme: %1")
-                   .arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
+    verboseLog(
+        QStringLiteral("[AppDelegate] Invalid URL scheme: %1").arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
 }
 
 void SignInCallback::handleConnectionCallback(const QUrl &url)
@@ -121,7 +120,7 @@ void SignInCallback::handleConnectionCallback(const QUrl &url)
         Q_EMIT confirmationRequested(*email);
         return;
     }
-    m_browserSignInStartedMs.reset();   // one link per started sign-in
+    m_browserSignInStartedMs.reset(); // one link per started sign-in
     startConnect(*token, *email);
 }
 
@@ -201,15 +200,14 @@ void SignInCallback::handleSignedIn(const VantorixConnectSession &session, const
         try {
             if (plan)
                 co_await plan();
-        } catch (...) {
-        }
+        } catch (...) {}
         try {
             if (profile)
                 co_await profile();
-        } catch (...) {
-        }
+        } catch (...) {}
     };
-    startDetached(follow(std::move(refreshPlan), std::move(fetchProfile)), QStringLiteral("[AppDelegate] plan and profile"));
+    startDetached(follow(std::move(refreshPlan), std::move(fetchProfile)),
+                  QStringLiteral("[AppDelegate] plan and profile"));
 }
 
 void SignInCallback::showConnectionSuccess(const QString &email)

@@ -39,7 +39,8 @@ public:
 
     struct Hooks {
         // Exchanges the connect token for a stored session; throws on failure.
-        std::function<QCoro::Task<VantorixConnectSession>(QString token, QString email, QString deviceID)> connectDevice;
+        std::function<QCoro::Task<VantorixConnectSession>(QString token, QString email, QString deviceID)>
+            connectDevice;
         std::function<QString()> deviceID;
         // The view model's side of a sign-in.
         std::function<void(const QString &email)> setUserEmail;

@@ -8,11 +8,16 @@ namespace onboarding {
 
 bool looksLikeErrorMessage(const QString &text)
 {
-    static const QStringList prefixes{
-        QStringLiteral("Error"), QStringLiteral("Network error"), QStringLiteral("API Error"),
-        QStringLiteral("Invalid response"), QStringLiteral("Quota exceeded"), QStringLiteral("Daily limit reached"),
-        QStringLiteral("Authentication required"), QStringLiteral("Server error"),
-        QStringLiteral("No response received"), QStringLiteral("Failed to parse response")};
+    static const QStringList prefixes{QStringLiteral("Error"),
+                                      QStringLiteral("Network error"),
+                                      QStringLiteral("API Error"),
+                                      QStringLiteral("Invalid response"),
+                                      QStringLiteral("Quota exceeded"),
+                                      QStringLiteral("Daily limit reached"),
+                                      QStringLiteral("Authentication required"),
+                                      QStringLiteral("Server error"),
+                                      QStringLiteral("No response received"),
+                                      QStringLiteral("Failed to parse response")};
     for (const QString &p : prefixes)
         if (text.startsWith(p, Qt::CaseSensitive))
             return true;
@@ -51,8 +56,14 @@ QStringList TryStepModel::keycapLabels() const
     return m_hooks.keycapLabels ? m_hooks.keycapLabels() : QStringList();
 }
 
-bool TryStepModel::isRecording() const { return m_vm.isRecording(); }
-bool TryStepModel::isTranscribing() const { return m_vm.isTranscribing(); }
+bool TryStepModel::isRecording() const
+{
+    return m_vm.isRecording();
+}
+bool TryStepModel::isTranscribing() const
+{
+    return m_vm.isTranscribing();
+}
 
 bool TryStepModel::isDone() const
 {
@@ -68,7 +79,8 @@ QString TryStepModel::detail() const
 {
     if (isDone())
         return QStringLiteral("Your words appear wherever your cursor is.");
-    return QStringLiteral("Hold ") + keycapLabels().join(QLatin1Char(' ')) + QStringLiteral(" and talk. Let go to finish.");
+    return QStringLiteral("Hold ") + keycapLabels().join(QLatin1Char(' '))
+        + QStringLiteral(" and talk. Let go to finish.");
 }
 
 QString TryStepModel::statusLine() const

@@ -26,9 +26,9 @@ public:
     static constexpr qint64 kClickStartDelayMs = 50;
 
     struct Hooks {
-        std::function<QStringList()> keycapLabels;   // the dictation shortcut's labels
+        std::function<QStringList()> keycapLabels; // the dictation shortcut's labels
         std::function<void()> onDone;
-        std::function<void()> focusReceiver;         // gives the hidden editor the focus
+        std::function<void()> focusReceiver; // gives the hidden editor the focus
     };
 
     TryStepModel(ContentViewModel &viewModel, Scheduler &scheduler, Hooks hooks, QObject *parent = nullptr);
@@ -36,7 +36,7 @@ public:
 
     ContentViewModel &viewModel() const { return m_vm; }
     QString text() const { return m_text; }
-    void setText(const QString &text);   // the hidden editor's contents
+    void setText(const QString &text); // the hidden editor's contents
     std::optional<QString> problem() const { return m_problem; }
     bool startedByClick() const { return m_startedByClick; }
     bool isEditingKey() const { return m_isEditingKey; }

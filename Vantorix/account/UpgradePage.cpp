@@ -13,8 +13,14 @@
 
 namespace upgradepage {
 
-QString rawValue(Tier tier) { return tier == Tier::Pro ? QStringLiteral("pro") : QStringLiteral("business"); }
-QString title(Tier tier) { return tier == Tier::Pro ? QStringLiteral("Pro") : QStringLiteral("Business"); }
+QString rawValue(Tier tier)
+{
+    return tier == Tier::Pro ? QStringLiteral("pro") : QStringLiteral("business");
+}
+QString title(Tier tier)
+{
+    return tier == Tier::Pro ? QStringLiteral("Pro") : QStringLiteral("Business");
+}
 
 QStringList featureLines(Tier tier)
 {
@@ -57,14 +63,15 @@ PlanCard freeCard(const std::optional<VantorixUsageStatus> &usage, bool loadFail
         return card;
     const QString noun = words ? QStringLiteral("word") : QStringLiteral("dictation");
     card.fraction = fraction;
-    card.detail = locale.toString(used) + QStringLiteral(" of ") + locale.toString(limit)
-        + QStringLiteral(" used. ") + kDefaultDetail;
+    card.detail = locale.toString(used) + QStringLiteral(" of ") + locale.toString(limit) + QStringLiteral(" used. ")
+        + kDefaultDetail;
     if (remaining <= 0) {
         card.title = words ? QStringLiteral("No words left") : QStringLiteral("No dictations left today");
         return card;
     }
-    card.title = locale.toString(remaining) + QLatin1Char(' ') + noun + (remaining == 1 ? QString() : QStringLiteral("s"))
-        + QStringLiteral(" left") + (words ? QString() : QStringLiteral(" today"));
+    card.title = locale.toString(remaining) + QLatin1Char(' ') + noun
+        + (remaining == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" left")
+        + (words ? QString() : QStringLiteral(" today"));
     return card;
 }
 
@@ -79,7 +86,10 @@ double meterFillWidth(double fraction, double trackWidth)
     return std::max(8.0, std::clamp(fraction, 0.0, 1.0) * trackWidth);
 }
 
-bool meterIsFull(double fraction) { return fraction >= 1.0; }
+bool meterIsFull(double fraction)
+{
+    return fraction >= 1.0;
+}
 
 std::optional<VantorixPlanPrice> selectedPrice(const QMap<QString, VantorixPlanPrice> &prices, Tier tier)
 {
@@ -118,10 +128,19 @@ QString footerNote(bool hasPrice)
                     : QStringLiteral("Monthly or yearly. Cancel any time.");
 }
 
-QString checkoutBase(const QString &webSite) { return webSite + QStringLiteral("/vantorix/dashboard/upgrade"); }
-QString billingAddress(const QString &webSite) { return webSite + QStringLiteral("/vantorix/billing"); }
+QString checkoutBase(const QString &webSite)
+{
+    return webSite + QStringLiteral("/vantorix/dashboard/upgrade");
+}
+QString billingAddress(const QString &webSite)
+{
+    return webSite + QStringLiteral("/vantorix/billing");
+}
 
-bool isSafeWebAddress(const QUrl &url) { return APIService::isAllowedOrigin(url); }
+bool isSafeWebAddress(const QUrl &url)
+{
+    return APIService::isAllowedOrigin(url);
+}
 
 QUrl checkoutURL(const std::optional<VantorixSubscription> &subscription, const QString &webSite, Tier tier)
 {
@@ -138,8 +157,8 @@ QUrl checkoutURL(const std::optional<VantorixSubscription> &subscription, const 
 
 } // namespace upgradepage
 
-UpgradePageModel::UpgradePageModel(PlanStore &plan, UrlOpener &opener, QString webSite,
-                                   std::function<void()> onBack, QObject *parent)
+UpgradePageModel::UpgradePageModel(PlanStore &plan, UrlOpener &opener, QString webSite, std::function<void()> onBack,
+                                   QObject *parent)
     : QObject(parent), m_plan(plan), m_opener(opener), m_webSite(std::move(webSite)), m_onBack(std::move(onBack))
 {
     connect(&m_plan, &PlanStore::changed, this, &UpgradePageModel::changed);

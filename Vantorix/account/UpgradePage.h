@@ -34,7 +34,7 @@ inline const QString kDefaultDetail = QStringLiteral("Pro has no limit, on the M
 struct PlanCard {
     QString caption;
     QString title;
-    std::optional<double> fraction;   // the meter, when shown
+    std::optional<double> fraction; // the meter, when shown
     QString detail;
     bool redacted = false;
 };
@@ -42,8 +42,7 @@ struct PlanCard {
 // The card before the first refresh, the Pro card and the free card.
 PlanCard checkingCard();
 PlanCard proCard();
-PlanCard freeCard(const std::optional<VantorixUsageStatus> &usage, bool loadFailed,
-                  const QLocale &locale = QLocale());
+PlanCard freeCard(const std::optional<VantorixUsageStatus> &usage, bool loadFailed, const QLocale &locale = QLocale());
 // "25 percent" for a quarter; kept within 0 … 100.
 QString meterAccessibilityValue(double fraction);
 // The meter's fill width for a track width (at least 8 points).
@@ -53,10 +52,10 @@ bool meterIsFull(double fraction);
 // The price entry of the tier when it has a monthly or a yearly price.
 std::optional<VantorixPlanPrice> selectedPrice(const QMap<QString, VantorixPlanPrice> &prices, Tier tier);
 struct PriceRow {
-    QString heading;      // "Monthly" / "Yearly"
-    QString price;        // as the service wrote it
-    QString suffix;       // "a month", "per seat a year" …
-    QString badge;        // "Save 20%" or empty
+    QString heading; // "Monthly" / "Yearly"
+    QString price; // as the service wrote it
+    QString suffix; // "a month", "per seat a year" …
+    QString badge; // "Save 20%" or empty
 };
 QList<PriceRow> priceRows(const VantorixPlanPrice &price);
 

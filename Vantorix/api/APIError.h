@@ -8,8 +8,8 @@
 class APIError : public std::exception {
 public:
     enum class Kind {
-        httpError,                // carries the HTTP status
-        networkError,             // carries the underlying error's description
+        httpError, // carries the HTTP status
+        networkError, // carries the underlying error's description
         invalidURL,
         invalidResponse,
         decodingError,
@@ -19,17 +19,16 @@ public:
     static APIError httpError(int statusCode);
     // The underlying error as domain, code and description (the chat stream
     // reports the service's own error text as domain "SSE", code -1).
-    static APIError networkError(const QString &underlyingDescription,
-                                 const QString &domain = {}, int code = 0);
+    static APIError networkError(const QString &underlyingDescription, const QString &domain = {}, int code = 0);
     static APIError invalidURL() { return APIError(Kind::invalidURL); }
     static APIError invalidResponse() { return APIError(Kind::invalidResponse); }
     static APIError decodingError() { return APIError(Kind::decodingError); }
     static APIError authenticationRequired() { return APIError(Kind::authenticationRequired); }
 
     Kind kind() const { return m_kind; }
-    int statusCode() const { return m_status; }                 // httpError only
-    QString underlyingDomain() const { return m_domain; }       // networkError only
-    int underlyingCode() const { return m_code; }               // networkError only
+    int statusCode() const { return m_status; } // httpError only
+    QString underlyingDomain() const { return m_domain; } // networkError only
+    int underlyingCode() const { return m_code; } // networkError only
     QString underlyingDescription() const { return m_underlying; }
 
     // "HTTP error: 404", "Invalid URL", ...
@@ -38,13 +37,12 @@ public:
 
     bool operator==(const APIError &o) const
     {
-        return m_kind == o.m_kind && m_status == o.m_status && m_domain == o.m_domain
-            && m_code == o.m_code && m_underlying == o.m_underlying;
+        return m_kind == o.m_kind && m_status == o.m_status && m_domain == o.m_domain && m_code == o.m_code
+            && m_underlying == o.m_underlying;
     }
 
 private:
-    explicit APIError(Kind kind, int status = 0, QString domain = {}, int code = 0,
-                      QString underlying = {});
+    explicit APIError(Kind kind, int status = 0, QString domain = {}, int code = 0, QString underlying = {});
 
     Kind m_kind;
     int m_status = 0;

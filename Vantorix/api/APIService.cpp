@@ -119,8 +119,7 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL()
-                                                                                     : kHostedWebOrigin;
+    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL() : kHostedWebOrigin;
 }
 
 QString APIService::webBaseURL() const

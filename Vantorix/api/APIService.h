@@ -119,8 +119,7 @@ public:
     // Sends path/method/body on each route in turn and hands back the body of
     // the first 2xx answer; renews the token once on 401 or 403.
     QCoro::Task<QByteArray> structuredRequest(QString path, QString method,
-                                              std::optional<QByteArray> body = std::nullopt,
-                                              bool isRetry = false);
+                                              std::optional<QByteArray> body = std::nullopt, bool isRetry = false);
     // One renewal per instance at a time; callers that fail meanwhile wait for
     // its outcome. usedToken is the token the failed request carried: when the
     // stored token has changed since, it was renewed already and nothing is sent.
@@ -141,8 +140,7 @@ public:
     void sendTelemetry(const QVariantMap &event);
 
     // ---- Chat -----------------------------------------------------------------
-    QCoro::Task<ChatResponse> sendChat(QString message, QString model,
-                                       std::optional<QList<ChatRequestMessage>> history,
+    QCoro::Task<ChatResponse> sendChat(QString message, QString model, std::optional<QList<ChatRequestMessage>> history,
                                        bool enableFunctions);
     // Starts the request at once; the caller owns the stream, and destroying it
     // stops the reading.
@@ -155,8 +153,7 @@ public:
                                                     std::optional<QString> deviceID = std::nullopt);
 
     // ---- Sign-in and device connection ----------------------------------------
-    QCoro::Task<VantorixConnectSession> connectDevice(QString connectToken,
-                                                      std::optional<QString> email = std::nullopt,
+    QCoro::Task<VantorixConnectSession> connectDevice(QString connectToken, std::optional<QString> email = std::nullopt,
                                                       std::optional<QString> deviceID = std::nullopt);
     QCoro::Task<void> startEmailSignIn(QString email);
     QCoro::Task<VantorixConnectSession> verifyEmailCode(QString email, QString code);
@@ -258,15 +255,14 @@ public:
         QByteArray body;
     };
     // Sends one request; throws TransportError when no answer came.
-    QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray method,
-                                std::optional<QByteArray> body);
+    QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray method, std::optional<QByteArray> body);
 
     // The client HTTP telemetry event of one chat request.
     struct ChatEventContext {
         QString requestID;
-        QString flow;          // "chat_http" or "chat_stream"
+        QString flow; // "chat_http" or "chat_stream"
         QString model;
-        qint64 startedNs = 0;  // monotonic start
+        qint64 startedNs = 0; // monotonic start
     };
     QVariantMap chatEvent(const ChatEventContext &ctx, const QString &event, const QString &status,
                           const QVariantMap &metadata, bool withDuration) const;
@@ -278,8 +274,8 @@ public:
         QVariantMap startMetadata;
     };
     PreparedChat prepareChat(const QString &message, const QString &model,
-                             const std::optional<QList<ChatRequestMessage>> &history,
-                             bool enableFunctions, const QString &flow) const;
+                             const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions,
+                             const QString &flow) const;
 
 Q_SIGNALS:
     // The signed-in user's profile as the service last returned it (names,
@@ -303,5 +299,5 @@ private:
     Origins m_origins;
     QNetworkAccessManager *m_session = nullptr;
     QMutex m_renewalMutex;
-    std::shared_ptr<class TokenRenewal> m_renewal;   // set while a renewal is in flight
+    std::shared_ptr<class TokenRenewal> m_renewal; // set while a renewal is in flight
 };

@@ -60,8 +60,8 @@ private:
     ChatStream(APIService *api, const QString &message, const QString &model,
                const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions);
 
-    void start(const QString &message, const QString &model,
-               const std::optional<QList<ChatRequestMessage>> &history, bool enableFunctions);
+    void start(const QString &message, const QString &model, const std::optional<QList<ChatRequestMessage>> &history,
+               bool enableFunctions);
     void onMetaData();
     void pump();
     void onFinished();

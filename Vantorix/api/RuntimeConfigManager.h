@@ -35,7 +35,7 @@ public:
     // hears kUpdatedNotification; the clock dates the fetches; the fetch's
     // time-out bounds the whole answer, on the scheduler.
     struct Services {
-        std::function<UserDefaults &()> settings;   // read at each use
+        std::function<UserDefaults &()> settings; // read at each use
         NotificationCenter &notifications;
         Clock &clock;
         Scheduler &scheduler;

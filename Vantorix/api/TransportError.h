@@ -9,7 +9,8 @@
 class TransportError : public std::exception {
 public:
     TransportError(QNetworkReply::NetworkError code, const QString &description)
-        : m_code(code), m_description(description), m_what(description.toUtf8()) {}
+        : m_code(code), m_description(description), m_what(description.toUtf8())
+    {}
 
     QNetworkReply::NetworkError code() const { return m_code; }
     QString description() const { return m_description; }

@@ -19,7 +19,7 @@ QString sizeLine(AudioQualityPreset preset);
 struct SectionLayout {
     QRect title;
     QRect explanation;
-    QList<QRect> rows;   // one per preset, in allCases() order
+    QList<QRect> rows; // one per preset, in allCases() order
     QRect info;
     int height = 0;
 };

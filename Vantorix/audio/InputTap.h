@@ -28,11 +28,11 @@ public:
     static constexpr int kBufferFrames = 4096;
 
     enum class InstallResult {
-        started,             // on the current device (or its own format)
-        startedOnBuiltIn,    // after the fall-back to the built-in microphone
-        engineStartFailed,   // tap installed, stream did not start
-        micUnavailable,      // the device has no usable format
-        micInaccessible,     // every attempt failed
+        started, // on the current device (or its own format)
+        startedOnBuiltIn, // after the fall-back to the built-in microphone
+        engineStartFailed, // tap installed, stream did not start
+        micUnavailable, // the device has no usable format
+        micInaccessible, // every attempt failed
     };
 
     // `clock` gives the tracker its monotonic seconds (until setUptime()).
@@ -62,7 +62,7 @@ public:
 
 Q_SIGNALS:
     void inputLevel(float level);
-    void tailFinished(const QString &reason);   // "quiet" or "ceiling"
+    void tailFinished(const QString &reason); // "quiet" or "ceiling"
     void micUnavailable();
     void micInaccessible();
     void engineStartFailed(const QString &description);

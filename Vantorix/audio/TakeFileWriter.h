@@ -13,8 +13,8 @@ struct sf_private_tag;
 struct TakeFileFormat {
     enum class Encoding { pcm16Mono, nativeFloat };
     Encoding encoding = Encoding::pcm16Mono;
-    double sampleRate = 16000;   // for nativeFloat: the input's rate
-    int channelCount = 1;        // for nativeFloat: the input's channels
+    double sampleRate = 16000; // for nativeFloat: the input's rate
+    int channelCount = 1; // for nativeFloat: the input's channels
 
     friend bool operator==(const TakeFileFormat &, const TakeFileFormat &) = default;
 };

@@ -108,9 +108,9 @@ QDateTime UnsentRecordings::dateFromReferenceSeconds(double seconds)
 }
 
 UnsentRecordings::UnsentRecordings(QString folder, std::function<UserDefaults &()> settings, Clock &clock,
-                                   Scheduler &scheduler,
-                                   QObject *parent)
-    : QObject(parent), m_folder(std::move(folder)), m_settings(std::move(settings)), m_clock(clock), m_scheduler(scheduler)
+                                   Scheduler &scheduler, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_settings(std::move(settings)), m_clock(clock),
+      m_scheduler(scheduler)
 {
     Paths::makePrivateFolder(m_folder);
 }

@@ -38,7 +38,7 @@ public:
     struct Info {
         QString reason = QStringLiteral("unknown");
         double recordedSeconds = 0;
-        double keptAt = 0;   // seconds since 2001-01-01 00:00:00 UTC
+        double keptAt = 0; // seconds since 2001-01-01 00:00:00 UTC
         qint64 attempts = 0;
         std::optional<QString> owner;
         std::optional<Translation> translation;
@@ -46,14 +46,14 @@ public:
         QString reasonText() const;
         QDateTime keptAtDate() const;
         QJsonObject toJson() const;
-        static Info fromJson(const QJsonObject &o);   // throws json::DecodingError
+        static Info fromJson(const QJsonObject &o); // throws json::DecodingError
         friend bool operator==(const Info &, const Info &) = default;
     };
 
     struct Outcome {
         enum class Kind { delivered, retryLater, refused };
         Kind kind = Kind::retryLater;
-        QString text;   // delivered only
+        QString text; // delivered only
         static Outcome delivered(QString text) { return {Kind::delivered, std::move(text)}; }
         static Outcome retryLater() { return {Kind::retryLater, {}}; }
         static Outcome refused() { return {Kind::refused, {}}; }

@@ -27,8 +27,8 @@ public:
         QString selectedLanguage;
         QStringList dictationLanguages;
         bool keepFillerWords = false;
-        QString prompt;       // the transcription prompt; empty: not sent
-        QString dictionary;   // the dictionary JSON text; empty: not sent
+        QString prompt; // the transcription prompt; empty: not sent
+        QString dictionary; // the dictionary JSON text; empty: not sent
     };
 
     struct Hooks {
@@ -38,11 +38,11 @@ public:
         std::function<void(const QString &text)> setClipboard;
         std::function<void(const QString &message, double seconds)> showSuccessToast;
         // A client event: name, step, status, transport, duration in ms, extra fields.
-        std::function<void(const QString &event, const QString &step, const QString &status,
-                           const QString &transport, qint64 durationMs, const QVariantMap &extra)>
+        std::function<void(const QString &event, const QString &step, const QString &status, const QString &transport,
+                           qint64 durationMs, const QVariantMap &extra)>
             sendClientEvent;
-        std::function<QString()> deviceID;   // default: the session manager's
-        Scheduler *scheduler = nullptr;      // a re-send's deadline runs on it (default: the shared one)
+        std::function<QString()> deviceID; // default: the session manager's
+        Scheduler *scheduler = nullptr; // a re-send's deadline runs on it (default: the shared one)
     };
 
     UnsentResender(APIService &api, Hooks hooks, QObject *parent = nullptr);
@@ -50,8 +50,7 @@ public:
     // Sets the store's sender and delivery callback (held weakly) and prunes it.
     void install(UnsentRecordings &store);
 
-    void resend(const QString &takePath, const UnsentRecordings::Info &info,
-                UnsentRecordings::Completion completion);
+    void resend(const QString &takePath, const UnsentRecordings::Info &info, UnsentRecordings::Completion completion);
     void reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info);
 
 Q_SIGNALS:

@@ -14,8 +14,8 @@
 double ChatHubView::storedSidebarWidth(UserDefaults &defaults)
 {
     using namespace chatviewssettings;
-    const double stored =
-        defaults.contains(kHubSidebarWidth) ? defaults.doubleValue(kHubSidebarWidth) : kHubSidebarWidthDefault;
+    const double stored = defaults.contains(kHubSidebarWidth) ? defaults.doubleValue(kHubSidebarWidth)
+                                                              : kHubSidebarWidthDefault;
     return std::clamp(stored, kHubSidebarMin, kHubSidebarMax);
 }
 

@@ -104,5 +104,5 @@ void FloatingChatWidget::setMode(FloatingChatMode mode, bool byUser)
 void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeId)
 {
     m_title->setText(employeeId && !employeeId->isEmpty() ? QStringLiteral("Chat · %1").arg(*employeeId)
-                                                         : QStringLiteral("Chat"));
+                                                          : QStringLiteral("Chat"));
 }

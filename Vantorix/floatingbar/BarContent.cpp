@@ -22,7 +22,10 @@ std::optional<QString> modeLabel(RecordingMode mode, const std::optional<QString
     return std::nullopt;
 }
 
-QColor transcribingTint(RecordingMode mode, bool hasTarget) { return recordingAccent(mode, hasTarget); }
+QColor transcribingTint(RecordingMode mode, bool hasTarget)
+{
+    return recordingAccent(mode, hasTarget);
+}
 
 QColor hintTint(RecordingMode mode)
 {
@@ -32,7 +35,7 @@ QColor hintTint(RecordingMode mode)
 QColor flashTint(TakeFlash flash, RecordingMode mode)
 {
     return flash == TakeFlash::LimitReached || mode == RecordingMode::ChatCompletion ? barpalette::chatAmber()
-                                                                                      : barpalette::brandBlue();
+                                                                                     : barpalette::brandBlue();
 }
 
 QString firstStepTitle(const FirstStep &step)
@@ -48,7 +51,10 @@ QString firstStepAccessibleName(const FirstStep &step)
                                                     : QStringLiteral("Allow Accessibility to dictate");
 }
 
-QColor firstStepTint(const FirstStep &step) { return step.signIn ? barpalette::brandBlue() : barpalette::pillAmber(); }
+QColor firstStepTint(const FirstStep &step)
+{
+    return step.signIn ? barpalette::brandBlue() : barpalette::pillAmber();
+}
 
 QColor firstStepSymbolColor(const FirstStep &step)
 {
@@ -114,6 +120,9 @@ ClickAction clickAction(std::optional<TakeFlash> flash, bool isOnNotch, bool isS
     return ClickAction::None;
 }
 
-bool isClick(qint64 heldMs, double distance) { return heldMs < 350 && distance < 4; }
+bool isClick(qint64 heldMs, double distance)
+{
+    return heldMs < 350 && distance < 4;
+}
 
 } // namespace barcontent

@@ -27,7 +27,7 @@ QColor flashTint(TakeFlash flash, RecordingMode mode);
 // The first-step pill.
 struct FirstStep {
     bool signIn = false;
-    MissingAccess access = MissingAccess::Microphone;   // when not signIn
+    MissingAccess access = MissingAccess::Microphone; // when not signIn
 };
 QString firstStepTitle(const FirstStep &step);
 QString firstStepAccessibleName(const FirstStep &step);
@@ -44,7 +44,7 @@ struct PillInputs {
     bool activeModeOrCommandIcon = false;
     bool barStandsAside = false;
     bool needsFirstStep = false;
-    bool busy = false;   // recording, transcribing, inserting or the limit flash
+    bool busy = false; // recording, transcribing, inserting or the limit flash
     bool isSignedOut = false;
     bool missingAccess = false;
 };

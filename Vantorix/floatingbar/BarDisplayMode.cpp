@@ -39,18 +39,27 @@ BarDisplayMode derive(const Inputs &in)
 int animationGroup(BarDisplayMode mode)
 {
     switch (mode) {
-    case BarDisplayMode::WebCommand: return 1;
-    case BarDisplayMode::CommandExecuted: return 2;
-    case BarDisplayMode::ActiveRecordingMode: return 3;
+    case BarDisplayMode::WebCommand:
+        return 1;
+    case BarDisplayMode::CommandExecuted:
+        return 2;
+    case BarDisplayMode::ActiveRecordingMode:
+        return 3;
     case BarDisplayMode::StandAside:
     case BarDisplayMode::SignIn:
     case BarDisplayMode::AllowAccess:
-    case BarDisplayMode::Idle: return 0;
-    case BarDisplayMode::Recording: return 4;
-    case BarDisplayMode::Working: return 5;
-    case BarDisplayMode::FlashTyped: return 6;
-    case BarDisplayMode::FlashLimitReached: return 8;
-    case BarDisplayMode::Demo: return 9;
+    case BarDisplayMode::Idle:
+        return 0;
+    case BarDisplayMode::Recording:
+        return 4;
+    case BarDisplayMode::Working:
+        return 5;
+    case BarDisplayMode::FlashTyped:
+        return 6;
+    case BarDisplayMode::FlashLimitReached:
+        return 8;
+    case BarDisplayMode::Demo:
+        return 9;
     }
     return 0;
 }
@@ -58,18 +67,30 @@ int animationGroup(BarDisplayMode mode)
 QString name(BarDisplayMode mode)
 {
     switch (mode) {
-    case BarDisplayMode::WebCommand: return QStringLiteral("webCommand");
-    case BarDisplayMode::CommandExecuted: return QStringLiteral("commandExecuted");
-    case BarDisplayMode::ActiveRecordingMode: return QStringLiteral("activeRecordingMode");
-    case BarDisplayMode::StandAside: return QStringLiteral("standAside");
-    case BarDisplayMode::SignIn: return QStringLiteral("signIn");
-    case BarDisplayMode::AllowAccess: return QStringLiteral("allowAccess");
-    case BarDisplayMode::Idle: return QStringLiteral("idle");
-    case BarDisplayMode::Recording: return QStringLiteral("recording");
-    case BarDisplayMode::Working: return QStringLiteral("working");
-    case BarDisplayMode::FlashTyped: return QStringLiteral("flashTyped");
-    case BarDisplayMode::FlashLimitReached: return QStringLiteral("flashLimitReached");
-    case BarDisplayMode::Demo: return QStringLiteral("demo");
+    case BarDisplayMode::WebCommand:
+        return QStringLiteral("webCommand");
+    case BarDisplayMode::CommandExecuted:
+        return QStringLiteral("commandExecuted");
+    case BarDisplayMode::ActiveRecordingMode:
+        return QStringLiteral("activeRecordingMode");
+    case BarDisplayMode::StandAside:
+        return QStringLiteral("standAside");
+    case BarDisplayMode::SignIn:
+        return QStringLiteral("signIn");
+    case BarDisplayMode::AllowAccess:
+        return QStringLiteral("allowAccess");
+    case BarDisplayMode::Idle:
+        return QStringLiteral("idle");
+    case BarDisplayMode::Recording:
+        return QStringLiteral("recording");
+    case BarDisplayMode::Working:
+        return QStringLiteral("working");
+    case BarDisplayMode::FlashTyped:
+        return QStringLiteral("flashTyped");
+    case BarDisplayMode::FlashLimitReached:
+        return QStringLiteral("flashLimitReached");
+    case BarDisplayMode::Demo:
+        return QStringLiteral("demo");
     }
     return {};
 }

@@ -24,7 +24,7 @@ public:
     virtual bool isVisible() const = 0;
     // Shown in front of every window without activating anything.
     virtual void orderFrontRegardless() = 0;
-    virtual void dispose() = 0;   // closed for good
+    virtual void dispose() = 0; // closed for good
 };
 
 class CardSurfaceFactory {

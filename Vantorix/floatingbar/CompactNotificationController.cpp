@@ -20,8 +20,14 @@ constexpr int kSpringBackMs = 280;
 constexpr int kIslandCloseMs = 340;
 constexpr int kIslandMoveMs = 220;
 
-double islandWidth(double notchWidth) { return std::max(380.0, notchWidth + 220.0); }
-double top(const QRectF &r) { return r.y() + r.height(); }
+double islandWidth(double notchWidth)
+{
+    return std::max(380.0, notchWidth + 220.0);
+}
+double top(const QRectF &r)
+{
+    return r.y() + r.height();
+}
 } // namespace
 
 CompactNotificationController::CompactNotificationController(Services services, QObject *parent)
@@ -91,25 +97,26 @@ QUuid CompactNotificationController::post(Request request)
             action();
     });
     auto secondary = request.secondaryAction;
-    callbacks.secondaryAction = withBoth([secondary](CompactNotificationController *c, const std::shared_ptr<Item> &it) {
-        c->dismissItem(it, 0);
-        if (secondary)
-            secondary();
-    });
-    callbacks.close = withBoth([](CompactNotificationController *c, const std::shared_ptr<Item> &it) { c->dismissItem(it, 0); });
-    callbacks.hover = withBoth([](CompactNotificationController *c, const std::shared_ptr<Item> &it, bool h) { c->onHover(h, it); });
+    callbacks.secondaryAction = withBoth(
+        [secondary](CompactNotificationController *c, const std::shared_ptr<Item> &it) {
+            c->dismissItem(it, 0);
+            if (secondary)
+                secondary();
+        });
+    callbacks.close = withBoth(
+        [](CompactNotificationController *c, const std::shared_ptr<Item> &it) { c->dismissItem(it, 0); });
+    callbacks.hover = withBoth(
+        [](CompactNotificationController *c, const std::shared_ptr<Item> &it, bool h) { c->onHover(h, it); });
     if (!notch) {
         const double width = request.width;
-        callbacks.drag = withBoth([width](CompactNotificationController *c, const std::shared_ptr<Item> &it, double dx) {
-            c->onDrag(dx, width, it);
-        });
-        callbacks.release = withBoth([](CompactNotificationController *c, const std::shared_ptr<Item> &it, double dx, double v) {
-            c->onDragRelease(dx, v, it);
-        });
+        callbacks.drag = withBoth([width](CompactNotificationController *c, const std::shared_ptr<Item> &it,
+                                          double dx) { c->onDrag(dx, width, it); });
+        callbacks.release = withBoth([](CompactNotificationController *c, const std::shared_ptr<Item> &it, double dx,
+                                        double v) { c->onDragRelease(dx, v, it); });
     }
 
-    NotificationCardContent content{request.message, request.icon, request.site, request.actionTitle,
-                                    request.secondaryTitle, request.content};
+    NotificationCardContent content{request.message,     request.icon,           request.site,
+                                    request.actionTitle, request.secondaryTitle, request.content};
     item->panel = m_s.surfaces->makeCard(content, callbacks, spec);
     item->panel->setFrame(QRectF(0, 0, spec.width, spec.height));
     m_items.push_back(item);

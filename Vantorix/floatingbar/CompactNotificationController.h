@@ -29,12 +29,12 @@ class CompactNotificationController : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        ScreenProvider *screens = nullptr;       // required
-        UserDefaults *defaults = nullptr;        // required (the placement)
-        Scheduler *scheduler = nullptr;          // required
-        CardSurfaceFactory *surfaces = nullptr;  // required
-        std::function<bool()> reduceMotion;      // unset: animations on
-        QImage appIcon;                          // the example card's icon
+        ScreenProvider *screens = nullptr; // required
+        UserDefaults *defaults = nullptr; // required (the placement)
+        Scheduler *scheduler = nullptr; // required
+        CardSurfaceFactory *surfaces = nullptr; // required
+        std::function<bool()> reduceMotion; // unset: animations on
+        QImage appIcon; // the example card's icon
     };
 
     struct Item {

@@ -9,12 +9,13 @@
 #include <cmath>
 #include <utility>
 
-DesktopSidebarController::DesktopSidebarController(Services services, QObject *parent)
-    : QObject(parent), m_s(services)
-{
-}
+DesktopSidebarController::DesktopSidebarController(Services services, QObject *parent) : QObject(parent), m_s(services)
+{}
 
-DesktopSidebarController::~DesktopSidebarController() { deactivate(); }
+DesktopSidebarController::~DesktopSidebarController()
+{
+    deactivate();
+}
 
 ManagedWindow *DesktopSidebarController::panel() const
 {
@@ -39,7 +40,7 @@ QRectF DesktopSidebarController::targetFrame(const QRectF &w, const QRectF &p, c
 bool DesktopSidebarController::framesMatch(const QRectF &a, const QRectF &b)
 {
     return std::abs(a.left() - b.left()) < kMatchTolerance && std::abs(a.top() - b.top()) < kMatchTolerance
-           && std::abs(a.width() - b.width()) < kMatchTolerance && std::abs(a.height() - b.height()) < kMatchTolerance;
+        && std::abs(a.width() - b.width()) < kMatchTolerance && std::abs(a.height() - b.height()) < kMatchTolerance;
 }
 
 void DesktopSidebarController::activate(const std::shared_ptr<ManagedWindow> &panel, const ScreenInfo &screen,

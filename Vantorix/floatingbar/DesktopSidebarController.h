@@ -35,21 +35,21 @@ public:
     static constexpr double kMatchTolerance = 3;
 
     struct Services {
-        ScreenProvider *screens = nullptr;   // required
-        WindowSurfaces *surfaces = nullptr;  // required
-        Scheduler *scheduler = nullptr;      // required
-        qint64 ownPid = 0;                   // this process
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        qint64 ownPid = 0; // this process
     };
     using NativeWindows = std::function<QList<ManagedWindow *>()>;
 
     struct SavedWindow {
         quintptr id = 0;
-        QRectF original;   // y down
+        QRectF original; // y down
         QRectF applied;
     };
     struct SavedNativeWindow {
         ManagedWindow *window = nullptr;
-        QRectF original;   // y up
+        QRectF original; // y up
         QRectF applied;
     };
 
@@ -78,7 +78,7 @@ private:
 
     Services m_s;
     QList<SavedWindow> m_saved;
-    QList<SavedWindow> m_pending;   // asked for, not seen carried out yet
+    QList<SavedWindow> m_pending; // asked for, not seen carried out yet
     QList<SavedNativeWindow> m_nativeSaved;
     std::weak_ptr<ManagedWindow> m_panel;
     NativeWindows m_nativeWindows;

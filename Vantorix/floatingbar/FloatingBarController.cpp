@@ -17,7 +17,8 @@ constexpr int kHoverAnimationMs = 300;
 constexpr qint64 kFocusWatchdogMs = 500;
 } // namespace
 
-FloatingBarController::FloatingBarController(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
+FloatingBarController::FloatingBarController(Services services, QObject *parent)
+    : QObject(parent), m_s(std::move(services))
 {
     Q_ASSERT(m_s.viewModel && m_s.status && m_s.focus && m_s.screens && m_s.clock && m_s.scheduler);
     if (const auto f = defaultFrame())
@@ -114,9 +115,15 @@ bardisplaymode::Inputs FloatingBarController::displayInputs() const
     return in;
 }
 
-BarDisplayMode FloatingBarController::displayMode() const { return bardisplaymode::derive(displayInputs()); }
+BarDisplayMode FloatingBarController::displayMode() const
+{
+    return bardisplaymode::derive(displayInputs());
+}
 
-bool FloatingBarController::wantsKeyboardFocus() const { return m_s.viewModel->pendingWebCommand.has_value(); }
+bool FloatingBarController::wantsKeyboardFocus() const
+{
+    return m_s.viewModel->pendingWebCommand.has_value();
+}
 
 QRectF FloatingBarController::visiblePillRect() const
 {
@@ -272,7 +279,8 @@ void FloatingBarController::mouseDragged(QPointF globalPos)
 void FloatingBarController::mouseReleased(QPointF windowPos)
 {
     if (m_mouseDownTime
-        && barcontent::isClick(m_s.clock->monotonicMs() - *m_mouseDownTime, QLineF(windowPos, m_mouseDownLocation).length())) {
+        && barcontent::isClick(m_s.clock->monotonicMs() - *m_mouseDownTime,
+                               QLineF(windowPos, m_mouseDownLocation).length())) {
         FloatingBarStatus &st = *m_s.status;
         switch (barcontent::clickAction(st.flash(), st.isOnNotch(), st.isSignedOut(), st.missingAccess().has_value())) {
         case barcontent::ClickAction::OpenUpgrade:
@@ -292,7 +300,8 @@ void FloatingBarController::mouseReleased(QPointF windowPos)
             else
                 verboseLog(QStringLiteral("[FloatingBar] permission settings not available"));
             break;
-        case barcontent::ClickAction::None: break;
+        case barcontent::ClickAction::None:
+            break;
         }
     }
     m_isDragging = false;

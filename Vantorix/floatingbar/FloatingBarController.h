@@ -32,12 +32,12 @@ public:
     enum class Cursor { Arrow, OpenHand, ClosedHand, PointingHand };
 
     struct Services {
-        ContentViewModel *viewModel = nullptr;            // required
-        FloatingBarStatus *status = nullptr;              // required
-        FloatingBarFocusCoordinator *focus = nullptr;     // required
-        ScreenProvider *screens = nullptr;                // required
-        Clock *clock = nullptr;                           // required
-        Scheduler *scheduler = nullptr;                   // required
+        ContentViewModel *viewModel = nullptr; // required
+        FloatingBarStatus *status = nullptr; // required
+        FloatingBarFocusCoordinator *focus = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
         // The prompts' actions; unset: that prompt does nothing but log.
         std::function<void()> showSignInPrompt;
         std::function<void()> openPermissionsSettings;

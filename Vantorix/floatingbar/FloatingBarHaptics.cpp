@@ -8,8 +8,7 @@
 
 FloatingBarHaptics::FloatingBarHaptics(HapticPerformer &performer, UserDefaults &defaults, Scheduler &scheduler)
     : m_performer(performer), m_defaults(defaults), m_scheduler(scheduler)
-{
-}
+{}
 
 bool FloatingBarHaptics::isEnabled() const
 {
@@ -31,8 +30,14 @@ void FloatingBarHaptics::perform(NotchIslandPhase phase)
         m_scheduler.schedule(90, nullptr, [performer] { performer->perform(HapticPerformer::Pattern::LevelChange); });
         break;
     }
-    case NotchIslandPhase::Writing: m_performer.perform(HapticPerformer::Pattern::Generic); break;
-    case NotchIslandPhase::Typed: m_performer.perform(HapticPerformer::Pattern::Alignment); break;
-    case NotchIslandPhase::LimitReached: m_performer.perform(HapticPerformer::Pattern::LevelChange); break;
+    case NotchIslandPhase::Writing:
+        m_performer.perform(HapticPerformer::Pattern::Generic);
+        break;
+    case NotchIslandPhase::Typed:
+        m_performer.perform(HapticPerformer::Pattern::Alignment);
+        break;
+    case NotchIslandPhase::LimitReached:
+        m_performer.perform(HapticPerformer::Pattern::LevelChange);
+        break;
     }
 }

@@ -16,9 +16,12 @@ const QList<FloatingBarPlacement> &allCases()
 QString rawValue(FloatingBarPlacement placement)
 {
     switch (placement) {
-    case FloatingBarPlacement::Notch: return QStringLiteral("notch");
-    case FloatingBarPlacement::Bottom: return QStringLiteral("bottom");
-    case FloatingBarPlacement::Glow: return QStringLiteral("glow");
+    case FloatingBarPlacement::Notch:
+        return QStringLiteral("notch");
+    case FloatingBarPlacement::Bottom:
+        return QStringLiteral("bottom");
+    case FloatingBarPlacement::Glow:
+        return QStringLiteral("glow");
     }
     return QStringLiteral("notch");
 }

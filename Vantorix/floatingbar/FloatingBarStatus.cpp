@@ -27,7 +27,10 @@ FloatingBarStatus::~FloatingBarStatus()
     cancel(m_insertingFailsafe);
 }
 
-bool FloatingBarStatus::offThread() const { return QThread::currentThread() != thread(); }
+bool FloatingBarStatus::offThread() const
+{
+    return QThread::currentThread() != thread();
+}
 
 void FloatingBarStatus::cancel(Scheduler::TimerId &id)
 {
@@ -39,7 +42,8 @@ void FloatingBarStatus::cancel(Scheduler::TimerId &id)
 void FloatingBarStatus::setKeyReleased(bool released)
 {
     if (offThread()) {
-        QMetaObject::invokeMethod(this, [this, released] { setKeyReleased(released); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, released] { setKeyReleased(released); }, Qt::QueuedConnection);
         return;
     }
     if (m_isKeyReleased == released)
@@ -76,9 +80,12 @@ bool FloatingBarStatus::barStandsAside() const
         return true;
     }
     switch (placement) {
-    case FloatingBarPlacement::Notch: return m_s.currentNotch && m_s.currentNotch().has_value();
-    case FloatingBarPlacement::Bottom: return false;
-    case FloatingBarPlacement::Glow: return true;
+    case FloatingBarPlacement::Notch:
+        return m_s.currentNotch && m_s.currentNotch().has_value();
+    case FloatingBarPlacement::Bottom:
+        return false;
+    case FloatingBarPlacement::Glow:
+        return true;
     }
     return false;
 }
@@ -131,7 +138,8 @@ void FloatingBarStatus::setInserting(bool value)
 void FloatingBarStatus::beginInsertion()
 {
     if (offThread()) {
-        QMetaObject::invokeMethod(this, [this] { beginInsertion(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { beginInsertion(); }, Qt::QueuedConnection);
         return;
     }
     m_insertionsInFlight += 1;
@@ -150,7 +158,8 @@ void FloatingBarStatus::beginInsertion()
 void FloatingBarStatus::endInsertion()
 {
     if (offThread()) {
-        QMetaObject::invokeMethod(this, [this] { endInsertion(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { endInsertion(); }, Qt::QueuedConnection);
         return;
     }
     m_insertionsInFlight = std::max(0, m_insertionsInFlight - 1);
@@ -171,7 +180,8 @@ void FloatingBarStatus::setFlashValue(std::optional<TakeFlash> value, bool alway
 void FloatingBarStatus::flash(TakeFlash value)
 {
     if (offThread()) {
-        QMetaObject::invokeMethod(this, [this, value] { flash(value); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, value] { flash(value); }, Qt::QueuedConnection);
         return;
     }
     cancel(m_clearWork);
@@ -202,7 +212,8 @@ void FloatingBarStatus::setDemoing(bool value)
 void FloatingBarStatus::showDemo(double seconds)
 {
     if (offThread()) {
-        QMetaObject::invokeMethod(this, [this, seconds] { showDemo(seconds); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, seconds] { showDemo(seconds); }, Qt::QueuedConnection);
         return;
     }
     cancel(m_demoWork);

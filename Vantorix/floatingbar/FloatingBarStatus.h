@@ -33,9 +33,9 @@ class FloatingBarStatus : public QObject {
     Q_PROPERTY(bool isSignedOut READ isSignedOut NOTIFY isSignedOutChanged)
 public:
     struct Services {
-        UserDefaults *defaults = nullptr;     // required
-        Clock *clock = nullptr;               // required
-        Scheduler *scheduler = nullptr;       // required
+        UserDefaults *defaults = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
         // The stored access token; unset: none is ever found (signed out).
         std::function<std::optional<QString>()> loadAccessToken;
         // Unset: the platform has no such permission, so it is never missing.

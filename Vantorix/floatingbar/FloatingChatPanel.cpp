@@ -39,6 +39,12 @@ void FloatingChatPanel::frameWillChange(const QRectF &newFrame, bool primaryButt
         onDragStart();
 }
 
-void FloatingChatPanel::mousePressed() { m_dragStartFrame = frame(); }
+void FloatingChatPanel::mousePressed()
+{
+    m_dragStartFrame = frame();
+}
 
-void FloatingChatPanel::mouseReleased(QPointF pointer) { endDrag(pointer); }
+void FloatingChatPanel::mouseReleased(QPointF pointer)
+{
+    endDrag(pointer);
+}

@@ -15,7 +15,7 @@ public:
     // Shown in front of every window without activating anything.
     virtual void orderFrontRegardless() = 0;
     virtual void orderOut() = 0;
-    virtual void dispose() = 0;   // closed for good
+    virtual void dispose() = 0; // closed for good
     virtual void setIgnoresMouseEvents(bool ignores) = 0;
     // What the window system says: the window is mapped and viewable.
     virtual bool isOnScreen() const = 0;

@@ -2,8 +2,7 @@
 
 FocusRestoration::FocusRestoration(QString id, Probe probe, Clock &clock, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_id(std::move(id)), m_probe(std::move(probe)), m_clock(clock), m_scheduler(scheduler)
-{
-}
+{}
 
 FocusRestoration::~FocusRestoration()
 {

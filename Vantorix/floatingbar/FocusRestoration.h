@@ -25,8 +25,8 @@ public:
     struct Probe {
         std::function<bool()> hasWindow;
         std::function<bool()> windowIsActive;
-        std::function<Responder()> windowFocus;   // what holds the focus in the input's window
-        std::function<bool()> isFocused;          // the input's own focus flag
+        std::function<Responder()> windowFocus; // what holds the focus in the input's window
+        std::function<bool()> isFocused; // the input's own focus flag
         std::function<void(bool)> setFocused;
     };
 
@@ -68,6 +68,6 @@ private:
     Scheduler &m_scheduler;
     Scheduler::TimerId m_watchdog = 0;
     int m_restoreCount = 0;
-    std::optional<qint64> m_burstStartedAt;   // monotonic ms; none: the distant past
+    std::optional<qint64> m_burstStartedAt; // monotonic ms; none: the distant past
     bool m_wasActive = false;
 };

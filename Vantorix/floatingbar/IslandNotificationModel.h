@@ -10,8 +10,20 @@ public:
     explicit IslandNotificationModel(QObject *parent = nullptr) : QObject(parent) {}
     bool isOpen() const { return m_isOpen; }
     bool attached() const { return m_attached; }
-    void setOpen(bool v) { if (m_isOpen != v) { m_isOpen = v; Q_EMIT changed(); } }
-    void setAttached(bool v) { if (m_attached != v) { m_attached = v; Q_EMIT changed(); } }
+    void setOpen(bool v)
+    {
+        if (m_isOpen != v) {
+            m_isOpen = v;
+            Q_EMIT changed();
+        }
+    }
+    void setAttached(bool v)
+    {
+        if (m_attached != v) {
+            m_attached = v;
+            Q_EMIT changed();
+        }
+    }
 
 Q_SIGNALS:
     void changed();

@@ -11,9 +11,15 @@ void LevelMeter::appear(int count)
     m_heights = QList<double>(m_kind == Kind::Bar ? m_count : 15, floor());
 }
 
-double LevelMeter::height(int i) const { return i >= 0 && i < m_heights.size() ? m_heights.at(i) : floor(); }
+double LevelMeter::height(int i) const
+{
+    return i >= 0 && i < m_heights.size() ? m_heights.at(i) : floor();
+}
 
-double LevelMeter::simulatedLevel(double t) { return std::abs(std::sin(2.6 * t)) * 0.45 + 0.3; }
+double LevelMeter::simulatedLevel(double t)
+{
+    return std::abs(std::sin(2.6 * t)) * 0.45 + 0.3;
+}
 
 void LevelMeter::step(double level, double gain, double damping)
 {

@@ -9,8 +9,8 @@
 class LevelMeter {
 public:
     enum class Kind {
-        Bar,          // 2.5 pt floor, 11.5 pt span, centre (count − 1) / 2
-        ActiveMode,   // 2 pt floor, 12 pt span, centre 6, 0.125 fall-off per bar
+        Bar, // 2.5 pt floor, 11.5 pt span, centre (count − 1) / 2
+        ActiveMode, // 2 pt floor, 12 pt span, centre 6, 0.125 fall-off per bar
     };
     explicit LevelMeter(Kind kind = Kind::Bar, unsigned seed = 1);
 

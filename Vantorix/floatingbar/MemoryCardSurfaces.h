@@ -46,7 +46,8 @@ private:
 // panel's record alive for inspection after the card has gone.
 class MemoryCardSurfaces : public CardSurfaceFactory {
 public:
-    std::unique_ptr<CardSurface> makeCard(const NotificationCardContent &content, const NotificationCardCallbacks &callbacks,
+    std::unique_ptr<CardSurface> makeCard(const NotificationCardContent &content,
+                                          const NotificationCardCallbacks &callbacks,
                                           const NotificationCardSpec &spec) override
     {
         auto s = std::make_shared<MemoryCardSurface>();
@@ -75,7 +76,10 @@ private:
         void setFrame(const QRectF &f) override { m_s->setFrame(f); }
         double alpha() const override { return m_s->alpha(); }
         void setAlpha(double a) override { m_s->setAlpha(a); }
-        void animate(std::optional<QRectF> f, std::optional<double> a, int ms, Curve c) override { m_s->animate(f, a, ms, c); }
+        void animate(std::optional<QRectF> f, std::optional<double> a, int ms, Curve c) override
+        {
+            m_s->animate(f, a, ms, c);
+        }
         bool isVisible() const override { return m_s->isVisible(); }
         void orderFrontRegardless() override { m_s->orderFrontRegardless(); }
         void dispose() override { m_s->dispose(); }

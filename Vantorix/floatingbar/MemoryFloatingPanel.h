@@ -29,8 +29,8 @@ public:
 
     bool ignoresMouse = true;
     bool disposed = false;
-    bool neverShows = false;   // ordered front but never visible
-    bool offScreen = false;    // visible but not on screen
+    bool neverShows = false; // ordered front but never visible
+    bool offScreen = false; // visible but not on screen
     int fronted = 0;
     std::function<void()> onDispose;
 

@@ -58,7 +58,10 @@ void NotchIslandController::cancel(Scheduler::TimerId &id)
     id = 0;
 }
 
-void NotchIslandController::log(const QString &line) const { verboseLog(line); }
+void NotchIslandController::log(const QString &line) const
+{
+    verboseLog(line);
+}
 
 void NotchIslandController::attach(ContentViewModel *viewModel)
 {
@@ -95,7 +98,8 @@ void NotchIslandController::update(const TakeDisplayState &s)
     } else if (!(m_lastFlash && *m_lastFlash == *s.flash)) {
         m_lastFlash = s.flash;
         if (m_s.haptics)
-            m_s.haptics->perform(*s.flash == TakeFlash::Typed ? NotchIslandPhase::Typed : NotchIslandPhase::LimitReached);
+            m_s.haptics->perform(*s.flash == TakeFlash::Typed ? NotchIslandPhase::Typed
+                                                              : NotchIslandPhase::LimitReached);
     }
 
     const Derived d = derivePhase(s, m_isDemoing);
@@ -143,7 +147,8 @@ void NotchIslandController::show(NotchIslandPhase phase, const NotchGeometry &no
         m_model.setNotch(notch);
         const double w = notch.notchWidth + 220;
         const double top = notch.screenFrame.y() + notch.screenFrame.height();
-        m_panel->setFrame(QRectF(notch.screenFrame.center().x() - w / 2, top - notch.height - 16, w, notch.height + 16));
+        m_panel->setFrame(
+            QRectF(notch.screenFrame.center().x() - w / 2, top - notch.height - 16, w, notch.height + 16));
     }
     const bool wasVisible = m_panel->isVisible();
     m_panel->orderFrontRegardless();
@@ -157,7 +162,8 @@ void NotchIslandController::show(NotchIslandPhase phase, const NotchGeometry &no
                 self->verifyOnScreen(p);
         });
     } else if (!m_panel->isVisible()) {
-        log(QStringLiteral("[NotchIsland] the island's window did not come on screen (frame %1)").arg(rectText(m_panel->frame())));
+        log(QStringLiteral("[NotchIsland] the island's window did not come on screen (frame %1)")
+                .arg(rectText(m_panel->frame())));
     }
     m_s.status->setOnNotch(true);
     if (!m_model.isOpen()) {
@@ -216,8 +222,8 @@ void NotchIslandController::noteSkip(std::optional<NotchIslandPhase> phase, bool
         return;
     }
     const QString reason = barHasCommand
-                               ? QStringLiteral("the bar has a command's input or icon")
-                               : QStringLiteral("no notch on the screen in use: ") + NotchGeometry::describeScreens(*m_s.screens);
+        ? QStringLiteral("the bar has a command's input or icon")
+        : QStringLiteral("no notch on the screen in use: ") + NotchGeometry::describeScreens(*m_s.screens);
     if (m_lastSkipReason == reason)
         return;
     m_lastSkipReason = reason;

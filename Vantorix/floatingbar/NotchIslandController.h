@@ -31,14 +31,14 @@ class NotchIslandController : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        FloatingBarStatus *status = nullptr;   // required
-        ScreenProvider *screens = nullptr;     // required
-        UserDefaults *defaults = nullptr;      // required
-        Clock *clock = nullptr;                // required
-        Scheduler *scheduler = nullptr;        // required
+        FloatingBarStatus *status = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        UserDefaults *defaults = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
         FloatingBarHaptics *haptics = nullptr; // unset: none
         // Makes a fresh island panel (its view draws this controller's model).
-        std::function<std::unique_ptr<FloatingPanel>(NotchIslandController &)> makePanel;   // required
+        std::function<std::unique_ptr<FloatingPanel>(NotchIslandController &)> makePanel; // required
         // The upgrade action's way to the desktop window; unset: only the flash clears.
         std::function<void()> openUpgradePage;
     };

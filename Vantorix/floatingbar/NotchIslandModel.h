@@ -14,8 +14,7 @@ class NotchIslandModel : public QObject {
 public:
     explicit NotchIslandModel(QDateTime created, QObject *parent = nullptr)
         : QObject(parent), m_takeStarted(std::move(created))
-    {
-    }
+    {}
 
     bool isOpen() const { return m_isOpen; }
     std::optional<NotchGeometry> notch() const { return m_notch; }
@@ -23,11 +22,39 @@ public:
     QDateTime takeStarted() const { return m_takeStarted; }
     bool isDemo() const { return m_isDemo; }
 
-    void setOpen(bool v) { if (m_isOpen != v) { m_isOpen = v; Q_EMIT changed(); } }
-    void setNotch(std::optional<NotchGeometry> v) { if (m_notch != v) { m_notch = v; Q_EMIT changed(); } }
-    void setPhase(NotchIslandPhase v) { if (m_phase != v) { m_phase = v; Q_EMIT changed(); } }
-    void setTakeStarted(QDateTime v) { m_takeStarted = std::move(v); Q_EMIT changed(); }
-    void setDemo(bool v) { if (m_isDemo != v) { m_isDemo = v; Q_EMIT changed(); } }
+    void setOpen(bool v)
+    {
+        if (m_isOpen != v) {
+            m_isOpen = v;
+            Q_EMIT changed();
+        }
+    }
+    void setNotch(std::optional<NotchGeometry> v)
+    {
+        if (m_notch != v) {
+            m_notch = v;
+            Q_EMIT changed();
+        }
+    }
+    void setPhase(NotchIslandPhase v)
+    {
+        if (m_phase != v) {
+            m_phase = v;
+            Q_EMIT changed();
+        }
+    }
+    void setTakeStarted(QDateTime v)
+    {
+        m_takeStarted = std::move(v);
+        Q_EMIT changed();
+    }
+    void setDemo(bool v)
+    {
+        if (m_isDemo != v) {
+            m_isDemo = v;
+            Q_EMIT changed();
+        }
+    }
 
 Q_SIGNALS:
     void changed();

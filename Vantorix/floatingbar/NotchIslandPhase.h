@@ -8,10 +8,14 @@ enum class NotchIslandPhase { Listening, Writing, Typed, LimitReached };
 inline QString notchIslandPhaseName(NotchIslandPhase p)
 {
     switch (p) {
-    case NotchIslandPhase::Listening: return QStringLiteral("listening");
-    case NotchIslandPhase::Writing: return QStringLiteral("writing");
-    case NotchIslandPhase::Typed: return QStringLiteral("typed");
-    case NotchIslandPhase::LimitReached: return QStringLiteral("limitReached");
+    case NotchIslandPhase::Listening:
+        return QStringLiteral("listening");
+    case NotchIslandPhase::Writing:
+        return QStringLiteral("writing");
+    case NotchIslandPhase::Typed:
+        return QStringLiteral("typed");
+    case NotchIslandPhase::LimitReached:
+        return QStringLiteral("limitReached");
     }
     return {};
 }

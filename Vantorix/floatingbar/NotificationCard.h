@@ -12,7 +12,7 @@ class IslandNotificationModel;
 
 struct NotificationCardContent {
     QString message;
-    QImage icon;                          // null: no icon
+    QImage icon; // null: no icon
     std::optional<QString> site;
     std::optional<QString> actionTitle;
     std::optional<QString> secondaryTitle;
@@ -26,18 +26,18 @@ struct NotificationCardCallbacks {
     std::function<void()> secondaryAction;
     std::function<void()> close;
     std::function<void(bool)> hover;
-    std::function<void(double dx)> drag;                       // compact cards only
-    std::function<void(double dx, double velocity)> release;   // compact cards only
+    std::function<void(double dx)> drag; // compact cards only
+    std::function<void(double dx, double velocity)> release; // compact cards only
 };
 
 enum class NotificationCardKind { Compact, Island };
 
 struct NotificationCardSpec {
     NotificationCardKind kind = NotificationCardKind::Compact;
-    double width = 340;       // the panel's size
+    double width = 340; // the panel's size
     double height = 52;
-    int level = 25;           // 25 status level, 27 two above
+    int level = 25; // 25 status level, 27 two above
     bool shadow = true;
-    double notchWidth = 0;    // island cards
-    IslandNotificationModel *island = nullptr;   // island cards; owned by the controller's item
+    double notchWidth = 0; // island cards
+    IslandNotificationModel *island = nullptr; // island cards; owned by the controller's item
 };

@@ -28,7 +28,10 @@ ScreenGlowController::Derived ScreenGlowController::derivePhase(const TakeDispla
     return {};
 }
 
-double ScreenGlowController::breathingLevel(double t) { return std::abs(std::sin(2.6 * t)) * 0.45 + 0.3; }
+double ScreenGlowController::breathingLevel(double t)
+{
+    return std::abs(std::sin(2.6 * t)) * 0.45 + 0.3;
+}
 
 double ScreenGlowController::referenceSeconds(const QDateTime &now)
 {
@@ -36,7 +39,8 @@ double ScreenGlowController::referenceSeconds(const QDateTime &now)
     return double(reference.msecsTo(now)) / 1000.0;
 }
 
-ScreenGlowController::ScreenGlowController(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
+ScreenGlowController::ScreenGlowController(Services services, QObject *parent)
+    : QObject(parent), m_s(std::move(services))
 {
     Q_ASSERT(m_s.status && m_s.screens && m_s.defaults && m_s.clock && m_s.scheduler && m_s.makePanel);
 }

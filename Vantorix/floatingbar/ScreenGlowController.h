@@ -28,12 +28,12 @@ class ScreenGlowController : public QObject {
     Q_OBJECT
 public:
     struct Services {
-        FloatingBarStatus *status = nullptr;   // required
-        ScreenProvider *screens = nullptr;     // required
-        UserDefaults *defaults = nullptr;      // required
-        Clock *clock = nullptr;                // required
-        Scheduler *scheduler = nullptr;        // required
-        std::function<std::unique_ptr<FloatingPanel>(ScreenGlowController &)> makePanel;   // required
+        FloatingBarStatus *status = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        UserDefaults *defaults = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        std::function<std::unique_ptr<FloatingPanel>(ScreenGlowController &)> makePanel; // required
     };
 
     struct Derived {

@@ -19,9 +19,15 @@ SpringFrameAnimator::SpringFrameAnimator(std::weak_ptr<FloatingPanel> window, co
     m_velocityY = velocity.y();
 }
 
-SpringFrameAnimator::~SpringFrameAnimator() { stop(); }
+SpringFrameAnimator::~SpringFrameAnimator()
+{
+    stop();
+}
 
-double SpringFrameAnimator::now() const { return double(m_clock.monotonicMs()) / 1000.0; }
+double SpringFrameAnimator::now() const
+{
+    return double(m_clock.monotonicMs()) / 1000.0;
+}
 
 void SpringFrameAnimator::start()
 {

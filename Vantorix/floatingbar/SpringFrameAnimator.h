@@ -29,8 +29,7 @@ public:
 
     // velocity: points per second, y upwards. scheduler may be null (no display link).
     SpringFrameAnimator(std::weak_ptr<FloatingPanel> window, const QRectF &to, QPointF velocity,
-                        std::function<void()> onFinish, Clock &clock, Scheduler *scheduler,
-                        QObject *parent = nullptr);
+                        std::function<void()> onFinish, Clock &clock, Scheduler *scheduler, QObject *parent = nullptr);
     ~SpringFrameAnimator() override;
 
     void start();

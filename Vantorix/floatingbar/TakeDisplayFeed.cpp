@@ -18,12 +18,15 @@ TakeDisplayFeed::TakeDisplayFeed(ContentViewModel &viewModel, FloatingBarStatus 
     connect(&status, &FloatingBarStatus::isDemoingChanged, this, [this] {
         const bool demo = m_status.isDemoing();
         QPointer<TakeDisplayFeed> self(this);
-        QMetaObject::invokeMethod(this, [self, demo] {
-            if (!self || self->m_lastDemo == demo)
-                return;
-            self->m_lastDemo = demo;
-            Q_EMIT self->demoingDelivered(demo);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, demo] {
+                if (!self || self->m_lastDemo == demo)
+                    return;
+                self->m_lastDemo = demo;
+                Q_EMIT self->demoingDelivered(demo);
+            },
+            Qt::QueuedConnection);
     });
     changed();
 }
@@ -45,8 +48,11 @@ void TakeDisplayFeed::changed()
     // The values of the moment of the change, delivered on a later turn.
     const TakeDisplayState state = current();
     QPointer<TakeDisplayFeed> self(this);
-    QMetaObject::invokeMethod(this, [self, state] {
-        if (self)
-            Q_EMIT self->stateDelivered(state);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, state] {
+            if (self)
+                Q_EMIT self->stateDelivered(state);
+        },
+        Qt::QueuedConnection);
 }

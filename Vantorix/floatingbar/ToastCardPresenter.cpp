@@ -11,10 +11,13 @@ ToastCardPresenter::ToastCardPresenter(ContentViewModel &viewModel, CompactNotif
 {
     center.observe(QStringLiteral("ToastStateChanged"), this, [this](const Notification &) {
         QPointer<ToastCardPresenter> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (self)
-                self->updateCard();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->updateCard();
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -42,8 +42,14 @@ WindowManager::Edge nearestEdge(const QPointF &centre, const QRectF &v)
 // In the y-up space a rectangle's QRectF::top() is its lowest edge (min y) and
 // bottom() its highest (max y); the helpers below say which they mean.
 namespace {
-double minY(const QRectF &r) { return r.y(); }
-double maxY(const QRectF &r) { return r.y() + r.height(); }
+double minY(const QRectF &r)
+{
+    return r.y();
+}
+double maxY(const QRectF &r)
+{
+    return r.y() + r.height();
+}
 } // namespace
 
 WindowManager::WindowManager(Services services, QObject *parent)
@@ -65,9 +71,15 @@ WindowManager::~WindowManager()
     QObject::disconnect(m_signInWatch);
 }
 
-void WindowManager::log(const QString &line) const { verboseLog(line); }
+void WindowManager::log(const QString &line) const
+{
+    verboseLog(line);
+}
 
-double WindowManager::mediaTime() const { return double(m_s.clock->monotonicMs()) / 1000.0; }
+double WindowManager::mediaTime() const
+{
+    return double(m_s.clock->monotonicMs()) / 1000.0;
+}
 
 std::optional<ScreenInfo> WindowManager::screenOf(const QRectF &frame) const
 {
@@ -101,9 +113,7 @@ void WindowManager::showMainWindow()
         };
         ContentViewModel *vm = m_viewModel;
         UserDefaults *defaults = m_s.defaults;
-        vm->getDictionaryString = [defaults] {
-            return defaults->string(kDictionaryKey).value_or(QString());
-        };
+        vm->getDictionaryString = [defaults] { return defaults->string(kDictionaryKey).value_or(QString()); };
         auto window = m_s.makeDesktopWindow(capture);
         if (!window) {
             log(QStringLiteral("[WindowManager] The desktop window is not available"));
@@ -121,7 +131,10 @@ void WindowManager::showMainWindow()
     m_desktop->makeKeyAndOrderFront();
 }
 
-bool WindowManager::isMainWindowVisible() const { return m_desktop && m_desktop->isVisible(); }
+bool WindowManager::isMainWindowVisible() const
+{
+    return m_desktop && m_desktop->isVisible();
+}
 
 void WindowManager::keepWindowOnScreen(ManagedWindow &window)
 {
@@ -191,7 +204,7 @@ void WindowManager::showCompactSignIn(const QString &message, SignedIn onSignedI
         return;
     }
     if (m_signInPanel)
-        m_closingPanels.append(m_signInPanel);   // still fading out; replaced
+        m_closingPanels.append(m_signInPanel); // still fading out; replaced
     QPointer<WindowManager> self(this);
     auto panel = m_s.makeSignInPanel(message, std::move(onSignedIn), [self](SignInPanelHandle *closed) {
         if (!self)
@@ -323,7 +336,10 @@ void WindowManager::dropLater(std::unique_ptr<ManagedWindow> window)
     QTimer::singleShot(0, this, [keep = std::shared_ptr<ManagedWindow>(std::move(window))] {});
 }
 
-void WindowManager::hideScreenContextDebug() { dropLater(std::move(m_screenContextPanel)); }
+void WindowManager::hideScreenContextDebug()
+{
+    dropLater(std::move(m_screenContextPanel));
+}
 
 std::optional<ScreenInfo> WindowManager::primaryDisplay() const
 {
@@ -404,7 +420,7 @@ void WindowManager::observeFloatingChatNotifications()
             return;
         const QVariant pop = n.userInfo.value(QStringLiteral("popIntoMain"));
         if (pop.typeId() == QMetaType::Bool && pop.toBool())
-            return;   // for the desktop window
+            return; // for the desktop window
         const QVariant id = n.userInfo.value(QStringLiteral("employeeId"));
         std::optional<QString> employee;
         if (id.typeId() == QMetaType::QString)
@@ -540,10 +556,18 @@ QPointF WindowManager::collapsedOrigin(const QRectF &f, const std::optional<QRec
     const QPointF centre(f.center().x(), y + kBubble / 2);
     QPointF origin;
     switch (nearestEdge(centre, v)) {
-    case Edge::Left: origin = {v.x() + kEdgeMargin, y}; break;
-    case Edge::Right: origin = {v.x() + v.width() - kBubble - kEdgeMargin, y}; break;
-    case Edge::Top: origin = {f.x(), maxY(v) - kBubble - kEdgeMargin}; break;
-    case Edge::Bottom: origin = {f.x(), minY(v) + kEdgeMargin}; break;
+    case Edge::Left:
+        origin = {v.x() + kEdgeMargin, y};
+        break;
+    case Edge::Right:
+        origin = {v.x() + v.width() - kBubble - kEdgeMargin, y};
+        break;
+    case Edge::Top:
+        origin = {f.x(), maxY(v) - kBubble - kEdgeMargin};
+        break;
+    case Edge::Bottom:
+        origin = {f.x(), minY(v) + kEdgeMargin};
+        break;
     }
     origin.setX(std::clamp(origin.x(), v.x() + kEdgeMargin, v.x() + v.width() - kBubble - kEdgeMargin));
     origin.setY(std::clamp(origin.y(), minY(v) + kEdgeMargin, maxY(v) - kBubble - kEdgeMargin));
@@ -645,7 +669,10 @@ QPointF WindowManager::trashCentre(const QRectF &trashFrame)
     return {trashFrame.center().x(), minY(trashFrame) + 48};
 }
 
-void WindowManager::handleFloatingChatDragStart() { showFloatingChatTrash(); }
+void WindowManager::handleFloatingChatDragStart()
+{
+    showFloatingChatTrash();
+}
 
 void WindowManager::showFloatingChatTrash()
 {
@@ -740,10 +767,18 @@ QRectF WindowManager::floatingChatTargetFrame(const QRectF &f, const QRectF &v, 
     }
     QPointF origin = f.topLeft();
     switch (edge) {
-    case Edge::Left: origin.setX(v.x() + kEdgeMargin); break;
-    case Edge::Right: origin.setX(v.x() + v.width() - f.width() - kEdgeMargin); break;
-    case Edge::Top: origin.setY(maxY(v) - f.height() - kEdgeMargin); break;
-    case Edge::Bottom: origin.setY(minY(v) + kEdgeMargin); break;
+    case Edge::Left:
+        origin.setX(v.x() + kEdgeMargin);
+        break;
+    case Edge::Right:
+        origin.setX(v.x() + v.width() - f.width() - kEdgeMargin);
+        break;
+    case Edge::Top:
+        origin.setY(maxY(v) - f.height() - kEdgeMargin);
+        break;
+    case Edge::Bottom:
+        origin.setY(minY(v) + kEdgeMargin);
+        break;
     }
     origin.setX(std::min(v.x() + v.width() - f.width() - kEdgeMargin, std::max(v.x() + kEdgeMargin, origin.x())));
     origin.setY(std::min(maxY(v) - f.height() - kEdgeMargin, std::max(minY(v) + kEdgeMargin, origin.y())));

@@ -56,12 +56,12 @@ public:
     };
 
     struct Services {
-        ScreenProvider *screens = nullptr;          // required
-        UserDefaults *defaults = nullptr;           // required
-        NotificationCenter *notifications = nullptr;// required
-        Clock *clock = nullptr;                     // required
-        Scheduler *scheduler = nullptr;             // required
-        WindowSurfaces *surfaces = nullptr;         // required (other applications' windows)
+        ScreenProvider *screens = nullptr; // required
+        UserDefaults *defaults = nullptr; // required
+        NotificationCenter *notifications = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required (other applications' windows)
         qint64 ownPid = 0;
         std::function<std::optional<QString>()> loadAccessToken;
         EmployeeChatSelection *employees = nullptr; // unset: a selection of the run
@@ -96,12 +96,16 @@ public:
 
     void setViewModel(ContentViewModel *viewModel) { m_viewModel = viewModel; }
     // The account's windows arrive after the manager is made.
-    void setDesktopWindowFactory(decltype(Services::makeDesktopWindow) make) { m_s.makeDesktopWindow = std::move(make); }
+    void setDesktopWindowFactory(decltype(Services::makeDesktopWindow) make)
+    {
+        m_s.makeDesktopWindow = std::move(make);
+    }
     void setSignInPanelFactory(decltype(Services::makeSignInPanel) make) { m_s.makeSignInPanel = std::move(make); }
     ContentViewModel *viewModel() const { return m_viewModel; }
     void setScreenContextTool(ScreenContextTool *tool) { m_screenContext = tool; }
     void setHoverInspectorTool(HoverInspectorTool *tool) { m_hoverInspector = tool; }
-    void setHoverInspectorFactories(decltype(Services::makeHoverOverlay) overlay, decltype(Services::makeHoverInfoPanel) info)
+    void setHoverInspectorFactories(decltype(Services::makeHoverOverlay) overlay,
+                                    decltype(Services::makeHoverInfoPanel) info)
     {
         m_s.makeHoverOverlay = std::move(overlay);
         m_s.makeHoverInfoPanel = std::move(info);
@@ -127,7 +131,7 @@ public:
 
     // ---- debugging panels ----------------------------------------------------
     void showScreenContextDebug();
-    void hideScreenContextDebug();   // the shell's "showDebugWindow" turned false
+    void hideScreenContextDebug(); // the shell's "showDebugWindow" turned false
     void showHoverInspector();
     void closeHoverInspector();
     ManagedWindow *screenContextDebugWindow() const { return m_screenContextPanel.get(); }
@@ -173,7 +177,7 @@ public:
 private:
     void log(const QString &line) const;
     std::optional<ScreenInfo> screenOf(const QRectF &frame) const;
-    std::optional<ScreenInfo> windowScreen(const QRectF &frame) const;   // its screen, else the main one
+    std::optional<ScreenInfo> windowScreen(const QRectF &frame) const; // its screen, else the main one
     std::optional<ScreenInfo> primaryDisplay() const;
     double mediaTime() const;
     void observeFloatingChatNotifications();

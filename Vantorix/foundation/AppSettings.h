@@ -32,39 +32,58 @@ using AutoEnterWordLimits = QMap<QString, AutoEnterWordLimit>;
 
 class AppSettings : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool clipboardHistoryEnabled READ clipboardHistoryEnabled WRITE setClipboardHistoryEnabled NOTIFY clipboardHistoryEnabledChanged)
+    Q_PROPERTY(bool clipboardHistoryEnabled READ clipboardHistoryEnabled WRITE setClipboardHistoryEnabled NOTIFY
+                   clipboardHistoryEnabledChanged)
     Q_PROPERTY(quint32 hotkeyModifiers READ hotkeyModifiers WRITE setHotkeyModifiers NOTIFY hotkeyModifiersChanged)
     Q_PROPERTY(quint32 hotkeyKeyCode READ hotkeyKeyCode WRITE setHotkeyKeyCode NOTIFY hotkeyKeyCodeChanged)
     Q_PROPERTY(qint64 maxHistoryItems READ maxHistoryItems WRITE setMaxHistoryItems NOTIFY maxHistoryItemsChanged)
-    Q_PROPERTY(bool clearHistoryOnQuit READ clearHistoryOnQuit WRITE setClearHistoryOnQuit NOTIFY clearHistoryOnQuitChanged)
+    Q_PROPERTY(
+        bool clearHistoryOnQuit READ clearHistoryOnQuit WRITE setClearHistoryOnQuit NOTIFY clearHistoryOnQuitChanged)
     Q_PROPERTY(bool pasteToLastInput READ pasteToLastInput WRITE setPasteToLastInput NOTIFY pasteToLastInputChanged)
-    Q_PROPERTY(bool spaceAfterSentenceEnd READ spaceAfterSentenceEnd WRITE setSpaceAfterSentenceEnd NOTIFY spaceAfterSentenceEndChanged)
+    Q_PROPERTY(bool spaceAfterSentenceEnd READ spaceAfterSentenceEnd WRITE setSpaceAfterSentenceEnd NOTIFY
+                   spaceAfterSentenceEndChanged)
     Q_PROPERTY(bool autoPaste READ autoPaste WRITE setAutoPaste NOTIFY autoPasteChanged)
     Q_PROPERTY(bool autoSubmitEnabled READ autoSubmitEnabled WRITE setAutoSubmitEnabled NOTIFY autoSubmitEnabledChanged)
-    Q_PROPERTY(QStringList autoSubmitAppNames READ autoSubmitAppNames WRITE setAutoSubmitAppNames NOTIFY autoSubmitAppNamesChanged)
+    Q_PROPERTY(QStringList autoSubmitAppNames READ autoSubmitAppNames WRITE setAutoSubmitAppNames NOTIFY
+                   autoSubmitAppNamesChanged)
     Q_PROPERTY(QStringList autoSubmitSites READ autoSubmitSites WRITE setAutoSubmitSites NOTIFY autoSubmitSitesChanged)
-    Q_PROPERTY(AutoEnterWordLimits autoSubmitWordLimits READ autoSubmitWordLimits WRITE setAutoSubmitWordLimits NOTIFY autoSubmitWordLimitsChanged)
+    Q_PROPERTY(AutoEnterWordLimits autoSubmitWordLimits READ autoSubmitWordLimits WRITE setAutoSubmitWordLimits NOTIFY
+                   autoSubmitWordLimitsChanged)
     Q_PROPERTY(bool showMediaBar READ showMediaBar WRITE setShowMediaBar NOTIFY showMediaBarChanged)
-    Q_PROPERTY(bool suppressAccessibilityAlert READ suppressAccessibilityAlert WRITE setSuppressAccessibilityAlert NOTIFY suppressAccessibilityAlertChanged)
-    Q_PROPERTY(bool dismissRecentOnPaste READ dismissRecentOnPaste WRITE setDismissRecentOnPaste NOTIFY dismissRecentOnPasteChanged)
-    Q_PROPERTY(bool agentCommandEnabled READ agentCommandEnabled WRITE setAgentCommandEnabled NOTIFY agentCommandEnabledChanged)
-    Q_PROPERTY(QString agentTriggerPhrase READ agentTriggerPhrase WRITE setAgentTriggerPhrase NOTIFY agentTriggerPhraseChanged)
-    Q_PROPERTY(bool agentSpeakResponses READ agentSpeakResponses WRITE setAgentSpeakResponses NOTIFY agentSpeakResponsesChanged)
-    Q_PROPERTY(QString agentVoiceIdentifier READ agentVoiceIdentifier WRITE setAgentVoiceIdentifier NOTIFY agentVoiceIdentifierChanged)
+    Q_PROPERTY(bool suppressAccessibilityAlert READ suppressAccessibilityAlert WRITE setSuppressAccessibilityAlert
+                   NOTIFY suppressAccessibilityAlertChanged)
+    Q_PROPERTY(bool dismissRecentOnPaste READ dismissRecentOnPaste WRITE setDismissRecentOnPaste NOTIFY
+                   dismissRecentOnPasteChanged)
+    Q_PROPERTY(bool agentCommandEnabled READ agentCommandEnabled WRITE setAgentCommandEnabled NOTIFY
+                   agentCommandEnabledChanged)
+    Q_PROPERTY(
+        QString agentTriggerPhrase READ agentTriggerPhrase WRITE setAgentTriggerPhrase NOTIFY agentTriggerPhraseChanged)
+    Q_PROPERTY(bool agentSpeakResponses READ agentSpeakResponses WRITE setAgentSpeakResponses NOTIFY
+                   agentSpeakResponsesChanged)
+    Q_PROPERTY(QString agentVoiceIdentifier READ agentVoiceIdentifier WRITE setAgentVoiceIdentifier NOTIFY
+                   agentVoiceIdentifierChanged)
     Q_PROPERTY(double agentSpeechRate READ agentSpeechRate WRITE setAgentSpeechRate NOTIFY agentSpeechRateChanged)
     Q_PROPERTY(QString agentTTSEngine READ agentTTSEngine WRITE setAgentTTSEngine NOTIFY agentTTSEngineChanged)
     Q_PROPERTY(QString agentKokoroVoice READ agentKokoroVoice WRITE setAgentKokoroVoice NOTIFY agentKokoroVoiceChanged)
     Q_PROPERTY(bool agentHandsFree READ agentHandsFree WRITE setAgentHandsFree NOTIFY agentHandsFreeChanged)
     Q_PROPERTY(QString agentASREngine READ agentASREngine WRITE setAgentASREngine NOTIFY agentASREngineChanged)
-    Q_PROPERTY(bool orvelRoutingEnabled READ orvelRoutingEnabled WRITE setOrvelRoutingEnabled NOTIFY orvelRoutingEnabledChanged)
+    Q_PROPERTY(bool orvelRoutingEnabled READ orvelRoutingEnabled WRITE setOrvelRoutingEnabled NOTIFY
+                   orvelRoutingEnabledChanged)
     Q_PROPERTY(QString orvelProjectPath READ orvelProjectPath WRITE setOrvelProjectPath NOTIFY orvelProjectPathChanged)
-    Q_PROPERTY(double orvelActionThreshold READ orvelActionThreshold WRITE setOrvelActionThreshold NOTIFY orvelActionThresholdChanged)
-    Q_PROPERTY(bool orvelPrefilterEnabled READ orvelPrefilterEnabled WRITE setOrvelPrefilterEnabled NOTIFY orvelPrefilterEnabledChanged)
-    Q_PROPERTY(bool dictationSoundsEnabled READ dictationSoundsEnabled WRITE setDictationSoundsEnabled NOTIFY dictationSoundsEnabledChanged)
-    Q_PROPERTY(bool orvelActionsOnlyInCommandMode READ orvelActionsOnlyInCommandMode WRITE setOrvelActionsOnlyInCommandMode NOTIFY orvelActionsOnlyInCommandModeChanged)
-    Q_PROPERTY(bool sendToChatGPTEnabled READ sendToChatGPTEnabled WRITE setSendToChatGPTEnabled NOTIFY sendToChatGPTEnabledChanged)
-    Q_PROPERTY(bool sendToClaudeEnabled READ sendToClaudeEnabled WRITE setSendToClaudeEnabled NOTIFY sendToClaudeEnabledChanged)
-    Q_PROPERTY(bool sendToClaudeCodeEnabled READ sendToClaudeCodeEnabled WRITE setSendToClaudeCodeEnabled NOTIFY sendToClaudeCodeEnabledChanged)
+    Q_PROPERTY(double orvelActionThreshold READ orvelActionThreshold WRITE setOrvelActionThreshold NOTIFY
+                   orvelActionThresholdChanged)
+    Q_PROPERTY(bool orvelPrefilterEnabled READ orvelPrefilterEnabled WRITE setOrvelPrefilterEnabled NOTIFY
+                   orvelPrefilterEnabledChanged)
+    Q_PROPERTY(bool dictationSoundsEnabled READ dictationSoundsEnabled WRITE setDictationSoundsEnabled NOTIFY
+                   dictationSoundsEnabledChanged)
+    Q_PROPERTY(bool orvelActionsOnlyInCommandMode READ orvelActionsOnlyInCommandMode WRITE
+                   setOrvelActionsOnlyInCommandMode NOTIFY orvelActionsOnlyInCommandModeChanged)
+    Q_PROPERTY(bool sendToChatGPTEnabled READ sendToChatGPTEnabled WRITE setSendToChatGPTEnabled NOTIFY
+                   sendToChatGPTEnabledChanged)
+    Q_PROPERTY(bool sendToClaudeEnabled READ sendToClaudeEnabled WRITE setSendToClaudeEnabled NOTIFY
+                   sendToClaudeEnabledChanged)
+    Q_PROPERTY(bool sendToClaudeCodeEnabled READ sendToClaudeCodeEnabled WRITE setSendToClaudeCodeEnabled NOTIFY
+                   sendToClaudeCodeEnabledChanged)
 
 public:
     static inline const QString kClipboardHistoryEnabled = QStringLiteral("clipboardHistoryEnabled");
@@ -249,12 +268,12 @@ Q_SIGNALS:
 
 private:
     // Announces the coming change, stores the value, announces it, then writes every setting.
-    template <typename T, typename Signal>
+    template<typename T, typename Signal>
     void assign(T &field, const T &value, Signal changed)
     {
         Q_EMIT settingsWillChange();
         field = value;
-        Q_EMIT (this->*changed)(value);
+        Q_EMIT(this->*changed)(value);
         save();
     }
 

@@ -5,9 +5,9 @@
 
 struct AutoEnterDecision {
     enum class Kind {
-        NotEnabled,        // Auto Enter does not apply to this target
-        Submit,            // press Return
-        HeldByWordLimit,   // applies, but the text breaks the target's word limit
+        NotEnabled, // Auto Enter does not apply to this target
+        Submit, // press Return
+        HeldByWordLimit, // applies, but the text breaks the target's word limit
         // The insertion code's names for the same verdicts.
         Off = NotEnabled,
         Send = Submit,
@@ -15,8 +15,8 @@ struct AutoEnterDecision {
     };
 
     Kind kind = Kind::NotEnabled;
-    qint64 wordCount = 0;        // HeldByWordLimit only
-    AutoEnterWordLimit limit;    // HeldByWordLimit only
+    qint64 wordCount = 0; // HeldByWordLimit only
+    AutoEnterWordLimit limit; // HeldByWordLimit only
 
     static AutoEnterDecision notEnabled() { return {}; }
     static AutoEnterDecision submit() { return {Kind::Submit, 0, {}}; }

@@ -4,8 +4,8 @@
 #include <QString>
 
 struct AutoSubmitAppOption {
-    QString id;          // the folded key of the application name
-    QString appName;     // the name shown
+    QString id; // the folded key of the application name
+    QString appName; // the name shown
     qint64 usageCount = 0;
     bool isEnabled = false;
 

@@ -8,7 +8,7 @@
 
 struct ChatMessage {
     QUuid id = QUuid::createUuid();
-    QString role;      // "user" or "assistant"
+    QString role; // "user" or "assistant"
     QString content;
     QDateTime timestamp = QDateTime::currentDateTime();
 

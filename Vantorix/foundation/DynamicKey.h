@@ -6,7 +6,7 @@
 
 struct DynamicKey {
     QString stringValue;
-    std::optional<int> intValue;   // only when made from an integer
+    std::optional<int> intValue; // only when made from an integer
 
     static DynamicKey fromString(const QString &s) { return DynamicKey{s, std::nullopt}; }
     static DynamicKey fromInt(int i) { return DynamicKey{QString::number(i), i}; }

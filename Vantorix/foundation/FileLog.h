@@ -23,7 +23,7 @@ bool verboseLoggingEnabled();
 // it through verboseLog().
 void writeVerboseLine(const QString &message);
 
-#define verboseLog(message)                                                                                           \
+#define verboseLog(message)                                                                                            \
     do {                                                                                                               \
         if (verboseLoggingEnabled())                                                                                   \
             writeVerboseLine(message);                                                                                 \

@@ -8,6 +8,5 @@ enum class RecordingMode { Transcription, ChatCompletion };
 // The case name, for log lines ("transcription", "chatCompletion").
 inline QString recordingModeName(RecordingMode mode)
 {
-    return mode == RecordingMode::Transcription ? QStringLiteral("transcription")
-                                                : QStringLiteral("chatCompletion");
+    return mode == RecordingMode::Transcription ? QStringLiteral("transcription") : QStringLiteral("chatCompletion");
 }

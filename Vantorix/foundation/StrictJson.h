@@ -21,6 +21,7 @@ class DecodingError : public std::runtime_error {
 public:
     explicit DecodingError(const QString &message);
     QString message() const { return m_message; }
+
 private:
     QString m_message;
 };
@@ -32,7 +33,7 @@ QJsonArray parseArray(const QByteArray &body);
 // Single-value conversions with the same strictness (path is used in errors).
 QString toString(const QJsonValue &v, const QString &path);
 bool toBool(const QJsonValue &v, const QString &path);
-qint64 toInt(const QJsonValue &v, const QString &path);   // integral numbers only
+qint64 toInt(const QJsonValue &v, const QString &path); // integral numbers only
 double toDouble(const QJsonValue &v, const QString &path);
 QJsonObject toObject(const QJsonValue &v, const QString &path);
 QJsonArray toArray(const QJsonValue &v, const QString &path);
@@ -42,7 +43,7 @@ public:
     explicit Reader(QJsonObject object, QString path = {});
 
     const QJsonObject &object() const { return m_object; }
-    bool has(const QString &key) const;   // present and not null
+    bool has(const QString &key) const; // present and not null
 
     QString string(const QString &key) const;
     std::optional<QString> optString(const QString &key) const;
@@ -60,11 +61,13 @@ public:
     std::optional<QStringList> optStringList(const QString &key) const;
 
     // A nested record: T::fromJson(const QJsonObject &) (which may throw).
-    template <class T> T record(const QString &key) const
+    template<class T>
+    T record(const QString &key) const
     {
         return T::fromJson(objectValue(key));
     }
-    template <class T> std::optional<T> optRecord(const QString &key) const
+    template<class T>
+    std::optional<T> optRecord(const QString &key) const
     {
         auto o = optObject(key);
         if (!o)
@@ -72,11 +75,13 @@ public:
         return T::fromJson(*o);
     }
     // An array of records.
-    template <class T> QList<T> records(const QString &key) const
+    template<class T>
+    QList<T> records(const QString &key) const
     {
         return decodeList<T>(array(key), childPath(key));
     }
-    template <class T> std::optional<QList<T>> optRecords(const QString &key) const
+    template<class T>
+    std::optional<QList<T>> optRecords(const QString &key) const
     {
         auto a = optArray(key);
         if (!a)
@@ -84,7 +89,8 @@ public:
         return decodeList<T>(*a, childPath(key));
     }
 
-    template <class T> static QList<T> decodeList(const QJsonArray &array, const QString &path)
+    template<class T>
+    static QList<T> decodeList(const QJsonArray &array, const QString &path)
     {
         QList<T> out;
         out.reserve(array.size());
@@ -109,7 +115,8 @@ std::optional<QJsonObject> tryParseObject(const QByteArray &body);
 // A string member of such an object, or nothing when absent or not a string.
 std::optional<QString> stringMember(const std::optional<QJsonObject> &object, const QString &key);
 
-template <class T> void putOptional(QJsonObject &o, const QString &key, const std::optional<T> &value)
+template<class T>
+void putOptional(QJsonObject &o, const QString &key, const std::optional<T> &value)
 {
     if (value)
         o.insert(key, *value);

@@ -50,8 +50,7 @@ public:
         std::optional<QString> email;
         bool movedToken = false;
     };
-    static MigrationResult migrateSession(UserDefaults &legacy,
-                                          const std::optional<QString> &fallbackEmail);
+    static MigrationResult migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail);
 
     // ---- Contacts sync -----------------------------------------------------
     using ContactsUploader = std::function<QCoro::Task<ContactSyncResponse>(QList<ContactInfo>)>;

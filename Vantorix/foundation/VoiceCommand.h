@@ -16,13 +16,13 @@ using StringMap = QMap<QString, QString>;
 
 // One step of what a shortcut does. Equal when all fields are equal.
 struct VoiceCommandAction {
-    QString id;   // a new random upper-case UUID text when made without one
+    QString id; // a new random upper-case UUID text when made without one
     QString actionType;
     StringMap actionConfig;
 
     VoiceCommandAction();
     VoiceCommandAction(QString id, QString actionType, StringMap actionConfig);
-    VoiceCommandAction(QString actionType, StringMap actionConfig);   // new id
+    VoiceCommandAction(QString actionType, StringMap actionConfig); // new id
 
     static VoiceCommandAction fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
@@ -35,8 +35,8 @@ struct VoiceCommand {
     static inline const QString kActionsKey = QStringLiteral("_actions");
 
     QString id;
-    QString triggerPhrase;   // phrases separated by "|"
-    QString matchMode;       // "exact", "starts_with" or "contains"
+    QString triggerPhrase; // phrases separated by "|"
+    QString matchMode; // "exact", "starts_with" or "contains"
     QString actionType;
     StringMap actionConfig;
     QString iconName;
@@ -66,7 +66,7 @@ struct ActionCatalogEntry {
     QString description;
     QString iconName;
     QString iconColor;
-    QString source;   // "builtin" for the built-in entries
+    QString source; // "builtin" for the built-in entries
 
     static ActionCatalogEntry fromJson(const QJsonObject &object);
     QJsonObject toJson() const;

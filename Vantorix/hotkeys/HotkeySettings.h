@@ -8,7 +8,8 @@ class UserDefaults;
 
 namespace hotkeysettings {
 
-template <class T> struct Key {
+template<class T>
+struct Key {
     QString name;
     T defaultValue;
 };

@@ -24,8 +24,8 @@ public:
 
     // The reset button shows while the current shortcut is not the default.
     bool showsReset() const;
-    QString resetTitle() const;    // "Use fn", "Use fn ⇧", "Use fn ⌥"
-    QString switchTitle() const;   // "Translate keys" or "Chat keys"
+    QString resetTitle() const; // "Use fn", "Use fn ⇧", "Use fn ⌥"
+    QString switchTitle() const; // "Translate keys" or "Chat keys"
 
 Q_SIGNALS:
     void done();

@@ -12,9 +12,12 @@ inline constexpr VoiceHotkeyTarget kAllVoiceHotkeyTargets[] = {VoiceHotkeyTarget
 inline QString voiceHotkeyTargetWord(VoiceHotkeyTarget target)
 {
     switch (target) {
-    case VoiceHotkeyTarget::Dictation: return QStringLiteral("dictation");
-    case VoiceHotkeyTarget::Chat: return QStringLiteral("chat");
-    case VoiceHotkeyTarget::Translate: return QStringLiteral("translate");
+    case VoiceHotkeyTarget::Dictation:
+        return QStringLiteral("dictation");
+    case VoiceHotkeyTarget::Chat:
+        return QStringLiteral("chat");
+    case VoiceHotkeyTarget::Translate:
+        return QStringLiteral("translate");
     }
     return {};
 }

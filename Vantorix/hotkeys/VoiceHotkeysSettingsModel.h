@@ -18,7 +18,7 @@ class VoiceTakeModel;
 class VoiceHotkeysSettingsModel : public QObject {
     Q_OBJECT
 public:
-    using Option = QPair<QString, QString>;   // (code, display name)
+    using Option = QPair<QString, QString>; // (code, display name)
 
     VoiceHotkeysSettingsModel(VoiceHotkeyStore &store, VoiceTakeModel &viewModel, QObject *parent = nullptr);
 

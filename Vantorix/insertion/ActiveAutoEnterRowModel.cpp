@@ -21,13 +21,25 @@ std::optional<QString> ActiveAutoEnterRowModel::appName() const
     return m_target.app()->name;
 }
 
-bool ActiveAutoEnterRowModel::isVisible() const { return appName().has_value(); }
+bool ActiveAutoEnterRowModel::isVisible() const
+{
+    return appName().has_value();
+}
 
-bool ActiveAutoEnterRowModel::hasSite() const { return m_target.site().has_value(); }
+bool ActiveAutoEnterRowModel::hasSite() const
+{
+    return m_target.site().has_value();
+}
 
-QString ActiveAutoEnterRowModel::title() const { return m_target.site() ? *m_target.site() : appName().value_or(QString()); }
+QString ActiveAutoEnterRowModel::title() const
+{
+    return m_target.site() ? *m_target.site() : appName().value_or(QString());
+}
 
-QString ActiveAutoEnterRowModel::iconName() const { return m_target.app() ? m_target.app()->desktopId : QString(); }
+QString ActiveAutoEnterRowModel::iconName() const
+{
+    return m_target.app() ? m_target.app()->desktopId : QString();
+}
 
 int ActiveAutoEnterRowModel::scope() const
 {

@@ -9,15 +9,18 @@ namespace classification {
 const QStringList &browserIdentifiers()
 {
     static const QStringList ids = {
-        QStringLiteral("com.google.Chrome"),     QStringLiteral("com.apple.Safari"),
-        QStringLiteral("com.microsoft.edgemac"), QStringLiteral("org.mozilla.firefox"),
-        QStringLiteral("com.brave.Browser"),     QStringLiteral("company.thebrowser.Browser"),
+        QStringLiteral("com.google.Chrome"),       QStringLiteral("com.apple.Safari"),
+        QStringLiteral("com.microsoft.edgemac"),   QStringLiteral("org.mozilla.firefox"),
+        QStringLiteral("com.brave.Browser"),       QStringLiteral("company.thebrowser.Browser"),
         QStringLiteral("com.operasoftware.Opera"),
     };
     return ids;
 }
 
-bool isWebBrowser(const RunningApplication &app) { return !browserIdentifier(app.desktopId).isEmpty(); }
+bool isWebBrowser(const RunningApplication &app)
+{
+    return !browserIdentifier(app.desktopId).isEmpty();
+}
 
 QString browserIdentifier(const QString &desktopId)
 {
@@ -71,12 +74,15 @@ bool prefersKeyboardInsertion(const RunningApplication &app, bool inWebContent)
 bool isTerminal(const RunningApplication &app)
 {
     static const QStringList terminals = {
-        QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("gnome-terminal"),
-        QStringLiteral("gnome-terminal-server"), QStringLiteral("konsole"), QStringLiteral("xfce4-terminal"),
-        QStringLiteral("terminator"), QStringLiteral("tilix"), QStringLiteral("alacritty"),
-        QStringLiteral("kitty"), QStringLiteral("urxvt"), QStringLiteral("lxterminal"),
-        QStringLiteral("mate-terminal"), QStringLiteral("qterminal"), QStringLiteral("wezterm"),
-        QStringLiteral("foot"), QStringLiteral("st-256color"), QStringLiteral("org.wezfurlong.wezterm"),
+        QStringLiteral("xterm"),          QStringLiteral("uxterm"),
+        QStringLiteral("gnome-terminal"), QStringLiteral("gnome-terminal-server"),
+        QStringLiteral("konsole"),        QStringLiteral("xfce4-terminal"),
+        QStringLiteral("terminator"),     QStringLiteral("tilix"),
+        QStringLiteral("alacritty"),      QStringLiteral("kitty"),
+        QStringLiteral("urxvt"),          QStringLiteral("lxterminal"),
+        QStringLiteral("mate-terminal"),  QStringLiteral("qterminal"),
+        QStringLiteral("wezterm"),        QStringLiteral("foot"),
+        QStringLiteral("st-256color"),    QStringLiteral("org.wezfurlong.wezterm"),
     };
     return terminals.contains(app.desktopId.toLower());
 }

@@ -8,7 +8,7 @@ QString notSentReason(qint64 wordCount, const AutoEnterWordLimit &limit)
 {
     const QString count = wordCount == 1 ? QStringLiteral("1 word") : QStringLiteral("%1 words").arg(wordCount);
     return count + (limit.atLeast ? QStringLiteral(", at least ") : QStringLiteral(", limit "))
-           + QString::number(limit.words);
+        + QString::number(limit.words);
 }
 
 void logDecision(const AutoEnterDecision &decision)

@@ -41,10 +41,13 @@ QString accessibilityValueText(const std::optional<AutoEnterWordLimit> &limit)
     if (!limit)
         return QStringLiteral("No limit");
     return (limit->atLeast ? QStringLiteral("At least ") : QStringLiteral("Up to ")) + QString::number(limit->words)
-           + (limit->words == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
+        + (limit->words == 1 ? QStringLiteral(" word") : QStringLiteral(" words"));
 }
 
-int dragSteps(double dx) { return int(std::lround(dx * 0.125)); }
+int dragSteps(double dx)
+{
+    return int(std::lround(dx * 0.125));
+}
 
 int ScrollSteps::add(double delta, bool precise, bool gestureEnded)
 {

@@ -14,8 +14,8 @@ class AppSettings;
 
 namespace autoenter {
 
-inline constexpr std::array<qint64, 20> kLimitSteps = {1, 2, 3, 4, 5, 6, 8, 10, 12, 15,
-                                                        20, 25, 30, 40, 50, 60, 80, 100, 150, 200};
+inline constexpr std::array<qint64, 20> kLimitSteps = {1,  2,  3,  4,  5,  6,  8,  10,  12,  15,
+                                                       20, 25, 30, 40, 50, 60, 80, 100, 150, 200};
 // The step index that stands for "no limit".
 inline constexpr int kNoLimitIndex = int(kLimitSteps.size());
 

@@ -13,15 +13,19 @@
 
 #include <QPointer>
 
-
 AutoSendSuggestionController::AutoSendSuggestionController(Services services, QObject *parent)
     : QObject(parent), m_s(services)
+{}
+
+AutoSendSuggestionController::~AutoSendSuggestionController()
 {
+    stopWatching();
 }
 
-AutoSendSuggestionController::~AutoSendSuggestionController() { stopWatching(); }
-
-double AutoSendSuggestionController::uptime() const { return double(m_s.clock.monotonicMs()) / 1000.0; }
+double AutoSendSuggestionController::uptime() const
+{
+    return double(m_s.clock.monotonicMs()) / 1000.0;
+}
 
 void AutoSendSuggestionController::stopWatching()
 {
@@ -64,7 +68,8 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
     if (m_offered.contains(appID))
         co_return;
     if (m_s.defaults.stringArray(insertionkeys::kAutoSendSuggestionDismissedApps)
-            .value_or(insertionkeys::kAutoSendSuggestionDismissedAppsDefault).contains(appID))
+            .value_or(insertionkeys::kAutoSendSuggestionDismissedAppsDefault)
+            .contains(appID))
         co_return;
     const double now = uptime();
     m_tracker.prune(now);
@@ -112,8 +117,8 @@ void AutoSendSuggestionController::handle(const InputEvent &event, const PasteTa
         return;
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     const bool manualSend = event.kind == InputEvent::Kind::KeyDown
-                            && (event.key == InputEvent::Key::Return || event.key == InputEvent::Key::KeypadEnter)
-                            && !event.autoRepeat && !event.modified && front && front->pid == target.pid;
+        && (event.key == InputEvent::Key::Return || event.key == InputEvent::Key::KeypadEnter) && !event.autoRepeat
+        && !event.modified && front && front->pid == target.pid;
     if (!manualSend) {
         stopWatching();
         return;

@@ -10,7 +10,7 @@
 #include <utility>
 
 struct AutoSendSuggestionTracker {
-    std::optional<std::pair<QString, double>> pending;   // app key, uptime of the paste
+    std::optional<std::pair<QString, double>> pending; // app key, uptime of the paste
     QHash<QString, QList<double>> sends;
 
     // True when this send makes the offer. Clears `pending`.

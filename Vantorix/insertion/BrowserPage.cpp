@@ -13,8 +13,8 @@ QCoro::Task<std::optional<QString>> host(Accessibility &accessibility, ElementRe
     co_return normalizedHost(url);
 }
 
-QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility, const FrontmostApplication &applications,
-                                                  qint64 ownPid)
+QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility,
+                                                  const FrontmostApplication &applications, qint64 ownPid)
 {
     const std::optional<RunningApplication> front = applications.frontmost();
     if (!front || front->pid == ownPid || !classification::isWebBrowser(*front))

@@ -15,7 +15,7 @@ namespace browserpage {
 // None when the application is not a web browser or the page cannot be read.
 QCoro::Task<std::optional<QString>> host(Accessibility &accessibility, ElementRef element, RunningApplication app);
 // The same for the focused element of the frontmost application (other than ownPid).
-QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility, const FrontmostApplication &applications,
-                                                  qint64 ownPid);
+QCoro::Task<std::optional<QString>> frontmostHost(Accessibility &accessibility,
+                                                  const FrontmostApplication &applications, qint64 ownPid);
 
 } // namespace browserpage

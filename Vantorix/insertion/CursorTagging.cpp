@@ -17,29 +17,34 @@ const QRegularExpression &fileNamePattern()
 {
     static const QRegularExpression pattern = [] {
         QStringList extensions = {
-            QStringLiteral("swift"),  QStringLiteral("ts"),        QStringLiteral("tsx"),      QStringLiteral("js"),
-            QStringLiteral("jsx"),    QStringLiteral("py"),        QStringLiteral("rs"),       QStringLiteral("go"),
-            QStringLiteral("java"),   QStringLiteral("kt"),        QStringLiteral("rb"),       QStringLiteral("cpp"),
-            QStringLiteral("c"),      QStringLiteral("h"),         QStringLiteral("hpp"),      QStringLiteral("cs"),
-            QStringLiteral("php"),    QStringLiteral("vue"),       QStringLiteral("svelte"),   QStringLiteral("html"),
-            QStringLiteral("css"),    QStringLiteral("scss"),      QStringLiteral("less"),     QStringLiteral("json"),
-            QStringLiteral("yaml"),   QStringLiteral("yml"),       QStringLiteral("toml"),     QStringLiteral("xml"),
-            QStringLiteral("sql"),    QStringLiteral("sh"),        QStringLiteral("bash"),     QStringLiteral("zsh"),
-            QStringLiteral("md"),     QStringLiteral("mdx"),       QStringLiteral("txt"),      QStringLiteral("env"),
-            QStringLiteral("lock"),   QStringLiteral("config"),    QStringLiteral("conf"),     QStringLiteral("ini"),
-            QStringLiteral("tf"),     QStringLiteral("hcl"),       QStringLiteral("dockerfile"), QStringLiteral("makefile"),
-            QStringLiteral("gradle"), QStringLiteral("plist"),     QStringLiteral("xcodeproj"), QStringLiteral("pbxproj"),
-            QStringLiteral("storyboard"), QStringLiteral("xib"),   QStringLiteral("graphql"),  QStringLiteral("proto"),
-            QStringLiteral("csv"),    QStringLiteral("lua"),       QStringLiteral("r"),        QStringLiteral("m"),
-            QStringLiteral("mm"),     QStringLiteral("zig"),       QStringLiteral("ex"),       QStringLiteral("exs"),
-            QStringLiteral("erl"),    QStringLiteral("clj"),       QStringLiteral("dart"),     QStringLiteral("scala"),
-            QStringLiteral("pl"),     QStringLiteral("pm"),        QStringLiteral("t"),
+            QStringLiteral("swift"),      QStringLiteral("ts"),        QStringLiteral("tsx"),
+            QStringLiteral("js"),         QStringLiteral("jsx"),       QStringLiteral("py"),
+            QStringLiteral("rs"),         QStringLiteral("go"),        QStringLiteral("java"),
+            QStringLiteral("kt"),         QStringLiteral("rb"),        QStringLiteral("cpp"),
+            QStringLiteral("c"),          QStringLiteral("h"),         QStringLiteral("hpp"),
+            QStringLiteral("cs"),         QStringLiteral("php"),       QStringLiteral("vue"),
+            QStringLiteral("svelte"),     QStringLiteral("html"),      QStringLiteral("css"),
+            QStringLiteral("scss"),       QStringLiteral("less"),      QStringLiteral("json"),
+            QStringLiteral("yaml"),       QStringLiteral("yml"),       QStringLiteral("toml"),
+            QStringLiteral("xml"),        QStringLiteral("sql"),       QStringLiteral("sh"),
+            QStringLiteral("bash"),       QStringLiteral("zsh"),       QStringLiteral("md"),
+            QStringLiteral("mdx"),        QStringLiteral("txt"),       QStringLiteral("env"),
+            QStringLiteral("lock"),       QStringLiteral("config"),    QStringLiteral("conf"),
+            QStringLiteral("ini"),        QStringLiteral("tf"),        QStringLiteral("hcl"),
+            QStringLiteral("dockerfile"), QStringLiteral("makefile"),  QStringLiteral("gradle"),
+            QStringLiteral("plist"),      QStringLiteral("xcodeproj"), QStringLiteral("pbxproj"),
+            QStringLiteral("storyboard"), QStringLiteral("xib"),       QStringLiteral("graphql"),
+            QStringLiteral("proto"),      QStringLiteral("csv"),       QStringLiteral("lua"),
+            QStringLiteral("r"),          QStringLiteral("m"),         QStringLiteral("mm"),
+            QStringLiteral("zig"),        QStringLiteral("ex"),        QStringLiteral("exs"),
+            QStringLiteral("erl"),        QStringLiteral("clj"),       QStringLiteral("dart"),
+            QStringLiteral("scala"),      QStringLiteral("pl"),        QStringLiteral("pm"),
+            QStringLiteral("t"),
         };
         std::sort(extensions.begin(), extensions.end());
-        return QRegularExpression(QStringLiteral("\\b([\\w./-]+\\.(?:") + extensions.join(QLatin1Char('|'))
-                                      + QStringLiteral("))\\b"),
-                                  QRegularExpression::CaseInsensitiveOption
-                                      | QRegularExpression::UseUnicodePropertiesOption);
+        return QRegularExpression(
+            QStringLiteral("\\b([\\w./-]+\\.(?:") + extensions.join(QLatin1Char('|')) + QStringLiteral("))\\b"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     }();
     return pattern;
 }
@@ -48,18 +53,18 @@ const QRegularExpression &fileNamePattern()
 const QSet<QString> &frameworkNames()
 {
     static const QSet<QString> names = {
-        QStringLiteral("next.js"),     QStringLiteral("react.js"),   QStringLiteral("vue.js"),
-        QStringLiteral("nuxt.js"),     QStringLiteral("node.js"),    QStringLiteral("deno.js"),
-        QStringLiteral("bun.js"),      QStringLiteral("angular.js"), QStringLiteral("angularjs"),
-        QStringLiteral("ember.js"),    QStringLiteral("backbone.js"), QStringLiteral("svelte.js"),
-        QStringLiteral("remix.js"),    QStringLiteral("gatsby.js"),  QStringLiteral("nest.js"),
-        QStringLiteral("nestjs"),      QStringLiteral("express.js"), QStringLiteral("fastify.js"),
-        QStringLiteral("koa.js"),      QStringLiteral("hapi.js"),    QStringLiteral("meteor.js"),
-        QStringLiteral("webpack.js"),  QStringLiteral("rollup.js"),  QStringLiteral("vite.js"),
-        QStringLiteral("parcel.js"),   QStringLiteral("esbuild.js"), QStringLiteral("babel.js"),
-        QStringLiteral("eslint.js"),   QStringLiteral("prettier.js"), QStringLiteral("three.js"),
-        QStringLiteral("jquery.js"),   QStringLiteral("electron.js"), QStringLiteral("socket.js"),
-        QStringLiteral("typescript.ts"), QStringLiteral("python.py"), QStringLiteral("golang.go"),
+        QStringLiteral("next.js"),       QStringLiteral("react.js"),    QStringLiteral("vue.js"),
+        QStringLiteral("nuxt.js"),       QStringLiteral("node.js"),     QStringLiteral("deno.js"),
+        QStringLiteral("bun.js"),        QStringLiteral("angular.js"),  QStringLiteral("angularjs"),
+        QStringLiteral("ember.js"),      QStringLiteral("backbone.js"), QStringLiteral("svelte.js"),
+        QStringLiteral("remix.js"),      QStringLiteral("gatsby.js"),   QStringLiteral("nest.js"),
+        QStringLiteral("nestjs"),        QStringLiteral("express.js"),  QStringLiteral("fastify.js"),
+        QStringLiteral("koa.js"),        QStringLiteral("hapi.js"),     QStringLiteral("meteor.js"),
+        QStringLiteral("webpack.js"),    QStringLiteral("rollup.js"),   QStringLiteral("vite.js"),
+        QStringLiteral("parcel.js"),     QStringLiteral("esbuild.js"),  QStringLiteral("babel.js"),
+        QStringLiteral("eslint.js"),     QStringLiteral("prettier.js"), QStringLiteral("three.js"),
+        QStringLiteral("jquery.js"),     QStringLiteral("electron.js"), QStringLiteral("socket.js"),
+        QStringLiteral("typescript.ts"), QStringLiteral("python.py"),   QStringLiteral("golang.go"),
         QStringLiteral("rust.rs"),
     };
     return names;

@@ -25,7 +25,7 @@ struct Segment {
 
 struct Detection {
     QList<Match> kept;
-    int skipped = 0;   // matches that are framework names (react.js …)
+    int skipped = 0; // matches that are framework names (react.js …)
 };
 
 // The editor is in front: its name contains "cursor" in any letter case.
@@ -37,9 +37,9 @@ QList<Segment> segments(const QString &text, const QList<Match> &matches);
 
 struct Step {
     enum class Kind { AtSign, FileName, Tab, Paste, Finish, Return };
-    qint64 atMs = 0;   // from the start of the run
+    qint64 atMs = 0; // from the start of the run
     Kind kind = Kind::Paste;
-    int segment = -1;  // the segment the step belongs to; -1 for Finish and Return
+    int segment = -1; // the segment the step belongs to; -1 for Finish and Return
     bool operator==(const Step &) const = default;
 };
 

@@ -36,10 +36,8 @@ QString trimmedCut(const QString &s)
 
 } // namespace
 
-DictationPasteController::DictationPasteController(Services services, QObject *parent)
-    : QObject(parent), m_s(services)
-{
-}
+DictationPasteController::DictationPasteController(Services services, QObject *parent) : QObject(parent), m_s(services)
+{}
 
 DictationPasteController::~DictationPasteController()
 {
@@ -52,7 +50,10 @@ QCoro::Task<void> DictationPasteController::sleep(qint64 ms)
     co_await SchedulerSleep{m_s.scheduler, ms, this};
 }
 
-double DictationPasteController::uptimeSeconds() const { return double(m_s.clock.monotonicMs()) / 1000.0; }
+double DictationPasteController::uptimeSeconds() const
+{
+    return double(m_s.clock.monotonicMs()) / 1000.0;
+}
 
 // ---- focus tracking ---------------------------------------------------------
 
@@ -299,7 +300,7 @@ QCoro::Task<bool> DictationPasteController::isUsable(const Target &target)
     if (!m_s.applications.isRunning(target.pid))
         co_return false;
     const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
-    co_return st.exists && st.enabled.value_or(true) && !st.secure;
+    co_return st.exists &&st.enabled.value_or(true) && !st.secure;
 }
 
 std::optional<QVariantMap> DictationPasteController::focusedFieldInfo() const
@@ -424,8 +425,9 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         context = target.selection;
     const bool selectionUnchanged = liveSnapshot && target.selection && *liveSnapshot == *target.selection;
 
-    const QString adapted = context ? spacedText(r->text, context->value, context->range.location, context->range.length)
-                                    : spacedText(r->text, std::nullopt, 0, 0);
+    const QString adapted = context
+        ? spacedText(r->text, context->value, context->range.location, context->range.length)
+        : spacedText(r->text, std::nullopt, 0, 0);
     if (adapted != r->text) {
         r->text = adapted;
         putOnPasteboard(r->text, r->concealed);
@@ -509,8 +511,7 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
 }
 
 QCoro::Task<Outcome> DictationPasteController::verify(const Target &target,
-                                                      std::optional<verification::Receipt> receipt,
-                                                      qint64 deadlineMs)
+                                                      std::optional<verification::Receipt> receipt, qint64 deadlineMs)
 {
     if (!receipt)
         co_return Outcome{};
@@ -589,8 +590,9 @@ QCoro::Task<void> DictationPasteController::finish(std::shared_ptr<Running> r, Q
     d.insert(QStringLiteral("target_source"), r->targetSource);
     d.insert(QStringLiteral("focus_role"), role);
     d.insert(QStringLiteral("keyboard_insertion"), r->target ? r->target->prefersKeyboardInsertion : false);
-    d.insert(QStringLiteral("chromium_app"), r->target && m_s.applications.isRunning(r->target->pid)
-                                                 && classification::isChromiumApp(r->target->application));
+    d.insert(QStringLiteral("chromium_app"),
+             r->target && m_s.applications.isRunning(r->target->pid)
+                 && classification::isChromiumApp(r->target->application));
     m_diagnostics = d;
     const std::optional<QString> appName = r->target ? r->target->appName : std::nullopt;
     if (r->request.completion)
@@ -608,8 +610,8 @@ QCoro::Task<void> DictationPasteController::finish(std::shared_ptr<Running> r, Q
         QString expected = *returnValue;
         expected.replace(QChar(0x00A0), QLatin1Char(' '));
         for (;;) {
-            const ElementState st =
-                co_await m_s.accessibility.state(r->target->element, ElementState::Detail::Text, 1000);
+            const ElementState st = co_await m_s.accessibility.state(r->target->element, ElementState::Detail::Text,
+                                                                     1000);
             if (!self)
                 co_return;
             if (!st.value)

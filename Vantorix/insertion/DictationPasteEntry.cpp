@@ -16,17 +16,18 @@
 #include <QCoreApplication>
 #include <QThread>
 
-
 namespace {
 const QString kClipboardOnly = QStringLiteral("clipboard_only");
 } // namespace
 
 DictationPasteEntry::DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent)
     : QObject(parent), m_s(services), m_vm(viewModel), m_nextStackedPasteAt(services.clock.monotonicMs())
-{
-}
+{}
 
-bool DictationPasteEntry::isTextInputFocused() const { return m_s.controller.isTextInputFocused(); }
+bool DictationPasteEntry::isTextInputFocused() const
+{
+    return m_s.controller.isTextInputFocused();
+}
 
 bool DictationPasteEntry::captureRunning() const
 {
@@ -59,12 +60,18 @@ void DictationPasteEntry::paste(const QString &text)
     if (QThread::currentThread() != thread()) {
         QPointer<DictationPasteEntry> self(this);
         QMetaObject::invokeMethod(
-            this, [self, text] { if (self) self->paste(text); }, Qt::QueuedConnection);
+            this,
+            [self, text] {
+                if (self)
+                    self->paste(text);
+            },
+            Qt::QueuedConnection);
         return;
     }
     Q_EMIT pasteRequested(text);
     if (captureActive()) {
-        verboseLog(QStringLiteral("[AppDelegate] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
+        verboseLog(
+            QStringLiteral("[AppDelegate] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
         std::optional<PasteDestination> destination;
         if (m_s.settings.pasteToLastInput())
             destination = rememberedDestination();
@@ -79,14 +86,24 @@ void DictationPasteEntry::paste(const QString &text)
             m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
         QPointer<DictationPasteEntry> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self) Q_EMIT self->accessibilityHelpRequested(); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self)
+                    Q_EMIT self->accessibilityHelpRequested();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->queuedPasteResults.isEmpty())) {
         // After the caller (the transcript's routing) has returned.
         QPointer<DictationPasteEntry> self(this);
         QMetaObject::invokeMethod(
-            this, [self, text] { if (self) self->typeIntoOwnTextInput(text); }, Qt::QueuedConnection);
+            this,
+            [self, text] {
+                if (self)
+                    self->typeIntoOwnTextInput(text);
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m_vm && !m_vm->queuedPasteResults.isEmpty()) {
@@ -130,7 +147,8 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
     QPointer<DictationPasteEntry> self(this);
     const QList<cursortagging::Segment> segments = cursortagging::segments(text, matches);
     if (verboseLoggingEnabled()) {
-        verboseLog(QStringLiteral("[AppDelegate] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
+        verboseLog(
+            QStringLiteral("[AppDelegate] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
         for (int i = 0; i < segments.size(); ++i)
             verboseLog(QStringLiteral("[AppDelegate]   segment[%1]: isFileTag=%2, text='%3'")
                            .arg(i)
@@ -165,7 +183,8 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         // run began in, and never while a take records.
         bool safe = stillSafe(startPid);
         if (safe && step.kind == Step::Kind::FileName) {
-            verboseLog(QStringLiteral("[AppDelegate] TYPING FILENAME via real keystrokes: ") + segments[step.segment].text);
+            verboseLog(QStringLiteral("[AppDelegate] TYPING FILENAME via real keystrokes: ")
+                       + segments[step.segment].text);
             const QList<uint> characters = segments[step.segment].text.toUcs4();
             for (int i = 0; safe && i < characters.size(); ++i) {
                 if (i > 0) {
@@ -283,8 +302,8 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
         url = co_await m_s.controller.browserPageHost(*target);
     if (!self)
         co_return;
-    const AutoEnterDecision decision =
-        m_s.settings.autoEnterDecision(text, target ? target->appName : std::nullopt, url);
+    const AutoEnterDecision decision = m_s.settings.autoEnterDecision(text, target ? target->appName : std::nullopt,
+                                                                      url);
     Q_EMIT insertionBegan();
     DictationPasteController::PendingInsertion request;
     request.text = text;
@@ -340,7 +359,8 @@ void DictationPasteEntry::typeIntoOwnTextInput(const QString &text)
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), QStringLiteral("own_text_input"), false);
     } else {
-        verboseLog(QStringLiteral("[AppDelegate] This program's text input lost the focus; text left on the clipboard"));
+        verboseLog(
+            QStringLiteral("[AppDelegate] This program's text input lost the focus; text left on the clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), kClipboardOnly, false);
         showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));

@@ -20,9 +20,8 @@ QString normalizedForComparison(const QString &text)
     QStringList pieces;
     QString current;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        const char32_t c = s.at(i).isHighSurrogate() && i + 1 < s.size()
-                               ? QChar::surrogateToUcs4(s.at(i), s.at(i + 1))
-                               : char32_t(s.at(i).unicode());
+        const char32_t c = s.at(i).isHighSurrogate() && i + 1 < s.size() ? QChar::surrogateToUcs4(s.at(i), s.at(i + 1))
+                                                                         : char32_t(s.at(i).unicode());
         const int width = c > 0xFFFF ? 2 : 1;
         if (QChar::isSpace(c) || c == 0x2028 || c == 0x2029 || c == 0x85) {
             if (!current.isEmpty())

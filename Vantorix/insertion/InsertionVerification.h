@@ -19,7 +19,7 @@ struct Receipt {
 struct Outcome {
     enum class Kind { Confirmed, Unchanged, Inconclusive };
     Kind kind = Kind::Inconclusive;
-    QString value;   // Confirmed only
+    QString value; // Confirmed only
 };
 
 // No-break spaces to spaces, CR LF to LF, NFC.

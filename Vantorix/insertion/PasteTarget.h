@@ -9,7 +9,7 @@
 
 struct SelectionSnapshot {
     QString value;
-    TextRange range;   // inside value, UTF-16 units
+    TextRange range; // inside value, UTF-16 units
     bool operator==(const SelectionSnapshot &) const = default;
 };
 

@@ -8,7 +8,10 @@ WordLimitEditorModel::WordLimitEditorModel(AppSettings &settings, QString key, Q
     connect(&m_settings, &AppSettings::autoSubmitWordLimitsChanged, this, &WordLimitEditorModel::changed);
 }
 
-std::optional<AutoEnterWordLimit> WordLimitEditorModel::limit() const { return m_settings.wordLimit(m_key); }
+std::optional<AutoEnterWordLimit> WordLimitEditorModel::limit() const
+{
+    return m_settings.wordLimit(m_key);
+}
 
 QString WordLimitEditorModel::modeText() const
 {
@@ -44,7 +47,10 @@ void WordLimitEditorModel::setStepIndex(int index)
     autoenter::storeWordLimit(m_settings, m_key, autoenter::limitForStep(limit(), index));
 }
 
-void WordLimitEditorModel::toggleMode() { autoenter::storeWordLimit(m_settings, m_key, autoenter::toggledMode(limit())); }
+void WordLimitEditorModel::toggleMode()
+{
+    autoenter::storeWordLimit(m_settings, m_key, autoenter::toggledMode(limit()));
+}
 
 void WordLimitEditorModel::beginDrag()
 {

@@ -24,10 +24,10 @@ public:
     int stepIndex() const { return autoenter::stepIndex(limit()); }
     bool isDragging() const { return m_dragBase.has_value(); }
 
-    QString modeText() const;        // "at least" / "up to"
+    QString modeText() const; // "at least" / "up to"
     QString modeToolTip() const;
-    QString valueText() const;       // "15" / "no limit"
-    QString trailingText() const;    // "word" / "words" / "" without a limit
+    QString valueText() const; // "15" / "no limit"
+    QString trailingText() const; // "word" / "words" / "" without a limit
     QString accessibilityValue() const { return autoenter::accessibilityValueText(limit()); }
 
     void setStepIndex(int index);

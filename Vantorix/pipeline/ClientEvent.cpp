@@ -69,8 +69,7 @@ QVariantMap buildPaste(const PasteTelemetryContext &paste, const QVariantMap &me
     record.insert(QStringLiteral("transport"), paste.transport);
     record.insert(QStringLiteral("step"), QStringLiteral("paste"));
     record.insert(QStringLiteral("status"), QStringLiteral("ok"));
-    record.insert(QStringLiteral("duration_ms"),
-                  roundedMs(millisecondsBetween(paste.responseReceivedAt, context.now)));
+    record.insert(QStringLiteral("duration_ms"), roundedMs(millisecondsBetween(paste.responseReceivedAt, context.now)));
     record.insert(QStringLiteral("recorded_duration_ms"), roundedMs(paste.recordedDurationSeconds * 1000.0));
     record.insert(QStringLiteral("response_timeout_ms"), roundedMs(paste.responseTimeoutMs));
     record.insert(QStringLiteral("retry_count"), paste.retryCount);

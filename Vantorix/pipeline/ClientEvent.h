@@ -16,7 +16,7 @@ struct Context {
     QString deviceId;
     QString selectedModel;
     QString chatModel;
-    bool chatTake = false;   // without a request: chat completion or voice-to-chat
+    bool chatTake = false; // without a request: chat completion or voice-to-chat
     QDateTime now;
 };
 

@@ -5,8 +5,7 @@
 
 ClientTelemetry::ClientTelemetry(Sources sources, Clock &clock, TakeSession &take)
     : m_sources(std::move(sources)), m_clock(clock), m_take(take)
-{
-}
+{}
 
 double ClientTelemetry::msSince(const QDateTime &t) const
 {
@@ -18,8 +17,8 @@ void ClientTelemetry::sendClientEvent(const QString &event, const QString &step,
                                       const std::optional<QString> &transport, std::optional<double> durationMs,
                                       const std::optional<QString> &errorMessage, const QVariantMap &metadata)
 {
-    clientevent::Args args{event, step, status, request ? request : m_take.pendingNetworkRequest, transport,
-                           durationMs, errorMessage, metadata};
+    clientevent::Args args{event,     step,       status,       request ? request : m_take.pendingNetworkRequest,
+                           transport, durationMs, errorMessage, metadata};
     const clientevent::Context context{m_sources.deviceID(), m_sources.selectedModel(), m_sources.defaultChatModel(),
                                        m_take.isChatTake(), m_clock.now()};
     m_sources.send(clientevent::build(args, context));
@@ -67,9 +66,9 @@ void ClientTelemetry::recordResponseReceived(int textLength, const std::optional
     }
     sendClientEvent(QStringLiteral("vantorix.client.response.received"), QStringLiteral("response"),
                     QStringLiteral("ok"), request, std::nullopt, latency, std::nullopt, metadata);
-    m_take.lastPasteTelemetryContext =
-        PasteTelemetryContext{request.idText(), request.mode, transport, m_clock.now(),
-                              request.recordedDurationSeconds, request.responseTimeoutMs, request.retryCount};
+    m_take.lastPasteTelemetryContext = PasteTelemetryContext{
+        request.idText(),          request.mode,      transport, m_clock.now(), request.recordedDurationSeconds,
+        request.responseTimeoutMs, request.retryCount};
 }
 
 void ClientTelemetry::recordPasteTriggered(const std::optional<QString> &targetApp, int textLength,

@@ -31,8 +31,7 @@ public:
                          const std::optional<PendingNetworkRequest> &request = std::nullopt,
                          const std::optional<QString> &transport = std::nullopt,
                          std::optional<double> durationMs = std::nullopt,
-                         const std::optional<QString> &errorMessage = std::nullopt,
-                         const QVariantMap &metadata = {});
+                         const std::optional<QString> &errorMessage = std::nullopt, const QVariantMap &metadata = {});
     // An answer arrived: its latency is remembered and the paste context set.
     void recordResponseReceived(int textLength, const std::optional<PendingNetworkRequest> &request = std::nullopt,
                                 const std::optional<QString> &responder = std::nullopt);

@@ -38,7 +38,8 @@ struct ContentViewModel::OwnedFallbacks {
     std::unique_ptr<UnavailableContactsProvider> contacts;
 };
 
-template <class T, class Field> static void ownIfUnset(Field *&field, std::unique_ptr<T> &owned)
+template<class T, class Field>
+static void ownIfUnset(Field *&field, std::unique_ptr<T> &owned)
 {
     if (!field) {
         owned = std::make_unique<T>();
@@ -97,13 +98,10 @@ ContentViewModel::Services ContentViewModel::withFallbacks(Services s, OwnedFall
 ContentViewModel::ContentViewModel(QObject *parent) : ContentViewModel(Services(), parent) {}
 
 ContentViewModel::ContentViewModel(Services services, QObject *parent)
-    : QObject(parent),
-      m_owned(std::make_unique<OwnedFallbacks>()),
-      m_s(withFallbacks(std::move(services), *m_owned)),
+    : QObject(parent), m_owned(std::make_unique<OwnedFallbacks>()), m_s(withFallbacks(std::move(services), *m_owned)),
       m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications,
                                                      static_cast<const DictationHooks &>(*this))),
-      toastType(m_feedback->toastType),
-      executedCommandColor(m_feedback->executedCommandColor),
+      toastType(m_feedback->toastType), executedCommandColor(m_feedback->executedCommandColor),
       pendingWebCommand(m_feedback->pendingWebCommand)
 {
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
@@ -180,7 +178,9 @@ ContentViewModel::~ContentViewModel() = default;
 // Each part's change signals become the facade's.
 void ContentViewModel::publishParts()
 {
-    auto forward = [this](auto *part, auto partSignal, auto facadeSignal) { connect(part, partSignal, this, facadeSignal); };
+    auto forward = [this](auto *part, auto partSignal, auto facadeSignal) {
+        connect(part, partSignal, this, facadeSignal);
+    };
     using V = ContentViewModel;
     TakeStatus *status = m_status.get();
     forward(status, &TakeStatus::audioLevelChanged, &V::audioLevelChanged);
@@ -233,7 +233,8 @@ void ContentViewModel::publishParts()
 void ContentViewModel::adoptRuntimeConfigOnMain()
 {
     QMetaObject::invokeMethod(
-        this, [self = QPointer<ContentViewModel>(this)] {
+        this,
+        [self = QPointer<ContentViewModel>(this)] {
             if (self)
                 self->m_preferences->adoptRemoteSelectedModel();
         },
@@ -264,55 +265,190 @@ QString ContentViewModel::takesDirectory()
 // ---------------------------------------------------------------------------
 // published state
 
-float ContentViewModel::audioLevel() const { return m_status->audioLevel(); }
-bool ContentViewModel::isRecording() const { return m_status->isRecording(); }
-bool ContentViewModel::isTranscribing() const { return m_status->isTranscribing(); }
-QString ContentViewModel::transcriptionText() const { return m_status->transcriptionText(); }
-bool ContentViewModel::isActiveRecordingMode() const { return m_status->isActiveRecordingMode(); }
-bool ContentViewModel::hasFunctionCalls() const { return m_status->hasFunctionCalls(); }
-QString ContentViewModel::permissionStatusMessage() const { return m_feedback->statusLine(); }
-bool ContentViewModel::showToast() const { return m_feedback->showToast(); }
-QString ContentViewModel::toastMessage() const { return m_feedback->toastMessage(); }
-QString ContentViewModel::executedCommandIcon() const { return m_feedback->executedCommandIcon(); }
-QString ContentViewModel::executedCommandImage() const { return m_feedback->executedCommandImage(); }
-QString ContentViewModel::pendingWebCommandInput() const { return m_feedback->pendingWebCommandInput(); }
-QString ContentViewModel::selectedLanguage() const { return m_preferences->selectedLanguage(); }
-bool ContentViewModel::keepFillerWords() const { return m_preferences->keepFillerWords(); }
-QStringList ContentViewModel::dictationLanguages() const { return m_preferences->dictationLanguages(); }
-QString ContentViewModel::selectedModel() const { return m_preferences->selectedModel(); }
-QString ContentViewModel::customPrompt() const { return m_preferences->customPrompt(); }
-bool ContentViewModel::isPremiumUser() const { return m_preferences->isPremiumUser(); }
-bool ContentViewModel::realTimePreviewEnabled() const { return m_preferences->realTimePreviewEnabled(); }
-bool ContentViewModel::privacyModeEnabled() const { return m_preferences->privacyModeEnabled(); }
-bool ContentViewModel::translationEnabled() const { return m_preferences->translationEnabled(); }
-QString ContentViewModel::selectedTranslationLanguage() const { return m_preferences->selectedTranslationLanguage(); }
-bool ContentViewModel::autoStartEnabled() const { return m_preferences->autoStartEnabled(); }
-bool ContentViewModel::stackOverlappingRecordings() const { return m_preferences->stackOverlappingRecordings(); }
-bool ContentViewModel::enableFunctions() const { return m_preferences->enableFunctions(); }
-bool ContentViewModel::chatModeEnabled() const { return m_preferences->chatModeEnabled(); }
-bool ContentViewModel::useWebSocket() const { return m_preferences->useWebSocket(); }
-double ContentViewModel::visualizationVolatility() const { return m_preferences->visualizationVolatility(); }
-double ContentViewModel::visualizationDamping() const { return m_preferences->visualizationDamping(); }
-QString ContentViewModel::userEmail() const { return m_session->userEmail(); }
-bool ContentViewModel::accessibilityGranted() const { return m_session->accessibilityGranted(); }
-bool ContentViewModel::contactsPermissionGranted() const { return m_session->contactsPermissionGranted(); }
-bool ContentViewModel::showContactsWindow() const { return m_session->showContactsWindow(); }
-bool ContentViewModel::showChatSidebar() const { return m_session->showChatSidebar(); }
-QList<ContactInfo> ContentViewModel::contacts() const { return m_session->contacts(); }
-std::optional<ContactInfo> ContentViewModel::selectedContact() const { return m_session->selectedContact(); }
-QList<ChatMessage> ContentViewModel::conversationHistory() const { return m_session->conversationHistory(); }
+float ContentViewModel::audioLevel() const
+{
+    return m_status->audioLevel();
+}
+bool ContentViewModel::isRecording() const
+{
+    return m_status->isRecording();
+}
+bool ContentViewModel::isTranscribing() const
+{
+    return m_status->isTranscribing();
+}
+QString ContentViewModel::transcriptionText() const
+{
+    return m_status->transcriptionText();
+}
+bool ContentViewModel::isActiveRecordingMode() const
+{
+    return m_status->isActiveRecordingMode();
+}
+bool ContentViewModel::hasFunctionCalls() const
+{
+    return m_status->hasFunctionCalls();
+}
+QString ContentViewModel::permissionStatusMessage() const
+{
+    return m_feedback->statusLine();
+}
+bool ContentViewModel::showToast() const
+{
+    return m_feedback->showToast();
+}
+QString ContentViewModel::toastMessage() const
+{
+    return m_feedback->toastMessage();
+}
+QString ContentViewModel::executedCommandIcon() const
+{
+    return m_feedback->executedCommandIcon();
+}
+QString ContentViewModel::executedCommandImage() const
+{
+    return m_feedback->executedCommandImage();
+}
+QString ContentViewModel::pendingWebCommandInput() const
+{
+    return m_feedback->pendingWebCommandInput();
+}
+QString ContentViewModel::selectedLanguage() const
+{
+    return m_preferences->selectedLanguage();
+}
+bool ContentViewModel::keepFillerWords() const
+{
+    return m_preferences->keepFillerWords();
+}
+QStringList ContentViewModel::dictationLanguages() const
+{
+    return m_preferences->dictationLanguages();
+}
+QString ContentViewModel::selectedModel() const
+{
+    return m_preferences->selectedModel();
+}
+QString ContentViewModel::customPrompt() const
+{
+    return m_preferences->customPrompt();
+}
+bool ContentViewModel::isPremiumUser() const
+{
+    return m_preferences->isPremiumUser();
+}
+bool ContentViewModel::realTimePreviewEnabled() const
+{
+    return m_preferences->realTimePreviewEnabled();
+}
+bool ContentViewModel::privacyModeEnabled() const
+{
+    return m_preferences->privacyModeEnabled();
+}
+bool ContentViewModel::translationEnabled() const
+{
+    return m_preferences->translationEnabled();
+}
+QString ContentViewModel::selectedTranslationLanguage() const
+{
+    return m_preferences->selectedTranslationLanguage();
+}
+bool ContentViewModel::autoStartEnabled() const
+{
+    return m_preferences->autoStartEnabled();
+}
+bool ContentViewModel::stackOverlappingRecordings() const
+{
+    return m_preferences->stackOverlappingRecordings();
+}
+bool ContentViewModel::enableFunctions() const
+{
+    return m_preferences->enableFunctions();
+}
+bool ContentViewModel::chatModeEnabled() const
+{
+    return m_preferences->chatModeEnabled();
+}
+bool ContentViewModel::useWebSocket() const
+{
+    return m_preferences->useWebSocket();
+}
+double ContentViewModel::visualizationVolatility() const
+{
+    return m_preferences->visualizationVolatility();
+}
+double ContentViewModel::visualizationDamping() const
+{
+    return m_preferences->visualizationDamping();
+}
+QString ContentViewModel::userEmail() const
+{
+    return m_session->userEmail();
+}
+bool ContentViewModel::accessibilityGranted() const
+{
+    return m_session->accessibilityGranted();
+}
+bool ContentViewModel::contactsPermissionGranted() const
+{
+    return m_session->contactsPermissionGranted();
+}
+bool ContentViewModel::showContactsWindow() const
+{
+    return m_session->showContactsWindow();
+}
+bool ContentViewModel::showChatSidebar() const
+{
+    return m_session->showChatSidebar();
+}
+QList<ContactInfo> ContentViewModel::contacts() const
+{
+    return m_session->contacts();
+}
+std::optional<ContactInfo> ContentViewModel::selectedContact() const
+{
+    return m_session->selectedContact();
+}
+QList<ChatMessage> ContentViewModel::conversationHistory() const
+{
+    return m_session->conversationHistory();
+}
 
 // ---------------------------------------------------------------------------
 // the user's choices
 
-void ContentViewModel::setSelectedLanguage(const QString &value) { m_preferences->setSelectedLanguage(value); }
-void ContentViewModel::setKeepFillerWords(bool value) { m_preferences->setKeepFillerWords(value); }
-void ContentViewModel::setDictationLanguages(const QStringList &value) { m_preferences->setDictationLanguages(value); }
-void ContentViewModel::setSelectedModel(const QString &value) { m_preferences->setSelectedModel(value); }
-void ContentViewModel::setCustomPrompt(const QString &value) { m_preferences->setCustomPrompt(value); }
-void ContentViewModel::setRealTimePreviewEnabled(bool value) { m_preferences->setRealTimePreviewEnabled(value); }
-void ContentViewModel::setPrivacyModeEnabled(bool value) { m_preferences->setPrivacyModeEnabled(value); }
-void ContentViewModel::setTranslationEnabled(bool value) { m_preferences->setTranslationEnabled(value); }
+void ContentViewModel::setSelectedLanguage(const QString &value)
+{
+    m_preferences->setSelectedLanguage(value);
+}
+void ContentViewModel::setKeepFillerWords(bool value)
+{
+    m_preferences->setKeepFillerWords(value);
+}
+void ContentViewModel::setDictationLanguages(const QStringList &value)
+{
+    m_preferences->setDictationLanguages(value);
+}
+void ContentViewModel::setSelectedModel(const QString &value)
+{
+    m_preferences->setSelectedModel(value);
+}
+void ContentViewModel::setCustomPrompt(const QString &value)
+{
+    m_preferences->setCustomPrompt(value);
+}
+void ContentViewModel::setRealTimePreviewEnabled(bool value)
+{
+    m_preferences->setRealTimePreviewEnabled(value);
+}
+void ContentViewModel::setPrivacyModeEnabled(bool value)
+{
+    m_preferences->setPrivacyModeEnabled(value);
+}
+void ContentViewModel::setTranslationEnabled(bool value)
+{
+    m_preferences->setTranslationEnabled(value);
+}
 void ContentViewModel::setSelectedTranslationLanguage(const QString &value)
 {
     m_preferences->setSelectedTranslationLanguage(value);
@@ -321,11 +457,26 @@ void ContentViewModel::setStackOverlappingRecordings(bool value)
 {
     m_preferences->setStackOverlappingRecordings(value);
 }
-void ContentViewModel::setEnableFunctions(bool value) { m_preferences->setEnableFunctions(value); }
-void ContentViewModel::setChatModeEnabled(bool value) { m_preferences->setChatModeEnabled(value); }
-void ContentViewModel::setUseWebSocket(bool value) { m_preferences->setUseWebSocket(value); }
-void ContentViewModel::setVisualizationVolatility(double value) { m_preferences->setVisualizationVolatility(value); }
-void ContentViewModel::setVisualizationDamping(double value) { m_preferences->setVisualizationDamping(value); }
+void ContentViewModel::setEnableFunctions(bool value)
+{
+    m_preferences->setEnableFunctions(value);
+}
+void ContentViewModel::setChatModeEnabled(bool value)
+{
+    m_preferences->setChatModeEnabled(value);
+}
+void ContentViewModel::setUseWebSocket(bool value)
+{
+    m_preferences->setUseWebSocket(value);
+}
+void ContentViewModel::setVisualizationVolatility(double value)
+{
+    m_preferences->setVisualizationVolatility(value);
+}
+void ContentViewModel::setVisualizationDamping(double value)
+{
+    m_preferences->setVisualizationDamping(value);
+}
 
 void ContentViewModel::setLaunchAtLogin(bool on)
 {
@@ -333,7 +484,10 @@ void ContentViewModel::setLaunchAtLogin(bool on)
     savePreferences();
 }
 
-void ContentViewModel::syncLaunchAtLogin() { m_preferences->syncLaunchAtLogin(); }
+void ContentViewModel::syncLaunchAtLogin()
+{
+    m_preferences->syncLaunchAtLogin();
+}
 
 void ContentViewModel::savePreferences()
 {
@@ -348,21 +502,51 @@ void ContentViewModel::savePreferences()
 // ---------------------------------------------------------------------------
 // the take
 
-void ContentViewModel::startRecording() { m_lifecycle->startRecording(); }
-void ContentViewModel::stopRecording(std::optional<double> keyReleasedAt) { m_lifecycle->stopRecording(keyReleasedAt); }
-void ContentViewModel::recordingTailFinished(const QString &reason) { m_lifecycle->recordingTailFinished(reason); }
-void ContentViewModel::stopRecordingAndTranscribe() { m_lifecycle->stopRecordingAndTranscribe(); }
-void ContentViewModel::cancelRecording() { m_lifecycle->cancelRecording(); }
-bool ContentViewModel::keepAwaitedTakeOnQuit() { return m_lifecycle->keepAwaitedTakeOnQuit(); }
-void ContentViewModel::releaseCapture() { m_lifecycle->releaseCapture(); }
+void ContentViewModel::startRecording()
+{
+    m_lifecycle->startRecording();
+}
+void ContentViewModel::stopRecording(std::optional<double> keyReleasedAt)
+{
+    m_lifecycle->stopRecording(keyReleasedAt);
+}
+void ContentViewModel::recordingTailFinished(const QString &reason)
+{
+    m_lifecycle->recordingTailFinished(reason);
+}
+void ContentViewModel::stopRecordingAndTranscribe()
+{
+    m_lifecycle->stopRecordingAndTranscribe();
+}
+void ContentViewModel::cancelRecording()
+{
+    m_lifecycle->cancelRecording();
+}
+bool ContentViewModel::keepAwaitedTakeOnQuit()
+{
+    return m_lifecycle->keepAwaitedTakeOnQuit();
+}
+void ContentViewModel::releaseCapture()
+{
+    m_lifecycle->releaseCapture();
+}
 void ContentViewModel::beginActiveRecording(const QString &id, const QString &title,
                                             const std::optional<QString> &quality)
 {
     m_lifecycle->beginActiveRecording(id, title, quality);
 }
-bool ContentViewModel::hasTailFallback() const { return m_lifecycle->hasTailFallback(); }
-bool ContentViewModel::hasStartWatch() const { return m_lifecycle->hasStartWatch(); }
-bool ContentViewModel::hasDelayedCaptureStart() const { return m_lifecycle->hasDelayedCaptureStart(); }
+bool ContentViewModel::hasTailFallback() const
+{
+    return m_lifecycle->hasTailFallback();
+}
+bool ContentViewModel::hasStartWatch() const
+{
+    return m_lifecycle->hasStartWatch();
+}
+bool ContentViewModel::hasDelayedCaptureStart() const
+{
+    return m_lifecycle->hasDelayedCaptureStart();
+}
 
 // ---------------------------------------------------------------------------
 // the awaited text
@@ -377,12 +561,30 @@ void ContentViewModel::finishPendingRequest(bool removeFile, const std::optional
 {
     m_pending->finishPendingRequest(removeFile, request);
 }
-void ContentViewModel::retryViaHTTP(const QString &trigger) { m_pending->retryViaHTTP(trigger); }
-bool ContentViewModel::hasTimeoutTask() const { return m_pending->hasTimeoutTask(); }
-bool ContentViewModel::hasHedgeTask() const { return m_pending->hasHedgeTask(); }
-bool ContentViewModel::hasWatchdogTask() const { return m_pending->hasWatchdogTask(); }
-bool ContentViewModel::hasHTTPTask(const QUuid &id) const { return m_pending->hasHTTPTask(id); }
-bool ContentViewModel::hasHedgeHTTPTask(const QUuid &id) const { return m_pending->hasHedgeHTTPTask(id); }
+void ContentViewModel::retryViaHTTP(const QString &trigger)
+{
+    m_pending->retryViaHTTP(trigger);
+}
+bool ContentViewModel::hasTimeoutTask() const
+{
+    return m_pending->hasTimeoutTask();
+}
+bool ContentViewModel::hasHedgeTask() const
+{
+    return m_pending->hasHedgeTask();
+}
+bool ContentViewModel::hasWatchdogTask() const
+{
+    return m_pending->hasWatchdogTask();
+}
+bool ContentViewModel::hasHTTPTask(const QUuid &id) const
+{
+    return m_pending->hasHTTPTask(id);
+}
+bool ContentViewModel::hasHedgeHTTPTask(const QUuid &id) const
+{
+    return m_pending->hasHedgeHTTPTask(id);
+}
 
 // ---------------------------------------------------------------------------
 // telemetry
@@ -412,7 +614,10 @@ void ContentViewModel::presentToast(const QString &message, ToastType type, doub
 {
     m_feedback->presentToast(message, type, seconds);
 }
-void ContentViewModel::dismissToast() { m_feedback->dismissToast(); }
+void ContentViewModel::dismissToast()
+{
+    m_feedback->dismissToast();
+}
 void ContentViewModel::requestUpgradeWindow(const QString &message, const QString &upgradeURL,
                                             std::optional<qint64> usage, std::optional<qint64> limit)
 {
@@ -427,17 +632,38 @@ void ContentViewModel::presentPendingWebCommand(const VoiceCommand &command)
 {
     m_feedback->presentPendingWebCommand(command);
 }
-void ContentViewModel::dismissPendingWebCommand() { m_feedback->dismissPendingWebCommand(); }
-void ContentViewModel::setPendingWebCommandInput(const QString &value) { m_feedback->setPendingWebCommandInput(value); }
-void ContentViewModel::submitPendingWebCommand() { m_feedback->submitPendingWebCommand(); }
+void ContentViewModel::dismissPendingWebCommand()
+{
+    m_feedback->dismissPendingWebCommand();
+}
+void ContentViewModel::setPendingWebCommandInput(const QString &value)
+{
+    m_feedback->setPendingWebCommandInput(value);
+}
+void ContentViewModel::submitPendingWebCommand()
+{
+    m_feedback->submitPendingWebCommand();
+}
 
 // ---------------------------------------------------------------------------
 // the account
 
-bool ContentViewModel::isSignedIn() { return m_session->isSignedIn(); }
-void ContentViewModel::setUserEmail(const QString &value) { m_session->setUserEmail(value); }
-void ContentViewModel::autoLogin() { m_session->autoLogin(); }
-void ContentViewModel::restoreConnectionState(const QString &email) { m_session->restoreConnectionState(email); }
+bool ContentViewModel::isSignedIn()
+{
+    return m_session->isSignedIn();
+}
+void ContentViewModel::setUserEmail(const QString &value)
+{
+    m_session->setUserEmail(value);
+}
+void ContentViewModel::autoLogin()
+{
+    m_session->autoLogin();
+}
+void ContentViewModel::restoreConnectionState(const QString &email)
+{
+    m_session->restoreConnectionState(email);
+}
 
 void ContentViewModel::invalidateSession(const QString &reason, bool clearDictionary, bool invalidateStoredSession)
 {
@@ -457,20 +683,38 @@ void ContentViewModel::updateWebSocketConnection(bool forceReconnect)
 {
     m_session->updateWebSocketConnection(forceReconnect);
 }
-void ContentViewModel::refreshAccessibilityStatus() { m_session->refreshAccessibilityStatus(); }
-void ContentViewModel::checkContactsPermission() { m_session->checkContactsPermission(); }
-void ContentViewModel::setContacts(const QList<ContactInfo> &value) { m_session->setContacts(value); }
+void ContentViewModel::refreshAccessibilityStatus()
+{
+    m_session->refreshAccessibilityStatus();
+}
+void ContentViewModel::checkContactsPermission()
+{
+    m_session->checkContactsPermission();
+}
+void ContentViewModel::setContacts(const QList<ContactInfo> &value)
+{
+    m_session->setContacts(value);
+}
 void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value)
 {
     m_session->setSelectedContact(value);
 }
-void ContentViewModel::setShowContactsWindow(bool value) { m_session->setShowContactsWindow(value); }
-void ContentViewModel::setShowChatSidebar(bool value) { m_session->setShowChatSidebar(value); }
+void ContentViewModel::setShowContactsWindow(bool value)
+{
+    m_session->setShowContactsWindow(value);
+}
+void ContentViewModel::setShowChatSidebar(bool value)
+{
+    m_session->setShowChatSidebar(value);
+}
 void ContentViewModel::setConversationHistory(const QList<ChatMessage> &value)
 {
     m_session->setConversationHistory(value);
 }
-void ContentViewModel::clearConversation() { m_session->clearConversation(); }
+void ContentViewModel::clearConversation()
+{
+    m_session->clearConversation();
+}
 
 // ---------------------------------------------------------------------------
 // what a take sends
@@ -479,11 +723,26 @@ std::optional<TakeTranslation> ContentViewModel::effectiveTranslation() const
 {
     return m_preferences->effectiveTranslation(activeTranslation);
 }
-QList<DictionaryEntry> ContentViewModel::dictionaryPayload() { return m_preferences->dictionaryPayload(); }
-QString ContentViewModel::dictionaryJSONString() { return m_preferences->dictionaryJSONString(); }
-QStringList ContentViewModel::dictionaryWords() { return m_preferences->dictionaryWords(); }
-QString ContentViewModel::transcriptionPrompt() const { return m_preferences->transcriptionPrompt(); }
-TranscriptionModelCatalog &ContentViewModel::catalog() { return m_preferences->catalog(); }
+QList<DictionaryEntry> ContentViewModel::dictionaryPayload()
+{
+    return m_preferences->dictionaryPayload();
+}
+QString ContentViewModel::dictionaryJSONString()
+{
+    return m_preferences->dictionaryJSONString();
+}
+QStringList ContentViewModel::dictionaryWords()
+{
+    return m_preferences->dictionaryWords();
+}
+QString ContentViewModel::transcriptionPrompt() const
+{
+    return m_preferences->transcriptionPrompt();
+}
+TranscriptionModelCatalog &ContentViewModel::catalog()
+{
+    return m_preferences->catalog();
+}
 QList<TranscriptionModel> ContentViewModel::availableModels() const
 {
     return m_preferences->catalog().availableModels();

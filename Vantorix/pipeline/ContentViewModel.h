@@ -93,7 +93,8 @@ class ContentViewModel : public QObject, public TakeSession, public DictationHoo
     Q_PROPERTY(bool privacyModeEnabled READ privacyModeEnabled NOTIFY privacyModeEnabledChanged)
     Q_PROPERTY(bool contactsPermissionGranted READ contactsPermissionGranted NOTIFY contactsPermissionGrantedChanged)
     Q_PROPERTY(bool translationEnabled READ translationEnabled NOTIFY translationEnabledChanged)
-    Q_PROPERTY(QString selectedTranslationLanguage READ selectedTranslationLanguage NOTIFY selectedTranslationLanguageChanged)
+    Q_PROPERTY(
+        QString selectedTranslationLanguage READ selectedTranslationLanguage NOTIFY selectedTranslationLanguageChanged)
     Q_PROPERTY(bool autoStartEnabled READ autoStartEnabled NOTIFY autoStartEnabledChanged)
     Q_PROPERTY(bool stackOverlappingRecordings READ stackOverlappingRecordings NOTIFY stackOverlappingRecordingsChanged)
     Q_PROPERTY(bool hasFunctionCalls READ hasFunctionCalls NOTIFY hasFunctionCallsChanged)
@@ -148,7 +149,8 @@ public:
         HTTPPost post;
         // Keeps a failed take for re-delivery; true when the store took it.
         std::function<bool(const QString &file, const QString &reason, double seconds,
-                           const std::optional<TakeTranslation> &translation)> keepUnsent;
+                           const std::optional<TakeTranslation> &translation)>
+            keepUnsent;
         std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
         // The take's microphone side; none: one over audioInput(), made on first use.
@@ -285,8 +287,7 @@ public:
                          const std::optional<PendingNetworkRequest> &request = std::nullopt,
                          const std::optional<QString> &transport = std::nullopt,
                          std::optional<double> durationMs = std::nullopt,
-                         const std::optional<QString> &errorMessage = std::nullopt,
-                         const QVariantMap &metadata = {});
+                         const std::optional<QString> &errorMessage = std::nullopt, const QVariantMap &metadata = {});
     void recordPasteTriggered(const std::optional<QString> &targetApp, int textLength, const QString &method,
                               bool autoSubmitted, const QVariantMap &extra = {});
 

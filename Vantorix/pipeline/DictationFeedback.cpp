@@ -12,8 +12,7 @@
 DictationFeedback::DictationFeedback(Scheduler &scheduler, NotificationCenter &notifications,
                                      const DictationHooks &hooks, QObject *parent)
     : QObject(parent), m_scheduler(scheduler), m_notifications(notifications), m_hooks(hooks)
-{
-}
+{}
 
 void DictationFeedback::queueOnMain(std::function<void()> fn)
 {

@@ -43,9 +43,11 @@ void DictationPreferences::loadPreferences()
     setStackOverlappingRecordings(boolOrTrue("stackOverlappingRecordings"));
     setEnableFunctions(boolOrTrue("enableFunctions"));
     setChatModeEnabled(boolOrTrue("chatModeEnabled"));
-    setSelectedModel(m_defaults.string(QStringLiteral("selectedModel")).value_or(QStringLiteral("microsoft/mai-transcribe-2")));
+    setSelectedModel(
+        m_defaults.string(QStringLiteral("selectedModel")).value_or(QStringLiteral("microsoft/mai-transcribe-2")));
     setCustomPrompt(m_defaults.string(QStringLiteral("customPrompt")).value_or(QString()));
-    setSelectedTranslationLanguage(m_defaults.string(QStringLiteral("selectedTranslationLanguage")).value_or(QStringLiteral("en")));
+    setSelectedTranslationLanguage(
+        m_defaults.string(QStringLiteral("selectedTranslationLanguage")).value_or(QStringLiteral("en")));
 
     QStringList languages;
     if (const auto stored = m_defaults.stringArray(QStringLiteral("dictationLanguages"))) {
@@ -137,8 +139,8 @@ QList<DictionaryEntry> DictationPreferences::dictionaryPayload()
         raw = m_hooks.getDictionaryString();
     else
         raw = m_defaults.string(QStringLiteral("vantorix_dictionary_json")).value_or(QString());
-    const QList<DictionaryEntry> commands =
-        m_sources.voiceCommandEntries ? m_sources.voiceCommandEntries() : QList<DictionaryEntry>();
+    const QList<DictionaryEntry> commands = m_sources.voiceCommandEntries ? m_sources.voiceCommandEntries()
+                                                                          : QList<DictionaryEntry>();
     return m_dictionary.build(raw, commands, m_defaults);
 }
 

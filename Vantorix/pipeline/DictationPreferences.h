@@ -59,7 +59,7 @@ public:
     double visualizationDamping() const { return m_visualizationDamping; }
 
     void setSelectedLanguage(const QString &value);
-    void setKeepFillerWords(bool value);   // stored at once
+    void setKeepFillerWords(bool value); // stored at once
     // Stored at once; one language is also the selected one, several mean "auto".
     void setDictationLanguages(const QStringList &value);
     void setSelectedModel(const QString &value);
@@ -114,12 +114,13 @@ Q_SIGNALS:
     void visualizationDampingChanged();
 
 private:
-    template <class T> void publish(T &field, const T &value, void (DictationPreferences::*changed)())
+    template<class T>
+    void publish(T &field, const T &value, void (DictationPreferences::*changed)())
     {
         if (field == value)
             return;
         field = value;
-        Q_EMIT (this->*changed)();
+        Q_EMIT(this->*changed)();
     }
     void loadPreferences();
     void dictationLanguagesDidSet();

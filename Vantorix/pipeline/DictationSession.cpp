@@ -15,8 +15,7 @@ DictationSession::DictationSession(UserDefaults &defaults, DictationSocket &sock
                                    QObject *parent)
     : QObject(parent), m_defaults(defaults), m_socket(socket), m_contactsProvider(contacts), m_feedback(feedback),
       m_hooks(hooks), m_sources(std::move(sources))
-{
-}
+{}
 
 DictationSession::~DictationSession()
 {
@@ -65,8 +64,10 @@ void DictationSession::autoLogin()
             verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found existing credentials"));
             return;
         }
-        Q_EMIT storedSessionUnusable(QStringLiteral("Found saved vantorix account state without a usable access token"));
-        verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found email without session token; requiring reconnect"));
+        Q_EMIT storedSessionUnusable(
+            QStringLiteral("Found saved vantorix account state without a usable access token"));
+        verboseLog(
+            QStringLiteral("[ContentViewModel] Auto-login: Found email without session token; requiring reconnect"));
         return;
     }
     // An account saved by an earlier version under another settings domain.
@@ -102,7 +103,8 @@ void DictationSession::migrateLegacySessionToken(const QString &email)
         if (!token || token->isEmpty())
             continue;
         if (VantorixSessionManager::migrateSession(*suite, email).movedToken) {
-            verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Migrated session token from domain %1").arg(name));
+            verboseLog(
+                QStringLiteral("[ContentViewModel] Auto-login: Migrated session token from domain %1").arg(name));
             return;
         }
     }
@@ -215,8 +217,8 @@ void DictationSession::refreshAccessibilityStatus()
 
 void DictationSession::checkContactsPermission()
 {
-    const bool authorized =
-        m_contactsProvider.authorizationStatus() == ContactsProvider::AuthorizationStatus::Authorized;
+    const bool authorized = m_contactsProvider.authorizationStatus()
+        == ContactsProvider::AuthorizationStatus::Authorized;
     QPointer<DictationSession> self(this);
     queueOnMain([self, authorized] {
         if (!self)

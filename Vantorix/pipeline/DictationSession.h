@@ -98,12 +98,13 @@ Q_SIGNALS:
     void storedSessionUnusable(const QString &reason);
 
 private:
-    template <class T> void publish(T &field, const T &value, void (DictationSession::*changed)())
+    template<class T>
+    void publish(T &field, const T &value, void (DictationSession::*changed)())
     {
         if (field == value)
             return;
         field = value;
-        Q_EMIT (this->*changed)();
+        Q_EMIT(this->*changed)();
     }
     void setContactsPermissionGranted(bool value);
     void socketConnectionChanged(bool connected);

@@ -9,14 +9,38 @@ WebSocketDictationSocket::~WebSocketDictationSocket()
     QObject::disconnect(m_connectedConnection);
 }
 
-bool WebSocketDictationSocket::isConnected() const { return m_service.isConnected(); }
-bool WebSocketDictationSocket::isLiteMode() const { return m_service.isLiteMode(); }
-bool WebSocketDictationSocket::isServerReady() const { return m_service.isServerReady(); }
-void WebSocketDictationSocket::setLiteMode(bool lite) { m_service.setLiteMode(lite); }
-void WebSocketDictationSocket::connectSocket() { m_service.connect(); }
-void WebSocketDictationSocket::disconnectSocket() { m_service.disconnect(); }
-void WebSocketDictationSocket::reconnectSocket() { m_service.reconnect(); }
-void WebSocketDictationSocket::startRecording(const QJsonObject &message) { m_service.startRecording(message); }
+bool WebSocketDictationSocket::isConnected() const
+{
+    return m_service.isConnected();
+}
+bool WebSocketDictationSocket::isLiteMode() const
+{
+    return m_service.isLiteMode();
+}
+bool WebSocketDictationSocket::isServerReady() const
+{
+    return m_service.isServerReady();
+}
+void WebSocketDictationSocket::setLiteMode(bool lite)
+{
+    m_service.setLiteMode(lite);
+}
+void WebSocketDictationSocket::connectSocket()
+{
+    m_service.connect();
+}
+void WebSocketDictationSocket::disconnectSocket()
+{
+    m_service.disconnect();
+}
+void WebSocketDictationSocket::reconnectSocket()
+{
+    m_service.reconnect();
+}
+void WebSocketDictationSocket::startRecording(const QJsonObject &message)
+{
+    m_service.startRecording(message);
+}
 void WebSocketDictationSocket::sendAudio(const float *samples, int frameCount, double sampleRate)
 {
     m_service.sendAudioBuffer(samples, frameCount, sampleRate);
@@ -44,8 +68,14 @@ void WebSocketDictationSocket::cancelRecording(const QString &reason, bool disca
     m_service.cancelRecording(reason, discardResponses);
 }
 
-bool WebSocketDictationSocket::hadDisconnectDuringRecording() const { return m_service.hadDisconnectDuringRecording(); }
-bool WebSocketDictationSocket::droppedAudioDuringRecording() const { return m_service.droppedAudioDuringRecording(); }
+bool WebSocketDictationSocket::hadDisconnectDuringRecording() const
+{
+    return m_service.hadDisconnectDuringRecording();
+}
+bool WebSocketDictationSocket::droppedAudioDuringRecording() const
+{
+    return m_service.droppedAudioDuringRecording();
+}
 
 void WebSocketDictationSocket::setHandlers(Handlers handlers)
 {

@@ -11,9 +11,9 @@
 
 // How a failed answer is reported.
 enum class HTTPAnswerReport {
-    Success,         // the transcript is accepted
-    Event,           // a failure event, then the request is finished
-    FailureHandler,  // the common failure path, which may keep the take for later
+    Success, // the transcript is accepted
+    Event, // a failure event, then the request is finished
+    FailureHandler, // the common failure path, which may keep the take for later
 };
 
 struct UpgradeWindowRequest {
@@ -25,25 +25,25 @@ struct UpgradeWindowRequest {
 };
 
 struct HTTPAnswerInput {
-    std::optional<QString> errorText;        // a transport error's description
-    std::optional<QString> errorKind;        // its network failure kind
-    bool isHTTP = true;                      // a response with a status came back
+    std::optional<QString> errorText; // a transport error's description
+    std::optional<QString> errorKind; // its network failure kind
+    bool isHTTP = true; // a response with a status came back
     int status = 0;
-    std::optional<QByteArray> data;          // absent or empty: no data
+    std::optional<QByteArray> data; // absent or empty: no data
 };
 
 struct HTTPAnswerOutcome {
     HTTPAnswerReport report = HTTPAnswerReport::Event;
     QString logLine;
-    QString message;                         // failure text (event or handler)
-    std::optional<QString> failureCode;      // for the failure handler
+    QString message; // failure text (event or handler)
+    std::optional<QString> failureCode; // for the failure handler
     QString transcriptionText;
     QString statusLine;
     std::optional<UpgradeWindowRequest> upgrade;
-    QString transcript;                      // success only
+    QString transcript; // success only
     std::optional<bool> isPremium;
     std::optional<qint64> usageRemaining;
-    bool deleteTakeFile = false;             // an HTTP 200 with data
+    bool deleteTakeFile = false; // an HTTP 200 with data
 };
 
 namespace httpanswer {

@@ -28,8 +28,8 @@ void MultipartFormBuilder::addFile(const QString &name, const QString &fileName,
                                    const QByteArray &bytes)
 {
     m_body += "--" + m_boundary.toUtf8() + kCRLF;
-    m_body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8()
-              + "\"" + kCRLF;
+    m_body += "Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"; filename=\"" + fileName.toUtf8() + "\""
+        + kCRLF;
     m_body += "Content-Type: " + mimeType.toUtf8() + kCRLF;
     m_body += kCRLF;
     m_body += bytes;
@@ -76,7 +76,8 @@ QList<FormPart> transcriptionFormParts(const HTTPTranscriptionFields &f)
     }
     if (!f.dictationLanguages.isEmpty() && !usesTranslationTarget(f))
         parts.append({QStringLiteral("languages"), f.dictationLanguages.join(QLatin1Char(','))});
-    parts.append({QStringLiteral("keep_filler_words"), f.keepFillerWords ? QStringLiteral("true") : QStringLiteral("false")});
+    parts.append(
+        {QStringLiteral("keep_filler_words"), f.keepFillerWords ? QStringLiteral("true") : QStringLiteral("false")});
     parts.append({QStringLiteral("active_app"), f.activeApp});
     if (!f.prompt.isEmpty())
         parts.append({QStringLiteral("prompt"), f.prompt});

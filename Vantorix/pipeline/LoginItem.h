@@ -10,8 +10,8 @@ public:
     enum class Status { NotRegistered, Enabled, RequiresApproval, NotFound };
     virtual ~LoginItemService() = default;
     virtual Status status() const = 0;
-    virtual bool registerItem() = 0;      // false on error
-    virtual bool unregisterItem() = 0;    // false on error
+    virtual bool registerItem() = 0; // false on error
+    virtual bool unregisterItem() = 0; // false on error
     // Where the user approves login items (none on Linux: nothing to do).
     virtual void openSystemSettingsLoginItems() = 0;
 };

@@ -27,13 +27,13 @@ inline const QString OpenRouterDirect = QStringLiteral("openrouter-direct");
 
 struct PendingNetworkRequest {
     QUuid id;
-    QString fileURL;                       // local path of the take file
+    QString fileURL; // local path of the take file
     PendingRequestMode mode = PendingRequestMode::Transcription;
-    QString transport;                     // the responder now expected
+    QString transport; // the responder now expected
     QDateTime startedAt;
     double recordedDurationSeconds = 0;
     double responseTimeoutMs = 0;
-    int retryCount = 0;                    // 0, or 1 once retried over HTTP
+    int retryCount = 0; // 0, or 1 once retried over HTTP
     std::optional<QString> retryTrigger;
     double expectedMs = 0;
     double hedgeAfterMs = 0;

@@ -58,8 +58,7 @@ void PendingTranscription::startPendingRequest(const QString &fileURL, PendingRe
     armResponseTimeout(request.id, request.responseTimeoutMs);
 
     m_hedgeTimer.cancel();
-    if (mode == PendingRequestMode::Transcription
-        && (transport == responder::WebSocket || transport == responder::Http)
+    if (mode == PendingRequestMode::Transcription && (transport == responder::WebSocket || transport == responder::Http)
         && m_sources.agentASREngine() == QLatin1String("server")) {
         const QUuid id = request.id;
         m_hedgeTimer.start(qint64(request.hedgeAfterMs), this, [this, id] { sendHedgeAttempt(id); });
@@ -112,9 +111,10 @@ void PendingTranscription::sendHedgeAttempt(const QUuid &id)
                                 {{QStringLiteral("expected_ms"), clientevent::roundedMs(request.expectedMs)},
                                  {QStringLiteral("hedge_after_ms"), clientevent::roundedMs(request.hedgeAfterMs)},
                                  {QStringLiteral("primary_transport"), request.transport}});
-    verboseLog(QStringLiteral("[ContentViewModel] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
-                   .arg(elapsed, 0, 'f', 0)
-                   .arg(request.expectedMs, 0, 'f', 0));
+    verboseLog(
+        QStringLiteral("[ContentViewModel] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
+            .arg(elapsed, 0, 'f', 0)
+            .arg(request.expectedMs, 0, 'f', 0));
     Q_EMIT attemptWanted(request.fileURL, request, responder::HttpHedge);
 }
 
@@ -133,8 +133,9 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         request.transport = responder::HttpHedge;
         request.retryTrigger = trigger;
         pending = request;
-        verboseLog(QStringLiteral("[ContentViewModel] Socket gave up after %1; the second HTTP attempt is already running")
-                       .arg(trigger));
+        verboseLog(
+            QStringLiteral("[ContentViewModel] Socket gave up after %1; the second HTTP attempt is already running")
+                .arg(trigger));
         m_socket.cancelRecording(trigger, true);
         return;
     }
@@ -149,11 +150,10 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
     request.retryTrigger = trigger;
     pending = request;
     m_take.responseGate.replaceAttempts(request.id, responder::Http);
-    m_telemetry.sendClientEvent(QStringLiteral("vantorix.client.retry.http_fallback"), QStringLiteral("retry"),
-                                QStringLiteral("retrying"), request, previousTransport,
-                                m_telemetry.msSince(request.startedAt), std::nullopt,
-                                {{QStringLiteral("trigger"), trigger},
-                                 {QStringLiteral("next_transport"), responder::Http}});
+    m_telemetry.sendClientEvent(
+        QStringLiteral("vantorix.client.retry.http_fallback"), QStringLiteral("retry"), QStringLiteral("retrying"),
+        request, previousTransport, m_telemetry.msSince(request.startedAt), std::nullopt,
+        {{QStringLiteral("trigger"), trigger}, {QStringLiteral("next_transport"), responder::Http}});
     verboseLog(QStringLiteral("[ContentViewModel] Retrying %1 request via HTTP after %2")
                    .arg(pendingRequestModeName(request.mode), trigger));
     m_socket.cancelRecording(trigger, true);
@@ -163,7 +163,8 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         if (!self)
             return;
         self->m_status.setIsTranscribing(true);
-        self->m_feedback.setStatusLine(chat ? QStringLiteral("Still working...") : QStringLiteral("Still transcribing..."));
+        self->m_feedback.setStatusLine(chat ? QStringLiteral("Still working...")
+                                            : QStringLiteral("Still transcribing..."));
     });
     if (chat) {
         if (m_hooks.sendVoiceChatOverHTTP)
@@ -216,10 +217,10 @@ void PendingTranscription::handleRequestFailure(const QString &message, bool rem
     bool remove = removeFile;
     if (errorType && request->mode == PendingRequestMode::Transcription
         && m_sources.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds, request->translation)) {
-        m_telemetry.sendClientEvent(QStringLiteral("vantorix.client.unsent.kept"), QStringLiteral("retry"),
-                                    QStringLiteral("kept"), request, std::nullopt, std::nullopt, message,
-                                    {{QStringLiteral("error_type"), *errorType},
-                                     {QStringLiteral("trigger"), QStringLiteral("unsent")}});
+        m_telemetry.sendClientEvent(
+            QStringLiteral("vantorix.client.unsent.kept"), QStringLiteral("retry"), QStringLiteral("kept"), request,
+            std::nullopt, std::nullopt, message,
+            {{QStringLiteral("error_type"), *errorType}, {QStringLiteral("trigger"), QStringLiteral("unsent")}});
         const bool offline = *errorType == QLatin1String("dns") || *errorType == QLatin1String("offline");
         m_feedback.showToastMessage(
             (offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
@@ -256,7 +257,8 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     }
     if (!m_take.pendingNetworkRequest) {
         if (attempt > 0) {
-            verboseLog(QStringLiteral("[ContentViewModel] Take is over but the bar still showed transcribing; back to idle"));
+            verboseLog(
+                QStringLiteral("[ContentViewModel] Take is over but the bar still showed transcribing; back to idle"));
             returnToIdle();
         } else {
             scheduleTranscribingWatchdog(1);
@@ -267,7 +269,8 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     const double seconds = m_telemetry.msSince(request.startedAt) / 1000.0;
     const double grace = request.mode == PendingRequestMode::Chat ? 180.0 : 75.0;
     if (seconds > request.responseTimeoutMs / 1000.0 + grace) {
-        verboseLog(QStringLiteral("[ContentViewModel] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
+        verboseLog(
+            QStringLiteral("[ContentViewModel] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
         handleRequestFailure(QStringLiteral("no_answer"), true, QStringLiteral("no_answer"), request);
         returnToIdle();
     } else {

@@ -54,8 +54,7 @@ SocketAnswers::SocketAnswers(DictationSocket &socket, UserDefaults &defaults, No
                              Clock &clock, const DictationHooks &hooks, Parts parts, QObject *parent)
     : QObject(parent), m_socket(socket), m_defaults(defaults), m_notifications(notifications), m_clock(clock),
       m_hooks(hooks), m_p(parts)
-{
-}
+{}
 
 SocketAnswers::~SocketAnswers()
 {
@@ -157,7 +156,8 @@ void SocketAnswers::handleSocketDropDuringCapture()
     if (m_p.take.pendingNetworkRequest)
         m_p.pending.retryViaHTTP(QStringLiteral("disconnect_during_recording"));
     if (capturing) {
-        verboseLog(QStringLiteral("[ContentViewModel] WebSocket dropped mid-capture — mic tap stays live, HTTP fallback runs on stop"));
+        verboseLog(QStringLiteral(
+            "[ContentViewModel] WebSocket dropped mid-capture — mic tap stays live, HTTP fallback runs on stop"));
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.disconnect_during_capture"),
                                       QStringLiteral("websocket"), QStringLiteral("degraded"), std::nullopt,
                                       responder::WebSocket, std::nullopt,

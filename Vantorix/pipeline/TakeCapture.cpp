@@ -10,7 +10,8 @@
 
 AudioTakeCapture::AudioTakeCapture(AudioInput &input, const UserDefaults &settings, const Clock &clock)
     : m_input(input), m_settings(settings), m_tail(std::make_unique<RecordingTail>()),
-      m_speech(std::make_unique<SpeechOnlyLevel>(settings)), m_tap(std::make_unique<InputTap>(*m_tail, *m_speech, clock))
+      m_speech(std::make_unique<SpeechOnlyLevel>(settings)),
+      m_tap(std::make_unique<InputTap>(*m_tail, *m_speech, clock))
 {
     QObject::connect(m_tap.get(), &InputTap::tailFinished, m_tap.get(), [this](const QString &reason) {
         if (onTailFinished)
@@ -43,8 +44,8 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
         return QStringLiteral("Invalid hardware audio format");
     }
     QString error;
-    std::shared_ptr<TakeFileWriter> writer =
-        TakeFileWriter::open(takePath, audioquality::takeFileFormat(audioquality::current(m_settings), format), &error);
+    std::shared_ptr<TakeFileWriter> writer = TakeFileWriter::open(
+        takePath, audioquality::takeFileFormat(audioquality::current(m_settings), format), &error);
     if (!writer)
         return error.isEmpty() ? QStringLiteral("The take file could not be created") : error;
     m_tail->reset();
@@ -58,7 +59,8 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
     case InputTap::InstallResult::engineStartFailed:
         m_tapInstalled = true;
         release();
-        return m_engineStartError.isEmpty() ? QStringLiteral("The microphone could not be started") : m_engineStartError;
+        return m_engineStartError.isEmpty() ? QStringLiteral("The microphone could not be started")
+                                            : m_engineStartError;
     case InputTap::InstallResult::micUnavailable:
         release();
         return QStringLiteral("Invalid hardware audio format");

@@ -17,8 +17,8 @@ public:
     // Why the last start() failed at the microphone itself.
     enum class MicFailure {
         none,
-        unavailable,    // the device has no usable format
-        inaccessible,   // no tap could be installed, not even on the built-in microphone
+        unavailable, // the device has no usable format
+        inaccessible, // no tap could be installed, not even on the built-in microphone
     };
 
     virtual ~TakeCapture() = default;
@@ -44,7 +44,7 @@ public:
     virtual void restoreInputDevice(const QString &deviceId) = 0;
 
     // Called on the main thread.
-    std::function<void(const QString &reason)> onTailFinished;   // "quiet" or "ceiling"
+    std::function<void(const QString &reason)> onTailFinished; // "quiet" or "ceiling"
     std::function<void(float level)> onLevel;
 };
 

@@ -8,12 +8,12 @@
 
 TakeControl::TakeControl(ContentViewModel *viewModel, Hooks hooks, QObject *parent)
     : QObject(parent), m_vm(viewModel), m_hooks(std::move(hooks))
-{
-}
+{}
 
 void TakeControl::handleHotkeyPress()
 {
-    const MicrophoneAccess access = m_hooks.microphoneAccess ? m_hooks.microphoneAccess() : MicrophoneAccess::Authorized;
+    const MicrophoneAccess access = m_hooks.microphoneAccess ? m_hooks.microphoneAccess()
+                                                             : MicrophoneAccess::Authorized;
     QPointer<TakeControl> self(this);
     switch (access) {
     case MicrophoneAccess::Authorized:
@@ -25,29 +25,38 @@ void TakeControl::handleHotkeyPress()
         verboseLog(QStringLiteral("[AppDelegate] ⚠️ Microphone permission not determined - requesting permission"));
         if (m_hooks.requestMicrophoneAccess)
             m_hooks.requestMicrophoneAccess([self](bool granted) {
-                verboseLog(granted ? QStringLiteral("[AppDelegate] ✅ Microphone permission granted - user should press Fn again to start recording")
-                                   : QStringLiteral("[AppDelegate] ❌ Microphone permission denied"));
+                verboseLog(
+                    granted ? QStringLiteral(
+                        "[AppDelegate] ✅ Microphone permission granted - user should press Fn again to start recording")
+                            : QStringLiteral("[AppDelegate] ❌ Microphone permission denied"));
                 if (!self)
                     return;
-                QMetaObject::invokeMethod(self, [self, granted] {
-                    if (!self)
-                        return;
-                    if (granted) {
-                        if (self->m_vm && self->m_vm->prewarmAudioEngine)
-                            self->m_vm->prewarmAudioEngine();
-                    } else if (self->m_hooks.showMicrophonePermissionWindow) {
-                        self->m_hooks.showMicrophonePermissionWindow();
-                    }
-                }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, granted] {
+                        if (!self)
+                            return;
+                        if (granted) {
+                            if (self->m_vm && self->m_vm->prewarmAudioEngine)
+                                self->m_vm->prewarmAudioEngine();
+                        } else if (self->m_hooks.showMicrophonePermissionWindow) {
+                            self->m_hooks.showMicrophonePermissionWindow();
+                        }
+                    },
+                    Qt::QueuedConnection);
             });
         return;
     case MicrophoneAccess::Denied:
     case MicrophoneAccess::Restricted:
-        verboseLog(QStringLiteral("[AppDelegate] ⚠️ Microphone permission denied/restricted - showing instructions"));
-        QMetaObject::invokeMethod(this, [self] {
-            if (self && self->m_hooks.showMicrophonePermissionWindow)
-                self->m_hooks.showMicrophonePermissionWindow();
-        }, Qt::QueuedConnection);
+        verboseLog(
+            QStringLiteral("[AppDelegate] ⚠️ Microphone permission denied/restricted - showing instructions"));
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->m_hooks.showMicrophonePermissionWindow)
+                    self->m_hooks.showMicrophonePermissionWindow();
+            },
+            Qt::QueuedConnection);
         return;
     }
 }
@@ -64,10 +73,13 @@ void TakeControl::showRecordingWindow()
     if (m_vm->hasTailFallback()) {
         m_vm->recordingTailFinished(QStringLiteral("interrupted"));
         QPointer<TakeControl> self(this);
-        QMetaObject::invokeMethod(this, [self] {
-            if (self)
-                self->showRecordingWindow();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->showRecordingWindow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (m_vm->isRecording()) {

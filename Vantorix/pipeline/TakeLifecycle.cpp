@@ -49,8 +49,7 @@ TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &d
                              const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent)
     : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_defaults(defaults), m_socket(socket), m_hooks(hooks),
       m_sources(std::move(sources)), m_p(parts)
-{
-}
+{}
 
 void TakeLifecycle::queueOnMain(std::function<void()> fn)
 {
@@ -121,12 +120,13 @@ void TakeLifecycle::startRecording()
     }
 
     const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
-                               && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
-                               && m_sources.agentASREngine() == QLatin1String("server");
+        && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
+        && m_sources.agentASREngine() == QLatin1String("server");
     if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel(), m_defaults) && !directAllowed) {
-        m_p.feedback.showToastMessage(QStringLiteral("Custom OpenRouter models need your key enabled and Server (cloud) dictation "
-                                        "selected. Choose a built-in model for voice chat."),
-                         ToastType::Error, 6);
+        m_p.feedback.showToastMessage(
+            QStringLiteral("Custom OpenRouter models need your key enabled and Server (cloud) dictation "
+                           "selected. Choose a built-in model for voice chat."),
+            ToastType::Error, 6);
         return;
     }
 
@@ -154,10 +154,13 @@ void TakeLifecycle::startRecording()
     }
     m_p.take.isStartingRecording = true;
 
-    if (m_p.preferences.stackOverlappingRecordings() && m_p.take.pendingNetworkRequest && m_p.take.pendingNetworkRequest->transport == responder::WebSocket
+    if (m_p.preferences.stackOverlappingRecordings() && m_p.take.pendingNetworkRequest
+        && m_p.take.pendingNetworkRequest->transport == responder::WebSocket
         && m_p.take.pendingNetworkRequest->retryCount == 0) {
-        verboseLog(QStringLiteral("[ContentViewModel] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
-                       .arg(m_p.take.pendingNetworkRequest->idText()));
+        verboseLog(
+            QStringLiteral(
+                "[ContentViewModel] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
+                .arg(m_p.take.pendingNetworkRequest->idText()));
         m_p.pending.retryViaHTTP(QStringLiteral("stacked_new_recording"));
     }
 
@@ -185,7 +188,8 @@ void TakeLifecycle::startRecording()
         c->release();
     if (c) {
         if (const auto original = c->moveOffBluetooth()) {
-            verboseLog(QStringLiteral("[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
+            verboseLog(QStringLiteral(
+                "[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
             m_p.take.originalInputDeviceId = *original;
             // The microphone opens once the device has settled, unless the
             // take ends first (a cancel, a stop or another take).
@@ -222,8 +226,8 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         if (micFailure != TakeCapture::MicFailure::none) {
             m_socket.stopTakeOfFailedCapture();
             const QString message = micFailure == TakeCapture::MicFailure::unavailable
-                                        ? QStringLiteral("Mic unavailable. Try again.")
-                                        : QStringLiteral("Could not access mic. Try again.");
+                ? QStringLiteral("Mic unavailable. Try again.")
+                : QStringLiteral("Could not access mic. Try again.");
             queueOnMain([self, message] {
                 if (self)
                     self->failRecordingMic(message);
@@ -250,7 +254,8 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         sendWebSocketStart(deviceId, dictionary);
         return;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
+    verboseLog(QStringLiteral(
+        "[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
     auto done = std::make_shared<bool>(false);
     // Cleared when the capture ends: a take that is over never opens on the socket.
     auto wanted = std::make_shared<bool>(true);
@@ -276,7 +281,8 @@ void TakeLifecycle::prepareEngineAndTakeFile()
             return;
         *done = true;
         self->m_socket.setOnServerConnected({});
-        verboseLog(QStringLiteral("[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
+        verboseLog(QStringLiteral(
+            "[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
     });
 }
 
@@ -337,7 +343,8 @@ void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<Dict
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.start_timeout"),
                                       QStringLiteral("websocket"), QStringLiteral("error"), std::nullopt,
                                       responder::WebSocket, 5000.0, QStringLiteral("recording_start_timeout"));
-        verboseLog(QStringLiteral("[ContentViewModel] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
+        verboseLog(QStringLiteral(
+            "[ContentViewModel] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
     });
     QPointer<TakeLifecycle> self(this);
     m_socket.setOnRecordingStarted([self] {
@@ -394,8 +401,7 @@ void TakeLifecycle::endTakeWithoutText(const QString &status)
     });
 }
 
-void TakeLifecycle::endTakeNotAvailable(const QString &message,
-                                           const std::optional<PendingNetworkRequest> &request)
+void TakeLifecycle::endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request)
 {
     verboseLog(QStringLiteral("[ContentViewModel] %1").arg(message));
     if (request)
@@ -411,16 +417,21 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 {
     m_tailFallbackTimer.cancel();
     const std::optional<QString> file = m_p.take.recordingURL;
-    const bool transcriptionTake = m_p.take.currentRecordingMode == RecordingMode::Transcription && !m_p.take.isVoiceToChat;
-    const std::optional<TakeTranslation> translation = transcriptionTake ? m_p.preferences.effectiveTranslation(m_p.take.activeTranslation) : std::nullopt;
+    const bool transcriptionTake = m_p.take.currentRecordingMode == RecordingMode::Transcription
+        && !m_p.take.isVoiceToChat;
+    const std::optional<TakeTranslation> translation = transcriptionTake
+        ? m_p.preferences.effectiveTranslation(m_p.take.activeTranslation)
+        : std::nullopt;
     m_p.take.activeTranslation.reset();
     const std::optional<QString> directModel = translation ? std::nullopt : m_p.take.directRecordingModel;
-    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake() && m_hooks.warmUpIntentRouter)
+    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake()
+        && m_hooks.warmUpIntentRouter)
         m_hooks.warmUpIntentRouter();
 
     bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     if (socketTake && (m_socket.hadDisconnectDuringRecording() || m_socket.droppedAudioDuringRecording())) {
-        verboseLog(QStringLiteral("[ContentViewModel] WS dropped or lost frames during recording — falling back to HTTP upload of local file"));
+        verboseLog(QStringLiteral("[ContentViewModel] WS dropped or lost frames during recording — falling back to "
+                                  "HTTP upload of local file"));
         m_socket.cancelRecording(QStringLiteral("disconnect_http_fallback"), true);
         socketTake = false;
     }
@@ -446,7 +457,8 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     const double duration = takes::audioFileDuration(*file);
     verboseLog(QStringLiteral("[ContentViewModel] Recording stopped, file size: %1 bytes").arg(size));
     if (duration > 0 && duration < 0.6) {
-        verboseLog(QStringLiteral("[ContentViewModel] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
+        verboseLog(QStringLiteral(
+                       "[ContentViewModel] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
                        .arg(duration, 0, 'f', 2)
                        .arg(0.6, 0, 'f', 2));
         QFile::remove(*file);
@@ -462,14 +474,16 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 
     if (socketTake && !upload) {
         m_p.pending.startPendingRequest(*file, mode, responder::WebSocket, double(timeoutMs), duration, translation);
-        verboseLog(QStringLiteral("[ContentViewModel] Sending WebSocket stop — server will transcribe (chatMode: %1, duration: %2s, timeout: %3ms)")
+        verboseLog(QStringLiteral("[ContentViewModel] Sending WebSocket stop — server will transcribe (chatMode: %1, "
+                                  "duration: %2s, timeout: %3ms)")
                        .arg(chatMode ? "true" : "false")
                        .arg(duration, 0, 'f', 2)
                        .arg(timeoutMs));
-        const std::optional<QString> requestID =
-            m_p.take.pendingNetworkRequest ? std::optional<QString>(m_p.take.pendingNetworkRequest->idText()) : std::nullopt;
+        const std::optional<QString> requestID = m_p.take.pendingNetworkRequest
+            ? std::optional<QString>(m_p.take.pendingNetworkRequest->idText())
+            : std::nullopt;
         const bool accepted = m_socket.stopRecording(chatMode, requestID, m_clock.now().toMSecsSinceEpoch(),
-                                                        qint64(duration * 1000.0), timeoutMs, translation);
+                                                     qint64(duration * 1000.0), timeoutMs, translation);
         queueOnMain([self, chatMode] {
             if (!self)
                 return;
@@ -538,13 +552,14 @@ void TakeLifecycle::cancelRecording()
     m_p.take.activeTranslation.reset();
     m_p.take.responseGate.clear();
     m_p.take.queuedPasteResults.clear();
-    const std::optional<QString> file = m_p.take.pendingNetworkRequest ? std::optional<QString>(m_p.take.pendingNetworkRequest->fileURL)
-                                                              : m_p.take.recordingURL;
+    const std::optional<QString> file = m_p.take.pendingNetworkRequest
+        ? std::optional<QString>(m_p.take.pendingNetworkRequest->fileURL)
+        : m_p.take.recordingURL;
     if (m_p.take.pendingNetworkRequest) {
         const PendingNetworkRequest request = *m_p.take.pendingNetworkRequest;
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.request.canceled"), QStringLiteral("response"),
-                        QStringLiteral("canceled"), request, std::nullopt, m_p.telemetry.msSince(request.startedAt),
-                        QStringLiteral("client_cancel"));
+                                      QStringLiteral("canceled"), request, std::nullopt,
+                                      m_p.telemetry.msSince(request.startedAt), QStringLiteral("client_cancel"));
     }
     m_p.take.lastPasteTelemetryContext.reset();
     m_p.pending.finishPendingRequest(false);
@@ -581,11 +596,10 @@ bool TakeLifecycle::keepAwaitedTakeOnQuit()
     m_p.pending.cancelUploads();
     m_p.pending.cancelDirectTranscription();
     const bool kept = m_sources.keepUnsent
-                      && m_sources.keepUnsent(request.fileURL, QStringLiteral("quit"), request.recordedDurationSeconds,
-                                        request.translation);
+        && m_sources.keepUnsent(request.fileURL, QStringLiteral("quit"), request.recordedDurationSeconds,
+                                request.translation);
     verboseLog(QStringLiteral("[ContentViewModel] Quitting while take %1 waits for its text: %2")
-                   .arg(request.idText(), kept ? QStringLiteral("kept for another try")
-                                               : QStringLiteral("not kept")));
+                   .arg(request.idText(), kept ? QStringLiteral("kept for another try") : QStringLiteral("not kept")));
     return kept;
 }
 
@@ -614,8 +628,7 @@ void TakeLifecycle::releaseCapture()
 // ---------------------------------------------------------------------------
 // active recording
 
-void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title,
-                                         const std::optional<QString> &quality)
+void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality)
 {
     m_p.take.activeRecordingId = id;
     m_p.take.activeRecordingTitle = title.isEmpty() ? QStringLiteral("Untitled Recording") : title;

@@ -96,8 +96,8 @@ private:
     void endTakeWithoutText(const QString &status);
     // A take whose next step has no service connected: kept, with the reason shown.
     void endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request);
-    void sendTakeFile(const QString &path, qint64 size, bool upload, const std::optional<PendingNetworkRequest> &request,
-                      const std::optional<QString> &directModel);
+    void sendTakeFile(const QString &path, qint64 size, bool upload,
+                      const std::optional<PendingNetworkRequest> &request, const std::optional<QString> &directModel);
     TakeCapture *capture();
     void restoreOriginalInputDevice();
     void queueOnMain(std::function<void()> fn);

@@ -29,7 +29,7 @@ struct TakeSession {
     // The input device a take moved away from (a headset), restored at its end.
     std::optional<QString> originalInputDeviceId;
     QList<FunctionCall> functionCalls;
-    QList<QueuedPaste> queuedPasteResults;   // stacked takes; the insertion side drains them
+    QList<QueuedPaste> queuedPasteResults; // stacked takes; the insertion side drains them
 
     std::optional<PendingNetworkRequest> pendingNetworkRequest;
     DictationResponseGate responseGate;

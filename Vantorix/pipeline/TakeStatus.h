@@ -41,12 +41,13 @@ Q_SIGNALS:
     void hasFunctionCallsChanged();
 
 private:
-    template <class T> void publish(T &field, const T &value, void (TakeStatus::*changed)())
+    template<class T>
+    void publish(T &field, const T &value, void (TakeStatus::*changed)())
     {
         if (field == value)
             return;
         field = value;
-        Q_EMIT (this->*changed)();
+        Q_EMIT(this->*changed)();
     }
 
     bool m_isRecording = false;

@@ -24,9 +24,12 @@ QColor colorOr(const QString &hex)
 QString flashImage(Target t)
 {
     switch (t) {
-    case Target::chatGPT: return QStringLiteral("AppLogoChatGPT");
-    case Target::claude: return QStringLiteral("AppLogoClaude");
-    case Target::claudeCode: return QStringLiteral("AppLogoClaudeCode");
+    case Target::chatGPT:
+        return QStringLiteral("AppLogoChatGPT");
+    case Target::claude:
+        return QStringLiteral("AppLogoClaude");
+    case Target::claudeCode:
+        return QStringLiteral("AppLogoClaudeCode");
     }
     return {};
 }
@@ -41,8 +44,7 @@ TranscriptRouter::TranscriptRouter(ContentViewModel &viewModel, InsertionTarget 
                                    UserDefaults *defaults, QObject *parent)
     : QObject(parent), m_vm(viewModel), m_insertion(insertion), m_hooks(std::move(hooks)),
       m_defaults(defaults ? defaults : &viewModel.settings())
-{
-}
+{}
 
 QStringList TranscriptRouter::unsetHooks() const
 {
@@ -86,9 +88,12 @@ const QList<TranscriptRouter::SendToRow> &TranscriptRouter::sendToRows()
 QString TranscriptRouter::displayName(Target t)
 {
     switch (t) {
-    case Target::chatGPT: return QStringLiteral("ChatGPT");
-    case Target::claude: return QStringLiteral("Claude");
-    case Target::claudeCode: return QStringLiteral("Claude Code");
+    case Target::chatGPT:
+        return QStringLiteral("ChatGPT");
+    case Target::claude:
+        return QStringLiteral("Claude");
+    case Target::claudeCode:
+        return QStringLiteral("Claude Code");
     }
     return {};
 }
@@ -96,9 +101,12 @@ QString TranscriptRouter::displayName(Target t)
 QString TranscriptRouter::settingKey(Target t)
 {
     switch (t) {
-    case Target::chatGPT: return QStringLiteral("sendToChatGPTEnabled");
-    case Target::claude: return QStringLiteral("sendToClaudeEnabled");
-    case Target::claudeCode: return QStringLiteral("sendToClaudeCodeEnabled");
+    case Target::chatGPT:
+        return QStringLiteral("sendToChatGPTEnabled");
+    case Target::claude:
+        return QStringLiteral("sendToClaudeEnabled");
+    case Target::claudeCode:
+        return QStringLiteral("sendToClaudeCodeEnabled");
     }
     return {};
 }
@@ -129,8 +137,9 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
     const bool transcription = mode == RecordingMode::Transcription;
     const bool voiceToChat = m_vm.isVoiceToChat;
     // The transcript itself goes to the log only under the verbose switch.
-    verboseLog(QStringLiteral("[AppDelegate] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
-                   .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
+    verboseLog(
+        QStringLiteral("[AppDelegate] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
+            .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
     if (text.isEmpty()) {
         verboseLog(QStringLiteral("[AppDelegate] Empty transcription, skipping"));
         return;
@@ -187,7 +196,8 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
         m_insertion.paste(cleaned);
         verboseLog(QStringLiteral("[AppDelegate] Pasted transcribed text: %1").arg(cleaned));
     }
-    later([] { verboseLog(QStringLiteral("[AppDelegate] Transcription complete, window should return to idle state")); });
+    later(
+        [] { verboseLog(QStringLiteral("[AppDelegate] Transcription complete, window should return to idle state")); });
 }
 
 bool TranscriptRouter::trySendTo(const QString &text)
@@ -198,7 +208,7 @@ bool TranscriptRouter::trySendTo(const QString &text)
         if (!end)
             continue;
         if (!m_defaults->boolValue(settingKey(row.target)))
-            return false;   // the first matching row decides, even when switched off
+            return false; // the first matching row decides, even when switched off
         const QString prompt = AIAppVoiceTrigger::cleanPrompt(trimmed.mid(*end));
         verboseLog(QStringLiteral("[AppDelegate] Send to %1 voice trigger matched").arg(displayName(row.target)));
         const QString ruled = m_hooks.applyTextRules ? m_hooks.applyTextRules(prompt) : prompt;
@@ -230,7 +240,8 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
     if (!match)
         return false;
     const VoiceCommand command = match->command;
-    verboseLog(QStringLiteral("[AppDelegate] Voice command matched: '%1' -> %2").arg(command.triggerPhrase, command.actionType));
+    verboseLog(QStringLiteral("[AppDelegate] Voice command matched: '%1' -> %2")
+                   .arg(command.triggerPhrase, command.actionType));
     if (command.actionType == QLatin1String("open_web_page") && match->argument.trimmed().isEmpty()
         && command.usesContextPlaceholder()) {
         verboseLog(QStringLiteral("[AppDelegate] open_web_page needs {{context}} with no args, showing inline input"));
@@ -278,7 +289,7 @@ void TranscriptRouter::routeThroughIntentRouter(const QString &text)
     if (m_hooks.routeWithIntentRouter)
         later([h = m_hooks.routeWithIntentRouter, text] { h(text); });
     else
-        m_insertion.paste(text);   // no router: dictation
+        m_insertion.paste(text); // no router: dictation
 }
 
 void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router, NotificationCenter &notifications,

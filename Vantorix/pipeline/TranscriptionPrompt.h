@@ -5,7 +5,7 @@
 #include <QPair>
 #include <QString>
 
-using LanguageRow = QPair<QString, QString>;   // (code, name)
+using LanguageRow = QPair<QString, QString>; // (code, name)
 
 // The translation targets: the dictation language table without "auto" and
 // without its last three rows.

@@ -28,8 +28,7 @@ TranscriptionUploads::TranscriptionUploads(UserDefaults &defaults, NotificationC
                                            const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_notifications(notifications), m_clock(clock), m_hooks(hooks),
       m_sources(std::move(sources)), m_p(parts)
-{
-}
+{}
 
 void TranscriptionUploads::queueOnMain(std::function<void()> fn)
 {
@@ -117,7 +116,8 @@ void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
         http = m_sources.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ Failed to prepare authenticated transcription request: %1").arg(description));
+        verboseLog(QStringLiteral("[ContentViewModel] ❌ Failed to prepare authenticated transcription request: %1")
+                       .arg(description));
         failAttemptEarly(*request, responderName, QStringLiteral("request_setup_failed"), description, [self] {
             self->m_p.feedback.setStatusLine(QStringLiteral("Please sign in"));
             self->m_p.feedback.showToastMessage(QStringLiteral("❌ Please sign in to use transcription"),
@@ -164,7 +164,8 @@ QCoro::Task<> TranscriptionUploads::runTranscriptionAttempt(QNetworkRequest http
 
     verboseLog(QStringLiteral("[ContentViewModel] Starting transcription with backend"));
     verboseLog(QStringLiteral("[ContentViewModel] Model: %1").arg(fields.model));
-    verboseLog(QStringLiteral("[ContentViewModel] Translation enabled: %1").arg(fields.translationEnabled ? "YES" : "NO"));
+    verboseLog(
+        QStringLiteral("[ContentViewModel] Translation enabled: %1").arg(fields.translationEnabled ? "YES" : "NO"));
     verboseLog(QStringLiteral("[ContentViewModel] Language used: %1").arg(transcriptionLanguagePart(fields)));
     if (request.retryCount > 0)
         verboseLog(QStringLiteral("[ContentViewModel] HTTP retry attempt %1 (trigger: %2)")
@@ -201,11 +202,11 @@ void TranscriptionUploads::failUnreadableTake(const PendingNetworkRequest &reque
 
 // Kept out of the coroutine: g++ 12 mishandles lambda captures made inside one.
 void TranscriptionUploads::startTranscriptionUpload(const QNetworkRequest &http, const QByteArray &body,
-                                                    const PendingNetworkRequest &request,
-                                                    const QString &responderName, bool isHedge)
+                                                    const PendingNetworkRequest &request, const QString &responderName,
+                                                    bool isHedge)
 {
     if (!m_p.take.responseGate.isAttemptActive(request.id, responderName))
-        return;   // answered or cancelled meanwhile: never started
+        return; // answered or cancelled meanwhile: never started
     QPointer<TranscriptionUploads> self(this);
     auto call = m_sources.post(http, body, [self, request, responderName](const HTTPAnswerInput &answer) {
         if (self)
@@ -215,8 +216,7 @@ void TranscriptionUploads::startTranscriptionUpload(const QNetworkRequest &http,
 }
 
 void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkRequest &request,
-                                                           const QString &responderName,
-                                                           const HTTPAnswerInput &answer)
+                                                           const QString &responderName, const HTTPAnswerInput &answer)
 {
     Parts &p = m_p;
     if (!p.take.responseGate.isAttemptActive(request.id, responderName))
@@ -336,7 +336,7 @@ QCoro::Task<> TranscriptionUploads::runDirectTranscription(QString fileURL, QStr
 {
     QPointer<TranscriptionUploads> self(this);
     if (!requestID)
-        co_return;   // nothing pending: nothing is sent
+        co_return; // nothing pending: nothing is sent
     const auto read = co_await QtConcurrent::run(readTakeFile, fileURL);
     if (!self)
         co_return;

@@ -81,7 +81,8 @@ DesktopWindow &AccountWindows::desktopWindow()
             return new LoginEmailSteps(account->emailStepHooks(onSignedIn, std::move(onBack)), false);
         };
         d.startBrowserSignIn = [account](const QString &provider) {
-            startDetached(account->browserSignIn().startBrowserSignIn(provider), QStringLiteral("[LoginView] browser sign-in"));
+            startDetached(account->browserSignIn().startBrowserSignIn(provider),
+                          QStringLiteral("[LoginView] browser sign-in"));
         };
         d.openLink = [account](const QUrl &url) { account->opener().open(url); };
         d.webSite = account->webSite();
@@ -103,15 +104,16 @@ DesktopWindow &AccountWindows::desktopWindow()
         return view;
     };
     deps.makeUpgradePage = [account](std::function<void()> onBack) -> QWidget * {
-        auto *model = new UpgradePageModel(account->planStore(), account->opener(), account->webSite(), std::move(onBack));
+        auto *model = new UpgradePageModel(account->planStore(), account->opener(), account->webSite(),
+                                           std::move(onBack));
         auto *view = new UpgradePageView(*model);
         model->setParent(view);
         return view;
     };
     deps.makePermissionsPane = [account]() -> QWidget * {
-        return new PermissionsSectionAppView(new PermissionsSectionModel(
-            account->permissions(), account->notifications(), account->scheduler(),
-            [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
+        return new PermissionsSectionAppView(
+            new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
+                                        [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
     };
     deps.reconnectFullMode = [] {
         WebSocketService::shared().setLiteMode(false);
@@ -145,7 +147,8 @@ void AccountWindows::showCompactSignIn(const QString &message,
     CompactSignInView::Deps d;
     d.reason = message;
     d.onWebSignIn = [account](const QString &provider) {
-        startDetached(account->browserSignIn().startBrowserSignIn(provider), QStringLiteral("[SignInPanel] browser sign-in"));
+        startDetached(account->browserSignIn().startBrowserSignIn(provider),
+                      QStringLiteral("[SignInPanel] browser sign-in"));
     };
     d.onSignedIn = std::move(onSignedIn);
     d.makeEmailSteps = [account](std::function<void(const VantorixConnectSession &)> signedIn,
@@ -158,7 +161,7 @@ void AccountWindows::showCompactSignIn(const QString &message,
     auto *panel = new SignInPanel(std::move(d), [self](SignInPanel *closed) {
         closed->deleteLater();
         if (!self || self->m_panel != closed)
-            return;   // an older panel: the current one stays
+            return; // an older panel: the current one stays
         self->m_panel = nullptr;
         QObject::disconnect(self->m_panelWatch);
     });
@@ -171,19 +174,27 @@ void AccountWindows::closePanelWhenSignedIn()
 {
     QObject::disconnect(m_panelWatch);
     ContentViewModel *vm = &m_account.viewModel();
-    m_panelWatch = connect(vm, &ContentViewModel::userEmailChanged, this, [this, vm] {
-        const auto token = SessionCredentialStore::loadAccessToken();
-        if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
-            m_panel->dismiss();
-    }, Qt::QueuedConnection);
+    m_panelWatch = connect(
+        vm, &ContentViewModel::userEmailChanged, this,
+        [this, vm] {
+            const auto token = SessionCredentialStore::loadAccessToken();
+            if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
+                m_panel->dismiss();
+        },
+        Qt::QueuedConnection);
 }
 
 void AccountWindows::closeAccessibilityPermissionWindow()
 {
     if (QThread::currentThread() != thread()) {
         QPointer<AccountWindows> self(this);
-        QMetaObject::invokeMethod(this, [self] { if (self) self->closeAccessibilityPermissionWindow(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->closeAccessibilityPermissionWindow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     if (!accessibilityPermissionWindow)

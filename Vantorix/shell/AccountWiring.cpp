@@ -28,8 +28,7 @@ namespace wiring {
 
 AccountShell::AccountShell(ContentViewModel &viewModel) : AccountShell(viewModel, Services{}) {}
 
-AccountShell::AccountShell(ContentViewModel &viewModel, Services services)
-    : m_viewModel(viewModel), m_s(services)
+AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_viewModel(viewModel), m_s(services)
 {
     if (!m_s.api)
         m_s.api = &APIService::shared();
@@ -53,10 +52,10 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services)
     APIService *api = m_s.api;
     QPointer<ContentViewModel> vm(&viewModel);
 
-    m_plan = std::make_unique<PlanStore>(
-        PlanStore::Hooks{[api] { return api->fetchSubscription(); }, [api] { return api->fetchUsageStatus(); },
-                         [api] { return api->fetchPlans(); }},
-        *m_s.clock);
+    m_plan = std::make_unique<PlanStore>(PlanStore::Hooks{[api] { return api->fetchSubscription(); },
+                                                          [api] { return api->fetchUsageStatus(); },
+                                                          [api] { return api->fetchPlans(); }},
+                                         *m_s.clock);
 
     PlanStore *plan = m_plan.get();
     SignInCallback::Hooks signIn;
@@ -124,7 +123,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services)
         return out;
     };
     m_help = std::make_unique<PermissionHelpController>(std::move(help), *m_s.permissions, *m_s.privacySettings,
-                                                         *m_s.notifications, *m_s.scheduler);
+                                                        *m_s.notifications, *m_s.scheduler);
 }
 
 AccountShell::~AccountShell() = default;

@@ -59,7 +59,10 @@ AppDelegate::~AppDelegate()
         s_shared = nullptr;
 }
 
-AppDelegate *AppDelegate::shared() { return s_shared; }
+AppDelegate *AppDelegate::shared()
+{
+    return s_shared;
+}
 
 bool AppDelegate::isRunningTests(const QStringList &environmentKeys)
 {
@@ -237,7 +240,8 @@ void AppDelegate::runTaskB()
                    [self] { self->m_hooks.refreshRuntimeConfig(); });
         self->step(QStringLiteral("projects availability"), bool(self->m_hooks.updateProjectsAvailability),
                    [self] { self->m_hooks.updateProjectsAvailability(); });
-        self->step(QStringLiteral("meetings"), bool(self->m_hooks.startMeetings), [self] { self->m_hooks.startMeetings(); });
+        self->step(QStringLiteral("meetings"), bool(self->m_hooks.startMeetings),
+                   [self] { self->m_hooks.startMeetings(); });
     };
     if (m_hooks.verifyExistingSession) {
         verboseLog(log(QStringLiteral("Launch: session check")));
@@ -269,8 +273,8 @@ bool AppDelegate::updaterIsRecording() const
 bool AppDelegate::updaterIsBusy() const
 {
     return updaterIsRecording() || ask(m_hooks.agentActive) || ask(m_hooks.agentLoopRunning)
-           || ask(m_hooks.commandModeActive) || ask(m_hooks.clipboardAIStreaming) || ask(m_hooks.speechSpeaking)
-           || ask(m_hooks.localTTSSpeaking) || ask(m_hooks.screenReaderReading) || ask(m_hooks.applicationActive);
+        || ask(m_hooks.commandModeActive) || ask(m_hooks.clipboardAIStreaming) || ask(m_hooks.speechSpeaking)
+        || ask(m_hooks.localTTSSpeaking) || ask(m_hooks.screenReaderReading) || ask(m_hooks.applicationActive);
 }
 
 // ---- termination ------------------------------------------------------------------
@@ -383,7 +387,10 @@ void AppDelegate::restartApp()
 
 // ---- status item and popover ------------------------------------------------------
 
-bool AppDelegate::hasStatusItem() const { return m_roles.statusItem->exists(); }
+bool AppDelegate::hasStatusItem() const
+{
+    return m_roles.statusItem->exists();
+}
 
 void AppDelegate::togglePopover(Click click)
 {
@@ -432,7 +439,10 @@ void AppDelegate::popoverDidClose()
     m_monitorRunning = false;
 }
 
-void AppDelegate::showStatusMenu() { m_roles.statusItem->popUpMenu(); }
+void AppDelegate::showStatusMenu()
+{
+    m_roles.statusItem->popUpMenu();
+}
 
 void AppDelegate::setStatusItemBadge(bool on)
 {
@@ -456,43 +466,49 @@ QString AppDelegate::toastCardText(const QString &message)
 void AppDelegate::updateToastCard()
 {
     QPointer<AppDelegate> self(this);
-    QMetaObject::invokeMethod(this, [self] {
-        if (!self || !self->viewModel())
-            return;
-        if (self->m_toastNotificationID) {
-            self->m_roles.cards->dismiss(*self->m_toastNotificationID);
-            self->m_toastNotificationID.reset();
-        }
-        ContentViewModel *vm = self->viewModel();
-        if (!vm->showToast())
-            return;
-        self->m_toastNotificationID = self->m_roles.cards->post(toastCardText(vm->toastMessage()));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self || !self->viewModel())
+                return;
+            if (self->m_toastNotificationID) {
+                self->m_roles.cards->dismiss(*self->m_toastNotificationID);
+                self->m_toastNotificationID.reset();
+            }
+            ContentViewModel *vm = self->viewModel();
+            if (!vm->showToast())
+                return;
+            self->m_toastNotificationID = self->m_roles.cards->post(toastCardText(vm->toastMessage()));
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::handleUpgradeNotice(const QVariantMap &userInfo)
 {
     QPointer<AppDelegate> self(this);
-    QMetaObject::invokeMethod(this, [self, userInfo] {
-        if (!self)
-            return;
-        const QVariant message = userInfo.value(QStringLiteral("message"));
-        if (message.typeId() != QMetaType::QString)
-            return;
-        const QVariant upgrade = userInfo.value(QStringLiteral("upgradeUrl"));
-        const QString address = upgrade.typeId() == QMetaType::QString ? upgrade.toString()
-                                                                        : QStringLiteral("/vantorix/pricing");
-        if (address.contains(QLatin1String("connect"))) {
-            self->showSignInPrompt(message.toString());
-            return;
-        }
-        verboseLog(log(QStringLiteral("Limit reached (%1), shown in the floating bar").arg(message.toString())));
-        self->m_roles.floatingBar->flashLimitReached();
-        if (self->m_hooks.refreshPlanStore)
-            self->m_hooks.refreshPlanStore();
-        else
-            shellroles::logNotAvailable(QStringLiteral("plan store"));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, userInfo] {
+            if (!self)
+                return;
+            const QVariant message = userInfo.value(QStringLiteral("message"));
+            if (message.typeId() != QMetaType::QString)
+                return;
+            const QVariant upgrade = userInfo.value(QStringLiteral("upgradeUrl"));
+            const QString address = upgrade.typeId() == QMetaType::QString ? upgrade.toString()
+                                                                           : QStringLiteral("/vantorix/pricing");
+            if (address.contains(QLatin1String("connect"))) {
+                self->showSignInPrompt(message.toString());
+                return;
+            }
+            verboseLog(log(QStringLiteral("Limit reached (%1), shown in the floating bar").arg(message.toString())));
+            self->m_roles.floatingBar->flashLimitReached();
+            if (self->m_hooks.refreshPlanStore)
+                self->m_hooks.refreshPlanStore();
+            else
+                shellroles::logNotAvailable(QStringLiteral("plan store"));
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -686,7 +702,8 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
         const std::optional<QString> selection = co_await read();
         std::optional<QString> prefill;
         if (selection) {
-            const QString text = action == DictionaryAction::AddShortcut ? selection->trimmed() : selection->simplified();
+            const QString text = action == DictionaryAction::AddShortcut ? selection->trimmed()
+                                                                         : selection->simplified();
             if (!text.isEmpty()) {
                 verboseLog(log(QStringLiteral("Dictionary add prefilled from selection (%1 chars)").arg(text.size())));
                 prefill = text;
@@ -714,8 +731,23 @@ bool AppDelegate::clipboardOperation(const QString &operation)
     return m_hooks.clipboardOperation(operation);
 }
 
-bool AppDelegate::showClipboardHistoryOnMain() { return clipboardOnMain(QStringLiteral("showPanel")); }
-bool AppDelegate::showClipboardAIPanelOnMain() { return clipboardOnMain(QStringLiteral("showAIPanel")); }
-bool AppDelegate::closeClipboardPanelsOnMain() { return clipboardOnMain(QStringLiteral("closePanels")); }
-bool AppDelegate::hideClipboardHistoryOnMain() { return clipboardOnMain(QStringLiteral("hidePanel")); }
-bool AppDelegate::pasteClipboardSelectionOnMain() { return clipboardOnMain(QStringLiteral("paste")); }
+bool AppDelegate::showClipboardHistoryOnMain()
+{
+    return clipboardOnMain(QStringLiteral("showPanel"));
+}
+bool AppDelegate::showClipboardAIPanelOnMain()
+{
+    return clipboardOnMain(QStringLiteral("showAIPanel"));
+}
+bool AppDelegate::closeClipboardPanelsOnMain()
+{
+    return clipboardOnMain(QStringLiteral("closePanels"));
+}
+bool AppDelegate::hideClipboardHistoryOnMain()
+{
+    return clipboardOnMain(QStringLiteral("hidePanel"));
+}
+bool AppDelegate::pasteClipboardSelectionOnMain()
+{
+    return clipboardOnMain(QStringLiteral("paste"));
+}

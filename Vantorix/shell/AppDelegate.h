@@ -113,12 +113,12 @@ public:
     };
 
     struct Environment {
-        QStringList environmentKeys;    // the process environment's names
+        QStringList environmentKeys; // the process environment's names
         UserDefaults *defaults = nullptr;
         NotificationCenter *notifications = nullptr;
         Scheduler *scheduler = nullptr;
         UpdaterDelegate *updater = nullptr;
-        std::function<void()> terminate;   // asks the application to quit
+        std::function<void()> terminate; // asks the application to quit
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
         QString executable;
         qint64 pid = 0;
@@ -194,7 +194,7 @@ public:
     static bool hideClipboardHistoryOnMain();
     static bool pasteClipboardSelectionOnMain();
     bool clipboardOperation(const QString &operation);
-    void showSettings();   // Ctrl+,
+    void showSettings(); // Ctrl+,
 
     // ---- the updater's two questions ----------------------------------------------
     bool updaterIsRecording() const;

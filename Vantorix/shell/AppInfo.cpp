@@ -20,9 +20,15 @@ AppInfo &currentInfo()
 }
 }
 
-QString AppInfo::buildVersion() { return QStringLiteral(VANTORIX_VERSION); }
+QString AppInfo::buildVersion()
+{
+    return QStringLiteral(VANTORIX_VERSION);
+}
 
-QUrl AppInfo::builtInFeedURL() { return QUrl(QStringLiteral(VANTORIX_UPDATE_FEED_URL)); }
+QUrl AppInfo::builtInFeedURL()
+{
+    return QUrl(QStringLiteral(VANTORIX_UPDATE_FEED_URL));
+}
 
 AppInfo AppInfo::load(const QString &executableDir)
 {
@@ -46,6 +52,12 @@ QString AppInfo::shortVersion() const
     return v.typeId() == QMetaType::QString ? v.toString() : QStringLiteral("1.0.0");
 }
 
-const AppInfo &AppInfo::current() { return currentInfo(); }
+const AppInfo &AppInfo::current()
+{
+    return currentInfo();
+}
 
-void AppInfo::setCurrent(const AppInfo &info) { currentInfo() = info; }
+void AppInfo::setCurrent(const AppInfo &info)
+{
+    currentInfo() = info;
+}

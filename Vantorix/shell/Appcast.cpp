@@ -70,9 +70,8 @@ std::optional<QList<AppcastItem>> parse(const QByteArray &xml)
                 if (!ok)
                     current.length = 0;
                 current.version = attribute(attrs, QLatin1String("version")).toString().trimmed();
-                current.signature = QByteArray::fromBase64(
-                    attribute(attrs, QLatin1String("edSignature")).toLatin1(),
-                    QByteArray::AbortOnBase64DecodingErrors);
+                current.signature = QByteArray::fromBase64(attribute(attrs, QLatin1String("edSignature")).toLatin1(),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
             }
         } else if (reader.isEndElement() && reader.name() == QLatin1String("item")) {
             inItem = false;

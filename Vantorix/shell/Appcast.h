@@ -18,7 +18,7 @@ struct AppcastItem {
     QString version;
     QUrl url;
     qint64 length = 0;
-    QByteArray signature;   // 64 bytes, decoded
+    QByteArray signature; // 64 bytes, decoded
     friend bool operator==(const AppcastItem &, const AppcastItem &) = default;
 };
 

@@ -37,21 +37,24 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-QString describe(const std::exception_ptr &error) { return describeError(error); }
+QString describe(const std::exception_ptr &error)
+{
+    return describeError(error);
+}
 
 }
 
 CommandLineSession::CommandLineSession(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options))
-{
-}
+{}
 
 QCoro::Task<int> CommandLineSession::run()
 {
     if (m_options.signOut) {
         const bool ok = co_await APIService::shared().disconnectDevice();
         VantorixSessionManager::invalidateSession(QStringLiteral("signed out from the command line"), true);
-        say(ok ? QStringLiteral("Signed out.") : QStringLiteral("Signed out on this computer; the service could not be told."));
+        say(ok ? QStringLiteral("Signed out.")
+               : QStringLiteral("Signed out on this computer; the service could not be told."));
     }
     int rc = 0;
     if (!m_options.signInEmail.isEmpty() && !co_await signIn(m_options.signInEmail))
@@ -161,13 +164,13 @@ QCoro::Task<bool> CommandLineSession::runTake()
     };
     const std::function<bool()> recordingOrPlayed = [this, &shell, recording] {
         return recording() || m_takePlayed.load()
-               || shell.viewModel->permissionStatusMessage().startsWith(QLatin1String("Error: "));
+            || shell.viewModel->permissionStatusMessage().startsWith(QLatin1String("Error: "));
     };
     const std::function<bool()> played = [this] { return m_takePlayed.load(); };
     QStringList routedTexts;
-    const QMetaObject::Connection routing =
-        QObject::connect(&shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
-                         [&routedTexts](const QString &text) { routedTexts << text; });
+    const QMetaObject::Connection routing = QObject::connect(
+        &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
+        [&routedTexts](const QString &text) { routedTexts << text; });
     const std::function<bool()> routed = [&routedTexts] { return !routedTexts.isEmpty(); };
 
     say(QStringLiteral("Take: playing the file as the microphone..."));

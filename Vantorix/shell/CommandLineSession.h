@@ -13,13 +13,15 @@
 #include <functional>
 
 class WavFileAudioInput;
-namespace wiring { struct DictationShell; }
+namespace wiring {
+struct DictationShell;
+}
 
 class CommandLineSession : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QString signInEmail;   // non-empty: sign in with this address first
+        QString signInEmail; // non-empty: sign in with this address first
         bool signOut = false;
         // Both set: after sign-in, one take of the file playing as the
         // microphone, and the text it would insert is printed.
@@ -44,5 +46,5 @@ private:
     static QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs);
 
     Options m_options;
-    std::atomic<bool> m_takePlayed{false};   // set on the file input's thread
+    std::atomic<bool> m_takePlayed{false}; // set on the file input's thread
 };

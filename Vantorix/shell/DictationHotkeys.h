@@ -8,7 +8,9 @@
 
 #include <functional>
 
-namespace wiring { struct HotkeyWiring; }
+namespace wiring {
+struct HotkeyWiring;
+}
 
 class DictationHotkeys : public shellroles::Hotkeys {
 public:

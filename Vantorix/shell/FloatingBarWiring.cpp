@@ -85,13 +85,13 @@ class WindowManagerRole : public shellroles::WindowManager {
 public:
     explicit WindowManagerRole(::WindowManager &manager, std::function<AccountWindows *()> windows = {})
         : m_manager(manager), m_windows(std::move(windows))
-    {
-    }
+    {}
     void showMainWindow() override { m_manager.showMainWindow(); }
     bool isMainWindowVisible() const override { return m_manager.isMainWindowVisible(); }
     void showChatHub() override { m_manager.showChatHub(); }
-    void showCompactSignIn(const QString &headline,
-                           std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override
+    void
+    showCompactSignIn(const QString &headline,
+                      std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override
     {
         m_manager.showCompactSignIn(headline, [onSignedIn](const VantorixConnectSession &session) {
             if (onSignedIn)
@@ -148,7 +148,8 @@ private:
 };
 
 // Deleted once the event loop is back, never inside its own signal.
-template <class W> std::shared_ptr<W> laterDeleted(W *w)
+template<class W>
+std::shared_ptr<W> laterDeleted(W *w)
 {
     return std::shared_ptr<W>(w, [](W *p) {
         p->hide();
@@ -168,7 +169,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     : m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
 {
     m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
-                && QGuiApplication::primaryScreen() != nullptr;
+        && QGuiApplication::primaryScreen() != nullptr;
     UserDefaults &defaults = UserDefaults::standard();
     Clock &clock = Clock::shared();
     Scheduler &scheduler = Scheduler::shared();
@@ -238,7 +239,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         WindowSurfaces *wsurf = surfaces.get();
         NotificationCenter *center = &NotificationCenter::defaultCenter();
         wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
-                                                 std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+                                                  std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
             // The hub's content on the HUD material, 22 points round.
             auto *hub = new ChatHubView(defaults, std::move(onClose));
             auto *window = new MaterialBackground(hub, *wsurf, 22);
@@ -247,8 +248,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
             window->setMinimumSize(400, 300);
             return std::make_unique<WidgetWindow>(window, true, *scr);
         };
-        wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](WindowManager::FloatingChatActions a)
-            -> std::shared_ptr<FloatingChatPanel> {
+        wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](
+                                        WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
             auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
             FloatingChatWidget::Actions wa;
             wa.onClose = a.onClose;
@@ -391,7 +392,10 @@ FloatingSurfaces::~FloatingSurfaces()
     cards.reset();
 }
 
-void FloatingSurfaces::showBar() { barController->showBar(); }
+void FloatingSurfaces::showBar()
+{
+    barController->showBar();
+}
 
 void FloatingSurfaces::screensChanged()
 {
@@ -400,9 +404,15 @@ void FloatingSurfaces::screensChanged()
     windowManager->screensChanged();
 }
 
-void FloatingSurfaces::setHooks(FloatingSurfaceHooks hooks) { m_hooks = std::move(hooks); }
+void FloatingSurfaces::setHooks(FloatingSurfaceHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
 
-shellroles::WindowManager &FloatingSurfaces::windowManagerRole() { return *m_windowManagerRole; }
+shellroles::WindowManager &FloatingSurfaces::windowManagerRole()
+{
+    return *m_windowManagerRole;
+}
 
 void FloatingSurfaces::attachAccount(AccountShell &account, std::function<AccountWindows *()> windows)
 {

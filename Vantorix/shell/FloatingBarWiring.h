@@ -95,7 +95,7 @@ public:
     std::unique_ptr<NotchIslandController> island;
     std::unique_ptr<ScreenGlowController> glow;
     std::unique_ptr<FloatingBarController> barController;
-    std::unique_ptr<RecordingWindow> bar;   // with windows only
+    std::unique_ptr<RecordingWindow> bar; // with windows only
     std::unique_ptr<WindowManager> windowManager;
     // The hover inspector the window manager shows ("ToggleHoverInspector").
     std::unique_ptr<HoverInspectorWiring> hoverInspector;

@@ -30,9 +30,15 @@ std::function<std::unique_ptr<HotkeyGrabber>()> &factory()
 
 } // namespace
 
-void useX11Hotkeys(bool on) { g_x11 = on; }
+void useX11Hotkeys(bool on)
+{
+    g_x11 = on;
+}
 
-void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> f) { factory() = std::move(f); }
+void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> f)
+{
+    factory() = std::move(f);
+}
 
 std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
 {

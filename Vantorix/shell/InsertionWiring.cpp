@@ -116,9 +116,9 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
     : m_ownInput(std::make_unique<FocusedOwnTextInput>()), m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
-    m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
-        Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid});
+    m_controller = std::make_unique<DictationPasteController>(
+        DictationPasteController::Services{Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(),
+                                           Pasteboard::shared(), Clock::shared(), Scheduler::shared(), ownPid});
     AppSettings &settings = AppSettings::shared();
     QPointer<ContentViewModel> vm(&viewModel);
     m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
@@ -140,8 +140,8 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
             DictationSounds::shared().playStop();
     });
     m_suggestion = std::make_unique<AutoSendSuggestionController>(AutoSendSuggestionController::Services{
-        *m_controller, FrontmostApplication::shared(), InputEventMonitor::shared(), settings,
-        UserDefaults::standard(), Clock::shared(), Scheduler::shared()});
+        *m_controller, FrontmostApplication::shared(), InputEventMonitor::shared(), settings, UserDefaults::standard(),
+        Clock::shared(), Scheduler::shared()});
     AutoSendSuggestionController *suggestion = m_suggestion.get();
     m_controller->onManualPasteConfirmed = [suggestion](const PasteTarget &target) {
         suggestion->watchAfterPaste(target);
@@ -154,7 +154,10 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
     refreshActiveAutoEnterTarget();
 }
 
-void InsertionSide::refreshActiveAutoEnterTarget() { m_activeTarget->refresh(); }
+void InsertionSide::refreshActiveAutoEnterTarget()
+{
+    m_activeTarget->refresh();
+}
 
 namespace {
 QImage applicationIcon(const QString &iconName)
@@ -190,7 +193,7 @@ protected:
 
 private:
     InsertionSide &m_side;
-    QPointer<QObject> m_alive;   // gone with the insertion side
+    QPointer<QObject> m_alive; // gone with the insertion side
     QWidget *m_popover;
     std::function<void()> m_dismiss;
 };
@@ -235,39 +238,38 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                          };
                          cards->post(std::move(r));
                      });
-    QObject::connect(
-        suggestion, &AutoSendSuggestionController::autoEnterTurnedOn, context,
-        [cards, suggestion, windows, context](const QString &message, const QString &displayName,
-                                              const AutoSendSuggestionController::Snapshot &snapshot,
-                                              const QString &iconName) {
-            auto id = std::make_shared<QUuid>();
-            QPointer<AutoSendSuggestionController> undoer(suggestion);
-            // One copy of what Turn on changed, shared by the card and its Undo
-            // (the callbacks below are copied several times on their way).
-            auto kept = std::make_shared<const AutoSendSuggestionController::Snapshot>(snapshot);
-            // Undo dismisses the card it sits on: it runs after the click has returned.
-            auto undo = [cards, id, undoer, kept, context] {
-                QMetaObject::invokeMethod(
-                    context,
-                    [cards, id, undoer, kept] {
-                        cards->dismiss(*id);
-                        if (undoer)
-                            undoer->undoTurnOn(*kept);
-                    },
-                    Qt::QueuedConnection);
-            };
-            CompactNotificationController::Request r;
-            r.message = message;
-            r.icon = applicationIcon(iconName);
-            r.site = kept->site;
-            r.duration = 6.0;
-            if (windows)
-                r.content = [displayName, kept, undo](QObject *parent) -> QObject * {
-                    return new AutoEnterOnCard(AppSettings::shared(), displayName, kept->limitKey, undo,
-                                               qobject_cast<QWidget *>(parent));
-                };
-            *id = cards->post(std::move(r));
-        });
+    QObject::connect(suggestion, &AutoSendSuggestionController::autoEnterTurnedOn, context,
+                     [cards, suggestion, windows, context](const QString &message, const QString &displayName,
+                                                           const AutoSendSuggestionController::Snapshot &snapshot,
+                                                           const QString &iconName) {
+                         auto id = std::make_shared<QUuid>();
+                         QPointer<AutoSendSuggestionController> undoer(suggestion);
+                         // One copy of what Turn on changed, shared by the card and its Undo
+                         // (the callbacks below are copied several times on their way).
+                         auto kept = std::make_shared<const AutoSendSuggestionController::Snapshot>(snapshot);
+                         // Undo dismisses the card it sits on: it runs after the click has returned.
+                         auto undo = [cards, id, undoer, kept, context] {
+                             QMetaObject::invokeMethod(
+                                 context,
+                                 [cards, id, undoer, kept] {
+                                     cards->dismiss(*id);
+                                     if (undoer)
+                                         undoer->undoTurnOn(*kept);
+                                 },
+                                 Qt::QueuedConnection);
+                         };
+                         CompactNotificationController::Request r;
+                         r.message = message;
+                         r.icon = applicationIcon(iconName);
+                         r.site = kept->site;
+                         r.duration = 6.0;
+                         if (windows)
+                             r.content = [displayName, kept, undo](QObject *parent) -> QObject * {
+                                 return new AutoEnterOnCard(AppSettings::shared(), displayName, kept->limitKey, undo,
+                                                            qobject_cast<QWidget *>(parent));
+                             };
+                         *id = cards->post(std::move(r));
+                     });
     QObject::connect(suggestion, &AutoSendSuggestionController::preferenceRestored, context,
                      [cards](const QString &message) {
                          CompactNotificationController::Request r;
@@ -280,7 +282,10 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
 
 InsertionSide::~InsertionSide() = default;
 
-InsertionTarget &InsertionSide::target() { return *m_entry; }
+InsertionTarget &InsertionSide::target()
+{
+    return *m_entry;
+}
 
 void InsertionSide::connectPipeline(ContentViewModel &viewModel)
 {

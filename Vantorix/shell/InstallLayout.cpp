@@ -9,8 +9,7 @@
 
 InstallLayout::InstallLayout(QString root, QString executableName)
     : m_root(std::move(root)), m_executableName(std::move(executableName))
-{
-}
+{}
 
 std::optional<InstallLayout> InstallLayout::ofExecutable(const QString &executableDir)
 {
@@ -25,9 +24,15 @@ QString InstallLayout::versionDir(const QString &version) const
     return m_root + QStringLiteral("/versions/") + version;
 }
 
-QString InstallLayout::currentLink() const { return m_root + QStringLiteral("/current"); }
+QString InstallLayout::currentLink() const
+{
+    return m_root + QStringLiteral("/current");
+}
 
-QString InstallLayout::currentExecutable() const { return currentLink() + QLatin1Char('/') + m_executableName; }
+QString InstallLayout::currentExecutable() const
+{
+    return currentLink() + QLatin1Char('/') + m_executableName;
+}
 
 bool InstallLayout::isWritable() const
 {

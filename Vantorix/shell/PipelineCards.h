@@ -7,7 +7,9 @@
 
 #include <functional>
 
-namespace wiring { struct DictationShell; }
+namespace wiring {
+struct DictationShell;
+}
 
 class PipelineCards : public shellroles::NotificationCards {
 public:

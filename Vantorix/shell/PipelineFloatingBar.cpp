@@ -17,8 +17,7 @@ wiring::FloatingSurfaces *surfacesOf(const std::function<wiring::DictationShell 
 
 PipelineFloatingBar::PipelineFloatingBar(std::function<wiring::DictationShell *()> pipeline)
     : m_pipeline(std::move(pipeline))
-{
-}
+{}
 
 void PipelineFloatingBar::showBar()
 {

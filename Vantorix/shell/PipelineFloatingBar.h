@@ -8,7 +8,9 @@
 
 #include <functional>
 
-namespace wiring { struct DictationShell; }
+namespace wiring {
+struct DictationShell;
+}
 
 class PipelineFloatingBar : public shellroles::FloatingBar {
 public:

@@ -5,8 +5,7 @@
 
 PipelineWindowManager::PipelineWindowManager(std::function<wiring::DictationShell *()> pipeline)
     : m_pipeline(std::move(pipeline))
-{
-}
+{}
 
 shellroles::WindowManager *PipelineWindowManager::role() const
 {

@@ -9,7 +9,9 @@
 
 #include <functional>
 
-namespace wiring { struct DictationShell; }
+namespace wiring {
+struct DictationShell;
+}
 
 class PipelineWindowManager : public shellroles::WindowManager {
 public:
@@ -17,8 +19,9 @@ public:
     void showMainWindow() override;
     bool isMainWindowVisible() const override;
     void showChatHub() override;
-    void showCompactSignIn(const QString &headline,
-                           std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override;
+    void
+    showCompactSignIn(const QString &headline,
+                      std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override;
     void showMicrophonePermissionPrompt() override;
 
 private:

@@ -93,16 +93,15 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
         s.post = takeUploadPost(*s.scheduler,
                                 [](QString usedToken) { return APIService::shared().tokenRenewedSince(usedToken); });
     if (!s.openRouterTranscribe)
-        s.openRouterTranscribe = [](QByteArray audio, QString model, QString language,
-                                    std::function<void(int)> onRetry,
-                                    std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
-            -> QCoro::Task<QString> {
+        s.openRouterTranscribe =
+            [](QByteArray audio, QString model, QString language, std::function<void(int)> onRetry,
+               std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) -> QCoro::Task<QString> {
             const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
             if (!key)
                 throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
             auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
-            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), Scheduler::shared(), Clock::shared(),
-                                                                   std::move(request),
+            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), Scheduler::shared(),
+                                                                   Clock::shared(), std::move(request),
                                                                    std::move(onRetry), std::move(cancellation));
         };
     if (!s.keepUnsent)

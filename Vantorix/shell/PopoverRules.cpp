@@ -46,7 +46,10 @@ QString formatCallDuration(double seconds)
     return QString::asprintf("%lld:%02lld:%02lld", h, m, sec);
 }
 
-double badgeDotDiameter(double iconHeight) { return std::max(0.45 * iconHeight, 7.0); }
+double badgeDotDiameter(double iconHeight)
+{
+    return std::max(0.45 * iconHeight, 7.0);
+}
 
 QList<QPair<QString, QString>> orderedLanguages(const QStringList &selection, const QStringList &userLanguages)
 {
@@ -100,7 +103,10 @@ QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QStrin
     return out;
 }
 
-int pickerListHeight(int optionCount) { return std::min(31 * optionCount, 240); }
+int pickerListHeight(int optionCount)
+{
+    return std::min(31 * optionCount, 240);
+}
 
 const QList<TierStop> &tierStops()
 {
@@ -133,7 +139,10 @@ double tierDragPosition(double x, double trackWidth)
     return e + (f - e) * pull * 0.22;
 }
 
-int tierReleaseIndex(double position) { return std::clamp(int(std::round(2 * position)), 0, 2); }
+int tierReleaseIndex(double position)
+{
+    return std::clamp(int(std::round(2 * position)), 0, 2);
+}
 
 const QStringList &commonDictationLanguages()
 {

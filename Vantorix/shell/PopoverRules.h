@@ -36,7 +36,7 @@ struct TierStop {
     QString name;
 };
 const QList<TierStop> &tierStops();
-int tierIndex(const QString &selection);   // 1 when the selection is none of the three
+int tierIndex(const QString &selection); // 1 when the selection is none of the three
 // The knob's position (0…1) while dragging with the pointer at x over a track
 // of that width (17 points of margin each side).
 double tierDragPosition(double x, double trackWidth);

@@ -45,8 +45,8 @@ void installServices(bool headless)
         installLoginItem(&loginItems);
     } else {
         platform::installLinuxServices();
-        static FreedesktopNotificationCenter *notifications =
-            new FreedesktopNotificationCenter(QDBusConnection::sessionBus());
+        static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
+            QDBusConnection::sessionBus());
         UserNotificationCenter::installShared(notifications);
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory.
@@ -55,8 +55,7 @@ void installServices(bool headless)
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
 
-    VantorixSessionManager::setProjectsAvailabilityRefresher(
-        [] { ProjectsStore::shared().updateAvailability(); });
+    VantorixSessionManager::setProjectsAvailabilityRefresher([] { ProjectsStore::shared().updateAvailability(); });
     VantorixSessionManager::setContactsUploader(
         [](QList<ContactInfo> contacts) { return APIService::shared().uploadContacts(std::move(contacts)); });
 }

@@ -114,8 +114,8 @@ DictationSounds &DictationSounds::shared()
 
 UnsentRecordings &UnsentRecordings::shared()
 {
-    static UnsentRecordings *instance = new UnsentRecordings(
-        UnsentRecordings::defaultFolder(), installedSettings, installedClock(), installedScheduler());
+    static UnsentRecordings *instance = new UnsentRecordings(UnsentRecordings::defaultFolder(), installedSettings,
+                                                             installedClock(), installedScheduler());
     return *instance;
 }
 

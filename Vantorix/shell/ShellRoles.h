@@ -33,7 +33,7 @@ public:
     virtual void show() = 0;
     // animated: the closing animation (the application's own close uses it).
     virtual void close(bool animated) = 0;
-    virtual void hideEverything() = 0;   // orders out every window of the application
+    virtual void hideEverything() = 0; // orders out every window of the application
 };
 
 // A monitor of clicks in other applications.
@@ -76,8 +76,9 @@ public:
     virtual void showMainWindow() = 0;
     virtual bool isMainWindowVisible() const = 0;
     virtual void showChatHub() = 0;
-    virtual void showCompactSignIn(const QString &headline,
-                                   std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) = 0;
+    virtual void
+    showCompactSignIn(const QString &headline,
+                      std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) = 0;
     // The prompt that explains how to allow the microphone.
     virtual void showMicrophonePermissionPrompt() = 0;
 };
@@ -104,7 +105,11 @@ void logNotAvailable(const QString &what);
 
 class NoStatusItem : public StatusItem {
 public:
-    bool create() override { logNotAvailable(QStringLiteral("status item")); return false; }
+    bool create() override
+    {
+        logNotAvailable(QStringLiteral("status item"));
+        return false;
+    }
     void remove() override {}
     bool exists() const override { return false; }
     void setBadge(bool) override {}
@@ -151,7 +156,8 @@ public:
     void showMainWindow() override { logNotAvailable(QStringLiteral("desktop window")); }
     bool isMainWindowVisible() const override { return false; }
     void showChatHub() override { logNotAvailable(QStringLiteral("chat hub")); }
-    void showCompactSignIn(const QString &, std::function<void(const VantorixConnectSession &, const QString &)>) override
+    void showCompactSignIn(const QString &,
+                           std::function<void(const VantorixConnectSession &, const QString &)>) override
     {
         logNotAvailable(QStringLiteral("sign-in panel"));
     }

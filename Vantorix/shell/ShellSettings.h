@@ -7,7 +7,8 @@
 
 namespace shellsettings {
 
-template <class T> struct Key {
+template<class T>
+struct Key {
     QString name;
     T defaultValue;
 };
@@ -31,7 +32,13 @@ inline QString read(const UserDefaults &d, const Key<QString> &k)
     return d.string(k.name).value_or(k.defaultValue);
 }
 
-inline void write(UserDefaults &d, const Key<bool> &k, bool v) { d.setBool(k.name, v); }
-inline void write(UserDefaults &d, const Key<QString> &k, const QString &v) { d.setString(k.name, v); }
+inline void write(UserDefaults &d, const Key<bool> &k, bool v)
+{
+    d.setBool(k.name, v);
+}
+inline void write(UserDefaults &d, const Key<QString> &k, const QString &v)
+{
+    d.setString(k.name, v);
+}
 
 } // namespace shellsettings

@@ -68,8 +68,7 @@ bool SingleInstance::handOver(const QUrl &url, int timeoutMs) const
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    const QByteArray line = url.isEmpty() ? QByteArrayLiteral("reopen\n")
-                                          : "open " + url.toEncoded() + '\n';
+    const QByteArray line = url.isEmpty() ? QByteArrayLiteral("reopen\n") : "open " + url.toEncoded() + '\n';
     socket.write(line);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;

@@ -32,17 +32,23 @@ Row languagesRow(const StatusMenuState &s, const StatusMenuHandlers &h)
     row.value = dictationLanguagesSummary(current);
     row.icon = QStringLiteral("globe");
     auto set = h.setDictationLanguages;
-    row.children << action(QStringLiteral("Auto-detect"), {}, [set] {
-        if (set)
-            set({});
-    }, current.isEmpty());
+    row.children << action(
+        QStringLiteral("Auto-detect"), {},
+        [set] {
+            if (set)
+                set({});
+        },
+        current.isEmpty());
     row.children << Row::separator();
     for (const QString &code : popoverrules::menuLanguageCandidates(current, s.userLanguages)) {
-        row.children << action(dictationLanguageName(code), {}, [set, current, code] {
-            const QStringList next = popoverrules::toggleLanguage(current, code);
-            if (set && next != current)
-                set(next);
-        }, current.contains(code));
+        row.children << action(
+            dictationLanguageName(code), {},
+            [set, current, code] {
+                const QStringList next = popoverrules::toggleLanguage(current, code);
+                if (set && next != current)
+                    set(next);
+            },
+            current.contains(code));
     }
     return row;
 }
@@ -63,17 +69,23 @@ Row translationRow(const StatusMenuState &s, const StatusMenuHandlers &h)
     row.icon = QStringLiteral("character.bubble");
     auto set = h.setTranslation;
     const QString current = s.translationLanguage;
-    row.children << action(QStringLiteral("Off"), {}, [set, current] {
-        if (set)
-            set(false, current);
-    }, !s.translationEnabled);
+    row.children << action(
+        QStringLiteral("Off"), {},
+        [set, current] {
+            if (set)
+                set(false, current);
+        },
+        !s.translationEnabled);
     row.children << Row::separator();
     for (const auto &l : ContentViewModel::translationLanguages()) {
         const QString code = l.first;
-        row.children << action(l.second, {}, [set, code] {
-            if (set)
-                set(true, code);
-        }, s.translationEnabled && code == s.translationLanguage);
+        row.children << action(
+            l.second, {},
+            [set, code] {
+                if (set)
+                    set(true, code);
+            },
+            s.translationEnabled && code == s.translationLanguage);
     }
     return row;
 }
@@ -105,8 +117,9 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         }
         if (s.callSeconds) {
             rows << Row::separator();
-            Row r = action(QStringLiteral("Stop Recording the Call (%1)").arg(popoverrules::formatCallDuration(*s.callSeconds)),
-                           QStringLiteral("stop.circle.fill"), h.stopCallRecording);
+            Row r = action(
+                QStringLiteral("Stop Recording the Call (%1)").arg(popoverrules::formatCallDuration(*s.callSeconds)),
+                QStringLiteral("stop.circle.fill"), h.stopCallRecording);
             r.tint = QStringLiteral("red");
             r.tooltip = QString::fromUtf8("Vantorix doesn’t tell the others the call is recorded. Let them know.");
             rows << r;
@@ -121,10 +134,13 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         for (const auto &m : s.models) {
             const QString code = m.code;
             auto select = h.selectModel;
-            Row r = action(m.title, {}, [select, code] {
-                if (select)
-                    select(code);
-            }, m.code == s.selectedModel);
+            Row r = action(
+                m.title, {},
+                [select, code] {
+                    if (select)
+                        select(code);
+                },
+                m.code == s.selectedModel);
             r.representedCode = m.code;
             r.tooltip = m.description;
             model.children << r;
@@ -146,10 +162,13 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
                 engine.value = e.second;
             const QString value = e.first;
             auto setEngine = h.setEngine;
-            engine.children << action(e.second, {}, [setEngine, value] {
-                if (setEngine)
-                    setEngine(value);
-            }, e.first == s.engine);
+            engine.children << action(
+                e.second, {},
+                [setEngine, value] {
+                    if (setEngine)
+                        setEngine(value);
+                },
+                e.first == s.engine);
         }
         rows << engine;
         rows << languagesRow(s, h);
@@ -196,11 +215,21 @@ QStringList titles(const QList<StatusMenuRow> &rows)
     QStringList out;
     for (const auto &r : rows) {
         switch (r.kind) {
-        case Kind::Separator: out << QStringLiteral("---"); break;
-        case Kind::Header: out << QStringLiteral("[header]"); break;
-        case Kind::ModelSlider: out << QStringLiteral("[model slider]"); break;
-        case Kind::Submenu: out << r.title + QLatin1Char('\t') + r.value; break;
-        default: out << r.title; break;
+        case Kind::Separator:
+            out << QStringLiteral("---");
+            break;
+        case Kind::Header:
+            out << QStringLiteral("[header]");
+            break;
+        case Kind::ModelSlider:
+            out << QStringLiteral("[model slider]");
+            break;
+        case Kind::Submenu:
+            out << r.title + QLatin1Char('\t') + r.value;
+            break;
+        default:
+            out << r.title;
+            break;
         }
     }
     return out;

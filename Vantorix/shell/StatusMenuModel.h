@@ -16,14 +16,14 @@ struct StatusMenuRow {
     enum class Kind { Header, Separator, Action, Submenu, ModelSlider, Version };
     Kind kind = Kind::Action;
     QString title;
-    QString value;        // the greyed right column of a settings row
-    QString icon;         // symbol name
-    QString tint;         // "orange", "red" or empty
+    QString value; // the greyed right column of a settings row
+    QString icon; // symbol name
+    QString tint; // "orange", "red" or empty
     bool checked = false;
     bool enabled = true;
-    QString key;          // used with Ctrl
+    QString key; // used with Ctrl
     QString tooltip;
-    QString representedCode;   // model rows: the model code
+    QString representedCode; // model rows: the model code
     std::function<void()> action;
     QList<StatusMenuRow> children;
 

@@ -28,7 +28,7 @@ void onSignal(int signal)
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (g_fds[0] >= 0)
-        return;   // one instance per process
+        return; // one instance per process
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
         g_fds[0] = g_fds[1] = -1;
         return;

@@ -66,7 +66,8 @@ QCoro::Task<std::optional<QString>> selectedTextOfFocusedField()
     const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
     if (!focused || !controller)
         co_return std::nullopt;
-    const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text, 500);
+    const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text,
+                                                                      500);
     if (!state.exists || state.secure || !controller)
         co_return std::nullopt;
     co_return co_await controller->selectedText(focused->element);
@@ -133,11 +134,14 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
             const Permissions::Status s = account->permissions().microphoneStatus();
             return s == Permissions::Status::Authorized || s == Permissions::Status::Limited;
         };
-        dictation->viewModel->accessibilityTrusted = [account] { return account->permissions().accessibilityTrusted(); };
+        dictation->viewModel->accessibilityTrusted = [account] {
+            return account->permissions().accessibilityTrusted();
+        };
         // The accessibility bus is asked in the background; its answer reaches
         // the view model (and through it the bar and the menu) when it changes.
         ContentViewModel *vm = dictation->viewModel.get();
-        QObject::connect(&account->permissions(), &Permissions::changed, vm, [vm] { vm->refreshAccessibilityStatus(); });
+        QObject::connect(&account->permissions(), &Permissions::changed, vm,
+                         [vm] { vm->refreshAccessibilityStatus(); });
         account->permissions().refresh();
         return dictation;
     };
@@ -201,7 +205,8 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
         h.checkForUpdates = [engine](std::function<void(const QString &)> tell) {
             if (!engine)
                 return;
-            auto run = [](QPointer<UpdateEngine> engine, std::function<void(const QString &)> tell) -> QCoro::Task<void> {
+            auto run = [](QPointer<UpdateEngine> engine,
+                          std::function<void(const QString &)> tell) -> QCoro::Task<void> {
                 const UpdateEngine::CheckResult result = co_await engine->check();
                 tell(result.message);
             };

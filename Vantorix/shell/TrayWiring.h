@@ -10,7 +10,6 @@ class UpdateEngine;
 
 namespace wiring {
 
-
 // The hooks of the running application. The delegate pointer is read when a
 // hook runs (the take keys show the floating bar through it).
 AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates);

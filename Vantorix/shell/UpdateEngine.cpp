@@ -20,8 +20,7 @@
 UpdateEngine::UpdateEngine(Config config, UpdaterDelegate &delegate, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_delegate(delegate),
       m_network(network ? network : new QNetworkAccessManager(this))
-{
-}
+{}
 
 std::optional<QString> UpdateEngine::offReason() const
 {
@@ -97,8 +96,8 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
         };
         startDetached(run(self, version, bytes), QStringLiteral("[Updater] install"));
     });
-    co_return CheckResult{Outcome::Held, QStringLiteral("Vantorix %1 will install when you are not using it.").arg(version),
-                          version};
+    co_return CheckResult{Outcome::Held,
+                          QStringLiteral("Vantorix %1 will install when you are not using it.").arg(version), version};
 }
 
 namespace {
@@ -129,8 +128,8 @@ void UpdateEngine::fail(const QString &reason)
 QCoro::Task<bool> UpdateEngine::install(QString version, QByteArray archive)
 {
     // The unpacking runs off the GUI thread; the rest of the install on it.
-    QFuture<updatepackage::UnpackResult> unpacking =
-        QtConcurrent::run(unpackInPlace, m_config.layout->versionDir(version), archive);
+    QFuture<updatepackage::UnpackResult> unpacking = QtConcurrent::run(unpackInPlace,
+                                                                       m_config.layout->versionDir(version), archive);
     QPointer<UpdateEngine> self(this);
     co_await unpacking;
     if (!self)

@@ -31,7 +31,7 @@ public:
         QString currentVersion;
         QByteArray publicKey;
         std::optional<InstallLayout> layout;
-        qint64 waitForPid = 0;   // 0: this process
+        qint64 waitForPid = 0; // 0: this process
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
         std::function<void()> quit;
         qint64 maxArchiveBytes = 512LL * 1024 * 1024;
@@ -40,8 +40,8 @@ public:
     enum class Outcome { Off, UpToDate, Held, Failed };
     struct CheckResult {
         Outcome outcome = Outcome::Failed;
-        QString message;   // for the user
-        QString version;   // Held: the version waiting to install
+        QString message; // for the user
+        QString version; // Held: the version waiting to install
     };
 
     UpdateEngine(Config config, UpdaterDelegate &delegate, QNetworkAccessManager *network = nullptr,

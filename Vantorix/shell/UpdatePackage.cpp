@@ -60,7 +60,7 @@ bool linkStaysInside(const QString &entryPath, const QString &target)
         return false;
     QStringList stack = entryPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     if (!stack.isEmpty())
-        stack.removeLast();   // the link's own name
+        stack.removeLast(); // the link's own name
     for (const QString &p : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (p == QLatin1String("."))
             continue;
@@ -119,7 +119,7 @@ bool verifySignature(const QByteArray &data, const QByteArray &signature, const 
                                        reinterpret_cast<const unsigned char *>(data.constData()),
                                        static_cast<unsigned long long>(data.size()),
                                        reinterpret_cast<const unsigned char *>(publicKey.constData()))
-           == 0;
+        == 0;
 }
 
 QByteArray builtInPublicKey()
@@ -142,9 +142,9 @@ UnpackResult unpack(const QByteArray &archiveData, const QString &destination)
     if (!openMemory(r, archiveData))
         return {false, QStringLiteral("The update is not a readable archive.")};
     // Checked above already; the writer refuses the same things again.
-    archive_write_disk_set_options(w.a, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS
-                                            | ARCHIVE_EXTRACT_SECURE_NODOTDOT
-                                            | ARCHIVE_EXTRACT_NO_OVERWRITE);
+    archive_write_disk_set_options(w.a,
+                                   ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_SYMLINKS
+                                       | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_entry *entry = nullptr;
     const QByteArray root = QDir(destination).absolutePath().toUtf8();
     int rc;

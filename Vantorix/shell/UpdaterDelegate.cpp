@@ -3,11 +3,9 @@
 #include "api/APIService.h"
 #include "foundation/FileLog.h"
 
-
 UpdaterDelegate::UpdaterDelegate(Clock &clock, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_clock(clock), m_scheduler(scheduler)
-{
-}
+{}
 
 UpdaterDelegate::~UpdaterDelegate()
 {

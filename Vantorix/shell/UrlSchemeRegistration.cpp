@@ -26,7 +26,8 @@ QString desktopEntry(const QString &program)
 
 bool registerHandler(const QString &program)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/applications");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/applications");
     const QString path = folder + QStringLiteral("/vantorix.desktop");
     const QByteArray text = desktopEntry(program).toUtf8();
     QFile existing(path);
@@ -41,7 +42,8 @@ bool registerHandler(const QString &program)
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
         QProcess::startDetached(QStringLiteral("xdg-mime"),
                                 {QStringLiteral("default"), QStringLiteral("vantorix.desktop"),
-                                 QStringLiteral("x-scheme-handler/vantorix"), QStringLiteral("x-scheme-handler/vantorix-auth")});
+                                 QStringLiteral("x-scheme-handler/vantorix"),
+                                 QStringLiteral("x-scheme-handler/vantorix-auth")});
     return true;
 }
 

@@ -39,7 +39,8 @@ struct Options {
     QCommandLineOption signIn{QStringLiteral("sign-in"), QStringLiteral("Sign in with an e-mail code sent to <email>."),
                               QStringLiteral("email")};
     QCommandLineOption signOut{QStringLiteral("sign-out"), QStringLiteral("Sign out first.")};
-    QCommandLineOption headless{QStringLiteral("headless"), QStringLiteral("Keep settings and secrets in memory only.")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Keep settings and secrets in memory only.")};
     QCommandLineOption take{QStringLiteral("take"),
                             QStringLiteral("After sign-in, dictate the WAV file <file> as one take (the file "
                                            "plays as the microphone) and print the text it would insert."),
@@ -83,7 +84,8 @@ int runCommandLine(int argc, char **argv)
     if (parser.isSet(o.take)) {
         takeInput = std::make_unique<WavFileAudioInput>(parser.value(o.take));
         if (!takeInput->currentFormat().isValid()) {
-            std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("Cannot read %1 as a WAV file.").arg(parser.value(o.take))));
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Cannot read %1 as a WAV file.").arg(parser.value(o.take))));
             return 2;
         }
         audioinput::installShared(takeInput.get());
@@ -103,7 +105,8 @@ int runCommandLine(int argc, char **argv)
 
     CommandLineSession session({parser.value(o.signIn), parser.isSet(o.signOut), takeInput.get(), dictation.get()});
     QTimer::singleShot(0, &app, [&session, &dictation] {
-        auto run = [](CommandLineSession &session, std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
+        auto run = [](CommandLineSession &session,
+                      std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
             const int rc = co_await session.run();
             // The pipeline goes away while the event loop still runs, so the
             // deletions it leaves behind are carried out before the loop ends.

@@ -31,9 +31,9 @@ public:
     bool canSubmit() const;
     QString submitTitle() const;
 
-    void submit();        // "Add & Select"
-    void cancel();        // "Cancel"
-    void sheetHidden();   // the sheet left the screen
+    void submit(); // "Add & Select"
+    void cancel(); // "Cancel"
+    void sheetHidden(); // the sheet left the screen
 
 Q_SIGNALS:
     void changed();
@@ -50,7 +50,7 @@ private:
     QString m_modelID;
     QString m_errorMessage;
     bool m_checking = false;
-    quint64 m_generation = 0;   // a cancelled check finds its generation outdated
+    quint64 m_generation = 0; // a cancelled check finds its generation outdated
 };
 
 class AddOpenRouterModelWidget : public QWidget {
@@ -61,7 +61,7 @@ public:
     // Shows a new sheet over its own model; the sheet deletes itself (and the
     // model) when it closes.
     static AddOpenRouterModelWidget *present(const TranscriptionServices &services, QNetworkAccessManager *nam,
-                                            AddOpenRouterModel::OnAdd onAdd);
+                                             AddOpenRouterModel::OnAdd onAdd);
 
 protected:
     void hideEvent(QHideEvent *) override;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-using DictationLanguage = QPair<QString, QString>;   // (code, English name)
+using DictationLanguage = QPair<QString, QString>; // (code, English name)
 
 // 74 rows; the first is ("auto", "Auto-detect").
 const QList<DictationLanguage> &dictationLanguageTable();

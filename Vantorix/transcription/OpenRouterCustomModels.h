@@ -20,7 +20,7 @@ struct Entry {
     QString id;
     QString name;
     bool operator==(const Entry &) const = default;
-    static Entry fromJson(const QJsonObject &o);   // throws json::DecodingError
+    static Entry fromJson(const QJsonObject &o); // throws json::DecodingError
     QJsonObject toJson() const { return {{"id", id}, {"name", name}}; }
 };
 
@@ -36,7 +36,7 @@ bool contains(const QString &id, const UserDefaults &defaults);
 bool save(const QList<Entry> &entries, UserDefaults &defaults, NotificationCenter &notifications);
 void remove(const QString &id, UserDefaults &defaults, NotificationCenter &notifications);
 void add(const QString &id, const QString &name, UserDefaults &defaults,
-         NotificationCenter &notifications);   // throws Failure
+         NotificationCenter &notifications); // throws Failure
 
 // Returns the entry as OpenRouter lists it. Throws OpenRouterTranscription::Failure
 // or json::DecodingError.

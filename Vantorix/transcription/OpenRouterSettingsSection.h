@@ -22,9 +22,9 @@ public:
     OpenRouterSettingsSectionModel(const TranscriptionServices &services, QNetworkAccessManager *nam,
                                    TranscriptionModelCatalog *catalog, QObject *parent = nullptr);
 
-    bool enabled() const;               // "openRouterDirectTranscriptionEnabled"
-    void setEnabled(bool on);           // the switch; turning it on runs directToggleChanged
-    QString customJSON() const;         // "customOpenRouterTranscriptionModels", "[]" when absent
+    bool enabled() const; // "openRouterDirectTranscriptionEnabled"
+    void setEnabled(bool on); // the switch; turning it on runs directToggleChanged
+    QString customJSON() const; // "customOpenRouterTranscriptionModels", "[]" when absent
     QList<OpenRouterCustomModels::Entry> customModels() const;
 
     QString key() const { return m_key; }
@@ -41,7 +41,7 @@ public:
     QString keyPlaceholder() const;
     QString saveTitle() const;
     bool canSave() const;
-    bool canUseSavedKey() const;   // "Test Saved Key", "Remove Key", the switch, "Add Model…"
+    bool canUseSavedKey() const; // "Test Saved Key", "Remove Key", the switch, "Add Model…"
 
     void refreshHasKey();
     void saveAndEnable();

@@ -29,10 +29,10 @@ namespace OpenRouterTranscription {
 // Every failure the user can see; the message is shown unchanged.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(QString message)
-        : std::runtime_error(message.toStdString()), m_message(std::move(message)) {}
+    explicit Failure(QString message) : std::runtime_error(message.toStdString()), m_message(std::move(message)) {}
     QString message() const { return m_message; }
     QString localizedDescription() const { return m_message; }
+
 private:
     QString m_message;
 };
@@ -54,9 +54,9 @@ const QStringList &knownModelIDs();
 std::optional<QString> modelID(const QString &appModelCode, const UserDefaults &settings);
 
 std::optional<QString> loadKey(SecretStore &secrets);
-void saveKey(SecretStore &secrets, const QString &key);   // throws Failure
+void saveKey(SecretStore &secrets, const QString &key); // throws Failure
 // Also switches direct transcription off in `settings`.
-void deleteKey(SecretStore &secrets, UserDefaults &settings);   // throws Failure
+void deleteKey(SecretStore &secrets, UserDefaults &settings); // throws Failure
 // Throws Failure (rejected key or bad input) or Failure from the transport.
 // The request's deadline runs on `scheduler`.
 QCoro::Task<void> testKey(QNetworkAccessManager &nam, const UserDefaults &settings, Scheduler &scheduler, QString key);
@@ -67,15 +67,15 @@ struct Request {
     QString boundary;
 };
 // Throws Failure.
-Request makeRequest(const UserDefaults &settings, const QByteArray &audio, const QString &model, const QString &language,
-                    const QString &apiKey);
+Request makeRequest(const UserDefaults &settings, const QByteArray &audio, const QString &model,
+                    const QString &language, const QString &apiKey);
 
 // status: the HTTP status, or none when there was no HTTP response. Throws Failure.
 QString transcript(const QByteArray &body, std::optional<int> status);
 
 // The seconds to wait before sending the same request again, or none.
-std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter,
-                                 int attempt, const QDateTime &now);
+std::optional<double> retryDelay(int status, const std::optional<QByteArray> &retryAfter, int attempt,
+                                 const QDateTime &now);
 
 // Stops a running transcription: the request in flight is aborted and no
 // further attempt starts. Main thread only.

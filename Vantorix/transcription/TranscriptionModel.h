@@ -16,12 +16,12 @@ struct TranscriptionModel {
     std::optional<QString> tier;
     std::optional<QString> icon;
     bool featured = false;
-    std::optional<QString> shortName;      // JSON "displayName"
+    std::optional<QString> shortName; // JSON "displayName"
     std::optional<QString> stop;
     std::optional<qint64> stopOrder;
     bool live = false;
     std::optional<double> pricePerMinuteUsd;
-    bool isDefault = false;                // JSON "default"
+    bool isDefault = false; // JSON "default"
 
     // Throws json::DecodingError.
     static TranscriptionModel fromJson(const QJsonObject &object);

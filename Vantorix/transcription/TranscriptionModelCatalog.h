@@ -65,7 +65,7 @@ public:
 Q_SIGNALS:
     void availableModelsChanged();
     void selectedModelChanged(const QString &code);
-    void fetchFinished(bool applied);   // a fetch gave up or applied its answer
+    void fetchFinished(bool applied); // a fetch gave up or applied its answer
 
 private:
     Services m_s;

@@ -13,7 +13,7 @@
 #include <QString>
 #include <QWidget>
 
-using ModelStop = QPair<QString, QString>;   // (label, code)
+using ModelStop = QPair<QString, QString>; // (label, code)
 
 namespace pickergeometry {
 inline constexpr double kInset = 22.0;
@@ -53,8 +53,8 @@ public:
     };
     QList<MenuEntry> menuEntries() const;
     QString menuLabel() const;
-    int selectedStopIndex() const;          // -1 when the selection is not a stop
-    QString accessibilityValue() const;     // the stop's label or "Custom selection"
+    int selectedStopIndex() const; // -1 when the selection is not a stop
+    QString accessibilityValue() const; // the stop's label or "Custom selection"
 
     // User actions; each sets the selection and then stores it as the user's choice.
     void choose(const QString &code);

@@ -56,11 +56,11 @@ public:
 
     // What a stop left to do.
     enum class StopOutcome {
-        Ignored,              // no take was recording; nothing sent
+        Ignored, // no take was recording; nothing sent
         AwaitingSocketAnswer, // every frame and the stop message went out; the answer comes as "transcription"
         HTTPFallbackRequired, // the socket's copy is missing or incomplete (never acknowledged,
-                              // connection lost, or audio dropped): the take was cancelled on the
-                              // socket and must be sent over HTTP from the take file
+        // connection lost, or audio dropped): the take was cancelled on the
+        // socket and must be sent over HTTP from the take file
     };
 
     // The settings hold the session keys, the local-server switch and lite
@@ -68,7 +68,7 @@ public:
     // scheduler; refreshToken renews the session after the service refused
     // it (none: a refused session ends at once).
     struct Services {
-        std::function<UserDefaults &()> settings;   // read at each use
+        std::function<UserDefaults &()> settings; // read at each use
         Scheduler &scheduler;
         TokenRefresher refreshToken;
     };
@@ -103,8 +103,7 @@ public:
     void startRecording(const QJsonObject &message);
     void sendAudioBuffer(const float *samples, int frameCount, double sampleRate);
     StopOutcome stopRecording(bool chatMode, const std::optional<QString> &requestID = {},
-                              std::optional<qint64> clientTimestamp = {},
-                              std::optional<qint64> recordedDurationMs = {},
+                              std::optional<qint64> clientTimestamp = {}, std::optional<qint64> recordedDurationMs = {},
                               std::optional<qint64> responseTimeoutMs = {},
                               const std::optional<TakeTranslation> &translation = {});
     void cancelRecording(const std::optional<QString> &reason, bool discardResponses);
@@ -173,8 +172,7 @@ private:
     void dispatchMessage(const QJsonObject &message);
     void refreshAfterAuthError(const QString &message);
     void failAuthentication(const QString &message);
-    static QCoro::Task<void> runAuthRefresh(QPointer<WebSocketService> self, TokenRefresher refresher,
-                                            QString message);
+    static QCoro::Task<void> runAuthRefresh(QPointer<WebSocketService> self, TokenRefresher refresher, QString message);
     bool takeOldestBlock(QByteArray &out);
 
     QPointer<QWebSocket> m_socket;
@@ -213,7 +211,10 @@ private:
     std::atomic<bool> m_flushPosted{false};
 
     // Frames handed to the socket whose bytes are not yet written out.
-    struct InFlight { qint64 remaining; bool audio; };
+    struct InFlight {
+        qint64 remaining;
+        bool audio;
+    };
     std::deque<InFlight> m_inFlight;
     int m_pendingAudioSends = 0;
 };

@@ -107,7 +107,10 @@ void CompactSignInView::showEmailSteps()
     QPointer<CompactSignInView> self(this);
     LoginEmailSteps *model = m_deps.makeEmailSteps(m_deps.onSignedIn, [self] {
         if (self)
-            QTimer::singleShot(0, self, [self] { if (self) self->showButtons(); });
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->showButtons();
+            });
     });
     m_emailView = new LoginEmailStepsView(model, this);
     m_stack->addWidget(m_emailView);

@@ -17,7 +17,8 @@ ConnectConfirmPrompt::ConnectConfirmPrompt(const QString &email, std::function<v
     m_question->setTextFormat(Qt::PlainText);
     m_question->setWordWrap(true);
     v->addWidget(m_question);
-    auto *note = new QLabel(QStringLiteral("You did not start a sign-in from Vantorix. Cancel if you do not recognise it."), this);
+    auto *note = new QLabel(
+        QStringLiteral("You did not start a sign-in from Vantorix. Cancel if you do not recognise it."), this);
     note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     v->addWidget(note);
@@ -34,7 +35,10 @@ ConnectConfirmPrompt::ConnectConfirmPrompt(const QString &email, std::function<v
     setFixedWidth(380);
 }
 
-QString ConnectConfirmPrompt::question() const { return m_question->text(); }
+QString ConnectConfirmPrompt::question() const
+{
+    return m_question->text();
+}
 
 void ConnectConfirmPrompt::answer(bool accept)
 {

@@ -8,9 +8,18 @@
 
 namespace glass {
 
-QColor pageBlue() { return QColor(45, 106, 207); }
-QColor primaryText() { return QColor::fromRgbF(0.10f, 0.13f, 0.19f); }
-QColor white(double opacity) { return QColor::fromRgbF(1, 1, 1, float(opacity)); }
+QColor pageBlue()
+{
+    return QColor(45, 106, 207);
+}
+QColor primaryText()
+{
+    return QColor::fromRgbF(0.10f, 0.13f, 0.19f);
+}
+QColor white(double opacity)
+{
+    return QColor::fromRgbF(1, 1, 1, float(opacity));
+}
 
 QPainterPath rounded(const QRectF &rect, double radius)
 {

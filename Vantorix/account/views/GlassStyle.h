@@ -12,8 +12,8 @@ class QPainter;
 
 namespace glass {
 
-QColor pageBlue();              // sRGB 45, 106, 207
-QColor primaryText();           // sRGB 0.10, 0.13, 0.19
+QColor pageBlue(); // sRGB 45, 106, 207
+QColor primaryText(); // sRGB 0.10, 0.13, 0.19
 QColor white(double opacity);
 
 // A rounded rectangle of corner radius r.

@@ -14,8 +14,9 @@
 namespace {
 QString fieldStyle(double radius)
 {
-    return QStringLiteral("QLineEdit { color: white; font-size: 15px; padding: 0 14px; background: rgba(255,255,255,26);"
-                          " border: 1px solid rgba(255,255,255,82); border-radius: %1px; }")
+    return QStringLiteral(
+               "QLineEdit { color: white; font-size: 15px; padding: 0 14px; background: rgba(255,255,255,26);"
+               " border: 1px solid rgba(255,255,255,82); border-radius: %1px; }")
         .arg(radius);
 }
 }
@@ -61,7 +62,8 @@ LoginEmailStepsView::LoginEmailStepsView(LoginEmailSteps *model, QWidget *parent
     m_sentence = new QLabel(codePage);
     m_sentence->setTextFormat(Qt::PlainText);
     m_sentence->setWordWrap(true);
-    m_sentence->setStyleSheet(QStringLiteral("color: rgba(255,255,255,204); font-size: %1px;").arg(m_model->sentenceSize()));
+    m_sentence->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,204); font-size: %1px;").arg(m_model->sentenceSize()));
     auto *codeArea = new QWidget(codePage);
     codeArea->setFixedHeight(int(m_model->boxHeight()));
     m_boxes = new LoginCodeBoxes(m_model->boxHeight(), codeArea);
@@ -104,9 +106,9 @@ LoginEmailStepsView::LoginEmailStepsView(LoginEmailSteps *model, QWidget *parent
     outer->addWidget(m_error);
     outer->addStretch();
 
-    for (auto signal : {&LoginEmailSteps::stepChanged, &LoginEmailSteps::emailChanged, &LoginEmailSteps::codeUpdated,
-                        &LoginEmailSteps::isBusyChanged, &LoginEmailSteps::errorMessageChanged,
-                        &LoginEmailSteps::focusChanged})
+    for (auto signal :
+         {&LoginEmailSteps::stepChanged, &LoginEmailSteps::emailChanged, &LoginEmailSteps::codeUpdated,
+          &LoginEmailSteps::isBusyChanged, &LoginEmailSteps::errorMessageChanged, &LoginEmailSteps::focusChanged})
         connect(m_model, signal, this, &LoginEmailStepsView::sync);
     sync();
 }

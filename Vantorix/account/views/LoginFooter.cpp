@@ -10,7 +10,8 @@ LoginFooter::LoginFooter(double size, QString webSite, std::function<void(const 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    const QString text = QStringLiteral("font-size: %1px; color: rgba(255,255,255,%2); background: transparent; border: none; padding: 0;");
+    const QString text = QStringLiteral(
+        "font-size: %1px; color: rgba(255,255,255,%2); background: transparent; border: none; padding: 0;");
     auto label = [&](const QString &t) {
         auto *l = new QLabel(t, this);
         l->setTextFormat(Qt::PlainText);

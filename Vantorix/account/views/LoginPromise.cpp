@@ -12,7 +12,10 @@ LoginPromise::LoginPromise(double size, QWidget *parent) : QWidget(parent), m_si
     setFixedHeight(int(m_size * 2 * 1.4 + 0.375 * m_size + 6));
 }
 
-QSize LoginPromise::sizeHint() const { return {220, height()}; }
+QSize LoginPromise::sizeHint() const
+{
+    return {220, height()};
+}
 
 void LoginPromise::paintEvent(QPaintEvent *)
 {

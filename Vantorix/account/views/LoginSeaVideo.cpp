@@ -36,7 +36,8 @@ LoginSeaVideo::~LoginSeaVideo()
 
 QString LoginSeaVideo::videoPath()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantorix/LoginUnderSea.mp4");
+    const QString path = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../share/vantorix/LoginUnderSea.mp4");
     return QFileInfo::exists(path) ? path : QString();
 }
 

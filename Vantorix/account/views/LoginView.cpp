@@ -102,7 +102,10 @@ void LoginView::setStep(Step step)
         QPointer<LoginView> self(this);
         LoginEmailSteps *model = m_deps.makeEmailSteps([self] {
             if (self)
-                QTimer::singleShot(0, self, [self] { if (self) self->setStep(Step::Start); });
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        self->setStep(Step::Start);
+                });
         });
         m_emailView = new LoginEmailStepsView(model, this);
         m_stack->addWidget(m_emailView);

@@ -12,8 +12,7 @@
 
 MicrophonePermissionPrompt::MicrophonePermissionPrompt(std::function<void()> showMicrophoneHelp, QObject *parent)
     : QObject(parent), m_showHelp(std::move(showMicrophoneHelp))
-{
-}
+{}
 
 MicrophonePermissionPrompt::~MicrophonePermissionPrompt()
 {
@@ -24,7 +23,13 @@ void MicrophonePermissionPrompt::showMicrophonePermissionPrompt()
 {
     if (QThread::currentThread() != thread()) {
         QPointer<MicrophonePermissionPrompt> self(this);
-        QMetaObject::invokeMethod(this, [self] { if (self) self->showNow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->showNow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     showNow();
@@ -34,7 +39,13 @@ void MicrophonePermissionPrompt::closeMicrophonePermissionPrompt()
 {
     if (QThread::currentThread() != thread()) {
         QPointer<MicrophonePermissionPrompt> self(this);
-        QMetaObject::invokeMethod(this, [self] { if (self) self->closeNow(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->closeNow();
+            },
+            Qt::QueuedConnection);
         return;
     }
     closeNow();
@@ -55,14 +66,21 @@ void MicrophonePermissionPrompt::showNow()
     }
     closeNow();
     QPointer<MicrophonePermissionPrompt> self(this);
-    auto *window = new QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                                            | Qt::CustomizeWindowHint);
+    auto *window = new QWidget(nullptr,
+                               Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     window->setWindowTitle(QStringLiteral("Microphone Permission Required"));
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new MicrophonePermissionView([self] { if (self) self->microphonePromptOpenSettings(); },
-                                                   [self] { if (self) self->closeMicrophonePermissionPrompt(); },
-                                                   window));
+    layout->addWidget(new MicrophonePermissionView(
+        [self] {
+            if (self)
+                self->microphonePromptOpenSettings();
+        },
+        [self] {
+            if (self)
+                self->closeMicrophonePermissionPrompt();
+        },
+        window));
     window->setFixedSize(420, 320);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect v = screen->availableGeometry();

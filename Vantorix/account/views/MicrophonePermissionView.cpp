@@ -35,20 +35,22 @@ MicrophonePermissionView::MicrophonePermissionView(std::function<void()> onOpenS
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(plain(QStringLiteral("Microphone Permission Required"), QStringLiteral("font-size: 20px; font-weight: 600;"), this));
+    titles->addWidget(plain(QStringLiteral("Microphone Permission Required"),
+                            QStringLiteral("font-size: 20px; font-weight: 600;"), this));
     titles->addWidget(plain(QStringLiteral("Vantorix needs microphone access to transcribe audio."),
                             QStringLiteral("font-size: 13px; color: palette(mid);"), this));
     header->addLayout(titles, 1);
     v->addLayout(header);
     auto *steps = new QVBoxLayout;
     steps->setSpacing(8);
-    steps->addWidget(plain(QStringLiteral("To enable microphone access:"), QStringLiteral("font-size: 13px; font-weight: 600;"), this));
+    steps->addWidget(plain(QStringLiteral("To enable microphone access:"),
+                           QStringLiteral("font-size: 13px; font-weight: 600;"), this));
     auto *list = new QVBoxLayout;
     list->setSpacing(4);
-    for (const QString &s : {QStringLiteral("1. Click \"Open Settings\" below."),
-                             QStringLiteral("2. Navigate to Privacy & Security → Microphone."),
-                             QStringLiteral("3. Find Vantorix in the list."),
-                             QStringLiteral("4. Turn on the toggle for Vantorix.")})
+    for (const QString &s :
+         {QStringLiteral("1. Click \"Open Settings\" below."),
+          QStringLiteral("2. Navigate to Privacy & Security → Microphone."),
+          QStringLiteral("3. Find Vantorix in the list."), QStringLiteral("4. Turn on the toggle for Vantorix.")})
         list->addWidget(plain(s, QStringLiteral("font-size: 13px;"), this));
     steps->addLayout(list);
     v->addLayout(steps);

@@ -9,7 +9,10 @@
 
 class OnboardingStepFrame::IconTile : public QWidget {
 public:
-    explicit IconTile(QString icon, QWidget *parent) : QWidget(parent), m_icon(std::move(icon)) { setFixedSize(56, 56); }
+    explicit IconTile(QString icon, QWidget *parent) : QWidget(parent), m_icon(std::move(icon))
+    {
+        setFixedSize(56, 56);
+    }
     void setIcon(const QString &icon)
     {
         m_icon = icon;
@@ -41,7 +44,8 @@ OnboardingStepFrame::OnboardingStepFrame(int number, const QString &icon, QWidge
     v->addStretch();
     auto *caption = new QLabel(onboarding::stepCaption(number), this);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("color: rgba(255,255,255,140); font-size: 11px; font-weight: 600; letter-spacing: 1px;"));
+    caption->setStyleSheet(
+        QStringLiteral("color: rgba(255,255,255,140); font-size: 11px; font-weight: 600; letter-spacing: 1px;"));
     v->addWidget(caption);
     m_tile = new IconTile(icon, this);
     v->addWidget(m_tile);
@@ -62,8 +66,23 @@ OnboardingStepFrame::OnboardingStepFrame(int number, const QString &icon, QWidge
     v->addStretch();
 }
 
-void OnboardingStepFrame::setTitle(const QString &title) { m_title->setText(title); }
-void OnboardingStepFrame::setDetail(const QString &detail) { m_detail->setText(detail); }
-void OnboardingStepFrame::setIcon(const QString &icon) { m_tile->setIcon(icon); }
-QString OnboardingStepFrame::title() const { return m_title->text(); }
-QString OnboardingStepFrame::detail() const { return m_detail->text(); }
+void OnboardingStepFrame::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+void OnboardingStepFrame::setDetail(const QString &detail)
+{
+    m_detail->setText(detail);
+}
+void OnboardingStepFrame::setIcon(const QString &icon)
+{
+    m_tile->setIcon(icon);
+}
+QString OnboardingStepFrame::title() const
+{
+    return m_title->text();
+}
+QString OnboardingStepFrame::detail() const
+{
+    return m_detail->text();
+}

@@ -68,8 +68,9 @@ OnboardingTryStepView::OnboardingTryStepView(TryStepModel *model, bool reduceMot
     m_transcript->setTextFormat(Qt::PlainText);
     m_transcript->setWordWrap(true);
     m_transcript->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_transcript->setStyleSheet(QStringLiteral("color: white; font-size: 17px; padding: 14px; background: rgba(255,255,255,31);"
-                                               " border: 1px solid rgba(255,255,255,71); border-radius: 14px;"));
+    m_transcript->setStyleSheet(
+        QStringLiteral("color: white; font-size: 17px; padding: 14px; background: rgba(255,255,255,31);"
+                       " border: 1px solid rgba(255,255,255,71); border-radius: 14px;"));
     d->addWidget(m_transcript);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -138,9 +139,9 @@ void OnboardingTryStepView::sync()
     m_keys->setEnabled(!m_model->isTranscribing());
     m_keys->setToolTip(m_model->keyTooltip());
     m_keys->setAccessibleName(m_model->keyAccessibilityLabel());
-    m_mark->setKind(m_model->isRecording()       ? TakeActivityMark::Kind::Meter
-                    : m_model->isTranscribing() ? TakeActivityMark::Kind::Dots
-                                                : TakeActivityMark::Kind::None);
+    m_mark->setKind(m_model->isRecording()          ? TakeActivityMark::Kind::Meter
+                        : m_model->isTranscribing() ? TakeActivityMark::Kind::Dots
+                                                    : TakeActivityMark::Kind::None);
     m_status->setText(m_model->statusLine());
     const bool problem = !m_model->isRecording() && !m_model->isTranscribing() && m_model->problem();
     m_status->setStyleSheet(problem ? QStringLiteral("color: rgb(255,209,209); font-size: 13px;")

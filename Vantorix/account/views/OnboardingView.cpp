@@ -38,7 +38,7 @@ protected:
             if (state == onboarding::RowState::Current) {
                 glass::paintGlassFill(p, glass::rounded(row, 10), 0.12);
                 p.setPen(QPen(glass::white(0.2), 1));
-                p.setBrush(Qt::NoBrush);   // the outline only: a done row before set a white brush
+                p.setBrush(Qt::NoBrush); // the outline only: a done row before set a white brush
                 p.drawPath(glass::rounded(row.adjusted(0.5, 0.5, -0.5, -0.5), 10));
             }
             const QRectF badge(row.left() + 8, row.center().y() - 13, 26, 26);
@@ -158,7 +158,7 @@ void OnboardingView::showStep()
     m_stack->setCurrentWidget(next);
     if (m_current) {
         m_stack->removeWidget(m_current);
-        m_current->deleteLater();   // its poll stops with it
+        m_current->deleteLater(); // its poll stops with it
     }
     m_current = next;
 }

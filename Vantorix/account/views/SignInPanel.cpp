@@ -20,7 +20,7 @@ SignInPanel::SignInPanel(CompactSignInView::Deps deps, std::function<void(SignIn
     auto web = deps.onWebSignIn;
     deps.onWebSignIn = [self, web](const QString &provider) {
         if (web)
-            web(provider);   // started; not awaited
+            web(provider); // started; not awaited
         if (self)
             self->dismiss();
     };

@@ -111,7 +111,7 @@ QStringList UpgradePageView::texts() const
     QStringList out;
     for (QWidget *w : m_column->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(m_column))
-            continue;   // gone with the last rebuild
+            continue; // gone with the last rebuild
         if (auto *l = qobject_cast<QLabel *>(w))
             out << l->text();
         else if (auto *b = qobject_cast<QPushButton *>(w))
@@ -160,8 +160,8 @@ void UpgradePageView::rebuild()
         m_layout->addSpacing(26);
         const Tier tier = m_model.tier();
         auto *header = new QHBoxLayout;
-        header->addWidget(text(QStringLiteral("Vantorix ") + title(tier), QStringLiteral("font-size: 18px; font-weight: bold;"),
-                               m_column));
+        header->addWidget(text(QStringLiteral("Vantorix ") + title(tier),
+                               QStringLiteral("font-size: 18px; font-weight: bold;"), m_column));
         header->addStretch();
         auto *tiers = new QButtonGroup(m_column);
         for (Tier t : {Tier::Pro, Tier::Business}) {
@@ -181,7 +181,8 @@ void UpgradePageView::rebuild()
                 auto *r = new QHBoxLayout;
                 r->addWidget(text(row.heading, QStringLiteral("font-weight: 600;"), m_column));
                 if (!row.badge.isEmpty())
-                    r->addWidget(text(row.badge, QStringLiteral("font-size: 11px; color: palette(highlight);"), m_column));
+                    r->addWidget(
+                        text(row.badge, QStringLiteral("font-size: 11px; color: palette(highlight);"), m_column));
                 r->addStretch();
                 r->addWidget(text(row.price, QStringLiteral("font-size: 20px; font-weight: bold;"), m_column));
                 r->addWidget(text(row.suffix, kSecondary, m_column));
@@ -192,7 +193,8 @@ void UpgradePageView::rebuild()
         auto *checkout = new QPushButton(QStringLiteral("Continue on ") + m_model.siteName(), m_column);
         checkout->setMinimumHeight(40);
         checkout->setToolTip(checkoutTooltip(price.has_value(), m_model.siteName()));
-        checkout->setStyleSheet(QStringLiteral("QPushButton { color: white; background: rgb(10,132,255); border-radius: 8px; }"));
+        checkout->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; background: rgb(10,132,255); border-radius: 8px; }"));
         connect(checkout, &QPushButton::clicked, this, [this] { m_model.openCheckout(); });
         m_layout->addWidget(checkout);
         auto *footer = new QHBoxLayout;
@@ -200,12 +202,13 @@ void UpgradePageView::rebuild()
         QLabel *note = text(footerNote(price.has_value()), kSecondary, m_column);
         note->setWordWrap(false);
         footer->addWidget(note);
-        auto *restore = new QPushButton(m_model.isRestoring() ? QStringLiteral("Checking…") : QStringLiteral("Restore purchase"),
-                                        m_column);
+        auto *restore = new QPushButton(
+            m_model.isRestoring() ? QStringLiteral("Checking…") : QStringLiteral("Restore purchase"), m_column);
         restore->setFlat(true);
         restore->setEnabled(!m_model.isRestoring());
         restore->setToolTip(QStringLiteral("Checks this account's plan again, for a plan you already paid for"));
-        connect(restore, &QPushButton::clicked, this, [this] { startDetached(m_model.restorePurchase(), QStringLiteral("[UpgradePage] restore")); });
+        connect(restore, &QPushButton::clicked, this,
+                [this] { startDetached(m_model.restorePurchase(), QStringLiteral("[UpgradePage] restore")); });
         footer->addWidget(restore);
         footer->addStretch();
         m_layout->addLayout(footer);

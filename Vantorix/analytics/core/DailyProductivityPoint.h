@@ -5,8 +5,8 @@
 
 struct DailyProductivityPoint {
     QDateTime date;
-    qint64 words = 0;        // words dictated that day
-    double timeSaved = 0.0;  // time saved that day
+    qint64 words = 0; // words dictated that day
+    double timeSaved = 0.0; // time saved that day
 
     friend bool operator==(const DailyProductivityPoint &, const DailyProductivityPoint &) = default;
 };

@@ -46,7 +46,10 @@ QFont systemFont(double pointSize, QFont::Weight weight)
     return f;
 }
 
-double textWidth(const QString &text, const QFont &font) { return QFontMetricsF(font).horizontalAdvance(text); }
+double textWidth(const QString &text, const QFont &font)
+{
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
 
 namespace {
 
@@ -58,7 +61,7 @@ void drawCapsule(QPainter &p, const QRectF &r, const QColor &tint, bool highligh
     softShadow(p, pill, withAlpha(tint, 0.3), 8, QPointF(0, 2));
     p.fillPath(pill, barpalette::barBaseColor());
     p.fillPath(pill, withAlpha(tint, 0.16));
-    p.fillPath(pill, QColor::fromRgbF(0.18f, 0.2f, 0.26f, 0.35f));   // the translucent material, dark
+    p.fillPath(pill, QColor::fromRgbF(0.18f, 0.2f, 0.26f, 0.35f)); // the translucent material, dark
     QLinearGradient hair(r.topLeft(), r.bottomLeft());
     hair.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.34f));
     hair.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
@@ -76,18 +79,18 @@ void drawCapsule(QPainter &p, const QRectF &r, const QColor &tint, bool highligh
 // keeps the capsule's sub-pixel offset, so it lands on the same pixels as
 // drawing it directly.
 struct CapsuleKey {
-    int width64 = 0;   // the capsule's width in 1/64 pixel
+    int width64 = 0; // the capsule's width in 1/64 pixel
     int fracX64 = 0, fracY64 = 0;
     QRgb tint = 0;
     bool highlighted = false;
     bool operator==(const CapsuleKey &) const = default;
 };
 
-constexpr int kCapsuleMargin = 14;   // room for the shadows around the pill
+constexpr int kCapsuleMargin = 14; // room for the shadows around the pill
 
 const QImage &cachedCapsule(const CapsuleKey &key, const QRectF &local, const QColor &tint, bool highlighted)
 {
-    static QList<std::pair<CapsuleKey, QImage>> cache;   // a few entries, most recent first
+    static QList<std::pair<CapsuleKey, QImage>> cache; // a few entries, most recent first
     for (int i = 0; i < cache.size(); ++i) {
         if (cache[i].first == key) {
             if (i > 0)
@@ -117,9 +120,8 @@ QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QCol
     const QRectF r(centre.x() - w / 2, centre.y() - 13, w, 26);
     const QTransform &t = p.transform();
     const bool pixelAligned = t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx())
-                              && t.dy() == std::floor(t.dy()) && p.device() && p.device()->devicePixelRatioF() == 1.0
-                              && p.compositionMode() == QPainter::CompositionMode_SourceOver
-                              && p.testRenderHint(QPainter::Antialiasing);
+        && t.dy() == std::floor(t.dy()) && p.device() && p.device()->devicePixelRatioF() == 1.0
+        && p.compositionMode() == QPainter::CompositionMode_SourceOver && p.testRenderHint(QPainter::Antialiasing);
     if (!pixelAligned) {
         drawCapsule(p, r, tint, highlighted);
     } else {
@@ -146,7 +148,10 @@ void paintStateDot(QPainter &p, QPointF c, const QColor &color, double level)
     p.drawEllipse(c, 4, 4);
 }
 
-double meterWidth(int count) { return count <= 0 ? 0 : count * 2.5 + (count - 1) * 2; }
+double meterWidth(int count)
+{
+    return count <= 0 ? 0 : count * 2.5 + (count - 1) * 2;
+}
 
 void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count)
 {
@@ -185,7 +190,7 @@ void paintWritingDots(QPainter &p, double left, double midY, double seconds)
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 3; ++i) {
         const double t = seconds - i * 0.18;
-        double lit = 0;   // 0 dim … 1 lit, easing back and forth every 0.55 s
+        double lit = 0; // 0 dim … 1 lit, easing back and forth every 0.55 s
         if (t > 0) {
             const double phase = std::fmod(t / 0.55, 2.0);
             const double x = phase <= 1 ? phase : 2 - phase;
@@ -237,7 +242,8 @@ void paintText(QPainter &p, double left, double midY, const QString &text, const
 
 double recordingRowWidth(const BarScene &s, bool demo)
 {
-    const std::optional<QString> label = demo ? std::nullopt : barcontent::modeLabel(s.recordingMode, s.translationTarget);
+    const std::optional<QString> label = demo ? std::nullopt
+                                              : barcontent::modeLabel(s.recordingMode, s.translationTarget);
     double w = 14 + 8 + meterWidth(15);
     if (label)
         w += 8 + textWidth(*label, systemFont(12.5, QFont::DemiBold));
@@ -250,16 +256,23 @@ const QString &writingText()
     return text;
 }
 
-double writingRowWidth() { return 14 + 8 + 16.5 + 8 + textWidth(writingText(), systemFont(12.5, QFont::Medium)); }
+double writingRowWidth()
+{
+    return 14 + 8 + 16.5 + 8 + textWidth(writingText(), systemFont(12.5, QFont::Medium));
+}
 
 // The left end of the content row of a capsule of that content width centred at c.
-double rowLeft(QPointF c, double contentWidth) { return c.x() - (contentWidth + 22) / 2 + 11; }
+double rowLeft(QPointF c, double contentWidth)
+{
+    return c.x() - (contentWidth + 22) / 2 + 11;
+}
 
 void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, bool demo)
 {
     const QColor accent = demo ? barpalette::brandBlue()
                                : barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
-    const std::optional<QString> label = demo ? std::nullopt : barcontent::modeLabel(s.recordingMode, s.translationTarget);
+    const std::optional<QString> label = demo ? std::nullopt
+                                              : barcontent::modeLabel(s.recordingMode, s.translationTarget);
     const QFont font = systemFont(12.5, QFont::DemiBold);
     const double w = recordingRowWidth(s, demo);
     const QRectF row = paintCapsule(p, c, w, accent, !demo && s.recordingMode == RecordingMode::ChatCompletion);
@@ -385,8 +398,14 @@ void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
     }
     // The resting handle.
     const QRectF handle(c.x() - 20, c.y() - 2.5, 40, 5);
-    softShadow(p, [&] { QPainterPath h; h.addRoundedRect(handle, 2.5, 2.5); return h; }(), QColor::fromRgbF(0, 0, 0, 0.25f), 3,
-               QPointF(0, 1));
+    softShadow(
+        p,
+        [&] {
+            QPainterPath h;
+            h.addRoundedRect(handle, 2.5, 2.5);
+            return h;
+        }(),
+        QColor::fromRgbF(0, 0, 0, 0.25f), 3, QPointF(0, 1));
     p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
     p.setBrush(QColor::fromRgbF(0.12f, 0.13f, 0.16f, 0.6f));
     p.drawRoundedRect(handle, 2.5, 2.5);
@@ -440,7 +459,8 @@ QRectF liveArea(const QRectF &bounds, const BarScene &s)
         const double left = rowLeft(c, writingRowWidth());
         return QRectF(left - 4, c.y() - 13, 22 + 16.5 + 6, 26);
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -450,17 +470,34 @@ void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double sec
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = bounds.center();
     switch (s.mode) {
-    case BarDisplayMode::StandAside: return;
-    case BarDisplayMode::Recording: paintRecording(p, c, s, meter, false); return;
-    case BarDisplayMode::Demo: paintRecording(p, c, s, meter, true); return;
-    case BarDisplayMode::ActiveRecordingMode: paintActiveMode(p, bounds, s, seconds, activeMeter); return;
-    case BarDisplayMode::Working: paintWriting(p, c, s, seconds); return;
-    case BarDisplayMode::CommandExecuted: paintCommandExecuted(p, c, s, seconds); return;
-    case BarDisplayMode::FlashTyped: paintFlash(p, c, s, TakeFlash::Typed); return;
-    case BarDisplayMode::FlashLimitReached: paintFlash(p, c, s, TakeFlash::LimitReached); return;
+    case BarDisplayMode::StandAside:
+        return;
+    case BarDisplayMode::Recording:
+        paintRecording(p, c, s, meter, false);
+        return;
+    case BarDisplayMode::Demo:
+        paintRecording(p, c, s, meter, true);
+        return;
+    case BarDisplayMode::ActiveRecordingMode:
+        paintActiveMode(p, bounds, s, seconds, activeMeter);
+        return;
+    case BarDisplayMode::Working:
+        paintWriting(p, c, s, seconds);
+        return;
+    case BarDisplayMode::CommandExecuted:
+        paintCommandExecuted(p, c, s, seconds);
+        return;
+    case BarDisplayMode::FlashTyped:
+        paintFlash(p, c, s, TakeFlash::Typed);
+        return;
+    case BarDisplayMode::FlashLimitReached:
+        paintFlash(p, c, s, TakeFlash::LimitReached);
+        return;
     case BarDisplayMode::SignIn:
     case BarDisplayMode::AllowAccess:
-    case BarDisplayMode::Idle: paintIdle(p, bounds, s); return;
+    case BarDisplayMode::Idle:
+        paintIdle(p, bounds, s);
+        return;
     case BarDisplayMode::WebCommand: {
         // The field itself is a child widget of the bar; the capsule spans the window.
         const QColor tint = s.commandColor.isValid() ? s.commandColor : barpalette::brandBlue();

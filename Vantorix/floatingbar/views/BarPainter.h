@@ -43,7 +43,7 @@ void paintChevron(QPainter &p, QPointF centre, double size, const QColor &color)
 struct BarScene {
     BarDisplayMode mode = BarDisplayMode::Idle;
     RecordingMode recordingMode = RecordingMode::Transcription;
-    std::optional<QString> translationTarget;   // dictation takes only
+    std::optional<QString> translationTarget; // dictation takes only
     double audioLevel = 0;
     bool isHovered = false;
     bool isSignedOut = false;

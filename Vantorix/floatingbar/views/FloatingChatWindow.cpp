@@ -25,8 +25,7 @@ FloatingChatWindow::FloatingChatWindow(ScreenProvider &screens, WindowSurfaces &
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_animation = new QVariantAnimation(this);
     m_animation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_animation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { setFrame(v.toRectF()); });
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setFrame(v.toRectF()); });
 }
 
 FloatingChatWindow::~FloatingChatWindow() = default;
@@ -37,7 +36,10 @@ void FloatingChatWindow::setContent(QWidget *content)
     layout()->addWidget(content);
 }
 
-QRectF FloatingChatWindow::frame() const { return surfacewindow::fromWindowSystem(m_screens.space(), geometry()); }
+QRectF FloatingChatWindow::frame() const
+{
+    return surfacewindow::fromWindowSystem(m_screens.space(), geometry());
+}
 
 void FloatingChatWindow::setFrame(const QRectF &f)
 {
@@ -60,9 +62,15 @@ void FloatingChatWindow::orderOut()
     hide();
 }
 
-void FloatingChatWindow::setIgnoresMouseEvents(bool ignores) { setAttribute(Qt::WA_TransparentForMouseEvents, ignores); }
+void FloatingChatWindow::setIgnoresMouseEvents(bool ignores)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+}
 
-bool FloatingChatWindow::isOnScreen() const { return QWidget::isVisible() && m_surfaces.isViewable(quintptr(winId())); }
+bool FloatingChatWindow::isOnScreen() const
+{
+    return QWidget::isVisible() && m_surfaces.isViewable(quintptr(winId()));
+}
 
 void FloatingChatWindow::makeKeyAndOrderFront()
 {

@@ -51,9 +51,15 @@ GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
 
 GlowWindow::~GlowWindow() = default;
 
-QRectF GlowWindow::frame() const { return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry()); }
+QRectF GlowWindow::frame() const
+{
+    return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry());
+}
 
-void GlowWindow::setFrame(const QRectF &f) { setGeometry(surfacewindow::toWindowSystem(m_s.screens->space(), f)); }
+void GlowWindow::setFrame(const QRectF &f)
+{
+    setGeometry(surfacewindow::toWindowSystem(m_s.screens->space(), f));
+}
 
 void GlowWindow::orderFrontRegardless()
 {
@@ -62,7 +68,10 @@ void GlowWindow::orderFrontRegardless()
     raise();
 }
 
-bool GlowWindow::isOnScreen() const { return QWidget::isVisible() && m_s.surfaces->isViewable(quintptr(winId())); }
+bool GlowWindow::isOnScreen() const
+{
+    return QWidget::isVisible() && m_s.surfaces->isViewable(quintptr(winId()));
+}
 
 void GlowWindow::modelChanged()
 {
@@ -144,7 +153,10 @@ void GlowWindow::paintFrame(QPainter &p, const Frame &f) const
     p.restore();
 }
 
-void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const { paintFrame(p, frameAt(size, t)); }
+void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
+{
+    paintFrame(p, frameAt(size, t));
+}
 
 void GlowWindow::paintEvent(QPaintEvent *)
 {

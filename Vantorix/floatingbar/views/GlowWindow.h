@@ -21,11 +21,11 @@ class GlowWindow : public QWidget, public FloatingPanel {
     Q_OBJECT
 public:
     struct Services {
-        ScreenGlowModel *model = nullptr;      // required
-        ScreenProvider *screens = nullptr;     // required
-        WindowSurfaces *surfaces = nullptr;    // required
-        Clock *clock = nullptr;                // required
-        std::function<bool()> reduceMotion;    // unset: animations on
+        ScreenGlowModel *model = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required
+        Clock *clock = nullptr; // required
+        std::function<bool()> reduceMotion; // unset: animations on
     };
     explicit GlowWindow(Services services);
     ~GlowWindow() override;

@@ -40,9 +40,15 @@ IslandSizes sizes(std::optional<double> notchWidth, std::optional<double> notchH
     s.notchHeight = notchHeight.value_or(32);
     switch (phase) {
     case NotchIslandPhase::Listening:
-    case NotchIslandPhase::Writing: s.wing = 50; break;
-    case NotchIslandPhase::Typed: s.wing = 26; break;
-    case NotchIslandPhase::LimitReached: s.wing = 104; break;
+    case NotchIslandPhase::Writing:
+        s.wing = 50;
+        break;
+    case NotchIslandPhase::Typed:
+        s.wing = 26;
+        break;
+    case NotchIslandPhase::LimitReached:
+        s.wing = 104;
+        break;
     }
     s.edgeInset = phase == NotchIslandPhase::Typed ? 7 : 10;
     s.openWidth = s.notchWidth + 2 * s.wing + 12;
@@ -51,7 +57,10 @@ IslandSizes sizes(std::optional<double> notchWidth, std::optional<double> notchH
     return s;
 }
 
-QColor accent(RecordingMode mode, bool translated) { return barcontent::recordingAccent(mode, translated); }
+QColor accent(RecordingMode mode, bool translated)
+{
+    return barcontent::recordingAccent(mode, translated);
+}
 
 QString elapsedText(qint64 seconds)
 {

@@ -33,13 +33,13 @@ IslandSizes sizes(std::optional<double> notchWidth, std::optional<double> notchH
 
 struct IslandScene {
     NotchIslandPhase phase = NotchIslandPhase::Listening;
-    double openness = 0;            // 0 folded … 1 open
+    double openness = 0; // 0 folded … 1 open
     bool keyReleased = false;
-    std::optional<double> level;    // none: the glow breathes
+    std::optional<double> level; // none: the glow breathes
     RecordingMode recordingMode = RecordingMode::Transcription;
     std::optional<QString> translationTarget;
     qint64 elapsedSeconds = 0;
-    double referenceSeconds = 0;    // for the breathing glow
+    double referenceSeconds = 0; // for the breathing glow
     double writingSeconds = 0;
     IslandSizes size;
 };

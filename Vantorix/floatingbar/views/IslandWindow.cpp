@@ -55,7 +55,10 @@ IslandWindow::IslandWindow(Services services) : m_s(std::move(services)), m_mete
 
 IslandWindow::~IslandWindow() = default;
 
-QRectF IslandWindow::frame() const { return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry()); }
+QRectF IslandWindow::frame() const
+{
+    return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry());
+}
 
 void IslandWindow::setFrame(const QRectF &f)
 {
@@ -77,14 +80,16 @@ void IslandWindow::setIgnoresMouseEvents(bool ignores)
     applyShape();
 }
 
-bool IslandWindow::isOnScreen() const { return QWidget::isVisible() && m_s.surfaces->isViewable(quintptr(winId())); }
+bool IslandWindow::isOnScreen() const
+{
+    return QWidget::isVisible() && m_s.surfaces->isViewable(quintptr(winId()));
+}
 
 void IslandWindow::applyShape()
 {
-    const islandpainter::IslandSizes z =
-        islandpainter::sizes(m_s.model->notch() ? std::optional<double>(m_s.model->notch()->notchWidth) : std::nullopt,
-                             m_s.model->notch() ? std::optional<double>(m_s.model->notch()->height) : std::nullopt,
-                             m_s.model->phase());
+    const islandpainter::IslandSizes z = islandpainter::sizes(
+        m_s.model->notch() ? std::optional<double>(m_s.model->notch()->notchWidth) : std::nullopt,
+        m_s.model->notch() ? std::optional<double>(m_s.model->notch()->height) : std::nullopt, m_s.model->phase());
     const QRectF body(width() / 2.0 - z.openWidth / 2, 0, z.openWidth, height());
     surfacewindow::applyShape(this, *m_s.surfaces, m_ignoresMouse ? QRegion() : QRegion(rect()),
                               QRegion(body.toAlignedRect()));
@@ -150,7 +155,7 @@ void IslandWindow::updateTimers()
 {
     const bool shown = QWidget::isVisible();
     const bool meter = shown && m_s.model->isOpen()
-                       && (m_s.model->phase() == NotchIslandPhase::Listening || m_s.model->phase() == NotchIslandPhase::Writing);
+        && (m_s.model->phase() == NotchIslandPhase::Listening || m_s.model->phase() == NotchIslandPhase::Writing);
     if (meter != m_meterTimer->isActive())
         meter ? m_meterTimer->start() : m_meterTimer->stop();
     const bool moving = double(m_s.clock->monotonicMs() - m_openChangedAt) / 1000.0 < kOpenSeconds * 1.2;

@@ -23,12 +23,12 @@ class IslandWindow : public QWidget, public FloatingPanel {
     Q_OBJECT
 public:
     struct Services {
-        NotchIslandModel *model = nullptr;     // required
+        NotchIslandModel *model = nullptr; // required
         ContentViewModel *viewModel = nullptr; // required
-        FloatingBarStatus *status = nullptr;   // required
-        ScreenProvider *screens = nullptr;     // required
-        WindowSurfaces *surfaces = nullptr;    // required
-        Clock *clock = nullptr;                // required
+        FloatingBarStatus *status = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required
+        Clock *clock = nullptr; // required
         std::function<void()> onOpenUpgrade;
         unsigned meterSeed = 7;
     };

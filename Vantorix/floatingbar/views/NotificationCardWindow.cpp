@@ -22,8 +22,14 @@ namespace {
 constexpr double kSpacing = 9;
 constexpr double kIslandOpenSeconds = 0.36;
 
-QFont messageFont(bool island) { return barpainter::systemFont(12, island ? QFont::Medium : QFont::Normal); }
-QFont buttonFont(bool island) { return barpainter::systemFont(11, island ? QFont::DemiBold : QFont::Medium); }
+QFont messageFont(bool island)
+{
+    return barpainter::systemFont(12, island ? QFont::Medium : QFont::Normal);
+}
+QFont buttonFont(bool island)
+{
+    return barpainter::systemFont(11, island ? QFont::DemiBold : QFont::Medium);
+}
 } // namespace
 
 NotificationCardWindow::NotificationCardWindow(Services services, NotificationCardContent content,
@@ -50,7 +56,10 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
 
 NotificationCardWindow::~NotificationCardWindow() = default;
 
-QRectF NotificationCardWindow::frame() const { return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry()); }
+QRectF NotificationCardWindow::frame() const
+{
+    return surfacewindow::fromWindowSystem(m_s.screens->space(), geometry());
+}
 
 void NotificationCardWindow::setFrame(const QRectF &f)
 {
@@ -60,7 +69,8 @@ void NotificationCardWindow::setFrame(const QRectF &f)
     update();
 }
 
-void NotificationCardWindow::animate(std::optional<QRectF> frame, std::optional<double> alpha, int durationMs, Curve curve)
+void NotificationCardWindow::animate(std::optional<QRectF> frame, std::optional<double> alpha, int durationMs,
+                                     Curve curve)
 {
     if (m_animation)
         m_animation->stop();
@@ -145,14 +155,24 @@ void NotificationCardWindow::layoutButtons()
     }
 }
 
-QRectF NotificationCardWindow::closeButtonRect() const { return m_close; }
-QRectF NotificationCardWindow::actionButtonRect() const { return m_action; }
-QRectF NotificationCardWindow::secondaryButtonRect() const { return m_secondary; }
+QRectF NotificationCardWindow::closeButtonRect() const
+{
+    return m_close;
+}
+QRectF NotificationCardWindow::actionButtonRect() const
+{
+    return m_action;
+}
+QRectF NotificationCardWindow::secondaryButtonRect() const
+{
+    return m_secondary;
+}
 
 QString NotificationCardWindow::elidedMessage() const
 {
     const double iconW = m_content.icon.isNull() ? 0 : (isIsland() ? 22 : 23) + kSpacing;
-    return QFontMetricsF(messageFont(isIsland())).elidedText(m_content.message, Qt::ElideMiddle, m_leading.width() - iconW);
+    return QFontMetricsF(messageFont(isIsland()))
+        .elidedText(m_content.message, Qt::ElideMiddle, m_leading.width() - iconW);
 }
 
 double NotificationCardWindow::openness() const
@@ -208,7 +228,8 @@ void NotificationCardWindow::paintCard(QPainter &p) const
         p.setOpacity(std::clamp(k, 0.0, 1.0));
         const bool attached = m_spec.island ? m_spec.island->attached() : true;
         const double radius = std::min(r.height() / 2, 16.0);
-        const QPainterPath shape = attached ? islandpainter::islandShape(r, 6, radius) : islandpainter::freeCardShape(r);
+        const QPainterPath shape = attached ? islandpainter::islandShape(r, 6, radius)
+                                            : islandpainter::freeCardShape(r);
         p.fillPath(shape, Qt::black);
     } else {
         QPainterPath card;
@@ -243,7 +264,8 @@ void NotificationCardWindow::paintCard(QPainter &p) const
     auto button = [&](const QRectF &b, const QString &title, bool primary) {
         QPainterPath path;
         path.addRoundedRect(b, island ? b.height() / 2 : 7, island ? b.height() / 2 : 7);
-        QColor fill = primary ? barpalette::brandBlue() : (island ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(1, 1, 1, 0.08f));
+        QColor fill = primary ? barpalette::brandBlue()
+                              : (island ? QColor::fromRgbF(1, 1, 1, 0.16f) : QColor::fromRgbF(1, 1, 1, 0.08f));
         p.fillPath(path, fill);
         p.setFont(bf);
         p.setPen(primary || island ? QColor(Qt::white) : fg);

@@ -21,9 +21,9 @@ class NotificationCardWindow : public QWidget, public CardSurface {
     Q_OBJECT
 public:
     struct Services {
-        ScreenProvider *screens = nullptr;   // required
-        WindowSurfaces *surfaces = nullptr;  // required
-        Clock *clock = nullptr;              // required
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required
+        Clock *clock = nullptr; // required
         std::function<bool()> reduceMotion;
     };
     NotificationCardWindow(Services services, NotificationCardContent content, NotificationCardCallbacks callbacks,
@@ -84,7 +84,8 @@ private:
 class NotificationCardWindows : public CardSurfaceFactory {
 public:
     explicit NotificationCardWindows(NotificationCardWindow::Services services) : m_s(std::move(services)) {}
-    std::unique_ptr<CardSurface> makeCard(const NotificationCardContent &content, const NotificationCardCallbacks &callbacks,
+    std::unique_ptr<CardSurface> makeCard(const NotificationCardContent &content,
+                                          const NotificationCardCallbacks &callbacks,
                                           const NotificationCardSpec &spec) override
     {
         return std::make_unique<NotificationCardWindow>(m_s, content, callbacks, spec);

@@ -35,7 +35,8 @@ bool meterRuns(BarDisplayMode m)
 }
 bool animates(BarDisplayMode m)
 {
-    return m == BarDisplayMode::Working || m == BarDisplayMode::CommandExecuted || m == BarDisplayMode::ActiveRecordingMode;
+    return m == BarDisplayMode::Working || m == BarDisplayMode::CommandExecuted
+        || m == BarDisplayMode::ActiveRecordingMode;
 }
 } // namespace
 
@@ -116,9 +117,15 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
 
 RecordingWindow::~RecordingWindow() = default;
 
-QPointF RecordingWindow::globalYUp(QPointF globalPos) const { return m_s.screens->space().fromWindowSystem(globalPos); }
+QPointF RecordingWindow::globalYUp(QPointF globalPos) const
+{
+    return m_s.screens->space().fromWindowSystem(globalPos);
+}
 
-double RecordingWindow::contentSeconds() const { return double(m_s.clock->monotonicMs() - m_contentSince) / 1000.0; }
+double RecordingWindow::contentSeconds() const
+{
+    return double(m_s.clock->monotonicMs() - m_contentSince) / 1000.0;
+}
 
 barpainter::BarScene RecordingWindow::scene() const
 {
@@ -161,7 +168,10 @@ void RecordingWindow::stepMeters()
     requestLiveFrame();
 }
 
-double RecordingWindow::dotSeconds() const { return double(m_s.clock->monotonicMs() - m_dotSince) / 1000.0; }
+double RecordingWindow::dotSeconds() const
+{
+    return double(m_s.clock->monotonicMs() - m_dotSince) / 1000.0;
+}
 
 double RecordingWindow::dotLevel() const
 {
@@ -262,9 +272,8 @@ void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)
     if (!m_frameAnimation) {
         m_frameAnimation = new QVariantAnimation(this);
         m_frameAnimation->setEasingCurve(QEasingCurve::OutCubic);
-        connect(m_frameAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            setGeometry(v.toRect());
-        });
+        connect(m_frameAnimation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &v) { setGeometry(v.toRect()); });
         connect(m_frameAnimation, &QVariantAnimation::finished, this, [this] { m_s.controller->updateClickThrough(); });
     }
     m_frameAnimation->setDuration(animateMs);
@@ -283,10 +292,18 @@ void RecordingWindow::applyShape()
 void RecordingWindow::applyCursor()
 {
     switch (m_s.controller->cursor()) {
-    case FloatingBarController::Cursor::Arrow: setCursor(Qt::ArrowCursor); break;
-    case FloatingBarController::Cursor::OpenHand: setCursor(Qt::OpenHandCursor); break;
-    case FloatingBarController::Cursor::ClosedHand: setCursor(Qt::ClosedHandCursor); break;
-    case FloatingBarController::Cursor::PointingHand: setCursor(Qt::PointingHandCursor); break;
+    case FloatingBarController::Cursor::Arrow:
+        setCursor(Qt::ArrowCursor);
+        break;
+    case FloatingBarController::Cursor::OpenHand:
+        setCursor(Qt::OpenHandCursor);
+        break;
+    case FloatingBarController::Cursor::ClosedHand:
+        setCursor(Qt::ClosedHandCursor);
+        break;
+    case FloatingBarController::Cursor::PointingHand:
+        setCursor(Qt::PointingHandCursor);
+        break;
     }
 }
 
@@ -354,7 +371,8 @@ bool RecordingWindow::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate)
         m_s.controller->becameKey();
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-        if (!m_s.controller->isDragging() && !(m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running))
+        if (!m_s.controller->isDragging()
+            && !(m_frameAnimation && m_frameAnimation->state() == QAbstractAnimation::Running))
             m_s.controller->windowMoved(surfacewindow::fromWindowSystem(m_s.screens->space(), geometry()));
     }
     return QWidget::event(event);
@@ -398,4 +416,7 @@ void RecordingWindow::enterEvent(QEnterEvent *e)
     m_s.controller->pointerInside(m_s.controller->visiblePillRect().contains(e->position()));
 }
 
-void RecordingWindow::leaveEvent(QEvent *) { m_s.controller->pointerInside(false); }
+void RecordingWindow::leaveEvent(QEvent *)
+{
+    m_s.controller->pointerInside(false);
+}

@@ -26,13 +26,13 @@ class RecordingWindow : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        FloatingBarController *controller = nullptr;   // required
-        ContentViewModel *viewModel = nullptr;         // required
-        FloatingBarStatus *status = nullptr;           // required
-        FloatingBarFocusCoordinator *focus = nullptr;  // required
-        ScreenProvider *screens = nullptr;             // required
-        WindowSurfaces *surfaces = nullptr;            // required
-        Clock *clock = nullptr;                        // required
+        FloatingBarController *controller = nullptr; // required
+        ContentViewModel *viewModel = nullptr; // required
+        FloatingBarStatus *status = nullptr; // required
+        FloatingBarFocusCoordinator *focus = nullptr; // required
+        ScreenProvider *screens = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required
+        Clock *clock = nullptr; // required
         // The dictation shortcut's keycaps for the hover hint; unset: "fn".
         std::function<QStringList()> holdKeys;
         // Ends the long active recording; unset: the stop button does nothing.

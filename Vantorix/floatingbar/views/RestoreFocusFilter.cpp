@@ -11,7 +11,7 @@ namespace {
 bool isTextInput(const QWidget *w)
 {
     return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
-           || qobject_cast<const QPlainTextEdit *>(w);
+        || qobject_cast<const QPlainTextEdit *>(w);
 }
 } // namespace
 
@@ -63,15 +63,24 @@ bool RestoreFocusFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_input) {
         switch (event->type()) {
-        case QEvent::FocusIn: m_restoration->focusChanged(true); break;
-        case QEvent::FocusOut: m_restoration->focusChanged(false); break;
+        case QEvent::FocusIn:
+            m_restoration->focusChanged(true);
+            break;
+        case QEvent::FocusOut:
+            m_restoration->focusChanged(false);
+            break;
         case QEvent::Show:
             watchWindow();
             m_restoration->appeared();
             break;
-        case QEvent::Hide: m_restoration->disappeared(); break;
-        case QEvent::ParentChange: watchWindow(); break;
-        default: break;
+        case QEvent::Hide:
+            m_restoration->disappeared();
+            break;
+        case QEvent::ParentChange:
+            watchWindow();
+            break;
+        default:
+            break;
         }
     } else if (watched == m_window) {
         if (event->type() == QEvent::WindowActivate)

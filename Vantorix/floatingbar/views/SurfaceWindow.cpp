@@ -13,8 +13,8 @@ namespace surfacewindow {
 
 void configure(QWidget *w, bool clickThrough)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                            | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+        | Qt::NoDropShadowWindowHint;
     // A click-through surface stays out of the window manager's hands: a
     // manager's frame around it would take the clicks its empty input shape
     // lets through (measured with openbox).
@@ -28,14 +28,20 @@ void configure(QWidget *w, bool clickThrough)
     w->setAutoFillBackground(false);
 }
 
-void afterShow(QWidget *w, WindowSurfaces &surfaces) { surfaces.setOnAllDesktops(quintptr(w->winId())); }
+void afterShow(QWidget *w, WindowSurfaces &surfaces)
+{
+    surfaces.setOnAllDesktops(quintptr(w->winId()));
+}
 
 QRect toWindowSystem(const ScreenSpace &space, const QRectF &frame)
 {
     return space.toWindowSystem(frame).toAlignedRect();
 }
 
-QRectF fromWindowSystem(const ScreenSpace &space, const QRect &geometry) { return space.fromWindowSystem(QRectF(geometry)); }
+QRectF fromWindowSystem(const ScreenSpace &space, const QRect &geometry)
+{
+    return space.fromWindowSystem(QRectF(geometry));
+}
 
 void activateForTyping(QWidget *w)
 {

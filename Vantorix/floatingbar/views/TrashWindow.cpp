@@ -23,9 +23,15 @@ TrashWindow::TrashWindow(ScreenProvider &screens, WindowSurfaces &surfaces) : m_
     });
 }
 
-QRectF TrashWindow::frame() const { return surfacewindow::fromWindowSystem(m_screens.space(), geometry()); }
+QRectF TrashWindow::frame() const
+{
+    return surfacewindow::fromWindowSystem(m_screens.space(), geometry());
+}
 
-void TrashWindow::setFrame(const QRectF &f) { setGeometry(surfacewindow::toWindowSystem(m_screens.space(), f)); }
+void TrashWindow::setFrame(const QRectF &f)
+{
+    setGeometry(surfacewindow::toWindowSystem(m_screens.space(), f));
+}
 
 void TrashWindow::orderFrontRegardless()
 {

@@ -36,7 +36,10 @@ void WidgetWindow::setFrame(const QRectF &f)
         m_widget->setGeometry(surfacewindow::toWindowSystem(m_screens.space(), f));
 }
 
-bool WidgetWindow::isVisible() const { return m_widget && m_widget->isVisible(); }
+bool WidgetWindow::isVisible() const
+{
+    return m_widget && m_widget->isVisible();
+}
 
 void WidgetWindow::orderFrontRegardless()
 {
@@ -52,7 +55,10 @@ void WidgetWindow::orderOut()
         m_widget->hide();
 }
 
-void WidgetWindow::dispose() { orderOut(); }
+void WidgetWindow::dispose()
+{
+    orderOut();
+}
 
 void WidgetWindow::setIgnoresMouseEvents(bool ignores)
 {
@@ -60,7 +66,10 @@ void WidgetWindow::setIgnoresMouseEvents(bool ignores)
         m_widget->setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
 }
 
-bool WidgetWindow::isOnScreen() const { return isVisible(); }
+bool WidgetWindow::isOnScreen() const
+{
+    return isVisible();
+}
 
 void WidgetWindow::makeKeyAndOrderFront()
 {
@@ -71,9 +80,15 @@ void WidgetWindow::makeKeyAndOrderFront()
     m_widget->activateWindow();
 }
 
-bool WidgetWindow::isFullScreen() const { return m_widget && m_widget->isFullScreen(); }
+bool WidgetWindow::isFullScreen() const
+{
+    return m_widget && m_widget->isFullScreen();
+}
 
-bool WidgetWindow::isMinimized() const { return m_widget && m_widget->isMinimized(); }
+bool WidgetWindow::isMinimized() const
+{
+    return m_widget && m_widget->isMinimized();
+}
 
 void WidgetWindow::setLevel(WindowLevel level)
 {

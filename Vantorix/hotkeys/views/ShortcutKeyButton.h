@@ -15,8 +15,8 @@ class VoiceHotkeyStore;
 class ShortcutKeyButton : public QWidget {
     Q_OBJECT
 public:
-    ShortcutKeyButton(VoiceHotkeyTarget target, std::optional<QString> prefix, bool isOff, qreal size,
-                      bool isEditing, VoiceHotkeyStore &store, QWidget *parent = nullptr);
+    ShortcutKeyButton(VoiceHotkeyTarget target, std::optional<QString> prefix, bool isOff, qreal size, bool isEditing,
+                      VoiceHotkeyStore &store, QWidget *parent = nullptr);
 
     void setOff(bool off);
     void setEditing(bool editing);

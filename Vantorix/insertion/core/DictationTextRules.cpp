@@ -21,8 +21,8 @@ bool isSpeakableShortcut(const QString &phrase)
 {
     if (phrase.isEmpty() || phrase.size() > 60)
         return false;
-    if (phrase.contains(QLatin1Char('\n')) || phrase.contains(QLatin1Char('\r'))
-        || phrase.contains(QChar(0x2028)) || phrase.contains(QChar(0x2029)))
+    if (phrase.contains(QLatin1Char('\n')) || phrase.contains(QLatin1Char('\r')) || phrase.contains(QChar(0x2028))
+        || phrase.contains(QChar(0x2029)))
         return false;
     if (phrase.contains(QLatin1String("://")) || phrase.toLower().startsWith(QLatin1String("www.")))
         return false;
@@ -108,7 +108,10 @@ bool isLineBreak(char32_t c)
 {
     return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x85 || c == 0x2028 || c == 0x2029;
 }
-bool isWhite(char32_t c) { return QChar::isSpace(c) || isLineBreak(c); }
+bool isWhite(char32_t c)
+{
+    return QChar::isSpace(c) || isLineBreak(c);
+}
 
 // The text as code points (a stand-in for characters that serves these rules).
 QList<char32_t> points(const QString &s)
@@ -160,26 +163,28 @@ QStringList words(const QString &s)
 
 const QStringList &dotDashBlockedBefore()
 {
-    static const QStringList w = QStringLiteral(
-        "a an the this that one each every polka em en little small big tiny red blue green black white yellow orange "
-        "purple pink gray grey i we you they he she to will would can could must should might may")
-                                     .split(QLatin1Char(' '));
+    static const QStringList w =
+        QStringLiteral("a an the this that one each every polka em en little small big tiny red blue green black white "
+                       "yellow orange "
+                       "purple pink gray grey i we you they he she to will would can could must should might may")
+            .split(QLatin1Char(' '));
     return w;
 }
 
 const QStringList &dotDashBlockedAfter()
 {
-    static const QStringList w = QStringLiteral(
-        "a an the of on in at to into onto off out up down over through across back away and or but is was are were "
-        "be it its with for from by as that which this these those my your his her our their")
-                                     .split(QLatin1Char(' '));
+    static const QStringList w =
+        QStringLiteral("a an the of on in at to into onto off out up down over through across back away and or but is "
+                       "was are were "
+                       "be it its with for from by as that which this these those my your his her our their")
+            .split(QLatin1Char(' '));
     return w;
 }
 
 const QStringList &abbreviations()
 {
-    static const QStringList w = {QStringLiteral("etc."), QStringLiteral("vs."), QStringLiteral("mr."),
-                                  QStringLiteral("mrs."), QStringLiteral("ms."), QStringLiteral("dr."),
+    static const QStringList w = {QStringLiteral("etc."),    QStringLiteral("vs."),     QStringLiteral("mr."),
+                                  QStringLiteral("mrs."),    QStringLiteral("ms."),     QStringLiteral("dr."),
                                   QString::fromUtf8("κλπ."), QString::fromUtf8("κτλ."), QString::fromUtf8("κ.")};
     return w;
 }
@@ -375,7 +380,7 @@ QString adaptToInsertionContext(const QString &text, const QString &before, cons
                     }
             if (!keep)
                 keep = occursMidSentence(*w, before) || occursMidSentence(*w, after)
-                       || isNameInContext(text, before, tagger);
+                    || isNameInContext(text, before, tagger);
             if (!*keep) {
                 const qsizetype at = result.indexOf(*w);
                 if (at >= 0) {

@@ -11,10 +11,12 @@
 ActiveAutoEnterPanelController::ActiveAutoEnterPanelController(ActiveAutoEnterRowModel &model, AppSettings &settings,
                                                                QObject *parent)
     : QObject(parent), m_model(model), m_settings(settings)
-{
-}
+{}
 
-ActiveAutoEnterPanelController::~ActiveAutoEnterPanelController() { close(); }
+ActiveAutoEnterPanelController::~ActiveAutoEnterPanelController()
+{
+    close();
+}
 
 void ActiveAutoEnterPanelController::show(QWidget *anchor, QWidget *content, std::function<void()> onDismiss)
 {
@@ -24,8 +26,8 @@ void ActiveAutoEnterPanelController::show(QWidget *anchor, QWidget *content, std
     m_dismiss = std::move(onDismiss);
     m_shown = true;
     if (m_model.isVisible() && anchor) {
-        auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                               | Qt::WindowDoesNotAcceptFocus);
+        auto *panel = new QWidget(
+            nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
         panel->setAttribute(Qt::WA_ShowWithoutActivating);
         panel->setAttribute(Qt::WA_TranslucentBackground);
         panel->setWindowTitle(QStringLiteral("Auto Enter for the active app"));

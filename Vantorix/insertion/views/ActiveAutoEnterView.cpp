@@ -107,7 +107,8 @@ void ActiveAutoEnterView::rebuild()
         picker->setSpacing(0);
         auto *group = new QButtonGroup(this);
         group->setExclusive(true);
-        const QStringList titles = {QStringLiteral("Off"), QStringLiteral("This domain"), QStringLiteral("Entire browser")};
+        const QStringList titles = {QStringLiteral("Off"), QStringLiteral("This domain"),
+                                    QStringLiteral("Entire browser")};
         for (int i = 0; i < titles.size(); ++i) {
             auto *segment = new QPushButton(titles[i], this);
             segment->setCheckable(true);

@@ -14,7 +14,8 @@ QFont buttonFont(const QFont &base)
 }
 } // namespace
 
-QuietButton::QuietButton(const QString &text, bool filled, QWidget *parent) : QPushButton(text, parent), m_filled(filled)
+QuietButton::QuietButton(const QString &text, bool filled, QWidget *parent)
+    : QPushButton(text, parent), m_filled(filled)
 {
     setFont(buttonFont(font()));
     setCursor(Qt::PointingHandCursor);

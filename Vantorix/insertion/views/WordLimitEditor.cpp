@@ -127,9 +127,9 @@ void WordLimitEditor::mouseMoveEvent(QMouseEvent *event)
         m_model.dragTo(event->globalPosition().x() - *m_dragStartX);
     } else {
         const wordlimitlayout::Parts p = parts();
-        setCursor(p.value.contains(event->position()) ? Qt::SizeHorCursor
-                  : p.mode.contains(event->position()) ? Qt::PointingHandCursor
-                                                       : Qt::ArrowCursor);
+        setCursor(p.value.contains(event->position())      ? Qt::SizeHorCursor
+                      : p.mode.contains(event->position()) ? Qt::PointingHandCursor
+                                                           : Qt::ArrowCursor);
     }
     event->accept();
 }

@@ -10,9 +10,9 @@ namespace wordlimitlayout {
 
 struct Parts {
     QRectF mode;
-    QRectF value;        // the whole value control (the drag and scroll surface)
+    QRectF value; // the whole value control (the drag and scroll surface)
     QRectF leftChevron, valueText, rightChevron;
-    QRectF trailing;     // empty without a trailing word
+    QRectF trailing; // empty without a trailing word
     QSizeF size;
 };
 

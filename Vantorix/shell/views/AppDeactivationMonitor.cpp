@@ -4,7 +4,10 @@
 
 AppDeactivationMonitor::AppDeactivationMonitor(QObject *parent) : QObject(parent) {}
 
-AppDeactivationMonitor::~AppDeactivationMonitor() { stop(); }
+AppDeactivationMonitor::~AppDeactivationMonitor()
+{
+    stop();
+}
 
 void AppDeactivationMonitor::start(std::function<void()> onClick)
 {

@@ -9,7 +9,8 @@
 
 FooterView::FooterView(std::function<void()> onOpenDesktopWindow, const QString &versionString, QWidget *parent)
     : QWidget(parent), m_open(new QPushButton(QStringLiteral("Open Vantorix  Ctrl O"), this)),
-      m_quit(new QPushButton(QString::fromUtf8("⏻"), this)), m_version(new QLabel(QStringLiteral("v") + versionString, this))
+      m_quit(new QPushButton(QString::fromUtf8("⏻"), this)),
+      m_version(new QLabel(QStringLiteral("v") + versionString, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -43,4 +44,7 @@ FooterView::FooterView(std::function<void()> onOpenDesktopWindow, const QString 
     });
 }
 
-QString FooterView::versionText() const { return m_version->text(); }
+QString FooterView::versionText() const
+{
+    return m_version->text();
+}

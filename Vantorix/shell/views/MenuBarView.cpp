@@ -22,12 +22,12 @@ MenuBarView::MenuBarView(ContentViewModel *viewModel, std::function<void()> onOp
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_vm) {
-        for (auto signal : {&ContentViewModel::userEmailChanged, &ContentViewModel::accessibilityGrantedChanged,
-                            &ContentViewModel::isRecordingChanged, &ContentViewModel::transcriptionTextChanged,
-                            &ContentViewModel::selectedModelChanged, &ContentViewModel::dictationLanguagesChanged,
-                            &ContentViewModel::translationEnabledChanged,
-                            &ContentViewModel::selectedTranslationLanguageChanged,
-                            &ContentViewModel::chatModeEnabledChanged})
+        for (auto signal :
+             {&ContentViewModel::userEmailChanged, &ContentViewModel::accessibilityGrantedChanged,
+              &ContentViewModel::isRecordingChanged, &ContentViewModel::transcriptionTextChanged,
+              &ContentViewModel::selectedModelChanged, &ContentViewModel::dictationLanguagesChanged,
+              &ContentViewModel::translationEnabledChanged, &ContentViewModel::selectedTranslationLanguageChanged,
+              &ContentViewModel::chatModeEnabledChanged})
             connect(m_vm, signal, this, [this] { rebuild(); });
     }
 }
@@ -96,8 +96,8 @@ void MenuBarView::rebuild()
     header->addWidget(title);
     header->addStretch();
     m_listening = m_vm->isRecording();
-    header->addWidget(new QLabel(m_listening ? QString::fromUtf8("● Listening") : QStringLiteral("hold dictation key"),
-                                 m_content));
+    header->addWidget(
+        new QLabel(m_listening ? QString::fromUtf8("● Listening") : QStringLiteral("hold dictation key"), m_content));
     column->addLayout(header);
     // Accessibility banner
     if (!m_vm->accessibilityGranted()) {

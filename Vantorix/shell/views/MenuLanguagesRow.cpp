@@ -41,7 +41,10 @@ MenuLanguagesRow::MenuLanguagesRow(QWidget *parent)
     setSelection({});
 }
 
-QString MenuLanguagesRow::valueText() const { return dictationLanguagesSummary(m_selection); }
+QString MenuLanguagesRow::valueText() const
+{
+    return dictationLanguagesSummary(m_selection);
+}
 
 void MenuLanguagesRow::setSelection(const QStringList &codes)
 {
@@ -60,9 +63,15 @@ void MenuLanguagesRow::write(const QStringList &codes)
         onChange(codes);
 }
 
-void MenuLanguagesRow::toggle(const QString &code) { write(popoverrules::toggleLanguage(m_selection, code)); }
+void MenuLanguagesRow::toggle(const QString &code)
+{
+    write(popoverrules::toggleLanguage(m_selection, code));
+}
 
-void MenuLanguagesRow::chooseAutoDetect() { write({}); }
+void MenuLanguagesRow::chooseAutoDetect()
+{
+    write({});
+}
 
 void MenuLanguagesRow::toggleOpen()
 {

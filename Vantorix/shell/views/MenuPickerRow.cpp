@@ -79,7 +79,10 @@ void MenuPickerRow::toggleOpen()
     m_popup->show();
 }
 
-bool MenuPickerRow::isOpen() const { return m_popup->isVisible(); }
+bool MenuPickerRow::isOpen() const
+{
+    return m_popup->isVisible();
+}
 
 void MenuPickerRow::setSearch(const QString &text)
 {

@@ -14,7 +14,7 @@ class QListWidget;
 class MenuPickerRow : public QWidget {
     Q_OBJECT
 public:
-    using Options = QList<QPair<QString, QString>>;   // (value, label)
+    using Options = QList<QPair<QString, QString>>; // (value, label)
     MenuPickerRow(const QString &title, Options options, QWidget *parent = nullptr);
 
     QString selection() const { return m_selection; }

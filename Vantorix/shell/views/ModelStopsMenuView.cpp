@@ -30,9 +30,15 @@ ModelStopsMenuView::ModelStopsMenuView(QList<QPair<QString, QString>> stops, QSt
     refresh();
 }
 
-bool ModelStopsMenuView::showsKnob() const { return highlightedIndex() >= 0; }
+bool ModelStopsMenuView::showsKnob() const
+{
+    return highlightedIndex() >= 0;
+}
 
-int ModelStopsMenuView::sliderValue() const { return m_slider->value(); }
+int ModelStopsMenuView::sliderValue() const
+{
+    return m_slider->value();
+}
 
 int ModelStopsMenuView::highlightedIndex() const
 {
@@ -63,8 +69,8 @@ void ModelStopsMenuView::refresh()
         m_slider->setValue(k < 0 ? 0 : k);
     }
     // No knob when the selected model is none of the tiers.
-    m_slider->setStyleSheet(k < 0 ? QStringLiteral("QSlider::handle:horizontal { background: transparent; border: none; }")
-                                  : QString());
+    m_slider->setStyleSheet(
+        k < 0 ? QStringLiteral("QSlider::handle:horizontal { background: transparent; border: none; }") : QString());
     for (int i = 0; i < m_labels.size(); ++i) {
         QFont f = m_labels.at(i)->font();
         f.setPointSizeF(9);

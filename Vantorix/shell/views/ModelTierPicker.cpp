@@ -34,11 +34,20 @@ void ModelTierPicker::setSelection(const QString &code)
     update();
 }
 
-int ModelTierPicker::selectedIndex() const { return popoverrules::tierIndex(m_selection); }
+int ModelTierPicker::selectedIndex() const
+{
+    return popoverrules::tierIndex(m_selection);
+}
 
-double ModelTierPicker::position() const { return m_dragPosition.value_or(selectedIndex() * 0.5); }
+double ModelTierPicker::position() const
+{
+    return m_dragPosition.value_or(selectedIndex() * 0.5);
+}
 
-double ModelTierPicker::trackWidth() const { return std::max(1.0, width() - 34.0); }
+double ModelTierPicker::trackWidth() const
+{
+    return std::max(1.0, width() - 34.0);
+}
 
 void ModelTierPicker::select(int index)
 {

@@ -35,8 +35,8 @@ const Choice kChoices[] = {
 
 QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *defaults, QWidget *parent)
     : QWidget(parent), m_vm(viewModel), m_defaults(defaults ? defaults : &UserDefaults::standard()),
-      m_tiers(new ModelTierPicker(this)), m_languages(new MenuLanguagesRow(this)),
-      m_translation(new QCheckBox(this)), m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
+      m_tiers(new ModelTierPicker(this)), m_languages(new MenuLanguagesRow(this)), m_translation(new QCheckBox(this)),
+      m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
 {
     MenuPickerRow::Options options;
     for (const auto &l : ContentViewModel::translationLanguages())
@@ -102,9 +102,15 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *
     refresh();
 }
 
-QString QuickSettingsView::barPlacement() const { return shellsettings::read(*m_defaults, shellsettings::floatingBarPlacement); }
+QString QuickSettingsView::barPlacement() const
+{
+    return shellsettings::read(*m_defaults, shellsettings::floatingBarPlacement);
+}
 
-bool QuickSettingsView::notchNoteShown() const { return !m_notchNote->isHidden(); }
+bool QuickSettingsView::notchNoteShown() const
+{
+    return !m_notchNote->isHidden();
+}
 
 void QuickSettingsView::setPlacement(const QString &placement)
 {

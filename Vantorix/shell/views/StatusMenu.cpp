@@ -42,8 +42,7 @@ QIcon iconFor(const QString &symbol)
 
 StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, QObject *parent)
     : QObject(parent), m_vm(viewModel), m_actions(std::move(actions))
-{
-}
+{}
 
 StatusMenuState StatusMenu::currentState() const
 {
@@ -58,7 +57,8 @@ StatusMenuState StatusMenu::currentState() const
     s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);
     s.version = AppInfo::current().shortVersion();
     if (m_vm) {
-        for (const TranscriptionModel &m : TranscriptionModelPickerModel::mergedModels(m_vm->availableModels(), defaults))
+        for (const TranscriptionModel &m :
+             TranscriptionModelPickerModel::mergedModels(m_vm->availableModels(), defaults))
             s.models << StatusMenuState::Model{m.code, m.shortName.value_or(m.name), m.description};
         s.selectedModel = m_vm->selectedModel();
         s.dictationLanguages = m_vm->dictationLanguages();
@@ -130,8 +130,8 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
         }
         case Kind::ModelSlider: {
             QPointer<StatusMenu> self(this);
-            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(UserDefaults::standard()), row.value,
-                                                [self](const QString &code) {
+            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(UserDefaults::standard()),
+                                                row.value, [self](const QString &code) {
                                                     if (self)
                                                         self->selectModel(code);
                                                 });
@@ -206,10 +206,11 @@ void StatusMenu::showAddModelWindow()
         return;
     }
     QPointer<StatusMenu> self(this);
-    QWidget *sheet = AddOpenRouterModelWidget::present(wiring::transcriptionServices(), nullptr, [self](const OpenRouterCustomModels::Entry &entry) {
-        if (self)
-            self->selectModel(entry.id);
-    });
+    QWidget *sheet = AddOpenRouterModelWidget::present(wiring::transcriptionServices(), nullptr,
+                                                       [self](const OpenRouterCustomModels::Entry &entry) {
+                                                           if (self)
+                                                               self->selectModel(entry.id);
+                                                       });
     if (sheet) {
         sheet->setWindowTitle(QStringLiteral("Add OpenRouter model"));
         m_addModelWindow = sheet;

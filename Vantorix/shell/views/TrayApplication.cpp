@@ -168,7 +168,10 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
                 self->m_delegate->popoverDidClose();
         };
         popoverRole->window = m_popover;
-        dictation->insertion->attachAutoEnterPanel(m_popover, [self] { if (self) self->m_delegate->closePopover(); });
+        dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
+            if (self)
+                self->m_delegate->closePopover();
+        });
         auto *settings = new QAction(QStringLiteral("Settings…"), m_popover);
         settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
         settings->setShortcutContext(Qt::ApplicationShortcut);
@@ -230,7 +233,10 @@ TrayApplication::~TrayApplication()
     delete m_popover;
 }
 
-void TrayApplication::launch() { m_delegate->applicationDidFinishLaunching(); }
+void TrayApplication::launch()
+{
+    m_delegate->applicationDidFinishLaunching();
+}
 
 void TrayApplication::terminate()
 {

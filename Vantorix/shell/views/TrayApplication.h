@@ -34,7 +34,7 @@ public:
         QString executableDir;
         qint64 pid = 0;
         SingleInstance *singleInstance = nullptr;
-        bool headless = false;   // settings in memory: writes no file outside its data
+        bool headless = false; // settings in memory: writes no file outside its data
     };
     explicit TrayApplication(Options options, QObject *parent = nullptr);
     ~TrayApplication() override;

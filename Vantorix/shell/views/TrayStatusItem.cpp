@@ -12,7 +12,10 @@
 
 TrayStatusItem::TrayStatusItem(QObject *parent) : QObject(parent) {}
 
-TrayStatusItem::~TrayStatusItem() { remove(); }
+TrayStatusItem::~TrayStatusItem()
+{
+    remove();
+}
 
 bool TrayStatusItem::create()
 {
@@ -46,7 +49,10 @@ void TrayStatusItem::remove()
     m_icon = nullptr;
 }
 
-bool TrayStatusItem::exists() const { return m_icon != nullptr; }
+bool TrayStatusItem::exists() const
+{
+    return m_icon != nullptr;
+}
 
 void TrayStatusItem::setBadge(bool on)
 {
@@ -56,7 +62,10 @@ void TrayStatusItem::setBadge(bool on)
     m_icon->setIcon(QIcon(QPixmap::fromImage(m_current)));
 }
 
-QRect TrayStatusItem::geometry() const { return m_icon ? m_icon->geometry() : QRect(); }
+QRect TrayStatusItem::geometry() const
+{
+    return m_icon ? m_icon->geometry() : QRect();
+}
 
 void TrayStatusItem::popUpMenu()
 {
