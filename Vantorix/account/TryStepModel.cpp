@@ -1,30 +1,9 @@
 #include "account/TryStepModel.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationFeedback.h"
 
 #include <QPointer>
-
-namespace onboarding {
-
-bool looksLikeErrorMessage(const QString &text)
-{
-    static const QStringList prefixes{QStringLiteral("Error"),
-                                      QStringLiteral("Network error"),
-                                      QStringLiteral("API Error"),
-                                      QStringLiteral("Invalid response"),
-                                      QStringLiteral("Quota exceeded"),
-                                      QStringLiteral("Daily limit reached"),
-                                      QStringLiteral("Authentication required"),
-                                      QStringLiteral("Server error"),
-                                      QStringLiteral("No response received"),
-                                      QStringLiteral("Failed to parse response")};
-    for (const QString &p : prefixes)
-        if (text.startsWith(p, Qt::CaseSensitive))
-            return true;
-    return false;
-}
-
-} // namespace onboarding
 
 TryStepModel::TryStepModel(ContentViewModel &viewModel, Scheduler &scheduler, Hooks hooks, QObject *parent)
     : QObject(parent), m_vm(viewModel), m_scheduler(scheduler), m_hooks(std::move(hooks))
@@ -139,7 +118,7 @@ void TryStepModel::finishTake()
     const QString t = m_vm.transcriptionText().trimmed();
     if (t.isEmpty())
         m_problem = QStringLiteral("Didn’t catch that. Try again.");
-    else if (onboarding::looksLikeErrorMessage(t))
+    else if (DictationFeedback::looksLikeErrorMessage(t))
         m_problem = t;
     else
         m_text = t;

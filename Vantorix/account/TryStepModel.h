@@ -14,11 +14,6 @@
 
 class ContentViewModel;
 
-namespace onboarding {
-// True when the text begins with one of the service's error prefixes.
-bool looksLikeErrorMessage(const QString &text);
-}
-
 class TryStepModel : public QObject {
     Q_OBJECT
 public:

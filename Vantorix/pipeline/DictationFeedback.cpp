@@ -189,3 +189,23 @@ void DictationFeedback::setPendingWebCommandInput(const QString &text)
     m_pendingWebCommandInput = text;
     Q_EMIT pendingWebCommandInputChanged();
 }
+
+bool DictationFeedback::looksLikeErrorMessage(const QString &text)
+{
+    static const QStringList prefixes{
+        QStringLiteral("Error"),
+        QStringLiteral("Network error"),
+        QStringLiteral("API Error"),
+        QStringLiteral("Invalid response"),
+        QStringLiteral("Quota exceeded"),
+        QStringLiteral("Daily limit reached"),
+        QStringLiteral("Authentication required"),
+        QStringLiteral("Server error"),
+        QStringLiteral("No response received"),
+        QStringLiteral("Failed to parse response"),
+    };
+    for (const QString &p : prefixes)
+        if (text.startsWith(p))
+            return true;
+    return false;
+}

@@ -20,6 +20,9 @@ class NotificationCenter;
 class DictationFeedback : public QObject {
     Q_OBJECT
 public:
+    // True when a status or transcript text begins (untrimmed, case kept) with
+    // one of the service's error prefixes.
+    static bool looksLikeErrorMessage(const QString &text);
     DictationFeedback(Scheduler &scheduler, NotificationCenter &notifications, const DictationHooks &hooks,
                       QObject *parent = nullptr);
 

@@ -1,5 +1,6 @@
 #include "shell/PopoverRules.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "transcription/DictationLanguages.h"
 
 #include <QSet>
@@ -9,30 +10,10 @@
 
 namespace popoverrules {
 
-bool looksLikeErrorMessage(const QString &text)
-{
-    static const QStringList prefixes{
-        QStringLiteral("Error"),
-        QStringLiteral("Network error"),
-        QStringLiteral("API Error"),
-        QStringLiteral("Invalid response"),
-        QStringLiteral("Quota exceeded"),
-        QStringLiteral("Daily limit reached"),
-        QStringLiteral("Authentication required"),
-        QStringLiteral("Server error"),
-        QStringLiteral("No response received"),
-        QStringLiteral("Failed to parse response"),
-    };
-    for (const QString &p : prefixes)
-        if (text.startsWith(p))
-            return true;
-    return false;
-}
-
 std::optional<QString> lastDictationText(const QString &transcriptionText)
 {
     const QString text = transcriptionText.trimmed();
-    if (text.isEmpty() || looksLikeErrorMessage(text))
+    if (text.isEmpty() || DictationFeedback::looksLikeErrorMessage(text))
         return std::nullopt;
     return text;
 }

@@ -9,8 +9,6 @@
 
 namespace popoverrules {
 
-// True when the text begins (untrimmed, case kept) with one of the service's error prefixes.
-bool looksLikeErrorMessage(const QString &text);
 // The last take's text for the popover's card, trimmed; nothing for empty or error texts.
 std::optional<QString> lastDictationText(const QString &transcriptionText);
 
