@@ -4,7 +4,8 @@
 # that logic targets and their tests stay free of a display.
 target_sources(vantorix_platform PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/ScreenProvider.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/memory/MemoryScreenProvider.cpp)
+    ${CMAKE_CURRENT_SOURCE_DIR}/memory/MemoryScreenProvider.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/OnDemandEventMonitorSource.cpp)
 
 pkg_check_modules(DESKTOP_XCB_SHAPE REQUIRED IMPORTED_TARGET xcb-shape)
 pkg_check_modules(DESKTOP_GIO REQUIRED IMPORTED_TARGET gio-2.0)

@@ -6,7 +6,8 @@
 //
 // Implementations: memory/MemoryEventMonitorSource (tests deliver events),
 // linux/XInputEventMonitorSource (XInput 2 raw button events on the root
-// window) and UnavailableEventMonitorSource (no desktop).
+// window), OnDemandEventMonitorSource (opens another source only while a
+// monitor is installed) and UnavailableEventMonitorSource (no desktop).
 
 #include <QPointF>
 #include <QtGlobal>

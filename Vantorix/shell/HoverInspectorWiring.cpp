@@ -50,16 +50,20 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     Q_ASSERT(m_s.windowManager && m_s.screens && m_s.windows && m_s.notifications);
     // One query at a time, in order, away from the GUI thread.
     m_queries->setMaxThreadCount(1);
-    if (!m_s.events && m_s.withWindows && QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto x = std::make_unique<XInputEventMonitorSource>();
-        if (x->isAvailable())
-            m_s.events = std::move(x);
-    }
+    if (!m_s.openEvents && m_s.withWindows && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_s.openEvents = []() -> std::unique_ptr<EventMonitorSource> {
+            auto x = std::make_unique<XInputEventMonitorSource>();
+            if (!x->isAvailable())
+                return nullptr;
+            return x;
+        };
+    if (m_s.openEvents)
+        m_events = std::make_unique<OnDemandEventMonitorSource>(m_s.openEvents);
     HoverInspectorManager::Services ms;
     ms.windows = m_s.windows;
     ms.clock = &Clock::shared();
     ms.scheduler = &Scheduler::shared();
-    ms.events = m_s.events.get();
+    ms.events = m_events.get();
     ContentViewModel *vm = m_s.viewModel;
     ms.accessibilityTrusted = [vm] { return !vm || !vm->accessibilityTrusted || vm->accessibilityTrusted(); };
     QThreadPool *pool = m_queries.get();

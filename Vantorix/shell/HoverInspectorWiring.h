@@ -5,9 +5,11 @@
 // information panel is up and shows it otherwise. With windows the manager
 // reads the X11 window list and pointer on a query thread of its own and logs
 // other applications' clicks through XInput 2; without, it has nothing to
-// read and its panels are not available.
+// read and its panels are not available. The XInput 2 connection is opened
+// when the inspector starts and closed when it stops: a run that never shows
+// the inspector never opens it.
 
-#include "platform/EventMonitorSource.h"
+#include "platform/OnDemandEventMonitorSource.h"
 
 #include <QObject>
 #include <memory>
@@ -32,19 +34,24 @@ public:
         NotificationCenter *notifications = nullptr; // required
         ContentViewModel *viewModel = nullptr; // for the accessibility trust; unset: trusted
         bool withWindows = false;
-        // Unset with windows: XInput 2 on the display (none without one).
-        std::unique_ptr<EventMonitorSource> events;
+        // Opens the source of other applications' clicks, on each start of the
+        // inspector. Unset with windows: XInput 2 on the display (none without one).
+        OnDemandEventMonitorSource::Opener openEvents;
     };
     explicit HoverInspectorWiring(Services services);
     ~HoverInspectorWiring();
 
     HoverInspectorManager &manager() { return *m_manager; }
+    // Whether the source of other applications' clicks is open (while the
+    // inspector runs).
+    bool eventsOpen() const { return m_events && m_events->isOpen(); }
     // What "ToggleHoverInspector" does.
     void toggle();
 
 private:
     Services m_s;
     std::unique_ptr<QThreadPool> m_queries;
+    std::unique_ptr<OnDemandEventMonitorSource> m_events;
     std::unique_ptr<HoverInspectorManager> m_manager;
     std::unique_ptr<HoverInspectorTool> m_tool;
     std::unique_ptr<QObject> m_context;

@@ -3,7 +3,9 @@
 // it; the widget's collapse turns it into the edge bubble; its close button
 // takes it down; the Chat Hub opens once and its close hides it;
 // "ToggleHoverInspector" opens the hover inspector's two panels and closes
-// them again, as does the information panel's close button.
+// them again, as does the information panel's close button; the inspector's
+// source of other applications' clicks is opened on its start, not before,
+// and closed on its stop.
 
 #include "chatviews/ChatHubView.h"
 #include "chatviews/FloatingChatWidget.h"
@@ -21,6 +23,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
+#include "platform/memory/MemoryEventMonitorSource.h"
 
 #include "support/TestRunner.h"
 
@@ -35,6 +38,7 @@ private Q_SLOTS:
     void floatingChatThroughTheNotification();
     void chatHubIsKept();
     void hoverInspectorToggles();
+    void hoverInspectorOpensItsClickSourceWhenStarted();
 };
 
 void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
@@ -145,6 +149,56 @@ void tst_FloatingSurfacesWiring::hoverInspectorToggles()
     info->closeButton()->click();
     QTRY_VERIFY(!wm.hoverInspectorInfoPanel());
     QVERIFY(!inspector.enabled());
+}
+
+void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
+{
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    wiring::FloatingSurfaces surfaces(vm);
+    QVERIFY(!surfaces.hoverInspector->eventsOpen());
+
+    // The same wiring with memory sources whose opening is counted, toggled
+    // through a notification centre of its own.
+    int opens = 0;
+    MemoryEventMonitorSource *latest = nullptr;
+    NotificationCenter center;
+    wiring::HoverInspectorWiring::Services hs;
+    hs.windowManager = surfaces.windowManager.get();
+    hs.screens = surfaces.screens.get();
+    hs.windows = surfaces.surfaces.get();
+    hs.notifications = &center;
+    hs.viewModel = &vm;
+    hs.withWindows = true;
+    hs.openEvents = [&]() -> std::unique_ptr<EventMonitorSource> {
+        ++opens;
+        auto source = std::make_unique<MemoryEventMonitorSource>();
+        latest = source.get();
+        return source;
+    };
+    wiring::HoverInspectorWiring hover(std::move(hs));
+    HoverInspectorManager &inspector = hover.manager();
+    QCOMPARE(opens, 0);
+    QVERIFY(!hover.eventsOpen());
+
+    MonitoredEvent click;
+    click.type = MonitoredEvent::Type::LeftMouseDown;
+    click.globalPosition = QPointF(30, 40);
+    for (int run = 1; run <= 2; ++run) {
+        center.post(QStringLiteral("ToggleHoverInspector"));
+        QVERIFY(inspector.enabled());
+        QCOMPARE(opens, run);
+        QVERIFY(hover.eventsOpen());
+        QCOMPARE(latest->deliver(click), 1);
+        QCOMPARE(inspector.recentEvents().size(), 1);
+        QCOMPARE(inspector.recentEvents().first().kind, QStringLiteral("left-down"));
+
+        center.post(QStringLiteral("ToggleHoverInspector"));
+        QVERIFY(!inspector.enabled());
+        QVERIFY(!hover.eventsOpen());
+        QCOMPARE(opens, run);
+    }
 }
 
 VANTORIX_TEST(tst_FloatingSurfacesWiring)
