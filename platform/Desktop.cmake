@@ -22,6 +22,7 @@ vantorix_library(vantorix_platform_desktop
         linux/QtPasteboard.cpp
         linux/XTestKeySender.cpp
         linux/LinuxAccessibility.cpp
+        linux/XInputConnection.cpp
         linux/XInputEventMonitor.cpp
     LINKS vantorix_platform QCoro6::Core Qt6::Gui)
 target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB PkgConfig::DESKTOP_X11

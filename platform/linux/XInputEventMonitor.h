@@ -1,13 +1,11 @@
 #pragma once
 #include "platform/InputEventMonitor.h"
+#include "platform/linux/XInputConnection.h"
 
 #include <QByteArray>
 #include <QSet>
 
 #include <memory>
-
-class QSocketNotifier;
-struct _XDisplay;
 
 // Key and button presses anywhere on an X11 desktop, from XInput 2 raw events
 // on a connection of its own, read on the thread that created the monitor.
@@ -20,17 +18,15 @@ public:
     XInputEventMonitor(const XInputEventMonitor &) = delete;
     XInputEventMonitor &operator=(const XInputEventMonitor &) = delete;
 
-    bool isAvailable() const { return m_display != nullptr; }
+    bool isAvailable() const;
     bool start(Handler handler) override;
     void stop() override;
 
 private:
     void select(bool on);
-    void read();
+    void received(const XInputConnection::RawEvent &raw);
 
-    _XDisplay *m_display = nullptr;
-    int m_opcode = 0;
+    std::unique_ptr<XInputConnection> m_connection;
     QSet<int> m_xtestDevices;
-    std::unique_ptr<QSocketNotifier> m_notifier;
     Handler m_handler;
 };

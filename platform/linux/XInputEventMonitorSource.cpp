@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QSet>
-#include <QSocketNotifier>
 #include <QWindow>
 
 #include <X11/Xlib.h>
@@ -46,35 +45,21 @@ Window topLevelOf(Display *d, Window window, Window root)
 
 XInputEventMonitorSource::XInputEventMonitorSource(std::function<QList<quintptr>()> ownWindows,
                                                    const QByteArray &displayName)
-    : m_ownWindows(ownWindows ? std::move(ownWindows) : visibleTopLevels)
-{
-    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    Display *d = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!d)
-        return;
-    int event, error;
-    int major = 2, minor = 0;
-    if (!XQueryExtension(d, "XInputExtension", &m_opcode, &event, &error)
-        || XIQueryVersion(d, &major, &minor) != Success) {
-        XCloseDisplay(d);
-        return;
-    }
-    m_display = d;
-    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d), QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { read(); });
-}
+    : m_connection(std::make_unique<XInputConnection>(displayName, 0,
+                                                      [this](const XInputConnection::RawEvent &e) { received(e); })),
+      m_ownWindows(ownWindows ? std::move(ownWindows) : visibleTopLevels)
+{}
 
-XInputEventMonitorSource::~XInputEventMonitorSource()
+XInputEventMonitorSource::~XInputEventMonitorSource() = default;
+
+bool XInputEventMonitorSource::isAvailable() const
 {
-    m_notifier.reset();
-    if (m_display)
-        XCloseDisplay(m_display);
+    return m_connection->isAvailable();
 }
 
 EventMonitorSource::Token XInputEventMonitorSource::addMonitor(quint64 mask, Handler handler)
 {
-    if (!m_display)
+    if (!isAvailable())
         return 0;
     const Token token = ++m_next;
     m_monitors.insert(token, {mask, std::move(handler)});
@@ -92,65 +77,47 @@ void XInputEventMonitorSource::select()
 {
     // Raw events only while a monitor is installed.
     const bool on = !m_monitors.isEmpty();
-    if (!m_display || on == m_selected)
+    if (!isAvailable() || on == m_selected)
         return;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) {
-        XISetMask(bits, XI_RawButtonPress);
-        XISetMask(bits, XI_RawButtonRelease);
-    }
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;
-    mask.mask_len = sizeof bits;
-    mask.mask = bits;
-    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-    XFlush(m_display);
+    m_connection->selectRaw(XIAllMasterDevices, on ? QList<int>{XI_RawButtonPress, XI_RawButtonRelease} : QList<int>{});
     m_selected = on;
 }
 
 bool XInputEventMonitorSource::overOwnWindow(QPointF *position) const
 {
-    const Window root = DefaultRootWindow(m_display);
+    Display *d = m_connection->display();
+    const Window root = DefaultRootWindow(d);
     Window rootReturn = 0, child = 0;
     int rootX = 0, rootY = 0, winX = 0, winY = 0;
     unsigned int buttons = 0;
-    if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &buttons))
+    if (!XQueryPointer(d, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &buttons))
         return false;
     *position = QPointF(rootX, rootY);
     if (!child)
         return false;
     for (quintptr id : m_ownWindows())
-        if (Window(id) == child || topLevelOf(m_display, Window(id), root) == child)
+        if (Window(id) == child || topLevelOf(d, Window(id), root) == child)
             return true;
     return false;
 }
 
-void XInputEventMonitorSource::read()
+void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
 {
-    while (XPending(m_display)) {
-        XEvent ev;
-        XNextEvent(m_display, &ev);
-        XGenericEventCookie *cookie = &ev.xcookie;
-        if (cookie->type != GenericEvent || cookie->extension != m_opcode || !XGetEventData(m_display, cookie))
-            continue;
-        const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
-        const bool press = cookie->evtype == XI_RawButtonPress;
-        const bool release = cookie->evtype == XI_RawButtonRelease;
-        const int button = raw->detail;
-        XFreeEventData(m_display, cookie);
-        if ((!press && !release) || (button >= 4 && button <= 7)) // 4 to 7: the wheel
-            continue;
-        MonitoredEvent e;
-        using T = MonitoredEvent::Type;
-        e.type = button == 1 ? (press ? T::LeftMouseDown : T::LeftMouseUp)
-            : button == 3    ? (press ? T::RightMouseDown : T::RightMouseUp)
-                             : (press ? T::OtherMouseDown : T::OtherMouseUp);
-        e.button = button;
-        e.timeMs = Clock::shared().monotonicMs();
-        if (overOwnWindow(&e.globalPosition))
-            continue;
-        deliver(e);
-    }
+    const bool press = raw.type == XI_RawButtonPress;
+    const bool release = raw.type == XI_RawButtonRelease;
+    const int button = raw.detail;
+    if ((!press && !release) || (button >= 4 && button <= 7)) // 4 to 7: the wheel
+        return;
+    MonitoredEvent e;
+    using T = MonitoredEvent::Type;
+    e.type = button == 1 ? (press ? T::LeftMouseDown : T::LeftMouseUp)
+        : button == 3    ? (press ? T::RightMouseDown : T::RightMouseUp)
+                         : (press ? T::OtherMouseDown : T::OtherMouseUp);
+    e.button = button;
+    e.timeMs = Clock::shared().monotonicMs();
+    if (overOwnWindow(&e.globalPosition))
+        return;
+    deliver(e);
 }
 
 void XInputEventMonitorSource::deliver(const MonitoredEvent &event)

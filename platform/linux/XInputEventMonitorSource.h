@@ -1,14 +1,12 @@
 #pragma once
 #include "platform/EventMonitorSource.h"
+#include "platform/linux/XInputConnection.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <functional>
 #include <memory>
-
-class QSocketNotifier;
-struct _XDisplay;
 
 // Button presses and releases anywhere on an X11 desktop, from XInput 2 raw
 // events on a connection of its own, read on the thread that made it. A press
@@ -26,20 +24,18 @@ public:
     XInputEventMonitorSource(const XInputEventMonitorSource &) = delete;
     XInputEventMonitorSource &operator=(const XInputEventMonitorSource &) = delete;
 
-    bool isAvailable() const { return m_display != nullptr; }
+    bool isAvailable() const;
     Token addMonitor(quint64 mask, Handler handler) override;
     void removeMonitor(Token token) override;
 
 private:
     void select();
-    void read();
+    void received(const XInputConnection::RawEvent &raw);
     bool overOwnWindow(QPointF *position) const;
     void deliver(const MonitoredEvent &event);
 
-    _XDisplay *m_display = nullptr;
-    int m_opcode = 0;
+    std::unique_ptr<XInputConnection> m_connection;
     bool m_selected = false;
-    std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<QList<quintptr>()> m_ownWindows;
     struct Monitor {
         quint64 mask = 0;

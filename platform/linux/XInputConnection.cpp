@@ -1,0 +1,68 @@
+#include "platform/linux/XInputConnection.h"
+
+#include <QSocketNotifier>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+
+XInputConnection::XInputConnection(const QByteArray &displayName, int minorVersion, Handler handler)
+    : m_handler(std::move(handler))
+{
+    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    Display *d = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!d)
+        return;
+    int event, error;
+    int major = 2, minor = minorVersion;
+    if (!XQueryExtension(d, "XInputExtension", &m_opcode, &event, &error)
+        || XIQueryVersion(d, &major, &minor) != Success) {
+        XCloseDisplay(d);
+        return;
+    }
+    m_display = d;
+    m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(d), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] { read(); });
+}
+
+XInputConnection::~XInputConnection()
+{
+    m_notifier.reset();
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void XInputConnection::selectRaw(int deviceId, const QList<int> &types)
+{
+    if (!m_display)
+        return;
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    for (int type : types)
+        XISetMask(bits, type);
+    XIEventMask mask;
+    mask.deviceid = deviceId;
+    mask.mask_len = sizeof bits;
+    mask.mask = bits;
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    XFlush(m_display);
+}
+
+void XInputConnection::read()
+{
+    while (XPending(m_display)) {
+        XEvent ev;
+        XNextEvent(m_display, &ev);
+        XGenericEventCookie *cookie = &ev.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_opcode || !XGetEventData(m_display, cookie))
+            continue;
+        const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+        RawEvent e;
+        e.type = cookie->evtype;
+        e.detail = raw->detail;
+        e.sourceId = raw->sourceid;
+        e.autoRepeat = raw->flags & XIKeyRepeat;
+        XFreeEventData(m_display, cookie);
+        if (m_handler)
+            m_handler(e);
+    }
+}
