@@ -4,7 +4,9 @@
 // moving microphone level; then the bar at rest. CPU is user + system time of
 // the process over the wall time; memory is VmRSS at the end and the peak.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20] [bar|glow|rest]
+//
+// Naming one case runs that case alone (for a profiler).
 
 #include "ProcessStatus.h"
 
@@ -60,7 +62,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
-    wiring::installServices(true);   // memory settings and keychain; the windows are real
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    auto runs = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    wiring::installServices(true); // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;
@@ -72,24 +76,32 @@ int main(int argc, char **argv)
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
     wiring::FloatingSurfaces surfaces(vm);
-    TakeStateDriver(vm).setIsRecording(true);
-    const double bar = measure(vm, seconds, true);
-    TakeStateDriver(vm).setIsRecording(false);
+    double bar = -1, glow = -1, idle = -1;
+    if (runs("bar")) {
+        TakeStateDriver(vm).setIsRecording(true);
+        bar = measure(vm, seconds, true);
+        TakeStateDriver(vm).setIsRecording(false);
+    }
+    if (runs("glow")) {
+        defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("glow"));
+        surfaces.status->refresh();
+        TakeStateDriver(vm).setIsRecording(true);
+        glow = measure(vm, seconds, true);
+        TakeStateDriver(vm).setIsRecording(false);
+        defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+        surfaces.status->refresh();
+    }
+    if (runs("rest")) {
+        measure(vm, 2, false); // the glow fades out
+        idle = measure(vm, seconds, false);
+    }
 
-    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("glow"));
-    surfaces.status->refresh();
-    TakeStateDriver(vm).setIsRecording(true);
-    const double glow = measure(vm, seconds, true);
-    TakeStateDriver(vm).setIsRecording(false);
-
-    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
-    surfaces.status->refresh();
-    measure(vm, 2, false);   // the glow fades out
-    const double idle = measure(vm, seconds, false);
-
-    std::printf("bar recording: %.2f%% of one core\n", bar);
-    std::printf("glow recording: %.2f%% of one core\n", glow);
-    std::printf("bar at rest: %.2f%% of one core\n", idle);
+    if (bar >= 0)
+        std::printf("bar recording: %.2f%% of one core\n", bar);
+    if (glow >= 0)
+        std::printf("glow recording: %.2f%% of one core\n", glow);
+    if (idle >= 0)
+        std::printf("bar at rest: %.2f%% of one core\n", idle);
     std::printf("VmRSS %ld kB, VmHWM %ld kB\n", bench::statusKb("VmRSS:"), bench::statusKb("VmHWM:"));
     return 0;
 }

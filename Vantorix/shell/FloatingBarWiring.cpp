@@ -33,9 +33,11 @@
 #include "floatingbar/views/GlowWindow.h"
 #include "floatingbar/views/IslandWindow.h"
 #include "floatingbar/views/NotificationCardWindow.h"
+#include "floatingbar/BarContent.h"
 #include "floatingbar/views/RecordingWindow.h"
 #include "foundation/FileLog.h"
 #include "hotkeys/HotkeyManager.h"
+#include "hotkeys/VoiceHotkeyShortcut.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -355,6 +357,14 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         rs.screens = scr;
         rs.surfaces = ws;
         rs.clock = &clock;
+        // The hover hint's keycaps, from the dictation shortcut as stored now.
+        rs.holdKeys = [] {
+            const VoiceHotkeyShortcut shortcut = VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation,
+                                                                           UserDefaults::standard());
+            return barcontent::holdHintKeyLabels(
+                shortcut.modifiers, shortcut.keyCode, shortcut.isModifierOnly,
+                [](qint64 code) { return VoiceHotkeyShortcut::keyName(quint32(code)); });
+        };
         rs.stopActiveRecordingMode = [this] {
             orNotAvailable(m_hooks.stopActiveRecordingMode, QStringLiteral("stopping the active recording mode"))();
         };

@@ -12,6 +12,7 @@
 #include "platform/WindowSurfaces.h"
 
 #include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QLineF>
 #include <QMouseEvent>
@@ -24,6 +25,8 @@ namespace {
 constexpr int kMeterMs = 80;
 constexpr int kDisplayLinkMs = 16;
 constexpr double kFadeSeconds = 0.3;
+// The web command's row, its text field included, also eases in over 0.25 s.
+constexpr double kWebCommandFadeSeconds = 0.25;
 // The state dot's halo follows the level over 0.12 s; its frames and the
 // meter's steps are painted together, at most every 40 ms.
 constexpr double kDotEaseSeconds = 0.12;
@@ -69,6 +72,10 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     m_field->setAttribute(Qt::WA_TranslucentBackground);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; font-size: 13px; }"));
     m_field->hide();
+    // The field fades with the painted row it sits in.
+    m_fieldFade = new QGraphicsOpacityEffect(m_field);
+    m_fieldFade->setOpacity(0);
+    m_field->setGraphicsEffect(m_fieldFade);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_s.viewModel->setPendingWebCommandInput(text);
         update();
@@ -127,6 +134,17 @@ double RecordingWindow::contentSeconds() const
     return double(m_s.clock->monotonicMs() - m_contentSince) / 1000.0;
 }
 
+double RecordingWindow::contentOpacity() const
+{
+    const double seconds = contentSeconds();
+    double opacity = std::clamp(seconds / kFadeSeconds, 0.0, 1.0);
+    if (m_mode == BarDisplayMode::WebCommand) {
+        const double x = std::clamp(seconds / kWebCommandFadeSeconds, 0.0, 1.0);
+        opacity *= 1 - (1 - x) * (1 - x);
+    }
+    return opacity;
+}
+
 barpainter::BarScene RecordingWindow::scene() const
 {
     const ContentViewModel &vm = *m_s.viewModel;
@@ -140,7 +158,8 @@ barpainter::BarScene RecordingWindow::scene() const
     s.isHovered = m_s.status->isHovered();
     s.isSignedOut = m_s.status->isSignedOut();
     s.missingAccess = m_s.status->missingAccess();
-    if (m_s.holdKeys)
+    // The stored shortcut is read only where the hover hint shows it.
+    if (m_s.holdKeys && s.isHovered && s.mode == BarDisplayMode::Idle)
         s.holdKeys = m_s.holdKeys();
     s.commandIcon = vm.executedCommandIcon();
     if (s.mode == BarDisplayMode::WebCommand && vm.pendingWebCommand)
@@ -200,15 +219,17 @@ void RecordingWindow::modeChanged()
     const BarDisplayMode mode = m_s.controller->displayMode();
     if (mode == m_mode)
         return;
-    const bool newContent = mode != m_mode;
     if (meterRuns(mode) && !meterRuns(m_mode)) {
         m_meter.appear(15);
         m_activeMeter.appear(15);
     }
-    if (newContent)
+    // A change within the resting modes swaps the content at once; any other
+    // change fades the new content in.
+    if (bardisplaymode::animationGroup(mode) != bardisplaymode::animationGroup(m_mode))
         m_contentSince = m_s.clock->monotonicMs();
     m_mode = mode;
     const bool web = mode == BarDisplayMode::WebCommand;
+    m_fieldFade->setOpacity(contentOpacity());
     m_field->setVisible(web);
     if (web) {
         m_field->setText(m_s.viewModel->pendingWebCommandInput());
@@ -254,8 +275,12 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     const double seconds = contentSeconds();
-    if (seconds < kFadeSeconds)
-        p.setOpacity(std::max(0.0, seconds / kFadeSeconds));
+    const double opacity = contentOpacity();
+    if (opacity < 1)
+        p.setOpacity(opacity);
+    // The field is drawn after this, at the row's opacity.
+    if (!m_field->isHidden())
+        m_fieldFade->setOpacity(opacity);
     barpainter::paintScene(p, QRectF(rect()), scene(), seconds, m_meter, m_activeMeter);
 }
 

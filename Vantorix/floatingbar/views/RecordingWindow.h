@@ -16,6 +16,7 @@ class ContentViewModel;
 class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarStatus;
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QTimer;
 class QVariantAnimation;
@@ -76,6 +77,8 @@ private:
     void updateTimers();
     void layoutField();
     double contentSeconds() const;
+    // The content's opacity now: its fade-in after a change of content.
+    double contentOpacity() const;
     double dotSeconds() const;
     void requestLiveFrame();
     QPointF globalYUp(QPointF globalPos) const;
@@ -91,6 +94,7 @@ private:
     QVariantAnimation *m_frameAnimation = nullptr;
     QVariantAnimation *m_alphaAnimation = nullptr;
     QLineEdit *m_field = nullptr;
+    QGraphicsOpacityEffect *m_fieldFade = nullptr;
     BarDisplayMode m_mode = BarDisplayMode::Idle;
     qint64 m_contentSince = 0;
     bool m_typing = false;

@@ -12,6 +12,11 @@
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"
+#include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/views/RecordingWindow.h"
+#include "foundation/SessionCredentialStore.h"
+#include "hotkeys/VoiceHotkeyShortcut.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "pipeline/ContentViewModel.h"
@@ -23,6 +28,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
 #include "platform/memory/MemoryEventMonitorSource.h"
 
 #include "support/TestRunner.h"
@@ -39,6 +45,7 @@ private Q_SLOTS:
     void chatHubIsKept();
     void hoverInspectorToggles();
     void hoverInspectorOpensItsClickSourceWhenStarted();
+    void hoverHintShowsTheDictationShortcut();
 };
 
 void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
@@ -199,6 +206,30 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
         QVERIFY(!hover.eventsOpen());
         QCOMPARE(opens, run);
     }
+}
+
+void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
+    QVERIFY(SessionCredentialStore::saveAccessToken(QStringLiteral("tok")));
+    VoiceHotkeyShortcut{VoiceHotkeyShortcut::kControl | VoiceHotkeyShortcut::kOption, 49, false}.save(
+        VoiceHotkeyTarget::Dictation, defaults, NotificationCenter::defaultCenter());
+    ContentViewModel::Services vs;
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    wiring::FloatingSurfaces surfaces(vm);
+    surfaces.status->refresh();
+    surfaces.status->setHovered(true);
+    QTRY_COMPARE(surfaces.bar->scene().mode, BarDisplayMode::Idle);
+    QCOMPARE(surfaces.bar->scene().holdKeys,
+             (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("Space")}));
+    // A changed shortcut shows at the next hover.
+    VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
+                                                                    NotificationCenter::defaultCenter());
+    QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
+    SessionCredentialStore::deleteAccessToken();
+    defaults.remove(floatingbarsettings::kConnectedUserEmail);
 }
 
 VANTORIX_TEST(tst_FloatingSurfacesWiring)

@@ -1,0 +1,115 @@
+// The bar's change of content on a hand-driven clock: which changes fade the
+// new content in, and the web command's text field fading with its row.
+
+#include "floatingbar/BarDisplayMode.h"
+#include "support/TakeStateDriver.h"
+
+#include "BarViewRig.h"
+#include "support/TestRunner.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+// How much is drawn in the area: the sum of its pixels' alpha, in whole pixels.
+double ink(const QImage &image, const QRect &area)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    const QRect r = area.intersected(argb.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            sum += qAlpha(argb.pixel(x, y)) / 255.0;
+    return sum;
+}
+} // namespace
+
+class tst_RecordingWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void contentChange_data();
+    void contentChange();
+    void webCommandFieldFadesWithItsRow();
+};
+
+void tst_RecordingWindow::contentChange_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("fades");
+    // The resting modes share one animation group: no fade between them.
+    QTest::newRow("idle to sign-in: swapped at once") << QStringLiteral("signIn") << false;
+    QTest::newRow("idle to allow access: swapped at once") << QStringLiteral("allowAccess") << false;
+    QTest::newRow("idle to recording: fades in") << QStringLiteral("recording") << true;
+    QTest::newRow("idle to the typed flash: fades in") << QStringLiteral("flashTyped") << true;
+}
+
+void tst_RecordingWindow::contentChange()
+{
+    QFETCH(QString, to);
+    QFETCH(bool, fades);
+    BarViewRig r;
+    r.clock.advance(1000); // the idle handle has settled
+    QCOMPARE(r.controller->displayMode(), BarDisplayMode::Idle);
+    if (to == "signIn") {
+        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.status->refresh();
+    } else if (to == "allowAccess") {
+        r.microphone = false;
+        r.status->refresh();
+    } else if (to == "recording") {
+        TakeStateDriver(*r.vm).setIsRecording(true);
+    } else if (to == "flashTyped") {
+        r.status->flash(TakeFlash::Typed);
+    }
+    SurfaceRig::deliver();
+    QCOMPARE(bardisplaymode::name(r.controller->displayMode()), to);
+    const QImage atOnce = r.window->grab().toImage();
+    r.clock.advance(150);
+    const QImage halfway = r.window->grab().toImage();
+    r.clock.advance(250); // the fade is over; the flash is still up (0.7 s)
+    const QImage settled = r.window->grab().toImage();
+    const QRect all = settled.rect();
+    QVERIFY(ink(settled, all) > 50);
+    if (fades) {
+        QCOMPARE(ink(atOnce, all), 0.0);
+        QVERIFY(ink(halfway, all) > 0);
+        QVERIFY(ink(halfway, all) < 0.8 * ink(settled, all));
+    } else {
+        QCOMPARE(atOnce, settled);
+        QCOMPARE(halfway, settled);
+    }
+}
+
+void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
+{
+    BarViewRig r;
+    r.clock.advance(1000);
+    VoiceCommand c;
+    c.id = QStringLiteral("search");
+    c.iconColor = QStringLiteral("#ff7700");
+    r.vm->presentPendingWebCommand(c);
+    SurfaceRig::deliver();
+    QCOMPARE(r.controller->displayMode(), BarDisplayMode::WebCommand);
+    QLineEdit *field = r.window->webCommandField();
+    QVERIFY(!field->isHidden());
+    field->setText(QStringLiteral("WWWWWWWW"));
+    const QRect area = field->geometry();
+    QVERIFY(area.width() > 40);
+
+    // As the row appears nothing shows, the field's text neither.
+    QCOMPARE(ink(r.window->grab().toImage(), area), 0.0);
+    r.clock.advance(100);
+    const double fading = ink(r.window->grab().toImage(), area);
+    r.clock.advance(1000);
+    const double shown = ink(r.window->grab().toImage(), area);
+    // With the text gone only the row's background is left in the field's place.
+    field->clear();
+    field->setPlaceholderText({});
+    const double background = ink(r.window->grab().toImage(), area);
+    QVERIFY(shown > background + 10);
+    QVERIFY(fading > 0);
+    QVERIFY(fading < 0.6 * shown);
+}
+
+VANTORIX_TEST(tst_RecordingWindow)
+#include "tst_RecordingWindow.moc"
