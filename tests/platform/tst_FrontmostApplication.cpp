@@ -1,4 +1,5 @@
 #include "support/FieldHelperProcess.h"
+#include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
 #include "platform/linux/LinuxFrontmostApplication.h"
@@ -6,6 +7,10 @@
 
 #include <QFileInfo>
 #include <QTest>
+
+namespace {
+const testsupport::DesktopNeeds kNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
+} // namespace
 
 class FrontmostApplicationTest : public QObject {
     Q_OBJECT
@@ -45,8 +50,7 @@ private Q_SLOTS:
     // the input focus is frontmost, named by its window class and process.
     void x11FrontmostAndActivation()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X display; the platform_desktop_x11 entry runs this under Xvfb");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         LinuxFrontmostApplication reader;
         QVERIFY(reader.isAvailable());
 

@@ -1,9 +1,14 @@
+#include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
 #include "platform/linux/XInputEventMonitor.h"
 #include "platform/linux/XTestKeySender.h"
 
 #include <QTest>
+
+namespace {
+const testsupport::DesktopNeeds kNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
+} // namespace
 
 class XInputEventMonitorTest : public QObject {
     Q_OBJECT
@@ -21,8 +26,7 @@ private Q_SLOTS:
     // Keys that a program sends through XTest are seen, and marked synthetic.
     void xtestKeysAreSynthetic()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            QSKIP("needs an X display; the platform_desktop_x11 entry runs this under Xvfb");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         XInputEventMonitor monitor;
         XTestKeySender keys;
         QVERIFY(monitor.isAvailable());

@@ -12,32 +12,32 @@
 #include "insertion/DictationPasteController.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
+#include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
+#include "support/RememberedField.h"
 #include "support/TestRunner.h"
 
 #include <QApplication>
 #include <QJsonObject>
 #include <QPlainTextEdit>
 
+namespace {
+const testsupport::DesktopNeeds kNeeds{.display = true, .sessionBus = true, .runBy = "the account_desktop entry"};
+} // namespace
+
 class OnboardingTryAgainstStandIn : public standin::RigTest {
     Q_OBJECT
 private Q_SLOTS:
     void takeEndsInTheTryEditor()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            QSKIP("needs an X display and a session bus; the account_desktop entry runs this");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         // Another application's field is the remembered one.
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         rig->realDesktop = true;
         rig->beginTake(1.5);
         DictationPasteController &controller = rig->shell->insertion->controller();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                controller.rememberFocusedField(200);
-                return controller.lastTarget() && controller.lastTarget()->pid == helper.pid();
-            },
-            15000));
+        QVERIFY(testsupport::rememberFieldOf(controller, helper.pid()));
 
         // The desktop window, as the tray application makes it, at the try step.
         UserDefaults::standard().remove("has_completed_onboarding");
@@ -66,10 +66,7 @@ private Q_SLOTS:
         QCOMPARE(controller.lastTarget()->pid, helper.pid());
 
         QTRY_VERIFY(rig->standInEventNames().contains("vantorix.client.paste.triggered"));
-        QJsonObject paste;
-        for (const QJsonObject &e : rig->state().telemetryEvents())
-            if (e.value("event").toString() == QLatin1String("vantorix.client.paste.triggered"))
-                paste = e;
+        const QJsonObject paste = rig->lastStandInEvent("vantorix.client.paste.triggered");
         QCOMPARE(paste.value("metadata").toObject().value("method").toString(), QStringLiteral("own_text_input"));
         rig->realDesktop = false;
     }

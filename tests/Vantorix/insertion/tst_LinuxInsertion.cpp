@@ -1,4 +1,6 @@
+#include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
+#include "support/RememberedField.h"
 #include "support/TestRunner.h"
 
 #include "insertion/DictationPasteController.h"
@@ -22,6 +24,8 @@
 #include <QTest>
 
 namespace {
+const testsupport::DesktopNeeds kNeeds{.display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+
 // Gives the input focus to the top-level window of a window class, as a user's
 // click through a window manager would (a program's own request carries its
 // last event time, which the server refuses once another window took the focus).
@@ -74,15 +78,7 @@ class LinuxInsertionTest : public QObject {
         bool ready() { return frontmost.isAvailable() && keys.isAvailable() && accessibility.waitForProbe(10000); }
 
         // Waits until the helper's focused field is the remembered target.
-        bool rememberField(qint64 pid)
-        {
-            return QTest::qWaitFor(
-                [&] {
-                    controller.rememberFocusedField(200);
-                    return controller.lastTarget() && controller.lastTarget()->pid == pid;
-                },
-                10000);
-        }
+        bool rememberField(qint64 pid) { return testsupport::rememberFieldOf(controller, pid, 10000); }
         QString insert(const QString &text, std::optional<PasteTarget> target)
         {
             const qsizetype before = methods.size();
@@ -94,16 +90,10 @@ class LinuxInsertionTest : public QObject {
         }
     };
 
-    static bool haveDesktop()
-    {
-        return !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS");
-    }
-
 private Q_SLOTS:
     void insertsByAccessibility()
     {
-        if (!haveDesktop())
-            QSKIP("needs an X display and a session bus; the insertion_desktop entry runs this");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         Desktop d;
@@ -123,8 +113,7 @@ private Q_SLOTS:
 
     void browserFieldTakesThePasteKey()
     {
-        if (!haveDesktop())
-            QSKIP("needs an X display and a session bus; the insertion_desktop entry runs this");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start(QStringLiteral("google-chrome")));
         Desktop d;
@@ -138,8 +127,7 @@ private Q_SLOTS:
 
     void passwordFieldEndsOnTheClipboardConcealed()
     {
-        if (!haveDesktop())
-            QSKIP("needs an X display and a session bus; the insertion_desktop entry runs this");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         Desktop d;
@@ -172,8 +160,7 @@ private Q_SLOTS:
     void simplePasteKeysOnlyIntoTheStartingWindow()
     {
         QFETCH(bool, focusMoves);
-        if (!haveDesktop())
-            QSKIP("needs an X display and a session bus; the insertion_desktop entry runs this");
+        VANTORIX_SKIP_UNLESS(kNeeds);
         testsupport::FieldHelperProcess other;
         QVERIFY(other.start(QStringLiteral("otherhelper")));
         testsupport::FieldHelperProcess helper;

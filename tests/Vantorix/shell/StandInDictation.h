@@ -204,6 +204,15 @@ public:
             names << e.value("event").toString();
         return names;
     }
+    // The last client event of that name the stand-in got; empty when none.
+    QJsonObject lastStandInEvent(const QString &name)
+    {
+        QJsonObject last;
+        for (const QJsonObject &e : state().telemetryEvents())
+            if (e.value("event").toString() == name)
+                last = e;
+        return last;
+    }
     QStringList standInEventNames()
     {
         QStringList names;

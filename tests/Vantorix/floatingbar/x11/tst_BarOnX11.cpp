@@ -13,6 +13,7 @@
 #include "../SurfaceRig.h"
 #include "support/TakeStateDriver.h"
 #include "OtherProcessWindow.h"
+#include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
 #include "platform/linux/QtScreenProvider.h"
@@ -25,6 +26,8 @@
 #include <cmath>
 
 namespace {
+const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+
 bool run(const QStringList &args)
 {
     QProcess p;
@@ -56,11 +59,7 @@ private Q_SLOTS:
 
 void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-        QSKIP("xdotool or xmessage is not installed");
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+    VANTORIX_SKIP_UNLESS(kNeeds);
 
     // A window of another process, covering the screen, with the keyboard.
     OtherProcessWindow other;
@@ -154,9 +153,7 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
 
 void tst_BarOnX11::glowTakesNoClick()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-        QSKIP("xdotool or xmessage is not installed");
+    VANTORIX_SKIP_UNLESS(kNeeds);
     OtherProcessWindow other;
     QVERIFY(other.start(QStringLiteral("underglow"), QStringLiteral("1440x900+0+0")));
     QVERIFY(run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)}));

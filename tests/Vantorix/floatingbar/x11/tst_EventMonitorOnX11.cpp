@@ -6,6 +6,7 @@
 #include "floatingbar/EventMonitor.h"
 
 #include "OtherProcessWindow.h"
+#include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
 #include "platform/linux/XInputEventMonitorSource.h"
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 namespace {
+const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+
 bool clickAt(QPoint p, int button = 1)
 {
     QProcess x;
@@ -35,11 +38,7 @@ private Q_SLOTS:
 
 void tst_EventMonitorOnX11::clicksOfOtherApplicationsOnly()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty())
-        QSKIP("xdotool or xmessage is not installed");
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+    VANTORIX_SKIP_UNLESS(kNeeds);
 
     OtherProcessWindow other;
     QVERIFY(other.start(QStringLiteral("elsewhere"), QStringLiteral("400x300+40+40")));

@@ -8,6 +8,7 @@
 #include "floatingbar/MemoryManagedWindow.h"
 
 #include "OtherProcessWindow.h"
+#include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 namespace {
+const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+
 QRect frameOf(X11WindowSurfaces &surfaces, quintptr id)
 {
     const auto w = surfaces.desktopWindow(id);
@@ -38,11 +41,7 @@ private Q_SLOTS:
 
 void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xmessage or xdotool is not installed");
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+    VANTORIX_SKIP_UNLESS(kNeeds);
 
     X11WindowSurfaces surfaces;
     QVERIFY(surfaces.canArrangeWindows());
@@ -87,11 +86,7 @@ void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
 
 void tst_SidebarOnX11::quittingPutsWindowsBack()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmessage")).isEmpty()
-        || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("xmessage or xdotool is not installed");
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        QSKIP("needs the xcb platform (run by CTest under Xvfb)");
+    VANTORIX_SKIP_UNLESS(kNeeds);
 
     X11WindowSurfaces surfaces;
     QtScreenProvider screens;
