@@ -19,7 +19,6 @@ const QString kCloseFloatingChat = QStringLiteral("CloseFloatingChat");
 const QString kStartEmployeeVoiceCall = QStringLiteral("StartEmployeeVoiceCall");
 const QString kExpandDesktopChat = QStringLiteral("Vantorix.expandDesktopChat");
 const QString kHoverInspectorClose = QStringLiteral("HoverInspectorClose");
-const QString kDictionaryKey = QStringLiteral("vantorix_dictionary_json");
 
 constexpr QSizeF kChatPanelSize{360, 540};
 constexpr QSizeF kTrashSize{160, 120};
@@ -111,9 +110,6 @@ void WindowManager::showMainWindow()
             if (self && self->m_screenContext)
                 self->m_screenContext->captureContext(false);
         };
-        ContentViewModel *vm = m_viewModel;
-        UserDefaults *defaults = m_s.defaults;
-        vm->getDictionaryString = [defaults] { return defaults->string(kDictionaryKey).value_or(QString()); };
         auto window = m_s.makeDesktopWindow(capture);
         if (!window) {
             log(QStringLiteral("[WindowManager] The desktop window is not available"));

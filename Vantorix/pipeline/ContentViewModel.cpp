@@ -17,6 +17,7 @@
 #include "pipeline/UnavailableContactsProvider.h"
 #include "pipeline/UnavailableDictationSocket.h"
 #include "pipeline/UnavailableLoginItem.h"
+#include "pipeline/UnavailableRoles.h"
 
 #include "foundation/FileLog.h"
 
@@ -36,6 +37,8 @@ struct ContentViewModel::OwnedFallbacks {
     std::unique_ptr<UnavailableDictationSocket> socket;
     std::unique_ptr<UnavailableLoginItem> loginItems;
     std::unique_ptr<UnavailableContactsProvider> contacts;
+    UnavailableRoles roles;
+    QStringList unwiredRoles;
 };
 
 template<class T, class Field>
@@ -56,6 +59,8 @@ ContentViewModel::Services ContentViewModel::withFallbacks(Services s, OwnedFall
     ownIfUnset(s.socket, owned.socket);
     ownIfUnset(s.loginItems, owned.loginItems);
     ownIfUnset(s.contacts, owned.contacts);
+    owned.unwiredRoles = s.roles.unwiredNames();
+    s.roles = owned.roles.fill(s.roles);
     if (!s.sendTelemetry)
         s.sendTelemetry = [](const QVariantMap &) {};
     if (!s.deviceID)
@@ -99,17 +104,19 @@ ContentViewModel::ContentViewModel(QObject *parent) : ContentViewModel(Services(
 
 ContentViewModel::ContentViewModel(Services services, QObject *parent)
     : QObject(parent), m_owned(std::make_unique<OwnedFallbacks>()), m_s(withFallbacks(std::move(services), *m_owned)),
-      m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications,
-                                                     static_cast<const DictationHooks &>(*this))),
+      m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications, m_s.roles)),
       toastType(m_feedback->toastType), executedCommandColor(m_feedback->executedCommandColor),
       pendingWebCommand(m_feedback->pendingWebCommand)
 {
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
+    if (!m_owned->unwiredRoles.isEmpty())
+        verboseLog(QStringLiteral("[ContentViewModel] Not available: %1")
+                       .arg(m_owned->unwiredRoles.join(QStringLiteral(", "))));
     TakeSession &take = *this;
-    const DictationHooks &hooks = *this;
-    m_complete = [this](const QString &text) { Q_EMIT transcriptionCompleted(text); };
-    m_partial = [this](const QString &text) { Q_EMIT partialTranscript(text); };
-    m_captureIdle = [this] { Q_EMIT captureIdle(); };
+    const DictationRoles &roles = m_s.roles;
+    m_outcomes.onComplete = [this](const QString &text) { Q_EMIT transcriptionCompleted(text); };
+    m_outcomes.onPartial = [this](const QString &text) { Q_EMIT partialTranscript(text); };
+    m_outcomes.onCaptureIdle = [this] { Q_EMIT captureIdle(); };
 
     // The parts, each with its collaborators; the later ones use the earlier.
     m_status = std::make_unique<TakeStatus>();
@@ -118,28 +125,28 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
                                  [this] { return selectedModel(); }, [this] { return accessibilityGranted(); }},
         *m_s.clock, take);
     m_preferences = std::make_unique<DictationPreferences>(
-        *m_s.defaults, *m_s.notifications, *m_s.scheduler, *m_s.loginItems, hooks,
-        DictationPreferences::Sources{m_s.voiceCommandEntries, m_s.frontmostApplicationName, m_s.useServerEngine});
+        *m_s.defaults, *m_s.notifications, *m_s.scheduler, *m_s.loginItems, roles,
+        DictationPreferences::Sources{m_s.frontmostApplicationName, m_s.useServerEngine});
     m_session = std::make_unique<DictationSession>(
-        *m_s.defaults, *m_s.socket, *m_s.contacts, *m_feedback, hooks,
+        *m_s.defaults, *m_s.socket, *m_s.contacts, *m_feedback, roles,
         DictationSession::Sources{m_s.accessToken, m_s.reconnectDevice, m_s.retryUnsent});
     m_pending = std::make_unique<PendingTranscription>(
-        *m_s.scheduler, *m_s.clock, take, *m_status, *m_feedback, *m_telemetry, *m_s.socket, hooks,
+        *m_s.scheduler, *m_s.clock, take, *m_status, *m_feedback, *m_telemetry, *m_s.socket, roles, m_outcomes,
         PendingTranscription::Sources{m_s.agentASREngine, m_s.keepUnsent});
     m_uploads = std::make_unique<TranscriptionUploads>(
-        *m_s.defaults, *m_s.notifications, *m_s.clock, hooks,
+        *m_s.defaults, *m_s.notifications, *m_s.clock, roles, m_outcomes,
         TranscriptionUploads::Sources{m_s.authorizedRequest, m_s.post, m_s.httpTransferTimeoutMs, m_s.deviceID,
                                       m_s.frontmostApplicationName, m_s.openRouterTranscribe},
         TranscriptionUploads::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_preferences, *m_session,
                                     *m_pending});
     m_lifecycle = std::make_unique<TakeLifecycle>(
-        *m_s.scheduler, *m_s.clock, *m_s.defaults, *m_s.socket, hooks,
+        *m_s.scheduler, *m_s.clock, *m_s.defaults, *m_s.socket, roles, m_outcomes,
         TakeLifecycle::Sources{m_s.capture, m_s.audioInput, m_s.uptime, m_s.frontmostApplicationName,
                                m_s.agentASREngine, m_s.defaultChatModel, m_s.keepUnsent},
         TakeLifecycle::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_preferences, *m_session, *m_pending,
                              *m_uploads});
     m_answers = std::make_unique<SocketAnswers>(
-        *m_s.socket, *m_s.defaults, *m_s.notifications, *m_s.clock, hooks,
+        *m_s.socket, *m_s.defaults, *m_s.notifications, *m_s.clock, roles, m_outcomes,
         SocketAnswers::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_preferences, *m_pending, *m_lifecycle});
 
     // How the parts reach each other without knowing each other.
@@ -241,9 +248,9 @@ void ContentViewModel::adoptRuntimeConfigOnMain()
         Qt::QueuedConnection);
 }
 
-QStringList ContentViewModel::unsetHooks() const
+QStringList ContentViewModel::unwiredRoles() const
 {
-    QStringList unset;
+    QStringList unset = m_owned->unwiredRoles;
     auto listen = [this, &unset](auto signal, const char *name) {
         if (!isSignalConnected(QMetaMethod::fromSignal(signal)))
             unset << QString::fromLatin1(name);
@@ -251,9 +258,6 @@ QStringList ContentViewModel::unsetHooks() const
     listen(&ContentViewModel::transcriptionCompleted, "transcriptionCompleted");
     listen(&ContentViewModel::partialTranscript, "partialTranscript");
     listen(&ContentViewModel::captureIdle, "captureIdle");
-    unset << unsetHookNames();
-    if (!m_s.voiceCommandEntries)
-        unset << QStringLiteral("Services::voiceCommandEntries");
     return unset;
 }
 
@@ -529,6 +533,10 @@ bool ContentViewModel::keepAwaitedTakeOnQuit()
 void ContentViewModel::releaseCapture()
 {
     m_lifecycle->releaseCapture();
+}
+void ContentViewModel::prewarmAudioEngine()
+{
+    m_s.roles.microphoneSetup->prewarmAudioEngine();
 }
 void ContentViewModel::beginActiveRecording(const QString &id, const QString &title,
                                             const std::optional<QString> &quality)

@@ -15,15 +15,17 @@
 //   TakeLifecycle         start, stop, trailing speech, transport choice, cancel, capture
 //   SocketAnswers         the socket's answers for the pending take
 //
-// The take's plain state (TakeSession) and the hooks the shell connects once
-// (DictationHooks) are shared by the parts and visible on the facade. What a
+// The take's plain state (TakeSession) is shared by the parts and visible on
+// the facade. What a take needs of other subsystems (the focused field, the
+// permissions, the dictionary, the intent router …) comes in the constructor
+// as small roles (DictationRoles); one not given is "not available". What a
 // take tells the rest of the program leaves through the signals
 // transcriptionCompleted, partialTranscript and captureIdle.
 //
 // Everything runs on the main thread. Delays come from the injected Scheduler
 // and time from the injected Clock, so tests drive them by hand.
 
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
 #include "pipeline/DictationSocket.h"
 #include "pipeline/DictionaryPayload.h"
 #include "pipeline/FocusSnapshot.h"
@@ -32,6 +34,7 @@
 #include "pipeline/PendingRequest.h"
 #include "pipeline/QueuedPaste.h"
 #include "pipeline/TakeCapture.h"
+#include "pipeline/TakeOutcomes.h"
 #include "pipeline/TakeSession.h"
 #include "pipeline/TranscriptOutcome.h"
 #include "pipeline/TranscriptionPrompt.h"
@@ -76,7 +79,7 @@ class UserDefaults;
 bool orvelConsultableForTake();
 void setOrvelConsultableForTake(bool value);
 
-class ContentViewModel : public QObject, public TakeSession, public DictationHooks {
+class ContentViewModel : public QObject, public TakeSession {
     Q_OBJECT
     Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -151,7 +154,6 @@ public:
         std::function<bool(const QString &file, const QString &reason, double seconds,
                            const std::optional<TakeTranslation> &translation)>
             keepUnsent;
-        std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
         // The take's microphone side; none: one over audioInput(), made on first use.
         TakeCapture *capture = nullptr;
@@ -174,6 +176,9 @@ public:
         // The transfer time-out of an HTTP attempt for a take of the given
         // seconds (none: 60 s plus a tenth of what the take has beyond 60 s).
         std::function<int(double recordedSeconds)> httpTransferTimeoutMs;
+        // What the take needs of other subsystems; a role left empty is not
+        // available (unwiredRoles() names it).
+        DictationRoles roles;
     };
 
 private:
@@ -264,6 +269,8 @@ public:
     // when the store took the take. The caller goes on with cancelRecording().
     bool keepAwaitedTakeOnQuit();
     void releaseCapture();
+    // Prepares the audio engine for the next take (the microphone setup role).
+    void prewarmAudioEngine();
     void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
     bool hasTailFallback() const;
     bool hasStartWatch() const;
@@ -345,9 +352,9 @@ public:
     // The settings this view model reads and writes.
     UserDefaults &settings() const { return *m_s.defaults; }
 
-    // The names of the hooks, and of the services without a default, that
-    // nothing is connected to.
-    QStringList unsetHooks() const;
+    // The roles this view model was not given, and the outcome signals
+    // nothing listens to.
+    QStringList unwiredRoles() const;
 
 Q_SIGNALS:
     // The finished take's text (empty: the take ended without one); receivers
@@ -404,6 +411,7 @@ private:
     void publishParts();
     void adoptRuntimeConfigOnMain();
 
+    TakeOutcomes m_outcomes;
     std::unique_ptr<TakeStatus> m_status;
     std::unique_ptr<ClientTelemetry> m_telemetry;
     std::unique_ptr<DictationPreferences> m_preferences;

@@ -10,8 +10,8 @@
 #include <algorithm>
 
 DictationFeedback::DictationFeedback(Scheduler &scheduler, NotificationCenter &notifications,
-                                     const DictationHooks &hooks, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_notifications(notifications), m_hooks(hooks)
+                                     const DictationRoles &roles, QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_notifications(notifications), m_roles(roles)
 {}
 
 void DictationFeedback::queueOnMain(std::function<void()> fn)
@@ -121,17 +121,16 @@ void DictationFeedback::submitPendingWebCommand()
         if (self)
             self->dismissPendingWebCommand();
     });
-    if (m_hooks.openWebPage)
-        runWebCommand(command, context);
+    runWebCommand(command, context);
 }
 
 QCoro::Task<> DictationFeedback::runWebCommand(VoiceCommand command, QString context)
 {
     QPointer<DictationFeedback> self(this);
-    const TranscriptOutcome outcome = co_await m_hooks.openWebPage(command, context);
-    if (!self)
+    const std::optional<TranscriptOutcome> outcome = co_await m_roles.webPages->openWebPage(command, context);
+    if (!self || !outcome)
         co_return;
-    showWebCommandOutcome(command, outcome);
+    showWebCommandOutcome(command, *outcome);
 }
 
 void DictationFeedback::showWebCommandOutcome(const VoiceCommand &command, const TranscriptOutcome &outcome)

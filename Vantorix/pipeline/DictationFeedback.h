@@ -4,7 +4,7 @@
 // notification), the upgrade window request, the icon of a command that just
 // ran, and the voice shortcut that waits for typed context.
 
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
 #include "pipeline/TimerSlot.h"
 
 #include "foundation/ToastType.h"
@@ -23,7 +23,7 @@ public:
     // True when a status or transcript text begins (untrimmed, case kept) with
     // one of the service's error prefixes.
     static bool looksLikeErrorMessage(const QString &text);
-    DictationFeedback(Scheduler &scheduler, NotificationCenter &notifications, const DictationHooks &hooks,
+    DictationFeedback(Scheduler &scheduler, NotificationCenter &notifications, const DictationRoles &roles,
                       QObject *parent = nullptr);
 
     QString statusLine() const { return m_statusLine; }
@@ -76,7 +76,7 @@ private:
 
     Scheduler &m_scheduler;
     NotificationCenter &m_notifications;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
     TimerSlot m_toastTimer{m_scheduler};
     TimerSlot m_commandIconTimer{m_scheduler};
 

@@ -9,8 +9,8 @@
 
 DictationPreferences::DictationPreferences(UserDefaults &defaults, NotificationCenter &notifications,
                                            Scheduler &scheduler, LoginItemService &loginItems,
-                                           const DictationHooks &hooks, Sources sources, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_loginItems(loginItems), m_hooks(hooks), m_sources(std::move(sources))
+                                           const DictationRoles &roles, Sources sources, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_loginItems(loginItems), m_roles(roles), m_sources(std::move(sources))
 {
     m_keepFillerWords = m_defaults.boolValue(QStringLiteral("keepFillerWords"));
     loadPreferences();
@@ -134,14 +134,8 @@ DictationPreferences::effectiveTranslation(const std::optional<TakeTranslation> 
 
 QList<DictionaryEntry> DictationPreferences::dictionaryPayload()
 {
-    QString raw;
-    if (m_hooks.getDictionaryString)
-        raw = m_hooks.getDictionaryString();
-    else
-        raw = m_defaults.string(QStringLiteral("vantorix_dictionary_json")).value_or(QString());
-    const QList<DictionaryEntry> commands = m_sources.voiceCommandEntries ? m_sources.voiceCommandEntries()
-                                                                          : QList<DictionaryEntry>();
-    return m_dictionary.build(raw, commands, m_defaults);
+    DictionarySource &source = *m_roles.dictionary;
+    return m_dictionary.build(source.userDictionaryJSON(), source.voiceCommandEntries(), m_defaults);
 }
 
 QString DictationPreferences::dictionaryJSONString()

@@ -5,7 +5,7 @@
 // as they change (languages, filler words) or on savePreferences(). Also
 // what a take sends from them: the dictionary and the prompt.
 
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
 #include "pipeline/DictionaryPayload.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TranscriptionPrompt.h"
@@ -27,8 +27,6 @@ class DictationPreferences : public QObject {
     Q_OBJECT
 public:
     struct Sources {
-        // The user's voice shortcuts, spelled by the dictionary (none: no shortcuts).
-        std::function<QList<DictionaryEntry>()> voiceCommandEntries;
         std::function<QString()> frontmostApplicationName;
         // Puts the agent's speech engine back on the service when the model
         // catalogue resets the selection.
@@ -37,7 +35,7 @@ public:
 
     // The notification centre and scheduler serve the model catalogue.
     DictationPreferences(UserDefaults &defaults, NotificationCenter &notifications, Scheduler &scheduler,
-                         LoginItemService &loginItems, const DictationHooks &hooks, Sources sources,
+                         LoginItemService &loginItems, const DictationRoles &roles, Sources sources,
                          QObject *parent = nullptr);
 
     QString selectedLanguage() const { return m_selectedLanguage; }
@@ -128,7 +126,7 @@ private:
 
     UserDefaults &m_defaults;
     LoginItemService &m_loginItems;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
     Sources m_sources;
     DictionaryPayload m_dictionary;
     TranscriptionModelCatalog *m_catalog = nullptr;

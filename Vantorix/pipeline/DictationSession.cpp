@@ -11,10 +11,10 @@
 #include <QPointer>
 
 DictationSession::DictationSession(UserDefaults &defaults, DictationSocket &socket, ContactsProvider &contacts,
-                                   DictationFeedback &feedback, const DictationHooks &hooks, Sources sources,
+                                   DictationFeedback &feedback, const DictationRoles &roles, Sources sources,
                                    QObject *parent)
     : QObject(parent), m_defaults(defaults), m_socket(socket), m_contactsProvider(contacts), m_feedback(feedback),
-      m_hooks(hooks), m_sources(std::move(sources))
+      m_roles(roles), m_sources(std::move(sources))
 {}
 
 DictationSession::~DictationSession()
@@ -207,7 +207,7 @@ void DictationSession::socketConnectionChanged(bool connected)
 
 void DictationSession::refreshAccessibilityStatus()
 {
-    const bool trusted = m_hooks.accessibilityTrusted && m_hooks.accessibilityTrusted();
+    const bool trusted = m_roles.permissions->accessibilityTrusted();
     QPointer<DictationSession> self(this);
     queueOnMain([self, trusted] {
         if (self)
@@ -224,8 +224,8 @@ void DictationSession::checkContactsPermission()
         if (!self)
             return;
         self->setContactsPermissionGranted(authorized);
-        if (authorized && self->m_hooks.fetchContacts)
-            self->m_hooks.fetchContacts();
+        if (authorized)
+            self->m_roles.contactsSync->fetchContacts();
     });
 }
 

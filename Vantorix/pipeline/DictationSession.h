@@ -5,7 +5,7 @@
 // device's registration, the accessibility and contacts permissions, the
 // contacts and the chat conversation.
 
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
 #include "pipeline/DictationSocket.h"
 
 #include "api/SignInRecords.h"
@@ -35,7 +35,7 @@ public:
     };
 
     DictationSession(UserDefaults &defaults, DictationSocket &socket, ContactsProvider &contacts,
-                     DictationFeedback &feedback, const DictationHooks &hooks, Sources sources,
+                     DictationFeedback &feedback, const DictationRoles &roles, Sources sources,
                      QObject *parent = nullptr);
     ~DictationSession() override;
 
@@ -115,7 +115,7 @@ private:
     DictationSocket &m_socket;
     ContactsProvider &m_contactsProvider;
     DictationFeedback &m_feedback;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
     Sources m_sources;
     std::optional<bool> m_lastSocketConnected;
 

@@ -12,10 +12,10 @@
 
 PendingTranscription::PendingTranscription(Scheduler &scheduler, Clock &clock, TakeSession &take, TakeStatus &status,
                                            DictationFeedback &feedback, ClientTelemetry &telemetry,
-                                           DictationSocket &socket, const DictationHooks &hooks, Sources sources,
-                                           QObject *parent)
+                                           DictationSocket &socket, const DictationRoles &roles,
+                                           const TakeOutcomes &outcomes, Sources sources, QObject *parent)
     : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_take(take), m_status(status), m_feedback(feedback),
-      m_telemetry(telemetry), m_socket(socket), m_hooks(hooks), m_sources(std::move(sources))
+      m_telemetry(telemetry), m_socket(socket), m_roles(roles), m_outcomes(outcomes), m_sources(std::move(sources))
 {
     // The watchdog runs exactly while the bar shows a take waiting for its text.
     connect(&m_status, &TakeStatus::isTranscribingChanged, this, &PendingTranscription::syncTranscribingWatchdog);
@@ -167,8 +167,7 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
                                             : QStringLiteral("Still transcribing..."));
     });
     if (chat) {
-        if (m_hooks.sendVoiceChatOverHTTP)
-            m_hooks.sendVoiceChatOverHTTP(request.fileURL, request);
+        m_roles.recordingModes->sendVoiceChatOverHTTP(request.fileURL, request);
     } else {
         Q_EMIT attemptWanted(request.fileURL, request, responder::Http);
     }
@@ -201,7 +200,7 @@ void PendingTranscription::handleResponseTimeout(const QUuid &id)
     }
     m_status.setIsTranscribing(false);
     m_feedback.setStatusLine(QStringLiteral("OpenRouter timed out. Please try again."));
-    m_hooks.complete(QString());
+    m_outcomes.complete(QString());
 }
 
 void PendingTranscription::handleRequestFailure(const QString &message, bool removeFile,
@@ -283,7 +282,7 @@ void PendingTranscription::returnToIdle()
     m_status.setIsTranscribing(false);
     m_status.setAudioLevel(0);
     m_feedback.setStatusLine(QStringLiteral("Ready to record"));
-    m_hooks.complete(QString());
+    m_outcomes.complete(QString());
 }
 
 void PendingTranscription::abandonAll()

@@ -10,7 +10,8 @@
 
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
+#include "pipeline/TakeOutcomes.h"
 #include "pipeline/DictationSocket.h"
 #include "pipeline/HTTPCall.h"
 #include "pipeline/TakeSession.h"
@@ -39,7 +40,8 @@ public:
 
     PendingTranscription(Scheduler &scheduler, Clock &clock, TakeSession &take, TakeStatus &status,
                          DictationFeedback &feedback, ClientTelemetry &telemetry, DictationSocket &socket,
-                         const DictationHooks &hooks, Sources sources, QObject *parent = nullptr);
+                         const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources,
+                         QObject *parent = nullptr);
 
     // The time-out of a take of the given length, from recent answers.
     double responseTimeout(double durationSeconds) const;
@@ -101,7 +103,8 @@ private:
     DictationFeedback &m_feedback;
     ClientTelemetry &m_telemetry;
     DictationSocket &m_socket;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
+    const TakeOutcomes &m_outcomes;
     Sources m_sources;
 
     TimerSlot m_timeoutTimer{m_scheduler};

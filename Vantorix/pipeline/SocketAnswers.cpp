@@ -51,9 +51,10 @@ QList<FunctionCall> functionCallsOf(const QVariantList &calls)
 } // namespace
 
 SocketAnswers::SocketAnswers(DictationSocket &socket, UserDefaults &defaults, NotificationCenter &notifications,
-                             Clock &clock, const DictationHooks &hooks, Parts parts, QObject *parent)
+                             Clock &clock, const DictationRoles &roles, const TakeOutcomes &outcomes, Parts parts,
+                             QObject *parent)
     : QObject(parent), m_socket(socket), m_defaults(defaults), m_notifications(notifications), m_clock(clock),
-      m_hooks(hooks), m_p(parts)
+      m_roles(roles), m_outcomes(outcomes), m_p(parts)
 {}
 
 SocketAnswers::~SocketAnswers()
@@ -115,7 +116,7 @@ void SocketAnswers::handleWebSocketTranscription(const QString &text, const std:
     m_p.pending.finishPendingRequest(true);
     m_p.status.setIsTranscribing(false);
     m_p.feedback.setStatusLine(QStringLiteral("Transcription complete"));
-    m_hooks.complete(text);
+    m_outcomes.complete(text);
 }
 
 void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::optional<QVariantMap> &data)
@@ -134,16 +135,15 @@ void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::
         m_p.status.setHasFunctionCalls(true);
         m_p.take.functionCalls = functionCallsOf(calls.toList());
     }
-    if (m_hooks.activateRecordingMode)
-        m_hooks.activateRecordingMode(text, *data);
+    m_roles.recordingModes->activateRecordingMode(text, *data);
     m_p.take.isVoiceToChat = true;
-    m_hooks.complete(text);
+    m_outcomes.complete(text);
     m_p.take.isVoiceToChat = false;
 }
 
 void SocketAnswers::handleWebSocketPartial(const QString &text, const std::optional<QVariantMap> &)
 {
-    m_hooks.partial(text);
+    m_outcomes.partial(text);
     if (!m_p.preferences.realTimePreviewEnabled() && m_p.take.currentRecordingMode != RecordingMode::ChatCompletion)
         return;
     m_p.status.setTranscriptionText(text);
@@ -171,7 +171,7 @@ void SocketAnswers::handleSocketDropDuringCapture()
         m_p.status.setIsTranscribing(false);
         m_p.feedback.setStatusLine(QStringLiteral("Connection lost. Try again."));
         m_p.feedback.showToastMessage(QStringLiteral("Connection lost during recording"), ToastType::Error, 3);
-        m_hooks.complete(QString());
+        m_outcomes.complete(QString());
     }
 }
 
@@ -200,5 +200,5 @@ void SocketAnswers::handleWebSocketError(const QString &message, const std::opti
     m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.error"), QStringLiteral("websocket"),
                                   QStringLiteral("error"), std::nullopt, responder::WebSocket, std::nullopt, message);
     m_p.feedback.showToastMessage(message, ToastType::Error, message.contains(QLatin1String("Bluetooth")) ? 5 : 3);
-    m_hooks.complete(QString());
+    m_outcomes.complete(QString());
 }

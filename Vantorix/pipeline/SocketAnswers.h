@@ -6,7 +6,8 @@
 
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
+#include "pipeline/TakeOutcomes.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/DictationSocket.h"
 #include "pipeline/PendingTranscription.h"
@@ -35,7 +36,7 @@ public:
     };
 
     SocketAnswers(DictationSocket &socket, UserDefaults &defaults, NotificationCenter &notifications, Clock &clock,
-                  const DictationHooks &hooks, Parts parts, QObject *parent = nullptr);
+                  const DictationRoles &roles, const TakeOutcomes &outcomes, Parts parts, QObject *parent = nullptr);
     ~SocketAnswers() override;
 
     // Installs this part as the socket's listener.
@@ -53,6 +54,7 @@ private:
     UserDefaults &m_defaults;
     NotificationCenter &m_notifications;
     Clock &m_clock;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
+    const TakeOutcomes &m_outcomes;
     Parts m_p;
 };

@@ -17,7 +17,7 @@ void TakeControl::handleHotkeyPress()
     QPointer<TakeControl> self(this);
     switch (access) {
     case MicrophoneAccess::Authorized:
-        if (m_vm && m_vm->prewarmAudioEngine)
+        if (m_vm)
             m_vm->prewarmAudioEngine();
         showRecordingWindow();
         return;
@@ -37,7 +37,7 @@ void TakeControl::handleHotkeyPress()
                         if (!self)
                             return;
                         if (granted) {
-                            if (self->m_vm && self->m_vm->prewarmAudioEngine)
+                            if (self->m_vm)
                                 self->m_vm->prewarmAudioEngine();
                         } else if (self->m_hooks.showMicrophonePermissionWindow) {
                             self->m_hooks.showMicrophonePermissionWindow();

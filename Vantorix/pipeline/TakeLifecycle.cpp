@@ -46,9 +46,10 @@ void setOrvelConsultableForTake(bool value)
 }
 
 TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
-                             const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent)
-    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_defaults(defaults), m_socket(socket), m_hooks(hooks),
-      m_sources(std::move(sources)), m_p(parts)
+                             const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
+                             QObject *parent)
+    : QObject(parent), m_scheduler(scheduler), m_clock(clock), m_defaults(defaults), m_socket(socket), m_roles(roles),
+      m_outcomes(outcomes), m_sources(std::move(sources)), m_p(parts)
 {}
 
 void TakeLifecycle::queueOnMain(std::function<void()> fn)
@@ -94,11 +95,10 @@ void TakeLifecycle::restoreOriginalInputDevice()
 
 void TakeLifecycle::startRecording()
 {
-    const FocusSnapshot focus = m_hooks.focusSnapshot ? m_hooks.focusSnapshot() : FocusSnapshot{};
+    const FocusSnapshot focus = m_roles.focusedField->focusSnapshot();
     m_p.take.takeField = focus.fieldInfo;
     const bool transcription = m_p.take.currentRecordingMode == RecordingMode::Transcription;
-    setOrvelConsultableForTake(transcription && !focus.textInputFocused && m_hooks.intentRoutingAvailable
-                               && m_hooks.intentRoutingAvailable());
+    setOrvelConsultableForTake(transcription && !focus.textInputFocused && m_roles.intentRouting->routingAvailable());
     const bool consultable = orvelConsultableForTake();
     QStringList fieldParts;
     if (m_p.take.takeField)
@@ -113,10 +113,8 @@ void TakeLifecycle::startRecording()
                    .arg(consultable ? 1 : 0)
                    .arg(m_p.take.takeField ? fieldParts.join(QStringLiteral(" | ")) : QStringLiteral("-")));
     if (consultable) {
-        if (m_hooks.warmUpIntentRouter)
-            m_hooks.warmUpIntentRouter();
-        if (m_hooks.prewarmMenuActions)
-            m_hooks.prewarmMenuActions();
+        m_roles.intentRouting->warmUpIntentRouter();
+        m_roles.intentRouting->prewarmMenuActions();
     }
 
     const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
@@ -145,8 +143,7 @@ void TakeLifecycle::startRecording()
     const bool lite = anon && m_p.session.isSignedIn();
     if (lite != m_socket.isLiteMode())
         m_socket.setLiteMode(lite);
-    if (m_hooks.loadVoiceCommandsIfNeeded)
-        m_hooks.loadVoiceCommandsIfNeeded();
+    m_roles.dictionary->loadVoiceCommandsIfNeeded();
 
     if (m_p.take.isStartingRecording) {
         verboseLog(QStringLiteral("[ContentViewModel] Already starting a recording, skipping"));
@@ -164,12 +161,11 @@ void TakeLifecycle::startRecording()
         m_p.pending.retryViaHTTP(QStringLiteral("stacked_new_recording"));
     }
 
-    const bool authorized = !m_hooks.microphoneAuthorized || m_hooks.microphoneAuthorized();
+    const bool authorized = m_roles.permissions->microphoneAuthorized();
     if (!authorized) {
         verboseLog(QStringLiteral("[ContentViewModel] ❌ Audio not authorized, calling checkPermissionAndSetup"));
         m_p.take.isStartingRecording = false;
-        if (m_hooks.checkPermissionAndSetup)
-            m_hooks.checkPermissionAndSetup();
+        m_roles.microphoneSetup->checkPermissionAndSetup();
         return;
     }
 
@@ -178,8 +174,7 @@ void TakeLifecycle::startRecording()
         m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
 
     m_p.status.setIsRecording(true);
-    if (m_hooks.playStartCue)
-        m_hooks.playStartCue();
+    m_roles.startCue->playStartCue();
     m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
     m_p.status.setTranscriptionText(QString());
 
@@ -397,7 +392,7 @@ void TakeLifecycle::endTakeWithoutText(const QString &status)
         self->m_p.feedback.setStatusLine(status);
         self->m_p.status.setIsTranscribing(false);
         self->m_p.pending.syncTranscribingWatchdog();
-        self->m_hooks.complete(QString());
+        self->m_outcomes.complete(QString());
     });
 }
 
@@ -410,7 +405,7 @@ void TakeLifecycle::endTakeNotAvailable(const QString &message, const std::optio
     m_p.pending.syncTranscribingWatchdog();
     m_p.feedback.setStatusLine(message);
     m_p.feedback.showToastMessage(message, ToastType::Warning, 5);
-    m_hooks.complete(QString());
+    m_outcomes.complete(QString());
 }
 
 void TakeLifecycle::stopRecordingAndTranscribe()
@@ -424,9 +419,8 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         : std::nullopt;
     m_p.take.activeTranslation.reset();
     const std::optional<QString> directModel = translation ? std::nullopt : m_p.take.directRecordingModel;
-    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake()
-        && m_hooks.warmUpIntentRouter)
-        m_hooks.warmUpIntentRouter();
+    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake())
+        m_roles.intentRouting->warmUpIntentRouter();
 
     bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     if (socketTake && (m_socket.hadDisconnectDuringRecording() || m_socket.droppedAudioDuringRecording())) {
@@ -521,21 +515,16 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         if (!self)
             return;
         if (upload) {
-            if (self->m_hooks.uploadActiveRecording)
-                self->m_hooks.uploadActiveRecording(path, size);
-            else
+            if (!self->m_roles.recordingModes->uploadActiveRecording(path, size))
                 self->endTakeNotAvailable(QStringLiteral("Recording upload is not available. The recording is kept."),
                                           request);
         } else if (directModel) {
             self->m_p.uploads.transcribeWithOpenRouter(path, *directModel);
         } else if (self->m_p.take.currentRecordingMode == RecordingMode::ChatCompletion) {
-            if (self->m_hooks.sendVoiceChatOverHTTP && request)
-                self->m_hooks.sendVoiceChatOverHTTP(path, *request);
-            else
+            if (!request || !self->m_roles.recordingModes->sendVoiceChatOverHTTP(path, *request))
                 self->endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."),
                                           request);
-        } else if (!(request && request->translation) && self->m_hooks.localASRReady && self->m_hooks.localASRReady()
-                   && self->m_hooks.localASRTranscribe) {
+        } else if (!(request && request->translation) && self->m_roles.onDeviceRecognition->isReady()) {
             self->m_p.uploads.runLocalTranscription(path, request);
         } else {
             self->m_p.uploads.transcribeOverHTTP(path, request, responder::Http);
@@ -572,8 +561,8 @@ void TakeLifecycle::cancelRecording()
     m_p.take.recordingURL.reset();
     if (file && !file->isEmpty())
         QFile::remove(*file);
-    if (m_p.status.isActiveRecordingMode() && m_hooks.showActiveRecordingStopped)
-        m_hooks.showActiveRecordingStopped();
+    if (m_p.status.isActiveRecordingMode())
+        m_roles.recordingModes->showActiveRecordingStopped();
     QPointer<TakeLifecycle> self(this);
     queueOnMain([self] {
         if (!self)
@@ -617,11 +606,11 @@ void TakeLifecycle::releaseCapture()
     QPointer<TakeLifecycle> self(this);
     queueOnMain([self] {
         if (self)
-            self->m_hooks.captureIdle();
+            self->m_outcomes.captureIdle();
     });
     m_scheduler.schedule(100, this, [self] {
-        if (self && self->m_hooks.prewarmAudioEngine)
-            self->m_hooks.prewarmAudioEngine();
+        if (self)
+            self->m_roles.microphoneSetup->prewarmAudioEngine();
     });
 }
 

@@ -8,7 +8,8 @@
 
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
+#include "pipeline/TakeOutcomes.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/DictationSession.h"
 #include "pipeline/DictationSocket.h"
@@ -61,7 +62,8 @@ public:
     };
 
     TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
-                  const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent = nullptr);
+                  const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
+                  QObject *parent = nullptr);
 
     void startRecording();
     // Ends the capture; a long enough take first listens on for trailing speech.
@@ -106,7 +108,8 @@ private:
     Clock &m_clock;
     UserDefaults &m_defaults;
     DictationSocket &m_socket;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
+    const TakeOutcomes &m_outcomes;
     Sources m_sources;
     Parts m_p;
 

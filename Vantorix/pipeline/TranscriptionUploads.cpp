@@ -25,9 +25,10 @@ std::pair<std::optional<QByteArray>, QString> readTakeFile(const QString &path)
 } // namespace
 
 TranscriptionUploads::TranscriptionUploads(UserDefaults &defaults, NotificationCenter &notifications, Clock &clock,
-                                           const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent)
-    : QObject(parent), m_defaults(defaults), m_notifications(notifications), m_clock(clock), m_hooks(hooks),
-      m_sources(std::move(sources)), m_p(parts)
+                                           const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources,
+                                           Parts parts, QObject *parent)
+    : QObject(parent), m_defaults(defaults), m_notifications(notifications), m_clock(clock), m_roles(roles),
+      m_outcomes(outcomes), m_sources(std::move(sources)), m_p(parts)
 {}
 
 void TranscriptionUploads::queueOnMain(std::function<void()> fn)
@@ -80,7 +81,7 @@ void TranscriptionUploads::failAttemptEarly(const PendingNetworkRequest &request
         p.status.setIsTranscribing(p.take.pendingNetworkRequest && p.take.pendingNetworkRequest->id != request.id);
         p.pending.syncTranscribingWatchdog();
         effects();
-        self->m_hooks.complete(QString());
+        self->m_outcomes.complete(QString());
     });
 }
 
@@ -262,7 +263,7 @@ void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkR
         }
         p.feedback.setStatusLine(out.statusLine);
         takes::updateProductivityStats(out.transcript, m_defaults, m_notifications, m_clock.now());
-        m_hooks.complete(out.transcript);
+        m_outcomes.complete(out.transcript);
         break;
     case HTTPAnswerReport::Event:
         p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
@@ -273,13 +274,13 @@ void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkR
         p.status.setTranscriptionText(out.transcriptionText);
         p.feedback.setStatusLine(out.statusLine);
         queueUpgrade();
-        m_hooks.complete(QString());
+        m_outcomes.complete(QString());
         break;
     case HTTPAnswerReport::FailureHandler:
         p.pending.handleRequestFailure(out.message, true, out.failureCode, request);
         p.status.setTranscriptionText(out.transcriptionText);
         p.feedback.setStatusLine(out.statusLine);
-        m_hooks.complete(QString());
+        m_outcomes.complete(QString());
         break;
     }
     if (out.deleteTakeFile)
@@ -293,7 +294,7 @@ void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkR
 QCoro::Task<> TranscriptionUploads::runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request)
 {
     QPointer<TranscriptionUploads> self(this);
-    const std::optional<QString> text = co_await m_hooks.localASRTranscribe(file);
+    const std::optional<QString> text = co_await m_roles.onDeviceRecognition->transcribe(file);
     if (!self)
         co_return;
     if (!text) {
@@ -318,7 +319,7 @@ void TranscriptionUploads::acceptLocalTranscript(const QString &text,
     p.status.setIsTranscribing(p.take.pendingNetworkRequest.has_value());
     p.pending.syncTranscribingWatchdog();
     p.feedback.setStatusLine(QStringLiteral("Transcription complete"));
-    m_hooks.complete(text);
+    m_outcomes.complete(text);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,7 +396,7 @@ void TranscriptionUploads::finishDirectTranscription(const QString &text, std::o
     p.status.setIsTranscribing(false);
     p.feedback.setStatusLine(text.isEmpty() ? QStringLiteral("No speech detected")
                                             : QStringLiteral("Transcription complete"));
-    m_hooks.complete(text);
+    m_outcomes.complete(text);
 }
 
 void TranscriptionUploads::failDirectTranscription(const QString &message, std::optional<QUuid> requestID,
@@ -415,5 +416,5 @@ void TranscriptionUploads::failDirectTranscription(const QString &message, std::
     p.status.setIsTranscribing(false);
     p.feedback.setStatusLine(message);
     p.feedback.showToastMessage(message, ToastType::Error, 6);
-    m_hooks.complete(QString());
+    m_outcomes.complete(QString());
 }

@@ -7,7 +7,8 @@
 
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
-#include "pipeline/DictationHooks.h"
+#include "pipeline/DictationRoles.h"
+#include "pipeline/TakeOutcomes.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/DictationSession.h"
 #include "pipeline/HTTPCall.h"
@@ -56,7 +57,8 @@ public:
     };
 
     TranscriptionUploads(UserDefaults &defaults, NotificationCenter &notifications, Clock &clock,
-                         const DictationHooks &hooks, Sources sources, Parts parts, QObject *parent = nullptr);
+                         const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
+                         QObject *parent = nullptr);
 
     void transcribeOverHTTP(const QString &fileURL, const std::optional<PendingNetworkRequest> &request,
                             const QString &responder);
@@ -91,7 +93,8 @@ private:
     UserDefaults &m_defaults;
     NotificationCenter &m_notifications;
     Clock &m_clock;
-    const DictationHooks &m_hooks;
+    const DictationRoles &m_roles;
+    const TakeOutcomes &m_outcomes;
     Sources m_sources;
     Parts m_p;
 };

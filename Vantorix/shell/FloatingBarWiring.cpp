@@ -195,11 +195,13 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     ss.clock = &clock;
     ss.scheduler = &scheduler;
     ss.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
-    // Linux has no per-application microphone permission; the view model's
-    // own checks apply where it has them.
     ContentViewModel *vm = &viewModel;
-    ss.microphoneAuthorized = [vm] { return vm->microphoneAuthorized ? vm->microphoneAuthorized() : true; };
-    ss.accessibilityTrusted = [vm] { return vm->accessibilityTrusted ? vm->accessibilityTrusted() : true; };
+    // Linux has no per-application microphone permission; the program's
+    // permissions apply where it has them.
+    if (DictationPermissions *permissions = m_hooks.permissions) {
+        ss.microphoneAuthorized = [permissions] { return permissions->microphoneAuthorized(); };
+        ss.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
+    }
     ss.currentNotch = [scr] { return NotchGeometry::current(*scr); };
     status = std::make_unique<FloatingBarStatus>(ss);
     focus = std::make_unique<FloatingBarFocusCoordinator>();
@@ -280,7 +282,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     hs.screens = scr;
     hs.windows = surfaces.get();
     hs.notifications = &NotificationCenter::defaultCenter();
-    hs.viewModel = &viewModel;
+    hs.permissions = m_hooks.permissions;
     hs.withWindows = m_windows;
     hoverInspector = std::make_unique<HoverInspectorWiring>(std::move(hs));
 

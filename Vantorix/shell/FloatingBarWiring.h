@@ -23,6 +23,7 @@
 class CardSurfaceFactory;
 class CompactNotificationController;
 class ContentViewModel;
+class DictationPermissions;
 class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
@@ -56,6 +57,8 @@ struct FloatingSurfaceHooks {
     std::function<void()> openUpgradePage;
     // Ends the long active recording mode.
     std::function<void()> stopActiveRecordingMode;
+    // The permissions the bar and the hover inspector show (none: nothing to ask for).
+    DictationPermissions *permissions = nullptr;
 };
 
 class FloatingSurfaces {

@@ -64,8 +64,8 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     ms.clock = &Clock::shared();
     ms.scheduler = &Scheduler::shared();
     ms.events = m_events.get();
-    ContentViewModel *vm = m_s.viewModel;
-    ms.accessibilityTrusted = [vm] { return !vm || !vm->accessibilityTrusted || vm->accessibilityTrusted(); };
+    if (DictationPermissions *permissions = m_s.permissions)
+        ms.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
     QThreadPool *pool = m_queries.get();
     ms.runQuery = [pool](std::function<void()> query) { pool->start(std::move(query)); };
     ms.processName = processName;

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ContentViewModel;
+class DictationPermissions;
 class HoverInspectorManager;
 class HoverInspectorTool;
 class NotificationCenter;
@@ -32,7 +33,7 @@ public:
         ScreenProvider *screens = nullptr; // required
         WindowSurfaces *windows = nullptr; // required
         NotificationCenter *notifications = nullptr; // required
-        ContentViewModel *viewModel = nullptr; // for the accessibility trust; unset: trusted
+        DictationPermissions *permissions = nullptr; // for the accessibility trust; unset: trusted
         bool withWindows = false;
         // Opens the source of other applications' clicks, on each start of the
         // inspector. Unset with windows: XInput 2 on the display (none without one).

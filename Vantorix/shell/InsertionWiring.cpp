@@ -112,7 +112,7 @@ void installDesktopServices(bool headless)
     installFrontmostNameReader();
 }
 
-InsertionSide::InsertionSide(ContentViewModel &viewModel)
+InsertionSide::InsertionSide()
     : m_ownInput(std::make_unique<FocusedOwnTextInput>()), m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
@@ -120,25 +120,15 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
         DictationPasteController::Services{Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(),
                                            Pasteboard::shared(), Clock::shared(), Scheduler::shared(), ownPid});
     AppSettings &settings = AppSettings::shared();
-    QPointer<ContentViewModel> vm(&viewModel);
     m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
     m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
-    m_controller->dictionaryWords = [vm] { return vm ? vm->dictionaryWords() : QStringList(); };
-    m_controller->allowsKeyboardEvents = [vm] { return vm && !vm->isRecording() && !vm->isStartingRecording; };
+    m_controller->dictionaryWords = [this] { return m_vm ? m_vm->dictionaryWords() : QStringList(); };
+    m_controller->allowsKeyboardEvents = [this] { return m_vm && !m_vm->isRecording() && !m_vm->isStartingRecording; };
     // A text input of ours counts as a focused field (the transcript is typed,
     // not routed as a request); the tracking still never remembers it.
     OwnTextInput *own = m_ownInput.get();
     m_controller->ownTextInputFocused = [own] { return own->isFocused(); };
 
-    m_entry = std::make_unique<DictationPasteEntry>(
-        DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
-                                      KeySender::shared(), Pasteboard::shared(), Clock::shared(), Scheduler::shared(),
-                                      settings, ownPid, *m_ownInput},
-        &viewModel);
-    QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
-        if (DictationSounds::isEnabled(UserDefaults::standard()))
-            DictationSounds::shared().playStop();
-    });
     m_suggestion = std::make_unique<AutoSendSuggestionController>(AutoSendSuggestionController::Services{
         *m_controller, FrontmostApplication::shared(), InputEventMonitor::shared(), settings, UserDefaults::standard(),
         Clock::shared(), Scheduler::shared()});
@@ -152,6 +142,32 @@ InsertionSide::InsertionSide(ContentViewModel &viewModel)
         ActiveAutoEnterTarget::Services{FrontmostApplication::shared(), Accessibility::shared(), ownPid});
     m_activeRow = std::make_unique<ActiveAutoEnterRowModel>(*m_activeTarget, settings);
     refreshActiveAutoEnterTarget();
+}
+
+void InsertionSide::attach(ContentViewModel &viewModel)
+{
+    if (m_entry)
+        return;
+    m_vm = &viewModel;
+    m_entry = std::make_unique<DictationPasteEntry>(
+        DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
+                                      KeySender::shared(), Pasteboard::shared(), Clock::shared(), Scheduler::shared(),
+                                      AppSettings::shared(), QCoreApplication::applicationPid(), *m_ownInput},
+        &viewModel);
+    QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
+        if (DictationSounds::isEnabled(UserDefaults::standard()))
+            DictationSounds::shared().playStop();
+    });
+}
+
+FocusSnapshot InsertionSide::focusSnapshot()
+{
+    startDetached(m_controller->rememberFocusedField(200), QStringLiteral("[DictationPaste] take start"));
+    FocusSnapshot snapshot;
+    if (const auto info = m_controller->focusedFieldInfo())
+        snapshot.fieldInfo = *info;
+    snapshot.textInputFocused = m_controller->isTextInputFocused();
+    return snapshot;
 }
 
 void InsertionSide::refreshActiveAutoEnterTarget()
@@ -289,16 +305,6 @@ InsertionTarget &InsertionSide::target()
 
 void InsertionSide::connectPipeline(ContentViewModel &viewModel)
 {
-    DictationPasteController *controller = m_controller.get();
-    viewModel.focusSnapshot = [controller] {
-        // A fresh reading for the next tick; the answer is the last one.
-        startDetached(controller->rememberFocusedField(200), QStringLiteral("[DictationPaste] take start"));
-        ContentViewModel::FocusSnapshot snapshot;
-        if (const auto info = controller->focusedFieldInfo())
-            snapshot.fieldInfo = *info;
-        snapshot.textInputFocused = controller->isTextInputFocused();
-        return snapshot;
-    };
     QObject::connect(&viewModel, &ContentViewModel::captureIdle, m_entry.get(),
                      &DictationPasteEntry::drainDeferredPastes);
 }

@@ -3,7 +3,10 @@
 // accessibility, key and clipboard layers, and on top of them the insertion
 // of dictated text into other applications.
 
+#include "pipeline/DictationRoles.h"
 #include "pipeline/TranscriptRouter.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -39,19 +42,28 @@ TranscriptRouter::Hooks insertionRouterHooks();
 SimulatedDesktop &installSimulatedDesktop();
 
 // The insertion controller and the paste entry of one dictation pipeline, over
-// the installed desktop layers and the shared settings.
-class InsertionSide {
+// the installed desktop layers and the shared settings. It is made before the
+// view model, whose take start reads the focused field through it; attach()
+// then gives it the view model and makes the paste entry.
+class InsertionSide : public FocusedFieldReader {
 public:
-    explicit InsertionSide(ContentViewModel &viewModel);
-    ~InsertionSide();
+    InsertionSide();
+    ~InsertionSide() override;
     InsertionSide(const InsertionSide &) = delete;
     InsertionSide &operator=(const InsertionSide &) = delete;
 
+    // The take start's look at the focused field (a fresh reading starts for
+    // the next take; the answer is the last one).
+    FocusSnapshot focusSnapshot() override;
+    // Makes the paste entry for the view model; once.
+    void attach(ContentViewModel &viewModel);
+
+    // The paste entry (after attach()).
     InsertionTarget &target();
     DictationPasteController &controller() { return *m_controller; }
     DictationPasteEntry &entry() { return *m_entry; }
     AutoSendSuggestionController &suggestion() { return *m_suggestion; }
-    // The take start's look at the focused field, and the queue's drain at idle.
+    // The queue's drain when the capture is idle.
     void connectPipeline(ContentViewModel &viewModel);
     // What the user sees of insertions: the bar's inserting state and typed
     // flash, the Auto Enter offer and its cards, and the accessibility help.
@@ -68,6 +80,7 @@ public:
     ActiveAutoEnterPanelController *autoEnterPanel() const { return m_panel.get(); }
 
 private:
+    QPointer<ContentViewModel> m_vm;
     std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;

@@ -3,6 +3,7 @@
 
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
+#include "shell/PipelineRoles.h"
 #include "shell/PipelineWiring.h"
 
 #include "api/APIService.h"
@@ -79,15 +80,6 @@ void purgeOldTakes()
 
 DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
 
-namespace {
-ContentViewModel::Services withVoiceShortcuts(ContentViewModel::Services services, VoiceShortcutList *list)
-{
-    if (!services.voiceCommandEntries)
-        services.voiceCommandEntries = [list] { return list->dictionaryEntries(); };
-    return services;
-}
-}
-
 DictationShell::DictationShell(ContentViewModel::Services services)
     : DictationShell(std::move(services), TakeControl::Hooks{})
 {
@@ -104,22 +96,33 @@ void DictationShell::connectHooks()
 }
 
 DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
-                               FloatingSurfaceHooks surfaceHooks)
-    : voiceShortcuts(std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
-                                                         services.clock ? *services.clock : Clock::shared())),
-      viewModel(std::make_unique<ContentViewModel>(
-          withApplicationServices(withVoiceShortcuts(services, voiceShortcuts.get())))),
-      insertion(std::make_unique<InsertionSide>(*viewModel)),
-      router(std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks())),
-      takeControl(std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks)))
+                               FloatingSurfaceHooks surfaceHooks, Permissions *permissions)
 {
-    viewModel->playStartCue = [] {
-        if (DictationSounds::isEnabled(UserDefaults::standard()))
-            DictationSounds::shared().playStart();
-    };
+    services = withApplicationServices(std::move(services));
+    // The view model's collaborators first: the user's voice shortcuts
+    // (fetched at take start, spelled by the dictionary), the insertion side
+    // (the focused field), the start cue and the permissions.
+    voiceShortcuts = std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
+                                                         *services.clock);
+    m_dictionary = std::make_unique<SettingsDictionarySource>(*services.defaults, *voiceShortcuts);
+    m_startCue = std::make_unique<SoundsStartCue>(DictationSounds::shared(), UserDefaults::standard());
+    if (permissions)
+        m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
+    insertion = std::make_unique<InsertionSide>();
+    DictationRoles &roles = services.roles;
+    if (!roles.dictionary)
+        roles.dictionary = m_dictionary.get();
+    if (!roles.startCue)
+        roles.startCue = m_startCue.get();
+    if (!roles.permissions)
+        roles.permissions = m_permissions.get();
+    if (!roles.focusedField)
+        roles.focusedField = insertion.get();
 
-    // The user's voice shortcuts: fetched at take start, spelled by the dictionary.
-    viewModel->loadVoiceCommandsIfNeeded = [list = voiceShortcuts.get()] { list->loadIfNeeded(); };
+    viewModel = std::make_unique<ContentViewModel>(std::move(services));
+    insertion->attach(*viewModel);
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
+    takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();
     UnsentResender::Hooks hooks;
@@ -145,6 +148,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);
+    surfaceHooks.permissions = m_permissions.get();
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, std::move(surfaceHooks));
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
@@ -152,7 +156,21 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     insertion->connectShell(*surfaces, *account);
 }
 
-DictationShell::~DictationShell() = default;
+// Those that use the view model go first, then the insertion side and the view
+// model; the roles the shell gave the view model go last.
+DictationShell::~DictationShell()
+{
+    accountWindows.reset();
+    surfaces.reset();
+    account.reset();
+    hotkeys.reset();
+    resender.reset();
+    takeControl.reset();
+    router.reset();
+    insertion.reset();
+    viewModel.reset();
+    voiceShortcuts.reset();
+}
 
 bool DictationShell::keepAwaitedTakeAndCancel()
 {

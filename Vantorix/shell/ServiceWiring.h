@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 
+class Permissions;
 class TranscriptRouter;
 class UnsentResender;
 class VoiceShortcutList;
@@ -22,6 +23,9 @@ namespace wiring {
 
 class AccountShell;
 class AccountWindows;
+class PlatformDictationPermissions;
+class SettingsDictionarySource;
+class SoundsStartCue;
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
@@ -40,7 +44,9 @@ void purgeOldTakes();
 // The dictation pipeline on the application's shared services: the view
 // model, the router of finished transcripts, the take keys' handlers and the
 // insertion side (InsertionWiring), the cue sounds and the re-delivery of kept
-// takes.
+// takes. What the view model needs of the others (the focused field, the
+// dictionary, the start cue, the permissions) is made first and handed to it
+// in its constructor; the roles nobody here provides are "not available".
 struct DictationShell {
     DictationShell();
     // The same pipeline over other collaborators (a test's clock or socket).
@@ -48,8 +54,10 @@ struct DictationShell {
     // The tray application's pipeline: the take keys' handlers and the
     // surfaces' clicks get the shell's hooks, and the view model's callbacks
     // wait for connectHooks(), which the launch sequence calls at its own step.
+    // With permissions, the take, the bar and the hover inspector ask them
+    // (none: the permissions are not available to the take).
     DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
-                   FloatingSurfaceHooks surfaceHooks = {});
+                   FloatingSurfaceHooks surfaceHooks = {}, Permissions *permissions = nullptr);
     ~DictationShell();
     // Installs the view model's callbacks (finished and partial transcripts,
     // idle capture, session invalidation); once.
@@ -83,6 +91,10 @@ struct DictationShell {
     std::unique_ptr<AccountWindows> accountWindows;
 
 private:
+    // The view model's roles that the shell provides (before the view model, which uses them).
+    std::unique_ptr<PlatformDictationPermissions> m_permissions;
+    std::unique_ptr<SoundsStartCue> m_startCue;
+    std::unique_ptr<SettingsDictionarySource> m_dictionary;
     bool m_hooksConnected = false;
 };
 

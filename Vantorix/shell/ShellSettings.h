@@ -21,6 +21,8 @@ inline const Key<QString> floatingBarPlacement{QStringLiteral("vantorix.floating
                                                QStringLiteral("notch")};
 inline const Key<QString> selectedTranslationLanguage{QStringLiteral("selectedTranslationLanguage"), QString()};
 inline const Key<bool> translationEnabled{QStringLiteral("translationEnabled"), false};
+// The user's dictionary, as the JSON text the desktop window saves.
+inline const Key<QString> userDictionary{QStringLiteral("vantorix_dictionary_json"), QString()};
 
 inline bool read(const UserDefaults &d, const Key<bool> &k)
 {

@@ -126,17 +126,10 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
             if (AppDelegate *d = AppDelegate::shared())
                 d->openUpgradePage();
         };
+        // The take and the surfaces ask the platform's permissions, as the account does.
         auto dictation = std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take),
-                                                          std::move(surfaces));
-        // What the take and the surfaces know of the permissions.
+                                                          std::move(surfaces), &Permissions::shared());
         AccountShell *account = dictation->account.get();
-        dictation->viewModel->microphoneAuthorized = [account] {
-            const Permissions::Status s = account->permissions().microphoneStatus();
-            return s == Permissions::Status::Authorized || s == Permissions::Status::Limited;
-        };
-        dictation->viewModel->accessibilityTrusted = [account] {
-            return account->permissions().accessibilityTrusted();
-        };
         // The accessibility bus is asked in the background; its answer reaches
         // the view model (and through it the bar and the menu) when it changes.
         ContentViewModel *vm = dictation->viewModel.get();
@@ -160,10 +153,7 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
         if (d && !d->insertion->controller().isTracking())
             d->insertion->controller().startTracking();
     };
-    h.prewarmAudioEngine = [](ContentViewModel &vm) {
-        if (vm.prewarmAudioEngine)
-            vm.prewarmAudioEngine();
-    };
+    h.prewarmAudioEngine = [](ContentViewModel &vm) { vm.prewarmAudioEngine(); };
     h.verifyExistingSession = [](std::function<void()> done) {
         DictationShell *d = pipeline();
         if (!d) {

@@ -42,9 +42,6 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     QCOMPARE(w->frame(), QRectF(80, 37.5, 1280, 800));
     QVERIFY(w->isVisible());
     QCOMPARE(w->madeKey, 1);
-    QCOMPARE(r.vm->getDictionaryString(), QString());
-    r.defaults.setString(QStringLiteral("vantorix_dictionary_json"), QStringLiteral("[1]"));
-    QCOMPARE(r.vm->getDictionaryString(), QStringLiteral("[1]"));
 
     // Partly off screen: pulled back and shrunk; the same window.
     w->setFrame(QRectF(1000, -100, 1600, 700));

@@ -2,6 +2,7 @@
 // A dictation view model wired to memory settings, a hand-driven clock, a
 // recording socket and HTTP layer, and a signed-in user.
 
+#include "FakeDictationRoles.h"
 #include "FakeDictationSocket.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -108,6 +109,8 @@ struct Harness {
     int deviceRefreshes = 0;
     // The answer of the device registration; none: it failed.
     std::optional<VantorixConnectSession> renewedSession;
+    // What the view model asks of other subsystems.
+    FakeDictationRoles roles;
     std::unique_ptr<ContentViewModel> vm;
 
     Harness()
@@ -150,6 +153,7 @@ struct Harness {
         s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
         s.capture = &capture;
         s.fetchModelCatalog = false;
+        s.roles = roles.all();
         // OpenRouter answers late, after 100 ms.
         s.openRouterTranscribe = [this](QByteArray, QString, QString, std::function<void(int)>,
                                          std::shared_ptr<OpenRouterTranscription::Cancellation> c)

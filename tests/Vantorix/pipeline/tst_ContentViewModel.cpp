@@ -451,22 +451,54 @@ private Q_SLOTS:
         QCOMPARE(h.defaults.object("autoStartEnabled"), QVariant(false));
     }
 
-    // A hook is connected once: a second subsystem cannot replace the first's
-    // step. A hook or an announcement nobody connected is listed as unset.
-    void hooksConnectOnce()
+    // The roles a view model is given are used from its first take on; the
+    // others are listed as unwired, answer as if the step did not exist (the
+    // microphone counts as authorised, no field is focused, no router is
+    // consulted, nothing is trusted) and say so once in the log.
+    void rolesNotGivenAreNotAvailable()
     {
+        platform::MemoryServices platform;
+        platform.defaults().setBool("vantorix_verbose_logging", true);
+        static QStringList notes;
+        notes.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) {
+                if (message.endsWith(": not available"))
+                    notes << message;
+            });
         Harness h;
-        QVERIFY(h.vm->unsetHooks().contains("playStartCue"));
-        QVERIFY(h.vm->unsetHooks().contains("captureIdle"));
-        QVERIFY(!h.vm->unsetHooks().contains("transcriptionCompleted"));   // the harness listens
-        QStringList played;
-        h.vm->playStartCue = [&] { played << "first"; };
-        QTest::ignoreMessage(QtWarningMsg,
-                             "[ContentViewModel] playStartCue is connected already; the second connection is refused");
-        h.vm->playStartCue = [&] { played << "second"; };
-        h.vm->playStartCue();
-        QCOMPARE(played, QStringList{"first"});
-        QVERIFY(!h.vm->unsetHooks().contains("playStartCue"));
+        int cues = 0;
+        h.roles.startCue = [&] { ++cues; };
+        h.roles.focus = [] { return FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, false}; };
+        ContentViewModel::Services s = h.services();
+        s.roles = {};
+        s.roles.startCue = &h.roles;
+        auto vm = std::make_unique<ContentViewModel>(s);
+        QSignalSpy idle(vm.get(), &ContentViewModel::captureIdle);   // a listener: not listed
+        h.settle();
+
+        const QStringList unwired = vm->unwiredRoles();
+        for (const char *role : {"permissions", "microphone setup", "focused field", "dictionary", "intent routing",
+                                 "on-device recognition", "web pages", "recording modes", "contacts sync",
+                                 "transcriptionCompleted", "partialTranscript"})
+            QVERIFY2(unwired.contains(role), role);
+        QVERIFY(!unwired.contains("start cue"));
+        QVERIFY(!unwired.contains("captureIdle"));
+        QVERIFY(!vm->accessibilityGranted());
+
+        vm->startRecording();
+        vm->cancelRecording();
+        vm->startRecording();
+        h.settle();
+        qInstallMessageHandler(previous);
+        QCOMPARE(cues, 2);
+        QCOMPARE(h.capture.startedPaths.size(), 2);
+        QVERIFY(!vm->takeField);
+        QVERIFY(!orvelConsultableForTake());
+        QCOMPARE(notes.count("[ContentViewModel] focused field: not available"), 1);
+        QCOMPARE(notes.count("[ContentViewModel] intent routing: not available"), 1);
+        QCOMPARE(notes.count("[ContentViewModel] permissions: not available"), 1);
+        vm->cancelRecording();
     }
 };
 

@@ -32,7 +32,7 @@ private Q_SLOTS:
         QFETCH(int, prewarms);
         Harness h;
         int windows = 0, warm = 0, bars = 0;
-        h.vm->prewarmAudioEngine = [&] { ++warm; };
+        h.roles.prewarm = [&] { ++warm; };
         TakeControl::Hooks hooks;
         hooks.microphoneAccess = [access] { return TakeControl::MicrophoneAccess(access); };
         hooks.requestMicrophoneAccess = [grant](auto answer) { answer(grant); };

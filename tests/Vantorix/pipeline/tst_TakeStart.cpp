@@ -41,8 +41,8 @@ private Q_SLOTS:
         h.vm->shouldUploadRecording = setup.contains("upload");
         int permissionChecks = 0;
         if (setup.contains("noMic")) {
-            h.vm->microphoneAuthorized = [] { return false; };
-            h.vm->checkPermissionAndSetup = [&] { ++permissionChecks; };
+            h.roles.microphone = [] { return false; };
+            h.roles.permissionCheck = [&] { ++permissionChecks; };
         }
         QList<Notification> upgrades;
         QObject context;
@@ -71,7 +71,7 @@ private Q_SLOTS:
         h.defaults.setBool("useAnonMode", anon);
         h.vm->setDictationLanguages({"de", "en"});
         h.vm->activeTranslation = TakeTranslation{"de", "en"};
-        h.vm->focusSnapshot = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, true}; };
+        h.roles.focus = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, true}; };
         h.vm->startRecording();
         QCOMPARE(h.capture.startedPaths.size(), 1);
         QVERIFY(QFileInfo(h.capture.startedPaths.first()).fileName().startsWith("recording_"));
@@ -156,9 +156,9 @@ private Q_SLOTS:
         Harness h;
         int warmUps = 0;
         h.vm->currentRecordingMode = chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription;
-        h.vm->focusSnapshot = [focused] { return ContentViewModel::FocusSnapshot{std::nullopt, focused}; };
-        h.vm->intentRoutingAvailable = [] { return true; };
-        h.vm->warmUpIntentRouter = [&] { ++warmUps; };
+        h.roles.focus = [focused] { return ContentViewModel::FocusSnapshot{std::nullopt, focused}; };
+        h.roles.routing = [] { return true; };
+        h.roles.routerWarmUp = [&] { ++warmUps; };
         h.vm->startRecording();
         QCOMPARE(orvelConsultableForTake(), consultable);
         QCOMPARE(warmUps, consultable ? 1 : 0);

@@ -30,8 +30,8 @@ private Q_SLOTS:
         h.vm->setUseWebSocket(false);
         h.vm->setTranslationEnabled(translated);
         int engineCalls = 0;
-        h.vm->localASRReady = [] { return true; };
-        h.vm->localASRTranscribe = [&, engineText](QString) -> QCoro::Task<std::optional<QString>> {
+        h.roles.engineReady = [] { return true; };
+        h.roles.engine = [&, engineText](QString) -> QCoro::Task<std::optional<QString>> {
             ++engineCalls;
             co_return engineText == "<none>" ? std::nullopt : std::optional<QString>(engineText);
         };
@@ -58,7 +58,7 @@ private Q_SLOTS:
         command.iconName = "globe";
         command.iconColor = "#112233";
         QStringList opened;
-        h.vm->openWebPage = [&](VoiceCommand c, QString context) -> QCoro::Task<ContentViewModel::TranscriptOutcome> {
+        h.roles.webPage = [&](VoiceCommand c, QString context) -> QCoro::Task<ContentViewModel::TranscriptOutcome> {
             opened << c.id + ":" + context;
             co_return ContentViewModel::TranscriptOutcome{true, "Opened https://docs.example/?q=" + context + QString(100, 'x')};
         };
@@ -229,7 +229,7 @@ private Q_SLOTS:
         Harness h;
         int fetches = 0;
         rebuild(h, [&] { h.defaults.setBool("has_completed_onboarding", onboarded); });
-        h.vm->fetchContacts = [&] { ++fetches; };
+        h.roles.contactsFetch = [&] { ++fetches; };
         h.settle();
         QCOMPARE(h.vm->contactsPermissionGranted(), onboarded);
         QCOMPARE(fetches, onboarded ? 1 : 0);

@@ -61,27 +61,26 @@ private Q_SLOTS:
             d.remove(QString::fromLatin1(key));
     }
 
-    // Every hook of the router and the view model that the program leaves
-    // unconnected, for the subsystem that is to connect it. Connecting one
-    // shrinks the list; a hook that becomes unset fails here.
+    // Every hook of the router and every role of the view model that the
+    // program leaves unconnected, for the subsystem that is to provide it.
+    // Providing one shrinks the list; one that becomes unwired fails here.
     void hooksLeftUnset()
     {
         rig->beginTake();
         const QStringList router = rig->shell->router->unsetHooks();
-        const QStringList viewModel = rig->vm().unsetHooks();
+        const QStringList viewModel = rig->vm().unwiredRoles();
         qInfo().noquote() << "Router hooks not connected:" << router.join(QStringLiteral(", "));
-        qInfo().noquote() << "View model hooks not connected:" << viewModel.join(QStringLiteral(", "));
+        qInfo().noquote() << "View model roles not available:" << viewModel.join(QStringLiteral(", "));
 
         const QStringList routerMayBeUnset{
             "commandModeRunning", "commandModeHandleTranscript", "commandModeHandlePartial", "startCommandMode",
             "dictionaryTriggerAction", "handleDictionaryTrigger", "routingAvailable", "passesPrefilter",
             "routeWithIntentRouter", "speculateRoute", "agentRunning", "agentHandleUtterance", "activateAgent",
             "sendToApp", "matchVoiceCommand", "executeVoiceCommand", "applyTextRules"};
-        const QStringList viewModelMayBeUnset{
-            "getDictionaryString", "uploadActiveRecording", "sendVoiceChatOverHTTP", "activateRecordingMode",
-            "showActiveRecordingStopped", "prewarmAudioEngine", "fetchContacts", "focusSnapshot",
-            "intentRoutingAvailable", "warmUpIntentRouter", "prewarmMenuActions", "microphoneAuthorized",
-            "checkPermissionAndSetup", "localASRReady", "localASRTranscribe", "openWebPage", "accessibilityTrusted"};
+        // The permissions are the tray application's (this pipeline is the command line's).
+        const QStringList viewModelMayBeUnset{"permissions",  "microphone setup",  "intent routing",
+                                              "on-device recognition", "web pages", "recording modes",
+                                              "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
@@ -299,9 +298,11 @@ private Q_SLOTS:
         QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
     }
 
-    // The trigger phrases of the user's voice shortcuts are in the take's dictionary.
+    // The user's own words and the trigger phrases of the voice shortcuts are
+    // in the take's dictionary.
     void voiceShortcutPhrasesReachTheDictionary()
     {
+        UserDefaults::standard().setString("vantorix_dictionary_json", R"([{"word":"Vantorix"}])");
         const QString userId = UserDefaults::standard().string("connected_user_id").value_or(QString());
         auto &commands = rig->state().data(userId).commands;
         commands = {QJsonObject{{"id", "c1"}, {"trigger_phrase", "open notes | Take a Note"}, {"match_mode", "exact"},
@@ -322,7 +323,10 @@ private Q_SLOTS:
         const QJsonArray dictionary = rig->socketTakes().last().start.value("dictionary").toArray();
         QVERIFY(dictionary.contains(QJsonObject{{"word", "open notes"}}));
         QVERIFY(dictionary.contains(QJsonObject{{"word", "Take a Note"}}));
+        QVERIFY(dictionary.contains(QJsonObject{{"word", "Vantorix"}}));
+        QVERIFY(rig->socketTakes().first().start.value("dictionary").toArray().contains(QJsonObject{{"word", "Vantorix"}}));
         commands.clear();
+        UserDefaults::standard().remove("vantorix_dictionary_json");
     }
 
     // Every Unicode white space separates the words a take adds to the statistics.

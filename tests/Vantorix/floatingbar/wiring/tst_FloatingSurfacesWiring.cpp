@@ -176,7 +176,6 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
     hs.screens = surfaces.screens.get();
     hs.windows = surfaces.surfaces.get();
     hs.notifications = &center;
-    hs.viewModel = &vm;
     hs.withWindows = true;
     hs.openEvents = [&]() -> std::unique_ptr<EventMonitorSource> {
         ++opens;

@@ -69,7 +69,6 @@ private Q_SLOTS:
         platform::MemoryServices services;
         auto vm = makeViewModel();
         TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
-        vm->accessibilityTrusted = [accessibility] { return accessibility; };
         TakeStateDriver(*vm).setTranscriptionText(text);
         int opened = 0;
         MenuBarView view(vm.get(), [&] { ++opened; });

@@ -1,0 +1,54 @@
+#pragma once
+// The dictation view model's roles that the program fills from its own
+// services: the permissions (the tray application's), the start cue and the
+// take's dictionary. The others are filled by the subsystems that provide
+// them (the insertion side's focused field) or stay "not available".
+
+#include "pipeline/DictationRoles.h"
+
+class DictationSounds;
+class Permissions;
+class UserDefaults;
+class VoiceShortcutList;
+
+namespace wiring {
+
+// The microphone and Accessibility permissions as the platform reports them.
+class PlatformDictationPermissions : public DictationPermissions {
+public:
+    explicit PlatformDictationPermissions(Permissions &permissions) : m_permissions(permissions) {}
+    bool microphoneAuthorized() override;
+    bool accessibilityTrusted() override;
+
+private:
+    Permissions &m_permissions;
+};
+
+// The start sound, when the user has the dictation sounds on.
+class SoundsStartCue : public StartCue {
+public:
+    SoundsStartCue(DictationSounds &sounds, const UserDefaults &settings) : m_sounds(sounds), m_settings(settings) {}
+    void playStartCue() override;
+
+private:
+    DictationSounds &m_sounds;
+    const UserDefaults &m_settings;
+};
+
+// The user's dictionary as saved in the settings, and the phrases of the
+// voice shortcuts as last fetched.
+class SettingsDictionarySource : public DictionarySource {
+public:
+    SettingsDictionarySource(const UserDefaults &settings, VoiceShortcutList &shortcuts)
+        : m_settings(settings), m_shortcuts(shortcuts)
+    {}
+    QString userDictionaryJSON() override;
+    QList<DictionaryEntry> voiceCommandEntries() override;
+    void loadVoiceCommandsIfNeeded() override;
+
+private:
+    const UserDefaults &m_settings;
+    VoiceShortcutList &m_shortcuts;
+};
+
+} // namespace wiring

@@ -1,0 +1,77 @@
+#pragma once
+// Every role a view model takes, in one object whose answers a test sets.
+// An answer left unset is the "not available" one (authorised microphone, no
+// trust, no focused field, no router, engine or page), without its log line.
+
+#include "pipeline/DictationRoles.h"
+
+#include <functional>
+
+class FakeDictationRoles : public DictationPermissions,
+                           public MicrophoneSetup,
+                           public FocusedFieldReader,
+                           public StartCue,
+                           public DictionarySource,
+                           public IntentRouting,
+                           public OnDeviceRecognition,
+                           public WebPageOpener,
+                           public RecordingModes,
+                           public ContactsSync {
+public:
+    std::function<bool()> microphone;
+    std::function<bool()> accessibility;
+    std::function<void()> prewarm;
+    std::function<void()> permissionCheck;
+    std::function<FocusSnapshot()> focus;
+    std::function<void()> startCue;
+    QString userDictionary;
+    std::function<bool()> routing;
+    std::function<void()> routerWarmUp;
+    std::function<bool()> engineReady;
+    std::function<QCoro::Task<std::optional<QString>>(QString)> engine;
+    std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand, QString)> webPage;
+    std::function<void()> contactsFetch;
+
+    DictationRoles all()
+    {
+        return {this, this, this, this, this, this, this, this, this, this};
+    }
+
+    bool microphoneAuthorized() override { return !microphone || microphone(); }
+    bool accessibilityTrusted() override { return accessibility && accessibility(); }
+    void prewarmAudioEngine() override { call(prewarm); }
+    void checkPermissionAndSetup() override { call(permissionCheck); }
+    FocusSnapshot focusSnapshot() override { return focus ? focus() : FocusSnapshot{}; }
+    void playStartCue() override { call(startCue); }
+    QString userDictionaryJSON() override { return userDictionary; }
+    QList<DictionaryEntry> voiceCommandEntries() override { return {}; }
+    void loadVoiceCommandsIfNeeded() override {}
+    bool routingAvailable() override { return routing && routing(); }
+    void warmUpIntentRouter() override { call(routerWarmUp); }
+    void prewarmMenuActions() override {}
+    bool isReady() override { return engineReady && engineReady(); }
+    QCoro::Task<std::optional<QString>> transcribe(QString file) override
+    {
+        if (!engine)
+            co_return std::nullopt;
+        co_return co_await engine(file);
+    }
+    QCoro::Task<std::optional<TranscriptOutcome>> openWebPage(VoiceCommand command, QString context) override
+    {
+        if (!webPage)
+            co_return std::nullopt;
+        co_return co_await webPage(command, context);
+    }
+    bool uploadActiveRecording(const QString &, qint64) override { return false; }
+    bool sendVoiceChatOverHTTP(const QString &, const PendingNetworkRequest &) override { return false; }
+    void activateRecordingMode(const QString &, const QVariantMap &) override {}
+    void showActiveRecordingStopped() override {}
+    void fetchContacts() override { call(contactsFetch); }
+
+private:
+    static void call(const std::function<void()> &fn)
+    {
+        if (fn)
+            fn();
+    }
+};
