@@ -118,8 +118,9 @@ void installTranscriptions(DevService &service)
         if (fields.value(QStringLiteral("device_id")).isEmpty())
             return Reply::error(400, QStringLiteral("\"device_id\" is required"));
 
-        // Heard as the socket hears a take: its 16 kHz samples (none when the
-        // file is of another kind) go to the same transcriber.
+        // Heard as the socket hears a take: its samples at 16 kHz, whatever the
+        // file's own rate (none when the file is of another kind), go to the
+        // same transcriber.
         const QString text = state.transcribeAudio(wavSamples(audio, 16000).value_or(QByteArray()));
         const QString now = DevServiceState::timestamp();
         QJsonObject item{{kId, state.newId()},

@@ -3,6 +3,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace devservice {
 
@@ -60,6 +62,38 @@ void appendLE16(QByteArray &out, quint16 v)
     out.append(b, 2);
 }
 
+// 16-bit samples from one rate to another through a windowed-sinc filter whose
+// cut-off is the lower rate's half (no aliasing when going down).
+QByteArray resampled(const QByteArray &pcm16le, quint32 from, quint32 to)
+{
+    if (from == to || from == 0 || to == 0)
+        return pcm16le;
+    const qsizetype count = pcm16le.size() / 2;
+    std::vector<double> in(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        in[size_t(i)] = qFromLittleEndian<qint16>(pcm16le.constData() + 2 * i);
+    const double step = double(from) / double(to); // input samples per output sample
+    const double cutoff = std::min(1.0, double(to) / double(from));
+    constexpr int kHalfWidth = 16; // taps on each side, in output samples
+    const double reach = kHalfWidth / cutoff;
+    const qsizetype outCount = qsizetype(double(count) / step);
+    QByteArray out(outCount * 2, Qt::Uninitialized);
+    for (qsizetype n = 0; n < outCount; ++n) {
+        const double t = double(n) * step;
+        const qsizetype first = std::max<qsizetype>(0, qsizetype(std::ceil(t - reach)));
+        const qsizetype last = std::min<qsizetype>(count - 1, qsizetype(std::floor(t + reach)));
+        double sum = 0;
+        for (qsizetype k = first; k <= last; ++k) {
+            const double x = (t - double(k)) * cutoff;
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            const double window = 0.5 + 0.5 * std::cos(M_PI * x / kHalfWidth); // Hann
+            sum += in[size_t(k)] * cutoff * sinc * window;
+        }
+        qToLittleEndian(qint16(std::clamp(std::lround(sum), -32768L, 32767L)), out.data() + 2 * n);
+    }
+    return out;
+}
+
 } // namespace
 
 QByteArray wavFile(const QByteArray &pcm16le, quint32 rate)
@@ -95,9 +129,9 @@ std::optional<double> wavSeconds(const QByteArray &wav)
 std::optional<QByteArray> wavSamples(const QByteArray &wav, quint32 rate)
 {
     const auto c = readChunks(wav);
-    if (!c || !c->data || c->format != 1 || c->channels != 1 || c->bits != 16 || c->rate != rate)
+    if (!c || !c->data || c->format != 1 || c->channels != 1 || c->bits != 16 || c->rate == 0)
         return std::nullopt;
-    return c->data;
+    return resampled(*c->data, c->rate, rate);
 }
 
 } // namespace devservice

@@ -11,7 +11,8 @@ namespace devservice {
 QByteArray wavFile(const QByteArray &pcm16le, quint32 rate);
 // Seconds of audio in a WAVE file, or nullopt when its header does not say.
 std::optional<double> wavSeconds(const QByteArray &wav);
-// The samples of a 16-bit mono PCM WAVE file at `rate`; nullopt for any other file.
+// The samples of a 16-bit mono PCM WAVE file at `rate` (resampled from the
+// file's own rate); nullopt for any other file.
 std::optional<QByteArray> wavSamples(const QByteArray &wav, quint32 rate);
 
 } // namespace devservice

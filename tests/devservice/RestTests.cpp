@@ -46,13 +46,13 @@ QByteArray tinyWav()
 }
 
 // 16 kHz samples whose 20 ms blocks name the digits by their tones (500 + 200·d Hz).
-QByteArray toneSamples(const QString &digits)
+QByteArray toneSamples(const QString &digits, int rate = 16000)
 {
     QByteArray pcm;
     for (const QChar digit : digits) {
         const double hz = 500.0 + 200.0 * digit.digitValue();
-        for (int i = 0; i < 320; ++i) {
-            const auto v = qint16(8000.0 * std::sin(2.0 * M_PI * hz * i / 16000.0));
+        for (int i = 0; i < rate / 50; ++i) {
+            const auto v = qint16(8000.0 * std::sin(2.0 * M_PI * hz * i / rate));
             char b[2];
             qToLittleEndian(v, b);
             pcm.append(b, 2);
@@ -374,11 +374,22 @@ private Q_SLOTS:
         QTRY_VERIFY(socket->takes().first().answered);
         QCOMPARE(socket->takes().first().answer, digits);
 
-        // Not a 16 kHz 16-bit mono file: nothing is heard in it.
-        const auto [other, otherType] = uploadForm(devservice::wavFile(pcm, 8000));
-        const HttpResult unheard = http.send(
-            "POST", api("/vantorix/transcribe"), other,
-            {{"Authorization", "Bearer " + session.token.toUtf8()}, {"Content-Type", otherType}});
+        // A file at another rate (the program records at 24 or 48 kHz) is
+        // heard at the socket's 16 kHz; one that is not 16-bit mono PCM (here
+        // stereo) is not heard.
+        const auto send = [&](const QByteArray &wav) {
+            const auto [body, type] = uploadForm(wav);
+            return http.send("POST", api("/vantorix/transcribe"), body,
+                             {{"Authorization", "Bearer " + session.token.toUtf8()}, {"Content-Type", type}});
+        };
+        for (int rate : {24000, 48000}) {
+            const HttpResult heardAtRate = send(devservice::wavFile(toneSamples(digits, rate), quint32(rate)));
+            QCOMPARE(heardAtRate.status, 200);
+            QCOMPARE(heardAtRate.json().value("text").toString(), digits);
+        }
+        QByteArray stereo = devservice::wavFile(pcm, 16000);
+        stereo[22] = 2; // the format chunk's channel count
+        const HttpResult unheard = send(stereo);
         QCOMPARE(unheard.status, 200);
         QCOMPARE(unheard.json().value("text").toString(), QString());
     }

@@ -2,7 +2,8 @@
 // trayer, the accessibility bus, a virtual microphone): the dictation key is
 // held with XTest while a spoken sentence plays into the microphone; on its
 // release the recognised words land in the focused field of another
-// application.
+// application. Each step waits for what the next one needs (the field's window
+// in front, the microphone's first buffer, the landed text), never for a time.
 
 #include "DesktopSession.h"
 
@@ -63,11 +64,18 @@ private Q_SLOTS:
         QVERIFY(field.start(QStringLiteral("vantorix-ptt-field")));
         QCOMPARE(field.command("focus line"), QByteArray("ok"));
         QCOMPARE(field.command("activate"), QByteArray("ok"));
-        QTest::qWait(500);
+        // The take reads the application in front when it starts: the field's.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong()
+                    == field.pid();
+            },
+            10000));
 
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
-        QVERIFY2(app.waitForLog(QStringLiteral("About to call viewModel.startRecording()"), 10000), qPrintable(app.log()));
-        QTest::qWait(300);
+        QVERIFY2(app.waitForLog(QStringLiteral("[Recording] start app=vantorix-ptt-field "), 10000), qPrintable(app.log()));
+        // The sentence plays once the microphone delivers its first buffer.
+        QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), 10000), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Menu"}));
 
