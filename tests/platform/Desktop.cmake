@@ -9,9 +9,10 @@ vantorix_test_suite(platform_desktop LABEL platform GUI
     ENV "VANTORIX_FIELD_HELPER=$<TARGET_FILE:vantorix_field_helper>")
 add_dependencies(tst_platform_desktop vantorix_field_helper)
 
-# The same tests on a virtual X server.
+# The same tests on a virtual X server (-noreset: one test's connection must
+# not meet the reset that follows the previous test's last disconnection).
 add_test(NAME platform_desktop_x11
-    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:tst_platform_desktop>)
+    COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" $<TARGET_FILE:tst_platform_desktop>)
 set_tests_properties(platform_desktop_x11 PROPERTIES
     LABELS platform
     TIMEOUT 120
