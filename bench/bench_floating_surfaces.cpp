@@ -4,7 +4,7 @@
 // moving microphone level; then the bar at rest. CPU is user + system time of
 // the process over the wall time; memory is VmRSS at the end and the peak.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20] [bar|glow|rest]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20] [feed|bar|glow|rest]
 //
 // Naming one case runs that case alone (for a profiler).
 
@@ -76,7 +76,9 @@ int main(int argc, char **argv)
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
     wiring::FloatingSurfaces surfaces(vm);
-    double bar = -1, glow = -1, idle = -1;
+    double bar = -1, glow = -1, idle = -1, feed = -1;
+    if (runs("feed")) // the harness's own share: levels while no take runs
+        feed = measure(vm, seconds, true);
     if (runs("bar")) {
         TakeStateDriver(vm).setIsRecording(true);
         bar = measure(vm, seconds, true);
@@ -96,6 +98,8 @@ int main(int argc, char **argv)
         idle = measure(vm, seconds, false);
     }
 
+    if (feed >= 0)
+        std::printf("level feed without a take: %.2f%% of one core\n", feed);
     if (bar >= 0)
         std::printf("bar recording: %.2f%% of one core\n", bar);
     if (glow >= 0)

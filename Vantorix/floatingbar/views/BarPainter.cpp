@@ -138,12 +138,23 @@ QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QCol
     return QRectF(r.x() + 11, r.y(), contentWidth, 26);
 }
 
+QStringList defaultHoldKeys()
+{
+    static const QStringList keys{QStringLiteral("fn")};
+    return keys;
+}
+
+double stateDotHaloRadius(double level)
+{
+    return 7 * (std::min(std::max(level, 0.0), 1.0) * 0.5 + 0.78);
+}
+
 void paintStateDot(QPainter &p, QPointF c, const QColor &color, double level)
 {
-    const double scale = std::min(std::max(level, 0.0), 1.0) * 0.5 + 0.78;
+    const double radius = stateDotHaloRadius(level);
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(color, 0.32));
-    p.drawEllipse(c, 7 * scale, 7 * scale);
+    p.drawEllipse(c, radius, radius);
     p.setBrush(color);
     p.drawEllipse(c, 4, 4);
 }

@@ -28,6 +28,8 @@ double textWidth(const QString &text, const QFont &font);
 QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QColor &tint, bool highlighted);
 
 void paintStateDot(QPainter &p, QPointF centre, const QColor &color, double level);
+// The radius of the state dot's halo at that level.
+double stateDotHaloRadius(double level);
 // Bars from left to right at `left`, centred vertically on `midY`.
 double meterWidth(int count);
 void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count);
@@ -39,6 +41,9 @@ void paintCheckmark(QPainter &p, QPointF centre, double size, const QColor &colo
 void paintXmark(QPainter &p, QPointF centre, double size, const QColor &color);
 void paintChevron(QPainter &p, QPointF centre, double size, const QColor &color);
 
+// The hover hint's keycaps when no shortcut is known: "fn".
+QStringList defaultHoldKeys();
+
 // What the bar shows, gathered by the widget from the view model and status.
 struct BarScene {
     BarDisplayMode mode = BarDisplayMode::Idle;
@@ -48,7 +53,7 @@ struct BarScene {
     bool isHovered = false;
     bool isSignedOut = false;
     std::optional<MissingAccess> missingAccess;
-    QStringList holdKeys{QStringLiteral("fn")};
+    QStringList holdKeys = defaultHoldKeys();
     QString commandIcon;
     QColor commandColor;
     std::optional<QString> activeRecordingTitle;

@@ -128,19 +128,44 @@ bool GlowBandCache::prepare(const Key &key)
         return false;
     m_key = key;
     m_valid = true;
+    ++m_generation;
+    for (int i = 0; i < 4; ++i)
+        m_sampledDepth[i] = -1;
     if (key.size.isEmpty() || key.referenceDepth <= 0) {
         for (int i = 0; i < 4; ++i)
             m_reference[i] = m_sampled[i] = QImage();
         return true;
     }
     prepareTables(key);
+    // The ring's colours at each distance from the edge, the glow's opacity
+    // and the falloff applied: rendering a pixel is then one look-up.
+    if (!m_shadesValid || m_shadesChat != key.chat || m_shadesWorking != key.working || m_shadesAlpha != key.alpha
+        || m_shadesDepth != key.referenceDepth) {
+        const int d = key.referenceDepth;
+        m_shades.resize(qsizetype(d) * kRingSteps);
+        for (int e = 0; e < d; ++e) {
+            const quint32 alpha = (m_falloff[e] * quint32(key.alpha)) >> 8;
+            quint32 *row = m_shades.data() + qsizetype(e) * kRingSteps;
+            for (int k = 0; k < kRingSteps; ++k)
+                row[k] = scaled(m_ring[k], alpha);
+        }
+        m_shadesChat = key.chat;
+        m_shadesWorking = key.working;
+        m_shadesAlpha = key.alpha;
+        m_shadesDepth = d;
+        m_shadesValid = true;
+    }
     // The ring starts at the step's angle: the colour of a direction is the
     // table's entry that far further round.
     const double turn = std::fmod(key.angleStep * kAngleStepDegrees / 360.0, 1.0);
-    const int offset = int(std::lround((turn < 0 ? turn + 1 : turn) * kRingSteps)) & (kRingSteps - 1);
+    m_offset = int(std::lround((turn < 0 ? turn + 1 : turn) * kRingSteps)) & (kRingSteps - 1);
+    // The reference bands are rendered line by line as frames need them: a
+    // band less deep than the reference reads only some of its lines.
     for (int i = 0; i < 4; ++i) {
-        render(Edge(i), offset);
-        m_sampledDepth[i] = -1;
+        const QRect r = bandRect(Edge(i), key.size, key.referenceDepth);
+        if (m_reference[i].size() != r.size())
+            m_reference[i] = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
+        m_rendered[i].fill(0, horizontal(Edge(i)) ? r.height() : r.width());
     }
     return true;
 }
@@ -149,8 +174,16 @@ const QImage &GlowBandCache::band(Edge edge, int depth)
 {
     const int i = int(edge);
     depth = std::clamp(depth, 1, std::max(1, m_key.referenceDepth));
-    if (depth == m_key.referenceDepth || m_reference[i].isNull())
+    if (m_reference[i].isNull())
         return m_reference[i];
+    if (depth == m_key.referenceDepth) {
+        QList<int> &lines = m_from;
+        lines.resize(depth);
+        for (int k = 0; k < depth; ++k)
+            lines[k] = k;
+        renderLines(edge, lines);
+        return m_reference[i];
+    }
     if (m_sampledDepth[i] != depth) {
         resample(edge, depth);
         m_sampledDepth[i] = depth;
@@ -158,33 +191,54 @@ const QImage &GlowBandCache::band(Edge edge, int depth)
     return m_sampled[i];
 }
 
-void GlowBandCache::render(Edge edge, int offset)
+void GlowBandCache::renderLines(Edge edge, const QList<int> &lines)
 {
-    const int d = m_key.referenceDepth;
-    const QRect r = bandRect(edge, m_key.size, d);
-    QImage &out = m_reference[int(edge)];
-    if (out.size() != r.size())
-        out = QImage(r.size(), QImage::Format_ARGB32_Premultiplied);
-    const QVector<quint16> &dir = m_directions[int(edge)];
-    const quint32 *ring = m_ring.constData();
-    constexpr int mask = kRingSteps - 1;
-    // The falloff's alpha by column (left and right bands) or by row (top and bottom).
-    QVector<quint32> columnAlpha;
-    if (!horizontal(edge)) {
-        columnAlpha.resize(d);
-        for (int x = 0; x < d; ++x)
-            columnAlpha[x] = (m_falloff[edge == Edge::Left ? x : d - 1 - x] * quint32(m_key.alpha)) >> 8;
+    // Rows of the top and bottom bands, columns of the side bands; each line
+    // at most once per rendering of the ring.
+    const int i = int(edge);
+    QVector<quint32> &stamps = m_rendered[i];
+    m_missing.clear();
+    for (int line : lines) {
+        if (stamps[line] != m_generation) {
+            stamps[line] = m_generation;
+            m_missing.append(line);
+        }
     }
-    for (int y = 0; y < r.height(); ++y) {
+    if (m_missing.isEmpty())
+        return;
+    const int d = m_key.referenceDepth;
+    QImage &out = m_reference[i];
+    const int width = out.width();
+    const QVector<quint16> &dir = m_directions[i];
+    const int offset = m_offset;
+    constexpr int mask = kRingSteps - 1;
+    // The shades of a line at distance e from the edge.
+    auto shades = [this](int e) { return m_shades.constData() + qsizetype(e) * kRingSteps; };
+    if (horizontal(edge)) {
+        for (int y : std::as_const(m_missing)) {
+            quint32 *o = reinterpret_cast<quint32 *>(out.scanLine(y));
+            const quint16 *a = dir.constData() + qsizetype(y) * width;
+            const quint32 *shade = shades(edge == Edge::Top ? y : d - 1 - y);
+            for (int x = 0; x < width; ++x)
+                o[x] = shade[(a[x] + offset) & mask];
+        }
+        return;
+    }
+    // Columns: the ring's table stays in the cache, the falloff by column.
+    m_columnAlpha.resize(m_missing.size());
+    for (int k = 0; k < m_missing.size(); ++k)
+        m_columnAlpha[k] = (m_falloff[edge == Edge::Left ? m_missing[k] : d - 1 - m_missing[k]] * quint32(m_key.alpha))
+            >> 8;
+    const quint32 *ring = m_ring.constData();
+    const int columns = int(m_missing.size());
+    const int *missing = m_missing.constData();
+    const quint32 *alphas = m_columnAlpha.constData();
+    for (int y = 0; y < out.height(); ++y) {
         quint32 *o = reinterpret_cast<quint32 *>(out.scanLine(y));
-        const quint16 *a = dir.constData() + qsizetype(y) * r.width();
-        if (horizontal(edge)) {
-            const quint32 alpha = (m_falloff[edge == Edge::Top ? y : d - 1 - y] * quint32(m_key.alpha)) >> 8;
-            for (int x = 0; x < r.width(); ++x)
-                o[x] = scaled(ring[(a[x] + offset) & mask], alpha);
-        } else {
-            for (int x = 0; x < r.width(); ++x)
-                o[x] = scaled(ring[(a[x] + offset) & mask], columnAlpha[x]);
+        const quint16 *a = dir.constData() + qsizetype(y) * width;
+        for (int k = 0; k < columns; ++k) {
+            const int x = missing[k];
+            o[x] = scaled(ring[(a[x] + offset) & mask], alphas[k]);
         }
     }
 }
@@ -204,6 +258,7 @@ void GlowBandCache::resample(Edge edge, int depth)
         const int r = std::clamp(int(e * ref / depth), 0, ref - 1);
         m_from[k] = edgeAtStart ? r : ref - 1 - r;
     }
+    renderLines(edge, m_from);
     QVector<quint32> &buffer = m_buffers[i];
     buffer.resize(qsizetype(src.width()) * src.height());
     uchar *bits = reinterpret_cast<uchar *>(buffer.data());

@@ -1,7 +1,8 @@
 #pragma once
 // The glow's four edge bands as ready-made images. The coloured ring only
 // turns a few degrees a second, so the bands are rendered once per angle step
-// at a reference depth (the deepest the phase reaches); a frame of another
+// at a reference depth (the deepest the phase reaches), line by line as the
+// frames' depths come to need the lines; a frame of another
 // depth re-samples those rows or columns, which keeps the falloff exact and
 // costs a copy instead of a gradient fill per frame.
 //
@@ -9,7 +10,10 @@
 // (the palette, with the pale core of the working phase laid over it), the
 // direction of each band pixel seen from the screen's centre (worked out once
 // per screen size), and the falloff's alpha by distance from the edge. A
-// rendering is a table look-up and a multiplication per pixel.
+// rendering of the top and bottom bands is one look-up per pixel in a table
+// of the ring's colours per distance from the edge (falloff and opacity
+// applied, kept while the palette, phase and opacity stay); the side bands
+// take the ring's colour times the falloff of their column.
 
 #include <QImage>
 #include <QList>
@@ -32,8 +36,9 @@ public:
 
     static constexpr double kAngleStepDegrees = 3;
 
-    // Renders the bands for the key unless they are already the ones kept.
-    // Returns true when it rendered.
+    // Takes the key's bands for the frames to come unless they are already
+    // the ones kept; their lines are rendered as frames need them. Returns
+    // true when the key changed.
     bool prepare(const Key &key);
     // The band of the given edge, `depth` pixels deep (at most the reference depth).
     const QImage &band(Edge edge, int depth);
@@ -44,7 +49,9 @@ public:
 
 private:
     void prepareTables(const Key &key);
-    void render(Edge edge, int offset);
+    // Renders those lines of the reference band that are not yet rendered
+    // for the current key.
+    void renderLines(Edge edge, const QList<int> &lines);
     void resample(Edge edge, int depth);
 
     Key m_key;
@@ -61,5 +68,14 @@ private:
     QImage m_sampled[4]; // views of m_buffers
     QVector<quint32> m_buffers[4];
     QList<int> m_from;
+    int m_offset = 0; // the ring's start in table steps
+    quint32 m_generation = 0; // counts the keys prepared
+    QVector<quint32> m_rendered[4]; // per line: the generation it was rendered for
+    QList<int> m_missing;
+    QVector<quint32> m_columnAlpha;
+    // The ring's colours per distance from the edge, falloff and opacity applied.
+    QVector<quint32> m_shades;
+    bool m_shadesValid = false, m_shadesChat = false, m_shadesWorking = false;
+    int m_shadesAlpha = -1, m_shadesDepth = 0;
     int m_sampledDepth[4] = {-1, -1, -1, -1};
 };

@@ -30,22 +30,11 @@ GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
     m_displayLink = new QTimer(this);
     // The ring turns a few degrees a second and the depth follows a smoothed
     // level: 20 frames a second keep both fluid for a band this soft, and a
-    // frame that would look the same is not painted at all.
+    // frame that would look the same is not painted at all. While the level
+    // moves, its own updates (1/30 s) bring the frames and the display link
+    // is pushed back each time, so the glow adds no wake-ups of its own.
     m_displayLink->setInterval(kFrameMs);
-    connect(m_displayLink, &QTimer::timeout, this, [this] {
-        // Only the edge bands change, and only when the frame would look
-        // different: a new angle step of the ring, depth or opacity.
-        const Frame f = frameAt(QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
-        if (!(f == m_painted)) {
-            const int d = std::max(f.depth, m_painted.depth) + 1;
-            update(QRect(0, 0, width(), d));
-            update(QRect(0, height() - d, width(), d));
-            update(QRect(0, 0, d, height()));
-            update(QRect(width() - d, 0, d, height()));
-        }
-        if (!m_s.model->isOn() && opacity() <= 0)
-            m_displayLink->stop();
-    });
+    connect(m_displayLink, &QTimer::timeout, this, &GlowWindow::showFrame);
     connect(m_s.model, &ScreenGlowModel::changed, this, &GlowWindow::modelChanged);
 }
 
@@ -80,10 +69,30 @@ void GlowWindow::modelChanged()
         m_lastOn = m_s.model->isOn();
         m_fadeAt = m_s.clock->monotonicMs();
     }
-    if ((m_s.model->isOn() || opacity() > 0) && QWidget::isVisible() && !m_displayLink->isActive())
+    if ((m_s.model->isOn() || opacity() > 0) && QWidget::isVisible()) {
+        if (m_s.clock->monotonicMs() - m_lastFrameAt >= kFrameMs)
+            showFrame();
         m_displayLink->start();
+    }
     if (reduceMotion())
         update();
+}
+
+void GlowWindow::showFrame()
+{
+    m_lastFrameAt = m_s.clock->monotonicMs();
+    // Only the edge bands change, and only when the frame would look
+    // different: a new angle step of the ring, depth or opacity.
+    const Frame f = frameAt(QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
+    if (!(f == m_painted)) {
+        const int d = std::max(f.depth, m_painted.depth) + 1;
+        update(QRect(0, 0, width(), d));
+        update(QRect(0, height() - d, width(), d));
+        update(QRect(0, 0, d, height()));
+        update(QRect(width() - d, 0, d, height()));
+    }
+    if (!m_s.model->isOn() && opacity() <= 0)
+        m_displayLink->stop();
 }
 
 double GlowWindow::opacity() const
@@ -126,30 +135,48 @@ void GlowWindow::paintFrame(QPainter &p, const Frame &f) const
         return;
     m_bands.prepare(f.key);
     const int w = f.key.size.width(), h = f.key.size.height(), d = f.depth;
-    // The opacity is in the bands. Each band is drawn clipped to its own
+    // The opacity is in the bands. Each piece is drawn clipped to its own
     // rectangle: with a plain rectangle to clip to, the painter blends the
     // image row by row on this thread instead of handing spans of the dirty
     // region to its worker threads, which costs more than the blending here.
     p.save();
     const bool clipped = p.hasClipping();
     const QRegion outer = clipped ? p.clipRegion() : QRegion();
-    auto draw = [&](QPoint at, const QImage &band) {
+    auto draw = [&](const QRect &target, const QImage &band, QPoint from) {
+        if (target.isEmpty())
+            return;
         if (clipped)
             p.setClipRegion(outer);
-        p.setClipRect(QRect(at, band.size()), clipped ? Qt::IntersectClip : Qt::ReplaceClip);
-        p.drawImage(at, band);
+        p.setClipRect(target, clipped ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.drawImage(target, band, QRect(from, target.size()));
     };
-    // The top and bottom bands are copied where they go (underneath is
-    // transparent: the backing store clears the dirty area, a test's image
-    // starts clear); the side bands go over them, so corners take both.
+    // Underneath is transparent (the backing store clears the dirty area, a
+    // test's image starts clear), so every piece that covers nothing else is
+    // copied; only the corners, where a side band lies over the top or bottom
+    // band, are blended.
+    const QImage &top = m_bands.band(GlowBandCache::Edge::Top, d);
+    const QImage &bottom = m_bands.band(GlowBandCache::Edge::Bottom, d);
+    const QImage &left = m_bands.band(GlowBandCache::Edge::Left, d);
+    const QImage &right = m_bands.band(GlowBandCache::Edge::Right, d);
     const QPainter::CompositionMode mode = p.compositionMode();
     if (mode == QPainter::CompositionMode_SourceOver)
         p.setCompositionMode(QPainter::CompositionMode_Source);
-    draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Top, d));
-    draw(QPoint(0, h - d), m_bands.band(GlowBandCache::Edge::Bottom, d));
+    draw(QRect(0, 0, w, d), top, QPoint(0, 0));
+    draw(QRect(0, h - d, w, d), bottom, QPoint(0, 0));
+    if (2 * d > h) { // the top and bottom bands meet: the side bands go over them whole
+        p.setCompositionMode(mode);
+        draw(QRect(0, 0, d, h), left, QPoint(0, 0));
+        draw(QRect(w - d, 0, d, h), right, QPoint(0, 0));
+        p.restore();
+        return;
+    }
+    draw(QRect(0, d, d, h - 2 * d), left, QPoint(0, d));
+    draw(QRect(w - d, d, d, h - 2 * d), right, QPoint(0, d));
     p.setCompositionMode(mode);
-    draw(QPoint(0, 0), m_bands.band(GlowBandCache::Edge::Left, d));
-    draw(QPoint(w - d, 0), m_bands.band(GlowBandCache::Edge::Right, d));
+    draw(QRect(0, 0, d, d), left, QPoint(0, 0));
+    draw(QRect(w - d, 0, d, d), right, QPoint(0, 0));
+    draw(QRect(0, h - d, d, d), left, QPoint(0, h - d));
+    draw(QRect(w - d, h - d, d, d), right, QPoint(0, h - d));
     p.restore();
 }
 

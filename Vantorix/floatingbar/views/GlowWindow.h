@@ -65,10 +65,13 @@ private:
     Frame frameAt(const QSizeF &size, double t) const;
     void paintFrame(QPainter &p, const Frame &frame) const;
     void modelChanged();
+    // Repaints the bands when the frame now differs from the one shown.
+    void showFrame();
     bool reduceMotion() const { return m_s.reduceMotion && m_s.reduceMotion(); }
 
     Services m_s;
     QTimer *m_displayLink = nullptr;
+    qint64 m_lastFrameAt = -1000000; // monotonic ms of the last frame
     bool m_lastOn = false;
     double m_fadeFrom = 0;
     qint64 m_fadeAt = -1000000;

@@ -27,10 +27,8 @@ constexpr int kDisplayLinkMs = 16;
 constexpr double kFadeSeconds = 0.3;
 // The web command's row, its text field included, also eases in over 0.25 s.
 constexpr double kWebCommandFadeSeconds = 0.25;
-// The state dot's halo follows the level over 0.12 s; its frames and the
-// meter's steps are painted together, at most every 40 ms.
+// The state dot's halo follows the level over 0.12 s.
 constexpr double kDotEaseSeconds = 0.12;
-constexpr int kLiveFrameMs = 40;
 
 bool meterRuns(BarDisplayMode m)
 {
@@ -101,21 +99,12 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, repaint);
     connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
     connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
-    // The level only shows in the recording dot's halo, which eases to it.
-    m_liveFrame = new QTimer(this);
-    m_liveFrame->setSingleShot(true);
-    m_liveFrame->setInterval(kLiveFrameMs);
-    connect(m_liveFrame, &QTimer::timeout, this, [this] {
-        updateLive();
-        if (dotSeconds() < kDotEaseSeconds)
-            m_liveFrame->start();
-    });
+    // The level only shows in the recording dot's halo, which eases to it;
+    // the halo is drawn with the meter's steps, at its level then.
     connect(m_s.viewModel, &ContentViewModel::audioLevelChanged, this, [this] {
         m_dotFrom = dotLevel();
         m_dotTo = double(m_s.viewModel->audioLevel());
         m_dotSince = m_s.clock->monotonicMs();
-        if (m_mode == BarDisplayMode::Recording)
-            requestLiveFrame();
     });
     m_mode = c->displayMode();
     m_contentSince = m_s.clock->monotonicMs();
@@ -184,7 +173,7 @@ void RecordingWindow::stepMeters()
     } else if (m_mode == BarDisplayMode::ActiveRecordingMode) {
         m_activeMeter.step(double(vm.audioLevel()), gain, damping);
     }
-    requestLiveFrame();
+    liveFrame();
 }
 
 double RecordingWindow::dotSeconds() const
@@ -199,10 +188,23 @@ double RecordingWindow::dotLevel() const
     return m_dotFrom + (m_dotTo - m_dotFrom) * eased;
 }
 
-void RecordingWindow::requestLiveFrame()
+RecordingWindow::LiveKey RecordingWindow::liveKey() const
 {
-    if (!m_liveFrame->isActive())
-        m_liveFrame->start();
+    // In eighths of a pixel: a finer change does not show.
+    LiveKey key{};
+    key[0] = int(m_mode);
+    if (m_mode == BarDisplayMode::Recording)
+        key[1] = int(std::lround(barpainter::stateDotHaloRadius(dotLevel()) * 8));
+    const LevelMeter &meter = m_mode == BarDisplayMode::ActiveRecordingMode ? m_activeMeter : m_meter;
+    for (int i = 0; i + 2 < int(key.size()); ++i)
+        key[i + 2] = int(std::lround(meter.height(i) * 8));
+    return key;
+}
+
+void RecordingWindow::liveFrame()
+{
+    if (liveKey() != m_liveShown)
+        updateLive();
 }
 
 void RecordingWindow::updateLive()
@@ -282,6 +284,7 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     if (!m_field->isHidden())
         m_fieldFade->setOpacity(opacity);
     barpainter::paintScene(p, QRectF(rect()), scene(), seconds, m_meter, m_activeMeter);
+    m_liveShown = liveKey();
 }
 
 void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)

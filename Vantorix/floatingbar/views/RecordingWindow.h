@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 class ContentViewModel;
@@ -80,7 +81,11 @@ private:
     // The content's opacity now: its fade-in after a change of content.
     double contentOpacity() const;
     double dotSeconds() const;
-    void requestLiveFrame();
+    // What the live area shows: the mode, the halo's radius and the bars.
+    using LiveKey = std::array<int, 17>;
+    LiveKey liveKey() const;
+    // Repaints the live area when what it shows has changed.
+    void liveFrame();
     QPointF globalYUp(QPointF globalPos) const;
 
     Services m_s;
@@ -88,7 +93,7 @@ private:
     LevelMeter m_activeMeter;
     QTimer *m_meterTimer = nullptr;
     QTimer *m_displayLink = nullptr;
-    QTimer *m_liveFrame = nullptr;
+    LiveKey m_liveShown{};
     double m_dotFrom = 0, m_dotTo = 0;
     qint64 m_dotSince = 0;
     QVariantAnimation *m_frameAnimation = nullptr;
