@@ -34,6 +34,7 @@ private Q_SLOTS:
     void island();
     void cards();
     void glow();
+    void glowFramesInARow();
     void material_data();
     void material();
 };
@@ -214,6 +215,49 @@ void tst_SurfaceViews::glow()
     }
     difference = referenceimages::check(QStringLiteral("glow-working-chat"), image);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void tst_SurfaceViews::glowFramesInARow()
+{
+    // A glow that has shown other frames (other angles, depths and phases)
+    // paints a frame exactly as a glow that paints only that one.
+    SurfaceRig r(QStringLiteral("glow"));
+    MemoryWindowSurfaces surfaces;
+    ScreenGlowModel shown, fresh;
+    GlowWindow::Services s;
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    s.model = &shown;
+    GlowWindow a(s);
+    s.model = &fresh;
+    GlowWindow b(s);
+    for (ScreenGlowModel *m : {&shown, &fresh}) {
+        m->setOn(true);
+        m->setLevel(0.2);
+    }
+    r.clock.advance(1000);
+    auto paint = [](GlowWindow &w, double t, QSize size) {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        w.paintGlow(p, QSizeF(size), t);
+        p.end();
+        return image;
+    };
+    const QSize size(480, 300);
+    for (double t : {100.0, 100.3, 101.0}) {
+        shown.setLevel(t == 100.3 ? 0.9 : 0.4);
+        paint(a, t, size);
+    }
+    shown.setPhase(ScreenGlowPhase::Working);
+    paint(a, 102.0, size);
+    shown.setPhase(ScreenGlowPhase::Listening);
+    shown.setLevel(0.6);
+    fresh.setLevel(0.6);
+    QCOMPARE(paint(a, 103.7, size), paint(b, 103.7, size));
+    // So low that the top and bottom bands meet.
+    QCOMPARE(paint(a, 104.1, QSize(300, 120)), paint(b, 104.1, QSize(300, 120)));
 }
 
 void tst_SurfaceViews::material_data()
