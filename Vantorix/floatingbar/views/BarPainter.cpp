@@ -306,11 +306,12 @@ void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, doubl
     p.drawEllipse(QPointF(row.left() + 6, mid), 6 * pulse, 6 * pulse);
     paintActiveMeter(p, row.left() + 20, mid, meter);
     double right = row.right();
+    const QPointF stop = activeModeStopCentre(bounds);
     p.setBrush(withAlpha(barpalette::brandBlue(), 0.8));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(right - 9, mid), 9, 9);
+    p.drawEllipse(stop, kActiveModeStopRadius, kActiveModeStopRadius);
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(right - 9 - 3, mid - 3, 6, 6));
+    p.drawRect(QRectF(stop.x() - 3, stop.y() - 3, 6, 6));
     right -= 18 + 8;
     if (s.activeRecordingTitle) {
         const QFont font = systemFont(11, QFont::Normal);
@@ -451,6 +452,13 @@ void paintFlash(QPainter &p, QPointF c, const BarScene &s, TakeFlash flash)
 }
 
 } // namespace
+
+QPointF activeModeStopCentre(const QRectF &bounds)
+{
+    // The row stretches to the window less the capsule's insets and margins.
+    const double w = bounds.width() - 28 - 22;
+    return QPointF(bounds.center().x() + w / 2 - kActiveModeStopRadius, bounds.center().y());
+}
 
 QRectF liveArea(const QRectF &bounds, const BarScene &s)
 {

@@ -67,6 +67,10 @@ struct BarScene {
 // with the scene. Empty for the other modes: they repaint whole.
 QRectF liveArea(const QRectF &bounds, const BarScene &scene);
 
+// The centre and radius of the active recording mode's stop button.
+QPointF activeModeStopCentre(const QRectF &bounds);
+constexpr double kActiveModeStopRadius = 9;
+
 // Draws the scene's content centred in `bounds`. `seconds` is the time since
 // the content appeared; `meter` and `activeMeter` carry the bars' heights.
 void paintScene(QPainter &p, const QRectF &bounds, const BarScene &scene, double seconds, const LevelMeter &meter,

@@ -12,6 +12,8 @@
 #include "platform/WindowSurfaces.h"
 
 #include <QEnterEvent>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QGraphicsOpacityEffect>
 #include <QLineEdit>
 #include <QLineF>
@@ -394,8 +396,22 @@ bool RecordingWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool RecordingWindow::overStopButton(QPointF position) const
+{
+    return QLineF(position, barpainter::activeModeStopCentre(QRectF(rect()))).length()
+        <= barpainter::kActiveModeStopRadius;
+}
+
 bool RecordingWindow::event(QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (m_mode == BarDisplayMode::ActiveRecordingMode && overStopButton(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Stop recording"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
     if (event->type() == QEvent::WindowActivate)
         m_s.controller->becameKey();
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
@@ -411,6 +427,11 @@ void RecordingWindow::mousePressEvent(QMouseEvent *e)
     if (e->button() != Qt::LeftButton)
         return;
     m_s.controller->mousePressed(e->position(), globalYUp(e->globalPosition()));
+    if (m_mode == BarDisplayMode::ActiveRecordingMode && overStopButton(e->position())) {
+        if (m_s.stopActiveRecordingMode)
+            m_s.stopActiveRecordingMode();
+        return;
+    }
     // Clicks on the web command's buttons.
     if (m_mode == BarDisplayMode::WebCommand) {
         const double mid = height() / 2.0;

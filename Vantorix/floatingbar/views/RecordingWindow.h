@@ -87,6 +87,7 @@ private:
     // Repaints the live area when what it shows has changed.
     void liveFrame();
     QPointF globalYUp(QPointF globalPos) const;
+    bool overStopButton(QPointF position) const;
 
     Services m_s;
     LevelMeter m_meter;

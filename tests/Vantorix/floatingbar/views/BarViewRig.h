@@ -18,6 +18,7 @@ struct BarViewRig : SurfaceRig {
     MemoryWindowSurfaces surfaces;
     std::unique_ptr<FloatingBarController> controller;
     std::unique_ptr<RecordingWindow> window;
+    int stopRequests = 0;
     explicit BarViewRig(const QString &placement = QStringLiteral("bottom")) : SurfaceRig(placement)
     {
         FloatingBarController::Services s;
@@ -37,6 +38,7 @@ struct BarViewRig : SurfaceRig {
         w.surfaces = &surfaces;
         w.clock = &clock;
         w.holdKeys = [] { return QStringList{QStringLiteral("fn"), QStringLiteral("⌃")}; };
+        w.stopActiveRecordingMode = [this] { ++stopRequests; };
         window = std::make_unique<RecordingWindow>(w);
         window->resize(300, 84);
     }

@@ -8,6 +8,7 @@
 #include "support/TestRunner.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void contentChange_data();
     void contentChange();
     void webCommandFieldFadesWithItsRow();
+    void stopButtonEndsTheActiveRecordingMode();
 };
 
 void tst_RecordingWindow::contentChange_data()
@@ -109,6 +111,30 @@ void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
     QVERIFY(shown > background + 10);
     QVERIFY(fading > 0);
     QVERIFY(fading < 0.6 * shown);
+}
+
+void tst_RecordingWindow::stopButtonEndsTheActiveRecordingMode()
+{
+    BarViewRig r;
+    TakeStateDriver(*r.vm).setIsActiveRecordingMode(true);
+    SurfaceRig::deliver();
+    QCOMPARE(r.controller->displayMode(), BarDisplayMode::ActiveRecordingMode);
+    r.clock.advance(1000);
+    auto click = [&r](QPointF at) {
+        const QPointF global = r.window->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(r.window.get(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(r.window.get(), &release);
+    };
+    // The stop button is drawn where the click lands: white in its middle.
+    const QImage image = r.window->grab().toImage();
+    const QPoint stop(r.window->width() - 34, r.window->height() / 2);
+    QCOMPARE(image.pixelColor(stop).name(), QStringLiteral("#ffffff"));
+    click(QPointF(stop.x() - 20, stop.y())); // beside it, on the row
+    QCOMPARE(r.stopRequests, 0);
+    click(QPointF(stop) + QPointF(5, 5));
+    QCOMPARE(r.stopRequests, 1);
 }
 
 VANTORIX_TEST(tst_RecordingWindow)
