@@ -98,7 +98,10 @@ void tst_SidebarOnX11::quittingPutsWindowsBack()
 
     QtScheduler scheduler;
     DesktopSidebarController sidebar({&screens, &surfaces, &scheduler, QCoreApplication::applicationPid()});
-    sidebar.activate(std::make_shared<MemoryManagedWindow>(), screens.screens().first(), {});
+    // The panel lives as long as the mode: the controller only watches it, and
+    // arranges nothing more once it is gone.
+    auto panel = std::make_shared<MemoryManagedWindow>();
+    sidebar.activate(panel, screens.screens().first(), {});
     QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), QRect(0, 300, 1012, 300), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 1, 5000);
 
