@@ -440,19 +440,54 @@ void UserDefaults::set(const QString &key, const QVariant &value)
     }
     const QVariant stored = normalise(value);
     if (!isStorable(stored)) {
-        qCWarning(lcPlatform, "UserDefaults: unsupported value type for a key; not stored");
+        qCWarning(lcPlatform, "[UserDefaults] unsupported value type for a key; not stored");
         return;
     }
-    QMutexLocker lock(&m_mutex);
-    m_values.insert(key, stored);
-    changedLocked();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_values.insert(key, stored);
+        changedLocked();
+    }
+    notifyObservers(key);
 }
 
 void UserDefaults::remove(const QString &key)
 {
-    QMutexLocker lock(&m_mutex);
-    if (m_values.remove(key) > 0)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_values.remove(key) == 0)
+            return;
         changedLocked();
+    }
+    notifyObservers(key);
+}
+
+int UserDefaults::addObserver(Observer observer)
+{
+    QMutexLocker lock(&m_observerMutex);
+    const int id = m_nextObserverId++;
+    m_observers.emplace_back(id, std::make_shared<const Observer>(std::move(observer)));
+    return id;
+}
+
+void UserDefaults::removeObserver(int id)
+{
+    QMutexLocker lock(&m_observerMutex);
+    std::erase_if(m_observers, [id](const auto &entry) { return entry.first == id; });
+}
+
+void UserDefaults::notifyObservers(const QString &key)
+{
+    std::vector<std::shared_ptr<const Observer>> observers;
+    {
+        QMutexLocker lock(&m_observerMutex);
+        if (m_observers.empty())
+            return;
+        for (const auto &entry : m_observers)
+            observers.push_back(entry.second);
+    }
+    for (const auto &observer : observers)
+        (*observer)(key);
 }
 
 UserDefaults::Batch::Batch(UserDefaults &d) : m_defaults(d)

@@ -16,7 +16,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 class UserDefaults {
@@ -90,7 +92,16 @@ public:
     QStringList keys() const;
     QVariantMap dictionaryRepresentation() const;
 
+    // Told the key after each change of its value (set, remove), on the thread
+    // that changed it, once the store's own lock is released (so it may read
+    // the store). Returns an id for removeObserver().
+    using Observer = std::function<void(const QString &key)>;
+    int addObserver(Observer observer);
+    void removeObserver(int id);
+
 private:
+    void notifyObservers(const QString &key);
+
     void loadLocked();
     bool writeLocked();
     void changedLocked();
@@ -103,4 +114,8 @@ private:
     QVariantMap m_values;
     int m_batchDepth = 0;
     bool m_dirty = false;
+
+    QMutex m_observerMutex;
+    std::vector<std::pair<int, std::shared_ptr<const Observer>>> m_observers;
+    int m_nextObserverId = 1;
 };

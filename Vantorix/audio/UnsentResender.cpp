@@ -47,8 +47,8 @@ qint64 characterCount(const QString &text)
 
 } // namespace
 
-UnsentResender::UnsentResender(APIService &api, Hooks hooks, QObject *parent)
-    : QObject(parent), m_api(api), m_hooks(std::move(hooks))
+UnsentResender::UnsentResender(APIService &api, Clock &clock, Scheduler &scheduler, Hooks hooks, QObject *parent)
+    : QObject(parent), m_api(api), m_clock(clock), m_scheduler(scheduler), m_hooks(std::move(hooks))
 {
     if (!m_hooks.deviceID)
         m_hooks.deviceID = [] { return VantorixSessionManager::deviceID(); };
@@ -185,8 +185,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     APIService *api = &m_api;
     // A refusal that raced a renewal of the token goes once more with the new one.
     auto renewedToken = [api](QString usedToken) { return api->tokenRenewedSince(usedToken); };
-    TakeUpload *upload = TakeUpload::post(request, body, m_hooks.scheduler ? *m_hooks.scheduler : Scheduler::shared(),
-                                          renewedToken);
+    TakeUpload *upload = TakeUpload::post(request, body, m_scheduler, renewedToken);
     QObject::connect(upload, &TakeUpload::finished, upload,
                      [name, completion = std::move(completion)](const TakeUpload::Answer &answer) {
                          // An HTTP status means the service answered; anything else is the transport's.
@@ -205,7 +204,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
 void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info)
 {
     const QDateTime keptAt = info.keptAtDate();
-    const qint64 latencyMs = keptAt.msecsTo(Clock::shared().now());
+    const qint64 latencyMs = keptAt.msecsTo(m_clock.now());
     if (m_hooks.sendClientEvent)
         m_hooks.sendClientEvent(QStringLiteral("vantorix.client.unsent.delivered"), QStringLiteral("retry"),
                                 QStringLiteral("ok"), QStringLiteral("http"), latencyMs,

@@ -17,6 +17,8 @@
 #include <functional>
 
 class APIService;
+class Clock;
+class Scheduler;
 
 class UnsentResender : public QObject {
     Q_OBJECT
@@ -42,10 +44,11 @@ public:
                            qint64 durationMs, const QVariantMap &extra)>
             sendClientEvent;
         std::function<QString()> deviceID; // default: the session manager's
-        Scheduler *scheduler = nullptr; // a re-send's deadline runs on it (default: the shared one)
     };
 
-    UnsentResender(APIService &api, Hooks hooks, QObject *parent = nullptr);
+    // A re-send's deadline runs on the scheduler; the clock dates a late
+    // delivery against the take's keeping.
+    UnsentResender(APIService &api, Clock &clock, Scheduler &scheduler, Hooks hooks, QObject *parent = nullptr);
 
     // Sets the store's sender and delivery callback (held weakly) and prunes it.
     void install(UnsentRecordings &store);
@@ -71,6 +74,8 @@ public:
 
 private:
     APIService &m_api;
+    Clock &m_clock;
+    Scheduler &m_scheduler;
     Hooks m_hooks;
     UnsentRecordings *m_store = nullptr;
 };

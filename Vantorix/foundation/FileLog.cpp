@@ -1,7 +1,6 @@
 #include "foundation/FileLog.h"
 
 #include "platform/Paths.h"
-#include "platform/UserDefaults.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QTime>
 #include <QtGlobal>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -20,6 +20,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic<bool> verboseSwitch{false};
 
 // Confined to the writer thread.
 struct LogFileState {
@@ -146,7 +148,12 @@ void fileLog(const QString &message)
 
 bool verboseLoggingEnabled()
 {
-    return UserDefaults::standard().boolValue(QStringLiteral("vantorix_verbose_logging"));
+    return verboseSwitch.load(std::memory_order_relaxed);
+}
+
+void setVerboseLoggingEnabled(bool on)
+{
+    verboseSwitch.store(on, std::memory_order_relaxed);
 }
 
 void writeVerboseLine(const QString &message)

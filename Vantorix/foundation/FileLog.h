@@ -8,17 +8,23 @@
 // by another program is re-opened at the next line. Failures are swallowed.
 //
 // Whether a line is written at all is the caller's choice: under the verbose
-// switch ("vantorix_verbose_logging"), use verboseLog(message), which writes to
-// the console and to this file. It is a macro so that the message expression
-// (its arg() calls and conversions) is evaluated only when the switch is on.
-// Never pass tokens, keys or codes.
+// switch, use verboseLog(message), which writes to the console and to this
+// file. It is a macro so that the message expression (its arg() calls and
+// conversions) is evaluated only when the switch is on. Never pass tokens,
+// keys or codes.
+//
+// The verbose switch is one process-wide flag, read without a lock from any
+// thread. It mirrors the user-defaults Boolean "vantorix_verbose_logging"
+// (false when absent): the application's wiring sets it at start-up and again
+// whenever the setting changes.
 
 #include <QString>
 
 void fileLog(const QString &message);
 
-// The user-defaults Boolean "vantorix_verbose_logging" (false when absent).
+// The verbose switch.
 bool verboseLoggingEnabled();
+void setVerboseLoggingEnabled(bool on);
 // The message to the console and to fileLog(), whatever the switch says; call
 // it through verboseLog().
 void writeVerboseLine(const QString &message);
@@ -30,6 +36,9 @@ void writeVerboseLine(const QString &message);
     } while (false)
 
 namespace filelog {
+
+// The setting the verbose switch mirrors (Boolean, false when absent).
+inline const QString kVerboseLoggingKey = QStringLiteral("vantorix_verbose_logging");
 
 // Emptied once the write position is past this many bytes.
 inline constexpr qint64 kSizeLimit = 2000000;

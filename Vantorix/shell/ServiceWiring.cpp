@@ -3,8 +3,10 @@
 
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
+#include "shell/LoggingWiring.h"
 #include "shell/PipelineRoles.h"
 #include "shell/PipelineWiring.h"
+#include "shell/SharedInstances.h"
 
 #include "api/APIService.h"
 #include "audio/DictationSounds.h"
@@ -53,6 +55,7 @@ void installServices(bool headless)
         // in the background, the launch finds the token in memory.
         QThreadPool::globalInstance()->start([] { SessionCredentialStore::loadAccessToken(); });
     }
+    followVerboseLoggingSetting();
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
 
@@ -144,7 +147,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
                                  const QString &transport, qint64 durationMs, const QVariantMap &extra) {
         vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);
     };
-    resender = std::make_unique<UnsentResender>(APIService::shared(), std::move(hooks));
+    resender = std::make_unique<UnsentResender>(APIService::shared(), installedClock(), installedScheduler(),
+                                                std::move(hooks));
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);

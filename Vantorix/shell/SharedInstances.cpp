@@ -9,7 +9,9 @@
 #include "api/RuntimeConfigManager.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
+#include "clipboard/core/ProjectsStore.h"
 #include "foundation/AppSettings.h"
+#include "foundation/SessionCredentialStore.h"
 #include "settings/core/AccountProfileStore.h"
 #include "transcription/WebSocketService.h"
 
@@ -44,19 +46,22 @@ UserDefaults &installedSettings()
     return UserDefaults::standard();
 }
 
-Clock &installedClock()
+} // namespace
+
+Clock &wiring::installedClock()
 {
     static InstalledClock clock;
     return clock;
 }
 
-Scheduler &installedScheduler()
+Scheduler &wiring::installedScheduler()
 {
     static InstalledScheduler scheduler;
     return scheduler;
 }
 
-} // namespace
+using wiring::installedClock;
+using wiring::installedScheduler;
 
 APIService &APIService::shared()
 {
@@ -103,6 +108,13 @@ RuntimeConfigManager &RuntimeConfigManager::shared()
 {
     static RuntimeConfigManager *instance = new RuntimeConfigManager(
         {installedSettings, NotificationCenter::defaultCenter(), installedClock(), installedScheduler()});
+    return *instance;
+}
+
+ProjectsStore &ProjectsStore::shared()
+{
+    static ProjectsStore *instance =
+        new ProjectsStore(installedSettings, [] { return SessionCredentialStore::loadAccessToken(); });
     return *instance;
 }
 

@@ -2,6 +2,7 @@
 // (sign-in, sign-out, one take of a WAV file) that scripts and tests use.
 
 #include "shell/CommandLineSession.h"
+#include "shell/LoggingWiring.h"
 #include "shell/ServiceWiring.h"
 #include "shell/SingleInstance.h"
 #include "shell/TerminationSignals.h"
@@ -63,6 +64,7 @@ struct Options {
 int runCommandLine(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    wiring::installLogging();
     QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
     Options o;
@@ -131,6 +133,7 @@ int runCommandLine(int argc, char **argv)
 int runTray(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    wiring::installLogging();
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);

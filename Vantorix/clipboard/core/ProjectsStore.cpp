@@ -1,21 +1,16 @@
 #include "clipboard/core/ProjectsStore.h"
 
-#include "foundation/SessionCredentialStore.h"
-
 #include "platform/UserDefaults.h"
 
-ProjectsStore::ProjectsStore(QObject *parent) : QObject(parent) {}
-
-ProjectsStore &ProjectsStore::shared()
-{
-    static ProjectsStore *instance = new ProjectsStore;
-    return *instance;
-}
+ProjectsStore::ProjectsStore(std::function<UserDefaults &()> settings,
+                             std::function<std::optional<QString>()> accessToken, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings)), m_accessToken(std::move(accessToken))
+{}
 
 void ProjectsStore::updateAvailability()
 {
-    const bool connected = UserDefaults::standard().boolValue(QStringLiteral("is_connected_to_webapp"));
-    const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
+    const bool connected = m_settings().boolValue(QStringLiteral("is_connected_to_webapp"));
+    const std::optional<QString> token = m_accessToken();
     const bool available = connected && token && !token->isEmpty();
     if (available == m_available)
         return;

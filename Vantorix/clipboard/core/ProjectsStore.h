@@ -3,12 +3,21 @@
 // connected to the user's account and a token is stored.
 
 #include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class UserDefaults;
 
 class ProjectsStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isAvailable READ isAvailable NOTIFY availabilityChanged)
 public:
-    explicit ProjectsStore(QObject *parent = nullptr);
+    // The settings hold "is_connected_to_webapp"; accessToken reads the stored
+    // token. Both are asked at each updateAvailability().
+    ProjectsStore(std::function<UserDefaults &()> settings, std::function<std::optional<QString>()> accessToken,
+                  QObject *parent = nullptr);
+    // The application's instance, made by the wiring in Vantorix/shell/.
     static ProjectsStore &shared();
 
     bool isAvailable() const { return m_available; }
@@ -20,5 +29,7 @@ Q_SIGNALS:
     void availabilityChanged(bool available);
 
 private:
+    std::function<UserDefaults &()> m_settings;
+    std::function<std::optional<QString>()> m_accessToken;
     bool m_available = false;
 };

@@ -145,7 +145,7 @@ private Q_SLOTS:
             failNext(0, {}, devservice::FailureAction::Drop, 2); // the network layer tries twice
         else
             failNext(status, body);
-        UnsentResender r(*m_api, hooks());
+        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
         const auto outcome = resendOnce(r, makeTake("recording_1.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, kind);
@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void formCarriesTheTakeAndItsTranslation()
     {
-        UnsentResender r(*m_api, hooks());
+        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
         const QByteArray audio("RIFF\x24\x00\x00\x00WAVEsome audio bytes\r\n--x", 33);
         UnsentRecordings::Info info; // reason "unknown", attempts 0
         info.translation = UnsentRecordings::Translation{"auto", "de"};
@@ -201,7 +201,7 @@ private Q_SLOTS:
     void signedOutSendsNothing()
     {
         m_signedIn = false;
-        UnsentResender r(*m_api, hooks());
+        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
         const auto outcome = resendOnce(r, makeTake("recording_3.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, Kind::retryLater);
@@ -212,7 +212,7 @@ private Q_SLOTS:
     {
         ManualClock clock;
         UnsentRecordings store(m_dir->filePath("Unsent"), testsupport::installedSettings, clock, clock);
-        UnsentResender r(*m_api, hooks());
+        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
         r.install(store);
         QVERIFY(store.keep(makeTake("recording_4.wav"), "offline", 12, UnsentRecordings::Translation{"en", "fr"}));
         m_service->state().scriptTranscription("  bonjour tout le monde \n");

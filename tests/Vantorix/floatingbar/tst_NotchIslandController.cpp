@@ -8,6 +8,7 @@
 
 #include "SurfaceRig.h"
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 
 #include "platform/memory/MemoryHapticPerformer.h"
 
@@ -162,7 +163,7 @@ void tst_NotchIslandController::placementElsewhereStillPlaysTakeHaptics()
 void tst_NotchIslandController::noNotchNeverShows()
 {
     IslandRig r(QStringLiteral("notch"), false);
-    r.defaults.setBool(QStringLiteral("vantorix_verbose_logging"), true);
+    const testsupport::VerboseLogging verbose;
     TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);

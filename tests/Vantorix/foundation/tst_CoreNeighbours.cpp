@@ -116,7 +116,8 @@ private Q_SLOTS:
         UserDefaults::standard().setBool("is_connected_to_webapp", connected);
         if (token)
             QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
-        ProjectsStore store;
+        ProjectsStore store([]() -> UserDefaults & { return UserDefaults::standard(); },
+                            [] { return SessionCredentialStore::loadAccessToken(); });
         QSignalSpy spy(&store, &ProjectsStore::availabilityChanged);
         store.updateAvailability();
         QCOMPARE(store.isAvailable(), available);

@@ -2,6 +2,7 @@
 #include "foundation/FileLog.h"
 
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -49,7 +50,7 @@ private Q_SLOTS:
     void failureIsLoggedWithItsTag()
     {
         platform::MemoryServices services;
-        services.defaults().setBool("vantorix_verbose_logging", true);
+        const testsupport::VerboseLogging verbose;
         bool reached = false;
         bool done = false;
         startDetached(failLater(&reached), QStringLiteral("[DetachedTaskTest] refresh"));

@@ -1,6 +1,7 @@
 #include "foundation/FileLog.h"
 
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 
 #include "platform/Paths.h"
 #include "platform/Platform.h"
@@ -211,7 +212,7 @@ private:
     // expression is not evaluated otherwise.
     void verboseLineBuiltOnlyWhenSwitchedOn()
     {
-        platform::MemoryServices services;
+        testsupport::VerboseLogging verbose(false);
         int built = 0;
         auto message = [&built] {
             ++built;
@@ -219,7 +220,7 @@ private:
         };
         verboseLog(message());
         QCOMPARE(built, 0);
-        services.defaults().setBool("vantorix_verbose_logging", true);
+        setVerboseLoggingEnabled(true);
         verboseLog(message());
         QCOMPARE(built, 1);
         filelog::flush();

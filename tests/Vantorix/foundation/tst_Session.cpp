@@ -3,6 +3,7 @@
 #include "foundation/VantorixSessionManager.h"
 
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 
 #include "platform/MachineIdentity.h"
 #include "platform/NotificationCenter.h"
@@ -147,7 +148,7 @@ private Q_SLOTS:
     void failuresAreLoggedWithoutTheToken()
     {
         SessionFixture f;
-        f.standard().setBool("vantorix_verbose_logging", true);
+        const testsupport::VerboseLogging verbose;
         const qint64 start = logSize();
         f.secrets.setFailing(true);
         QVERIFY(!SessionCredentialStore::saveAccessToken("sk-very-secret-123"));
@@ -161,7 +162,7 @@ private Q_SLOTS:
     void deleteRemovesItemAndPlainCopy()
     {
         SessionFixture f;
-        f.standard().setBool("vantorix_verbose_logging", true);
+        const testsupport::VerboseLogging verbose;
         f.standard().setString("access_token", "plain");
         QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
         SessionCredentialStore::deleteAccessToken();

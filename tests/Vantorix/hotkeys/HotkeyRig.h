@@ -16,6 +16,8 @@
 // Every callback is written to `calls`: "mode:transcription", "start",
 // "stop@0.300" (release time in seconds) or "stop", "cancel".
 
+#include "support/VerboseLogging.h"
+
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/HotkeySettings.h"
 
@@ -107,10 +109,7 @@ struct Rig {
     QStringList calls;
     QList<bool> keyReleased;
 
-    Rig()
-    {
-        platform.defaults().setBool("vantorix_verbose_logging", true);
-    }
+    const testsupport::VerboseLogging verbose;
 
     // Creates the manager (after the test has stored its settings).
     HotkeyManager &start()

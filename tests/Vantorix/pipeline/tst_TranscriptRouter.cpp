@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 
 #include "ViewModelHarness.h"
 #include "pipeline/TranscriptRouter.h"
@@ -184,14 +185,13 @@ private Q_SLOTS:
     void transcriptsReachTheLogOnlyWhenVerbose()
     {
         QFETCH(bool, verbose);
-        UserDefaults::standard().setBool("vantorix_verbose_logging", verbose);
+        const testsupport::VerboseLogging switched(verbose);
         RouterFixture f;
         const QString secret = QStringLiteral("dictated words %1").arg(verbose);
         f.route(secret);
         filelog::flush();
         QFile log(filelog::logFileURL());
         const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
-        UserDefaults::standard().remove("vantorix_verbose_logging");
         QCOMPARE(text.contains(secret), verbose);
         QVERIFY(!text.contains("tok"));   // the access token never
     }

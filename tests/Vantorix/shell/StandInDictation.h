@@ -16,6 +16,7 @@
 #include "transcription/WebSocketService.h"
 #include "shell/ServiceWiring.h"
 #include "shell/InsertionWiring.h"
+#include "shell/LoggingWiring.h"
 #include "platform/memory/SimulatedDesktop.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
@@ -243,6 +244,8 @@ public:
     }
 
     platform::MemoryServices platform;
+    // The verbose switch follows the settings, as in the program.
+    wiring::VerboseLoggingFollower verboseLogging{platform.defaults()};
     QTemporaryDir dir;
     std::unique_ptr<devservice::DevService> service;
     devservice::TranscriptionSocketServer *socket = nullptr;

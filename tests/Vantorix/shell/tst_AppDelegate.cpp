@@ -4,6 +4,7 @@
 // status item's clicks and badge, toast cards and limit notices.
 
 #include "shell/AppDelegate.h"
+#include "shell/LoggingWiring.h"
 #include "shell/TrayWiring.h"
 #include "shell/UpdaterDelegate.h"
 
@@ -181,6 +182,7 @@ private Q_SLOTS:
         QFETCH(bool, onboarded);
         QFETCH(bool, desktopWindow);
         platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
         if (!token.isEmpty())
             services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
@@ -224,6 +226,7 @@ private Q_SLOTS:
     void secondLaunchCreatesNothing()
     {
         platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
         Harness h(services);
         h.delegate->applicationDidFinishLaunching();
