@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QNetworkProxy>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
@@ -102,6 +103,11 @@ void TakeUpload::start()
 
     if (https) {
         auto *tls = new QSslSocket(this);
+        // The request's TLS settings: the system's authorities unless the
+        // caller names its own. The peer is verified whatever they say.
+        QSslConfiguration configuration = m_request.sslConfiguration();
+        configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        tls->setSslConfiguration(configuration);
         connect(tls, &QSslSocket::encrypted, this, &TakeUpload::sendRequest);
         m_socket = tls;
     } else {

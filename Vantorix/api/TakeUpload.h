@@ -1,6 +1,8 @@
 #pragma once
 // One upload of a take: an HTTP/1.1 POST of a body that is already whole, on a
 // connection of its own (TLS when the address is https), without a proxy.
+// Over TLS the peer is always verified, against the authorities of the
+// request's TLS configuration (the system's unless the caller names others).
 //
 // The request's head and body leave in one write on a socket without Nagle's
 // delay, so the body's last segment never waits for the peer's delayed

@@ -11,7 +11,15 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 
 #include <QCoroTask>
@@ -26,11 +34,20 @@ namespace {
 // after the bytes before it.
 class ScriptedServer : public QObject {
 public:
-    ScriptedServer()
+    // With a TLS configuration: a TLS server with its certificate and key;
+    // a connection counts once its handshake is done.
+    explicit ScriptedServer(const std::optional<QSslConfiguration> &tls = std::nullopt)
     {
-        m_server.listen(QHostAddress::LocalHost);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (tls) {
+            auto *server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        m_server->listen(QHostAddress::LocalHost);
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server->nextPendingConnection()) {
                 ++connections;
                 m_open = socket;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
@@ -38,7 +55,7 @@ public:
             }
         });
     }
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }
     QUrl url(const QString &pathAndQuery) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
@@ -80,9 +97,48 @@ private:
         }
     }
 
-    QTcpServer m_server;
+    QTcpServer *m_server = nullptr;
     QPointer<QTcpSocket> m_open;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+// A self-signed certificate for "localhost" and its key, made with openssl;
+// none when openssl is missing or fails.
+struct LocalhostCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+
+    static std::optional<LocalhostCertificate> make(const QString &folder)
+    {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            return std::nullopt;
+        QProcess process;
+        process.setWorkingDirectory(folder);
+        process.start(openssl,
+                      {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                       "key.pem", "-out", "cert.pem", "-days", "2", "-subj", "/CN=localhost", "-addext",
+                       "subjectAltName=DNS:localhost"});
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return std::nullopt;
+        QFile cert(folder + "/cert.pem");
+        QFile key(folder + "/key.pem");
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        LocalhostCertificate made{QSslCertificate(cert.readAll(), QSsl::Pem), QSslKey(key.readAll(), QSsl::Ec)};
+        if (made.certificate.isNull() || made.key.isNull())
+            return std::nullopt;
+        return made;
+    }
+
+    QSslConfiguration serverConfiguration() const
+    {
+        QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+        configuration.setLocalCertificate(certificate);
+        configuration.setPrivateKey(key);
+        configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // the client shows no certificate
+        return configuration;
+    }
 };
 
 QByteArray answerOf(int status, const QByteArray &body = "{}")
@@ -175,6 +231,64 @@ private Q_SLOTS:
         QTRY_COMPARE(done.count, 1);
         QCOMPARE(int(done.answer->failure), failure);
         QVERIFY(!done.answer->errorText.isEmpty());
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // Over https the peer is verified against the request's authorities (the
+    // system's unless the caller names others) and the address's host name,
+    // also when the request's configuration says not to: a take goes only to a
+    // server that proves who it is. Otherwise the upload fails as insecure
+    // before a byte of the request leaves, and the pipeline keeps the take (a
+    // "network" failure).
+    void httpsVerifiesThePeer_data()
+    {
+        QTest::addColumn<bool>("trusted"); // the certificate is the request's authority
+        QTest::addColumn<bool>("verifyNone"); // the request's configuration asks for no verification
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("trusted") << true << false << "localhost" << int(TakeUpload::Failure::None);
+        QTest::newRow("untrusted certificate") << false << false << "localhost" << int(TakeUpload::Failure::Secure);
+        QTest::newRow("another host's certificate") << true << false << "127.0.0.1" << int(TakeUpload::Failure::Secure);
+        QTest::newRow("verification asked off") << false << true << "localhost" << int(TakeUpload::Failure::Secure);
+    }
+    void httpsVerifiesThePeer()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(bool, verifyNone);
+        QFETCH(QString, host);
+        QFETCH(int, failure);
+        if (!QSslSocket::supportsSsl())
+            QSKIP("this Qt has no TLS backend");
+        QTemporaryDir folder;
+        const std::optional<LocalhostCertificate> made = LocalhostCertificate::make(folder.path());
+        if (!made)
+            QSKIP("openssl is not installed");
+        ScriptedServer server(made->serverConfiguration());
+        server.answers << answerOf(200, R"({"text":"over tls"})");
+        QNetworkRequest request = requestTo(
+            QUrl(QStringLiteral("https://%1:%2/vantorix/transcribe").arg(host).arg(server.port())));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        if (trusted)
+            tls.setCaCertificates({made->certificate});
+        if (verifyNone)
+            tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        request.setSslConfiguration(tls);
+        ManualClock clock;
+        Finished done;
+        done.watch(TakeUpload::post(request, "take bytes", clock));
+        QTRY_COMPARE(done.count, 1);
+        QCOMPARE(int(done.answer->failure), failure);
+        if (failure == int(TakeUpload::Failure::None)) {
+            QCOMPARE(done.answer->status, 200);
+            QCOMPARE(done.answer->body, QByteArray(R"({"text":"over tls"})"));
+            QCOMPARE(server.requests.size(), 1);
+            QVERIFY(server.requests.first().endsWith("\r\n\r\ntake bytes"));
+        } else {
+            QVERIFY2(done.answer->errorText.contains("certificate", Qt::CaseInsensitive)
+                         || done.answer->errorText.contains("host name", Qt::CaseInsensitive),
+                     qPrintable(done.answer->errorText));
+            QVERIFY(server.requests.isEmpty());
+        }
         QCOMPARE(clock.pendingTimers(), 0);
     }
 
