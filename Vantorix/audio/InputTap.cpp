@@ -41,7 +41,7 @@ QString InputTap::tryInstall(AudioInput &input, const std::optional<AudioFormat>
         if (InputTap *tap = self.data())
             tap->handleTapBuffer(b);
     });
-    if (!error.isEmpty()) // always on the console, never in the file log
+    if (!error.isEmpty()) // logged whatever the verbose switch says
         qCWarning(lcAudio).noquote() << "[ExceptionCatcher] installTap:" << error;
     return error;
 }

@@ -84,11 +84,12 @@ VerboseLoggingFollower::~VerboseLoggingFollower()
 
 void followVerboseLoggingSetting()
 {
+    // Kept for the whole run (never released: nothing is undone at exit).
     static std::shared_ptr<UserDefaults> settings;
-    static std::unique_ptr<VerboseLoggingFollower> follower;
-    follower.reset();
+    static VerboseLoggingFollower *follower = nullptr;
+    delete follower;
     settings = UserDefaults::standardShared();
-    follower = std::make_unique<VerboseLoggingFollower>(*settings);
+    follower = new VerboseLoggingFollower(*settings);
 }
 
 } // namespace wiring
