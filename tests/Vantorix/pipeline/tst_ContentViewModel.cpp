@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "support/VerboseLogging.h"
 #include "support/TakeStateDriver.h"
 
 #include "ViewModelHarness.h"
@@ -458,7 +459,7 @@ private Q_SLOTS:
     void rolesNotGivenAreNotAvailable()
     {
         platform::MemoryServices platform;
-        platform.defaults().setBool("vantorix_verbose_logging", true);
+        const testsupport::VerboseLogging verbose;
         static QStringList notes;
         notes.clear();
         const QtMessageHandler previous = qInstallMessageHandler(
