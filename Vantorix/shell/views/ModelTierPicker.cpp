@@ -3,7 +3,7 @@
 
 #include "shell/PopoverRules.h"
 
-#include "transcription/TranscriptionModelPicker.h"
+#include "transcription/views/TranscriptionModelPicker.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -9,9 +9,9 @@
 #include "audio/UnsentRecordings.h"
 #include "foundation/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
-#include "transcription/AddOpenRouterModelView.h"
+#include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/DictationLanguages.h"
-#include "transcription/TranscriptionModelPicker.h"
+#include "transcription/views/TranscriptionModelPicker.h"
 
 #include "platform/UserDefaults.h"
 

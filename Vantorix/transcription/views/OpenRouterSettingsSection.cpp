@@ -1,8 +1,8 @@
-#include "OpenRouterSettingsSection.h"
+#include "transcription/views/OpenRouterSettingsSection.h"
 #include "foundation/DetachedTask.h"
-#include "AddOpenRouterModelView.h"
-#include "OpenRouterTranscription.h"
-#include "TranscriptionModelCatalog.h"
+#include "transcription/views/AddOpenRouterModelView.h"
+#include "transcription/OpenRouterTranscription.h"
+#include "transcription/TranscriptionModelCatalog.h"
 
 #include "foundation/AppSettings.h"
 

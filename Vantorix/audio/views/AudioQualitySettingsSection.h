@@ -4,7 +4,7 @@
 // recording. The model decides (audioquality::SettingsModel); this widget only
 // lays out, paints and forwards clicks.
 
-#include "AudioQualityPresets.h"
+#include "audio/AudioQualityPresets.h"
 
 #include <QList>
 #include <QRect>

@@ -1,6 +1,6 @@
-#include "AddOpenRouterModelView.h"
+#include "transcription/views/AddOpenRouterModelView.h"
 #include "foundation/DetachedTask.h"
-#include "OpenRouterTranscription.h"
+#include "transcription/OpenRouterTranscription.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/StrictJson.h"

@@ -1,4 +1,4 @@
-#include "AudioQualitySettingsSection.h"
+#include "audio/views/AudioQualitySettingsSection.h"
 
 #include "settings/core/FormatByteCount.h"
 

@@ -3,7 +3,7 @@
 // the id is checked against OpenRouter's list with the saved key, saved among
 // the custom models, direct transcription is switched on and the model chosen.
 
-#include "OpenRouterCustomModels.h"
+#include "transcription/OpenRouterCustomModels.h"
 #include "transcription/TranscriptionServices.h"
 
 #include <QObject>

@@ -3,7 +3,7 @@
 // named stops, each standing for one model. The model decides everything; the
 // widget only paints it and forwards the pointer.
 
-#include "TranscriptionModel.h"
+#include "transcription/TranscriptionModel.h"
 #include "transcription/TranscriptionServices.h"
 
 #include <QList>

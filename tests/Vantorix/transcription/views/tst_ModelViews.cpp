@@ -4,11 +4,11 @@
 #include "support/TestRunner.h"
 
 #include "openrouter/OpenRouterStandIn.h"
-#include "transcription/AddOpenRouterModelView.h"
-#include "transcription/OpenRouterSettingsSection.h"
+#include "transcription/views/AddOpenRouterModelView.h"
+#include "transcription/views/OpenRouterSettingsSection.h"
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionModelCatalog.h"
-#include "transcription/TranscriptionModelPicker.h"
+#include "transcription/views/TranscriptionModelPicker.h"
 
 #include "foundation/AppSettings.h"
 

@@ -1,4 +1,4 @@
-#include "audio/AudioQualitySettingsSection.h"
+#include "audio/views/AudioQualitySettingsSection.h"
 #include "settings/core/FormatByteCount.h"
 
 #include "platform/UserDefaults.h"

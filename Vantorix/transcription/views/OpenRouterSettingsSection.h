@@ -2,7 +2,7 @@
 // The "OpenRouter" group of the settings page: store, test and remove the
 // user's own key, switch direct transcription, manage custom models.
 
-#include "OpenRouterCustomModels.h"
+#include "transcription/OpenRouterCustomModels.h"
 #include "transcription/TranscriptionServices.h"
 
 #include <QObject>

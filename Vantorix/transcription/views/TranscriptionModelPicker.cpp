@@ -1,7 +1,7 @@
-#include "TranscriptionModelPicker.h"
-#include "AddOpenRouterModelView.h"
-#include "OpenRouterCustomModels.h"
-#include "TranscriptionModelCatalog.h"
+#include "transcription/views/TranscriptionModelPicker.h"
+#include "transcription/views/AddOpenRouterModelView.h"
+#include "transcription/OpenRouterCustomModels.h"
+#include "transcription/TranscriptionModelCatalog.h"
 
 #include "api/NetworkAccess.h"
 
