@@ -19,7 +19,7 @@
 #include "account/views/PermissionHelpBar.h"
 #include "account/views/SignInPanel.h"
 #include "account/views/UpgradePageView.h"
-#include "desktop/DesktopWindow.h"
+#include "desktop/views/DesktopWindow.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "settings/permissions/PermissionsSectionAppView.h"

@@ -9,7 +9,7 @@
 #include "account/PlanStore.h"
 #include "account/SignInCallback.h"
 #include "api/APIService.h"
-#include "desktop/DesktopWindow.h"
+#include "desktop/views/DesktopWindow.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
 #include "support/TestRunner.h"

@@ -8,7 +8,7 @@
 #include "account/OnboardingFlow.h"
 #include "account/TryStepModel.h"
 #include "account/views/OnboardingView.h"
-#include "desktop/DesktopWindow.h"
+#include "desktop/views/DesktopWindow.h"
 #include "insertion/DictationPasteController.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"

@@ -7,8 +7,8 @@
 // source of other applications' clicks is opened on its start, not before,
 // and closed on its stop.
 
-#include "chatviews/ChatHubView.h"
-#include "chatviews/FloatingChatWidget.h"
+#include "chatviews/views/ChatHubView.h"
+#include "chatviews/views/FloatingChatWidget.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"

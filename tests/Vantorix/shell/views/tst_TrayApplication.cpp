@@ -20,7 +20,7 @@
 #include "account/views/OnboardingView.h"
 #include "account/TryStepModel.h"
 #include "account/views/ConnectConfirmPrompt.h"
-#include "desktop/DesktopWindow.h"
+#include "desktop/views/DesktopWindow.h"
 #include "devservice/DevService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"

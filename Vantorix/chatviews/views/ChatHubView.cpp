@@ -1,4 +1,4 @@
-#include "chatviews/ChatHubView.h"
+#include "chatviews/views/ChatHubView.h"
 
 #include "chatviews/ChatViewsSettings.h"
 #include "floatingbar/views/WindowDragArea.h"

@@ -1,4 +1,4 @@
-#include "chatviews/FloatingChatWidget.h"
+#include "chatviews/views/FloatingChatWidget.h"
 
 #include "floatingbar/views/RestoreFocusFilter.h"
 #include "floatingbar/views/WindowDragArea.h"

@@ -1,4 +1,4 @@
-#include "desktop/DesktopWindow.h"
+#include "desktop/views/DesktopWindow.h"
 
 #include "foundation/DetachedTask.h"
 
