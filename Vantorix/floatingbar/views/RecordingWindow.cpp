@@ -27,6 +27,9 @@ namespace {
 constexpr int kMeterMs = 80;
 constexpr int kDisplayLinkMs = 16;
 constexpr double kFadeSeconds = 0.3;
+// The resting view's own change of content (the handle, the hint, the
+// prompts) eases in over 0.15 s.
+constexpr double kRestingFadeSeconds = 0.15;
 // The web command's row, its text field included, also eases in over 0.25 s.
 constexpr double kWebCommandFadeSeconds = 0.25;
 // The state dot's halo follows the level over 0.12 s.
@@ -35,6 +38,10 @@ constexpr double kDotEaseSeconds = 0.12;
 bool meterRuns(BarDisplayMode m)
 {
     return m == BarDisplayMode::Recording || m == BarDisplayMode::Demo || m == BarDisplayMode::ActiveRecordingMode;
+}
+bool showsRestingView(BarDisplayMode m)
+{
+    return m == BarDisplayMode::Idle || m == BarDisplayMode::SignIn || m == BarDisplayMode::AllowAccess;
 }
 bool animates(BarDisplayMode m)
 {
@@ -98,7 +105,16 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     connect(c, &FloatingBarController::showRequested, this, &RecordingWindow::onShowRequested);
     // Anything the painted scene reads.
     auto repaint = [this] { update(); };
-    connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, repaint);
+    connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, [this] {
+        // The resting handle and the hover hint swap with the resting view's
+        // ease; a prompt only changes its outline.
+        if (m_mode == BarDisplayMode::Idle) {
+            m_contentSince = m_s.clock->monotonicMs();
+            m_restingFade = true;
+            updateTimers();
+        }
+        update();
+    });
     connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
     connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
     // The level only shows in the recording dot's halo, which eases to it;
@@ -128,6 +144,10 @@ double RecordingWindow::contentSeconds() const
 double RecordingWindow::contentOpacity() const
 {
     const double seconds = contentSeconds();
+    if (m_restingFade) {
+        const double x = std::clamp(seconds / kRestingFadeSeconds, 0.0, 1.0);
+        return 1 - (1 - x) * (1 - x);
+    }
     double opacity = std::clamp(seconds / kFadeSeconds, 0.0, 1.0);
     if (m_mode == BarDisplayMode::WebCommand) {
         const double x = std::clamp(seconds / kWebCommandFadeSeconds, 0.0, 1.0);
@@ -227,10 +247,16 @@ void RecordingWindow::modeChanged()
         m_meter.appear(15);
         m_activeMeter.appear(15);
     }
-    // A change within the resting modes swaps the content at once; any other
-    // change fades the new content in.
-    if (bardisplaymode::animationGroup(mode) != bardisplaymode::animationGroup(m_mode))
+    // A change of animation group fades the new content in; within the
+    // resting modes the root swaps the content at once, and the resting
+    // view eases its own content in (the sign-in and access prompts).
+    if (bardisplaymode::animationGroup(mode) != bardisplaymode::animationGroup(m_mode)) {
         m_contentSince = m_s.clock->monotonicMs();
+        m_restingFade = false;
+    } else if (showsRestingView(mode) && showsRestingView(m_mode)) {
+        m_contentSince = m_s.clock->monotonicMs();
+        m_restingFade = true;
+    }
     m_mode = mode;
     const bool web = mode == BarDisplayMode::WebCommand;
     m_fieldFade->setOpacity(contentOpacity());

@@ -103,6 +103,7 @@ private:
     QGraphicsOpacityEffect *m_fieldFade = nullptr;
     BarDisplayMode m_mode = BarDisplayMode::Idle;
     qint64 m_contentSince = 0;
+    bool m_restingFade = false; // the content's fade is the resting view's own
     bool m_typing = false;
     bool m_shownOnce = false;
 };

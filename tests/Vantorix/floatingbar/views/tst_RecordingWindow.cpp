@@ -37,26 +37,36 @@ private Q_SLOTS:
 void tst_RecordingWindow::contentChange_data()
 {
     QTest::addColumn<QString>("to");
-    QTest::addColumn<bool>("fades");
-    // The resting modes share one animation group: no fade between them.
-    QTest::newRow("idle to sign-in: swapped at once") << QStringLiteral("signIn") << false;
-    QTest::newRow("idle to allow access: swapped at once") << QStringLiteral("allowAccess") << false;
-    QTest::newRow("idle to recording: fades in") << QStringLiteral("recording") << true;
-    QTest::newRow("idle to the typed flash: fades in") << QStringLiteral("flashTyped") << true;
+    QTest::addColumn<int>("fadeMs");
+    // The resting modes share one animation group: the root swaps them at
+    // once, and the resting view eases its own content in over 0.15 s.
+    QTest::newRow("idle to sign-in: the resting view's ease") << QStringLiteral("signIn") << 150;
+    QTest::newRow("idle to allow access: the resting view's ease") << QStringLiteral("allowAccess") << 150;
+    QTest::newRow("handle to hover hint: the resting view's ease") << QStringLiteral("hover") << 150;
+    QTest::newRow("stand aside to idle: at once") << QStringLiteral("idle") << 0;
+    // Another group: the content fades in over 0.3 s.
+    QTest::newRow("idle to recording: faded in") << QStringLiteral("recording") << 300;
+    QTest::newRow("idle to the typed flash: faded in") << QStringLiteral("flashTyped") << 300;
 }
 
 void tst_RecordingWindow::contentChange()
 {
     QFETCH(QString, to);
-    QFETCH(bool, fades);
-    BarViewRig r;
-    r.clock.advance(1000); // the idle handle has settled
-    QCOMPARE(r.controller->displayMode(), BarDisplayMode::Idle);
+    QFETCH(int, fadeMs);
+    // With the glow placement the bar stands aside.
+    BarViewRig r(to == "idle" ? QStringLiteral("glow") : QStringLiteral("bottom"));
+    r.clock.advance(1000); // the first content has settled
+    QCOMPARE(r.controller->displayMode(), to == "idle" ? BarDisplayMode::StandAside : BarDisplayMode::Idle);
     if (to == "signIn") {
         r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
         r.status->refresh();
     } else if (to == "allowAccess") {
         r.microphone = false;
+        r.status->refresh();
+    } else if (to == "hover") {
+        r.status->setHovered(true);
+    } else if (to == "idle") {
+        r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
         r.status->refresh();
     } else if (to == "recording") {
         TakeStateDriver(*r.vm).setIsRecording(true);
@@ -64,22 +74,27 @@ void tst_RecordingWindow::contentChange()
         r.status->flash(TakeFlash::Typed);
     }
     SurfaceRig::deliver();
-    QCOMPARE(bardisplaymode::name(r.controller->displayMode()), to);
+    QCOMPARE(bardisplaymode::name(r.controller->displayMode()), to == "hover" ? QStringLiteral("idle") : to);
     const QImage atOnce = r.window->grab().toImage();
-    r.clock.advance(150);
-    const QImage halfway = r.window->grab().toImage();
-    r.clock.advance(250); // the fade is over; the flash is still up (0.7 s)
+    r.clock.advance(75);
+    const QImage early = r.window->grab().toImage();
+    r.clock.advance(75);
+    const QImage at150 = r.window->grab().toImage();
+    r.clock.advance(250); // every fade is over; the flash is still up (0.7 s)
     const QImage settled = r.window->grab().toImage();
     const QRect all = settled.rect();
     QVERIFY(ink(settled, all) > 50);
-    if (fades) {
-        QCOMPARE(ink(atOnce, all), 0.0);
-        QVERIFY(ink(halfway, all) > 0);
-        QVERIFY(ink(halfway, all) < 0.8 * ink(settled, all));
-    } else {
+    if (fadeMs == 0) {
         QCOMPARE(atOnce, settled);
-        QCOMPARE(halfway, settled);
+        return;
     }
+    QCOMPARE(ink(atOnce, all), 0.0);
+    QVERIFY(ink(early, all) > 0);
+    QVERIFY(ink(early, all) < 0.9 * ink(settled, all));
+    if (fadeMs == 150)
+        QCOMPARE(at150, settled);
+    else
+        QVERIFY(ink(at150, all) < 0.8 * ink(settled, all));
 }
 
 void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
