@@ -22,7 +22,7 @@
 #include "desktop/views/DesktopWindow.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
-#include "settings/permissions/PermissionsSectionAppView.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
 #include "transcription/WebSocketService.h"
 
 #include "foundation/FileLog.h"

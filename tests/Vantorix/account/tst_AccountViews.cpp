@@ -29,8 +29,8 @@
 #include "account/views/PermissionHelpBar.h"
 #include "account/views/SignInPanel.h"
 #include "account/views/UpgradePageView.h"
-#include "settings/permissions/PermissionCardAppView.h"
-#include "settings/permissions/PermissionsSectionAppView.h"
+#include "settings/permissions/views/PermissionCardAppView.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
 #include "support/TestRunner.h"
 
 #include "platform/memory/MemoryPermissions.h"

@@ -1,4 +1,4 @@
-#include "settings/permissions/PermissionCardAppView.h"
+#include "settings/permissions/views/PermissionCardAppView.h"
 
 #include "account/views/GlassStyle.h"
 

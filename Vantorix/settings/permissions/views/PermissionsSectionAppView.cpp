@@ -1,8 +1,8 @@
-#include "settings/permissions/PermissionsSectionAppView.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
 
 #include "account/PermissionsSectionModel.h"
 #include "account/views/GlassStyle.h"
-#include "settings/permissions/PermissionCardAppView.h"
+#include "settings/permissions/views/PermissionCardAppView.h"
 #include "settings/views/SettingsSection.h"
 
 #include <QGuiApplication>
