@@ -538,6 +538,10 @@ void ContentViewModel::prewarmAudioEngine()
 {
     m_s.roles.microphoneSetup->prewarmAudioEngine();
 }
+void ContentViewModel::showMicrophoneStatus(const QString &message)
+{
+    m_feedback->setStatusLine(message);
+}
 void ContentViewModel::beginActiveRecording(const QString &id, const QString &title,
                                             const std::optional<QString> &quality)
 {

@@ -271,6 +271,8 @@ public:
     void releaseCapture();
     // Prepares the audio engine for the next take (the microphone setup role).
     void prewarmAudioEngine();
+    // The microphone's status line ("Ready to record", "Microphone access restricted" …).
+    void showMicrophoneStatus(const QString &message);
     void beginActiveRecording(const QString &id, const QString &title, const std::optional<QString> &quality);
     bool hasTailFallback() const;
     bool hasStartWatch() const;

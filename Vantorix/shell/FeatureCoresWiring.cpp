@@ -99,7 +99,7 @@ FeatureCores::FeatureCores()
                                  Scheduler::shared(), isSignedIn, AppTimeTracker::defaultFileName()});
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
-    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard()};
+    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
         postJson(nam, url, body, std::move(done));

@@ -6,6 +6,13 @@
 
 #include "pipeline/DictationRoles.h"
 
+#include "audio/MicrophoneWarmup.h"
+
+#include <QPointer>
+#include <functional>
+
+class AudioInput;
+class ContentViewModel;
 class DictationSounds;
 class Permissions;
 class UserDefaults;
@@ -49,6 +56,32 @@ public:
 private:
     const UserDefaults &m_settings;
     VoiceShortcutList &m_shortcuts;
+};
+
+// The audio stack's warm-up between takes, and the microphone's status line
+// when a take found the microphone not authorised. Attached to its view model
+// right after the view model is made; the warm-up runs again once a take has
+// released the microphone.
+class AudioMicrophoneSetup : public MicrophoneSetup {
+public:
+    // permissions: none means the platform's own answer (Linux asks none).
+    AudioMicrophoneSetup(std::function<AudioInput *()> input, Permissions *permissions)
+        : m_input(std::move(input)), m_permissions(permissions)
+    {}
+    void attach(ContentViewModel &viewModel);
+    void prewarmAudioEngine() override;
+    void checkPermissionAndSetup() override;
+    // How many warm-ups have run.
+    int warmUps() const { return m_warmUps; }
+
+private:
+    MicrophoneAuthorization authorization() const;
+
+    std::function<AudioInput *()> m_input;
+    Permissions *m_permissions;
+    QPointer<ContentViewModel> m_vm;
+    MicrophoneWarmup m_warmup;
+    int m_warmUps = 0;
 };
 
 } // namespace wiring

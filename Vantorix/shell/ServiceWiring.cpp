@@ -111,6 +111,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     m_startCue = std::make_unique<SoundsStartCue>(DictationSounds::shared(), UserDefaults::standard());
     if (permissions)
         m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
+    m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
     insertion = std::make_unique<InsertionSide>();
     DictationRoles &roles = services.roles;
     if (!roles.dictionary)
@@ -121,9 +122,12 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
         roles.permissions = m_permissions.get();
     if (!roles.focusedField)
         roles.focusedField = insertion.get();
+    if (!roles.microphoneSetup)
+        roles.microphoneSetup = m_microphone.get();
 
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
+    m_microphone->attach(*viewModel);
     router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
@@ -158,6 +162,11 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());
     insertion->connectShell(*surfaces, *account);
+}
+
+const AudioMicrophoneSetup &DictationShell::microphoneSetup() const
+{
+    return *m_microphone;
 }
 
 // Those that use the view model go first, then the insertion side and the view

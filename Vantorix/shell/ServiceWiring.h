@@ -23,6 +23,7 @@ namespace wiring {
 
 class AccountShell;
 class AccountWindows;
+class AudioMicrophoneSetup;
 class PlatformDictationPermissions;
 class SettingsDictionarySource;
 class SoundsStartCue;
@@ -90,9 +91,13 @@ struct DictationShell {
     // the application with a GUI; they go before the account they show.
     std::unique_ptr<AccountWindows> accountWindows;
 
+    // The audio engine's warm-up between takes (the view model's microphone setup).
+    const AudioMicrophoneSetup &microphoneSetup() const;
+
 private:
     // The view model's roles that the shell provides (before the view model, which uses them).
     std::unique_ptr<PlatformDictationPermissions> m_permissions;
+    std::unique_ptr<AudioMicrophoneSetup> m_microphone;
     std::unique_ptr<SoundsStartCue> m_startCue;
     std::unique_ptr<SettingsDictionarySource> m_dictionary;
     bool m_hooksConnected = false;

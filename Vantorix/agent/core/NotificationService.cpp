@@ -38,8 +38,8 @@ NotificationService::NotificationService(Services services, QObject *parent) : Q
 
 QList<NotificationCategory> NotificationService::categories()
 {
-    NotificationAction approve{QStringLiteral("VX_APPROVE"), QStringLiteral("Approve")};
-    NotificationAction reject{QStringLiteral("VX_REJECT"), QStringLiteral("Reject"), true};
+    NotificationAction approve{QStringLiteral("VX_APPROVE"), QStringLiteral("Approve"), false, false, {}, {}};
+    NotificationAction reject{QStringLiteral("VX_REJECT"), QStringLiteral("Reject"), true, false, {}, {}};
     NotificationAction reply{QStringLiteral("VX_TEXT"),
                              QStringLiteral("Reply"),
                              false,

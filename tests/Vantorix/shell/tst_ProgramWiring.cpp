@@ -16,6 +16,8 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/memory/MemoryAudioInput.h"
+#include "platform/memory/MemoryPermissions.h"
+#include "shell/PipelineRoles.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -78,13 +80,57 @@ private Q_SLOTS:
             "routeWithIntentRouter", "speculateRoute", "agentRunning", "agentHandleUtterance", "activateAgent",
             "sendToApp", "matchVoiceCommand", "executeVoiceCommand", "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions",  "microphone setup",  "intent routing",
-                                              "on-device recognition", "web pages", "recording modes",
-                                              "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "intent routing", "on-device recognition",
+                                              "web pages", "recording modes", "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
             QVERIFY2(viewModelMayBeUnset.contains(hook), qPrintable("view model hook left unset: " + hook));
+    }
+
+    // The audio engine is prepared when the key goes down, and again once the
+    // take has released the microphone, so the next take starts quickly.
+    void audioEngineIsPreparedBetweenTakes()
+    {
+        rig->beginTake();
+        const wiring::AudioMicrophoneSetup &microphone = rig->shell->microphoneSetup();
+        QCOMPARE(microphone.warmUps(), 0);
+        rig->state().scriptTranscription(QStringLiteral("ready when you are"));
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QCOMPARE(microphone.warmUps(), 1);
+        QTRY_COMPARE(rig->pasted(), QStringList{QStringLiteral("ready when you are")});
+        rig->advance(200, 50);
+        QTRY_COMPARE(microphone.warmUps(), 2);
+    }
+
+    // A take that finds the microphone not authorised leaves the reason in
+    // the status line and prepares nothing; once authorised, it prepares.
+    void microphoneStatusFollowsItsAuthorisation_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("warmUps");
+        using S = Permissions::Status;
+        QTest::newRow("denied") << int(S::Denied) << "Microphone permission denied. Enable in Settings." << 0;
+        QTest::newRow("restricted") << int(S::Restricted) << "Microphone access restricted" << 0;
+        QTest::newRow("not determined") << int(S::NotDetermined)
+                                        << "Microphone permission required. Please complete onboarding." << 0;
+        QTest::newRow("authorised") << int(S::Authorized) << "Ready to record" << 1;
+    }
+    void microphoneStatusFollowsItsAuthorisation()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(int, warmUps);
+        rig->beginTake();
+        rig->vm().showMicrophoneStatus(QStringLiteral("before"));
+        MemoryPermissions permissions;
+        permissions.microphone = Permissions::Status(status);
+        wiring::AudioMicrophoneSetup setup([] { return audioinput::shared(); }, &permissions);
+        setup.attach(rig->vm());
+        setup.checkPermissionAndSetup();
+        QCOMPARE(setup.warmUps(), warmUps);
+        QTRY_COMPARE(rig->vm().permissionStatusMessage(), line);
     }
 
     // A step whose service is not connected is not available: the text goes on to insertion.
