@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     }
     platform::installLinuxServices();
     const auto session = service.signIn(QStringLiteral("bench@example.com"), VantorixSessionManager::deviceID());
-    SessionCredentialStore::saveAccessToken(session.token);
+    SessionCredentialStore::shared().saveAccessToken(session.token);
     UserDefaults &d = UserDefaults::standard();
     d.setString("connected_user_email", session.email);
     d.setBool("is_connected_to_webapp", true);

@@ -529,7 +529,7 @@ struct Pipeline {
 // The session's current token: the client renews it at start-up.
 QString currentToken()
 {
-    return SessionCredentialStore::loadAccessToken().value_or(QString());
+    return SessionCredentialStore::shared().loadAccessToken().value_or(QString());
 }
 
 // Signs in on the stand-in and points the client at it; the API origin.
@@ -549,7 +549,7 @@ std::optional<QUrl> signIn(quint16 apiPort)
     const QString token =
         QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("access_token")).toString();
     reply->deleteLater();
-    if (token.isEmpty() || !SessionCredentialStore::saveAccessToken(token))
+    if (token.isEmpty() || !SessionCredentialStore::shared().saveAccessToken(token))
         return std::nullopt;
     UserDefaults &d = UserDefaults::standard();
     d.setBool(QStringLiteral("useLocalServer"), true);

@@ -68,7 +68,7 @@ bool APIService::hasConnectedSession() const
         return false;
     if (!d.boolValue(QString::fromLatin1("is_connected_to_webapp")))
         return false;
-    return SessionCredentialStore::loadAccessToken().has_value();
+    return m_s.credentials.loadAccessToken().has_value();
 }
 
 QString APIService::normalizedPath(const QString &path)
@@ -112,14 +112,15 @@ bool APIService::isAllowedOrigin(const QUrl &url)
 
 QString APIService::apiOrigin() const
 {
-    return m_origins.api.isEmpty() ? apiBaseURL() : m_origins.api;
+    return m_origins.api.isEmpty() ? apiBaseURL(m_s.settings()) : m_origins.api;
 }
 
 QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL() : kHostedWebOrigin;
+    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL(m_s.settings())
+                                                                           : kHostedWebOrigin;
 }
 
 QString APIService::webBaseURL() const
@@ -145,7 +146,7 @@ QNetworkRequest APIService::routeRequest(const QString &origin, const QString &p
 
 QNetworkRequest APIService::authorizedRequest(const QString &path, const QString &method) const
 {
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_s.credentials.loadAccessToken();
     if (!token)
         throw APIError::authenticationRequired();
     if (!hasConnectedSession())
@@ -155,7 +156,7 @@ QNetworkRequest APIService::authorizedRequest(const QString &path, const QString
 
 QNetworkRequest APIService::webProxyRequest(const QString &path, const QString &method) const
 {
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_s.credentials.loadAccessToken();
     if (!token)
         throw APIError::authenticationRequired();
     if (!hasConnectedSession())
@@ -290,7 +291,7 @@ QCoro::Task<bool> APIService::refreshTokenIfNeeded(int statusCode, QString conte
             // A renewal that finished after this request was sent has replaced
             // (or, failing, deleted) the token already: repeat with the new one,
             // or give up without renewing and invalidating a second time.
-            const auto stored = SessionCredentialStore::loadAccessToken();
+            const auto stored = m_s.credentials.loadAccessToken();
             if (!stored)
                 co_return false;
             if (*stored != *usedToken)
@@ -349,7 +350,7 @@ QCoro::Task<std::optional<QString>> APIService::tokenRenewedSince(QString usedTo
     }
     if (renewal)
         co_await qCoro(renewal.get(), &TokenRenewal::finished);
-    const auto stored = SessionCredentialStore::loadAccessToken();
+    const auto stored = m_s.credentials.loadAccessToken();
     if (!stored || stored->isEmpty() || *stored == usedToken)
         co_return std::nullopt;
     co_return stored;
@@ -374,7 +375,7 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::runRenewal(std::s
 
 QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSession()
 {
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_s.credentials.loadAccessToken();
     if (!token)
         co_return std::nullopt;
     const QString deviceID = VantorixSessionManager::deviceID();
@@ -587,7 +588,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
     if (session.email && !session.email->isEmpty())
         emailToStore = session.email;
 
-    if (!SessionCredentialStore::saveAccessToken(session.access_token)) {
+    if (!m_s.credentials.saveAccessToken(session.access_token)) {
         verboseLog(QString::fromLatin1("[APIService] The access token could not be saved; the session was not stored"));
         return std::nullopt;
     }
@@ -611,7 +612,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
 
 QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
 {
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_s.credentials.loadAccessToken();
     if (!token || token->isEmpty())
         co_return true;
     QNetworkRequest request;

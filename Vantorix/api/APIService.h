@@ -47,6 +47,7 @@
 class QNetworkAccessManager;
 class ChatStream;
 class Scheduler;
+class SessionCredentialStore;
 class UserDefaults;
 
 // The hosted web site that serves the web proxy route (a build setting).
@@ -67,10 +68,11 @@ public:
 
     // The settings (read at each use) hold the connected user
     // ("connected_user_email" …) and the local-server switch; deadlines of
-    // requests run on the scheduler.
+    // requests run on the scheduler; the credentials hold the access token.
     struct Services {
         std::function<UserDefaults &()> settings;
         Scheduler &scheduler;
+        SessionCredentialStore &credentials;
     };
 
     explicit APIService(Services services, Origins origins = {}, QObject *parent = nullptr);

@@ -331,7 +331,7 @@ QCoro::Task<CoachResponse> APIService::setCoachEnabled(bool enabled)
 QCoro::Task<TranscriptionHistoryResponse>
 APIService::fetchTranscriptionHistory(int limit, int offset, std::optional<QString> platform, bool isRetry)
 {
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_s.credentials.loadAccessToken();
     if (!token || token->isEmpty())
         throw APIError::authenticationRequired();
     if (!hasConnectedSession())

@@ -82,7 +82,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
 
 QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
 {
-    const QString origin = m_apiOrigin.isEmpty() ? apiBaseURL() : m_apiOrigin;
+    const QString origin = m_apiOrigin.isEmpty() ? apiBaseURL(m_s.settings()) : m_apiOrigin;
     const QUrl url(origin + QString::fromLatin1("/vantorix/runtime-config"), QUrl::StrictMode);
     if (!url.isValid() || !APIService::isAllowedOrigin(url))
         throw RuntimeConfigError(-1, QString::fromLatin1("Invalid runtime-config URL"));

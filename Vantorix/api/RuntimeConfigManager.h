@@ -40,7 +40,7 @@ public:
         Clock &clock;
         Scheduler &scheduler;
     };
-    // apiOrigin empty: apiBaseURL().
+    // apiOrigin empty: apiBaseURL() of the settings.
     explicit RuntimeConfigManager(Services services, QString apiOrigin = {}, QObject *parent = nullptr);
     ~RuntimeConfigManager() override;
 

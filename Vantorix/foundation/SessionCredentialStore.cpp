@@ -19,9 +19,14 @@ QString trimmed(const QString &s)
 
 } // namespace
 
-std::optional<QString> SessionCredentialStore::readString(const QString &account)
+SessionCredentialStore::SessionCredentialStore(std::function<SecretStore &()> secrets,
+                                               std::function<UserDefaults &()> settings)
+    : m_secrets(std::move(secrets)), m_settings(std::move(settings))
+{}
+
+std::optional<QString> SessionCredentialStore::readString(const QString &account) const
 {
-    const SecretStore::ReadResult r = SecretStore::shared().read(kService, account);
+    const SecretStore::ReadResult r = m_secrets().read(kService, account);
     if (r.status != SecretStore::Status::Ok)
         return std::nullopt;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -31,7 +36,7 @@ std::optional<QString> SessionCredentialStore::readString(const QString &account
     return text;
 }
 
-std::optional<QString> SessionCredentialStore::loadAccessToken()
+std::optional<QString> SessionCredentialStore::loadAccessToken() const
 {
     if (const std::optional<QString> stored = readString(kAccount)) {
         const QString token = trimmed(*stored);
@@ -42,7 +47,7 @@ std::optional<QString> SessionCredentialStore::loadAccessToken()
         }
     }
 
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_settings();
     const QString legacy = trimmed(defaults.string(kLegacyKey).value_or(QString()));
     if (legacy.isEmpty())
         return std::nullopt;
@@ -55,14 +60,14 @@ std::optional<QString> SessionCredentialStore::loadAccessToken()
     return legacy;
 }
 
-bool SessionCredentialStore::saveAccessToken(const QString &token)
+bool SessionCredentialStore::saveAccessToken(const QString &token) const
 {
     const QString value = trimmed(token);
     if (value.isEmpty())
         return false;
     const QByteArray bytes = value.toUtf8();
 
-    SecretStore &store = SecretStore::shared();
+    SecretStore &store = m_secrets();
     const SecretStore::Status updated = store.update(kService, kAccount, bytes);
     if (updated == SecretStore::Status::Ok)
         return true;
@@ -79,16 +84,16 @@ bool SessionCredentialStore::saveAccessToken(const QString &token)
     return false;
 }
 
-void SessionCredentialStore::deleteAccessToken()
+void SessionCredentialStore::deleteAccessToken() const
 {
-    const SecretStore::Status status = SecretStore::shared().remove(kService, kAccount);
+    const SecretStore::Status status = m_secrets().remove(kService, kAccount);
     if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
         verboseLog(QStringLiteral("[SessionCredentialStore] Failed to clear access token from Keychain: %1")
                        .arg(SecretStore::statusCode(status)));
-    UserDefaults::standard().remove(kLegacyKey);
+    m_settings().remove(kLegacyKey);
 }
 
-bool SessionCredentialStore::migrateAccessToken(UserDefaults &legacy)
+bool SessionCredentialStore::migrateAccessToken(UserDefaults &legacy) const
 {
     const std::optional<QString> token = legacy.string(kLegacyKey);
     if (!token || token->isEmpty())
@@ -108,28 +113,25 @@ QString hostedAPIOrigin()
 #endif
 }
 
-QString localNodeBaseURL()
+QString localNodeBaseURL(const UserDefaults &settings)
 {
-    return UserDefaults::standard()
-        .string(QStringLiteral("localNodeURL"))
-        .value_or(QStringLiteral("http://localhost:1001"));
+    return settings.string(QStringLiteral("localNodeURL")).value_or(QStringLiteral("http://localhost:1001"));
 }
 
-QString apiBaseURL()
+QString apiBaseURL(const UserDefaults &settings)
 {
-    QString base = UserDefaults::standard().boolValue(QStringLiteral("useLocalServer")) ? localNodeBaseURL()
-                                                                                        : hostedAPIOrigin();
+    QString base = settings.boolValue(QStringLiteral("useLocalServer")) ? localNodeBaseURL(settings)
+                                                                        : hostedAPIOrigin();
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
 }
 
-QString localWebBaseURL()
+QString localWebBaseURL(const UserDefaults &settings)
 {
-    const UserDefaults &d = UserDefaults::standard();
-    QString base = d.string(kLocalWebURLKey).value_or(QString());
+    QString base = settings.string(kLocalWebURLKey).value_or(QString());
     if (base.isEmpty())
-        base = d.contains(QStringLiteral("localNodeURL")) ? localNodeBaseURL() : kDefaultLocalWebOrigin;
+        base = settings.contains(QStringLiteral("localNodeURL")) ? localNodeBaseURL(settings) : kDefaultLocalWebOrigin;
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

@@ -2,7 +2,7 @@
 // The signed-in user's access token in the secret store, and the service's
 // base addresses.
 //
-// The token lives only in SecretStore::shared() as the item (service
+// The token lives only in the secret store as the item (service
 // "marrowfen.vantorix.session", account "access_token"); no code but this one
 // reads or writes it there. A plain copy left in the user defaults by older
 // versions ("access_token") is moved into the secret store when found, and
@@ -14,12 +14,14 @@
 // only) have no Secret Service equivalent; the desktop's keyring locks and
 // unlocks items with the user's session instead.
 //
-// All functions are stateless, thread-safe and never throw. Log lines name the
-// store's numeric status only, never the token.
+// The store keeps no state of its own: every call is thread-safe and never
+// throws. Log lines name the store's numeric status only, never the token.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
+class SecretStore;
 class UserDefaults;
 
 class SessionCredentialStore {
@@ -27,28 +29,39 @@ public:
     static inline const QString kService = QStringLiteral("marrowfen.vantorix.session");
     static inline const QString kAccount = QStringLiteral("access_token");
 
+    // The secret store and the settings (which may hold the legacy plain
+    // copy) are asked for at each call.
+    SessionCredentialStore(std::function<SecretStore &()> secrets, std::function<UserDefaults &()> settings);
+
+    // The application's instance, made by the wiring in Vantorix/shell/.
+    static SessionCredentialStore &shared();
+
     // The trimmed token, or nothing when no usable token is stored.
-    static std::optional<QString> loadAccessToken();
+    std::optional<QString> loadAccessToken() const;
     // True when the secret store holds the trimmed token afterwards; an empty
     // token (after trimming) is refused and changes nothing.
-    static bool saveAccessToken(const QString &token);
+    bool saveAccessToken(const QString &token) const;
     // Removes the secret store item and the legacy plain copy.
-    static void deleteAccessToken();
+    void deleteAccessToken() const;
 
     // Moves a non-empty "access_token" of the given (legacy) defaults into the
     // secret store; removes it there (without synchronising) only when the save
     // succeeded. True when a token was moved.
-    static bool migrateAccessToken(UserDefaults &legacy);
+    bool migrateAccessToken(UserDefaults &legacy) const;
 
     // The item's value decoded as UTF-8, or nothing.
-    static std::optional<QString> readString(const QString &account);
+    std::optional<QString> readString(const QString &account) const;
+
+private:
+    std::function<SecretStore &()> m_secrets;
+    std::function<UserDefaults &()> m_settings;
 };
 
 // The origin of every REST request, without a trailing slash: "localNodeURL"
 // (or "http://localhost:1001") when "useLocalServer" is on, else the hosted origin.
-QString apiBaseURL();
+QString apiBaseURL(const UserDefaults &settings);
 // "localNodeURL" unchanged, or "http://localhost:1001" when absent.
-QString localNodeBaseURL();
+QString localNodeBaseURL(const UserDefaults &settings);
 
 // The local server's web pages (the web proxy route's origin while
 // "useLocalServer" is on), without a trailing slash: "localWebURL" when set;
@@ -57,6 +70,6 @@ QString localNodeBaseURL();
 // pair's "http://localhost:1000".
 inline const QString kLocalWebURLKey = QStringLiteral("localWebURL");
 inline const QString kDefaultLocalWebOrigin = QStringLiteral("http://localhost:1000");
-QString localWebBaseURL();
+QString localWebBaseURL(const UserDefaults &settings);
 // The hosted API origin of this build.
 QString hostedAPIOrigin();

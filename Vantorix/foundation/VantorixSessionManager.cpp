@@ -5,6 +5,7 @@
 
 #include "platform/MachineIdentity.h"
 #include "platform/NotificationCenter.h"
+#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,13 @@ const QString kAccessTokenKey = QStringLiteral("access_token");
 const QString kDictionaryKey = QStringLiteral("vantorix_dictionary_json");
 const QString kContactsUploadedKey = QStringLiteral("contactsUploaded");
 const QString kContactsSignatureKey = QStringLiteral("contactsUploadSignature");
+
+// The token's store over the installed secret store and settings.
+SessionCredentialStore installedCredentials()
+{
+    return SessionCredentialStore([]() -> SecretStore & { return SecretStore::shared(); },
+                                  []() -> UserDefaults & { return UserDefaults::standard(); });
+}
 
 QString randomUUIDText()
 {
@@ -163,7 +171,7 @@ void VantorixSessionManager::clearStoredSession(bool clearDictionary)
 void VantorixSessionManager::invalidateSession(const QString &reason, bool clearDictionary)
 {
     verboseLog(QStringLiteral("[VantorixSessionManager] Invalidating session: %1").arg(reason));
-    SessionCredentialStore::deleteAccessToken();
+    installedCredentials().deleteAccessToken();
     clearStoredSession(clearDictionary);
     // Always queued: observers run on the main thread after this call has returned.
     NotificationCenter::defaultCenter().postAsync(kSessionInvalidatedNotification,
@@ -196,7 +204,7 @@ VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional
     MigrationResult result;
 
     const std::optional<QString> legacyEmail = storedEmail(legacy);
-    result.movedToken = SessionCredentialStore::migrateAccessToken(legacy);
+    result.movedToken = installedCredentials().migrateAccessToken(legacy);
 
     const std::optional<QString> email = legacyEmail ? legacyEmail : fallbackEmail;
     if (email && !email->isEmpty()) {

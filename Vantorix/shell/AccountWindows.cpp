@@ -74,7 +74,7 @@ DesktopWindow &AccountWindows::desktopWindow()
     deps.defaults = &m_account.defaults();
     deps.plan = &m_account.planStore();
     deps.notifications = &m_account.notifications();
-    deps.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    deps.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     deps.makeLoginView = [account, this](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
         LoginView::Deps d;
         d.makeEmailSteps = [account, onSignedIn](std::function<void()> onBack) {
@@ -177,7 +177,7 @@ void AccountWindows::closePanelWhenSignedIn()
     m_panelWatch = connect(
         vm, &ContentViewModel::userEmailChanged, this,
         [this, vm] {
-            const auto token = SessionCredentialStore::loadAccessToken();
+            const auto token = SessionCredentialStore::shared().loadAccessToken();
             if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
                 m_panel->dismiss();
         },

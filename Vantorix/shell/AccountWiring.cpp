@@ -91,7 +91,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_v
         *m_s.network, *m_s.opener);
 
     SessionVerifier::Hooks verify;
-    verify.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    verify.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     verify.fetchUserProfile = [api] { return api->fetchUserProfile(); };
     verify.setUserEmail = [vm](const QString &email) {
         if (vm)

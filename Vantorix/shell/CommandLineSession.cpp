@@ -97,7 +97,7 @@ QCoro::Task<bool> CommandLineSession::signIn(QString email)
 QCoro::Task<void> CommandLineSession::printStatus()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    say(QStringLiteral("Service: %1").arg(apiBaseURL()));
+    say(QStringLiteral("Service: %1").arg(apiBaseURL(UserDefaults::standard())));
     say(QStringLiteral("Device: %1").arg(VantorixSessionManager::deviceID()));
 
     co_await RuntimeConfigManager::shared().refresh();

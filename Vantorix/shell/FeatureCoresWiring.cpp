@@ -42,7 +42,7 @@ bool isSignedIn()
 {
     if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
         return false;
-    const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
+    const std::optional<QString> token = SessionCredentialStore::shared().loadAccessToken();
     return token && !token->isEmpty();
 }
 

@@ -194,7 +194,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     ss.defaults = &defaults;
     ss.clock = &clock;
     ss.scheduler = &scheduler;
-    ss.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    ss.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     ContentViewModel *vm = &viewModel;
     // Linux has no per-application microphone permission; the program's
     // permissions apply where it has them.
@@ -238,7 +238,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     wms.scheduler = &scheduler;
     wms.surfaces = surfaces.get();
     wms.ownPid = QCoreApplication::applicationPid();
-    wms.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    wms.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces.get();
         NotificationCenter *center = &NotificationCenter::defaultCenter();

@@ -75,7 +75,7 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
     if (!s.deviceID)
         s.deviceID = [] { return VantorixSessionManager::deviceID(); };
     if (!s.accessToken)
-        s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+        s.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     if (!s.defaultChatModel)
         s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
     if (!s.agentASREngine)

@@ -53,7 +53,7 @@ void installServices(bool headless)
         UserNotificationCenter::installShared(notifications);
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory.
-        QThreadPool::globalInstance()->start([] { SessionCredentialStore::loadAccessToken(); });
+        QThreadPool::globalInstance()->start([] { SessionCredentialStore::shared().loadAccessToken(); });
     }
     followVerboseLoggingSetting();
     useX11Hotkeys(!headless);

@@ -63,10 +63,17 @@ Scheduler &wiring::installedScheduler()
 using wiring::installedClock;
 using wiring::installedScheduler;
 
+SessionCredentialStore &SessionCredentialStore::shared()
+{
+    static SessionCredentialStore *instance = new SessionCredentialStore(
+        []() -> SecretStore & { return SecretStore::shared(); }, installedSettings);
+    return *instance;
+}
+
 APIService &APIService::shared()
 {
     static APIService *instance = [] {
-        auto *service = new APIService({installedSettings, installedScheduler()});
+        auto *service = new APIService({installedSettings, installedScheduler(), SessionCredentialStore::shared()});
         // The names and photo the service returns are the account's profile.
         QObject::connect(service, &APIService::profileReceived, service, [](const UserProfile &profile) {
             AccountProfileStore::shared().update(profile.first_name, profile.last_name, profile.profile_pic);
@@ -90,8 +97,9 @@ WebSocketService &WebSocketService::shared()
             const auto session = co_await APIService::shared().reconnectDevice();
             co_return session.has_value();
         };
-        auto *service = new WebSocketService({installedSettings, installedScheduler(), renew},
-                                             QCoreApplication::instance());
+        auto *service = new WebSocketService(
+            {installedSettings, installedScheduler(), renew, SessionCredentialStore::shared()},
+            QCoreApplication::instance());
         service->setupSystemObservers();
         return service;
     }();
@@ -113,8 +121,8 @@ RuntimeConfigManager &RuntimeConfigManager::shared()
 
 ProjectsStore &ProjectsStore::shared()
 {
-    static ProjectsStore *instance =
-        new ProjectsStore(installedSettings, [] { return SessionCredentialStore::loadAccessToken(); });
+    static ProjectsStore *instance = new ProjectsStore(
+        installedSettings, [] { return SessionCredentialStore::shared().loadAccessToken(); });
     return *instance;
 }
 

@@ -173,7 +173,7 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
     };
     h.refreshRuntimeConfig = [] { RuntimeConfigManager::shared().refreshIfStale(); };
     h.updateProjectsAvailability = [] { ProjectsStore::shared().updateAvailability(); };
-    h.loadAccessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    h.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     h.keepAwaitedTake = [](ContentViewModel &vm) { vm.keepAwaitedTakeOnQuit(); };
     h.disconnectSocket = [] { WebSocketService::shared().disconnect(); };
     // The clipboard panels' keys (their feature starts them) are given up at quit.

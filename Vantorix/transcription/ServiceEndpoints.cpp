@@ -44,7 +44,7 @@ QString backendBaseURL(const UserDefaults &settings)
 QUrl webLoginURL(const UserDefaults &settings)
 {
     const bool local = settings.boolValue(QStringLiteral("useLocalServer"));
-    const QString origin = local ? localWebBaseURL() : hostedWebOrigin();
+    const QString origin = local ? localWebBaseURL(settings) : hostedWebOrigin();
     return QUrl(origin + QStringLiteral("/vantorix/login"));
 }
 

@@ -67,7 +67,7 @@ void TranscriptionModelCatalog::setSelectedModel(const QString &code)
 
 void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
 {
-    const QString address = apiBaseURL() + QStringLiteral("/vantorix/models");
+    const QString address = apiBaseURL(m_s.settings) + QStringLiteral("/vantorix/models");
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         verboseLog(QStringLiteral("[ContentViewModel] Invalid models URL: %1").arg(address));

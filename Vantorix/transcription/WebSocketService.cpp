@@ -49,10 +49,10 @@ bool isAuthCloseCode(int code)
 
 WebSocketService::WebSocketService(Services services, QObject *parent)
     : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(std::move(services.settings)),
-      m_scheduler(services.scheduler)
+      m_credentials(services.credentials), m_scheduler(services.scheduler)
 {
     UserDefaults &d = m_settings();
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_credentials.loadAccessToken();
     if (d.boolValue(kConnectedToWebapp) && token && !token->isEmpty()) {
         m_isLiteMode = d.boolValue(kUseAnonMode);
     } else {
@@ -122,7 +122,7 @@ void WebSocketService::connect()
         return; // open or opening
     m_intentionalDisconnect = false;
 
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = m_credentials.loadAccessToken();
     if (!token || token->isEmpty()) {
         wsLog(QStringLiteral("Missing access token, skipping connection"));
         if (hasConnectionMarkers() && m_missingTokenRetries < maxMissingTokenRetries) {

@@ -43,6 +43,7 @@ QByteArray pcm16Data(const float *samples, int frameCount, double sampleRate);
 // top-level "request_id".
 QVariantMap webSocketEventData(const QJsonObject &message);
 
+class SessionCredentialStore;
 class UserDefaults;
 
 class WebSocketService : public QObject {
@@ -71,6 +72,7 @@ public:
         std::function<UserDefaults &()> settings; // read at each use
         Scheduler &scheduler;
         TokenRefresher refreshToken;
+        SessionCredentialStore &credentials; // the access token
     };
 
     explicit WebSocketService(Services services, QObject *parent = nullptr);
@@ -196,6 +198,7 @@ private:
     bool m_refreshedSinceReady = false;
     TokenRefresher m_tokenRefresher;
     std::function<UserDefaults &()> m_settings;
+    SessionCredentialStore &m_credentials;
     Scheduler &m_scheduler;
 
     std::atomic<bool> m_isRecording{false};

@@ -48,7 +48,7 @@ void WebSocketService::handleWake()
     m_scheduler.schedule(2500, this, [this] {
         if (m_isConnected)
             return;
-        const auto token = SessionCredentialStore::loadAccessToken();
+        const auto token = m_credentials.loadAccessToken();
         if (token && !token->isEmpty()) {
             connect();
             return;

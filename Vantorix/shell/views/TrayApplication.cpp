@@ -256,6 +256,6 @@ bool TrayApplication::isSignedIn() const
         return false;
     if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
         return false;
-    const auto token = SessionCredentialStore::loadAccessToken();
+    const auto token = SessionCredentialStore::shared().loadAccessToken();
     return token && !token->isEmpty();
 }

@@ -3,6 +3,7 @@
 // client pointed at the stand-in.
 
 #include "ApiFixture.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 
@@ -33,7 +34,9 @@ struct StandIn {
         UserDefaults::standard().setBool("useLocalServer", true);
         UserDefaults::standard().setString("localNodeURL", service.apiBaseUrl().toString());
         api = std::make_unique<APIService>(
-            APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{service.apiBaseUrl().toString(), service.webBaseUrl().toString()});
+            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                 testsupport::installedCredentials()},
+            APIService::Origins{service.apiBaseUrl().toString(), service.webBaseUrl().toString()});
     }
     // A signed-in session stored the way a sign-in stores it.
     void storeSession(const QString &email)

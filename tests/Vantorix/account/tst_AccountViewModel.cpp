@@ -2,6 +2,7 @@
 // characters, and the auto-login at start with its legacy-domain migration.
 
 #include "ViewModelHarness.h"
+#include "support/InstalledCredentials.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -89,7 +90,7 @@ void AccountViewModelTest::autoLoginWithoutTokenEndsTheSession()
     harness::Harness h;
     ContentViewModel::Services s = h.services();
     s.defaults = &d;
-    s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString());
     QVERIFY(!d.contains("connected_user_email"));
@@ -107,10 +108,10 @@ void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
     harness::Harness h;
     ContentViewModel::Services s = h.services();
     s.defaults = &UserDefaults::standard();
-    s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString("old@example.com"));
-    QCOMPARE(SessionCredentialStore::loadAccessToken().value_or(QString()), QString("legacy-token"));
+    QCOMPARE(testsupport::installedCredentials().loadAccessToken().value_or(QString()), QString("legacy-token"));
     QCoreApplication::processEvents();
     QCOMPARE(vm.toastMessage(), QString("✅ Auto-signed in as old@example.com"));
 }
@@ -121,7 +122,7 @@ void AccountViewModelTest::autoLoginFindsNothing()
     harness::Harness h;
     ContentViewModel::Services s = h.services();
     s.defaults = &UserDefaults::standard();
-    s.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString());
     QVERIFY(!vm.showToast());

@@ -2,6 +2,7 @@
 // program's own account wiring.
 
 #include "ViewModelHarness.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -29,7 +30,9 @@ namespace {
 struct Rig {
     platform::MemoryServices platform;
     harness::Harness h;
-    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    APIService api{
+        APIService::Services{testsupport::installedSettings, Scheduler::shared(), testsupport::installedCredentials()},
+        APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
     MemoryPrivacySettings settings;
@@ -51,7 +54,7 @@ struct Rig {
     }
     void signIn(const QString &email)
     {
-        SessionCredentialStore::saveAccessToken("tok");
+        testsupport::installedCredentials().saveAccessToken("tok");
         UserDefaults::standard().setBool("is_connected_to_webapp", true);
         h.vm->setUserEmail(email);
     }
@@ -78,7 +81,7 @@ void AccountWindowsTest::desktopWindowPages()
     rig.h.vm->setUserEmail("ann@example.com");
     QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
     UserDefaults::standard().setBool("is_connected_to_webapp", true);
-    SessionCredentialStore::saveAccessToken("tok");
+    testsupport::installedCredentials().saveAccessToken("tok");
     rig.h.vm->setUserEmail("ann@example.org");
     QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);   // onboarding not completed
 

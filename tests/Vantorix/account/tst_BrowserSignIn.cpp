@@ -2,6 +2,7 @@
 // through the stand-in's web sign-in page back into the running program.
 
 #include "AccountFixture.h"
+#include "support/InstalledCredentials.h"
 
 #include "account/BrowserSignIn.h"
 #include "account/SignInCallback.h"
@@ -148,7 +149,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     QVERIFY(QTest::qWaitFor([&] { return !shell.viewModel->userEmail().isEmpty(); }, 5000));
 
     QCOMPARE(s.service.state().requestsTo("POST", "/vantorix/connect-device").size(), 1);
-    QVERIFY(SessionCredentialStore::loadAccessToken().has_value());
+    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
     QCOMPARE(shell.viewModel->userEmail(), QString("wen@example.com"));
     QCOMPARE(d.object("contactsUploaded"), QVariant(false));
     QVERIFY(!d.contains("contactsUploadSignature"));

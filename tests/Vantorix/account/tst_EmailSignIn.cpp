@@ -2,6 +2,7 @@
 // against the stand-in service.
 
 #include "AccountFixture.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -117,7 +118,7 @@ void EmailSignInTest::pastedCodeVerifiesAtOnce()
     QVERIFY(steps.waitIdle());
     QCOMPARE(steps.signedIn.size(), 1);
     QCOMPARE(steps.signedIn.first().email.value_or(QString()), QString("ann@example.com"));
-    QVERIFY(SessionCredentialStore::loadAccessToken().has_value());
+    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
 }
 
 void EmailSignInTest::refusedCodeClearsTheBoxes()
@@ -148,7 +149,9 @@ void EmailSignInTest::unreachableService()
     probe.close();
     UserDefaults::standard().setBool("useLocalServer", true);
     UserDefaults::standard().setString("localNodeURL", origin);
-    APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{origin, origin});
+    APIService api(
+        APIService::Services{testsupport::installedSettings, Scheduler::shared(), testsupport::installedCredentials()},
+        APIService::Origins{origin, origin});
     Steps steps(api);
     steps.model->setEmail("c@example.com");
     steps.model->sendCode();

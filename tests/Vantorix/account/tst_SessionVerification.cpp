@@ -1,6 +1,7 @@
 // The check of the saved session at launch, against the stand-in.
 
 #include "AccountFixture.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -59,9 +60,11 @@ void SessionVerificationTest::outcomes()
         QVERIFY(free.listen(QHostAddress::LocalHost, 0));
         const QString origin = QString("http://127.0.0.1:%1").arg(free.serverPort());
         free.close();
-        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{origin, origin});
+        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                                                testsupport::installedCredentials()},
+                                           APIService::Origins{origin, origin});
     } else if (situation == "no token") {
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
     } else if (situation == "empty email") {
         UserDefaults::standard().setString("connected_user_email", "");
     }
@@ -70,7 +73,7 @@ void SessionVerificationTest::outcomes()
     QList<bool> socket;
     QStringList invalidations;
     SessionVerifier::Hooks h;
-    h.accessToken = [] { return SessionCredentialStore::loadAccessToken(); };
+    h.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
     h.fetchUserProfile = [&api] { return api->fetchUserProfile(); };
     h.setUserEmail = [&](const QString &e) { emails << e; };
     h.updateWebSocketConnection = [&](bool force) { socket << force; };
@@ -84,7 +87,7 @@ void SessionVerificationTest::outcomes()
     QVERIFY(result.finished);
     QCOMPARE(int(*result.value), outcome);
     QCOMPARE(emails.isEmpty() ? QString("-") : emails.last(), email);
-    QCOMPARE(SessionCredentialStore::loadAccessToken().has_value(), tokenKept);
+    QCOMPARE(testsupport::installedCredentials().loadAccessToken().has_value(), tokenKept);
     QCOMPARE(int(s.service.state().requestsTo("GET", "/vantorix/user/me").size()
                  + s.service.state().requestsTo("GET", "/api/vantorix/user/me").size()),
              profileRequests);

@@ -3,6 +3,7 @@
 // secret store, and a client pointed at the stand-in.
 
 #include "api/APIService.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "api/AppSignInFailure.h"
@@ -92,8 +93,10 @@ public:
         started = service->start(&error);
         if (!started)
             qWarning() << "stand-in did not start:" << error;
-        api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{service->apiBaseUrl().toString(),
-                                                               service->webBaseUrl().toString()});
+        api = std::make_unique<APIService>(
+            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                 testsupport::installedCredentials()},
+            APIService::Origins{service->apiBaseUrl().toString(), service->webBaseUrl().toString()});
     }
     ~Fixture()
     {
@@ -106,7 +109,7 @@ public:
     devservice::Session signIn(const QString &email = QStringLiteral("ann@example.com"))
     {
         const devservice::Session s = service->signIn(email, VantorixSessionManager::deviceID());
-        SessionCredentialStore::saveAccessToken(s.token);
+        testsupport::installedCredentials().saveAccessToken(s.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", s.email);
         d.setString("connected_user_id", s.userId);

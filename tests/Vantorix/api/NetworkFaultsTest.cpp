@@ -3,6 +3,7 @@
 // bearer token), and an answer trickled one byte at a time ends at the
 // request's deadline on the injected clock, not after minutes.
 #include "ApiFixture.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigManager.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock},
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
@@ -161,7 +162,7 @@ private Q_SLOTS:
         r.delayMs = 20;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock},
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },

@@ -1,6 +1,7 @@
 // Request construction: paths, routes, headers, the connected-session rule,
 // identifier encoding and the error texts. No network is used.
 #include "ApiFixture.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -49,7 +50,9 @@ private Q_SLOTS:
         QFETCH(QString, node);
         QFETCH(QString, web);
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                            testsupport::installedCredentials()},
+                       APIService::Origins{"https://api.test", "https://web.test"});
         QCOMPARE(api.authorizedRequest(path, "GET").url().toString(), node);
         QCOMPARE(api.webProxyRequest(path, "GET").url().toString(), web);
         QCOMPARE(api.authorizedRequest(path, "GET").rawHeader("Authorization"), QByteArray("Bearer tok-1"));
@@ -72,7 +75,9 @@ private Q_SLOTS:
         QFETCH(QString, method);
         QFETCH(bool, json);
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                            testsupport::installedCredentials()},
+                       APIService::Origins{"https://api.test", "https://web.test"});
         for (const QNetworkRequest &r :
              {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
             QCOMPARE(r.rawHeader("Content-Type"), json ? QByteArray("application/json") : QByteArray());
@@ -93,10 +98,11 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(bool, flag);
         if (token)
-            SessionCredentialStore::saveAccessToken("tok-1");
+            testsupport::installedCredentials().saveAccessToken("tok-1");
         UserDefaults::standard().setString("connected_user_email", email);
         UserDefaults::standard().setBool("is_connected_to_webapp", flag);
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()},
+        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                            testsupport::installedCredentials()},
                        APIService::Origins{"https://api.test", "https://web.test"});
         QVERIFY(!api.hasConnectedSession());
         for (int route = 0; route < 2; ++route) {
@@ -134,7 +140,8 @@ private Q_SLOTS:
         UserDefaults::standard().setBool("useLocalServer", true);
         if (localNodeURL.isValid())
             UserDefaults::standard().set("localNodeURL", localNodeURL);
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()});
+        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                            testsupport::installedCredentials()});
         // The token goes only where the user pointed the local server: its web
         // pages are looked for there too, unless they are configured apart.
         QString web = localNodeURL.isValid() ? localNodeURL.toString() : QString("http://localhost:1000");
@@ -157,7 +164,9 @@ private Q_SLOTS:
     void invalidAddressRefused()
     {
         connect();
-        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{"https://api.test", "https://web.test"});
+        APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                            testsupport::installedCredentials()},
+                       APIService::Origins{"https://api.test", "https://web.test"});
         try {
             api.authorizedRequest("/lists/with space", "GET");
             QFAIL("built");
@@ -225,7 +234,7 @@ private Q_SLOTS:
 private:
     void connect()
     {
-        SessionCredentialStore::saveAccessToken("tok-1");
+        testsupport::installedCredentials().saveAccessToken("tok-1");
         UserDefaults::standard().setString("connected_user_email", "ann@example.com");
         UserDefaults::standard().setBool("is_connected_to_webapp", true);
     }

@@ -1,5 +1,6 @@
 // Sign-in by e-mail code and by connect link, the stored session, sign-out.
 #include "ApiFixture.h"
+#include "support/InstalledCredentials.h"
 #include <QSignalSpy>
 
 #include "support/TestRunner.h"
@@ -81,7 +82,7 @@ private Q_SLOTS:
         const auto e = errorAs<AppSignInFailure>(out);
         QVERIFY(e);
         QCOMPARE(e->message(), message);
-        QVERIFY(!SessionCredentialStore::loadAccessToken());
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
     }
 
     void wrongCodeIsTheServicesSentence()
@@ -117,7 +118,7 @@ private Q_SLOTS:
         const auto out = run(f.api->verifyEmailCode("ann@example.com", f.service->emailCode("ann@example.com")));
         QVERIFY(errorAs<AppSignInFailure>(out));
         f.secrets->setFailing(false);
-        QVERIFY(!SessionCredentialStore::loadAccessToken());
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
         QVERIFY(!UserDefaults::standard().contains("connected_user_id"));
         QVERIFY(!UserDefaults::standard().boolValue("is_connected_to_webapp"));
     }
@@ -176,7 +177,7 @@ private Q_SLOTS:
             QCOMPARE(errorAs<APIError>(out)->statusCode(), 201);
         else
             QVERIFY(errorAs<json::DecodingError>(out));
-        QVERIFY(!SessionCredentialStore::loadAccessToken());
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
         QVERIFY(!UserDefaults::standard().contains("connected_user_id"));
     }
 

@@ -1,6 +1,7 @@
 // Route choice, status handling and the single shared token renewal, against
 // the stand-in service.
 #include "ApiFixture.h"
+#include "support/InstalledCredentials.h"
 
 #include "platform/NotificationCenter.h"
 #include "support/TestRunner.h"
@@ -115,7 +116,7 @@ private Q_SLOTS:
         const auto out = run(f.api->structuredRequest("/lists", "POST", QByteArray(R"({"title":"A"})")));
         QCOMPARE(f.count("POST", "/vantorix/lists"), posts);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
-        const auto stored = SessionCredentialStore::loadAccessToken();
+        const auto stored = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(stored && *stored != session.token); // the renewed token is stored
         const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(posted.last().header("Authorization"), "Bearer " + stored->toUtf8());
@@ -230,14 +231,14 @@ private Q_SLOTS:
             QVERIFY(!refreshed->has_value());
             QVERIFY(errorAs<APIError>(out));
             QCOMPARE(invalidations, 1);
-            QVERIFY(!SessionCredentialStore::loadAccessToken());
+            QVERIFY(!testsupport::installedCredentials().loadAccessToken());
             return;
         }
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QVERIFY(refreshed->has_value());
         QCOMPARE(invalidations, 0);
         QCOMPARE(f.state().renewalCount(), 1);
-        const auto stored = SessionCredentialStore::loadAccessToken();
+        const auto stored = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(stored && *stored != session.token);
         const auto posted = f.state().requestsTo("POST", "/vantorix/lists");
         QCOMPARE(posted.size(), 2);
@@ -290,7 +291,7 @@ private Q_SLOTS:
                 QFAIL("not an APIError");
             }
         }
-        QVERIFY(!SessionCredentialStore::loadAccessToken());
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
         QVERIFY(!f.api->hasConnectedSession());
     }
 
@@ -306,7 +307,7 @@ private Q_SLOTS:
         f.answer("POST", "/vantorix/connect-device", 201, R"({"success":true,"access_token":"new","user_id":"u"})");
         QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
         // No token: nothing is sent.
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
         f.state().clearRequests();
         QVERIFY(!run(f.api->reconnectDevice()).value->has_value());
         QVERIFY(f.state().requests().isEmpty());

@@ -1,4 +1,5 @@
 #include "audio/UnsentResender.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 
 #include "api/APIService.h"
@@ -96,9 +97,11 @@ private Q_SLOTS:
         m_service = std::make_unique<devservice::DevService>(devservice::DevService::Options{0, 0, true});
         QVERIFY(m_service->start());
         m_api = std::make_unique<APIService>(
-            APIService::Services{testsupport::installedSettings, Scheduler::shared()}, APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
+            APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                 testsupport::installedCredentials()},
+            APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
         const auto s = m_service->signIn("ann@example.com", VantorixSessionManager::deviceID());
-        SessionCredentialStore::saveAccessToken(s.token);
+        testsupport::installedCredentials().saveAccessToken(s.token);
         UserDefaults::standard().setString("connected_user_email", s.email);
         UserDefaults::standard().setString("connected_user_id", s.userId);
         UserDefaults::standard().setBool("is_connected_to_webapp", true);

@@ -1,5 +1,6 @@
 // The records and helpers kept in other subsystems' core folders.
 #include "analytics/core/DailyProductivityDate.h"
+#include "support/InstalledCredentials.h"
 #include "analytics/core/TestedTypingWPM.h"
 #include "clipboard/core/ProjectsStore.h"
 #include "foundation/SessionCredentialStore.h"
@@ -115,9 +116,9 @@ private Q_SLOTS:
         SecretStore::installShared(&secrets);
         UserDefaults::standard().setBool("is_connected_to_webapp", connected);
         if (token)
-            QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
+            QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
         ProjectsStore store([]() -> UserDefaults & { return UserDefaults::standard(); },
-                            [] { return SessionCredentialStore::loadAccessToken(); });
+                            [] { return testsupport::installedCredentials().loadAccessToken(); });
         QSignalSpy spy(&store, &ProjectsStore::availabilityChanged);
         store.updateAvailability();
         QCOMPARE(store.isAvailable(), available);

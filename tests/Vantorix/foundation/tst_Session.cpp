@@ -2,6 +2,7 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 
+#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"
 
@@ -122,7 +123,7 @@ private Q_SLOTS:
             f.standard().setString("access_token", *legacy);
         f.secrets.setFailing(storeFails);
 
-        QCOMPARE(SessionCredentialStore::loadAccessToken(), expected);
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), expected);
         f.secrets.setFailing(false);
         if (secretAfter)
             QCOMPARE(f.secrets.value(kService, kAccount), secretAfter->toUtf8());
@@ -134,12 +135,12 @@ private Q_SLOTS:
     void saveCreatesThenUpdates()
     {
         SessionFixture f;
-        QVERIFY(!SessionCredentialStore::saveAccessToken(" \n"));
+        QVERIFY(!testsupport::installedCredentials().saveAccessToken(" \n"));
         QCOMPARE(f.secrets.itemCount(), 0);
 
-        QVERIFY(SessionCredentialStore::saveAccessToken("  first "));
-        QVERIFY(SessionCredentialStore::saveAccessToken("second"));
-        QVERIFY(!SessionCredentialStore::saveAccessToken("   "));
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("  first "));
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("second"));
+        QVERIFY(!testsupport::installedCredentials().saveAccessToken("   "));
         QCOMPARE(f.secrets.value(kService, kAccount), QByteArray("second"));
         QCOMPARE(f.secrets.addCount(), 1);
         QCOMPARE(f.secrets.updateCount(), 1);
@@ -151,8 +152,8 @@ private Q_SLOTS:
         const testsupport::VerboseLogging verbose;
         const qint64 start = logSize();
         f.secrets.setFailing(true);
-        QVERIFY(!SessionCredentialStore::saveAccessToken("sk-very-secret-123"));
-        SessionCredentialStore::deleteAccessToken();
+        QVERIFY(!testsupport::installedCredentials().saveAccessToken("sk-very-secret-123"));
+        testsupport::installedCredentials().deleteAccessToken();
         const QByteArray log = logTail(start);
         QVERIFY(log.contains("[SessionCredentialStore] Failed to update access token in Keychain: -25293"));
         QVERIFY(log.contains("[SessionCredentialStore] Failed to clear access token from Keychain: -25293"));
@@ -164,15 +165,15 @@ private Q_SLOTS:
         SessionFixture f;
         const testsupport::VerboseLogging verbose;
         f.standard().setString("access_token", "plain");
-        QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
-        SessionCredentialStore::deleteAccessToken();
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
+        testsupport::installedCredentials().deleteAccessToken();
         QVERIFY(!f.secrets.contains(kService, kAccount));
         QVERIFY(!f.standard().contains("access_token"));
 
         // Nothing left: still no log line, and a plain copy is still removed.
         const qint64 start = logSize();
         f.standard().setString("access_token", "plain");
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
         QVERIFY(!f.standard().contains("access_token"));
         QVERIFY(logTail(start).isEmpty());
     }
@@ -198,12 +199,32 @@ private Q_SLOTS:
         if (legacy)
             domain.setString("access_token", *legacy);
         f.secrets.setFailing(storeFails);
-        QCOMPARE(SessionCredentialStore::migrateAccessToken(domain), moved);
+        QCOMPARE(testsupport::installedCredentials().migrateAccessToken(domain), moved);
         f.secrets.setFailing(false);
         QCOMPARE(domain.contains("access_token"), legacy.has_value() && !moved);
         QCOMPARE(f.secrets.contains(kService, kAccount), moved);
         if (moved)
             QCOMPARE(f.secrets.value(kService, kAccount), QByteArray("tok"));
+    }
+
+    // The store reaches only the secret store and settings it was given: a
+    // legacy copy moves from its own settings into its own secret store, and
+    // the installed ones are never touched.
+    void usesOnlyItsOwnCollaborators()
+    {
+        SessionFixture installed;
+        MemorySecretStore secrets;
+        UserDefaults settings;
+        settings.setString("access_token", "tok-own");
+        const SessionCredentialStore store([&]() -> SecretStore & { return secrets; },
+                                           [&]() -> UserDefaults & { return settings; });
+        QCOMPARE(store.loadAccessToken(), OptText("tok-own"));
+        QCOMPARE(secrets.value(kService, kAccount), QByteArray("tok-own"));
+        QVERIFY(!settings.contains("access_token"));
+        store.deleteAccessToken();
+        QVERIFY(!secrets.contains(kService, kAccount));
+        QCOMPARE(installed.secrets.itemCount(), 0);
+        QVERIFY(installed.standard().keys().isEmpty());
     }
 
     void baseURLs_data()
@@ -230,8 +251,8 @@ private Q_SLOTS:
         f.standard().setBool("useLocalServer", useLocal);
         if (localNode)
             f.standard().setString("localNodeURL", *localNode);
-        QCOMPARE(apiBaseURL(), api);
-        QCOMPARE(localNodeBaseURL(), node);
+        QCOMPARE(apiBaseURL(f.standard()), api);
+        QCOMPARE(localNodeBaseURL(f.standard()), node);
         QVERIFY(hostedAPIOrigin().startsWith("https://"));
         QVERIFY(!hostedAPIOrigin().endsWith('/'));
     }
@@ -316,7 +337,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, clearDictionary);
         SessionFixture f;
-        QVERIFY(SessionCredentialStore::saveAccessToken("tok"));
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
         QList<UserDefaults *> databases{&f.standard()};
         for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
             databases << UserDefaults::suite(name).get();
@@ -502,29 +523,29 @@ private Q_SLOTS:
             SecretStore::installShared(nullptr);
             UserDefaults::installStandard(nullptr);
         });
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
 
-        QVERIFY(SessionCredentialStore::saveAccessToken("  first \n"));
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("  first \n"));
         QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("first"));
-        QVERIFY(SessionCredentialStore::saveAccessToken("second"));
-        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("second"));
+        QVERIFY(testsupport::installedCredentials().saveAccessToken("second"));
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("second"));
 
         // An untrimmed item is trimmed on load and written back.
         QCOMPARE(keyring.update(kService, kAccount, " third\n"), SecretStore::Status::Ok);
-        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("third"));
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("third"));
         QCOMPARE(keyring.read(kService, kAccount).value, QByteArray("third"));
 
         UserDefaults legacy;
         legacy.setString("access_token", " moved ");
-        QVERIFY(SessionCredentialStore::migrateAccessToken(legacy));
+        QVERIFY(testsupport::installedCredentials().migrateAccessToken(legacy));
         QVERIFY(!legacy.contains("access_token"));
-        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText("moved"));
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText("moved"));
 
         UserDefaults::standard().setString("access_token", "plain");
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
         QCOMPARE(keyring.read(kService, kAccount).status, SecretStore::Status::NotFound);
         QVERIFY(!UserDefaults::standard().contains("access_token"));
-        QCOMPARE(SessionCredentialStore::loadAccessToken(), OptText());
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken(), OptText());
     }
 };
 

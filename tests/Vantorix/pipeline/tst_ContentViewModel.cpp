@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "support/InstalledCredentials.h"
 #include "support/VerboseLogging.h"
 #include "support/TakeStateDriver.h"
 
@@ -259,7 +260,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, invalidateStored);
         platform::MemoryServices platform;   // the stored session lives in the shared services
-        SessionCredentialStore::saveAccessToken("stored-token");
+        testsupport::installedCredentials().saveAccessToken("stored-token");
         Harness h;
         h.vm->setUseWebSocket(false);
         h.take(2.0);
@@ -279,7 +280,7 @@ private Q_SLOTS:
         h.posts.first().complete(ok(R"({"text":"late"})"));
         h.settle();
         QVERIFY(h.completions.isEmpty());
-        QCOMPARE(SessionCredentialStore::loadAccessToken().has_value(), !invalidateStored);
+        QCOMPARE(testsupport::installedCredentials().loadAccessToken().has_value(), !invalidateStored);
     }
 
     void watchdogReturnsToIdleAtTheSecondCheck()

@@ -5,6 +5,7 @@
 // on loopback, and a WAV file playing as the microphone.
 
 #include "devservice/DevService.h"
+#include "support/InstalledCredentials.h"
 #include "transcription/TranscriptionSocket.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -73,7 +74,7 @@ public:
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
         const auto session = service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
-        SessionCredentialStore::saveAccessToken(session.token);
+        testsupport::installedCredentials().saveAccessToken(session.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", session.email);
         d.setString("connected_user_id", session.userId);

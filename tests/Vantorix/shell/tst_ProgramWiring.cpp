@@ -5,6 +5,7 @@
 // shortcuts' phrases in the dictionary, word counts and recognised speech.
 
 #include "StandInDictation.h"
+#include "support/InstalledCredentials.h"
 
 #include "AudioFixtures.h"
 
@@ -395,7 +396,7 @@ private Q_SLOTS:
         rig->beginTake(1.5, WavFileAudioInput::Pace::asFastAsPossible);
         rig->vm().setUseWebSocket(false);
         const int renewals = rig->state().renewalCount();
-        const auto before = SessionCredentialStore::loadAccessToken();
+        const auto before = testsupport::installedCredentials().loadAccessToken();
         FailureRule slow;
         slow.method = "POST";
         slow.path = "/vantorix/connect-device";
@@ -411,7 +412,7 @@ private Q_SLOTS:
         QCOMPARE(uploads.size(), 2);
         QCOMPARE(uploads.first().status, 401);
         QCOMPARE(uploads.first().header("Authorization"), "Bearer " + before->toUtf8());
-        const auto after = SessionCredentialStore::loadAccessToken();
+        const auto after = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(after && *after != *before);
         QCOMPARE(uploads.last().header("Authorization"), "Bearer " + after->toUtf8());
         QVERIFY(APIService::shared().hasConnectedSession());

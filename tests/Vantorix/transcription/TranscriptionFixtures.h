@@ -4,6 +4,7 @@
 // with its transcription socket on free loopback ports.
 
 #include "api/APIService.h"
+#include "support/InstalledCredentials.h"
 #include "support/InstalledSettings.h"
 #include "devservice/DevService.h"
 #include "transcription/TranscriptionModelCatalog.h"
@@ -70,11 +71,14 @@ public:
     WebSocketService::Services socketServices()
     {
         if (!api)
-            api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, clock});
-        return {testsupport::installedSettings, clock, [this]() -> QCoro::Task<bool> {
+            api = std::make_unique<APIService>(
+                APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()});
+        return {testsupport::installedSettings, clock,
+                [this]() -> QCoro::Task<bool> {
                     const auto session = co_await api->reconnectDevice();
                     co_return session.has_value();
-                }};
+                },
+                testsupport::installedCredentials()};
     }
     MemorySecretStore secrets;
     RecordingClock clock;

@@ -2,6 +2,7 @@
 // payload of server messages, the buffer cap, the handling of server messages,
 // and the connection's reactions to lite mode, wake and network changes.
 #include "TranscriptionFixtures.h"
+#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -181,7 +182,7 @@ void TestSocketMessages::liteModeAndCreation()
         QVERIFY(!ws.isLiteMode());
         QCOMPARE(d.boolValue("useAnonMode"), false);
     }
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
@@ -201,7 +202,7 @@ void TestSocketMessages::wakeWaitsForTheSecretStore()
     TestEnvironment env;
     StandIn standIn;
     const QString token = standIn.signIn();
-    QVERIFY(SessionCredentialStore::saveAccessToken(token));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
     WebSocketService ws(env.socketServices());
     ws.connect();
     QTRY_VERIFY(ws.isConnected());
@@ -226,7 +227,7 @@ void TestSocketMessages::networkRestoreReconnects()
 {
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     WebSocketService ws(env.socketServices());
     ws.handleNetworkPathStatus(false);
     ws.handleNetworkPathStatus(true); // restored while not connected: connects at once

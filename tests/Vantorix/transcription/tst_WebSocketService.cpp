@@ -2,6 +2,7 @@
 // late and missing acknowledgements, lost connections, back-off, keep-alive,
 // the local-server give-up, and authentication errors.
 #include "TranscriptionFixtures.h"
+#include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -94,7 +95,7 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     TestEnvironment env;
     StandIn standIn;
     QVERIFY(standIn.started);
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::ToneDigits;
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->partialText = QStringLiteral("so far");
@@ -146,7 +147,7 @@ void TestWebSocketService::incompleteTakeGoesOverHTTP()
     QFETCH(bool, lost);
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     standIn.socket->ackDelayMs = ackDelayMs;
     standIn.socket->dropAfterFrames = dropAfterFrames;
     standIn.service->state().scriptTranscription(QString()); // what a stop would have produced
@@ -186,7 +187,7 @@ void TestWebSocketService::localServerBackOffAndGiveUp()
     TestEnvironment env;
     StandIn standIn;
     standIn.signIn();
-    QVERIFY(SessionCredentialStore::saveAccessToken(QStringLiteral("token")));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
     // A local server address where nothing listens.
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
@@ -238,7 +239,7 @@ void TestWebSocketService::keepAliveEndsSilentConnection()
     QFETCH(bool, silent);
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     if (silent)
         UserDefaults::standard().setString(
             QStringLiteral("localNodeURL"),
@@ -266,7 +267,7 @@ void TestWebSocketService::authErrorRefreshesOnceThenReconnects()
 {
     TestEnvironment env;
     StandIn standIn;
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     standIn.socket->authFailure = TranscriptionSocketServer::AuthFailure::ErrorOnStart;
     standIn.socket->authFailureTimes = 1;
 
@@ -285,7 +286,7 @@ void TestWebSocketService::authErrorRefreshesOnceThenReconnects()
     QTRY_COMPARE(standIn.socket->connectionCount(), 2);
     QTRY_VERIFY(ws.isServerReady());
     QCOMPARE(refreshes, 1);
-    QVERIFY(SessionCredentialStore::loadAccessToken().has_value());
+    QVERIFY(testsupport::installedCredentials().loadAccessToken().has_value());
 }
 
 void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
@@ -293,7 +294,7 @@ void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
     TestEnvironment env;
     StandIn standIn;
     const QString token = standIn.signIn();
-    QVERIFY(SessionCredentialStore::saveAccessToken(token));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
     standIn.service->state().revokeToken(token); // refused on the socket, still renewable
 
     WebSocketService ws(env.socketServices()); // the default refresher: the API client's device renewal
@@ -302,7 +303,7 @@ void TestWebSocketService::refusedHandshakeRenewsTokenWithService()
     QCOMPARE(standIn.socket->rejectedCount(), 1);
     QCOMPARE(standIn.socket->connectionCount(), 2);
     QCOMPARE(standIn.service->state().renewalCount(), 1);
-    QVERIFY(SessionCredentialStore::loadAccessToken().value() != token);
+    QVERIFY(testsupport::installedCredentials().loadAccessToken().value() != token);
 }
 
 void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
@@ -310,7 +311,7 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     TestEnvironment env;
     StandIn standIn;
     const QString token = standIn.signIn();
-    QVERIFY(SessionCredentialStore::saveAccessToken(token));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(token));
     standIn.service->state().revokeToken(token); // every upgrade is closed with 1008
 
     WebSocketService ws(env.socketServices());
@@ -327,7 +328,7 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     QTRY_COMPARE(invalidations.size(), 1);
     QCOMPARE(refreshes, 1);
     QCOMPARE(standIn.socket->connectionCount(), 2);
-    QVERIFY(!SessionCredentialStore::loadAccessToken().has_value());
+    QVERIFY(!testsupport::installedCredentials().loadAccessToken().has_value());
     env.clock.advance(120000);
     QTest::qWait(100);
     QCOMPARE(standIn.socket->connectionCount(), 2); // no refresh-and-reconnect loop
@@ -354,7 +355,7 @@ void TestWebSocketService::missingTokenRetriesAreBounded()
 void TestWebSocketService::plainSocketOnlyToLoopback()
 {
     TestEnvironment env;
-    QVERIFY(SessionCredentialStore::saveAccessToken(QStringLiteral("token")));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
     UserDefaults &d = UserDefaults::standard();
     d.setBool(QStringLiteral("useLocalServer"), true);
     d.setString(QStringLiteral("localNodeURL"), QStringLiteral("http://192.0.2.10:1001"));
@@ -392,7 +393,7 @@ void TestWebSocketService::realSpeechIsRecognised()
     devservice::SpeechRecognizer probe;
     if (!probe.isAvailable(&why))
         QSKIP(qPrintable(why));
-    QVERIFY(SessionCredentialStore::saveAccessToken(standIn.signIn()));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(standIn.signIn()));
     standIn.socket->transcriber = TranscriptionSocketServer::Transcriber::Recognize;
 
     WebSocketService ws(env.socketServices());

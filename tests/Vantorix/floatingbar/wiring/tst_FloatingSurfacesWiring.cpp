@@ -9,6 +9,7 @@
 
 #include "chatviews/views/ChatHubView.h"
 #include "chatviews/views/FloatingChatWidget.h"
+#include "support/InstalledCredentials.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"
@@ -211,7 +212,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
 {
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
-    QVERIFY(SessionCredentialStore::saveAccessToken(QStringLiteral("tok")));
+    QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("tok")));
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kControl | VoiceHotkeyShortcut::kOption, 49, false}.save(
         VoiceHotkeyTarget::Dictation, defaults, NotificationCenter::defaultCenter());
     ContentViewModel::Services vs;
@@ -227,7 +228,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
                                                                     NotificationCenter::defaultCenter());
     QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
-    SessionCredentialStore::deleteAccessToken();
+    testsupport::installedCredentials().deleteAccessToken();
     defaults.remove(floatingbarsettings::kConnectedUserEmail);
 }
 

@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "support/InstalledCredentials.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -103,7 +104,7 @@ bool App::start(const QStringList &extra)
     // The program's own settings and keyring of this run.
     platform::installLinuxServices();
     const auto session = m_service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
-    if (!SessionCredentialStore::saveAccessToken(session.token))
+    if (!testsupport::installedCredentials().saveAccessToken(session.token))
         return false;
     UserDefaults &d = UserDefaults::standard();
     d.setString("connected_user_email", session.email);

@@ -4,6 +4,7 @@
 // that a second vantorix process hands over to the running one.
 
 #include "shell/views/TrayApplication.h"
+#include "support/InstalledCredentials.h"
 
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
@@ -138,7 +139,7 @@ struct RunningTray {
         defaults.setBool("vantorix_verbose_logging", true);
         if (signedIn) {
             const auto session = service.signIn(QStringLiteral("ona@example.com"), VantorixSessionManager::deviceID());
-            if (!SessionCredentialStore::saveAccessToken(session.token))
+            if (!testsupport::installedCredentials().saveAccessToken(session.token))
                 return false;
             defaults.setString("connected_user_email", session.email);
             defaults.setString("connected_user_id", session.userId);
@@ -170,7 +171,7 @@ struct RunningTray {
         tray.reset();
         UrlOpener::installShared(nullptr);
         // The headless secret store lives as long as the process: the next test starts signed out.
-        SessionCredentialStore::deleteAccessToken();
+        testsupport::installedCredentials().deleteAccessToken();
     }
     wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
 
@@ -400,7 +401,7 @@ private Q_SLOTS:
         QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
         QVERIFY(!WebSocketService::shared().isLiteMode());   // the socket reconnects in full mode
         QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
-        const std::optional<QString> token = SessionCredentialStore::loadAccessToken();
+        const std::optional<QString> token = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(token && !token->isEmpty());
         QCOMPARE(UserDefaults::standard().object(QStringLiteral("contactsUploaded")), QVariant(false));
         QTRY_COMPARE(d.viewModel->toastMessage(), QStringLiteral("✅ Successfully connected to hana@example.com"));
