@@ -103,8 +103,7 @@ void TryStepModel::toggleTakeByClick()
         if (!self)
             return;
         self->m_clickStart = 0;
-        self->m_vm.currentRecordingMode = RecordingMode::Transcription;
-        self->m_vm.isVoiceToChat = false;
+        self->m_vm.prepareTake(RecordingMode::Transcription);
         self->m_vm.startRecording();
     });
 }

@@ -36,13 +36,13 @@ bool ViewModelTakeModel::isTranscribing() const
 void ViewModelTakeModel::setActiveTranslation(const std::optional<TakeTranslation> &translation)
 {
     if (m_vm)
-        m_vm->activeTranslation = translation;
+        m_vm->translateNextTake(translation);
 }
 
 void ViewModelTakeModel::setCurrentRecordingMode(RecordingMode mode)
 {
     if (m_vm)
-        m_vm->currentRecordingMode = mode;
+        m_vm->prepareTake(mode);
 }
 
 void ViewModelTakeModel::showToast(const QString &message, ToastType type, double maxDuration)

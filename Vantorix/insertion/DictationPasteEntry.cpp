@@ -75,7 +75,7 @@ void DictationPasteEntry::paste(const QString &text)
         std::optional<PasteDestination> destination;
         if (m_s.settings.pasteToLastInput())
             destination = rememberedDestination();
-        m_vm->queuedPasteResults.append({text, destination});
+        m_vm->queuePaste({text, destination});
         return;
     }
     const std::optional<QString> appName = frontmostName();
@@ -107,7 +107,7 @@ void DictationPasteEntry::paste(const QString &text)
         return;
     }
     if (m_vm && !m_vm->queuedPasteResults.isEmpty()) {
-        const QList<ContentViewModel::QueuedPaste> queued = std::exchange(m_vm->queuedPasteResults, {});
+        const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();
         for (const ContentViewModel::QueuedPaste &q : queued)
             scheduleStackedPaste(q.text, appName, q.destination);
         scheduleStackedPaste(text, appName, std::nullopt);
@@ -247,7 +247,7 @@ void DictationPasteEntry::drainDeferredPastes()
     if (!m_vm || m_vm->queuedPasteResults.isEmpty())
         return;
     const std::optional<QString> appName = frontmostName();
-    const QList<ContentViewModel::QueuedPaste> queued = std::exchange(m_vm->queuedPasteResults, {});
+    const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();
     verboseLog(QStringLiteral("[AppDelegate] Draining %1 deferred paste(s)").arg(queued.size()));
     for (const ContentViewModel::QueuedPaste &q : queued)
         scheduleStackedPaste(q.text, appName, q.destination);
@@ -272,7 +272,7 @@ void DictationPasteEntry::requeuePasteIfCaptureStarted(const QString &text, cons
     if (captureActive()) {
         verboseLog(QStringLiteral("[AppDelegate] Capture started before stacked paste — requeuing %1 chars")
                        .arg(characterCount(text)));
-        m_vm->queuedPasteResults.append({text, destination});
+        m_vm->queuePaste({text, destination});
         return;
     }
     if (destination && m_s.settings.pasteToLastInput()) {

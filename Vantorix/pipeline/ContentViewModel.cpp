@@ -534,6 +534,23 @@ void ContentViewModel::releaseCapture()
 {
     m_lifecycle->releaseCapture();
 }
+void ContentViewModel::prepareTake(RecordingMode mode, bool voiceToChat)
+{
+    take().currentRecordingMode = mode;
+    take().isVoiceToChat = voiceToChat;
+}
+void ContentViewModel::translateNextTake(const std::optional<TakeTranslation> &translation)
+{
+    take().activeTranslation = translation;
+}
+void ContentViewModel::queuePaste(const QueuedPaste &paste)
+{
+    take().queuedPasteResults.append(paste);
+}
+QList<QueuedPaste> ContentViewModel::takeQueuedPastes()
+{
+    return std::exchange(take().queuedPasteResults, {});
+}
 void ContentViewModel::prewarmAudioEngine()
 {
     m_s.roles.microphoneSetup->prewarmAudioEngine();
@@ -683,11 +700,11 @@ void ContentViewModel::invalidateSession(const QString &reason, bool clearDictio
     m_lifecycle->cancelStartWatch();
     // Answers still on their way must not be pasted into the next session.
     m_pending->abandonAll();
-    queuedPasteResults.clear();
-    lastPasteTelemetryContext.reset();
-    recentSuccessfulResponseLatenciesMs.clear();
-    recentBaselineLatenciesMs.clear();
-    isVoiceToChat = false;
+    take().queuedPasteResults.clear();
+    take().lastPasteTelemetryContext.reset();
+    take().recentSuccessfulResponseLatenciesMs.clear();
+    take().recentBaselineLatenciesMs.clear();
+    take().isVoiceToChat = false;
     m_session->signOut(reason, clearDictionary, invalidateStoredSession);
 }
 

@@ -15,8 +15,9 @@
 //   TakeLifecycle         start, stop, trailing speech, transport choice, cancel, capture
 //   SocketAnswers         the socket's answers for the pending take
 //
-// The take's plain state (TakeSession) is shared by the parts and visible on
-// the facade. What a take needs of other subsystems (the focused field, the
+// The take's plain state (TakeSession) is shared by the parts and readable on
+// the facade; outside the parts it changes only through intents (prepareTake,
+// queuePaste …). What a take needs of other subsystems (the focused field, the
 // permissions, the dictionary, the intent router …) comes in the constructor
 // as small roles (DictationRoles); one not given is "not available". What a
 // take tells the rest of the program leaves through the signals
@@ -79,7 +80,7 @@ class UserDefaults;
 bool orvelConsultableForTake();
 void setOrvelConsultableForTake(bool value);
 
-class ContentViewModel : public QObject, public TakeSession {
+class ContentViewModel : public QObject, private TakeSession {
     Q_OBJECT
     Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -232,6 +233,27 @@ public:
     QList<ContactInfo> contacts() const;
     std::optional<ContactInfo> selectedContact() const;
     QList<ChatMessage> conversationHistory() const;
+    // The take's plain state, read-only here; the parts change it.
+    const RecordingMode &currentRecordingMode = TakeSession::currentRecordingMode;
+    const bool &isVoiceToChat = TakeSession::isVoiceToChat;
+    const bool &shouldUploadRecording = TakeSession::shouldUploadRecording;
+    const bool &isStartingRecording = TakeSession::isStartingRecording;
+    const std::optional<TakeTranslation> &activeTranslation = TakeSession::activeTranslation;
+    const std::optional<QString> &directRecordingModel = TakeSession::directRecordingModel;
+    const std::optional<QVariantMap> &takeField = TakeSession::takeField;
+    const std::optional<QString> &recordingURL = TakeSession::recordingURL;
+    const std::optional<QString> &originalInputDeviceId = TakeSession::originalInputDeviceId;
+    const QList<FunctionCall> &functionCalls = TakeSession::functionCalls;
+    const QList<QueuedPaste> &queuedPasteResults = TakeSession::queuedPasteResults;
+    const std::optional<PendingNetworkRequest> &pendingNetworkRequest = TakeSession::pendingNetworkRequest;
+    const DictationResponseGate &responseGate = TakeSession::responseGate;
+    const QList<double> &recentSuccessfulResponseLatenciesMs = TakeSession::recentSuccessfulResponseLatenciesMs;
+    const QList<double> &recentBaselineLatenciesMs = TakeSession::recentBaselineLatenciesMs;
+    const std::optional<PasteTelemetryContext> &lastPasteTelemetryContext = TakeSession::lastPasteTelemetryContext;
+    const std::optional<QString> &activeRecordingId = TakeSession::activeRecordingId;
+    const std::optional<QString> &activeRecordingTitle = TakeSession::activeRecordingTitle;
+    const std::optional<QString> &activeRecordingQuality = TakeSession::activeRecordingQuality;
+    bool isChatTake() const { return TakeSession::isChatTake(); }
     // The feedback part's plain state, read-only here.
     const ToastType &toastType;
     const std::optional<QColor> &executedCommandColor;
@@ -258,6 +280,10 @@ public:
     void savePreferences();
 
     // ---- the take ----------------------------------------------------------
+    // The next take's mode (dictation or chat) and whether it is voice chat.
+    void prepareTake(RecordingMode mode, bool voiceToChat = false);
+    // A translation for the next take only (the translation hot key).
+    void translateNextTake(const std::optional<TakeTranslation> &translation);
     void startRecording();
     void stopRecording(std::optional<double> keyReleasedAt);
     void recordingTailFinished(const QString &reason);
@@ -278,6 +304,11 @@ public:
     bool hasStartWatch() const;
     // A take whose microphone opens after the input device has settled.
     bool hasDelayedCaptureStart() const;
+
+    // Stacked takes' texts that wait until the capture is idle; the insertion
+    // side queues them and takes them back to paste.
+    void queuePaste(const QueuedPaste &paste);
+    QList<QueuedPaste> takeQueuedPastes();
 
     // ---- the awaited text --------------------------------------------------
     void startPendingRequest(const QString &fileURL, PendingRequestMode mode, const QString &transport,
@@ -412,6 +443,8 @@ private:
     static Services withFallbacks(Services services, OwnedFallbacks &owned);
     void publishParts();
     void adoptRuntimeConfigOnMain();
+
+    TakeSession &take() { return *this; }
 
     TakeOutcomes m_outcomes;
     std::unique_ptr<TakeStatus> m_status;

@@ -12,6 +12,10 @@ class TakeStateDriver {
 public:
     explicit TakeStateDriver(ContentViewModel &vm) : m_vm(vm) {}
 
+    // The take's plain state, writable (a test puts a take's file, mode or
+    // pending request in place without running the take).
+    static TakeSession &take(ContentViewModel &vm) { return vm.take(); }
+
     void setIsRecording(bool on) { m_vm.m_status->setIsRecording(on); }
     void setIsTranscribing(bool on) { m_vm.m_status->setIsTranscribing(on); }
     void setAudioLevel(float level) { m_vm.m_status->setAudioLevel(level); }

@@ -158,8 +158,7 @@ void OnboardingTest::clickStartsAPlainTakeAndClickStops()
 {
     harness::Harness h;
     TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"F5"}; }, nullptr, nullptr});
-    h.vm->currentRecordingMode = RecordingMode::ChatCompletion;
-    h.vm->isVoiceToChat = true;
+    h.vm->prepareTake(RecordingMode::ChatCompletion, true);
     step.toggleTakeByClick();
     QVERIFY(step.startedByClick());
     QVERIFY(!h.vm->isRecording());

@@ -109,7 +109,7 @@ void tst_ScreenGlowController::otherPlacementsAndCommandsHide()
     QVERIFY(!b.panel);
 
     GlowRig r;
-    r.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+    r.vm->prepareTake(RecordingMode::ChatCompletion);
     TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(0);

@@ -1,3 +1,4 @@
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
 #include "DesktopRig.h"
@@ -35,7 +36,7 @@ struct EntryRig {
         QObject::connect(&entry, &DictationPasteEntry::pasteSucceeded, [this] { ++succeeded; });
         QObject::connect(&entry, &DictationPasteEntry::accessibilityHelpRequested, [this] { ++help; });
     }
-    void capture(bool on) { h.vm->isStartingRecording = on; }
+    void capture(bool on) { TakeStateDriver::take(*h.vm).isStartingRecording = on; }
 
     void advance(qint64 ms) { desk.advance(ms); }
     // The view model shows a toast on its next turn.
@@ -118,7 +119,7 @@ private Q_SLOTS:
     {
         EntryRig rig;
         rig.desk.focusedField();
-        rig.h.vm->queuedPasteResults.append({QStringLiteral("waiting"), std::nullopt});
+        rig.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
         rig.desk.desktop.trusted = false;
         rig.entry.paste(QStringLiteral("hello"));
         QCoreApplication::processEvents();

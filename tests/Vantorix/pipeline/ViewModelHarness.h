@@ -1,4 +1,5 @@
 #pragma once
+#include "support/TakeStateDriver.h"
 // A dictation view model wired to memory settings, a hand-driven clock, a
 // recording socket and HTTP layer, and a signed-in user.
 
@@ -181,7 +182,7 @@ struct Harness {
         std::vector<short> samples(size_t(seconds * 16000), 200);
         sf_write_short(f, samples.data(), sf_count_t(samples.size()));
         sf_close(f);
-        vm->recordingURL = path;
+        TakeStateDriver::take(*vm).recordingURL = path;
         return path;
     }
 

@@ -229,7 +229,7 @@ private Q_SLOTS:
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         const QVariantMap data = h.data();
-        h.vm->recordingURL = h.dir.filePath("other.wav");
+        TakeStateDriver::take(*h.vm).recordingURL = h.dir.filePath("other.wav");
         h.vm->cancelRecording();
         QCOMPARE(h.eventNames().count("vantorix.client.request.canceled"), 1);
         QCOMPARE(h.event("vantorix.client.request.canceled").value("error_message").toString(), QStringLiteral("client_cancel"));
@@ -266,7 +266,7 @@ private Q_SLOTS:
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QTRY_COMPARE(h.posts.size(), 1);
-        h.vm->recentSuccessfulResponseLatenciesMs = {900};
+        TakeStateDriver::take(*h.vm).recentSuccessfulResponseLatenciesMs = {900};
         h.vm->setConversationHistory({ChatMessage("user", "hello"), ChatMessage("assistant", "hi")});
 
         h.vm->invalidateSession("Session invalidated", false, invalidateStored);
@@ -318,7 +318,7 @@ private Q_SLOTS:
     void chatAnswerWithFunctionCalls()
     {
         Harness h;
-        h.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+        h.vm->prepareTake(RecordingMode::ChatCompletion);
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         bool flagDuringCallback = false;
@@ -422,9 +422,9 @@ private Q_SLOTS:
         QCOMPARE(h.defaults.stringArray("dictationLanguages"), std::optional<QStringList>({"de", "en"}));
         QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>("auto"));
 
-        h.vm->activeTranslation = TakeTranslation{"en", "fr"};
+        h.vm->translateNextTake(TakeTranslation{"en", "fr"});
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
-        h.vm->activeTranslation.reset();
+        h.vm->translateNextTake(std::nullopt);
         QVERIFY(!h.vm->effectiveTranslation());
         h.vm->setTranslationEnabled(true);
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"auto", "en"}));

@@ -1,3 +1,4 @@
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
 #include "ViewModelHarness.h"
@@ -72,7 +73,7 @@ private Q_SLOTS:
                          [&] { statuses << h.vm->permissionStatusMessage(); });
         QObject::connect(h.vm.get(), &ContentViewModel::transcriptionCompleted, h.vm.get(),
                          [&](const QString &t) { h.completions << t; });
-        h.vm->directRecordingModel = "openai/gpt-4o-transcribe";
+        TakeStateDriver::take(*h.vm).directRecordingModel = "openai/gpt-4o-transcribe";
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("openrouter-direct"));
@@ -91,7 +92,7 @@ private Q_SLOTS:
     void cancelledTakeGetsNoDirectAnswer()
     {
         Harness h;
-        h.vm->directRecordingModel = "openai/gpt-4o-transcribe";
+        TakeStateDriver::take(*h.vm).directRecordingModel = "openai/gpt-4o-transcribe";
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QTRY_VERIFY(h.directCancellation);
@@ -106,7 +107,7 @@ private Q_SLOTS:
     void timeoutEndsTheDirectTake()
     {
         Harness h;
-        h.vm->directRecordingModel = "openai/gpt-4o-transcribe";
+        TakeStateDriver::take(*h.vm).directRecordingModel = "openai/gpt-4o-transcribe";
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         h.settle();

@@ -1,3 +1,4 @@
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
 #include "ViewModelHarness.h"
@@ -38,7 +39,7 @@ private Q_SLOTS:
             h.vm->setSelectedModel("acme/whisper-x");
         if (setup.contains("direct"))
             h.defaults.setBool("openRouterDirectTranscriptionEnabled", true);
-        h.vm->shouldUploadRecording = setup.contains("upload");
+        TakeStateDriver::take(*h.vm).shouldUploadRecording = setup.contains("upload");
         int permissionChecks = 0;
         if (setup.contains("noMic")) {
             h.roles.microphone = [] { return false; };
@@ -70,7 +71,7 @@ private Q_SLOTS:
         Harness h;
         h.defaults.setBool("useAnonMode", anon);
         h.vm->setDictationLanguages({"de", "en"});
-        h.vm->activeTranslation = TakeTranslation{"de", "en"};
+        h.vm->translateNextTake(TakeTranslation{"de", "en"});
         h.roles.focus = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, true}; };
         h.vm->startRecording();
         QCOMPARE(h.capture.startedPaths.size(), 1);
@@ -108,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(!h.eventNames().contains("vantorix.client.websocket.start_timeout"));
 
         h.vm->releaseCapture();
-        h.vm->isStartingRecording = false;
+        TakeStateDriver::take(*h.vm).isStartingRecording = false;
         h.vm->startRecording();
         h.clock.advance(5000);
         const QVariantMap e = h.event("vantorix.client.websocket.start_timeout");
@@ -155,7 +156,7 @@ private Q_SLOTS:
         QFETCH(bool, consultable);
         Harness h;
         int warmUps = 0;
-        h.vm->currentRecordingMode = chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription;
+        h.vm->prepareTake(chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription);
         h.roles.focus = [focused] { return ContentViewModel::FocusSnapshot{std::nullopt, focused}; };
         h.roles.routing = [] { return true; };
         h.roles.routerWarmUp = [&] { ++warmUps; };
@@ -170,12 +171,12 @@ private Q_SLOTS:
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         const QUuid earlier = h.vm->pendingNetworkRequest->id;
-        h.vm->isStartingRecording = true;
+        TakeStateDriver::take(*h.vm).isStartingRecording = true;
         h.vm->startRecording();
         QVERIFY(h.capture.startedPaths.isEmpty());
         QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 0);
 
-        h.vm->isStartingRecording = false;
+        TakeStateDriver::take(*h.vm).isStartingRecording = false;
         h.vm->startRecording();
         QCOMPARE(h.vm->pendingNetworkRequest->id, earlier);
         QCOMPARE(h.vm->pendingNetworkRequest->retryTrigger, std::optional<QString>("stacked_new_recording"));

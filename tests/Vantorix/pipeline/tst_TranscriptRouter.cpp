@@ -1,3 +1,4 @@
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"
 
@@ -118,9 +119,9 @@ private Q_SLOTS:
         f.prefilter = flags.contains("prefilter");
         f.insertion.textInputFocused = flags.contains("focused");
         if (flags.contains("chat"))
-            f.h.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+            f.h.vm->prepareTake(RecordingMode::ChatCompletion);
         if (flags.contains("v2c"))
-            f.h.vm->isVoiceToChat = true;
+            TakeStateDriver::take(*f.h.vm).isVoiceToChat = true;
         if (flags.contains("sendall"))
             for (auto key : {"sendToChatGPTEnabled", "sendToClaudeEnabled", "sendToClaudeCodeEnabled"})
                 f.h.defaults.setBool(key, true);
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(drained, 1);
         QCOMPARE(insertionDrained, 1);
 
-        f.h.vm->queuedPasteResults << ContentViewModel::QueuedPaste{QStringLiteral("waiting"), std::nullopt};
+        f.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
         f.h.vm->setUserEmail("a@example.com");
         f.h.notifications.post("VantorixSessionInvalidated", {{"reason", 42}});
         QVERIFY(f.h.vm->queuedPasteResults.isEmpty());

@@ -1,3 +1,4 @@
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
 #include "ViewModelHarness.h"
@@ -46,7 +47,7 @@ private Q_SLOTS:
                          [&](const QString &text) { completions << text; });
         vm.setUseWebSocket(false);
         const QString file = h.take(1.5);
-        vm.recordingURL = file;
+        TakeStateDriver::take(vm).recordingURL = file;
 
         vm.stopRecordingAndTranscribe();
         QTRY_COMPARE(completions, QStringList{QString()});

@@ -290,9 +290,9 @@ private Q_SLOTS:
         Harness h;
         h.vm->setTranslationEnabled(true);
         h.vm->setSelectedTranslationLanguage("de");
-        h.vm->activeTranslation = TakeTranslation{"en", "fr"};
+        h.vm->translateNextTake(TakeTranslation{"en", "fr"});
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
-        h.vm->activeTranslation.reset();
+        h.vm->translateNextTake(std::nullopt);
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"auto", "de"}));
     }
 

@@ -14,6 +14,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeFiles.h"
 
+#include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
 #include "platform/NotificationCenter.h"
@@ -277,7 +278,7 @@ private Q_SLOTS:
         request.fileURL = take;
         request.mode = chat ? PendingRequestMode::Chat : PendingRequestMode::Transcription;
         request.recordedDurationSeconds = 4.5;
-        vm->pendingNetworkRequest = request;
+        TakeStateDriver::take(*vm).pendingNetworkRequest = request;
         h.rec.calls.clear();
 
         QVERIFY(h.delegate->applicationShouldTerminate());
@@ -413,7 +414,7 @@ private Q_SLOTS:
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(!h.updater->isRecording());
         QVERIFY(!h.updater->isBusy());
-        h.delegate->viewModel()->queuedPasteResults << ContentViewModel::QueuedPaste{QStringLiteral("held text"), std::nullopt};
+        h.delegate->viewModel()->queuePaste({QStringLiteral("held text"), std::nullopt});
         QVERIFY(h.updater->isRecording());
         QVERIFY(h.updater->isBusy());
     }

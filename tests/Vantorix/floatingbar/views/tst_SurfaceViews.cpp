@@ -66,7 +66,7 @@ void tst_SurfaceViews::bar()
     if (state == "recording" || state == "recordingChat" || state == "recordingTranslated" || state == "standAside")
         TakeStateDriver(*r.vm).setIsRecording(true);
     if (state == "recordingChat")
-        r.vm->currentRecordingMode = RecordingMode::ChatCompletion;
+        r.vm->prepareTake(RecordingMode::ChatCompletion);
     if (state == "recordingTranslated") {
         r.vm->setTranslationEnabled(true);
         r.vm->setSelectedTranslationLanguage(QStringLiteral("es"));
@@ -80,7 +80,7 @@ void tst_SurfaceViews::bar()
     if (state == "demo")
         r.status->showDemo(10);
     if (state == "activeRecordingMode") {
-        r.vm->activeRecordingTitle = QStringLiteral("Weekly planning with the design team");
+        TakeStateDriver::take(*r.vm).activeRecordingTitle = QStringLiteral("Weekly planning with the design team");
         TakeStateDriver(*r.vm).setIsActiveRecordingMode(true);
     }
     if (state == "commandExecuted")
