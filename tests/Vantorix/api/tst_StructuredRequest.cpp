@@ -330,4 +330,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(StructuredRequestTest)
-#include "StructuredRequestTest.moc"
+#include "tst_StructuredRequest.moc"

@@ -284,4 +284,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(DevServiceControlTest)
-#include "ControlTests.moc"
+#include "tst_DevServiceControl.moc"

@@ -126,4 +126,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(LinuxAudioInputTest)
 
-#include "tst_audioinputs.moc"
+#include "tst_AudioInputs.moc"

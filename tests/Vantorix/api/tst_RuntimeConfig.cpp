@@ -174,4 +174,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(RuntimeConfigTest)
-#include "RuntimeConfigTest.moc"
+#include "tst_RuntimeConfig.moc"

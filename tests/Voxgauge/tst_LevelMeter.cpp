@@ -139,4 +139,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(LevelMeterTest)
 
-#include "tst_levelmeter.moc"
+#include "tst_LevelMeter.moc"

@@ -244,4 +244,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(TrailingCaptureTest)
 
-#include "tst_recordingtail.moc"
+#include "tst_RecordingTail.moc"

@@ -174,4 +174,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(NetworkFaultsTest)
-#include "NetworkFaultsTest.moc"
+#include "tst_NetworkFaults.moc"

@@ -316,4 +316,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(InputTapTest)
 
-#include "tst_inputtap.moc"
+#include "tst_InputTap.moc"

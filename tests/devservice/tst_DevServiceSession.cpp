@@ -226,4 +226,4 @@ private Q_SLOTS:
 
 VANTORIX_TEST(DevServiceSignInTest)
 VANTORIX_TEST(DevServiceRenewalTest)
-#include "SessionTests.moc"
+#include "tst_DevServiceSession.moc"

@@ -193,4 +193,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(SignInTest)
-#include "SignInTest.moc"
+#include "tst_SignIn.moc"

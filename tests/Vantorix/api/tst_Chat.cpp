@@ -370,4 +370,4 @@ private:
 };
 
 VANTORIX_TEST(ChatTest)
-#include "ChatTest.moc"
+#include "tst_Chat.moc"

@@ -242,4 +242,4 @@ private:
 };
 
 VANTORIX_TEST(RequestsTest)
-#include "RequestsTest.moc"
+#include "tst_Requests.moc"

@@ -537,4 +537,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(FamiliesTest)
-#include "FamiliesTest.moc"
+#include "tst_Families.moc"

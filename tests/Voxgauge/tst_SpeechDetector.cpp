@@ -157,4 +157,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(SpeechDetectorTest)
 
-#include "tst_speechdetector.moc"
+#include "tst_SpeechDetector.moc"

@@ -105,4 +105,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(DictationSoundsTest)
 
-#include "tst_dictationsounds.moc"
+#include "tst_DictationSounds.moc"

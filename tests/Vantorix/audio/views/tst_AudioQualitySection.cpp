@@ -64,4 +64,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(AudioQualitySectionTest)
 
-#include "tst_qualitysection.moc"
+#include "tst_AudioQualitySection.moc"

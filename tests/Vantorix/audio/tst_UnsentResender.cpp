@@ -252,4 +252,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(UnsentResenderTest)
 
-#include "tst_unsentresender.moc"
+#include "tst_UnsentResender.moc"

@@ -471,4 +471,4 @@ private Q_SLOTS:
 };
 
 VANTORIX_TEST(DevServiceRestTest)
-#include "RestTests.moc"
+#include "tst_DevServiceRest.moc"

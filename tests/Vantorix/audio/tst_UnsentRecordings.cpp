@@ -319,4 +319,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(UnsentRecordingsTest)
 
-#include "tst_unsentrecordings.moc"
+#include "tst_UnsentRecordings.moc"

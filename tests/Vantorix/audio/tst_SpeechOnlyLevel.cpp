@@ -168,4 +168,4 @@ private Q_SLOTS:
 };
 VANTORIX_TEST(SpeechOnlyLevelTest)
 
-#include "tst_speechonlylevel.moc"
+#include "tst_SpeechOnlyLevel.moc"
