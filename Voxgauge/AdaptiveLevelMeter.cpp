@@ -1,4 +1,4 @@
-#include "AdaptiveLevelMeter.h"
+#include "Voxgauge/AdaptiveLevelMeter.h"
 
 #include <algorithm>
 #include <cmath>

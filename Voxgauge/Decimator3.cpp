@@ -1,4 +1,4 @@
-#include "Decimator3.h"
+#include "Voxgauge/Decimator3.h"
 
 #include <cstddef>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "MonoResampler.h"
+#include "Voxgauge/MonoResampler.h"
 
 #include <cstddef>
 #include <speex/speex_resampler.h>

@@ -1,6 +1,6 @@
-#include "SpeechDetector.h"
+#include "Voxgauge/SpeechDetector.h"
 
-#include "MonoResampler.h"
+#include "Voxgauge/MonoResampler.h"
 
 #include <cstddef>
 #include <algorithm>

@@ -9,9 +9,9 @@
 //
 // Not thread-safe: one thread feeds it during a take; reset() runs before.
 
-#include "Decimator3.h"
-#include "SpeechBackends.h"
-#include "SpeechGate.h"
+#include "Voxgauge/Decimator3.h"
+#include "Voxgauge/SpeechBackends.h"
+#include "Voxgauge/SpeechGate.h"
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "SpeechGate.h"
+#include "Voxgauge/SpeechGate.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 // of the differentiated last 30 ms, held over 150 ms for the consonants between
 // voiced sounds. The difference filter removes DC and mains hum, which would
 // read as periodic.
-#include "SpeechBackends.h"
+#include "Voxgauge/SpeechBackends.h"
 
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 #include <webrtc/modules/interface/module_common_types.h>

@@ -1,4 +1,4 @@
-#include "AudioQualityPresets.h"
+#include "audio/AudioQualityPresets.h"
 
 #include "platform/UserDefaults.h"
 

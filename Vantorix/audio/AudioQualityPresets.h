@@ -4,7 +4,7 @@
 // user's current choice.
 
 #include "platform/AudioInput.h"
-#include "TakeFileWriter.h"
+#include "audio/TakeFileWriter.h"
 #include "transcription/core/AudioQualityPreset.h"
 
 #include <QList>

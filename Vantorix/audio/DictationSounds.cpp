@@ -1,4 +1,4 @@
-#include "DictationSounds.h"
+#include "audio/DictationSounds.h"
 
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"

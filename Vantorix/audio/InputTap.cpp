@@ -1,4 +1,4 @@
-#include "InputTap.h"
+#include "audio/InputTap.h"
 #include "audio/AudioLogging.h"
 
 #include "platform/Clock.h"

@@ -9,9 +9,9 @@
 // Everything the user sees leaves through signals emitted on the main thread.
 
 #include "platform/AudioInput.h"
-#include "RecordingTail.h"
-#include "SpeechOnlyLevel.h"
-#include "TakeFileWriter.h"
+#include "audio/RecordingTail.h"
+#include "audio/SpeechOnlyLevel.h"
+#include "audio/TakeFileWriter.h"
 #include "Voxgauge/AdaptiveLevelMeter.h"
 
 #include <QObject>

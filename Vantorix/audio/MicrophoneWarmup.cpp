@@ -1,4 +1,4 @@
-#include "MicrophoneWarmup.h"
+#include "audio/MicrophoneWarmup.h"
 
 #include "foundation/FileLog.h"
 

@@ -1,4 +1,4 @@
-#include "RecordingTail.h"
+#include "audio/RecordingTail.h"
 
 #include <cstddef>
 #include <QMutexLocker>

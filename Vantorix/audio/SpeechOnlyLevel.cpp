@@ -1,4 +1,4 @@
-#include "SpeechOnlyLevel.h"
+#include "audio/SpeechOnlyLevel.h"
 
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"

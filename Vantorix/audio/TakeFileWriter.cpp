@@ -1,4 +1,4 @@
-#include "TakeFileWriter.h"
+#include "audio/TakeFileWriter.h"
 
 #include "Voxgauge/MonoResampler.h"
 

@@ -1,4 +1,4 @@
-#include "TrailingCapture.h"
+#include "audio/TrailingCapture.h"
 
 TrailingCapture::TrailingCapture(RecordingTail &tail, Scheduler &scheduler, QObject *parent)
     : QObject(parent), m_tail(tail), m_scheduler(scheduler)

@@ -4,7 +4,7 @@
 // take that starts first ("interrupted") — whichever comes first; later ones
 // are ignored. Main thread.
 
-#include "RecordingTail.h"
+#include "audio/RecordingTail.h"
 
 #include "platform/Clock.h"
 

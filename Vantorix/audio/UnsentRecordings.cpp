@@ -1,4 +1,4 @@
-#include "UnsentRecordings.h"
+#include "audio/UnsentRecordings.h"
 
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "UnsentResender.h"
+#include "audio/UnsentResender.h"
 
 #include "api/APIError.h"
 #include "api/APIService.h"

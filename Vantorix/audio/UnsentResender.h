@@ -7,7 +7,7 @@
 // clipboard with a notice. A re-send touches none of the live pipeline's state.
 // Main thread.
 
-#include "UnsentRecordings.h"
+#include "audio/UnsentRecordings.h"
 
 #include <QByteArray>
 #include <QObject>

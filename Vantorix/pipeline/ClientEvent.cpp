@@ -1,4 +1,4 @@
-#include "ClientEvent.h"
+#include "pipeline/ClientEvent.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The client telemetry record of the dictation pipeline: one JSON object per
 // event, built fresh and posted without waiting.
 
-#include "PendingRequest.h"
+#include "pipeline/PendingRequest.h"
 
 #include <QDateTime>
 #include <QString>

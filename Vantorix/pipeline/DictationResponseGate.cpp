@@ -1,4 +1,4 @@
-#include "DictationResponseGate.h"
+#include "pipeline/DictationResponseGate.h"
 
 void DictationResponseGate::registerRequest(const QUuid &id, const QString &responder)
 {

@@ -1,4 +1,4 @@
-#include "DictationSocket.h"
+#include "pipeline/DictationSocket.h"
 
 #include "transcription/WebSocketService.h"
 

@@ -1,4 +1,4 @@
-#include "DictionaryPayload.h"
+#include "pipeline/DictionaryPayload.h"
 
 #include "insertion/core/DictationTextRules.h"
 

@@ -1,4 +1,4 @@
-#include "HTTPTranscriptionAnswer.h"
+#include "pipeline/HTTPTranscriptionAnswer.h"
 
 #include "foundation/SessionCredentialStore.h"
 

@@ -1,4 +1,4 @@
-#include "HTTPTranscriptionRequest.h"
+#include "pipeline/HTTPTranscriptionRequest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

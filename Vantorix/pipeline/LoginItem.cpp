@@ -1,4 +1,4 @@
-#include "LoginItem.h"
+#include "pipeline/LoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ResponseTiming.h"
+#include "pipeline/ResponseTiming.h"
 
-#include "PendingRequest.h"
+#include "pipeline/PendingRequest.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "TakeCapture.h"
+#include "pipeline/TakeCapture.h"
 
 #include "audio/AudioQualityPresets.h"
 #include "audio/InputTap.h"

@@ -1,6 +1,6 @@
-#include "TakeControl.h"
+#include "pipeline/TakeControl.h"
 
-#include "ContentViewModel.h"
+#include "pipeline/ContentViewModel.h"
 
 #include "foundation/FileLog.h"
 

@@ -1,4 +1,4 @@
-#include "TakeFiles.h"
+#include "pipeline/TakeFiles.h"
 
 #include "foundation/FileLog.h"
 

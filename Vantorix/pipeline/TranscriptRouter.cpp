@@ -1,6 +1,6 @@
-#include "TranscriptRouter.h"
+#include "pipeline/TranscriptRouter.h"
 
-#include "ContentViewModel.h"
+#include "pipeline/ContentViewModel.h"
 
 #include "agent/core/AgentTrigger.h"
 #include "foundation/Color.h"

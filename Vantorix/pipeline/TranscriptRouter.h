@@ -4,7 +4,7 @@
 // AI application, an agent question, a voice shortcut, a command for the
 // intent router, or dictation to insert. The first step that applies takes it.
 
-#include "InsertionTarget.h"
+#include "pipeline/InsertionTarget.h"
 
 #include "foundation/VoiceCommand.h"
 #include "voicecommands/core/AIAppVoiceTrigger.h"

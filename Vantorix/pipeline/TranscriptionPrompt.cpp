@@ -1,4 +1,4 @@
-#include "TranscriptionPrompt.h"
+#include "pipeline/TranscriptionPrompt.h"
 
 #include "transcription/DictationLanguages.h"
 

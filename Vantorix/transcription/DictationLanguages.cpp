@@ -1,5 +1,5 @@
-#include "DictationLanguages.h"
-#include "TakeTranslation.h"
+#include "transcription/DictationLanguages.h"
+#include "transcription/TakeTranslation.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,5 +1,5 @@
-#include "OpenRouterCustomModels.h"
-#include "OpenRouterTranscription.h"
+#include "transcription/OpenRouterCustomModels.h"
+#include "transcription/OpenRouterTranscription.h"
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"

@@ -1,7 +1,7 @@
-#include "OpenRouterTranscription.h"
-#include "OpenRouterCustomModels.h"
+#include "transcription/OpenRouterTranscription.h"
+#include "transcription/OpenRouterCustomModels.h"
 #include "platform/SchedulerSleep.h"
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"

@@ -1,4 +1,4 @@
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "foundation/SessionCredentialStore.h"
 

@@ -1,4 +1,4 @@
-#include "TranscriptionModel.h"
+#include "transcription/TranscriptionModel.h"
 
 #include "foundation/StrictJson.h"
 

@@ -1,5 +1,5 @@
-#include "TranscriptionModelCatalog.h"
-#include "OpenRouterCustomModels.h"
+#include "transcription/TranscriptionModelCatalog.h"
+#include "transcription/OpenRouterCustomModels.h"
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"

@@ -6,7 +6,7 @@
 //
 // The view model owns one and mirrors availableModels() and selectedModel().
 
-#include "TranscriptionModel.h"
+#include "transcription/TranscriptionModel.h"
 
 #include <QList>
 #include <QObject>

@@ -3,10 +3,10 @@
 // WebSocketServiceSystem.cpp, the takes in WebSocketServiceTakes.cpp, the
 // answers in WebSocketServiceMessages.cpp.
 
-#include "WebSocketService.h"
-#include "WebSocketServiceLog.h"
+#include "transcription/WebSocketService.h"
+#include "transcription/WebSocketServiceLog.h"
 #include "foundation/DetachedTask.h"
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"

@@ -17,7 +17,7 @@
 // Every method except sendAudioBuffer() runs on the main thread; that one is
 // called on the capture thread.
 
-#include "TakeTranslation.h"
+#include "transcription/TakeTranslation.h"
 
 #include <QByteArray>
 #include <QMutex>

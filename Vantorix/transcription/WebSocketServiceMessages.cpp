@@ -1,9 +1,9 @@
 // The socket service's answers: each message read, checked and handed on.
 
-#include "WebSocketService.h"
-#include "WebSocketServiceLog.h"
+#include "transcription/WebSocketService.h"
+#include "transcription/WebSocketServiceLog.h"
 #include "foundation/DetachedTask.h"
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"

@@ -1,10 +1,10 @@
 // The socket service and the system: sleep and wake, the network path, and the
 // token refresh after the service refused the session.
 
-#include "WebSocketService.h"
-#include "WebSocketServiceLog.h"
+#include "transcription/WebSocketService.h"
+#include "transcription/WebSocketServiceLog.h"
 #include "foundation/DetachedTask.h"
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"

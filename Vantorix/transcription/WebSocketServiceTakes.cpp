@@ -1,10 +1,10 @@
 // The socket service's takes: the start message, the audio frames with their
 // send buffer, the stop and the cancel.
 
-#include "WebSocketService.h"
-#include "WebSocketServiceLog.h"
+#include "transcription/WebSocketService.h"
+#include "transcription/WebSocketServiceLog.h"
 #include "foundation/DetachedTask.h"
-#include "ServiceEndpoints.h"
+#include "transcription/ServiceEndpoints.h"
 
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"

@@ -1,5 +1,5 @@
 // Starts the OpenRouter stand-in beside every stand-in service the executable starts.
-#include "OpenRouterStandIn.h"
+#include "devservice/openrouter/OpenRouterStandIn.h"
 
 #include "devservice/DevService.h"
 

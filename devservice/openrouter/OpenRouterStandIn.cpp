@@ -1,4 +1,4 @@
-#include "OpenRouterStandIn.h"
+#include "devservice/openrouter/OpenRouterStandIn.h"
 
 #include "devservice/DevService.h"
 #include "devservice/Multipart.h"

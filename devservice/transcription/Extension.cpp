@@ -1,6 +1,6 @@
 // Mounts the transcription socket on every stand-in the executable starts, with
 // real speech recognition of the received audio.
-#include "TranscriptionSocket.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 
 #include "devservice/DevService.h"
 

@@ -1,4 +1,4 @@
-#include "SpeechRecognizer.h"
+#include "devservice/transcription/SpeechRecognizer.h"
 
 #include <QFileInfo>
 #include <QVector>

@@ -1,5 +1,5 @@
-#include "TranscriptionSocket.h"
-#include "SpeechRecognizer.h"
+#include "devservice/transcription/TranscriptionSocket.h"
+#include "devservice/transcription/SpeechRecognizer.h"
 
 #include "devservice/DevService.h"
 

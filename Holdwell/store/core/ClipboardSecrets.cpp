@@ -1,4 +1,4 @@
-#include "ClipboardSecrets.h"
+#include "Holdwell/store/core/ClipboardSecrets.h"
 
 #include <QTextBoundaryFinder>
 #include <QUrl>

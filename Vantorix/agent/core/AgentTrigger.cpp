@@ -1,4 +1,4 @@
-#include "AgentTrigger.h"
+#include "agent/core/AgentTrigger.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "DictationTextRules.h"
+#include "insertion/core/DictationTextRules.h"
 
 #include "Holdwell/store/core/ClipboardSecrets.h"
 

@@ -1,4 +1,4 @@
-#include "AIAppVoiceTrigger.h"
+#include "voicecommands/core/AIAppVoiceTrigger.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "VoiceCommandDictionary.h"
+#include "voicecommands/core/VoiceCommandDictionary.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "VoiceShortcutList.h"
+#include "voicecommands/core/VoiceShortcutList.h"
 
-#include "VoiceCommandDictionary.h"
+#include "voicecommands/core/VoiceCommandDictionary.h"
 
 #include "foundation/FileLog.h"
 
