@@ -7,13 +7,23 @@
 // their close command hides them. Panels are made when needed and dropped
 // when they close.
 //
+// The manager is the one object the rest of the program names. It keeps the
+// desktop and Chat Hub windows itself and hands the rest to the parts it
+// owns: CompactSignIn, DebugPanels and FloatingChatController (with its
+// FloatingChatDrag and DesktopSidebarController).
+//
 // The windows themselves come from factories (the widget layer, or memory
 // ones in tests); a missing factory makes that window "not available": the
 // request is logged and nothing opens. Frames are in ScreenProvider's y-up
 // space. Main thread only; timers on the injected Scheduler.
 
+#include "floatingbar/CompactSignIn.h"
+#include "floatingbar/DebugPanels.h"
 #include "floatingbar/DebugTools.h"
 #include "floatingbar/DesktopSidebarController.h"
+#include "floatingbar/FloatingChatController.h"
+#include "floatingbar/FloatingChatDrag.h"
+#include "floatingbar/FloatingChatGeometry.h"
 #include "floatingbar/FloatingChatMode.h"
 #include "floatingbar/FloatingChatPanel.h"
 #include "floatingbar/ManagedWindow.h"
@@ -39,21 +49,13 @@ class EmployeeChatSelection;
 class NotificationCenter;
 class UserDefaults;
 class WindowSurfaces;
-struct VantorixConnectSession;
 
-class WindowManager : public QObject, public WindowDelegate {
+class WindowManager : public QObject, public WindowDelegate, private FloatingChatController::Host {
     Q_OBJECT
 public:
-    using SignedIn = std::function<void(const VantorixConnectSession &)>;
-
+    using SignedIn = CompactSignIn::SignedIn;
     // What the floating chat's widget can ask of the manager.
-    struct FloatingChatActions {
-        std::function<void()> onClose;
-        std::function<void()> onPopIntoMain;
-        std::function<void()> onStartVoice;
-        std::function<void(FloatingChatMode)> onModeChange;
-        std::function<void()> onDragEnd;
-    };
+    using FloatingChatActions = FloatingChatController::Actions;
 
     struct Services {
         ScreenProvider *screens = nullptr; // required
@@ -68,28 +70,18 @@ public:
         // The windows; each unset one is not available.
         std::function<std::unique_ptr<ManagedWindow>(std::function<void()> captureScreenContext)> makeDesktopWindow;
         std::function<std::unique_ptr<ManagedWindow>(const QRectF &frame, std::function<void()> onClose)> makeChatHub;
-        std::function<std::shared_ptr<SignInPanelHandle>(const QString &message, SignedIn onSignedIn,
-                                                         std::function<void(SignInPanelHandle *)> onClosed)>
-            makeSignInPanel;
-        std::function<std::unique_ptr<ManagedWindow>(ScreenContextTool &)> makeScreenContextDebugPanel;
-        std::function<std::unique_ptr<ManagedWindow>(HoverInspectorTool &, const QRectF &screenFrame)> makeHoverOverlay;
-        std::function<std::unique_ptr<ManagedWindow>(HoverInspectorTool &)> makeHoverInfoPanel;
+        CompactSignIn::MakePanel makeSignInPanel;
+        DebugPanels::MakeScreenContextPanel makeScreenContextDebugPanel;
+        DebugPanels::MakeHoverOverlay makeHoverOverlay;
+        DebugPanels::MakeHoverInfoPanel makeHoverInfoPanel;
         std::function<std::shared_ptr<FloatingChatPanel>(FloatingChatActions)> makeFloatingChatPanel;
         std::function<std::shared_ptr<TrashPanel>(const QRectF &frame)> makeTrashPanel;
     };
 
-    enum class Edge { Left, Right, Top, Bottom };
+    using Edge = floatingchatgeometry::Edge;
+    using DragSample = FloatingChatDrag::DragSample;
 
     static constexpr QSizeF kDesktopSize{1280, 800};
-    static constexpr double kBubble = 72;
-    static constexpr double kEdgeMargin = 6;
-    static constexpr int kCollapseMs = 280;
-    static constexpr qint64 kTrackerMs = 16;
-    static constexpr double kSampleWindow = 0.25;
-    static constexpr double kVelocityWindow = 0.12;
-    static constexpr double kTrashRadius = 70;
-    static constexpr double kThrowSpeed = 200;
-    static constexpr qint64 kCaptureDelayMs = 500;
 
     explicit WindowManager(Services services, QObject *parent = nullptr);
     ~WindowManager() override;
@@ -100,19 +92,21 @@ public:
     {
         m_s.makeDesktopWindow = std::move(make);
     }
-    void setSignInPanelFactory(decltype(Services::makeSignInPanel) make) { m_s.makeSignInPanel = std::move(make); }
+    void setSignInPanelFactory(CompactSignIn::MakePanel make) { m_signIn.setFactory(std::move(make)); }
     ContentViewModel *viewModel() const { return m_viewModel; }
-    void setScreenContextTool(ScreenContextTool *tool) { m_screenContext = tool; }
-    void setHoverInspectorTool(HoverInspectorTool *tool) { m_hoverInspector = tool; }
-    void setHoverInspectorFactories(decltype(Services::makeHoverOverlay) overlay,
-                                    decltype(Services::makeHoverInfoPanel) info)
+    void setScreenContextTool(ScreenContextTool *tool)
     {
-        m_s.makeHoverOverlay = std::move(overlay);
-        m_s.makeHoverInfoPanel = std::move(info);
+        m_screenContext = tool;
+        m_debugPanels.setScreenContextTool(tool);
+    }
+    void setHoverInspectorTool(HoverInspectorTool *tool) { m_debugPanels.setHoverInspectorTool(tool); }
+    void setHoverInspectorFactories(DebugPanels::MakeHoverOverlay overlay, DebugPanels::MakeHoverInfoPanel info)
+    {
+        m_debugPanels.setHoverInspectorFactories(std::move(overlay), std::move(info));
     }
 
     // ---- windows -----------------------------------------------------------
-    void showMainWindow();
+    void showMainWindow() override;
     bool isMainWindowVisible() const;
     void showChatHub();
     void showCompactSignIn(const QString &message, SignedIn onSignedIn);
@@ -126,93 +120,70 @@ public:
 
     ManagedWindow *mainDesktopWindow() const { return m_desktop.get(); }
     ManagedWindow *chatHubWindow() const { return m_chatHub.get(); }
-    SignInPanelHandle *signInPanel() const { return m_signInPanel.get(); }
-    bool isWatchingSignIn() const { return bool(m_signInWatch); }
+    SignInPanelHandle *signInPanel() const { return m_signIn.panel(); }
+    bool isWatchingSignIn() const { return m_signIn.isWatching(); }
 
     // ---- debugging panels ----------------------------------------------------
-    void showScreenContextDebug();
-    void hideScreenContextDebug(); // the shell's "showDebugWindow" turned false
-    void showHoverInspector();
-    void closeHoverInspector();
-    ManagedWindow *screenContextDebugWindow() const { return m_screenContextPanel.get(); }
-    ManagedWindow *hoverInspectorOverlayPanel() const { return m_hoverOverlay.get(); }
-    ManagedWindow *hoverInspectorInfoPanel() const { return m_hoverInfo.get(); }
+    void showScreenContextDebug() { m_debugPanels.showScreenContextDebug(); }
+    void hideScreenContextDebug() { m_debugPanels.hideScreenContextDebug(); } // "showDebugWindow" turned false
+    void showHoverInspector() { m_debugPanels.showHoverInspector(); }
+    void closeHoverInspector() { m_debugPanels.closeHoverInspector(); }
+    ManagedWindow *screenContextDebugWindow() const { return m_debugPanels.screenContextPanel(); }
+    ManagedWindow *hoverInspectorOverlayPanel() const { return m_debugPanels.hoverOverlay(); }
+    ManagedWindow *hoverInspectorInfoPanel() const { return m_debugPanels.hoverInfoPanel(); }
 
     // ---- floating chat -------------------------------------------------------
-    void showFloatingChat(const std::optional<QString> &employeeId);
-    void closeFloatingChat();
-    void setFloatingChatMode(FloatingChatMode mode);
-    void popFloatingChatIntoMain();
-    void startFloatingChatVoiceCall();
+    void showFloatingChat(const std::optional<QString> &employeeId) { m_chat.show(employeeId); }
+    void closeFloatingChat() { m_chat.close(); }
+    void setFloatingChatMode(FloatingChatMode mode) { m_chat.setMode(mode); }
+    void popFloatingChatIntoMain() { m_chat.popIntoMain(); }
+    void startFloatingChatVoiceCall() { m_chat.startVoiceCall(); }
 
-    void handleFloatingChatPotentialDrag();
-    void handleFloatingChatDragStart();
-    void handleFloatingChatDragEnd(QPointF point);
-    QPointF floatingChatDragVelocity() const;
-    void showFloatingChatTrash();
-    void hideFloatingChatTrash();
-    void startFloatingChatTrashTracker();
-    void floatingChatTrackerTick();
-    void settleFloatingChat(QPointF velocity);
-    static QRectF floatingChatTargetFrame(const QRectF &frame, const QRectF &visible, QPointF velocity);
-    static QPointF collapsedOrigin(const QRectF &frame, const std::optional<QRectF> &visible);
-    void animateFloatingChat(const QRectF &target, QPointF velocity);
+    void handleFloatingChatPotentialDrag() { m_chat.drag().handlePotentialDrag(); }
+    void handleFloatingChatDragStart() { m_chat.drag().handleDragStart(); }
+    void handleFloatingChatDragEnd(QPointF point) { m_chat.drag().handleDragEnd(point); }
+    QPointF floatingChatDragVelocity() const { return m_chat.drag().dragVelocity(); }
+    void showFloatingChatTrash() { m_chat.drag().showTrash(); }
+    void hideFloatingChatTrash() { m_chat.drag().hideTrash(); }
+    void startFloatingChatTrashTracker() { m_chat.drag().startTracker(); }
+    void floatingChatTrackerTick() { m_chat.drag().trackerTick(); }
+    void settleFloatingChat(QPointF velocity) { m_chat.drag().settle(velocity); }
+    void animateFloatingChat(const QRectF &target, QPointF velocity) { m_chat.drag().animate(target, velocity); }
+    static QRectF floatingChatTargetFrame(const QRectF &frame, const QRectF &visible, QPointF velocity)
+    {
+        return floatingchatgeometry::restingFrame(frame, visible, velocity);
+    }
+    static QPointF collapsedOrigin(const QRectF &frame, const std::optional<QRectF> &visible)
+    {
+        return floatingchatgeometry::collapsedOrigin(frame, visible);
+    }
+    static QPointF trashCentre(const QRectF &trashFrame) { return floatingchatgeometry::trashCentre(trashFrame); }
 
-    FloatingChatPanel *floatingChatPanel() const { return m_chatPanel.get(); }
-    DesktopSidebarController &desktopSidebar() { return m_sidebar; }
-    SpringFrameAnimator *floatingChatSpringAnimator() const { return m_spring; }
-    TrashPanel *floatingChatTrashPanel() const { return m_trash.get(); }
-    bool floatingChatTrashIsActive() const { return m_trashActive; }
-    bool isTrackingFloatingChat() const { return m_trackerRunning; }
-    int floatingChatTrackerTickCount() const { return m_trackerTicks; }
-    struct DragSample {
-        double time;
-        QPointF origin;
-    };
-    const QVector<DragSample> &floatingChatDragSamples() const { return m_samples; }
+    FloatingChatPanel *floatingChatPanel() const { return m_chat.panel(); }
+    DesktopSidebarController &desktopSidebar() { return m_chat.sidebar(); }
+    SpringFrameAnimator *floatingChatSpringAnimator() const { return m_chat.drag().springAnimator(); }
+    TrashPanel *floatingChatTrashPanel() const { return m_chat.drag().trashPanel(); }
+    bool floatingChatTrashIsActive() const { return m_chat.drag().trashIsActive(); }
+    bool isTrackingFloatingChat() const { return m_chat.drag().isTracking(); }
+    int floatingChatTrackerTickCount() const { return m_chat.drag().trackerTickCount(); }
+    const QVector<DragSample> &floatingChatDragSamples() const { return m_chat.drag().samples(); }
     EmployeeChatSelection &employees() { return *m_employees; }
 
-    static QPointF trashCentre(const QRectF &trashFrame);
-
 private:
-    void log(const QString &line) const;
-    std::optional<ScreenInfo> screenOf(const QRectF &frame) const;
-    std::optional<ScreenInfo> windowScreen(const QRectF &frame) const; // its screen, else the main one
-    std::optional<ScreenInfo> primaryDisplay() const;
-    double mediaTime() const;
-    void observeFloatingChatNotifications();
-    void stopSpring();
-    void stopTracker();
-    void scheduleTrackerTick();
-    void reframeHoverOverlay();
-    void dropLater(std::unique_ptr<ManagedWindow> window);
+    // The floating chat's host.
+    bool canOpenFloatingChat() const override { return bool(m_viewModel); }
+    QList<ManagedWindow *> ownWindows() const override;
 
     Services m_s;
     std::unique_ptr<EmployeeChatSelection> m_ownEmployees;
     EmployeeChatSelection *m_employees = nullptr;
     QPointer<ContentViewModel> m_viewModel;
     ScreenContextTool *m_screenContext = nullptr;
-    HoverInspectorTool *m_hoverInspector = nullptr;
 
-    std::shared_ptr<SignInPanelHandle> m_signInPanel;
-    QList<std::shared_ptr<SignInPanelHandle>> m_closingPanels;
-    QMetaObject::Connection m_signInWatch;
     std::unique_ptr<ManagedWindow> m_desktop;
     std::unique_ptr<ManagedWindow> m_chatHub;
-    std::unique_ptr<ManagedWindow> m_screenContextPanel;
-    std::unique_ptr<ManagedWindow> m_hoverOverlay;
-    std::unique_ptr<ManagedWindow> m_hoverInfo;
-    std::unique_ptr<QObject> m_hoverCloseObserver;
-    bool m_hoverScreenObserver = false;
-    Scheduler::TimerId m_pendingCapture = 0;
-
-    std::shared_ptr<FloatingChatPanel> m_chatPanel;
-    DesktopSidebarController m_sidebar;
-    QPointer<SpringFrameAnimator> m_spring;
-    std::shared_ptr<TrashPanel> m_trash;
-    bool m_trashActive = false;
-    Scheduler::TimerId m_tracker = 0;
-    bool m_trackerRunning = false;
-    QVector<DragSample> m_samples;
-    int m_trackerTicks = 0;
+    // Declared after the windows, so the parts go before them.
+    CompactSignIn m_signIn;
+    DebugPanels m_debugPanels;
+    FloatingChatController m_chat;
 };

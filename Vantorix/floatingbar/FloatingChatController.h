@@ -1,0 +1,102 @@
+#pragma once
+// The floating chat: one panel, made on the first request and kept until the
+// chat closes, either docked as a sidebar at the right screen edge (the
+// desktop sidebar mode moves the other windows out of its way) or collapsed
+// to an edge bubble that FloatingChatDrag moves, throws and drops. Opened and
+// closed by the notifications "OpenFloatingChat" and "CloseFloatingChat";
+// pops back into the desktop window and announces voice calls by
+// notification too.
+//
+// The window manager owns it and is its Host. Frames are in ScreenProvider's
+// y-up space. Main thread only.
+
+#include "floatingbar/DesktopSidebarController.h"
+#include "floatingbar/FloatingChatDrag.h"
+#include "floatingbar/FloatingChatMode.h"
+#include "floatingbar/FloatingChatPanel.h"
+#include "floatingbar/ManagedWindow.h"
+#include "floatingbar/TrashPanel.h"
+
+#include "platform/Clock.h"
+#include "platform/ScreenProvider.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class EmployeeChatSelection;
+class NotificationCenter;
+class WindowSurfaces;
+
+class FloatingChatController : public QObject {
+    Q_OBJECT
+public:
+    // What the floating chat's widget can ask for.
+    struct Actions {
+        std::function<void()> onClose;
+        std::function<void()> onPopIntoMain;
+        std::function<void()> onStartVoice;
+        std::function<void(FloatingChatMode)> onModeChange;
+        std::function<void()> onDragEnd;
+    };
+
+    // What the chat needs of the window manager around it.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Without a view model the chat does not open.
+        virtual bool canOpenFloatingChat() const = 0;
+        // The application's own windows the sidebar moves aside: the desktop
+        // window and the Chat Hub, whichever exist.
+        virtual QList<ManagedWindow *> ownWindows() const = 0;
+        virtual void showMainWindow() = 0;
+    };
+
+    static constexpr int kCollapseMs = 280;
+
+    struct Services {
+        ScreenProvider *screens = nullptr; // required
+        NotificationCenter *notifications = nullptr; // required
+        Clock *clock = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
+        WindowSurfaces *surfaces = nullptr; // required (other applications' windows)
+        qint64 ownPid = 0;
+        EmployeeChatSelection *employees = nullptr; // required
+        // Unset: the floating chat is not available.
+        std::function<std::shared_ptr<FloatingChatPanel>(Actions)> makePanel;
+        std::function<std::shared_ptr<TrashPanel>(const QRectF &frame)> makeTrashPanel;
+    };
+
+    FloatingChatController(Services services, Host &host, QObject *parent = nullptr);
+    ~FloatingChatController() override;
+
+    void show(const std::optional<QString> &employeeId);
+    void close();
+    void setMode(FloatingChatMode mode);
+    void popIntoMain();
+    void startVoiceCall();
+    // The window manager tears its windows down, having ended the sidebar
+    // mode first: the rest of close(), the panel dropped at once.
+    void takeDown();
+
+    FloatingChatPanel *panel() const { return m_panel.get(); }
+    DesktopSidebarController &sidebar() { return m_sidebar; }
+    FloatingChatDrag &drag() { return m_drag; }
+    const FloatingChatDrag &drag() const { return m_drag; }
+    EmployeeChatSelection &employees() { return *m_s.employees; }
+
+private:
+    void observeNotifications();
+    std::shared_ptr<FloatingChatPanel> makePanel();
+    std::optional<ScreenInfo> panelScreen() const; // its screen, else the main one
+    void endDragAndPanel();
+
+    Services m_s;
+    Host &m_host;
+    std::shared_ptr<FloatingChatPanel> m_panel;
+    DesktopSidebarController m_sidebar;
+    FloatingChatDrag m_drag;
+};
