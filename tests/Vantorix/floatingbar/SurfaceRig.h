@@ -1,6 +1,8 @@
 #pragma once
 // A view model, a bar status and the screens of a test, on a hand-driven clock.
 
+#include "floatingbar/FloatingBarController.h"
+#include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
@@ -49,6 +51,19 @@ struct SurfaceRig {
         s.microphoneAuthorized = [this] { return microphone; };
         status = std::make_unique<FloatingBarStatus>(s);
         status->refresh();
+    }
+    // The bar controller's collaborators: this rig's view model, status,
+    // screens and clock, and the given focus coordinator.
+    FloatingBarController::Services barServices(FloatingBarFocusCoordinator &focus)
+    {
+        FloatingBarController::Services s;
+        s.viewModel = vm.get();
+        s.status = status.get();
+        s.focus = &focus;
+        s.screens = &screens;
+        s.clock = &clock;
+        s.scheduler = &clock;
+        return s;
     }
     // Delivers the queued take states.
     static void deliver()

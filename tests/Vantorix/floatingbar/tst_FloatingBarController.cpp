@@ -19,13 +19,7 @@ struct BarRig : SurfaceRig {
     bool active = true;
     explicit BarRig(const QString &placement = QStringLiteral("bottom")) : SurfaceRig(placement)
     {
-        FloatingBarController::Services s;
-        s.viewModel = vm.get();
-        s.status = status.get();
-        s.focus = &focus;
-        s.screens = &screens;
-        s.clock = &clock;
-        s.scheduler = &clock;
+        FloatingBarController::Services s = barServices(focus);
         s.showSignInPrompt = [this] { ++signIns; };
         s.openPermissionsSettings = [this] { ++permissions; };
         s.openUpgradePage = [this] { ++upgrades; };

@@ -21,14 +21,7 @@ struct BarViewRig : SurfaceRig {
     int stopRequests = 0;
     explicit BarViewRig(const QString &placement = QStringLiteral("bottom")) : SurfaceRig(placement)
     {
-        FloatingBarController::Services s;
-        s.viewModel = vm.get();
-        s.status = status.get();
-        s.focus = &focus;
-        s.screens = &screens;
-        s.clock = &clock;
-        s.scheduler = &clock;
-        controller = std::make_unique<FloatingBarController>(s);
+        controller = std::make_unique<FloatingBarController>(barServices(focus));
         RecordingWindow::Services w;
         w.controller = controller.get();
         w.viewModel = vm.get();
