@@ -120,20 +120,37 @@ void DesktopSidebarController::arrange()
     const ScreenSpace space = m_s.screens->space();
     const QRectF va = space.toWindowSystem(v);
     const QRectF pa = space.toWindowSystem(p);
-    // Moves asked for at the last arrangement: recorded now with the frame
-    // they ended at, unless the window is still where it was (refused).
-    const QList<SavedWindow> pending = std::exchange(m_pending, {});
-    for (const SavedWindow &p : pending) {
-        const auto now = ws.desktopWindow(p.id);
-        if (now && !framesMatch(QRectF(now->frame), p.original))
+    // One reading of the windows for the whole pass, so that a move the
+    // window manager carries out meanwhile is seen either done or not done
+    // by every step below, never done in the list but not done in the check.
+    const QList<DesktopWindowInfo> windows = ws.desktopWindows();
+    auto has = [](const QList<SavedWindow> &list, quintptr id) {
+        return std::any_of(list.begin(), list.end(), [id](const SavedWindow &s) { return s.id == id; });
+    };
+    auto listed = [&windows](quintptr id) -> std::optional<DesktopWindowInfo> {
+        for (const DesktopWindowInfo &w : windows)
+            if (w.id == id)
+                return w;
+        return std::nullopt;
+    };
+    // Moves asked for earlier: recorded now with the frame they ended at. One
+    // still where it was is refused or not carried out yet.
+    QList<SavedWindow> waiting;
+    for (const SavedWindow &p : std::exchange(m_pending, {})) {
+        std::optional<DesktopWindowInfo> now = listed(p.id);
+        if (!now)
+            now = ws.desktopWindow(p.id); // on another desktop, say
+        if (!now)
+            continue;
+        if (!framesMatch(QRectF(now->frame), p.original))
             m_saved.append({p.id, p.original, QRectF(now->frame)});
+        else
+            waiting.append(p);
     }
-    for (const DesktopWindowInfo &info : ws.desktopWindows()) {
+    for (const DesktopWindowInfo &info : windows) {
         if (info.pid == m_s.ownPid || !QRectF(info.frame).intersects(va))
             continue;
-        const bool known = std::any_of(m_saved.begin(), m_saved.end(),
-                                       [&info](const SavedWindow &s) { return s.id == info.id; });
-        if (known || !info.standard || info.fullScreen || info.minimized)
+        if (has(m_saved, info.id) || !info.standard || info.fullScreen || info.minimized)
             continue;
         const QRectF before(info.frame);
         if (!va.contains(before.center()))
@@ -148,13 +165,19 @@ void DesktopSidebarController::arrange()
         const QRectF applied(after->frame);
         if (!framesMatch(applied, t)) {
             // Refused, or not (fully) carried out yet: the window manager
-            // works on its own time. The next arrangement looks again: still
-            // where it was counts as refused, anything else as moved.
+            // works on its own time. The next arrangement looks again:
+            // moved by then, it is recorded; still where it was, it is
+            // asked again.
             m_pending.append({info.id, before, t});
             continue;
         }
         m_saved.append({info.id, before, applied});
     }
+    // Not asked again in this pass: looked at again next time, and put back
+    // at the end should the move still land.
+    for (const SavedWindow &w : waiting)
+        if (!has(m_pending, w.id) && !has(m_saved, w.id))
+            m_pending.append(w);
 }
 
 void DesktopSidebarController::deactivate()

@@ -10,15 +10,35 @@
 #include "platform/memory/MemoryScreenProvider.h"
 #include "platform/memory/MemoryWindowSurfaces.h"
 
+#include <QSet>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace {
+// Memory windows whose window manager can carry the moves it was asked for
+// out while the window list is being read, and can leave windows off the
+// list (on another desktop) while they still exist.
+struct RigSurfaces : MemoryWindowSurfaces {
+    std::function<void()> beforeListing;
+    QSet<quintptr> unlisted;
+    QList<DesktopWindowInfo> desktopWindows() const override
+    {
+        if (beforeListing)
+            beforeListing();
+        QList<DesktopWindowInfo> out;
+        for (const DesktopWindowInfo &w : windows)
+            if (!unlisted.contains(w.id))
+                out.append(w);
+        return out;
+    }
+};
+
 // One 1440 x 900 screen without a menu bar: y up and y down agree on widths
 // and on x, and the conversion of y is base - y.
 struct SidebarRig {
     MemoryScreenProvider screens;
-    MemoryWindowSurfaces surfaces;
+    RigSurfaces surfaces;
     ManualClock clock;
     std::unique_ptr<DesktopSidebarController> sidebar;
     std::shared_ptr<MemoryManagedWindow> panel = std::make_shared<MemoryManagedWindow>();
@@ -60,6 +80,8 @@ private Q_SLOTS:
     void ownWindows();
     void rearrangesWhileOn();
     void movesCarriedOutLater();
+    void movesLandingMeanwhileArePutBack_data();
+    void movesLandingMeanwhileArePutBack();
     void screenChangeRedocks();
 };
 
@@ -196,6 +218,39 @@ void tst_DesktopSidebarController::movesCarriedOutLater()
     r.clock.advance(1500);
     QCOMPARE(r.sidebar->saved().size(), 1);
     QCOMPARE(r.surfaces.moves.size(), 1);   // not asked twice
+    r.sidebar->deactivate();
+    r.surfaces.applyDeferredMoves();
+    QCOMPARE(r.frameOf(1), QRect(100, 50, 1200, 600));
+}
+
+void tst_DesktopSidebarController::movesLandingMeanwhileArePutBack_data()
+{
+    QTest::addColumn<bool>("offTheList");
+    QTest::newRow("carried out while the list is read") << false;
+    QTest::newRow("carried out after a pass that did not list it") << true;
+}
+
+void tst_DesktopSidebarController::movesLandingMeanwhileArePutBack()
+{
+    // A move still outstanding at an arrangement that lands during or after
+    // it is remembered all the same, and put back at the end.
+    QFETCH(bool, offTheList);
+    SidebarRig r;
+    r.surfaces.deferMoves = true;
+    r.add(1, QRect(100, 50, 1200, 600));
+    r.activate();
+    QVERIFY(r.sidebar->saved().isEmpty());
+    if (offTheList) {
+        r.surfaces.unlisted.insert(1);
+        r.clock.advance(1500);
+        r.surfaces.applyDeferredMoves();
+        r.surfaces.unlisted.clear();
+    } else {
+        r.surfaces.beforeListing = [&r] { r.surfaces.applyDeferredMoves(); };
+        r.clock.advance(1500);
+        QCOMPARE(r.sidebar->saved().size(), 1);
+    }
+    QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
     r.sidebar->deactivate();
     r.surfaces.applyDeferredMoves();
     QCOMPARE(r.frameOf(1), QRect(100, 50, 1200, 600));
