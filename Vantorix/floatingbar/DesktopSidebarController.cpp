@@ -189,12 +189,17 @@ void DesktopSidebarController::deactivate()
         disconnect(m_quit);
     if (m_s.surfaces)
         m_s.surfaces->watchDesktopSwitch({});
-    for (const QList<SavedWindow> *list : {&m_saved, &m_pending}) {
-        for (const SavedWindow &s : *list) {
-            const auto now = m_s.surfaces->desktopWindow(s.id);
-            if (now && framesMatch(QRectF(now->frame), s.applied))
-                m_s.surfaces->moveWindow(s.id, s.original.toRect());
-        }
+    for (const SavedWindow &s : m_saved) {
+        const auto now = m_s.surfaces->desktopWindow(s.id);
+        if (now && framesMatch(QRectF(now->frame), s.applied))
+            m_s.surfaces->moveWindow(s.id, s.original.toRect());
+    }
+    // A move not seen carried out may still land: one still where it was is
+    // asked back too, after it, as the window manager takes requests in order.
+    for (const SavedWindow &s : m_pending) {
+        const auto now = m_s.surfaces->desktopWindow(s.id);
+        if (now && (framesMatch(QRectF(now->frame), s.applied) || framesMatch(QRectF(now->frame), s.original)))
+            m_s.surfaces->moveWindow(s.id, s.original.toRect());
     }
     // Own windows that still exist are the ones the manager still lists.
     const QList<ManagedWindow *> own = m_nativeWindows ? m_nativeWindows() : QList<ManagedWindow *>{};

@@ -225,32 +225,34 @@ void tst_DesktopSidebarController::movesCarriedOutLater()
 
 void tst_DesktopSidebarController::movesLandingMeanwhileArePutBack_data()
 {
-    QTest::addColumn<bool>("offTheList");
-    QTest::newRow("carried out while the list is read") << false;
-    QTest::newRow("carried out after a pass that did not list it") << true;
+    QTest::addColumn<QString>("lands");
+    QTest::newRow("while the list is read") << "listing";
+    QTest::newRow("after a pass that did not list it") << "unlisted";
+    QTest::newRow("after the mode ended") << "ended";
 }
 
 void tst_DesktopSidebarController::movesLandingMeanwhileArePutBack()
 {
-    // A move still outstanding at an arrangement that lands during or after
-    // it is remembered all the same, and put back at the end.
-    QFETCH(bool, offTheList);
+    // A move still outstanding at an arrangement, or when the mode ends,
+    // that lands during or after it is put back at the end all the same.
+    QFETCH(QString, lands);
     SidebarRig r;
     r.surfaces.deferMoves = true;
     r.add(1, QRect(100, 50, 1200, 600));
     r.activate();
     QVERIFY(r.sidebar->saved().isEmpty());
-    if (offTheList) {
+    if (lands == "listing") {
+        r.surfaces.beforeListing = [&r] { r.surfaces.applyDeferredMoves(); };
+        r.clock.advance(1500);
+        QCOMPARE(r.sidebar->saved().size(), 1);
+    } else if (lands == "unlisted") {
         r.surfaces.unlisted.insert(1);
         r.clock.advance(1500);
         r.surfaces.applyDeferredMoves();
         r.surfaces.unlisted.clear();
-    } else {
-        r.surfaces.beforeListing = [&r] { r.surfaces.applyDeferredMoves(); };
-        r.clock.advance(1500);
-        QCOMPARE(r.sidebar->saved().size(), 1);
     }
-    QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
+    if (lands != "ended")
+        QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
     r.sidebar->deactivate();
     r.surfaces.applyDeferredMoves();
     QCOMPARE(r.frameOf(1), QRect(100, 50, 1200, 600));
