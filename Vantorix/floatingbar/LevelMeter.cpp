@@ -1,5 +1,7 @@
 #include "floatingbar/LevelMeter.h"
 
+#include "floatingbar/TimingCurve.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,29 @@ void LevelMeter::appear(int count)
 {
     m_count = std::max(0, count);
     m_heights = QList<double>(m_kind == Kind::Bar ? m_count : 15, floor());
+    m_from = m_heights;
+    m_stepAtMs = -kEaseMs;
+}
+
+double LevelMeter::shownHeight(int i, qint64 atMs) const
+{
+    const double to = height(i);
+    if (atMs >= m_stepAtMs + kEaseMs || i < 0 || i >= m_from.size())
+        return to;
+    const double from = m_from.at(i);
+    return from + (to - from) * timingcurve::easeInOut(double(atMs - m_stepAtMs) / double(kEaseMs));
+}
+
+void LevelMeter::step(double level, double gain, double damping, qint64 atMs)
+{
+    // Bar by bar in place: a bar's shown height reads only its own values.
+    if (m_from.size() != m_heights.size())
+        m_from = m_heights;
+    else
+        for (int i = 0; i < m_heights.size(); ++i)
+            m_from[i] = shownHeight(i, atMs);
+    step(level, gain, damping);
+    m_stepAtMs = atMs;
 }
 
 double LevelMeter::height(int i) const

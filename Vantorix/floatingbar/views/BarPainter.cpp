@@ -164,22 +164,22 @@ double meterWidth(int count)
     return count <= 0 ? 0 : count * 2.5 + (count - 1) * 2;
 }
 
-void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count)
+void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count, qint64 atMs)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(1, 1, 1, 0.92f));
     for (int i = 0; i < count; ++i) {
-        const double h = meter.height(i);
+        const double h = meter.shownHeight(i, atMs);
         p.drawRoundedRect(QRectF(left + i * 4.5, midY - h / 2, 2.5, h), 1.25, 1.25);
     }
 }
 
-void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter)
+void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter, qint64 atMs)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(1, 1, 1, 0.9f));
     for (int i = 0; i < 12; ++i) {
-        const double h = meter.height(i);
+        const double h = meter.shownHeight(i, atMs);
         p.drawRoundedRect(QRectF(left + i * 4.0, midY - h / 2, 2.5, h), 1, 1);
     }
 }
@@ -278,7 +278,7 @@ double rowLeft(QPointF c, double contentWidth)
     return c.x() - (contentWidth + 22) / 2 + 11;
 }
 
-void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, bool demo)
+void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, qint64 meterMs, bool demo)
 {
     const QColor accent = demo ? barpalette::brandBlue()
                                : barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
@@ -289,12 +289,13 @@ void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter 
     const QRectF row = paintCapsule(p, c, w, accent, !demo && s.recordingMode == RecordingMode::ChatCompletion);
     const double mid = row.center().y();
     paintStateDot(p, QPointF(row.left() + 7, mid), accent, demo ? 0.5 : s.audioLevel);
-    paintMeter(p, row.left() + 22, mid, meter, 15);
+    paintMeter(p, row.left() + 22, mid, meter, 15, meterMs);
     if (label)
         paintText(p, row.left() + 22 + meterWidth(15) + 8, mid, *label, font, accent);
 }
 
-void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter)
+void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter,
+                     qint64 meterMs)
 {
     // The flexible space stretches the row to the window's width.
     const double w = bounds.width() - 28 - 22;
@@ -304,7 +305,7 @@ void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, doubl
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(barpalette::brandBlue(), 0.9));
     p.drawEllipse(QPointF(row.left() + 6, mid), 6 * pulse, 6 * pulse);
-    paintActiveMeter(p, row.left() + 20, mid, meter);
+    paintActiveMeter(p, row.left() + 20, mid, meter, meterMs);
     double right = row.right();
     const QPointF stop = activeModeStopCentre(bounds);
     p.setBrush(withAlpha(barpalette::brandBlue(), 0.8));
@@ -484,7 +485,7 @@ QRectF liveArea(const QRectF &bounds, const BarScene &s)
 }
 
 void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter,
-                const LevelMeter &activeMeter)
+                const LevelMeter &activeMeter, qint64 meterMs)
 {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = bounds.center();
@@ -492,13 +493,13 @@ void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double sec
     case BarDisplayMode::StandAside:
         return;
     case BarDisplayMode::Recording:
-        paintRecording(p, c, s, meter, false);
+        paintRecording(p, c, s, meter, meterMs, false);
         return;
     case BarDisplayMode::Demo:
-        paintRecording(p, c, s, meter, true);
+        paintRecording(p, c, s, meter, meterMs, true);
         return;
     case BarDisplayMode::ActiveRecordingMode:
-        paintActiveMode(p, bounds, s, seconds, activeMeter);
+        paintActiveMode(p, bounds, s, seconds, activeMeter, meterMs);
         return;
     case BarDisplayMode::Working:
         paintWriting(p, c, s, seconds);

@@ -15,6 +15,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 namespace barpainter {
@@ -30,10 +31,12 @@ QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QCol
 void paintStateDot(QPainter &p, QPointF centre, const QColor &color, double level);
 // The radius of the state dot's halo at that level.
 double stateDotHaloRadius(double level);
-// Bars from left to right at `left`, centred vertically on `midY`.
+// Bars from left to right at `left`, centred vertically on `midY`, as high as
+// they show at `atMs` (by default at their heights).
 double meterWidth(int count);
-void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count);
-void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter);
+void paintMeter(QPainter &p, double left, double midY, const LevelMeter &meter, int count,
+                qint64 atMs = std::numeric_limits<qint64>::max());
+void paintActiveMeter(QPainter &p, double left, double midY, const LevelMeter &meter, qint64 atMs);
 // seconds: time since the view appeared.
 void paintSpinner(QPainter &p, QPointF centre, const QColor &color, double seconds);
 void paintWritingDots(QPainter &p, double left, double midY, double seconds);
@@ -72,8 +75,9 @@ QPointF activeModeStopCentre(const QRectF &bounds);
 constexpr double kActiveModeStopRadius = 9;
 
 // Draws the scene's content centred in `bounds`. `seconds` is the time since
-// the content appeared; `meter` and `activeMeter` carry the bars' heights.
+// the content appeared; `meter` and `activeMeter` carry the bars' heights,
+// drawn as they show at `meterMs`.
 void paintScene(QPainter &p, const QRectF &bounds, const BarScene &scene, double seconds, const LevelMeter &meter,
-                const LevelMeter &activeMeter);
+                const LevelMeter &activeMeter, qint64 meterMs);
 
 } // namespace barpainter

@@ -125,7 +125,7 @@ void paint(QPainter &p, double panelWidth, const IslandScene &s, const LevelMete
         p.save();
         if (s.phase == NotchIslandPhase::Writing)
             p.setOpacity(p.opacity() * 0.45);
-        barpainter::paintMeter(p, leftSlot, mid, meter, 5);
+        barpainter::paintMeter(p, leftSlot, mid, meter, 5, s.meterMs);
         p.restore();
         if (s.phase == NotchIslandPhase::Writing) {
             barpainter::paintWritingDots(p, rightSlotEnd - 16.5, mid, s.writingSeconds);

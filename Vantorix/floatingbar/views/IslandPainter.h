@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <limits>
 #include <optional>
 
 namespace islandpainter {
@@ -41,6 +42,8 @@ struct IslandScene {
     qint64 elapsedSeconds = 0;
     double referenceSeconds = 0; // for the breathing glow
     double writingSeconds = 0;
+    // When the meter's bars are drawn, in monotonic ms (by default at their heights).
+    qint64 meterMs = std::numeric_limits<qint64>::max();
     IslandSizes size;
 };
 

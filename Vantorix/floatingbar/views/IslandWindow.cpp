@@ -118,6 +118,7 @@ islandpainter::IslandScene IslandWindow::scene() const
     s.elapsedSeconds = m.takeStarted().secsTo(m_s.clock->now());
     s.referenceSeconds = ScreenGlowController::referenceSeconds(m_s.clock->now());
     s.writingSeconds = double(m_s.clock->monotonicMs() - m_phaseSince) / 1000.0;
+    s.meterMs = m_s.clock->monotonicMs();
     s.size = islandpainter::sizes(m.notch() ? std::optional<double>(m.notch()->notchWidth) : std::nullopt,
                                   m.notch() ? std::optional<double>(m.notch()->height) : std::nullopt, m.phase());
     return s;
@@ -147,7 +148,8 @@ void IslandWindow::stepMeter()
     double level = double(vm.audioLevel());
     if (m_s.model->isDemo())
         level = LevelMeter::simulatedLevel(ScreenGlowController::referenceSeconds(m_s.clock->now()));
-    m_meter.step(level, vm.visualizationVolatility(), vm.visualizationDamping());
+    // The display link runs with the meter and paints the bars' ease.
+    m_meter.step(level, vm.visualizationVolatility(), vm.visualizationDamping(), m_s.clock->monotonicMs());
     update();
 }
 

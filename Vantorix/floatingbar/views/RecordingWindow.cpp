@@ -3,6 +3,7 @@
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/TimingCurve.h"
 #include "floatingbar/BarPalette.h"
 #include "foundation/Color.h"
 #include "floatingbar/views/SurfaceWindow.h"
@@ -26,9 +27,13 @@
 namespace {
 constexpr int kMeterMs = 80;
 constexpr int kDisplayLinkMs = 16;
+// A change of content cross-fades the old and the new content with a spring
+// of response 0.3 s and damping fraction 0.8, which has arrived by then.
 constexpr double kFadeSeconds = 0.3;
+constexpr double kSpringResponse = 0.3;
+constexpr double kSpringDamping = 0.8;
 // The resting view's own change of content (the handle, the hint, the
-// prompts) eases in over 0.15 s.
+// prompts) cross-fades with an ease-out over 0.15 s.
 constexpr double kRestingFadeSeconds = 0.15;
 // The web command's row, its text field included, also eases in over 0.25 s.
 constexpr double kWebCommandFadeSeconds = 0.25;
@@ -72,6 +77,12 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
             updateLive();
         updateTimers();
     });
+    // The frames of the bars' ease between the meter's steps, on the display
+    // link's ticks, only those at which the picture moves.
+    m_easeTimer = new QTimer(this);
+    m_easeTimer->setSingleShot(true);
+    m_easeTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_easeTimer, &QTimer::timeout, this, &RecordingWindow::easeFrame);
 
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
@@ -109,8 +120,7 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
         // The resting handle and the hover hint swap with the resting view's
         // ease; a prompt only changes its outline.
         if (m_mode == BarDisplayMode::Idle) {
-            m_contentSince = m_s.clock->monotonicMs();
-            m_restingFade = true;
+            beginTransition(true);
             updateTimers();
         }
         update();
@@ -126,6 +136,7 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     });
     m_mode = c->displayMode();
     m_contentSince = m_s.clock->monotonicMs();
+    m_shownScene = scene();
     updateTimers();
 }
 
@@ -141,19 +152,63 @@ double RecordingWindow::contentSeconds() const
     return double(m_s.clock->monotonicMs() - m_contentSince) / 1000.0;
 }
 
-double RecordingWindow::contentOpacity() const
+double RecordingWindow::transitionShare() const
 {
     const double seconds = contentSeconds();
-    if (m_restingFade) {
-        const double x = std::clamp(seconds / kRestingFadeSeconds, 0.0, 1.0);
-        return 1 - (1 - x) * (1 - x);
-    }
-    double opacity = std::clamp(seconds / kFadeSeconds, 0.0, 1.0);
-    if (m_mode == BarDisplayMode::WebCommand) {
-        const double x = std::clamp(seconds / kWebCommandFadeSeconds, 0.0, 1.0);
-        opacity *= 1 - (1 - x) * (1 - x);
-    }
+    if (m_restingFade)
+        return timingcurve::easeOut(seconds / kRestingFadeSeconds);
+    // Past its first arrival the spring's swing is far below a level of
+    // opacity; the transition ends with its time.
+    if (seconds >= kFadeSeconds)
+        return 1;
+    return std::clamp(timingcurve::spring(seconds, kSpringResponse, kSpringDamping), 0.0, 1.0);
+}
+
+double RecordingWindow::contentOpacity() const
+{
+    double opacity = transitionShare();
+    if (m_mode == BarDisplayMode::WebCommand && !m_restingFade)
+        opacity *= timingcurve::easeOut(contentSeconds() / kWebCommandFadeSeconds);
     return opacity;
+}
+
+void RecordingWindow::beginTransition(bool resting)
+{
+    // The content on screen now leaves as a picture fading out, while the
+    // new content fades in over it.
+    const qint64 now = m_s.clock->monotonicMs();
+    const qreal ratio = devicePixelRatioF();
+    QImage outgoing((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    outgoing.setDevicePixelRatio(ratio);
+    outgoing.fill(Qt::transparent);
+    {
+        QPainter p(&outgoing);
+        paintContent(p, m_shownScene, now);
+        if (!m_field->isHidden()) {
+            // The field as drawn over the row, at the row's opacity.
+            p.setOpacity(m_fieldFade->opacity());
+            m_fieldFade->setEnabled(false);
+            m_field->render(&p, m_field->pos(), QRegion(), QWidget::DrawChildren);
+            m_fieldFade->setEnabled(true);
+        }
+    }
+    m_outgoing = std::move(outgoing);
+    m_contentSince = now;
+    m_restingFade = resting;
+}
+
+void RecordingWindow::paintContent(QPainter &p, const barpainter::BarScene &scene, qint64 now) const
+{
+    const double share = transitionShare();
+    if (!m_outgoing.isNull() && share < 1) {
+        p.setOpacity(1 - share);
+        p.drawImage(QPointF(0, 0), m_outgoing);
+    }
+    const double opacity = contentOpacity();
+    if (opacity <= 0)
+        return;
+    p.setOpacity(opacity);
+    barpainter::paintScene(p, QRectF(rect()), scene, contentSeconds(), m_meter, m_activeMeter, now);
 }
 
 barpainter::BarScene RecordingWindow::scene() const
@@ -187,50 +242,95 @@ void RecordingWindow::stepMeters()
     const ContentViewModel &vm = *m_s.viewModel;
     const double gain = vm.visualizationVolatility();
     const double damping = vm.visualizationDamping();
+    const qint64 now = m_s.clock->monotonicMs();
     if (m_mode == BarDisplayMode::Demo) {
         static const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
-        m_meter.step(LevelMeter::simulatedLevel(double(reference.msecsTo(m_s.clock->now())) / 1000.0), gain, damping);
+        m_meter.step(LevelMeter::simulatedLevel(double(reference.msecsTo(m_s.clock->now())) / 1000.0), gain, damping,
+                     now);
     } else if (m_mode == BarDisplayMode::Recording) {
-        m_meter.step(double(vm.audioLevel()), gain, damping);
+        m_meter.step(double(vm.audioLevel()), gain, damping, now);
     } else if (m_mode == BarDisplayMode::ActiveRecordingMode) {
-        m_activeMeter.step(double(vm.audioLevel()), gain, damping);
+        m_activeMeter.step(double(vm.audioLevel()), gain, damping, now);
     }
-    liveFrame();
-}
-
-double RecordingWindow::dotSeconds() const
-{
-    return double(m_s.clock->monotonicMs() - m_dotSince) / 1000.0;
+    // The step's own frame ends the last ease: the bars at their heights.
+    if (differs(liveFrameAt(now), m_liveShown, 1.0 / 8))
+        updateLive();
+    planEaseFrame(now);
 }
 
 double RecordingWindow::dotLevel() const
 {
-    const double x = std::clamp(dotSeconds() / kDotEaseSeconds, 0.0, 1.0);
-    const double eased = 1 - (1 - x) * (1 - x);
+    return dotLevelAt(m_s.clock->monotonicMs());
+}
+
+double RecordingWindow::dotLevelAt(qint64 ms) const
+{
+    const double eased = timingcurve::easeOut(double(ms - m_dotSince) / 1000.0 / kDotEaseSeconds);
     return m_dotFrom + (m_dotTo - m_dotFrom) * eased;
 }
 
-RecordingWindow::LiveKey RecordingWindow::liveKey() const
+const LevelMeter &RecordingWindow::liveMeter() const
 {
-    // In eighths of a pixel: a finer change does not show.
-    LiveKey key{};
-    key[0] = int(m_mode);
-    if (m_mode == BarDisplayMode::Recording)
-        key[1] = int(std::lround(barpainter::stateDotHaloRadius(dotLevel()) * 8));
-    const LevelMeter &meter = m_mode == BarDisplayMode::ActiveRecordingMode ? m_activeMeter : m_meter;
-    for (int i = 0; i + 2 < int(key.size()); ++i)
-        key[i + 2] = int(std::lround(meter.height(i) * 8));
-    return key;
+    return m_mode == BarDisplayMode::ActiveRecordingMode ? m_activeMeter : m_meter;
 }
 
-void RecordingWindow::liveFrame()
+RecordingWindow::LiveFrame RecordingWindow::liveFrameAt(qint64 ms) const
 {
-    if (liveKey() != m_liveShown)
+    LiveFrame f;
+    f.mode = int(m_mode);
+    if (m_mode == BarDisplayMode::Recording)
+        f.halo = barpainter::stateDotHaloRadius(dotLevelAt(ms));
+    const LevelMeter &meter = liveMeter();
+    for (int i = 0; i < int(f.bars.size()); ++i)
+        f.bars[i] = meter.shownHeight(i, ms);
+    return f;
+}
+
+bool RecordingWindow::differs(const LiveFrame &a, const LiveFrame &b, double pixels) const
+{
+    if (a.mode != b.mode)
+        return true;
+    const double points = pixels / devicePixelRatioF();
+    if (std::abs(a.halo - b.halo) >= points)
+        return true;
+    for (int i = 0; i < int(a.bars.size()); ++i)
+        if (std::abs(a.bars[i] - b.bars[i]) >= points)
+            return true;
+    return false;
+}
+
+void RecordingWindow::planEaseFrame(qint64 nowMs)
+{
+    // While the display link runs it paints every tick anyway.
+    const LevelMeter &meter = liveMeter();
+    const qint64 stepAt = meter.easedUntilMs() - LevelMeter::kEaseMs;
+    if (!meterRuns(m_mode) || m_displayLink->isActive() || !isVisible() || nowMs >= meter.easedUntilMs()) {
+        m_easeTimer->stop();
+        return;
+    }
+    for (qint64 tick = stepAt + kDisplayLinkMs; tick < meter.easedUntilMs(); tick += kDisplayLinkMs) {
+        if (tick <= nowMs)
+            continue;
+        if (differs(liveFrameAt(tick), m_liveShown, 1.0)) {
+            m_easeTimer->start(int(tick - nowMs));
+            return;
+        }
+    }
+    m_easeTimer->stop();
+}
+
+void RecordingWindow::easeFrame()
+{
+    const qint64 now = m_s.clock->monotonicMs();
+    if (differs(liveFrameAt(now), m_liveShown, 1.0))
         updateLive();
+    planEaseFrame(now);
 }
 
 void RecordingWindow::updateLive()
 {
+    // What the frame will show; the paint comes on this turn of the loop.
+    m_liveShown = liveFrameAt(m_s.clock->monotonicMs());
     const QRectF area = barpainter::liveArea(QRectF(rect()), scene());
     if (area.isEmpty())
         update();
@@ -250,13 +350,10 @@ void RecordingWindow::modeChanged()
     // A change of animation group fades the new content in; within the
     // resting modes the root swaps the content at once, and the resting
     // view eases its own content in (the sign-in and access prompts).
-    if (bardisplaymode::animationGroup(mode) != bardisplaymode::animationGroup(m_mode)) {
-        m_contentSince = m_s.clock->monotonicMs();
-        m_restingFade = false;
-    } else if (showsRestingView(mode) && showsRestingView(m_mode)) {
-        m_contentSince = m_s.clock->monotonicMs();
-        m_restingFade = true;
-    }
+    if (bardisplaymode::animationGroup(mode) != bardisplaymode::animationGroup(m_mode))
+        beginTransition(false);
+    else if (showsRestingView(mode) && showsRestingView(m_mode))
+        beginTransition(true);
     m_mode = mode;
     const bool web = mode == BarDisplayMode::WebCommand;
     m_fieldFade->setOpacity(contentOpacity());
@@ -290,6 +387,8 @@ void RecordingWindow::updateTimers()
         m_meterTimer->stop();
     }
     const bool fading = contentSeconds() < kFadeSeconds;
+    if (!fading)
+        m_outgoing = QImage(); // the old content is gone
     if ((animates(m_mode) || fading) && isVisible()) {
         if (!m_displayLink->isActive())
             m_displayLink->start();
@@ -304,15 +403,13 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const double seconds = contentSeconds();
-    const double opacity = contentOpacity();
-    if (opacity < 1)
-        p.setOpacity(opacity);
     // The field is drawn after this, at the row's opacity.
     if (!m_field->isHidden())
-        m_fieldFade->setOpacity(opacity);
-    barpainter::paintScene(p, QRectF(rect()), scene(), seconds, m_meter, m_activeMeter);
-    m_liveShown = liveKey();
+        m_fieldFade->setOpacity(contentOpacity());
+    const qint64 now = m_s.clock->monotonicMs();
+    m_shownScene = scene();
+    paintContent(p, m_shownScene, now);
+    m_liveShown = liveFrameAt(now);
 }
 
 void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)

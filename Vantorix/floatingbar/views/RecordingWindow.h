@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -78,14 +79,31 @@ private:
     void updateTimers();
     void layoutField();
     double contentSeconds() const;
+    // How far the change of content has come, 0 … 1.
+    double transitionShare() const;
     // The content's opacity now: its fade-in after a change of content.
     double contentOpacity() const;
-    double dotSeconds() const;
-    // What the live area shows: the mode, the halo's radius and the bars.
-    using LiveKey = std::array<int, 17>;
-    LiveKey liveKey() const;
-    // Repaints the live area when what it shows has changed.
-    void liveFrame();
+    // Keeps the content shown now as the picture that fades out, and starts
+    // the change (the root's spring, or the resting view's ease).
+    void beginTransition(bool resting);
+    // The leaving picture and the scene at their opacities.
+    void paintContent(QPainter &p, const barpainter::BarScene &scene, qint64 now) const;
+    double dotLevelAt(qint64 ms) const;
+    // What the live area shows at a time: the mode, the halo's radius and
+    // the bars' heights, in points.
+    struct LiveFrame {
+        int mode = -1;
+        double halo = 0;
+        std::array<double, 15> bars{};
+    };
+    LiveFrame liveFrameAt(qint64 ms) const;
+    // Whether a frame moves something by at least `pixels` device pixels.
+    bool differs(const LiveFrame &a, const LiveFrame &b, double pixels) const;
+    const LevelMeter &liveMeter() const;
+    // Plans the next frame of the bars' ease after `nowMs`: the first tick
+    // of the display link at which the picture moves by a device pixel.
+    void planEaseFrame(qint64 nowMs);
+    void easeFrame();
     QPointF globalYUp(QPointF globalPos) const;
     bool overStopButton(QPointF position) const;
 
@@ -94,7 +112,8 @@ private:
     LevelMeter m_activeMeter;
     QTimer *m_meterTimer = nullptr;
     QTimer *m_displayLink = nullptr;
-    LiveKey m_liveShown{};
+    QTimer *m_easeTimer = nullptr;
+    LiveFrame m_liveShown; // as last painted or asked for
     double m_dotFrom = 0, m_dotTo = 0;
     qint64 m_dotSince = 0;
     QVariantAnimation *m_frameAnimation = nullptr;
@@ -102,6 +121,8 @@ private:
     QLineEdit *m_field = nullptr;
     QGraphicsOpacityEffect *m_fieldFade = nullptr;
     BarDisplayMode m_mode = BarDisplayMode::Idle;
+    barpainter::BarScene m_shownScene; // as last painted
+    QImage m_outgoing; // the content that leaves, while it fades out
     qint64 m_contentSince = 0;
     bool m_restingFade = false; // the content's fade is the resting view's own
     bool m_typing = false;

@@ -1,5 +1,6 @@
-// The bar's change of content on a hand-driven clock: which changes fade the
-// new content in, and the web command's text field fading with its row.
+// The bar on a hand-driven clock: which changes of content fade, the level
+// meter's bars easing between steps, and the web command's text field fading
+// with its row.
 
 #include "floatingbar/BarDisplayMode.h"
 #include "support/TakeStateDriver.h"
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // How much is drawn in the area: the sum of its pixels' alpha, in whole pixels.
@@ -23,6 +26,62 @@ double ink(const QImage &image, const QRect &area)
             sum += qAlpha(argb.pixel(x, y)) / 255.0;
     return sum;
 }
+
+// How much white is drawn in the area: the sum of its pixels' least channel
+// (premultiplied), in whole pixels; the bar's text is the white there.
+double light(const QImage &image, const QRect &area)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    double sum = 0;
+    const QRect r = area.intersected(argb.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb px = argb.pixel(x, y);
+            sum += std::min({qRed(px), qGreen(px), qBlue(px)}) / 255.0;
+        }
+    return sum;
+}
+
+// How two pictures differ: in how many pixels, by how much at most.
+QString differences(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    if (x.size() != y.size())
+        return QStringLiteral("sizes differ");
+    int pixels = 0, most = 0;
+    QPoint first;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > 0 && pixels++ == 0)
+                first = QPoint(col, row);
+            most = std::max(most, d);
+        }
+    return QStringLiteral("%1 pixels differ, by up to %2, the first at %3,%4")
+        .arg(pixels)
+        .arg(most)
+        .arg(first.x())
+        .arg(first.y());
+}
+
+// The tallest bar drawn in the area: the longest run of nearly white pixels
+// down one column (the meter's bars are the only white there).
+int tallestWhiteRun(const QImage &image, const QRect &area)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    int tallest = 0;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        int run = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb px = rgb.pixel(x, y);
+            run = std::min({qRed(px), qGreen(px), qBlue(px)}) > 128 && qAlpha(px) > 128 ? run + 1 : 0;
+            tallest = std::max(tallest, run);
+        }
+    }
+    return tallest;
+}
 } // namespace
 
 class tst_RecordingWindow : public QObject {
@@ -30,33 +89,69 @@ class tst_RecordingWindow : public QObject {
 private Q_SLOTS:
     void contentChange_data();
     void contentChange();
+    void meterBarsEaseBetweenSteps_data();
+    void meterBarsEaseBetweenSteps();
     void webCommandFieldFadesWithItsRow();
     void stopButtonEndsTheActiveRecordingMode();
 };
 
 void tst_RecordingWindow::contentChange_data()
 {
+    QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<int>("fadeMs");
+    // The old content's opacity 75 ms into the change.
+    QTest::addColumn<double>("outgoingAt75");
+    // Whether some of the old content lies where the new draws nothing.
+    QTest::addColumn<bool>("fadesOutAlone");
     // The resting modes share one animation group: the root swaps them at
-    // once, and the resting view eases its own content in over 0.15 s.
-    QTest::newRow("idle to sign-in: the resting view's ease") << QStringLiteral("signIn") << 150;
-    QTest::newRow("idle to allow access: the resting view's ease") << QStringLiteral("allowAccess") << 150;
-    QTest::newRow("handle to hover hint: the resting view's ease") << QStringLiteral("hover") << 150;
-    QTest::newRow("stand aside to idle: at once") << QStringLiteral("idle") << 0;
-    // Another group: the content fades in over 0.3 s.
-    QTest::newRow("idle to recording: faded in") << QStringLiteral("recording") << 300;
-    QTest::newRow("idle to the typed flash: faded in") << QStringLiteral("flashTyped") << 300;
+    // once, and the resting view cross-fades its own content with an
+    // ease-out over 0.15 s (0.6846 of the way at half its time).
+    QTest::newRow("idle to sign-in: the resting view's ease") << "idle"
+                                                              << "signIn" << 150 << 0.3154 << false;
+    QTest::newRow("idle to allow access: the resting view's ease") << "idle"
+                                                                   << "allowAccess" << 150 << 0.3154 << false;
+    QTest::newRow("handle to hover hint: the resting view's ease") << "idle"
+                                                                   << "hover" << 150 << 0.3154 << false;
+    QTest::newRow("stand aside to idle: at once") << "standAside"
+                                                  << "idle" << 0 << 0.0 << false;
+    // Another group: the spring (response 0.3 s, damping 0.8; 0.5257 of the
+    // way after 75 ms) fades the old content out and the new in.
+    QTest::newRow("idle to recording: the spring") << "idle"
+                                                   << "recording" << 300 << 0.4743 << false;
+    QTest::newRow("idle to the typed flash: the spring") << "idle"
+                                                         << "flashTyped" << 300 << 0.4743 << false;
+    QTest::newRow("recording ended: the take fades out") << "recording"
+                                                         << "idle" << 300 << 0.4743 << true;
+    QTest::newRow("web command closed: its row fades out, text and all") << "webCommand"
+                                                                         << "idle" << 300 << 0.4743 << true;
 }
 
 void tst_RecordingWindow::contentChange()
 {
+    QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(int, fadeMs);
+    QFETCH(double, outgoingAt75);
+    QFETCH(bool, fadesOutAlone);
     // With the glow placement the bar stands aside.
-    BarViewRig r(to == "idle" ? QStringLiteral("glow") : QStringLiteral("bottom"));
+    BarViewRig r(from == "standAside" ? QStringLiteral("glow") : QStringLiteral("bottom"));
+    if (from == "recording") {
+        TakeStateDriver(*r.vm).setIsRecording(true);
+    } else if (from == "webCommand") {
+        VoiceCommand c;
+        c.id = QStringLiteral("search");
+        r.vm->presentPendingWebCommand(c);
+    }
+    SurfaceRig::deliver();
+    QCOMPARE(bardisplaymode::name(r.controller->displayMode()), from);
+    if (from == "webCommand") {
+        r.window->webCommandField()->setText(QStringLiteral("WWWWWWWW"));
+        r.window->webCommandField()->setReadOnly(true); // no blinking caret in the pictures
+    }
     r.clock.advance(1000); // the first content has settled
-    QCOMPARE(r.controller->displayMode(), to == "idle" ? BarDisplayMode::StandAside : BarDisplayMode::Idle);
+    const QImage before = r.window->grab().toImage();
+
     if (to == "signIn") {
         r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
         r.status->refresh();
@@ -65,9 +160,13 @@ void tst_RecordingWindow::contentChange()
         r.status->refresh();
     } else if (to == "hover") {
         r.status->setHovered(true);
-    } else if (to == "idle") {
+    } else if (to == "idle" && from == "standAside") {
         r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
         r.status->refresh();
+    } else if (to == "idle" && from == "recording") {
+        TakeStateDriver(*r.vm).setIsRecording(false);
+    } else if (to == "idle") {
+        r.vm->dismissPendingWebCommand();
     } else if (to == "recording") {
         TakeStateDriver(*r.vm).setIsRecording(true);
     } else if (to == "flashTyped") {
@@ -77,24 +176,85 @@ void tst_RecordingWindow::contentChange()
     QCOMPARE(bardisplaymode::name(r.controller->displayMode()), to == "hover" ? QStringLiteral("idle") : to);
     const QImage atOnce = r.window->grab().toImage();
     r.clock.advance(75);
-    const QImage early = r.window->grab().toImage();
+    const QImage mid = r.window->grab().toImage();
     r.clock.advance(75);
     const QImage at150 = r.window->grab().toImage();
     r.clock.advance(250); // every fade is over; the flash is still up (0.7 s)
     const QImage settled = r.window->grab().toImage();
-    const QRect all = settled.rect();
-    QVERIFY(ink(settled, all) > 50);
+    QVERIFY(std::max(ink(before, before.rect()), ink(settled, settled.rect())) > 50);
     if (fadeMs == 0) {
         QCOMPARE(atOnce, settled);
         return;
     }
-    QCOMPARE(ink(atOnce, all), 0.0);
-    QVERIFY(ink(early, all) > 0);
-    QVERIFY(ink(early, all) < 0.9 * ink(settled, all));
+    // At the change the old content is still whole, then both show.
+    QVERIFY2(atOnce == before, qPrintable(differences(atOnce, before)));
+    QVERIFY(mid != before);
+    QVERIFY(mid != settled);
     if (fadeMs == 150)
         QCOMPARE(at150, settled);
-    else
-        QVERIFY(ink(at150, all) < 0.8 * ink(settled, all));
+    // Where only the old content was drawn, it fades out along the curve.
+    const QImage b = before.convertToFormat(QImage::Format_ARGB32);
+    const QImage m = mid.convertToFormat(QImage::Format_ARGB32);
+    const QImage s = settled.convertToFormat(QImage::Format_ARGB32);
+    double oldInk = 0, leftInk = 0;
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (qAlpha(s.pixel(x, y)) == 0) {
+                oldInk += qAlpha(b.pixel(x, y)) / 255.0;
+                leftInk += qAlpha(m.pixel(x, y)) / 255.0;
+            }
+    if (fadesOutAlone)
+        QVERIFY(oldInk > 50);
+    if (oldInk > 20)
+        QVERIFY2(std::abs(leftInk / oldInk - outgoingAt75) < 0.02,
+                 qPrintable(QStringLiteral("%1 of the old content left").arg(leftInk / oldInk)));
+}
+
+void tst_RecordingWindow::meterBarsEaseBetweenSteps_data()
+{
+    // Milliseconds after a step, and the share of the way from the heights
+    // shown at the step to the step's heights (ease-in-out over 0.08 s).
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<double>("share");
+    QTest::newRow("at the step: where the bars were") << 0 << 0.0;
+    QTest::newRow("a display link tick in: slow start") << 16 << 0.0817;
+    QTest::newRow("a quarter of the time") << 20 << 0.1292;
+    QTest::newRow("half the time: half the way") << 40 << 0.5;
+    QTest::newRow("three quarters: slow end") << 60 << 0.8708;
+    QTest::newRow("at the next step's time: there") << 80 << 1.0;
+    QTest::newRow("later, no step yet: stays") << 200 << 1.0;
+}
+
+void tst_RecordingWindow::meterBarsEaseBetweenSteps()
+{
+    QFETCH(int, ms);
+    QFETCH(double, share);
+    BarViewRig r;
+    r.vm->setVisualizationDamping(1.0); // each step goes all the way to its target
+    TakeStateDriver(*r.vm).setAudioLevel(1.0f);
+    TakeStateDriver(*r.vm).setIsRecording(true);
+    SurfaceRig::deliver();
+    QCOMPARE(r.controller->displayMode(), BarDisplayMode::Recording);
+    r.clock.advance(1000); // the content has faded in; the bars are flat
+    const qint64 stepAt = r.clock.monotonicMs();
+    r.window->stepMeters();
+    const LevelMeter &meter = r.window->meter();
+    double target = 0;
+    for (int i = 0; i < meter.count(); ++i)
+        target = std::max(target, meter.height(i));
+    QVERIFY(target > 10); // a long way up from 2.5
+
+    r.clock.advance(ms);
+    for (int i = 0; i < meter.count(); ++i) {
+        const double expected = 2.5 + (meter.height(i) - 2.5) * share;
+        QVERIFY2(std::abs(meter.shownHeight(i, stepAt + ms) - expected) < 0.01, qPrintable(QString::number(i)));
+    }
+    // Drawn so: the tallest bar within a pixel of its eased height.
+    const QImage image = r.window->grab().toImage();
+    const QRect live = barpainter::liveArea(QRectF(r.window->rect()), r.window->scene()).toAlignedRect();
+    const double drawn = tallestWhiteRun(image, live);
+    const double eased = 2.5 + (target - 2.5) * share;
+    QVERIFY2(std::abs(drawn - eased) <= 1.0, qPrintable(QStringLiteral("drawn %1, eased %2").arg(drawn).arg(eased)));
 }
 
 void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
@@ -109,21 +269,28 @@ void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
     QCOMPARE(r.controller->displayMode(), BarDisplayMode::WebCommand);
     QLineEdit *field = r.window->webCommandField();
     QVERIFY(!field->isHidden());
-    field->setText(QStringLiteral("WWWWWWWW"));
+    const QString text = QStringLiteral("WWWWWWWW");
+    field->setText(text);
+    field->setPlaceholderText({});
     const QRect area = field->geometry();
     QVERIFY(area.width() > 40);
+    // The white the text adds to the field's place (the old content fading
+    // out and the row's background lie there too).
+    auto textInk = [&] {
+        const double with = light(r.window->grab().toImage(), area);
+        field->clear();
+        const double without = light(r.window->grab().toImage(), area);
+        field->setText(text);
+        return with - without;
+    };
 
-    // As the row appears nothing shows, the field's text neither.
-    QCOMPARE(ink(r.window->grab().toImage(), area), 0.0);
+    // As the row appears the field's text does not show.
+    QCOMPARE(textInk(), 0.0);
     r.clock.advance(100);
-    const double fading = ink(r.window->grab().toImage(), area);
+    const double fading = textInk();
     r.clock.advance(1000);
-    const double shown = ink(r.window->grab().toImage(), area);
-    // With the text gone only the row's background is left in the field's place.
-    field->clear();
-    field->setPlaceholderText({});
-    const double background = ink(r.window->grab().toImage(), area);
-    QVERIFY(shown > background + 10);
+    const double shown = textInk();
+    QVERIFY(shown > 10);
     QVERIFY(fading > 0);
     QVERIFY(fading < 0.6 * shown);
 }
