@@ -69,6 +69,12 @@ QStringList visibleWindowsOf(qint64 pid)
     return searchWindows({QStringLiteral("--pid"), QString::number(pid)});
 }
 
+bool isViewable(const QString &windowId)
+{
+    return run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), windowId})
+        .contains(QLatin1String("Map State: IsViewable"));
+}
+
 void click(const QPoint &at, int button)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

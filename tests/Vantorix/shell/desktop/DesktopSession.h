@@ -21,6 +21,9 @@ QRect windowGeometry(const QString &windowId);
 // Visible windows whose name matches, or of the given process.
 QStringList visibleWindowsNamed(const QString &name);
 QStringList visibleWindowsOf(qint64 pid);
+// Whether the window is mapped and all its ancestors too; false once it is
+// unmapped or destroyed.
+bool isViewable(const QString &windowId);
 void click(const QPoint &at, int button = 1);
 QRect trayIcon();   // the tray's area holding our icon
 

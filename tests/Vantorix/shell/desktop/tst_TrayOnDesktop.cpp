@@ -54,6 +54,10 @@ private Q_SLOTS:
             }(),
             5000);
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        // The menu holds the pointer until the program has read the Escape: a
+        // click sent before its window is gone is the open menu's (a click
+        // outside it, which only closes it), so the next click waits for that.
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(menus.first()), 5000);
         // The next left click reaches the popover again (the menu was not left attached).
         desktop::click(icon.center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
