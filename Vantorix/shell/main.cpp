@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QIcon>
 #include <QProcessEnvironment>
 #include <QTimer>
 #include <QUrl>
@@ -137,6 +138,10 @@ int runTray(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Symbols come from the icon theme; a session that names none (a bare X
+    // server) leaves only "hicolor", which has next to no icons.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     Options o;
     QCommandLineParser parser;
     o.addTo(parser);

@@ -1,6 +1,7 @@
 #include "floatingbar/views/BarPainter.h"
 
 #include "floatingbar/BarPalette.h"
+#include "floatingbar/views/BarSymbol.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
@@ -342,15 +343,14 @@ void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seco
     const double pop = 1 - std::exp(-6 * t) * std::cos(7 * t);
     const double scale = 0.3 + 0.7 * pop;
     p.save();
-    p.setOpacity(std::min(1.0, t * 1.5));
+    p.setOpacity(p.opacity() * std::min(1.0, t * 1.5));
     const QRectF row = paintCapsule(p, c, 22, s.commandColor, false);
     const QPointF ic = row.center();
     const double glow = 6 * (0.5 - 0.5 * std::cos(M_PI * std::fmod(seconds / 1.2, 2.0)));
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(s.commandColor, 0.25));
     p.drawEllipse(ic, 6 + glow * 0.5, 6 + glow * 0.5);
-    p.setBrush(s.commandColor);
-    p.drawEllipse(ic, 6 * scale, 6 * scale);
+    barsymbol::paint(p, ic, s.commandIcon, s.commandColor, kSymbolSize, 6, scale);
     p.restore();
 }
 
@@ -523,9 +523,8 @@ void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double sec
         const QColor tint = s.commandColor.isValid() ? s.commandColor : barpalette::brandBlue();
         const QRectF row = paintCapsule(p, c, bounds.width() - 28 - 22, tint, false);
         const double mid = row.center().y();
+        barsymbol::paint(p, QPointF(row.left() + kSymbolSize / 2, mid), s.webCommandIcon, tint, kSymbolSize, 5);
         p.setPen(Qt::NoPen);
-        p.setBrush(tint);
-        p.drawEllipse(QPointF(row.left() + 6, mid), 5, 5);
         const bool canSend = !s.webCommandInput.trimmed().isEmpty();
         p.setBrush(canSend ? tint : QColor::fromRgbF(0.6f, 0.6f, 0.65f, 0.4f));
         p.drawEllipse(QPointF(row.right() - 16 - 8 - 7.5, mid), 7.5, 7.5);

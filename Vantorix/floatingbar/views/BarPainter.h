@@ -60,7 +60,7 @@ struct BarScene {
     QString commandIcon;
     QColor commandColor;
     std::optional<QString> activeRecordingTitle;
-    QString webCommandName;
+    QString webCommandIcon; // the pending web command's symbol
     QString webCommandInput;
 };
 
@@ -69,6 +69,9 @@ struct BarScene {
 // mode, the spinner and dots while writing); the rest of the bar only changes
 // with the scene. Empty for the other modes: they repaint whole.
 QRectF liveArea(const QRectF &bounds, const BarScene &scene);
+
+// The side of a shortcut's symbol (the executed command's, the web command's).
+constexpr double kSymbolSize = 14;
 
 // The centre and radius of the active recording mode's stop button.
 QPointF activeModeStopCentre(const QRectF &bounds);

@@ -228,10 +228,12 @@ barpainter::BarScene RecordingWindow::scene() const
     if (m_s.holdKeys && s.isHovered && s.mode == BarDisplayMode::Idle)
         s.holdKeys = m_s.holdKeys();
     s.commandIcon = vm.executedCommandIcon();
-    if (s.mode == BarDisplayMode::WebCommand && vm.pendingWebCommand)
+    if (s.mode == BarDisplayMode::WebCommand && vm.pendingWebCommand) {
         s.commandColor = colorFromHex(vm.pendingWebCommand->iconColor).value_or(barpalette::brandBlue());
-    else
+        s.webCommandIcon = vm.pendingWebCommand->iconName;
+    } else {
         s.commandColor = vm.executedCommandColor.value_or(barpalette::brandBlue());
+    }
     s.activeRecordingTitle = vm.activeRecordingTitle;
     s.webCommandInput = vm.pendingWebCommandInput();
     return s;
@@ -488,8 +490,8 @@ void RecordingWindow::onShowRequested(bool makeKey)
 
 void RecordingWindow::layoutField()
 {
-    // Between the command's dot and the send and close buttons.
-    const double left = 14 + 11 + 10 + 8;
+    // Between the command's symbol and the send and close buttons.
+    const double left = 14 + 11 + barpainter::kSymbolSize + 8;
     const double right = 14 + 11 + 16 + 8 + 15 + 8;
     m_field->setGeometry(QRect(int(left), height() / 2 - 10, int(width() - left - right), 20));
 }

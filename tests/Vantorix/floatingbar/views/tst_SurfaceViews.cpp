@@ -16,6 +16,7 @@
 #include "floatingbar/views/RecordingWindow.h"
 
 #include "BarViewRig.h"
+#include "IconTheme.h"
 #include "ReferenceImages.h"
 #include "support/TestRunner.h"
 
@@ -51,6 +52,8 @@ void tst_SurfaceViews::bar_data()
 void tst_SurfaceViews::bar()
 {
     QFETCH(QString, state);
+    IconTheme icons; // the shortcuts' symbols
+    QVERIFY(icons.use());
     BarViewRig r(state == "standAside" ? QStringLiteral("glow") : QStringLiteral("bottom"));
     TakeStateDriver(*r.vm).setAudioLevel(0.6f);
     if (state == "hover")
@@ -88,6 +91,7 @@ void tst_SurfaceViews::bar()
     if (state == "webCommand") {
         VoiceCommand c;
         c.id = QStringLiteral("search");
+        c.iconName = QStringLiteral("magnifyingglass");
         c.iconColor = QStringLiteral("#ff7700");
         r.vm->presentPendingWebCommand(c);
     }
