@@ -82,7 +82,8 @@ int main(int argc, char **argv)
         return 1;
     }
     platform::installLinuxServices();
-    const auto session = service.signIn(QStringLiteral("bench@example.com"), VantorixSessionManager::deviceID());
+    const auto session = service.signIn(QStringLiteral("bench@example.com"),
+                                        VantorixSessionManager::shared().deviceID());
     SessionCredentialStore::shared().saveAccessToken(session.token);
     UserDefaults &d = UserDefaults::standard();
     d.setString("connected_user_email", session.email);

@@ -541,7 +541,7 @@ std::optional<QUrl> signIn(quint16 apiPort)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray body = QJsonDocument(
                                 QJsonObject{{QStringLiteral("email"), kEmail},
-                                            {QStringLiteral("device_id"), VantorixSessionManager::deviceID()}})
+                                            {QStringLiteral("device_id"), VantorixSessionManager::shared().deviceID()}})
                                 .toJson(QJsonDocument::Compact);
     QNetworkReply *reply = network.post(request, body);
     if (!waitUntil([reply] { return reply->isFinished(); }))

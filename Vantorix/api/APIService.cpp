@@ -368,7 +368,7 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::runRenewal(std::s
     // The session ends before the waiters go on, so that none of them finds the
     // old token still stored and starts a renewal of its own.
     if (!session && renewal->endSessionOnFailure)
-        VantorixSessionManager::invalidateSession(renewal->failureReason, false);
+        m_s.session.invalidateSession(renewal->failureReason, false);
     Q_EMIT renewal->finished(session.has_value());
     co_return session;
 }
@@ -378,7 +378,7 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSess
     const auto token = m_s.credentials.loadAccessToken();
     if (!token)
         co_return std::nullopt;
-    const QString deviceID = VantorixSessionManager::deviceID();
+    const QString deviceID = m_s.session.deviceID();
 
     QNetworkRequest request;
     try {
@@ -516,8 +516,7 @@ QCoro::Task<VantorixConnectSession> APIService::connectDevice(QString connectTok
 {
     QNetworkRequest request = plainRequest(QString::fromLatin1("/vantorix/connect-device"), kRequestTimeoutMs);
     request.setRawHeader("Content-Type", "application/json");
-    const QJsonObject body{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())},
-                           {"connect_token", connectToken}};
+    const QJsonObject body{{"device_id", deviceID.value_or(m_s.session.deviceID())}, {"connect_token", connectToken}};
     const HttpReply reply = co_await send(request, "POST", compact(body));
     if (reply.status < 0)
         throw APIError::invalidResponse();
@@ -566,7 +565,7 @@ QCoro::Task<void> APIService::startEmailSignIn(QString email)
 QCoro::Task<VantorixConnectSession> APIService::verifyEmailCode(QString email, QString code)
 {
     const QString path = QString::fromLatin1("/vantorix/auth/email/verify");
-    const QJsonObject request{{"email", email}, {"code", code}, {"device_id", VantorixSessionManager::deviceID()}};
+    const QJsonObject request{{"email", email}, {"code", code}, {"device_id", m_s.session.deviceID()}};
     const QByteArray body = co_await postAuthRequest(path, request);
     const Answer answer = Answer::fromJson(json::parseObject(body));
     VantorixConnectSession session;
@@ -592,7 +591,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
         verboseLog(QString::fromLatin1("[APIService] The access token could not be saved; the session was not stored"));
         return std::nullopt;
     }
-    VantorixSessionManager::clearLegacyAccessTokens();
+    m_s.session.clearLegacyAccessTokens();
     UserDefaults &d = m_s.settings();
     {
         UserDefaults::Batch batch(d);
@@ -603,7 +602,7 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
         d.setBool(QString::fromLatin1("useAnonMode"), false);
     }
     d.synchronize();
-    refreshProjectsAvailabilityOnMainActor();
+    m_s.session.refreshProjectsAvailabilityOnMainActor();
 
     VantorixConnectSession stored = session;
     stored.email = emailToStore;
@@ -623,7 +622,7 @@ QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
     }
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    const QByteArray body = compact(QJsonObject{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())}});
+    const QByteArray body = compact(QJsonObject{{"device_id", deviceID.value_or(m_s.session.deviceID())}});
     try {
         const HttpReply reply = co_await send(request, "POST", body);
         co_return reply.status >= 200 && reply.status <= 299;

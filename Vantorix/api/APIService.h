@@ -48,6 +48,7 @@ class QNetworkAccessManager;
 class ChatStream;
 class Scheduler;
 class SessionCredentialStore;
+class VantorixSessionManager;
 class UserDefaults;
 
 // The hosted web site that serves the web proxy route (a build setting).
@@ -73,6 +74,9 @@ public:
         std::function<UserDefaults &()> settings;
         Scheduler &scheduler;
         SessionCredentialStore &credentials;
+        // The device identifier, the end of a session whose renewal failed,
+        // the clearing of earlier versions' plain tokens.
+        VantorixSessionManager &session;
     };
 
     explicit APIService(Services services, Origins origins = {}, QObject *parent = nullptr);

@@ -45,7 +45,7 @@ QVariantMap APIService::chatEvent(const ChatEventContext &ctx, const QString &ev
                   {"source", QString::fromLatin1("client")},
                   {"status", status},
                   {"transport", QString::fromLatin1("http")},
-                  {"device_id", VantorixSessionManager::deviceID()},
+                  {"device_id", m_s.session.deviceID()},
                   {"flow", ctx.flow},
                   {"pipeline", QString::fromLatin1("chat_pipeline")},
                   {"mode", QString::fromLatin1("chat")},
@@ -73,7 +73,7 @@ APIService::PreparedChat APIService::prepareChat(const QString &message, const Q
     body.message = message;
     body.model = model;
     body.enable_functions = enableFunctions;
-    body.device_id = VantorixSessionManager::deviceID();
+    body.device_id = m_s.session.deviceID();
     body.request_id = p.ctx.requestID;
     body.messages = history;
     p.body = QJsonDocument(body.toJson()).toJson(QJsonDocument::Compact);

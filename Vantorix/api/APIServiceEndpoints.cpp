@@ -65,7 +65,7 @@ QCoro::Task<ContactSyncResponse> APIService::uploadContacts(QList<ContactInfo> c
             o.insert("organization_name", c.organizationName);
         items.append(o);
     }
-    const QJsonObject body{{"device_id", deviceID.value_or(VantorixSessionManager::deviceID())}, {"contacts", items}};
+    const QJsonObject body{{"device_id", deviceID.value_or(m_s.session.deviceID())}, {"contacts", items}};
     const QByteArray answer = co_await sendJson(QString::fromLatin1("/vantorix/contacts/batch-upload"),
                                                 QString::fromLatin1("POST"), body);
     co_return decode<ContactSyncResponse>(answer);
@@ -82,7 +82,7 @@ void APIService::cacheConnectedUser(const UserProfile &profile)
         d.setString(QString::fromLatin1("connected_user_email"), profile.email);
         d.setBool(QString::fromLatin1("is_connected_to_webapp"), true);
     }
-    VantorixSessionManager::clearLegacyAccessTokens();
+    m_s.session.clearLegacyAccessTokens();
     if (profile.tested_typing_wpm && *profile.tested_typing_wpm > 0)
         saveTestedTypingWPM(int(*profile.tested_typing_wpm), d);
     // The names and photo go to whoever keeps them (the account profile
@@ -209,7 +209,7 @@ QCoro::Task<VantorixContexts> APIService::fetchContexts()
 
 QCoro::Task<VantorixUsageStatus> APIService::fetchUsageStatus()
 {
-    const QString path = QString::fromLatin1("/vantorix/user/") + seg(VantorixSessionManager::deviceID())
+    const QString path = QString::fromLatin1("/vantorix/user/") + seg(m_s.session.deviceID())
         + QString::fromLatin1("/status");
     co_return decode<VantorixUsageStatus>(co_await getJson(path));
 }

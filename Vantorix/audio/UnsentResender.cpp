@@ -47,11 +47,10 @@ qint64 characterCount(const QString &text)
 
 } // namespace
 
-UnsentResender::UnsentResender(APIService &api, Clock &clock, Scheduler &scheduler, Hooks hooks, QObject *parent)
-    : QObject(parent), m_api(api), m_clock(clock), m_scheduler(scheduler), m_hooks(std::move(hooks))
+UnsentResender::UnsentResender(APIService &api, VantorixSessionManager &session, Clock &clock, Scheduler &scheduler,
+                               Hooks hooks, QObject *parent)
+    : QObject(parent), m_api(api), m_session(session), m_clock(clock), m_scheduler(scheduler), m_hooks(std::move(hooks))
 {
-    if (!m_hooks.deviceID)
-        m_hooks.deviceID = [] { return VantorixSessionManager::deviceID(); };
     if (!m_hooks.setClipboard)
         m_hooks.setClipboard = [](const QString &text) {
             auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
@@ -169,7 +168,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     const QByteArray dashBoundary = "--" + boundary.toUtf8();
     QByteArray body;
     body.reserve(audio.size() + 4096);
-    for (const auto &[field, value] : formFields(info, settings, m_hooks.deviceID(), newUuid())) {
+    for (const auto &[field, value] : formFields(info, settings, m_session.deviceID(), newUuid())) {
         body += dashBoundary + crlf;
         body += "Content-Disposition: form-data; name=\"" + field.toUtf8() + "\"" + crlf;
         body += crlf;

@@ -19,6 +19,7 @@
 class APIService;
 class Clock;
 class Scheduler;
+class VantorixSessionManager;
 
 class UnsentResender : public QObject {
     Q_OBJECT
@@ -43,12 +44,13 @@ public:
         std::function<void(const QString &event, const QString &step, const QString &status, const QString &transport,
                            qint64 durationMs, const QVariantMap &extra)>
             sendClientEvent;
-        std::function<QString()> deviceID; // default: the session manager's
     };
 
     // A re-send's deadline runs on the scheduler; the clock dates a late
     // delivery against the take's keeping.
-    UnsentResender(APIService &api, Clock &clock, Scheduler &scheduler, Hooks hooks, QObject *parent = nullptr);
+    // The session manager gives the device identifier of each re-send.
+    UnsentResender(APIService &api, VantorixSessionManager &session, Clock &clock, Scheduler &scheduler, Hooks hooks,
+                   QObject *parent = nullptr);
 
     // Sets the store's sender and delivery callback (held weakly) and prunes it.
     void install(UnsentRecordings &store);
@@ -74,6 +76,7 @@ public:
 
 private:
     APIService &m_api;
+    VantorixSessionManager &m_session;
     Clock &m_clock;
     Scheduler &m_scheduler;
     Hooks m_hooks;

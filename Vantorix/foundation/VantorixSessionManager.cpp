@@ -3,15 +3,12 @@
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 
-#include "platform/MachineIdentity.h"
 #include "platform/NotificationCenter.h"
-#include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QMetaObject>
-#include <QMutex>
 #include <QUuid>
 
 #include <algorithm>
@@ -28,28 +25,9 @@ const QString kDictionaryKey = QStringLiteral("vantorix_dictionary_json");
 const QString kContactsUploadedKey = QStringLiteral("contactsUploaded");
 const QString kContactsSignatureKey = QStringLiteral("contactsUploadSignature");
 
-// The token's store over the installed secret store and settings.
-SessionCredentialStore installedCredentials()
-{
-    return SessionCredentialStore([]() -> SecretStore & { return SecretStore::shared(); },
-                                  []() -> UserDefaults & { return UserDefaults::standard(); });
-}
-
 QString randomUUIDText()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-struct Hooks {
-    QMutex mutex;
-    std::function<void()> projectsRefresher;
-    VantorixSessionManager::ContactsUploader contactsUploader;
-};
-
-Hooks &hooks()
-{
-    static Hooks h;
-    return h;
 }
 
 // Runs fn on the main thread after the current call has returned.
@@ -63,11 +41,13 @@ void onMainThreadLater(std::function<void()> fn)
 
 } // namespace
 
+VantorixSessionManager::VantorixSessionManager(Collaborators collaborators) : m_c(std::move(collaborators)) {}
+
 // ---- Device identifier -------------------------------------------------------
 
-QString VantorixSessionManager::deviceID()
+QString VantorixSessionManager::deviceID() const
 {
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_c.settings();
     const QString stored = defaults.string(kDeviceIDKey).value_or(QString());
     if (!stored.isEmpty())
         return stored;
@@ -88,9 +68,9 @@ QString VantorixSessionManager::deviceID()
     return made;
 }
 
-QString VantorixSessionManager::regenerateDeviceID()
+QString VantorixSessionManager::regenerateDeviceID() const
 {
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_c.settings();
     const QString made = kDevicePrefix + randomUUIDText();
     defaults.setString(kDeviceIDKey, made);
     defaults.remove(kSiblingDeviceIDKey);
@@ -98,12 +78,12 @@ QString VantorixSessionManager::regenerateDeviceID()
     return made;
 }
 
-std::optional<QString> VantorixSessionManager::platformUUID()
+std::optional<QString> VantorixSessionManager::platformUUID() const
 {
-    return MachineIdentity::shared().platformUUID();
+    return m_c.platformUUID ? m_c.platformUUID() : std::nullopt;
 }
 
-QString VantorixSessionManager::makeDeviceID()
+QString VantorixSessionManager::makeDeviceID() const
 {
     const std::optional<QString> uuid = platformUUID();
     return kDevicePrefix + (uuid && !uuid->isEmpty() ? *uuid : randomUUIDText());
@@ -130,9 +110,9 @@ QStringList VantorixSessionManager::sessionKeys()
             QStringLiteral("connectedEmail")};
 }
 
-void VantorixSessionManager::clearLegacyAccessTokens()
+void VantorixSessionManager::clearLegacyAccessTokens() const
 {
-    UserDefaults::standard().remove(kAccessTokenKey);
+    m_c.settings().remove(kAccessTokenKey);
     for (const QString &name : legacyDefaultsSuiteNames()) {
         if (auto suite = UserDefaults::suite(name)) {
             suite->remove(kAccessTokenKey);
@@ -141,7 +121,7 @@ void VantorixSessionManager::clearLegacyAccessTokens()
     }
 }
 
-void VantorixSessionManager::clearSessionKeys(UserDefaults &defaults)
+void VantorixSessionManager::clearSessionKeys(UserDefaults &defaults) const
 {
     {
         UserDefaults::Batch batch(defaults);
@@ -155,9 +135,9 @@ void VantorixSessionManager::clearSessionKeys(UserDefaults &defaults)
     refreshProjectsAvailabilityOnMainActor();
 }
 
-void VantorixSessionManager::clearStoredSession(bool clearDictionary)
+void VantorixSessionManager::clearStoredSession(bool clearDictionary) const
 {
-    clearSessionKeys(UserDefaults::standard());
+    clearSessionKeys(m_c.settings());
     for (const QString &name : legacyDefaultsSuiteNames()) {
         if (auto suite = UserDefaults::suite(name)) {
             clearSessionKeys(*suite);
@@ -165,23 +145,21 @@ void VantorixSessionManager::clearStoredSession(bool clearDictionary)
         }
     }
     if (clearDictionary)
-        UserDefaults::standard().remove(kDictionaryKey);
+        m_c.settings().remove(kDictionaryKey);
 }
 
-void VantorixSessionManager::invalidateSession(const QString &reason, bool clearDictionary)
+void VantorixSessionManager::invalidateSession(const QString &reason, bool clearDictionary) const
 {
     verboseLog(QStringLiteral("[VantorixSessionManager] Invalidating session: %1").arg(reason));
-    installedCredentials().deleteAccessToken();
+    m_c.credentials.deleteAccessToken();
     clearStoredSession(clearDictionary);
     // Always queued: observers run on the main thread after this call has returned.
-    NotificationCenter::defaultCenter().postAsync(kSessionInvalidatedNotification,
-                                                  QVariantMap{{QStringLiteral("reason"), reason}});
+    m_c.notifications.postAsync(kSessionInvalidatedNotification, QVariantMap{{QStringLiteral("reason"), reason}});
 }
 
-void VantorixSessionManager::postSessionInvalidated(const QString &reason)
+void VantorixSessionManager::postSessionInvalidated(const QString &reason) const
 {
-    NotificationCenter::defaultCenter().post(kSessionInvalidatedNotification,
-                                             QVariantMap{{QStringLiteral("reason"), reason}});
+    m_c.notifications.post(kSessionInvalidatedNotification, QVariantMap{{QStringLiteral("reason"), reason}});
 }
 
 std::optional<QString> VantorixSessionManager::storedEmail(UserDefaults &defaults)
@@ -198,13 +176,13 @@ std::optional<QString> VantorixSessionManager::storedEmail(UserDefaults &default
 }
 
 VantorixSessionManager::MigrationResult
-VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail)
+VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail) const
 {
-    UserDefaults &standard = UserDefaults::standard();
+    UserDefaults &standard = m_c.settings();
     MigrationResult result;
 
     const std::optional<QString> legacyEmail = storedEmail(legacy);
-    result.movedToken = installedCredentials().migrateAccessToken(legacy);
+    result.movedToken = m_c.credentials.migrateAccessToken(legacy);
 
     const std::optional<QString> email = legacyEmail ? legacyEmail : fallbackEmail;
     if (email && !email->isEmpty()) {
@@ -233,12 +211,6 @@ VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional
 }
 
 // ---- Contacts sync -----------------------------------------------------------
-
-void VantorixSessionManager::setContactsUploader(ContactsUploader uploader)
-{
-    QMutexLocker lock(&hooks().mutex);
-    hooks().contactsUploader = std::move(uploader);
-}
 
 QList<ContactInfo> VantorixSessionManager::contactsWithPhoneNumbers(const QList<ContactInfo> &contacts)
 {
@@ -276,20 +248,20 @@ QString VantorixSessionManager::contactsSignature(const QList<ContactInfo> &cont
     return QString::fromLatin1(digest.toHex());
 }
 
-bool VantorixSessionManager::isContactsUploadCurrent(const QString &signature)
+bool VantorixSessionManager::isContactsUploadCurrent(const QString &signature) const
 {
     if (signature.isEmpty())
         return false;
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_c.settings();
     if (defaults.string(kContactsSignatureKey) != signature)
         return false;
     defaults.setBool(kContactsUploadedKey, true);
     return true;
 }
 
-void VantorixSessionManager::markContactsUploaded(const QString &signature)
+void VantorixSessionManager::markContactsUploaded(const QString &signature) const
 {
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_c.settings();
     {
         UserDefaults::Batch batch(defaults);
         defaults.setBool(kContactsUploadedKey, true);
@@ -298,43 +270,25 @@ void VantorixSessionManager::markContactsUploaded(const QString &signature)
     defaults.synchronize();
 }
 
-QCoro::Task<ContactSyncResponse> VantorixSessionManager::syncContacts(QList<ContactInfo> contacts, bool force)
+QCoro::Task<ContactSyncResponse> VantorixSessionManager::syncContacts(QList<ContactInfo> contacts, bool force) const
 {
     const QList<ContactInfo> filtered = contactsWithPhoneNumbers(contacts);
     const QString signature = contactsSignature(filtered);
     if (!force && isContactsUploadCurrent(signature))
         co_return ContactSyncResponse{true, 0, 0, qint64(filtered.size())};
 
-    ContactsUploader upload;
-    {
-        QMutexLocker lock(&hooks().mutex);
-        upload = hooks().contactsUploader;
-    }
-    if (!upload)
-        throw std::logic_error("contacts uploader not installed");
-    const ContactSyncResponse response = co_await upload(filtered);
+    if (!m_c.uploadContacts)
+        throw std::logic_error("contacts upload not available");
+    const ContactSyncResponse response = co_await m_c.uploadContacts(filtered);
     if (response.success)
         markContactsUploaded(signature);
     co_return response;
 }
 
-// ---- Projects availability hook ------------------------------------------------
+// ---- Projects availability -----------------------------------------------------
 
-void VantorixSessionManager::setProjectsAvailabilityRefresher(std::function<void()> refresher)
+void VantorixSessionManager::refreshProjectsAvailabilityOnMainActor() const
 {
-    QMutexLocker lock(&hooks().mutex);
-    hooks().projectsRefresher = std::move(refresher);
-}
-
-void refreshProjectsAvailabilityOnMainActor()
-{
-    onMainThreadLater([] {
-        std::function<void()> refresher;
-        {
-            QMutexLocker lock(&hooks().mutex);
-            refresher = hooks().projectsRefresher;
-        }
-        if (refresher)
-            refresher();
-    });
+    if (m_c.refreshProjectsAvailability)
+        onMainThreadLater(m_c.refreshProjectsAvailability);
 }

@@ -4,9 +4,11 @@
 // clearing when a session ends, the migration of older installations' state,
 // and the contacts sync bookkeeping.
 //
-// Stateless functions over UserDefaults and SessionCredentialStore, callable
-// from any thread. invalidateSession() posts "VantorixSessionInvalidated"
-// (user info {"reason": …}) on the main thread after it has returned.
+// An object over the collaborators it is given (the program's one instance is
+// made by the wiring in Vantorix/shell/); it keeps no state of its own beyond
+// them, so every call may come from any thread. invalidateSession() posts
+// "VantorixSessionInvalidated" (user info {"reason": …}) on the main thread
+// after it has returned.
 
 #include "foundation/ContactInfo.h"
 #include "foundation/ContactSyncResponse.h"
@@ -19,56 +21,83 @@
 
 #include <QCoroTask>
 
+class NotificationCenter;
+class SessionCredentialStore;
 class UserDefaults;
 
 class VantorixSessionManager {
 public:
     static inline const QString kSessionInvalidatedNotification = QStringLiteral("VantorixSessionInvalidated");
 
+    using ContactsUploader = std::function<QCoro::Task<ContactSyncResponse>(QList<ContactInfo>)>;
+
+    struct Collaborators {
+        // The settings suite (read at each use) that holds the device
+        // identifier and the session keys.
+        std::function<UserDefaults &()> settings;
+        // The access token, deleted when a session ends and moved in from an
+        // earlier version's settings.
+        SessionCredentialStore &credentials;
+        // The computer's hardware identity; none (or no answer): a random one.
+        std::function<std::optional<QString>()> platformUUID;
+        // Where the end of a session is told.
+        NotificationCenter &notifications;
+        // The service's contacts upload; none: not available, a sync throws.
+        ContactsUploader uploadContacts;
+        // The projects store's re-check after the session keys changed; none:
+        // nothing to re-check.
+        std::function<void()> refreshProjectsAvailability;
+    };
+
+    explicit VantorixSessionManager(Collaborators collaborators);
+
+    VantorixSessionManager(const VantorixSessionManager &) = delete;
+    VantorixSessionManager &operator=(const VantorixSessionManager &) = delete;
+
+    // The application's instance, made by the wiring in Vantorix/shell/.
+    static VantorixSessionManager &shared();
+
     // ---- Device identifier -------------------------------------------------
     // "vantorix_" + UUID; created or migrated on first use, then stable.
-    static QString deviceID();
+    QString deviceID() const;
     // A new "vantorix_" + random UUID, stored and synchronised.
-    static QString regenerateDeviceID();
-    static std::optional<QString> platformUUID();
-    static QString makeDeviceID();
+    QString regenerateDeviceID() const;
+    std::optional<QString> platformUUID() const;
+    // "vantorix_" + the platform UUID, or + a random one without it.
+    QString makeDeviceID() const;
 
     // ---- Session keys ------------------------------------------------------
     static QStringList legacyDefaultsSuiteNames();
     // The keys cleared together when a session ends.
     static QStringList sessionKeys();
-    static void clearLegacyAccessTokens();
+    void clearLegacyAccessTokens() const;
     // Removes the session keys (and the contacts upload record) from one
     // database, then schedules the projects-store re-check on the main thread.
-    static void clearSessionKeys(UserDefaults &defaults);
-    static void clearStoredSession(bool clearDictionary);
-    static void invalidateSession(const QString &reason, bool clearDictionary);
-    static void postSessionInvalidated(const QString &reason);
+    void clearSessionKeys(UserDefaults &defaults) const;
+    void clearStoredSession(bool clearDictionary) const;
+    void invalidateSession(const QString &reason, bool clearDictionary) const;
+    void postSessionInvalidated(const QString &reason) const;
     static std::optional<QString> storedEmail(UserDefaults &defaults);
 
     struct MigrationResult {
         std::optional<QString> email;
         bool movedToken = false;
     };
-    static MigrationResult migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail);
+    MigrationResult migrateSession(UserDefaults &legacy, const std::optional<QString> &fallbackEmail) const;
 
     // ---- Contacts sync -----------------------------------------------------
-    using ContactsUploader = std::function<QCoro::Task<ContactSyncResponse>(QList<ContactInfo>)>;
-    // Installed by the application's wiring (the API client's upload).
-    static void setContactsUploader(ContactsUploader uploader);
-
     static QList<ContactInfo> contactsWithPhoneNumbers(const QList<ContactInfo> &contacts);
     static QString contactsSignature(const QList<ContactInfo> &contacts);
-    static bool isContactsUploadCurrent(const QString &signature);
-    static void markContactsUploaded(const QString &signature);
+    bool isContactsUploadCurrent(const QString &signature) const;
+    void markContactsUploaded(const QString &signature) const;
     // Uploads the contacts that have a phone number unless the same set was
     // uploaded successfully before (or force). Throws what the upload throws.
-    static QCoro::Task<ContactSyncResponse> syncContacts(QList<ContactInfo> contacts, bool force);
+    QCoro::Task<ContactSyncResponse> syncContacts(QList<ContactInfo> contacts, bool force) const;
 
-    // ---- Projects availability hook ----------------------------------------
-    // Set by the wiring to the clipboard feature's ProjectsStore::updateAvailability().
-    static void setProjectsAvailabilityRefresher(std::function<void()> refresher);
+    // ---- Projects availability ---------------------------------------------
+    // Runs the projects-store re-check on the main thread, later; never awaited.
+    void refreshProjectsAvailabilityOnMainActor() const;
+
+private:
+    Collaborators m_c;
 };
-
-// Runs the projects-store re-check on the main thread, later; never awaited.
-void refreshProjectsAvailabilityOnMainActor();

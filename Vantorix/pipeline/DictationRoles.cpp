@@ -20,6 +20,7 @@ QStringList DictationRoles::unwiredNames() const
     check(webPages, "web pages");
     check(recordingModes, "recording modes");
     check(contactsSync, "contacts sync");
+    check(storedSession, "stored session");
     return unwired;
 }
 
@@ -47,5 +48,6 @@ DictationRoles UnavailableRoles::fill(DictationRoles r)
     orOwn(r.webPages, webPages);
     orOwn(r.recordingModes, recordingModes);
     orOwn(r.contactsSync, contactsSync);
+    orOwn(r.storedSession, storedSession);
     return r;
 }

@@ -10,6 +10,7 @@
 #include "pipeline/PendingRequest.h"
 #include "pipeline/TranscriptOutcome.h"
 
+#include "foundation/VantorixSessionManager.h"
 #include "foundation/VoiceCommand.h"
 
 #include <QCoroTask>
@@ -19,6 +20,8 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
+
+class UserDefaults;
 
 // The microphone and Accessibility permissions, as the account sees them.
 class DictationPermissions {
@@ -108,6 +111,17 @@ public:
     virtual void fetchContacts() = 0;
 };
 
+// The stored session beyond the view model: its end (the token and the
+// session keys go, the program is told) and the move of an account kept by an
+// earlier version into place.
+class StoredSession {
+public:
+    virtual ~StoredSession() = default;
+    virtual void invalidateSession(const QString &reason, bool clearDictionary) = 0;
+    virtual VantorixSessionManager::MigrationResult migrateSession(UserDefaults &legacy,
+                                                                   const std::optional<QString> &fallbackEmail) = 0;
+};
+
 // The roles of one view model; none: not available.
 struct DictationRoles {
     DictationPermissions *permissions = nullptr;
@@ -120,6 +134,7 @@ struct DictationRoles {
     WebPageOpener *webPages = nullptr;
     RecordingModes *recordingModes = nullptr;
     ContactsSync *contactsSync = nullptr;
+    StoredSession *storedSession = nullptr;
 
     // The names of the roles left empty.
     QStringList unwiredNames() const;

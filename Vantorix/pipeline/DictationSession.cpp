@@ -81,7 +81,7 @@ void DictationSession::autoLogin()
         const auto token = suite->string(QStringLiteral("access_token"));
         if (!token || token->isEmpty())
             continue;
-        const auto migrated = VantorixSessionManager::migrateSession(*suite, *stored);
+        const auto migrated = m_roles.storedSession->migrateSession(*suite, *stored);
         setUserEmail(migrated.email.value_or(*stored));
         verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found credentials in domain %1").arg(name));
         m_feedback.showToastMessage(QStringLiteral("✅ Auto-signed in as ") + *stored, ToastType::Success, 3);
@@ -102,7 +102,7 @@ void DictationSession::migrateLegacySessionToken(const QString &email)
         const auto token = suite->string(QStringLiteral("access_token"));
         if (!token || token->isEmpty())
             continue;
-        if (VantorixSessionManager::migrateSession(*suite, email).movedToken) {
+        if (m_roles.storedSession->migrateSession(*suite, email).movedToken) {
             verboseLog(
                 QStringLiteral("[ContentViewModel] Auto-login: Migrated session token from domain %1").arg(name));
             return;
@@ -139,7 +139,7 @@ void DictationSession::signOut(const QString &reason, bool clearDictionary, bool
     setUserEmail(QString());
     m_socket.disconnectSocket();
     if (invalidateStoredSession)
-        VantorixSessionManager::invalidateSession(reason, clearDictionary);
+        m_roles.storedSession->invalidateSession(reason, clearDictionary);
 }
 
 void DictationSession::updateWebSocketConnection(bool forceReconnect)

@@ -152,6 +152,21 @@ private:
     NotAvailableNote m_note{"contacts sync"};
 };
 
+// Without it a sign-out forgets the session in this view model only, and an
+// earlier version's account is not moved.
+class UnavailableStoredSession : public StoredSession {
+public:
+    void invalidateSession(const QString &, bool) override { m_note.note(); }
+    VantorixSessionManager::MigrationResult migrateSession(UserDefaults &, const std::optional<QString> &) override
+    {
+        m_note.note();
+        return {};
+    }
+
+private:
+    NotAvailableNote m_note{"stored session"};
+};
+
 // One "not available" form of every role, for the roles a view model was not given.
 struct UnavailableRoles {
     UnavailablePermissions permissions;
@@ -164,6 +179,7 @@ struct UnavailableRoles {
     UnavailableWebPageOpener webPages;
     UnavailableRecordingModes recordingModes;
     UnavailableContactsSync contactsSync;
+    UnavailableStoredSession storedSession;
 
     // The given roles, each empty one filled with its form above.
     DictationRoles fill(DictationRoles given);

@@ -62,7 +62,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_v
     signIn.connectDevice = [api](QString token, QString email, QString deviceID) {
         return api->connectDevice(std::move(token), std::move(email), std::move(deviceID));
     };
-    signIn.deviceID = [] { return VantorixSessionManager::deviceID(); };
+    signIn.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
     signIn.setUserEmail = [vm](const QString &email) {
         if (vm)
             vm->setUserEmail(email);

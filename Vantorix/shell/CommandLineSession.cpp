@@ -52,7 +52,7 @@ QCoro::Task<int> CommandLineSession::run()
 {
     if (m_options.signOut) {
         const bool ok = co_await APIService::shared().disconnectDevice();
-        VantorixSessionManager::invalidateSession(QStringLiteral("signed out from the command line"), true);
+        VantorixSessionManager::shared().invalidateSession(QStringLiteral("signed out from the command line"), true);
         say(ok ? QStringLiteral("Signed out.")
                : QStringLiteral("Signed out on this computer; the service could not be told."));
     }
@@ -98,7 +98,7 @@ QCoro::Task<void> CommandLineSession::printStatus()
 {
     UserDefaults &defaults = UserDefaults::standard();
     say(QStringLiteral("Service: %1").arg(apiBaseURL(UserDefaults::standard())));
-    say(QStringLiteral("Device: %1").arg(VantorixSessionManager::deviceID()));
+    say(QStringLiteral("Device: %1").arg(VantorixSessionManager::shared().deviceID()));
 
     co_await RuntimeConfigManager::shared().refresh();
     if (const auto config = RuntimeConfigManager::shared().lastConfig())

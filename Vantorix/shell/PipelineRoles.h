@@ -1,7 +1,7 @@
 #pragma once
 // The dictation view model's roles that the program fills from its own
-// services: the permissions (the tray application's), the start cue and the
-// take's dictionary. The others are filled by the subsystems that provide
+// services: the permissions (the tray application's), the start cue, the
+// take's dictionary and the stored session. The others are filled by the subsystems that provide
 // them (the insertion side's focused field) or stay "not available".
 
 #include "pipeline/DictationRoles.h"
@@ -29,6 +29,24 @@ public:
 
 private:
     Permissions &m_permissions;
+};
+
+// The stored session as the program's session manager keeps it.
+class ManagedStoredSession : public StoredSession {
+public:
+    explicit ManagedStoredSession(VantorixSessionManager &manager) : m_manager(manager) {}
+    void invalidateSession(const QString &reason, bool clearDictionary) override
+    {
+        m_manager.invalidateSession(reason, clearDictionary);
+    }
+    VantorixSessionManager::MigrationResult migrateSession(UserDefaults &legacy,
+                                                           const std::optional<QString> &fallbackEmail) override
+    {
+        return m_manager.migrateSession(legacy, fallbackEmail);
+    }
+
+private:
+    VantorixSessionManager &m_manager;
 };
 
 // The start sound, when the user has the dictation sounds on.

@@ -73,7 +73,7 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
     if (!s.sendTelemetry)
         s.sendTelemetry = [](const QVariantMap &event) { APIService::shared().sendTelemetry(event); };
     if (!s.deviceID)
-        s.deviceID = [] { return VantorixSessionManager::deviceID(); };
+        s.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
     if (!s.accessToken)
         s.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
     if (!s.defaultChatModel)

@@ -12,7 +12,6 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
-#include "clipboard/core/ProjectsStore.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -58,10 +57,6 @@ void installServices(bool headless)
     followVerboseLoggingSetting();
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
-
-    VantorixSessionManager::setProjectsAvailabilityRefresher([] { ProjectsStore::shared().updateAvailability(); });
-    VantorixSessionManager::setContactsUploader(
-        [](QList<ContactInfo> contacts) { return APIService::shared().uploadContacts(std::move(contacts)); });
 }
 
 void useLocalServer(const QString &origin, const QString &webOrigin)
@@ -112,6 +107,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
     if (permissions)
         m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
+    m_storedSession = std::make_unique<ManagedStoredSession>(VantorixSessionManager::shared());
     insertion = std::make_unique<InsertionSide>();
     DictationRoles &roles = services.roles;
     if (!roles.dictionary)
@@ -124,6 +120,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
         roles.focusedField = insertion.get();
     if (!roles.microphoneSetup)
         roles.microphoneSetup = m_microphone.get();
+    if (!roles.storedSession)
+        roles.storedSession = m_storedSession.get();
 
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
@@ -151,8 +149,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
                                  const QString &transport, qint64 durationMs, const QVariantMap &extra) {
         vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);
     };
-    resender = std::make_unique<UnsentResender>(APIService::shared(), installedClock(), installedScheduler(),
-                                                std::move(hooks));
+    resender = std::make_unique<UnsentResender>(APIService::shared(), VantorixSessionManager::shared(),
+                                                installedClock(), installedScheduler(), std::move(hooks));
     resender->install(UnsentRecordings::shared());
     hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel);

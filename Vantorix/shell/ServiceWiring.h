@@ -24,6 +24,7 @@ namespace wiring {
 class AccountShell;
 class AccountWindows;
 class AudioMicrophoneSetup;
+class ManagedStoredSession;
 class PlatformDictationPermissions;
 class SettingsDictionarySource;
 class SoundsStartCue;
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<AudioMicrophoneSetup> m_microphone;
     std::unique_ptr<SoundsStartCue> m_startCue;
     std::unique_ptr<SettingsDictionarySource> m_dictionary;
+    std::unique_ptr<ManagedStoredSession> m_storedSession;
     bool m_hooksConnected = false;
 };
 

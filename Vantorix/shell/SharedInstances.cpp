@@ -12,10 +12,12 @@
 #include "clipboard/core/ProjectsStore.h"
 #include "foundation/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
 #include "settings/core/AccountProfileStore.h"
 #include "transcription/WebSocketService.h"
 
 #include "platform/Clock.h"
+#include "platform/MachineIdentity.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -70,10 +72,24 @@ SessionCredentialStore &SessionCredentialStore::shared()
     return *instance;
 }
 
+VantorixSessionManager &VantorixSessionManager::shared()
+{
+    static VantorixSessionManager *instance = new VantorixSessionManager({
+        installedSettings,
+        SessionCredentialStore::shared(),
+        [] { return MachineIdentity::shared().platformUUID(); },
+        NotificationCenter::defaultCenter(),
+        [](QList<ContactInfo> contacts) { return APIService::shared().uploadContacts(std::move(contacts)); },
+        [] { ProjectsStore::shared().updateAvailability(); },
+    });
+    return *instance;
+}
+
 APIService &APIService::shared()
 {
     static APIService *instance = [] {
-        auto *service = new APIService({installedSettings, installedScheduler(), SessionCredentialStore::shared()});
+        auto *service = new APIService({installedSettings, installedScheduler(), SessionCredentialStore::shared(),
+                                        VantorixSessionManager::shared()});
         // The names and photo the service returns are the account's profile.
         QObject::connect(service, &APIService::profileReceived, service, [](const UserProfile &profile) {
             AccountProfileStore::shared().update(profile.first_name, profile.last_name, profile.profile_pic);
@@ -97,9 +113,9 @@ WebSocketService &WebSocketService::shared()
             const auto session = co_await APIService::shared().reconnectDevice();
             co_return session.has_value();
         };
-        auto *service = new WebSocketService(
-            {installedSettings, installedScheduler(), renew, SessionCredentialStore::shared()},
-            QCoreApplication::instance());
+        auto *service = new WebSocketService({installedSettings, installedScheduler(), renew,
+                                              SessionCredentialStore::shared(), VantorixSessionManager::shared()},
+                                             QCoreApplication::instance());
         service->setupSystemObservers();
         return service;
     }();

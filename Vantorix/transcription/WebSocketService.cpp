@@ -11,7 +11,6 @@
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
-#include "foundation/VantorixSessionManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -49,7 +48,7 @@ bool isAuthCloseCode(int code)
 
 WebSocketService::WebSocketService(Services services, QObject *parent)
     : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(std::move(services.settings)),
-      m_credentials(services.credentials), m_scheduler(services.scheduler)
+      m_credentials(services.credentials), m_session(services.session), m_scheduler(services.scheduler)
 {
     UserDefaults &d = m_settings();
     const auto token = m_credentials.loadAccessToken();

@@ -44,6 +44,7 @@ QByteArray pcm16Data(const float *samples, int frameCount, double sampleRate);
 QVariantMap webSocketEventData(const QJsonObject &message);
 
 class SessionCredentialStore;
+class VantorixSessionManager;
 class UserDefaults;
 
 class WebSocketService : public QObject {
@@ -73,6 +74,9 @@ public:
         Scheduler &scheduler;
         TokenRefresher refreshToken;
         SessionCredentialStore &credentials; // the access token
+        // Ends the stored session when the socket's authentication and the
+        // token's renewal both failed.
+        VantorixSessionManager &session;
     };
 
     explicit WebSocketService(Services services, QObject *parent = nullptr);
@@ -199,6 +203,7 @@ private:
     TokenRefresher m_tokenRefresher;
     std::function<UserDefaults &()> m_settings;
     SessionCredentialStore &m_credentials;
+    VantorixSessionManager &m_session;
     Scheduler &m_scheduler;
 
     std::atomic<bool> m_isRecording{false};

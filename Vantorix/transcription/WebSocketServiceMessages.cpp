@@ -8,7 +8,6 @@
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
-#include "foundation/VantorixSessionManager.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

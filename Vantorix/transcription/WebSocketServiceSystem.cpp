@@ -148,6 +148,6 @@ void WebSocketService::failAuthentication(const QString &message)
 {
     m_refreshedSinceReady = false;
     disconnect();
-    VantorixSessionManager::invalidateSession(
-        QStringLiteral("WebSocket authentication failed and token refresh failed: ") + message, false);
+    m_session.invalidateSession(QStringLiteral("WebSocket authentication failed and token refresh failed: ") + message,
+                                false);
 }

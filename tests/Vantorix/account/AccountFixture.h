@@ -4,6 +4,7 @@
 
 #include "ApiFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 
@@ -35,13 +36,13 @@ struct StandIn {
         UserDefaults::standard().setString("localNodeURL", service.apiBaseUrl().toString());
         api = std::make_unique<APIService>(
             APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials()},
+                                 testsupport::installedCredentials(), testsupport::installedSession()},
             APIService::Origins{service.apiBaseUrl().toString(), service.webBaseUrl().toString()});
     }
     // A signed-in session stored the way a sign-in stores it.
     void storeSession(const QString &email)
     {
-        const auto s = service.signIn(email, VantorixSessionManager::deviceID());
+        const auto s = service.signIn(email, testsupport::installedSession().deviceID());
         VantorixConnectSession session;
         session.success = true;
         session.access_token = s.token;

@@ -3,6 +3,7 @@
 
 #include "ViewModelHarness.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -88,12 +89,18 @@ void AccountViewModelTest::autoLoginWithoutTokenEndsTheSession()
     d.setString("connected_user_email", "gone@example.com");
     d.setBool("is_connected_to_webapp", true);
     harness::Harness h;
+    QStringList ended;
+    h.roles.sessionEnd = [&](const QString &reason, bool clearDictionary) {
+        ended << reason;
+        testsupport::installedSession().invalidateSession(reason, clearDictionary);
+    };
     ContentViewModel::Services s = h.services();
     s.defaults = &d;
     s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };
     ContentViewModel vm(s);
     QCOMPARE(vm.userEmail(), QString());
     QVERIFY(!d.contains("connected_user_email"));
+    QCOMPARE(ended, QStringList{"Found saved vantorix account state without a usable access token"});
 }
 
 void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
@@ -106,6 +113,9 @@ void AccountViewModelTest::autoLoginMigratesAnEarlierDomain()
     legacy->setString("access_token", "legacy-token");
     legacy->setBool("is_connected_to_webapp", true);
     harness::Harness h;
+    h.roles.migration = [](UserDefaults &legacy, const std::optional<QString> &email) {
+        return testsupport::installedSession().migrateSession(legacy, email);
+    };
     ContentViewModel::Services s = h.services();
     s.defaults = &UserDefaults::standard();
     s.accessToken = [] { return testsupport::installedCredentials().loadAccessToken(); };

@@ -3,6 +3,7 @@
 
 #include "ViewModelHarness.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -30,9 +31,9 @@ namespace {
 struct Rig {
     platform::MemoryServices platform;
     harness::Harness h;
-    APIService api{
-        APIService::Services{testsupport::installedSettings, Scheduler::shared(), testsupport::installedCredentials()},
-        APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                        testsupport::installedCredentials(), testsupport::installedSession()},
+                   APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
     MemoryUrlOpener opener;
     MemoryPermissions permissions;
     MemoryPrivacySettings settings;

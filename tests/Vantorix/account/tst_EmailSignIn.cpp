@@ -3,6 +3,7 @@
 
 #include "AccountFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -149,9 +150,9 @@ void EmailSignInTest::unreachableService()
     probe.close();
     UserDefaults::standard().setBool("useLocalServer", true);
     UserDefaults::standard().setString("localNodeURL", origin);
-    APIService api(
-        APIService::Services{testsupport::installedSettings, Scheduler::shared(), testsupport::installedCredentials()},
-        APIService::Origins{origin, origin});
+    APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                        testsupport::installedCredentials(), testsupport::installedSession()},
+                   APIService::Origins{origin, origin});
     Steps steps(api);
     steps.model->setEmail("c@example.com");
     steps.model->sendCode();

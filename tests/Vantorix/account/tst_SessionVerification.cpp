@@ -2,6 +2,7 @@
 
 #include "AccountFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -61,7 +62,8 @@ void SessionVerificationTest::outcomes()
         const QString origin = QString("http://127.0.0.1:%1").arg(free.serverPort());
         free.close();
         api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                                                testsupport::installedCredentials()},
+                                                                testsupport::installedCredentials(),
+                                                                testsupport::installedSession()},
                                            APIService::Origins{origin, origin});
     } else if (situation == "no token") {
         testsupport::installedCredentials().deleteAccessToken();
@@ -80,7 +82,7 @@ void SessionVerificationTest::outcomes()
     h.invalidateStoredSession = [&](const QString &reason) {
         invalidations << reason;
         emails << QString();
-        VantorixSessionManager::invalidateSession(reason, false);
+        testsupport::installedSession().invalidateSession(reason, false);
     };
     SessionVerifier verifier(std::move(h), UserDefaults::standard());
     const auto result = apitest::run(verifier.verifyExistingSession());

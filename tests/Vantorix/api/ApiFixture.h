@@ -4,6 +4,7 @@
 
 #include "api/APIService.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "api/AppSignInFailure.h"
@@ -95,7 +96,7 @@ public:
             qWarning() << "stand-in did not start:" << error;
         api = std::make_unique<APIService>(
             APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials()},
+                                 testsupport::installedCredentials(), testsupport::installedSession()},
             APIService::Origins{service->apiBaseUrl().toString(), service->webBaseUrl().toString()});
     }
     ~Fixture()
@@ -108,7 +109,7 @@ public:
     // A session made at the stand-in and stored as a sign-in would store it.
     devservice::Session signIn(const QString &email = QStringLiteral("ann@example.com"))
     {
-        const devservice::Session s = service->signIn(email, VantorixSessionManager::deviceID());
+        const devservice::Session s = service->signIn(email, testsupport::installedSession().deviceID());
         testsupport::installedCredentials().saveAccessToken(s.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", s.email);

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QJsonObject expected{{"message", "Weather in Oslo? 👋🏽"},
                              {"model", "model-x"},
                              {"enable_functions", true},
-                             {"device_id", VantorixSessionManager::deviceID()},
+                             {"device_id", testsupport::installedSession().deviceID()},
                              {"request_id", requestID}};
         if (turns)
             expected.insert("messages", jsonfieldsArray(*turns));
@@ -152,7 +152,7 @@ private Q_SLOTS:
             QCOMPARE(e.value("pipeline").toString(), QString("chat_pipeline"));
             QCOMPARE(e.value("mode").toString(), QString("chat"));
             QCOMPARE(e.value("chat_model").toString(), QString("model-x"));
-            QCOMPARE(e.value("device_id").toString(), VantorixSessionManager::deviceID());
+            QCOMPARE(e.value("device_id").toString(), testsupport::installedSession().deviceID());
         }
         QCOMPARE(started.value("stage").toString(), QString("request"));
         QCOMPARE(started.value("status").toString(), QString("started"));

@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults::standard().integer("testedTypingWPM"), 72);
 
         QVERIFY(!run(f.api->fetchUsageStatus()).error);
-        QCOMPARE(f.origins("GET", "/vantorix/user/" + VantorixSessionManager::deviceID() + "/status"),
+        QCOMPARE(f.origins("GET", "/vantorix/user/" + testsupport::installedSession().deviceID() + "/status"),
                  QStringList{"web"});
         QVERIFY(!run(f.api->fetchSubscription()).value->plan.isEmpty());
         QVERIFY(!run(f.api->fetchPlans()).error);

@@ -4,6 +4,7 @@
 // request's deadline on the injected clock, not after minutes.
 #include "ApiFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 
 #include "api/RuntimeConfigManager.h"
@@ -116,7 +117,8 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()},
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
+                                            testsupport::installedSession()},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },
@@ -162,7 +164,8 @@ private Q_SLOTS:
         r.delayMs = 20;
         f.state().addFailure(r);
         ManualClock clock;
-        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()},
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
+                                            testsupport::installedSession()},
                        APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
         const auto out = runAdvancing(
             api.fetchUserProfile(), clock, [&] { return int(f.origins("GET", "/vantorix/user/me").size()); },

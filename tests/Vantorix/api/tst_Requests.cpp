@@ -2,6 +2,7 @@
 // identifier encoding and the error texts. No network is used.
 #include "ApiFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QFETCH(QString, web);
         connect();
         APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials()},
+                                            testsupport::installedCredentials(), testsupport::installedSession()},
                        APIService::Origins{"https://api.test", "https://web.test"});
         QCOMPARE(api.authorizedRequest(path, "GET").url().toString(), node);
         QCOMPARE(api.webProxyRequest(path, "GET").url().toString(), web);
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QFETCH(bool, json);
         connect();
         APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials()},
+                                            testsupport::installedCredentials(), testsupport::installedSession()},
                        APIService::Origins{"https://api.test", "https://web.test"});
         for (const QNetworkRequest &r :
              {api.authorizedRequest("/lists", method), api.webProxyRequest("/lists", method)})
@@ -102,7 +103,7 @@ private Q_SLOTS:
         UserDefaults::standard().setString("connected_user_email", email);
         UserDefaults::standard().setBool("is_connected_to_webapp", flag);
         APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials()},
+                                            testsupport::installedCredentials(), testsupport::installedSession()},
                        APIService::Origins{"https://api.test", "https://web.test"});
         QVERIFY(!api.hasConnectedSession());
         for (int route = 0; route < 2; ++route) {
@@ -141,7 +142,7 @@ private Q_SLOTS:
         if (localNodeURL.isValid())
             UserDefaults::standard().set("localNodeURL", localNodeURL);
         APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials()});
+                                            testsupport::installedCredentials(), testsupport::installedSession()});
         // The token goes only where the user pointed the local server: its web
         // pages are looked for there too, unless they are configured apart.
         QString web = localNodeURL.isValid() ? localNodeURL.toString() : QString("http://localhost:1000");
@@ -165,7 +166,7 @@ private Q_SLOTS:
     {
         connect();
         APIService api(APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                            testsupport::installedCredentials()},
+                                            testsupport::installedCredentials(), testsupport::installedSession()},
                        APIService::Origins{"https://api.test", "https://web.test"});
         try {
             api.authorizedRequest("/lists/with space", "GET");

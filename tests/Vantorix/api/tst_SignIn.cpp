@@ -1,6 +1,7 @@
 // Sign-in by e-mail code and by connect link, the stored session, sign-out.
 #include "ApiFixture.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include <QSignalSpy>
 
 #include "support/TestRunner.h"
@@ -22,8 +23,9 @@ private Q_SLOTS:
 
         const auto out = run(f.api->verifyEmailCode(email, code));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
-        QCOMPARE(f.lastBody("POST", "/vantorix/auth/email/verify"),
-                 QJsonObject({{"email", email}, {"code", code}, {"device_id", VantorixSessionManager::deviceID()}}));
+        QCOMPARE(
+            f.lastBody("POST", "/vantorix/auth/email/verify"),
+            QJsonObject({{"email", email}, {"code", code}, {"device_id", testsupport::installedSession().deviceID()}}));
         QVERIFY(f.state().requestsTo("POST", "/vantorix/auth/email/verify").first().header("Authorization").isEmpty());
 
         // The stored session: token in the secret store, the user keys, usable.
@@ -48,9 +50,9 @@ private Q_SLOTS:
         // Sign-out: the service forgets the device, then the local session ends.
         QCOMPARE(*run(f.api->disconnectDevice()).value, true);
         QCOMPARE(f.lastBody("POST", "/vantorix/disconnect-device"),
-                 QJsonObject({{"device_id", VantorixSessionManager::deviceID()}}));
+                 QJsonObject({{"device_id", testsupport::installedSession().deviceID()}}));
         QVERIFY(!f.state().authorize("Bearer " + session.access_token.toUtf8()));
-        VantorixSessionManager::invalidateSession("Signed out", false);
+        testsupport::installedSession().invalidateSession("Signed out", false);
         QVERIFY(!f.api->hasConnectedSession());
         f.state().clearRequests();
         QCOMPARE(*run(f.api->disconnectDevice()).value, true); // no token: nothing sent
@@ -131,7 +133,7 @@ private Q_SLOTS:
         const auto out = run(f.api->connectDevice(token));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/connect-device"),
-                 QJsonObject({{"device_id", VantorixSessionManager::deviceID()}, {"connect_token", token}}));
+                 QJsonObject({{"device_id", testsupport::installedSession().deviceID()}, {"connect_token", token}}));
         QCOMPARE(out.value->email, std::optional<QString>("bob@example.com"));
         QVERIFY(f.api->hasConnectedSession());
         QVERIFY(!run(f.api->fetchLists()).error);
@@ -143,7 +145,8 @@ private Q_SLOTS:
     {
         Fixture f;
         QVERIFY(f.started);
-        const devservice::Session made = f.service->signIn("carl@example.com", VantorixSessionManager::deviceID());
+        const devservice::Session made = f.service->signIn("carl@example.com",
+                                                           testsupport::installedSession().deviceID());
         f.answer("POST", "/vantorix/connect-device", 200,
                  QJsonDocument(QJsonObject{{"success", false}, {"access_token", made.token}, {"user_id", made.userId}})
                      .toJson(QJsonDocument::Compact));

@@ -1,5 +1,6 @@
 #include "audio/UnsentResender.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 
 #include "api/APIService.h"
@@ -98,9 +99,9 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_api = std::make_unique<APIService>(
             APIService::Services{testsupport::installedSettings, Scheduler::shared(),
-                                 testsupport::installedCredentials()},
+                                 testsupport::installedCredentials(), testsupport::installedSession()},
             APIService::Origins{m_service->apiBaseUrl().toString(), m_service->webBaseUrl().toString()});
-        const auto s = m_service->signIn("ann@example.com", VantorixSessionManager::deviceID());
+        const auto s = m_service->signIn("ann@example.com", testsupport::installedSession().deviceID());
         testsupport::installedCredentials().saveAccessToken(s.token);
         UserDefaults::standard().setString("connected_user_email", s.email);
         UserDefaults::standard().setString("connected_user_id", s.userId);
@@ -148,7 +149,7 @@ private Q_SLOTS:
             failNext(0, {}, devservice::FailureAction::Drop, 2); // the network layer tries twice
         else
             failNext(status, body);
-        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
         const auto outcome = resendOnce(r, makeTake("recording_1.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, kind);
@@ -157,7 +158,7 @@ private Q_SLOTS:
 
     void formCarriesTheTakeAndItsTranslation()
     {
-        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
         const QByteArray audio("RIFF\x24\x00\x00\x00WAVEsome audio bytes\r\n--x", 33);
         UnsentRecordings::Info info; // reason "unknown", attempts 0
         info.translation = UnsentRecordings::Translation{"auto", "de"};
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(req.header("Content-Type").startsWith("multipart/form-data; boundary="));
         QCOMPARE(req.formFile, audio);
         const auto &f = req.formFields;
-        QCOMPARE(f.value("device_id"), VantorixSessionManager::deviceID());
+        QCOMPARE(f.value("device_id"), testsupport::installedSession().deviceID());
         QCOMPARE(f.value("retry_trigger"), QStringLiteral("unsent_unknown"));
         QCOMPARE(f.value("attempt_number"), QStringLiteral("2"));
         QCOMPARE(f.value("is_retry"), QStringLiteral("true"));
@@ -204,7 +205,7 @@ private Q_SLOTS:
     void signedOutSendsNothing()
     {
         m_signedIn = false;
-        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
         const auto outcome = resendOnce(r, makeTake("recording_3.wav"), UnsentRecordings::Info{});
         QVERIFY(outcome);
         QCOMPARE(outcome->kind, Kind::retryLater);
@@ -215,7 +216,7 @@ private Q_SLOTS:
     {
         ManualClock clock;
         UnsentRecordings store(m_dir->filePath("Unsent"), testsupport::installedSettings, clock, clock);
-        UnsentResender r(*m_api, Clock::shared(), Scheduler::shared(), hooks());
+        UnsentResender r(*m_api, testsupport::installedSession(), Clock::shared(), Scheduler::shared(), hooks());
         r.install(store);
         QVERIFY(store.keep(makeTake("recording_4.wav"), "offline", 12, UnsentRecordings::Translation{"en", "fr"}));
         m_service->state().scriptTranscription("  bonjour tout le monde \n");

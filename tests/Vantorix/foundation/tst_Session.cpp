@@ -33,26 +33,47 @@ using OptText = std::optional<QString>;
 const QString kService = QStringLiteral("marrowfen.vantorix.session");
 const QString kAccount = QStringLiteral("access_token");
 
-// A fresh memory standard suite, secret store and machine identity per test.
+// A fresh memory standard suite and secret store per test.
 struct SessionFixture {
     MemorySecretStore secrets;
-    MemoryMachineIdentity machine;
 
     SessionFixture()
     {
         UserDefaults::installStandard(std::make_shared<UserDefaults>());
         SecretStore::installShared(&secrets);
-        MachineIdentity::installShared(&machine);
-        VantorixSessionManager::setProjectsAvailabilityRefresher({});
-        VantorixSessionManager::setContactsUploader({});
     }
     ~SessionFixture()
     {
         SecretStore::installShared(nullptr);
-        MachineIdentity::installShared(nullptr);
         UserDefaults::installStandard(nullptr);
     }
     UserDefaults &standard() { return UserDefaults::standard(); }
+};
+
+// A session manager of the test's own, over its own memory settings, secret
+// store, machine and notification centre. A fresh memory standard suite is
+// installed only so that the earlier versions' suites are memory ones too; the
+// manager never reaches the standard suite itself.
+struct ManagerFixture {
+    std::shared_ptr<UserDefaults> settings = std::make_shared<UserDefaults>();
+    MemorySecretStore secrets;
+    MemoryMachineIdentity machine;
+    NotificationCenter notifications;
+    SessionCredentialStore credentials{[this]() -> SecretStore & { return secrets; },
+                                       [this]() -> UserDefaults & { return *settings; }};
+    VantorixSessionManager::ContactsUploader upload; // set by a test before a sync
+    std::function<void()> refresh; // the projects store's re-check
+    VantorixSessionManager session{{[this]() -> UserDefaults & { return *settings; }, credentials,
+                                    [this] { return machine.platformUUID(); }, notifications,
+                                    [this](QList<ContactInfo> contacts) { return upload(std::move(contacts)); },
+                                    [this] {
+                                        if (refresh)
+                                            refresh();
+                                    }}};
+
+    ManagerFixture() { UserDefaults::installStandard(std::make_shared<UserDefaults>()); }
+    ~ManagerFixture() { UserDefaults::installStandard(nullptr); }
+    UserDefaults &standard() { return *settings; }
 };
 
 QByteArray logTail(qint64 from)
@@ -266,18 +287,18 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("standard.json");
-        SessionFixture f;
-        UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
-        const QString first = VantorixSessionManager::deviceID();
+        ManagerFixture f;
+        f.settings = std::make_shared<UserDefaults>(file);
+        const QString first = f.session.deviceID();
         QVERIFY(QRegularExpression("^vantorix_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
                     .match(first)
                     .hasMatch());
-        QCOMPARE(VantorixSessionManager::deviceID(), first);
-        QVERIFY(UserDefaults::standard().synchronize());
+        QCOMPARE(f.session.deviceID(), first);
+        QVERIFY(f.settings->synchronize());
 
-        UserDefaults::installStandard(std::make_shared<UserDefaults>(file));
+        f.settings = std::make_shared<UserDefaults>(file);
         f.machine.setUUID(QString("11111111-2222-3333-4444-555555555555")); // does not replace a stored one
-        QCOMPARE(VantorixSessionManager::deviceID(), first);
+        QCOMPARE(f.session.deviceID(), first);
     }
 
     void deviceIDCreatedOrMigrated_data()
@@ -301,30 +322,31 @@ private Q_SLOTS:
         QFETCH(OptText, sibling);
         QFETCH(OptText, platform);
         QFETCH(QString, expected);
-        SessionFixture f;
+        ManagerFixture f;
         f.machine.setUUID(platform);
         if (stored)
             f.standard().setString("vantorix_device_id", *stored);
         if (sibling)
             f.standard().setString("murmelin_device_id", *sibling);
 
-        const QString id = VantorixSessionManager::deviceID();
+        const QString id = f.session.deviceID();
         if (expected.isEmpty())
             QVERIFY2(QRegularExpression("^vantorix_[0-9A-F-]{36}$").match(id).hasMatch(), qPrintable(id));
         else
             QCOMPARE(id, expected);
         QCOMPARE(f.standard().string("vantorix_device_id"), OptText(id));
         QVERIFY(!f.standard().contains("murmelin_device_id"));
+        QVERIFY(UserDefaults::standard().keys().isEmpty()); // only its own settings
     }
 
     void regenerateIgnoresPlatformUUID()
     {
-        SessionFixture f;
+        ManagerFixture f;
         f.machine.setUUID(QString("A1B2C3D4-0000-1111-2222-333344445555"));
-        const QString first = VantorixSessionManager::deviceID();
-        const QString fresh = VantorixSessionManager::regenerateDeviceID();
+        const QString first = f.session.deviceID();
+        const QString fresh = f.session.regenerateDeviceID();
         QVERIFY(fresh != first);
-        QCOMPARE(VantorixSessionManager::deviceID(), fresh);
+        QCOMPARE(f.session.deviceID(), fresh);
     }
 
     void invalidationClearsKeysThenNotifiesOnMainThread_data()
@@ -336,8 +358,8 @@ private Q_SLOTS:
     void invalidationClearsKeysThenNotifiesOnMainThread()
     {
         QFETCH(bool, clearDictionary);
-        SessionFixture f;
-        QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
+        ManagerFixture f;
+        QVERIFY(f.credentials.saveAccessToken("tok"));
         QList<UserDefaults *> databases{&f.standard()};
         for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames())
             databases << UserDefaults::suite(name).get();
@@ -348,21 +370,24 @@ private Q_SLOTS:
         }
         f.standard().setString("vantorix_dictionary_json", "[]");
         f.standard().setString("vantorix_device_id", "vantorix_KEEP");
-        VantorixSessionManager::markContactsUploaded("abc");
+        f.session.markContactsUploaded("abc");
 
         int refreshes = 0;
-        VantorixSessionManager::setProjectsAvailabilityRefresher([&] {
+        f.refresh = [&] {
             QCOMPARE(QThread::currentThread(), qApp->thread());
             ++refreshes;
-        });
+        };
         QList<QPair<QString, bool>> seen; // reason, keys already gone
         QObject context;
-        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context, [&](const Notification &n) {
+        f.notifications.observe("VantorixSessionInvalidated", &context, [&](const Notification &n) {
             seen.append({n.userInfo.value("reason").toString(), !f.standard().contains("connected_user_email")});
             QCOMPARE(QThread::currentThread(), qApp->thread());
         });
+        int elsewhere = 0; // told only to its own centre
+        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context,
+                                                    [&](const Notification &) { ++elsewhere; });
 
-        VantorixSessionManager::invalidateSession("expired", clearDictionary);
+        f.session.invalidateSession("expired", clearDictionary);
         QVERIFY(seen.isEmpty()); // after the call has returned, not during it
         QCOMPARE(refreshes, 0);
         QVERIFY(!f.secrets.contains(kService, kAccount));
@@ -373,15 +398,16 @@ private Q_SLOTS:
         QCOMPARE(f.standard().string("vantorix_device_id"), OptText("vantorix_KEEP"));
         // The next account on this computer uploads its own contacts.
         QVERIFY(!f.standard().contains("contactsUploadSignature"));
-        QVERIFY(!VantorixSessionManager::isContactsUploadCurrent("abc"));
+        QVERIFY(!f.session.isContactsUploadCurrent("abc"));
 
         // From another thread too: still delivered on the main thread.
-        std::thread worker([clearDictionary] { VantorixSessionManager::invalidateSession("again", clearDictionary); });
+        std::thread worker([&f, clearDictionary] { f.session.invalidateSession("again", clearDictionary); });
         worker.join();
         QTRY_COMPARE(seen.size(), 2);
         QCOMPARE(seen[0], qMakePair(QString("expired"), true));
         QCOMPARE(seen[1], qMakePair(QString("again"), true));
         QTRY_VERIFY(refreshes >= 2);
+        QCOMPARE(elsewhere, 0);
     }
 
     void migrateSession_data()
@@ -412,16 +438,17 @@ private Q_SLOTS:
         QFETCH(OptText, email);
         QFETCH(bool, moved);
         QFETCH(QVariantMap, standardAfter);
-        SessionFixture f;
+        ManagerFixture f;
         UserDefaults domain;
         for (auto it = legacy.begin(); it != legacy.end(); ++it)
             domain.set(it.key(), it.value());
 
-        const auto result = VantorixSessionManager::migrateSession(domain, fallback);
+        const auto result = f.session.migrateSession(domain, fallback);
         QCOMPARE(result.email, email);
         QCOMPARE(result.movedToken, moved);
         QCOMPARE(f.standard().dictionaryRepresentation(), standardAfter);
         QVERIFY(!domain.contains("access_token"));
+        QCOMPARE(f.secrets.contains(kService, kAccount), moved);
     }
 };
 
@@ -453,55 +480,51 @@ private Q_SLOTS:
 
     void syncUploadsOnlyChangedSets()
     {
-        SessionFixture f;
+        ManagerFixture f;
         QList<QList<ContactInfo>> uploads;
         ContactSyncResponse answer{true, 2, 0, 2};
-        VantorixSessionManager::setContactsUploader(
-            [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
-                uploads.append(contacts);
-                co_return answer;
-            });
+        f.upload = [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+            uploads.append(contacts);
+            co_return answer;
+        };
         const QList<ContactInfo> contacts{contact("Ann", "Lee", "555 0100"), contact("No", "Phone", " \n"),
                                           contact("Bob", "", "555 0101")};
 
-        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts(contacts, false)), answer);
+        QCOMPARE(QCoro::waitFor(f.session.syncContacts(contacts, false)), answer);
         QCOMPARE(uploads.size(), 1);
         QCOMPARE(uploads[0].size(), 2); // only contacts with a phone number
         QVERIFY(f.standard().boolValue("contactsUploaded"));
 
         // Unchanged set: nothing sent, success with the set's size.
-        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts(contacts, false)),
-                 (ContactSyncResponse{true, 0, 0, 2}));
+        QCOMPARE(QCoro::waitFor(f.session.syncContacts(contacts, false)), (ContactSyncResponse{true, 0, 0, 2}));
         QCOMPARE(uploads.size(), 1);
 
         // Forced: sent again; a refused upload keeps the recorded signature.
         answer = ContactSyncResponse{false, 0, 0, 0};
         const QString recorded = *f.standard().string("contactsUploadSignature");
-        QCOMPARE(QCoro::waitFor(VantorixSessionManager::syncContacts({contact("New", "", "1")}, true)), answer);
+        QCOMPARE(QCoro::waitFor(f.session.syncContacts({contact("New", "", "1")}, true)), answer);
         QCOMPARE(uploads.size(), 2);
         QCOMPARE(f.standard().string("contactsUploadSignature"), OptText(recorded));
     }
 
     void emptySetAndFailuresAreRetried()
     {
-        SessionFixture f;
+        ManagerFixture f;
         int calls = 0;
         bool fail = true;
-        VantorixSessionManager::setContactsUploader(
-            [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
-                ++calls;
-                if (fail)
-                    throw std::runtime_error("offline");
-                co_return ContactSyncResponse{true, 0, 0, qint64(contacts.size())};
-            });
-        QVERIFY(QCoro::waitFor(
-            throws<std::runtime_error>(VantorixSessionManager::syncContacts({contact("A", "", "1")}, false))));
+        f.upload = [&](QList<ContactInfo> contacts) -> QCoro::Task<ContactSyncResponse> {
+            ++calls;
+            if (fail)
+                throw std::runtime_error("offline");
+            co_return ContactSyncResponse{true, 0, 0, qint64(contacts.size())};
+        };
+        QVERIFY(QCoro::waitFor(throws<std::runtime_error>(f.session.syncContacts({contact("A", "", "1")}, false))));
         QVERIFY(!f.standard().contains("contactsUploadSignature"));
 
         fail = false;
         const QList<ContactInfo> noPhones{contact("A", "", "")};
-        QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
-        QCoro::waitFor(VantorixSessionManager::syncContacts(noPhones, false));
+        QCoro::waitFor(f.session.syncContacts(noPhones, false));
+        QCoro::waitFor(f.session.syncContacts(noPhones, false));
         QCOMPARE(calls, 3); // the empty set never counts as uploaded
     }
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Every role a view model takes, in one object whose answers a test sets.
 // An answer left unset is the "not available" one (authorised microphone, no
-// trust, no focused field, no router, engine or page), without its log line.
+// trust, no focused field, no router, engine or page, no stored session to end
+// or move), without its log line.
 
 #include "pipeline/DictationRoles.h"
 
@@ -16,7 +17,8 @@ class FakeDictationRoles : public DictationPermissions,
                            public OnDeviceRecognition,
                            public WebPageOpener,
                            public RecordingModes,
-                           public ContactsSync {
+                           public ContactsSync,
+                           public StoredSession {
 public:
     std::function<bool()> microphone;
     std::function<bool()> accessibility;
@@ -31,11 +33,11 @@ public:
     std::function<QCoro::Task<std::optional<QString>>(QString)> engine;
     std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand, QString)> webPage;
     std::function<void()> contactsFetch;
+    std::function<void(const QString &reason, bool clearDictionary)> sessionEnd;
+    std::function<VantorixSessionManager::MigrationResult(UserDefaults &legacy, const std::optional<QString> &email)>
+        migration;
 
-    DictationRoles all()
-    {
-        return {this, this, this, this, this, this, this, this, this, this};
-    }
+    DictationRoles all() { return {this, this, this, this, this, this, this, this, this, this, this}; }
 
     bool microphoneAuthorized() override { return !microphone || microphone(); }
     bool accessibilityTrusted() override { return accessibility && accessibility(); }
@@ -67,6 +69,16 @@ public:
     void activateRecordingMode(const QString &, const QVariantMap &) override {}
     void showActiveRecordingStopped() override {}
     void fetchContacts() override { call(contactsFetch); }
+    void invalidateSession(const QString &reason, bool clearDictionary) override
+    {
+        if (sessionEnd)
+            sessionEnd(reason, clearDictionary);
+    }
+    VantorixSessionManager::MigrationResult migrateSession(UserDefaults &legacy,
+                                                           const std::optional<QString> &email) override
+    {
+        return migration ? migration(legacy, email) : VantorixSessionManager::MigrationResult{};
+    }
 
 private:
     static void call(const std::function<void()> &fn)

@@ -1,5 +1,6 @@
 #include "support/TestRunner.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/VerboseLogging.h"
 #include "support/TakeStateDriver.h"
 
@@ -262,6 +263,9 @@ private Q_SLOTS:
         platform::MemoryServices platform;   // the stored session lives in the shared services
         testsupport::installedCredentials().saveAccessToken("stored-token");
         Harness h;
+        h.roles.sessionEnd = [](const QString &reason, bool clearDictionary) {
+            testsupport::installedSession().invalidateSession(reason, clearDictionary);
+        };
         h.vm->setUseWebSocket(false);
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
@@ -482,7 +486,7 @@ private Q_SLOTS:
         const QStringList unwired = vm->unwiredRoles();
         for (const char *role : {"permissions", "microphone setup", "focused field", "dictionary", "intent routing",
                                  "on-device recognition", "web pages", "recording modes", "contacts sync",
-                                 "transcriptionCompleted", "partialTranscript"})
+                                 "stored session", "transcriptionCompleted", "partialTranscript"})
             QVERIFY2(unwired.contains(role), role);
         QVERIFY(!unwired.contains("start cue"));
         QVERIFY(!unwired.contains("captureIdle"));

@@ -73,7 +73,8 @@ public:
         service = std::make_unique<devservice::DevService>(options);
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
-        const auto session = service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
+        const auto session = service->signIn(QStringLiteral("dee@example.com"),
+                                             VantorixSessionManager::shared().deviceID());
         testsupport::installedCredentials().saveAccessToken(session.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", session.email);

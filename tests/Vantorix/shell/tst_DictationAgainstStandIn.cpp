@@ -55,7 +55,7 @@ private Q_SLOTS:
         const auto takes = rig->socketTakes();
         QCOMPARE(takes.size(), 1);
         const auto &take = takes.first();
-        QCOMPARE(take.start.value("device_id").toString(), VantorixSessionManager::deviceID());
+        QCOMPARE(take.start.value("device_id").toString(), VantorixSessionManager::shared().deviceID());
         QCOMPARE(take.start.value("sample_rate").toInt(), 16000);
         const qsizetype expectedBytes = qsizetype(1.5 * 16000 * 2);
         QVERIFY2(take.audio().size() >= expectedBytes * 9 / 10 && take.audio().size() <= expectedBytes * 11 / 10,

@@ -5,6 +5,7 @@
 
 #include "api/APIService.h"
 #include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
 #include "devservice/DevService.h"
 #include "transcription/TranscriptionModelCatalog.h"
@@ -71,14 +72,15 @@ public:
     WebSocketService::Services socketServices()
     {
         if (!api)
-            api = std::make_unique<APIService>(
-                APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials()});
+            api = std::make_unique<APIService>(APIService::Services{testsupport::installedSettings, clock,
+                                                                    testsupport::installedCredentials(),
+                                                                    testsupport::installedSession()});
         return {testsupport::installedSettings, clock,
                 [this]() -> QCoro::Task<bool> {
                     const auto session = co_await api->reconnectDevice();
                     co_return session.has_value();
                 },
-                testsupport::installedCredentials()};
+                testsupport::installedCredentials(), testsupport::installedSession()};
     }
     MemorySecretStore secrets;
     RecordingClock clock;
@@ -97,7 +99,8 @@ struct StandIn {
     // Signs a user in on the stand-in, stores the token and points the client at it.
     QString signIn()
     {
-        const auto session = service->signIn(QStringLiteral("ada@example.com"), VantorixSessionManager::deviceID());
+        const auto session = service->signIn(QStringLiteral("ada@example.com"),
+                                             testsupport::installedSession().deviceID());
         UserDefaults &d = UserDefaults::standard();
         d.setBool(QStringLiteral("useLocalServer"), true);
         d.setString(QStringLiteral("localNodeURL"), service->apiBaseUrl().toString());

@@ -109,7 +109,8 @@ bool App::start(const QStringList &extra)
         return false;
     // The program's own settings and keyring of this run.
     platform::installLinuxServices();
-    const auto session = m_service->signIn(QStringLiteral("dee@example.com"), VantorixSessionManager::deviceID());
+    const auto session = m_service->signIn(QStringLiteral("dee@example.com"),
+                                           VantorixSessionManager::shared().deviceID());
     if (!testsupport::installedCredentials().saveAccessToken(session.token))
         return false;
     UserDefaults &d = UserDefaults::standard();

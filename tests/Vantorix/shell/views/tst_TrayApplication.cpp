@@ -138,7 +138,8 @@ struct RunningTray {
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool("vantorix_verbose_logging", true);
         if (signedIn) {
-            const auto session = service.signIn(QStringLiteral("ona@example.com"), VantorixSessionManager::deviceID());
+            const auto session = service.signIn(QStringLiteral("ona@example.com"),
+                                                VantorixSessionManager::shared().deviceID());
             if (!testsupport::installedCredentials().saveAccessToken(session.token))
                 return false;
             defaults.setString("connected_user_email", session.email);
