@@ -30,6 +30,10 @@ public:
     // Whether the user can move the window by its frame or content.
     virtual void setMovable(bool) {}
     virtual void setLevel(WindowLevel) {}
+    // The smallest size the user can resize the window to. A frame set by the
+    // program (setFrame()) still wins: a window fitted to a smaller screen
+    // takes the fitted size.
+    virtual void setMinimumContentSize(const QSizeF &) {}
 
     void setDelegate(WindowDelegate *delegate) { m_delegate = delegate; }
     WindowDelegate *delegate() const { return m_delegate; }

@@ -43,6 +43,7 @@ public:
     bool isMinimized() const override { return minimized; }
     void setMovable(bool m) override { movable = m; }
     void setLevel(WindowLevel l) override { level = l; }
+    void setMinimumContentSize(const QSizeF &size) override { minimumContentSize = size; }
 
     // The close button: closes (hides) unless the delegate keeps it.
     bool close()
@@ -57,6 +58,7 @@ public:
     QString title;
     bool movable = true;
     WindowLevel level = WindowLevel::Normal;
+    QSizeF minimumContentSize;
     bool fullScreen = false;
     bool minimized = false;
     bool ignoresMouse = false;

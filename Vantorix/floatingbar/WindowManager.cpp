@@ -56,6 +56,7 @@ void WindowManager::showMainWindow()
             return;
         }
         window->setDelegate(this);
+        window->setMinimumContentSize(kDesktopMinimumSize);
         QRectF frame(QPointF(0, 0), kDesktopSize);
         if (auto main = m_s.screens->mainScreen()) {
             const QRectF v = main->visibleFrame;

@@ -82,6 +82,7 @@ public:
     using DragSample = FloatingChatDrag::DragSample;
 
     static constexpr QSizeF kDesktopSize{1280, 800};
+    static constexpr QSizeF kDesktopMinimumSize{1040, 680};
 
     explicit WindowManager(Services services, QObject *parent = nullptr);
     ~WindowManager() override;

@@ -10,10 +10,10 @@
 #include "desktop/views/DesktopWindow.h"
 #include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
+#include "floatingbar/views/BorderlessMainWindow.h"
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/TrashWindow.h"
-#include "floatingbar/views/WidgetWindow.h"
 #include "shell/AccountWindows.h"
 #include "shell/AccountWiring.h"
 #include "shell/HoverInspectorWiring.h"
@@ -248,9 +248,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
             auto *hub = new ChatHubView(defaults, std::move(onClose));
             auto *window = new MaterialBackground(hub, *wsurf, 22);
             window->setWindowTitle(hub->windowTitle());
-            window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-            window->setMinimumSize(400, 300);
-            return std::make_unique<WidgetWindow>(window, true, *scr);
+            return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());
         };
         wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](
                                         WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
@@ -435,12 +433,15 @@ void FloatingSurfaces::attachAccount(AccountShell &account, std::function<Accoun
     if (!m_windows || !windows)
         return;
     ScreenProvider *scr = screens.get();
-    windowManager->setDesktopWindowFactory([windows, scr](std::function<void()>) -> std::unique_ptr<ManagedWindow> {
-        AccountWindows *aw = windows();
-        if (!aw)
-            return nullptr;
-        return std::make_unique<WidgetWindow>(&aw->desktopWindow(), false, *scr);
-    });
+    WindowSurfaces *wsurf = surfaces.get();
+    windowManager->setDesktopWindowFactory(
+        [windows, scr, wsurf](std::function<void()>) -> std::unique_ptr<ManagedWindow> {
+            AccountWindows *aw = windows();
+            if (!aw)
+                return nullptr;
+            return std::make_unique<BorderlessMainWindow>(&aw->desktopWindow(), false, *scr,
+                                                          wsurf->hasCompositingManager());
+        });
     windowManager->setSignInPanelFactory(
         [windows](const QString &message, WindowManager::SignedIn onSignedIn,
                   std::function<void(SignInPanelHandle *)> onClosed) -> std::shared_ptr<SignInPanelHandle> {

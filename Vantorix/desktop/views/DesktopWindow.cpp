@@ -9,8 +9,11 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include "floatingbar/views/WindowDragArea.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -18,11 +21,16 @@
 DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
 {
     setWindowTitle(QStringLiteral("Vantorix"));
-    resize(1000, 680);
-    auto *row = new QHBoxLayout(this);
+    resize(1280, 800);
+    // The window has no title bar: a press on its background moves it.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    m_sidebar = new QWidget(this);
+    outer->addWidget(new WindowDragArea(body, false, this));
+    m_sidebar = new QWidget(body);
     m_sidebar->setFixedWidth(200);
     auto *side = new QVBoxLayout(m_sidebar);
     auto *settings = new QPushButton(QStringLiteral("Settings"), m_sidebar);
@@ -72,6 +80,14 @@ void DesktopWindow::contentShown()
         m_selected = Page::Upgrade;
     }
     update_();
+}
+
+void DesktopWindow::paintEvent(QPaintEvent *)
+{
+    // A translucent window clears its background: the pages sit on the
+    // window's own colour.
+    if (testAttribute(Qt::WA_TranslucentBackground))
+        QPainter(this).fillRect(rect(), palette().window());
 }
 
 void DesktopWindow::showEvent(QShowEvent *)

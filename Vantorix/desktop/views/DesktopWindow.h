@@ -7,6 +7,9 @@
 //
 // "VantorixOpenUpgradePage" (and the process-wide request flag, for a request
 // made before the window existed) selects the upgrade page.
+//
+// The window has no title bar (the window manager's BorderlessMainWindow);
+// a press on its background, where no control takes it, moves it.
 
 #include "api/SignInRecords.h"
 
@@ -58,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void update_();

@@ -32,8 +32,22 @@ QRectF WidgetWindow::frame() const
 
 void WidgetWindow::setFrame(const QRectF &f)
 {
-    if (m_widget)
-        m_widget->setGeometry(surfacewindow::toWindowSystem(m_screens.space(), f));
+    if (!m_widget)
+        return;
+    const QRect geometry = surfacewindow::toWindowSystem(m_screens.space(), f);
+    // Qt and the window manager would otherwise keep the window at its minimum.
+    if (m_minimum.isValid())
+        m_widget->setMinimumSize(m_minimum.boundedTo(geometry.size()));
+    m_widget->setGeometry(geometry);
+}
+
+void WidgetWindow::setMinimumContentSize(const QSizeF &size)
+{
+    m_minimum = size.toSize();
+    if (!m_widget)
+        return;
+    // A window already shown smaller keeps its size.
+    m_widget->setMinimumSize(m_widget->isVisible() ? m_minimum.boundedTo(m_widget->size()) : m_minimum);
 }
 
 bool WidgetWindow::isVisible() const

@@ -2,7 +2,9 @@
 // A top-level widget as a window the window manager keeps: frames converted
 // between ScreenProvider's y-up space and the window system once, here; the
 // window's close command asks the manager first (a refused close keeps the
-// window, which the manager hides instead).
+// window, which the manager hides instead). A minimum content size limits
+// what the user can resize the window to; a frame the program sets is never
+// held back by it (the minimum yields to that frame until a larger one comes).
 //
 // owned: the widget goes with this object; otherwise it belongs to someone
 // else and is only driven here.
@@ -35,6 +37,7 @@ public:
     bool isFullScreen() const override;
     bool isMinimized() const override;
     void setLevel(WindowLevel level) override;
+    void setMinimumContentSize(const QSizeF &size) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -43,4 +46,5 @@ private:
     QPointer<QWidget> m_widget;
     bool m_owned;
     ScreenProvider &m_screens;
+    QSize m_minimum;
 };

@@ -3,6 +3,7 @@
 #include "floatingbar/views/FloatingChatWindow.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 WindowDragArea::WindowDragArea(QWidget *content, bool claimAllClicks, QWidget *parent) : QWidget(parent)
@@ -41,10 +42,18 @@ void WindowDragArea::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
+    auto *panel = qobject_cast<FloatingChatWindow *>(window());
+    // Any other window is moved by the window manager, as by a title bar;
+    // where it cannot move windows (no window manager) the window follows
+    // the pointer here.
+    if (!panel && window()->windowHandle() && window()->windowHandle()->startSystemMove()) {
+        event->accept();
+        return;
+    }
     m_pressed = true;
     m_pressGlobal = event->globalPosition().toPoint();
     m_windowAtPress = window()->pos();
-    if (auto *panel = qobject_cast<FloatingChatWindow *>(window())) {
+    if (panel) {
         panel->beginPotentialDrag();
         if (panel->onPotentialDragBegin)
             panel->onPotentialDragBegin();

@@ -2,9 +2,11 @@
 // Makes its content a handle that drags the whole window, and reports
 // double-clicks. claimAllClicks: every click inside drags, even on controls;
 // otherwise buttons, text fields and scroll bars keep their clicks and only
-// plain content drags. In the floating chat's panel the area also drives the
-// panel's press tracking: a press may begin a drag, and every release ends
-// the tracked press (a press that never moved the panel ends without a move).
+// plain content drags. The window manager moves the window (as by its title
+// bar); without one the window follows the pointer. The floating chat's panel
+// follows the pointer here, and the area drives the panel's press tracking:
+// a press may begin a drag, and every release ends the tracked press (a press
+// that never moved the panel ends without a move).
 
 #include <QPoint>
 #include <QWidget>

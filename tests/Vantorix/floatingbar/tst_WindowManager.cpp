@@ -40,6 +40,7 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     MemoryManagedWindow *w = r.desktops.first();
     // 1280 x 800 centred in the visible frame (0, 0, 1440, 875).
     QCOMPARE(w->frame(), QRectF(80, 37.5, 1280, 800));
+    QCOMPARE(w->minimumContentSize, QSizeF(1040, 680));
     QVERIFY(w->isVisible());
     QCOMPARE(w->madeKey, 1);
 
@@ -60,6 +61,9 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     WindowRig small(QRectF(0, 0, 1024, 600), 0);
     small.wm->showMainWindow();
     QCOMPARE(small.desktops.first()->frame(), QRectF(-128, -100, 1280, 800));
+    // The next request fits it, below its minimum size.
+    small.wm->showMainWindow();
+    QCOMPARE(small.desktops.first()->frame(), QRectF(0, 0, 1024, 600));
 }
 
 void tst_WindowManager::closeCommandHides()
@@ -102,6 +106,7 @@ void tst_WindowManager::chatHubSize()
     r.wm->showChatHub();
     QCOMPARE(r.hubs.size(), 1);
     QCOMPARE(r.hubs.first()->frame(), expected);
+    QVERIFY(!r.hubs.first()->minimumContentSize.isValid());   // no minimum size
 }
 
 void tst_WindowManager::nothingOpensWithoutAViewModel()

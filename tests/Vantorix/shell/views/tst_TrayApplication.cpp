@@ -1,6 +1,7 @@
 // The tray application as main() builds it (headless services, offscreen
 // windows): what its launch leaves "not available", the pipeline's surfaces
-// and the account's windows behind the delegate's roles, and a sign-in link
+// and the account's windows behind the delegate's roles, the desktop window
+// and Chat Hub without title bars, moved by their background, and a sign-in link
 // that a second vantorix process hands over to the running one.
 
 #include "shell/views/TrayApplication.h"
@@ -25,6 +26,8 @@
 #include "devservice/DevService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/WidgetWindow.h"
 #include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -36,10 +39,12 @@
 #include "transcription/WebSocketService.h"
 
 #include "support/TestRunner.h"
+#include "support/WindowBackground.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowSurfaces.h"
 #include "platform/memory/MemoryUrlOpener.h"
 #include "platform/memory/MemoryUserNotificationCenter.h"
 #include "platform/memory/SimulatedDesktop.h"
@@ -316,6 +321,67 @@ private Q_SLOTS:
              "[AppDelegate] ✅ Cleanup completed"});
         QVERIFY2(quit.isEmpty(), qPrintable(quit));
         desktop.reset();
+    }
+
+    // The desktop window and the Chat Hub have no title bar, yet are ordinary
+    // windows that take the keyboard; only the desktop window has a minimum
+    // size; their background is translucent where a compositing manager
+    // runs; a press on the background moves the window (here, without a
+    // window manager, the window follows the pointer), one on a button does not.
+    void largeWindowsHaveNoTitleBar_data()
+    {
+        QTest::addColumn<bool>("hub");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("desktop window") << false << "Vantorix" << QSize(1040, 680);
+        QTest::newRow("Chat Hub") << true << "Vantorix Chat Hub" << QSize(0, 0);
+    }
+    void largeWindowsHaveNoTitleBar()
+    {
+        QFETCH(bool, hub);
+        QFETCH(QString, title);
+        QFETCH(QSize, minimum);
+        RunningTray app;
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        WindowManager &manager = *d.surfaces->windowManager;
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());   // signed out
+        if (hub)
+            app.tray->delegate().statusMenuActions().openChatHub();
+        auto *managed = dynamic_cast<WidgetWindow *>(hub ? manager.chatHubWindow() : manager.mainDesktopWindow());
+        QVERIFY(managed);
+        QWidget *window = managed->widget();
+        if (!hub)
+            QCOMPARE(window, &d.accountWindows->desktopWindow());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowType(), Qt::Window);
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->minimumSize(), minimum);
+        if (!hub)
+            QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), d.surfaces->surfaces->hasCompositingManager());
+
+        // Pressed, moved and released on the widget under a point, as the
+        // window system delivers them (the events go up to the drag area).
+        const auto dragAt = [window](QPoint at) {
+            QWidget *target = window->childAt(at);
+            const QPoint local = target->mapFrom(window, at);
+            QTest::mousePress(target, Qt::LeftButton, {}, local);
+            QTest::mouseMove(target, local + QPoint(40, 30));
+            QTest::mouseRelease(target, Qt::LeftButton, {}, local + QPoint(40, 30));
+        };
+        const QPoint start = window->pos();
+        const std::optional<QPoint> button = testsupport::buttonPoint(window);
+        QVERIFY(button);
+        dragAt(*button);
+        QCOMPARE(window->pos(), start);
+        const std::optional<QPoint> background = testsupport::backgroundPoint(window);
+        QVERIFY(background);
+        dragAt(*background);
+        QCOMPARE(window->pos(), start + QPoint(40, 30));
     }
 
     // A signed-in user who has not finished the onboarding gets it in the

@@ -1,0 +1,45 @@
+#pragma once
+// A point on a window's background, where a press lands on no control: no
+// button, text field, slider, scroll area, spin or combo box under it or
+// above it among its parents. In the window's coordinates; none when every
+// point tried is on a control.
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+#include <optional>
+
+namespace testsupport {
+
+inline std::optional<QPoint> backgroundPoint(QWidget *window)
+{
+    const auto isControl = [](QWidget *w) {
+        return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
+            || qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QAbstractSlider *>(w)
+            || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
+    };
+    for (int y = 40; y < window->height() - 40; y += 23)
+        for (int x = 40; x < window->width() - 40; x += 31) {
+            bool control = false;
+            for (QWidget *w = window->childAt(x, y); w && w != window && !control; w = w->parentWidget())
+                control = isControl(w);
+            if (!control)
+                return QPoint(x, y);
+        }
+    return std::nullopt;
+}
+
+// The centre of the first visible button, in the window's coordinates.
+inline std::optional<QPoint> buttonPoint(QWidget *window)
+{
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if (b->isVisible() && b->width() > 10)
+            return b->mapTo(window, b->rect().center());
+    return std::nullopt;
+}
+
+} // namespace testsupport
