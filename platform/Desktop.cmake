@@ -13,6 +13,7 @@ vantorix_library(vantorix_platform_desktop
         KeySender.cpp
         Pasteboard.cpp
         InputEventMonitor.cpp
+        OnDemandInputEventMonitor.cpp
         memory/MemoryFrontmostApplication.cpp
         memory/SimulatedDesktop.cpp
         memory/MemoryAccessibility.cpp

@@ -18,3 +18,8 @@ InputEventMonitor &InputEventMonitor::shared()
 }
 
 void InputEventMonitor::installShared(InputEventMonitor *monitor) { slot().store(monitor); }
+
+InputEventMonitor *InputEventMonitor::installed()
+{
+    return slot().load();
+}

@@ -3,7 +3,9 @@
 // paste. Events made by programs (synthetic keys, including our own) are
 // marked as such.
 //
-// Implementations: memory/MemoryInputEventMonitor (tests deliver events) and
+// Implementations: memory/MemoryInputEventMonitor (tests deliver events),
+// linux/XInputEventMonitor (XInput 2 raw events), OnDemandInputEventMonitor
+// (opens another monitor only while it watches) and
 // UnavailableInputEventMonitor (no desktop: a watch cannot be installed).
 
 #include <QtGlobal>
@@ -31,6 +33,8 @@ public:
 
     static InputEventMonitor &shared();
     static void installShared(InputEventMonitor *monitor);   // not owned
+    // The installed monitor; null when none is (shared() is then "not available").
+    static InputEventMonitor *installed();
 };
 
 class UnavailableInputEventMonitor : public InputEventMonitor {

@@ -410,7 +410,8 @@ void AppDelegate::showPopover()
 {
     if (m_hooks.refreshActiveAutoEnterTarget)
         m_hooks.refreshActiveAutoEnterTarget();
-    m_roles.popover->show();
+    // The monitor of clicks elsewhere runs before the popover is on screen:
+    // a click made as soon as it appears closes it too.
     QPointer<AppDelegate> self(this);
     m_roles.outsideClicks->stop();
     m_roles.outsideClicks->start([self] {
@@ -418,6 +419,7 @@ void AppDelegate::showPopover()
             self->closePopoverOnOutsideClick();
     });
     m_monitorRunning = true;
+    m_roles.popover->show();
 }
 
 void AppDelegate::closePopoverOnOutsideClick()

@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/InputEventMonitor.h"
+#include "platform/OnDemandInputEventMonitor.h"
 #include "platform/UserDefaults.h"
 #include "platform/KeySender.h"
 #include "platform/Pasteboard.h"
@@ -103,17 +104,49 @@ void installDesktopServices(bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
-    static XInputEventMonitor monitor;
     FrontmostApplication::installShared(&frontmost);
-    InputEventMonitor::installShared(&monitor);
+    // No monitor of the user's keys is installed: the insertion side opens
+    // one of its own for each watch after a paste.
+    InputEventMonitor::installShared(nullptr);
     Accessibility::installShared(&accessibility);
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
 }
 
+namespace {
+// The installed monitor, for one watch at a time.
+class InstalledInputEventMonitor : public InputEventMonitor {
+public:
+    explicit InstalledInputEventMonitor(InputEventMonitor &installed) : m_installed(installed) {}
+    bool start(Handler handler) override { return m_installed.start(std::move(handler)); }
+    void stop() override { m_installed.stop(); }
+
+private:
+    InputEventMonitor &m_installed;
+};
+
+// The user's keys while the insertion side watches after a paste: the
+// installed monitor of a simulated desktop (headless runs, tests), else
+// XInput 2 on the X11 display, opened for the watch and closed after it.
+OnDemandInputEventMonitor::Opener keyEventOpener()
+{
+    if (InputEventMonitor *installed = InputEventMonitor::installed())
+        return [installed] { return std::make_unique<InstalledInputEventMonitor>(*installed); };
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    return []() -> std::unique_ptr<InputEventMonitor> {
+        auto x = std::make_unique<XInputEventMonitor>();
+        if (!x->isAvailable())
+            return nullptr;
+        return x;
+    };
+}
+} // namespace
+
 InsertionSide::InsertionSide()
-    : m_ownInput(std::make_unique<FocusedOwnTextInput>()), m_context(std::make_unique<QObject>())
+    : m_ownInput(std::make_unique<FocusedOwnTextInput>()),
+      m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener())), m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
     m_controller = std::make_unique<DictationPasteController>(
@@ -129,9 +162,9 @@ InsertionSide::InsertionSide()
     OwnTextInput *own = m_ownInput.get();
     m_controller->ownTextInputFocused = [own] { return own->isFocused(); };
 
-    m_suggestion = std::make_unique<AutoSendSuggestionController>(AutoSendSuggestionController::Services{
-        *m_controller, FrontmostApplication::shared(), InputEventMonitor::shared(), settings, UserDefaults::standard(),
-        Clock::shared(), Scheduler::shared()});
+    m_suggestion = std::make_unique<AutoSendSuggestionController>(
+        AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,
+                                               UserDefaults::standard(), Clock::shared(), Scheduler::shared()});
     AutoSendSuggestionController *suggestion = m_suggestion.get();
     m_controller->onManualPasteConfirmed = [suggestion](const PasteTarget &target) {
         suggestion->watchAfterPaste(target);
@@ -297,6 +330,11 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
 }
 
 InsertionSide::~InsertionSide() = default;
+
+bool InsertionSide::keyEventsOpen() const
+{
+    return m_keyEvents->isOpen();
+}
 
 InsertionTarget &InsertionSide::target()
 {

@@ -20,6 +20,7 @@ class QWidget;
 class DictationPasteController;
 class DictationPasteEntry;
 class InsertionTarget;
+class OnDemandInputEventMonitor;
 class OwnTextInput;
 class SimulatedDesktop;
 
@@ -63,6 +64,9 @@ public:
     DictationPasteController &controller() { return *m_controller; }
     DictationPasteEntry &entry() { return *m_entry; }
     AutoSendSuggestionController &suggestion() { return *m_suggestion; }
+    // Whether the monitor of the user's keys is open: only while the
+    // suggestion of Auto Enter watches after a paste.
+    bool keyEventsOpen() const;
     // The queue's drain when the capture is idle.
     void connectPipeline(ContentViewModel &viewModel);
     // What the user sees of insertions: the bar's inserting state and typed
@@ -82,6 +86,7 @@ public:
 private:
     QPointer<ContentViewModel> m_vm;
     std::unique_ptr<OwnTextInput> m_ownInput;
+    std::unique_ptr<OnDemandInputEventMonitor> m_keyEvents;
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
     std::unique_ptr<AutoSendSuggestionController> m_suggestion;

@@ -4,6 +4,7 @@
 #include "foundation/FileLog.h"
 
 #include "platform/EventMonitorSource.h"
+#include "platform/OnDemandEventMonitorSource.h"
 #include "platform/linux/XInputEventMonitorSource.h"
 
 #include <QGuiApplication>
@@ -52,14 +53,19 @@ bool OutsideClickEventMonitor::isMonitoring() const
 }
 
 std::unique_ptr<shellroles::OutsideClickMonitor>
-makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback)
+makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
+                        OnDemandEventMonitorSource::Opener openEvents)
 {
+    if (!openEvents && QGuiApplication::platformName() == QLatin1String("xcb"))
+        openEvents = []() -> std::unique_ptr<EventMonitorSource> {
+            auto x = std::make_unique<XInputEventMonitorSource>();
+            if (!x->isAvailable())
+                return nullptr;
+            return x;
+        };
     std::unique_ptr<EventMonitorSource> source;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        auto x = std::make_unique<XInputEventMonitorSource>();
-        if (x->isAvailable())
-            source = std::move(x);
-    }
+    if (openEvents)
+        source = std::make_unique<OnDemandEventMonitorSource>(std::move(openEvents));
     return std::make_unique<OutsideClickEventMonitor>(std::move(source), std::move(fallback));
 }
 

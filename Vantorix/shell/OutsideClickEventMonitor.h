@@ -6,6 +6,8 @@
 
 #include "shell/ShellRoles.h"
 
+#include "platform/OnDemandEventMonitorSource.h"
+
 #include <memory>
 
 class EventMonitor;
@@ -30,8 +32,12 @@ private:
     std::unique_ptr<EventMonitor> m_monitor;
 };
 
-// The program's monitor: XInput 2 on the X11 display when there is one.
+// The program's monitor: XInput 2 on the X11 display when there is one (else
+// the fallback), from a source opened each time the monitor starts and closed
+// when it stops: while the popover is closed nothing reads the desktop's
+// clicks. openEvents opens another source in its place (tests).
 std::unique_ptr<shellroles::OutsideClickMonitor>
-makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback);
+makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
+                        OnDemandEventMonitorSource::Opener openEvents = {});
 
 } // namespace wiring

@@ -1,5 +1,6 @@
 #include "platform/linux/XInputConnection.h"
 
+#include <QMetaObject>
 #include <QSocketNotifier>
 
 #include <X11/Xlib.h>
@@ -44,7 +45,14 @@ void XInputConnection::selectRaw(int deviceId, const QList<int> &types)
     mask.mask_len = sizeof bits;
     mask.mask = bits;
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
-    XFlush(m_display);
+    // Once this returns the server applies the selection: an event made after
+    // it (a click once the caller has shown its window) is reported.
+    XSync(m_display, False);
+    // What the round trip read is in Xlib's queue, which the socket notifier
+    // does not see: read it on the next turn.
+    if (XEventsQueued(m_display, QueuedAlready) > 0)
+        QMetaObject::invokeMethod(
+            m_notifier.get(), [this] { read(); }, Qt::QueuedConnection);
 }
 
 void XInputConnection::read()

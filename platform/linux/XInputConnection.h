@@ -32,7 +32,8 @@ public:
     // The connection, for the readers' own requests; null when not available.
     _XDisplay *display() const { return m_display; }
     // Selects these raw event types for the devices (XIAllDevices,
-    // XIAllMasterDevices) on the root window; none stops them.
+    // XIAllMasterDevices) on the root window; none stops them. Returns once
+    // the server has applied the selection.
     void selectRaw(int deviceId, const QList<int> &types);
 
 private:

@@ -4,7 +4,7 @@ add_executable(vantorix_field_helper ${PROJECT_SOURCE_DIR}/tests/support/FieldHe
 target_link_libraries(vantorix_field_helper PRIVATE Qt6::Widgets)
 
 vantorix_test_suite(platform_desktop LABEL platform GUI
-    SOURCES tst_FrontmostApplication.cpp tst_XInputEventMonitor.cpp
+    SOURCES tst_FrontmostApplication.cpp tst_XInputEventMonitor.cpp tst_OnDemandInputEventMonitor.cpp
     LINKS vantorix_platform_desktop Qt6::Widgets
     ENV "VANTORIX_FIELD_HELPER=$<TARGET_FILE:vantorix_field_helper>")
 add_dependencies(tst_platform_desktop vantorix_field_helper)

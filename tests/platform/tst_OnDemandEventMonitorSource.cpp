@@ -8,6 +8,7 @@
 #include "platform/OnDemandEventMonitorSource.h"
 #include "platform/memory/MemoryEventMonitorSource.h"
 
+#include "support/CountingMonitorOpener.h"
 #include "support/TestRunner.h"
 
 #include <QCoreApplication>
@@ -23,32 +24,7 @@ MonitoredEvent leftDown()
     return e;
 }
 
-// Opens memory sources, counting the opens and keeping the latest; the
-// latest is null again once it has been closed.
-struct CountingOpener {
-    int opens = 0;
-    bool available = true;
-    std::shared_ptr<bool> latestAlive;
-    MemoryEventMonitorSource *latest = nullptr;
-
-    OnDemandEventMonitorSource::Opener opener()
-    {
-        return [this]() -> std::unique_ptr<EventMonitorSource> {
-            if (!available)
-                return nullptr;
-            ++opens;
-            struct Tracked : MemoryEventMonitorSource {
-                std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-                ~Tracked() override { *alive = false; }
-            };
-            auto source = std::make_unique<Tracked>();
-            latestAlive = source->alive;
-            latest = source.get();
-            return source;
-        };
-    }
-    MemoryEventMonitorSource *open() const { return latestAlive && *latestAlive ? latest : nullptr; }
-};
+using CountingOpener = testsupport::CountingEventSourceOpener;
 } // namespace
 
 class OnDemandEventMonitorSourceTest : public QObject {

@@ -78,7 +78,8 @@ struct TrayPopoverHolder : QObject {
 TrayApplication::TrayApplication(Options options, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>()),
       m_statusItem(std::make_unique<TrayStatusItem>()),
-      m_outsideClicks(wiring::makeOutsideClickMonitor(std::make_unique<AppDeactivationMonitor>()))
+      m_outsideClicks(
+          wiring::makeOutsideClickMonitor(std::make_unique<AppDeactivationMonitor>(), m_options.openClickEvents))
 {
     auto *holder = new TrayPopoverHolder;
     holder->setParent(this);

@@ -6,6 +6,8 @@
 
 #include "shell/AppDelegate.h"
 
+#include "platform/OnDemandEventMonitorSource.h"
+
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -35,6 +37,9 @@ public:
         qint64 pid = 0;
         SingleInstance *singleInstance = nullptr;
         bool headless = false; // settings in memory: writes no file outside its data
+        // Opens the source of other applications' clicks each time the
+        // popover shows; unset: XInput 2 on an X11 display.
+        OnDemandEventMonitorSource::Opener openClickEvents;
     };
     explicit TrayApplication(Options options, QObject *parent = nullptr);
     ~TrayApplication() override;

@@ -310,15 +310,15 @@ private Q_SLOTS:
         h.delegate->togglePopover(AppDelegate::Click::Right);   // closes the popover, then the menu
         h.delegate->togglePopover(AppDelegate::Click::Left);    // the menu was not left attached
         h.monitor.handler();                                     // a click in another application
-        QCOMPARE(h.rec.calls, (QStringList{"show popover", "monitor on", "close popover", "monitor off", "menu",
-                                           "show popover", "monitor on", "close popover", "monitor off"}));
+        QCOMPARE(h.rec.calls, (QStringList{"monitor on", "show popover", "close popover", "monitor off", "menu",
+                                           "monitor on", "show popover", "close popover", "monitor off"}));
         h.rec.calls.clear();
         h.delegate->showPopoverFromMenu();
         QCOMPARE(h.rec.calls, QStringList{});
         services.clock().advance(49);
         QCOMPARE(h.rec.calls, QStringList{});
         services.clock().advance(1);
-        QCOMPARE(h.rec.calls.first(), QStringLiteral("show popover"));
+        QCOMPARE(h.rec.calls.mid(0, 2), (QStringList{"monitor on", "show popover"}));
     }
 
     void badgeNeedsAStatusItem()

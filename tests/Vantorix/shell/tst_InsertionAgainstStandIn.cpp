@@ -54,8 +54,11 @@ private Q_SLOTS:
         AppSettings::shared().setAutoSubmitAppNames({});
         auto *monitor = dynamic_cast<MemoryInputEventMonitor *>(&InputEventMonitor::shared());
         QVERIFY(monitor);
+        wiring::InsertionSide &side = *rig->shell->insertion;
         for (int i = 0; i < 3; ++i) {
-            rig->shell->insertion->entry().paste(QStringLiteral("message %1.").arg(i));
+            // The user's keys are read only while a watch runs.
+            QVERIFY(!side.keyEventsOpen());
+            side.entry().paste(QStringLiteral("message %1.").arg(i));
             // The controller confirms the insertion, then watches for the user's Return.
             QVERIFY(QTest::qWaitFor(
                 [&] {
@@ -63,10 +66,13 @@ private Q_SLOTS:
                     return monitor->isWatching();
                 },
                 5000));
+            QVERIFY(side.keyEventsOpen());
             InputEvent typedReturn;
             typedReturn.key = InputEvent::Key::Return;
             typedReturn.timeMs = rig->clock().monotonicMs();
             monitor->deliver(typedReturn);
+            QVERIFY(!monitor->isWatching());
+            QTRY_VERIFY(!side.keyEventsOpen());
         }
         QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")), QStringList());
         QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter in Notes?")));

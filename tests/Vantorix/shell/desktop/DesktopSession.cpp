@@ -10,8 +10,11 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <algorithm>
 
 namespace desktop {
 
@@ -79,6 +82,25 @@ void click(const QPoint &at, int button)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                                     QStringLiteral("click"), QString::number(button)});
+}
+
+int xConnectionsOf(qint64 pid)
+{
+    // Lines: netid, state, queues, local address and inode, peer address and inode, users.
+    const QString out = run(QStringLiteral("ss"), {QStringLiteral("-x"), QStringLiteral("-p")});
+    QSet<QString> serverEnds;
+    QStringList peers;
+    const QString owner = QStringLiteral("pid=%1,").arg(pid);
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() < 8 || f.at(0) != QLatin1String("u_str"))
+            continue;
+        if (f.at(4).contains(QLatin1String("/tmp/.X11-unix/X")))
+            serverEnds.insert(f.at(5));
+        if (line.contains(owner))
+            peers << f.at(7);
+    }
+    return int(std::count_if(peers.cbegin(), peers.cend(), [&](const QString &p) { return serverEnds.contains(p); }));
 }
 
 QRect trayIcon()

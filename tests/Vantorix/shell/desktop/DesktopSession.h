@@ -25,6 +25,9 @@ QStringList visibleWindowsOf(qint64 pid);
 // unmapped or destroyed.
 bool isViewable(const QString &windowId);
 void click(const QPoint &at, int button = 1);
+// How many connections the process has open to an X server (its unix
+// sockets whose peer is an X server's socket, as ss shows them).
+int xConnectionsOf(qint64 pid);
 QRect trayIcon();   // the tray's area holding our icon
 
 class App {

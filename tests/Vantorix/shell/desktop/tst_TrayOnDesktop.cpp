@@ -1,6 +1,7 @@
 // The tray application on a desktop with a system tray (Xvfb, openbox,
 // trayer): clicks on the icon open the popover and the status menu, a click
-// in another application closes the popover, a second start hands over and
+// in another application closes the popover (its monitor connects to the X
+// server only while the popover is shown), a second start hands over and
 // exits, and quitting cleans up once.
 
 #include "DesktopSession.h"
@@ -24,11 +25,18 @@ private Q_SLOTS:
         QRect icon;
         QVERIFY(QTest::qWaitFor([&] { icon = desktop::trayIcon(); return icon.width() >= 20; }, 5000));
 
+        // Nothing reads the desktop's clicks until the popover opens: its
+        // monitor is a connection of its own to the X server, made before the
+        // popover shows and closed with it.
+        const int connections = desktop::xConnectionsOf(app.pid());
+        QVERIFY(connections >= 1);
+
         // Left click: the popover.
         desktop::click(icon.center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
         const QRect panel = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
         QVERIFY2(panel.top() >= icon.bottom() - 2, "the popover hangs below the icon");
+        QCOMPARE(desktop::xConnectionsOf(app.pid()), connections + 1);
 
         // A click in another application closes it.
         QProcess other;
@@ -39,6 +47,7 @@ private Q_SLOTS:
         const QRect otherWindow = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("xmessage")).first());
         desktop::click(otherWindow.center() - QPoint(0, 30));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::xConnectionsOf(app.pid()), connections, 5000);
 
         // Right click: the status menu, a fresh one at the icon.
         const QStringList before = desktop::visibleWindowsOf(app.pid());

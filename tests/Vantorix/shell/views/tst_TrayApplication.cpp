@@ -5,6 +5,7 @@
 // that a second vantorix process hands over to the running one.
 
 #include "shell/views/TrayApplication.h"
+#include "shell/views/PopoverWindow.h"
 #include "support/InstalledCredentials.h"
 
 #include "shell/AccountWindows.h"
@@ -38,6 +39,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
 
+#include "support/CountingMonitorOpener.h"
 #include "support/TestRunner.h"
 #include "support/WindowBackground.h"
 
@@ -132,6 +134,7 @@ struct RunningTray {
     MemoryUrlOpener opener;
     bool signedIn = false;   // a stored session, the onboarding not finished
     std::function<void()> beforeLaunch;   // with the services installed
+    OnDemandEventMonitorSource::Opener openClickEvents;   // unset: none on this platform
 
     bool start()
     {
@@ -166,6 +169,7 @@ struct RunningTray {
         options.pid = QCoreApplication::applicationPid();
         options.singleInstance = instance.get();
         options.headless = true;
+        options.openClickEvents = openClickEvents;
         tray = std::make_unique<TrayApplication>(options);
         tray->launch();
         return tray->delegate().isInitialized();
@@ -382,6 +386,39 @@ private Q_SLOTS:
         QVERIFY(background);
         dragAt(*background);
         QCOMPARE(window->pos(), start + QPoint(40, 30));
+    }
+
+    // The desktop's input is read only while something needs it: after the
+    // launch no monitor is open; the one of clicks in other applications
+    // opens with the popover, and a click elsewhere closes both, as does
+    // closing the popover.
+    void desktopInputIsReadOnlyWhileNeeded()
+    {
+        testsupport::CountingEventSourceOpener clicks;
+        RunningTray app;
+        app.openClickEvents = clicks.opener();
+        QVERIFY(app.start());
+        QCOMPARE(clicks.opens, 0);
+        QVERIFY(!app.pipeline().insertion->keyEventsOpen());
+
+        AppDelegate &delegate = app.tray->delegate();
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QVERIFY(app.tray->popover()->isShown());
+        QCOMPARE(clicks.opens, 1);
+        QVERIFY(clicks.open());
+        MonitoredEvent elsewhere;
+        elsewhere.type = MonitoredEvent::Type::LeftMouseDown;
+        QCOMPARE(clicks.open()->deliver(elsewhere), 1);
+        QVERIFY(!app.tray->popover()->isShown());
+        QTRY_VERIFY(!clicks.open());
+
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QCOMPARE(clicks.opens, 2);
+        QVERIFY(clicks.open());
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QVERIFY(!app.tray->popover()->isShown());
+        QVERIFY(!clicks.open());
+        QCOMPARE(clicks.opens, 2);
     }
 
     // A signed-in user who has not finished the onboarding gets it in the
