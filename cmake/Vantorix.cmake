@@ -1,10 +1,7 @@
 # Helpers shared by every folder's CMakeLists.txt.
-
-# Headers that nearly every translation unit includes; precompiled once per target.
-set(VANTORIX_PCH_HEADERS
-    <QObject> <QString> <QStringList> <QByteArray> <QVariant> <QVariantMap>
-    <QList> <QHash> <QMap> <QJsonObject> <QJsonArray> <QJsonDocument> <QJsonValue>
-    <QDateTime> <QUrl> <QPointer> <QMutex> <functional> <memory> <optional> <vector>)
+#
+# No precompiled headers: measured on 2 cores, a target's precompiled header
+# (about 160 MB, mapped by every compile) cost more than it saved.
 
 # vantorix_library(<target> SOURCES ... [LINKS ...])
 # One static library per subsystem folder; the folder's parent is on the include
@@ -16,7 +13,6 @@ function(vantorix_library target)
         ${CMAKE_CURRENT_SOURCE_DIR}/..
         ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_LINKS})
-    target_precompile_headers(${target} PRIVATE ${VANTORIX_PCH_HEADERS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
@@ -37,7 +33,6 @@ function(vantorix_test_suite name)
     add_executable(${exe} ${main} ${ARG_SOURCES})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${exe} PRIVATE vantorix_testsupport Qt6::Test ${ARG_LINKS})
-    target_precompile_headers(${exe} PRIVATE ${VANTORIX_PCH_HEADERS} <QTest> <QSignalSpy>)
     if(NOT ARG_LABEL)
         set(ARG_LABEL ${name})
     endif()
