@@ -4,14 +4,19 @@
 // moving microphone level; then the bar at rest. CPU is user + system time of
 // the process over the wall time; memory is VmRSS at the end and the peak.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20] [feed|bar|glow|rest]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" <build>/bench/bench_floating_surfaces [seconds=20] [feed|bar|glow|rest|glowframes]
 //
-// Naming one case runs that case alone (for a profiler).
+// Naming one case runs that case alone (for a profiler). "glowframes" (only
+// when named) paints glow frames of a moving level on a hand-driven clock
+// into a 1920 x 1080 image, written straight into it as the window does and
+// through a painter piece by piece, and prints the CPU time per frame.
 
 #include "ProcessStatus.h"
 
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/ScreenGlowModel.h"
+#include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "tests/support/TakeStateDriver.h"
 #include "shell/FloatingBarWiring.h"
@@ -20,13 +25,18 @@
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/memory/MemoryScreenProvider.h"
+#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
@@ -56,6 +66,50 @@ double measure(ContentViewModel &vm, int seconds, bool feed)
     loop.exec();
     return 100.0 * (cpuSeconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
 }
+
+double threadCpuMicroseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+// The CPU time of one glow frame painted into a clear 1920 x 1080 image, with
+// the level moving as the feed moves it, 15 frames a second.
+void glowFrames(int frames)
+{
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1920, 1080), 25)});
+    MemoryWindowSurfaces surfaces;
+    ScreenGlowModel model;
+    GlowWindow::Services s;
+    s.model = &model;
+    s.screens = &screens;
+    s.surfaces = &surfaces;
+    s.clock = &clock;
+    GlowWindow glow(s);
+    model.setOn(true);
+    clock.advance(1000);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (bool straight : {true, false}) {
+        double t = 0, spent = 0;
+        for (int i = 0; i < frames; ++i) {
+            t += 1.0 / 15;
+            model.setLevel(0.5 + 0.4 * std::sin(t * 7) * std::sin(t * 1.3));
+            image.fill(Qt::transparent);
+            const double start = threadCpuMicroseconds();
+            QPainter p(&image);
+            if (!straight)
+                p.setClipRect(image.rect()); // the pieces drawn by the painter
+            glow.paintGlow(p, QSizeF(image.size()), 100 + t);
+            p.end();
+            spent += threadCpuMicroseconds() - start;
+        }
+        std::printf("glow frame %s: %.0f us of CPU\n", straight ? "written straight" : "through a painter",
+                    spent / frames);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -64,6 +118,10 @@ int main(int argc, char **argv)
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     auto runs = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    if (only == QLatin1String("glowframes")) {
+        glowFrames(seconds * 15);
+        return 0;
+    }
     wiring::installServices(true); // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));

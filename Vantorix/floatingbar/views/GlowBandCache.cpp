@@ -243,6 +243,33 @@ void GlowBandCache::renderLines(Edge edge, const QList<int> &lines)
     }
 }
 
+void GlowBandCache::sampledLines(Edge edge, int depth, QList<int> &lines) const
+{
+    // The pixel `e` (0 at the edge) of the new band takes the reference pixel
+    // at the same share of the depth.
+    const int ref = m_key.referenceDepth;
+    lines.resize(depth);
+    const bool edgeAtStart = edge == Edge::Top || edge == Edge::Left;
+    for (int k = 0; k < depth; ++k) {
+        const double e = edgeAtStart ? k + 0.5 : depth - k - 0.5; // distance from the edge
+        const int r = std::clamp(int(e * ref / depth), 0, ref - 1);
+        lines[k] = edgeAtStart ? r : ref - 1 - r;
+    }
+}
+
+const QList<int> &GlowBandCache::lines(Edge edge, int depth)
+{
+    QList<int> &lines = m_lines[int(edge)];
+    depth = std::clamp(depth, 1, std::max(1, m_key.referenceDepth));
+    if (m_reference[int(edge)].isNull()) {
+        lines.clear();
+        return lines;
+    }
+    sampledLines(edge, depth, lines);
+    renderLines(edge, lines);
+    return lines;
+}
+
 void GlowBandCache::resample(Edge edge, int depth)
 {
     // The pixel `e` (0 at the edge) of the new band takes the reference pixel
@@ -251,13 +278,7 @@ void GlowBandCache::resample(Edge edge, int depth)
     const int i = int(edge);
     const QImage &src = m_reference[i];
     const int ref = m_key.referenceDepth;
-    m_from.resize(depth);
-    const bool edgeAtStart = edge == Edge::Top || edge == Edge::Left;
-    for (int k = 0; k < depth; ++k) {
-        const double e = edgeAtStart ? k + 0.5 : depth - k - 0.5; // distance from the edge
-        const int r = std::clamp(int(e * ref / depth), 0, ref - 1);
-        m_from[k] = edgeAtStart ? r : ref - 1 - r;
-    }
+    sampledLines(edge, depth, m_from);
     renderLines(edge, m_from);
     QVector<quint32> &buffer = m_buffers[i];
     buffer.resize(qsizetype(src.width()) * src.height());

@@ -42,6 +42,11 @@ public:
     bool prepare(const Key &key);
     // The band of the given edge, `depth` pixels deep (at most the reference depth).
     const QImage &band(Edge edge, int depth);
+    // The lines of the reference band (rows of the top and bottom bands,
+    // columns of the side bands) that make a band `depth` pixels deep, in
+    // order, rendered: line k of that band is line lines[k] of reference().
+    const QList<int> &lines(Edge edge, int depth);
+    const QImage &reference(Edge edge) const { return m_reference[int(edge)]; }
     const Key &key() const { return m_key; }
 
     // The number of entries of the ring's colour table (a power of two).
@@ -53,6 +58,7 @@ private:
     // for the current key.
     void renderLines(Edge edge, const QList<int> &lines);
     void resample(Edge edge, int depth);
+    void sampledLines(Edge edge, int depth, QList<int> &lines) const;
 
     Key m_key;
     bool m_valid = false;
@@ -68,6 +74,7 @@ private:
     QImage m_sampled[4]; // views of m_buffers
     QVector<quint32> m_buffers[4];
     QList<int> m_from;
+    QList<int> m_lines[4];
     int m_offset = 0; // the ring's start in table steps
     quint32 m_generation = 0; // counts the keys prepared
     QVector<quint32> m_rendered[4]; // per line: the generation it was rendered for

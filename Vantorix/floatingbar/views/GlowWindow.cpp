@@ -7,11 +7,13 @@
 #include "platform/ScreenProvider.h"
 #include "platform/WindowSurfaces.h"
 
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr double kFadeSeconds = 0.3;
@@ -180,17 +182,108 @@ void GlowWindow::paintFrame(QPainter &p, const Frame &f) const
     p.restore();
 }
 
-void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
+namespace {
+// A premultiplied pixel over another, as the painter blends them.
+inline quint32 byteMul(quint32 x, quint32 a)
 {
-    paintFrame(p, frameAt(size, t));
+    quint32 t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+inline quint32 over(quint32 src, quint32 dst)
+{
+    return src + byteMul(dst, qAlpha(~src));
+}
+} // namespace
+
+bool GlowWindow::writeFrame(QImage &image, const Frame &f) const
+{
+    if (f.opacity <= 0 || f.key.size.isEmpty())
+        return true;
+    const int w = f.key.size.width(), h = f.key.size.height(), d = f.depth;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.width() < w || image.height() < h || 2 * d > h)
+        return false;
+    m_bands.prepare(f.key);
+    using Edge = GlowBandCache::Edge;
+    const QImage &top = m_bands.reference(Edge::Top), &bottom = m_bands.reference(Edge::Bottom);
+    const QImage &left = m_bands.reference(Edge::Left), &right = m_bands.reference(Edge::Right);
+    if (top.isNull() || bottom.isNull() || left.isNull() || right.isNull())
+        return false;
+    // The top and bottom bands: rows of their reference bands, copied.
+    const QList<int> &topRows = m_bands.lines(Edge::Top, d);
+    const size_t rowBytes = size_t(w) * 4;
+    for (int y = 0; y < d; ++y)
+        std::memcpy(image.scanLine(y), top.constScanLine(topRows[y]), rowBytes);
+    const QList<int> &bottomRows = m_bands.lines(Edge::Bottom, d);
+    for (int y = 0; y < d; ++y)
+        std::memcpy(image.scanLine(h - d + y), bottom.constScanLine(bottomRows[y]), rowBytes);
+    // The side bands: columns of theirs, laid over the top and bottom bands
+    // in the corners and copied between them.
+    const QList<int> &leftColumns = m_bands.lines(Edge::Left, d);
+    const QList<int> &rightColumns = m_bands.lines(Edge::Right, d);
+    const int *lc = leftColumns.constData(), *rc = rightColumns.constData();
+    for (int y = 0; y < h; ++y) {
+        auto *o = reinterpret_cast<quint32 *>(image.scanLine(y));
+        const auto *l = reinterpret_cast<const quint32 *>(left.constScanLine(y));
+        const auto *r = reinterpret_cast<const quint32 *>(right.constScanLine(y));
+        quint32 *oRight = o + (w - d);
+        if (y < d || y >= h - d) {
+            for (int x = 0; x < d; ++x) {
+                o[x] = over(l[lc[x]], o[x]);
+                oRight[x] = over(r[rc[x]], oRight[x]);
+            }
+        } else {
+            for (int x = 0; x < d; ++x) {
+                o[x] = l[lc[x]];
+                oRight[x] = r[rc[x]];
+            }
+        }
+    }
+    return true;
 }
 
-void GlowWindow::paintEvent(QPaintEvent *)
+QImage *GlowWindow::backingImage()
+{
+    QBackingStore *store = backingStore();
+    QPaintDevice *device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    if (image->devicePixelRatio() != 1.0 || image->width() < width() || image->height() < height())
+        return nullptr;
+    return image;
+}
+
+void GlowWindow::paintGlow(QPainter &p, const QSizeF &size, double t) const
+{
+    const Frame f = frameAt(size, t);
+    // Into a clear image, as the window's own frames are: written straight in.
+    if (p.device() && p.device()->devType() == QInternal::Image && p.transform().isIdentity() && !p.hasClipping()
+        && writeFrame(*static_cast<QImage *>(p.device()), f))
+        return;
+    paintFrame(p, f);
+}
+
+void GlowWindow::paintEvent(QPaintEvent *event)
 {
     // The backing store clears the dirty bands to transparent before this.
-    QPainter p(this);
     const Frame f = frameAt(QSizeF(size()), ScreenGlowController::referenceSeconds(m_s.clock->now()));
-    paintFrame(p, f);
+    // Written straight into the window's backing image when the event covers
+    // all the bands (it does for the frames asked for below); painted else.
+    const int d = f.depth;
+    QRegion bands(0, 0, width(), d);
+    bands += QRect(0, height() - d, width(), d);
+    bands += QRect(0, 0, d, height());
+    bands += QRect(width() - d, 0, d, height());
+    QImage *image = (bands - event->region()).isEmpty() ? backingImage() : nullptr;
+    if (!image || !writeFrame(*image, f)) {
+        QPainter p(this);
+        paintFrame(p, f);
+    }
     m_painted = f;
 }
 

@@ -49,6 +49,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -64,6 +65,13 @@ private:
     };
     Frame frameAt(const QSizeF &size, double t) const;
     void paintFrame(QPainter &p, const Frame &frame) const;
+    // Writes the frame's bands straight into a clear image, the glow's size
+    // or larger, without a painter's copies; false when it cannot (another
+    // pixel format, the bands meeting).
+    bool writeFrame(QImage &image, const Frame &frame) const;
+    // The window's backing image while a paint event runs, when the bands
+    // can be written into it.
+    QImage *backingImage();
     void modelChanged();
     // Repaints the bands when the frame now differs from the one shown.
     void showFrame();

@@ -254,10 +254,12 @@ void RecordingWindow::stepMeters()
     } else if (m_mode == BarDisplayMode::ActiveRecordingMode) {
         m_activeMeter.step(double(vm.audioLevel()), gain, damping, now);
     }
-    // The step's own frame ends the last ease: the bars at their heights.
-    if (differs(liveFrameAt(now), m_liveShown, 1.0 / 8))
-        updateLive();
+    // The new ease's first frame also ends the last one. When the new ease
+    // moves nothing by a pixel, the step's own frame shows the bars at the
+    // heights they came to.
     planEaseFrame(now);
+    if (!m_easeTimer->isActive() && differs(liveFrameAt(now), m_liveShown, 1.0 / 8))
+        updateLive();
 }
 
 double RecordingWindow::dotLevel() const

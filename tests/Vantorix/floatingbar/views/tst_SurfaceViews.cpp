@@ -262,6 +262,20 @@ void tst_SurfaceViews::glowFramesInARow()
     QCOMPARE(paint(a, 103.7, size), paint(b, 103.7, size));
     // So low that the top and bottom bands meet.
     QCOMPARE(paint(a, 104.1, QSize(300, 120)), paint(b, 104.1, QSize(300, 120)));
+
+    // The bands written straight into a clear image look as painted ones:
+    // a painter clipped to the whole image paints them piece by piece.
+    for (double level : {0.0, 0.6, 1.0}) {
+        fresh.setLevel(level);
+        QImage painted(size, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        {
+            QPainter p(&painted);
+            p.setClipRect(painted.rect());
+            b.paintGlow(p, QSizeF(size), 105.3);
+        }
+        QCOMPARE(paint(b, 105.3, size), painted);
+    }
 }
 
 void tst_SurfaceViews::material_data()
