@@ -15,21 +15,23 @@
 
 namespace testsupport {
 
+// Whether a press at the point (window coordinates) lands on a control.
+inline bool isOnControl(QWidget *window, QPoint point)
+{
+    for (QWidget *w = window->childAt(point); w && w != window; w = w->parentWidget())
+        if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractScrollArea *>(w)
+            || qobject_cast<QAbstractSlider *>(w) || qobject_cast<QAbstractSpinBox *>(w)
+            || qobject_cast<QComboBox *>(w))
+            return true;
+    return false;
+}
+
 inline std::optional<QPoint> backgroundPoint(QWidget *window)
 {
-    const auto isControl = [](QWidget *w) {
-        return qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w)
-            || qobject_cast<QAbstractScrollArea *>(w) || qobject_cast<QAbstractSlider *>(w)
-            || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QComboBox *>(w);
-    };
     for (int y = 40; y < window->height() - 40; y += 23)
-        for (int x = 40; x < window->width() - 40; x += 31) {
-            bool control = false;
-            for (QWidget *w = window->childAt(x, y); w && w != window && !control; w = w->parentWidget())
-                control = isControl(w);
-            if (!control)
+        for (int x = 40; x < window->width() - 40; x += 31)
+            if (!isOnControl(window, QPoint(x, y)))
                 return QPoint(x, y);
-        }
     return std::nullopt;
 }
 

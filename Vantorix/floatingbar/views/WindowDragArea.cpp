@@ -10,6 +10,8 @@ WindowDragArea::WindowDragArea(QWidget *content, bool claimAllClicks, QWidget *p
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Hovering shows the resize cursor at a resizable window's edges.
+    setMouseTracking(true);
     setContent(content);
     setClaimAllClicks(claimAllClicks);
 }
@@ -43,12 +45,15 @@ void WindowDragArea::mousePressEvent(QMouseEvent *event)
         return;
     }
     auto *panel = qobject_cast<FloatingChatWindow *>(window());
-    // Any other window is moved by the window manager, as by a title bar;
-    // where it cannot move windows (no window manager) the window follows
-    // the pointer here.
-    if (!panel && window()->windowHandle() && window()->windowHandle()->startSystemMove()) {
-        event->accept();
-        return;
+    // Any other window is resized or moved by the window manager, as by its
+    // frame; where it cannot move windows (no window manager) the window
+    // follows the pointer here.
+    if (QWindow *handle = window()->windowHandle(); !panel && handle) {
+        const Qt::Edges edges = resizeEdges(event->globalPosition().toPoint());
+        if ((edges && handle->startSystemResize(edges)) || handle->startSystemMove()) {
+            event->accept();
+            return;
+        }
     }
     m_pressed = true;
     m_pressGlobal = event->globalPosition().toPoint();
@@ -63,8 +68,10 @@ void WindowDragArea::mousePressEvent(QMouseEvent *event)
 
 void WindowDragArea::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!m_pressed)
+    if (!m_pressed) {
+        showResizeCursor(resizeEdges(event->globalPosition().toPoint()));
         return;
+    }
     const QPoint target = m_windowAtPress + (event->globalPosition().toPoint() - m_pressGlobal);
     if (auto *panel = qobject_cast<FloatingChatWindow *>(window()))
         panel->dragTo(target);
@@ -91,4 +98,47 @@ void WindowDragArea::mouseDoubleClickEvent(QMouseEvent *event)
     if (onDoubleClick)
         onDoubleClick();
     event->accept();
+}
+
+Qt::Edges WindowDragArea::resizeEdgesAt(QPoint point, QSize size, int margin)
+{
+    Qt::Edges edges;
+    if (point.x() < 0 || point.y() < 0 || point.x() >= size.width() || point.y() >= size.height())
+        return edges;
+    if (point.x() < margin)
+        edges |= Qt::LeftEdge;
+    else if (point.x() >= size.width() - margin)
+        edges |= Qt::RightEdge;
+    if (point.y() < margin)
+        edges |= Qt::TopEdge;
+    else if (point.y() >= size.height() - margin)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+Qt::Edges WindowDragArea::resizeEdges(QPoint global) const
+{
+    const QWidget *w = window();
+    const bool resizable = w->windowType() == Qt::Window && w->windowFlags().testFlag(Qt::FramelessWindowHint)
+        && w->minimumSize() != w->maximumSize() && !w->isMaximized() && !w->isFullScreen();
+    return resizable ? resizeEdgesAt(w->mapFromGlobal(global), w->size(), kResizeMargin) : Qt::Edges();
+}
+
+void WindowDragArea::showResizeCursor(Qt::Edges edges)
+{
+    if (edges == m_hoverEdges)
+        return;
+    m_hoverEdges = edges;
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool falling = edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge);
+        setCursor(falling ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+    } else if (horizontal) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (vertical) {
+        setCursor(Qt::SizeVerCursor);
+    } else {
+        unsetCursor();
+    }
 }

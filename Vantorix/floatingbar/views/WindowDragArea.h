@@ -6,7 +6,9 @@
 // bar); without one the window follows the pointer. The floating chat's panel
 // follows the pointer here, and the area drives the panel's press tracking:
 // a press may begin a drag, and every release ends the tracked press (a press
-// that never moved the panel ends without a move).
+// that never moved the panel ends without a move). In a resizable window
+// without a frame (the application's large windows) a press within a few
+// pixels of the window's edge resizes it instead, through the window manager.
 
 #include <QPoint>
 #include <QWidget>
@@ -24,6 +26,11 @@ public:
     // Replaces the content in place.
     void setContent(QWidget *content);
 
+    static constexpr int kResizeMargin = 6;
+    // The edges of a window of this size that a point in it lies within
+    // margin of.
+    static Qt::Edges resizeEdgesAt(QPoint point, QSize size, int margin);
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -31,7 +38,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Where a press at a global point resizes the window: none unless the
+    // window is a resizable one without a frame.
+    Qt::Edges resizeEdges(QPoint global) const;
+    void showResizeCursor(Qt::Edges edges);
+
     QWidget *m_content = nullptr;
+    Qt::Edges m_hoverEdges;
     bool m_claimAllClicks = false;
     bool m_pressed = false;
     QPoint m_pressGlobal;

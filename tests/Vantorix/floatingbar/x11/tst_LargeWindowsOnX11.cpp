@@ -4,8 +4,9 @@
 // the desktop window is 1280 x 800, centred, and cannot be made smaller than
 // 1040 x 680 by the user, while a frame the program fits it to still wins;
 // the hub has no minimum size; a press on either window's background moves
-// it through the window manager, a press on a button does not; the windows
-// are translucent only while a compositing manager runs.
+// it through the window manager, a press on a button does not, and one at
+// its edge resizes it (the desktop window not below its minimum); the
+// windows are translucent only while a compositing manager runs.
 
 #include "desktop/views/DesktopWindow.h"
 #include "floatingbar/WindowManager.h"
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void desktopWindowMinimumYieldsToAFittedFrame();
     void backgroundMovesTheWindow_data();
     void backgroundMovesTheWindow();
+    void edgesResizeTheWindow_data();
+    void edgesResizeTheWindow();
     void translucentOnlyWithACompositor_data();
     void translucentOnlyWithACompositor();
 };
@@ -260,6 +263,46 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     QVERIFY(drag(window->mapToGlobal(*background), QPoint(-60, 40)));
     QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), before.translated(-60, 40), 5000);
     QTRY_COMPARE(window->geometry(), before.translated(-60, 40));
+}
+
+void tst_LargeWindowsOnX11::edgesResizeTheWindow_data()
+{
+    QTest::addColumn<bool>("hub");
+    QTest::addColumn<bool>("corner"); // else the middle of the right edge
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("desktop window, corner") << false << true << QPoint(-100, -60) << QSize(1180, 740);
+    QTest::newRow("desktop window, not below its minimum") << false << true << QPoint(-400, -300) << QSize(1040, 680);
+    // The hub's corners are rounded off (its outline without a compositing manager).
+    QTest::newRow("Chat Hub, right edge") << true << false << QPoint(-100, -60) << QSize(1124, 720);
+}
+
+void tst_LargeWindowsOnX11::edgesResizeTheWindow()
+{
+    VANTORIX_SKIP_UNLESS(kNeeds);
+    QFETCH(bool, hub);
+    QFETCH(bool, corner);
+    QFETCH(QPoint, by);
+    QFETCH(QSize, size);
+    X11WindowSurfaces x11;
+    ProgramWindows program;
+    if (hub)
+        program.manager().showChatHub();
+    else
+        program.manager().showMainWindow();
+    QWidget *window = hub ? program.hub() : program.desktop();
+    QVERIFY(window);
+    const quintptr id = window->winId();
+    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), id, 5000);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect before = geometryOnServer(x11, id);
+
+    // Within a few pixels of the edge, on the background.
+    const QPoint at(window->width() - 3, corner ? window->height() - 3 : window->height() / 2);
+    QVERIFY(!testsupport::isOnControl(window, at));
+    QVERIFY(drag(window->mapToGlobal(at), by));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(before.topLeft(), size), 5000);
+    QTRY_COMPARE(window->size(), size);
 }
 
 void tst_LargeWindowsOnX11::translucentOnlyWithACompositor_data()
