@@ -89,6 +89,9 @@ void WidgetWindow::makeKeyAndOrderFront()
 {
     if (!m_widget)
         return;
+    // A minimised window comes back as it was before.
+    if (m_widget->isMinimized())
+        m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
     m_widget->show();
     m_widget->raise();
     m_widget->activateWindow();

@@ -1,8 +1,9 @@
 // The desktop window and the Chat Hub as the program makes them (the
 // surfaces' wiring with the account's windows) against openbox: neither has a
 // title bar, yet each takes the keyboard from another application's window;
-// the desktop window is 1280 x 800, centred, and cannot be made smaller than
-// 1040 x 680 by the user, while a frame the program fits it to still wins;
+// the desktop window can be minimised and is shown again by the next request;
+// it is 1280 x 800, centred, and cannot be made smaller than 1040 x 680 by
+// the user, while a frame the program fits it to still wins;
 // the hub has no minimum size; a press on either window's background moves
 // it through the window manager, a press on a button does not, and one at
 // its edge resizes it (the desktop window not below its minimum); the
@@ -197,6 +198,14 @@ void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
     QTRY_VERIFY(!x11.isViewable(desktopId));
     program.manager().showMainWindow();
     QCOMPARE(program.desktop()->winId(), desktopId);
+    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, 5000);
+
+    // Minimised by the window manager, and shown again by the next request.
+    tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(desktopId)});
+    QTRY_VERIFY_WITH_TIMEOUT(!x11.isViewable(desktopId), 5000);
+    QTRY_VERIFY(program.desktop()->isMinimized());
+    program.manager().showMainWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(x11.isViewable(desktopId), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, 5000);
 }
 
