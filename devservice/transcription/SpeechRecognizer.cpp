@@ -1,6 +1,7 @@
 #include "devservice/transcription/SpeechRecognizer.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QVector>
 
 #include <pocketsphinx.h>
@@ -30,6 +31,12 @@ QString SpeechRecognizer::modelDirectory()
 
 bool SpeechRecognizer::isAvailable(QString *why)
 {
+    QMutexLocker lock(&m_lock);
+    return load(why);
+}
+
+bool SpeechRecognizer::load(QString *why)
+{
     if (!m_tried) {
         m_tried = true;
         const QString dir = modelDirectory();
@@ -58,7 +65,8 @@ bool SpeechRecognizer::isAvailable(QString *why)
 
 QString SpeechRecognizer::recognize(const QByteArray &pcm16le)
 {
-    if (!isAvailable() || pcm16le.size() < 2)
+    QMutexLocker lock(&m_lock);
+    if (!load(nullptr) || pcm16le.size() < 2)
         return {};
     const int count = int(pcm16le.size() / 2);
     QVector<int16> samples(count);

@@ -1,8 +1,11 @@
 #pragma once
 // Recognition of 16 kHz 16-bit mono audio with the US English acoustic model,
 // language model and dictionary installed with the speech recognition packages.
+// Callable from any thread: one recognition runs at a time (the decoder is
+// loaded by the first call).
 
 #include <QByteArray>
+#include <QMutex>
 #include <QString>
 #include <memory>
 
@@ -24,7 +27,10 @@ public:
     static QString modelDirectory();
 
 private:
+    bool load(QString *why);
+
     struct Decoder;
+    QMutex m_lock;
     std::unique_ptr<Decoder> m_decoder;
     bool m_tried = false;
     QString m_why;

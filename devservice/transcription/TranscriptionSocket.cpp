@@ -4,14 +4,17 @@
 #include "devservice/DevService.h"
 
 #include <QCryptographicHash>
+#include <QFuture>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace devservice {
@@ -30,8 +33,11 @@ TranscriptionSocketServer *TranscriptionSocketServer::install(DevService &servic
 }
 
 TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
-    : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>())
+    : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>()),
+      m_recognitions(std::make_unique<QThreadPool>())
 {
+    // One thread: the answers keep the order of the stops.
+    m_recognitions->setMaxThreadCount(1);
     models = defaultModels();
     // The HTTP upload route hears takes as this socket does.
     service.state().setAudioTranscriber([self = QPointer<TranscriptionSocketServer>(this)](const QByteArray &pcm) {
@@ -117,7 +123,21 @@ bool TranscriptionSocketServer::applyControls(const QJsonObject &controls, QStri
     return true;
 }
 
-TranscriptionSocketServer::~TranscriptionSocketServer() = default;
+TranscriptionSocketServer::~TranscriptionSocketServer()
+{
+    m_recognitions->waitForDone();
+}
+
+QThreadPool &TranscriptionSocketServer::recognitionPool()
+{
+    return *m_recognitions;
+}
+
+QFuture<QString> TranscriptionSocketServer::recognize(const QByteArray &pcm16le)
+{
+    SpeechRecognizer *recognizer = m_recognizer.get();
+    return QtConcurrent::run(m_recognitions.get(), [recognizer, pcm16le] { return recognizer->recognize(pcm16le); });
+}
 
 QJsonArray TranscriptionSocketServer::defaultModels()
 {
@@ -263,6 +283,16 @@ void TranscriptionSocketServer::onText(QWebSocket *socket, const QString &text)
             return;
         SocketTake &take = m_takes[index];
         take.stop = message;
+        if (!silentAfterStop && !errorOnStop && transcriber == Transcriber::Recognize) {
+            // Heard on the worker; the answer goes back once it is ready.
+            QPointer<QWebSocket> guard(socket);
+            recognize(take.audio()).then(this, [this, guard, index](const QString &text) {
+                if (guard && !m_takes[index].answered)
+                    sendAnswer(guard, index, text);
+                Q_EMIT takeStopped(index);
+            });
+            return;
+        }
         if (!silentAfterStop)
             sendAnswer(socket, index, errorOnStop ? QString() : transcribeAudio(take.audio()));
         Q_EMIT takeStopped(index);
@@ -305,6 +335,8 @@ QString TranscriptionSocketServer::transcribeAudio(const QByteArray &pcm16le)
     case Transcriber::Scripted:
         return m_service.state().nextTranscription();
     case Transcriber::Recognize:
+        // Here, as the caller waits for the text; the recogniser lets one
+        // recognition run at a time.
         return m_recognizer->recognize(pcm16le);
     case Transcriber::ToneDigits:
         return toneDigits(pcm16le);

@@ -10,6 +10,10 @@
 // gets {"type":"recording_canceled"}.
 //
 // The transcriber also hears the takes uploaded over HTTP ("/vantorix/transcribe").
+// Speech recognition of a socket take runs on a worker thread of its own, one
+// take at a time in the order of the stops, so the socket goes on with its
+// other frames and connections meanwhile; an upload is recognised while its
+// route waits.
 //
 // Tests steer it: what the transcriber returns, a withheld greeting, a late or
 // missing acknowledgement, a dropped socket, silence after the stop (answered
@@ -30,7 +34,10 @@
 #include <optional>
 
 class QTcpServer;
+class QThreadPool;
 class QWebSocket;
+template<typename T>
+class QFuture;
 
 namespace devservice {
 
@@ -90,6 +97,9 @@ public:
     // A port whose WebSocket endpoint completes the handshake and then ignores
     // everything, pings included. Started on first call.
     quint16 silentEndpointPort();
+    // The worker of the speech recognitions (one thread); a test may hold it
+    // busy to see what the socket does while a recognition waits.
+    QThreadPool &recognitionPool();
 
     // ---- record --------------------------------------------------------------
     int connectionCount() const { return m_connections; }
@@ -128,10 +138,12 @@ private:
     QHash<QWebSocket *, bool> m_acked;
     QHash<int, QPointer<QWebSocket>> m_takeSocket;   // take index -> its connection
     void sendAnswer(QWebSocket *socket, int index, const QString &text);
+    QFuture<QString> recognize(const QByteArray &pcm16le);
     QList<QPointer<QWebSocket>> m_sockets;
     int m_connections = 0;
     int m_rejected = 0;
     QTcpServer *m_silent = nullptr;
+    std::unique_ptr<QThreadPool> m_recognitions; // waited for before the recogniser goes
 };
 
 } // namespace devservice

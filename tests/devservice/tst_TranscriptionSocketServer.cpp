@@ -1,0 +1,211 @@
+// The stand-in's socket recognises speech away from its own thread: while a
+// take's recognition waits on the worker, the socket greets connections and
+// acknowledges starts; the answers then come in the order of the stops, each
+// the recogniser's text for its take, and an upload recognised meanwhile on
+// the service's thread is heard the same.
+
+#include "devservice/DevService.h"
+#include "devservice/Wav.h"
+#include "devservice/transcription/SpeechRecognizer.h"
+#include "devservice/transcription/TranscriptionSocket.h"
+
+#include "support/TestRunner.h"
+#include "support/WordEdits.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QWebSocket>
+
+namespace {
+
+// Spoken text as 16 kHz mono 16-bit samples (flite, then sox); empty when a
+// tool is missing.
+QByteArray spoken(const QString &text)
+{
+    QTemporaryDir dir;
+    if (QStandardPaths::findExecutable(QStringLiteral("flite")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("sox")).isEmpty() || !dir.isValid())
+        return {};
+    const QString wav = dir.filePath(QStringLiteral("say.wav"));
+    const QString raw = dir.filePath(QStringLiteral("say.raw"));
+    QProcess flite;
+    flite.start(
+        QStringLiteral("flite"),
+        {QStringLiteral("-voice"), QStringLiteral("kal16"), QStringLiteral("-t"), text, QStringLiteral("-o"), wav});
+    QProcess sox;
+    if (!flite.waitForFinished(30000) || flite.exitCode() != 0)
+        return {};
+    sox.start(QStringLiteral("sox"),
+              {QStringLiteral("-R"), wav, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"),
+               QStringLiteral("signed"), QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-c"),
+               QStringLiteral("1"), QStringLiteral("-r"), QStringLiteral("16000"), raw, QStringLiteral("pad"),
+               QStringLiteral("0.3"), QStringLiteral("0.5")});
+    if (!sox.waitForFinished(30000) || sox.exitCode() != 0)
+        return {};
+    QFile f(raw);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "POST /vantorix/transcribe" with the samples as a WAV file.
+QNetworkRequest uploadRequest(QUrl base, const QString &token)
+{
+    base.setPath(QStringLiteral("/vantorix/transcribe"));
+    QNetworkRequest request(base);
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    return request;
+}
+std::unique_ptr<QHttpMultiPart> uploadForm(const QByteArray &pcm16le)
+{
+    auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    QHttpPart audio;
+    audio.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    QStringLiteral(R"(form-data; name="audio_file"; filename="take.wav")"));
+    audio.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("audio/wav"));
+    audio.setBody(devservice::wavFile(pcm16le, 16000));
+    QHttpPart device;
+    device.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral(R"(form-data; name="device_id")"));
+    device.setBody("device-1");
+    form->append(audio);
+    form->append(device);
+    return form;
+}
+
+// One client connection and what it heard, with a shared record of the
+// order in which the answers of all connections arrived.
+struct Client {
+    QWebSocket socket;
+    QList<QJsonObject> heard;
+
+    Client(const QUrl &url, const QString &token, QStringList *answers)
+    {
+        QNetworkRequest upgrade(url);
+        upgrade.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this, answers](const QString &text) {
+            const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+            heard << message;
+            if (message.value(QStringLiteral("type")).toString() == QLatin1String("transcription"))
+                *answers << message.value(QStringLiteral("request_id")).toString();
+        });
+        socket.open(upgrade);
+    }
+    bool heardType(const QString &type) const
+    {
+        for (const QJsonObject &m : heard)
+            if (m.value(QStringLiteral("type")).toString() == type)
+                return true;
+        return false;
+    }
+    QString answer() const
+    {
+        for (const QJsonObject &m : heard)
+            if (m.value(QStringLiteral("type")).toString() == QLatin1String("transcription"))
+                return m.value(QStringLiteral("text")).toString();
+        return {};
+    }
+    void send(const QString &type, const QString &requestId = {})
+    {
+        QJsonObject o{{QStringLiteral("type"), type}};
+        if (!requestId.isEmpty())
+            o.insert(QStringLiteral("request_id"), requestId);
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
+    }
+    void sendAudio(const QByteArray &pcm)
+    {
+        for (qsizetype at = 0; at < pcm.size(); at += 3200)
+            socket.sendBinaryMessage(pcm.mid(at, 3200));
+    }
+};
+
+} // namespace
+
+class TranscriptionSocketServerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void recognitionLeavesTheSocketFree()
+    {
+        QString why;
+        if (!devservice::SpeechRecognizer().isAvailable(&why))
+            QSKIP(qPrintable(why));
+        const QString firstSentence = QStringLiteral("please buy milk and call the dentist");
+        const QString secondSentence = QStringLiteral("the weather is nice today");
+        const QByteArray first = spoken(firstSentence);
+        const QByteArray second = spoken(secondSentence);
+        if (first.isEmpty() || second.isEmpty())
+            QSKIP("flite and sox make the spoken takes");
+        // The recogniser's text for a take: its sentence, give or take a word
+        // (the decoder's adaptation to earlier takes may change one).
+        const auto heardAs = [](const QString &text, const QString &sentence) {
+            return testsupport::wordEdits(testsupport::wordsOf(text), testsupport::wordsOf(sentence)) <= 1;
+        };
+
+        devservice::DevService service({0, 0, true});
+        auto *server = devservice::TranscriptionSocketServer::install(service);
+        server->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+        QVERIFY(service.start());
+        const QString token = service.signIn(QStringLiteral("ren@example.com"), QStringLiteral("device-1")).token;
+        QUrl url = service.apiBaseUrl();
+        url.setScheme(QStringLiteral("ws"));
+        url.setPath(QStringLiteral("/vantorix"));
+
+        // The worker is held busy: no recognition can finish (and it is let
+        // go however the test ends, before the service waits for it).
+        QSemaphore held;
+        server->recognitionPool().start([&held] { held.acquire(); });
+        const auto letGo = qScopeGuard([&held] { held.release(); });
+
+        QStringList answers;
+        Client a(url, token, &answers);
+        QTRY_VERIFY(a.heardType(QStringLiteral("connected")));
+        a.send(QStringLiteral("start"));
+        QTRY_VERIFY(a.heardType(QStringLiteral("recording_started")));
+        a.sendAudio(first);
+        a.send(QStringLiteral("stop"), QStringLiteral("r1"));
+        QTRY_COMPARE(server->takes().size(), 1);
+        QTRY_VERIFY(!server->takes().first().stop.isEmpty());
+
+        // Meanwhile a second connection is greeted and its take goes on.
+        Client b(url, token, &answers);
+        QTRY_VERIFY(b.heardType(QStringLiteral("connected")));
+        b.send(QStringLiteral("start"));
+        QTRY_VERIFY(b.heardType(QStringLiteral("recording_started")));
+        b.sendAudio(second);
+        b.send(QStringLiteral("stop"), QStringLiteral("r2"));
+        QTRY_VERIFY(server->takes().size() == 2 && !server->takes().at(1).stop.isEmpty());
+        QVERIFY(answers.isEmpty());
+        QVERIFY(!server->takes().first().answered);
+
+        // Released: an upload of the first take, sent while the socket's
+        // recognitions run, is heard the same.
+        held.release();
+        QNetworkAccessManager http;
+        QHttpMultiPart *form = uploadForm(first).release();
+        QNetworkReply *upload = http.post(uploadRequest(service.apiBaseUrl(), token), form);
+        form->setParent(upload);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 30000);
+        QCOMPARE(upload->error(), QNetworkReply::NoError);
+        const QString uploaded =
+            QJsonDocument::fromJson(upload->readAll()).object().value(QStringLiteral("text")).toString();
+        QVERIFY2(heardAs(uploaded, firstSentence), qPrintable(uploaded));
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 30000);
+        QCOMPARE(answers, (QStringList{"r1", "r2"}));
+        QVERIFY2(heardAs(a.answer(), firstSentence), qPrintable(a.answer()));
+        QVERIFY2(heardAs(b.answer(), secondSentence), qPrintable(b.answer()));
+        QCOMPARE(server->takes().at(0).answer, a.answer());
+        QVERIFY(server->takes().at(1).answered);
+    }
+};
+
+VANTORIX_TEST(TranscriptionSocketServerTest)
+#include "tst_TranscriptionSocketServer.moc"
