@@ -127,10 +127,12 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(marker));
         oldProcess.kill();
         oldProcess.waitForFinished();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 10000);
-        QFile f(marker);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().trimmed(), QByteArray("--wait-for-pid ") + QByteArray::number(oldPid));
+        // The shell creates the marker before it writes the line: wait for the line.
+        const auto markerText = [&] {
+            QFile f(marker);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(markerText(), QByteArray("--wait-for-pid ") + QByteArray::number(oldPid), 10000);
         QVERIFY(control(QStringLiteral("DELETE")));
     }
 
