@@ -12,6 +12,7 @@
 
 #include "floatingbar/DesktopSidebarController.h"
 #include "floatingbar/FloatingChatDrag.h"
+#include "floatingbar/FloatingChatActions.h"
 #include "floatingbar/FloatingChatMode.h"
 #include "floatingbar/FloatingChatPanel.h"
 #include "floatingbar/ManagedWindow.h"
@@ -34,14 +35,7 @@ class WindowSurfaces;
 class FloatingChatController : public QObject {
     Q_OBJECT
 public:
-    // What the floating chat's widget can ask for.
-    struct Actions {
-        std::function<void()> onClose;
-        std::function<void()> onPopIntoMain;
-        std::function<void()> onStartVoice;
-        std::function<void(FloatingChatMode)> onModeChange;
-        std::function<void()> onDragEnd;
-    };
+    using Actions = FloatingChatActions;
 
     // What the chat needs of the window manager around it.
     class Host {

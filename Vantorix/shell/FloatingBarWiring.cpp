@@ -253,13 +253,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
         wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](
                                         WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
             auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
-            FloatingChatWidget::Actions wa;
-            wa.onClose = a.onClose;
-            wa.onPopIntoMain = a.onPopIntoMain;
-            wa.onStartVoice = a.onStartVoice;
-            wa.onModeChange = a.onModeChange;
-            wa.onDragEnd = a.onDragEnd;
-            auto *widget = new FloatingChatWidget(std::move(wa), *center, clock, scheduler);
+            auto *widget = new FloatingChatWidget(std::move(a), *center, clock, scheduler);
             panel->setContent(widget);
             ::WindowManager *manager = windowManager.get();
             panel->onShowMode = [widget, manager](bool expanded) {

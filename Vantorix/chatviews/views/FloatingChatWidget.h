@@ -7,6 +7,7 @@
 // Conversations with employees are not part of this build: the input says so
 // and takes no messages.
 
+#include "floatingbar/FloatingChatActions.h"
 #include "floatingbar/FloatingChatMode.h"
 
 #include "platform/Clock.h"
@@ -24,13 +25,7 @@ class WindowDragArea;
 class FloatingChatWidget : public QWidget {
     Q_OBJECT
 public:
-    struct Actions {
-        std::function<void()> onClose;
-        std::function<void()> onPopIntoMain;
-        std::function<void()> onStartVoice;
-        std::function<void(FloatingChatMode)> onModeChange;
-        std::function<void()> onDragEnd;
-    };
+    using Actions = FloatingChatActions;
     FloatingChatWidget(Actions actions, NotificationCenter &notifications, Clock &clock, Scheduler &scheduler,
                        QWidget *parent = nullptr);
 

@@ -119,6 +119,22 @@ struct ProgramWindows {
         auto *ww = dynamic_cast<WidgetWindow *>(w);
         return ww ? ww->widget() : nullptr;
     }
+    // Shows the Chat Hub or the desktop window and waits until it is the
+    // active, exposed window; nullptr when it never gets there.
+    QWidget *showActive(X11WindowSurfaces &x11, bool showHub)
+    {
+        if (showHub)
+            manager().showChatHub();
+        else
+            manager().showMainWindow();
+        QWidget *window = showHub ? hub() : desktop();
+        if (!window)
+            return nullptr;
+        const quintptr id = window->winId();
+        if (!QTest::qWaitFor([&] { return x11.activeWindow() == id; }, 5000) || !QTest::qWaitForWindowExposed(window))
+            return nullptr;
+        return window;
+    }
 };
 
 // A compositing manager for the length of a test.
@@ -248,15 +264,9 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     QFETCH(bool, hub);
     X11WindowSurfaces x11;
     ProgramWindows program;
-    if (hub)
-        program.manager().showChatHub();
-    else
-        program.manager().showMainWindow();
-    QWidget *window = hub ? program.hub() : program.desktop();
+    QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
     const quintptr id = window->winId();
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), id, 5000);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QRect before = geometryOnServer(x11, id);
 
     // A press on a button stays with the button.
@@ -295,15 +305,9 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow()
     QFETCH(QSize, size);
     X11WindowSurfaces x11;
     ProgramWindows program;
-    if (hub)
-        program.manager().showChatHub();
-    else
-        program.manager().showMainWindow();
-    QWidget *window = hub ? program.hub() : program.desktop();
+    QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
     const quintptr id = window->winId();
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), id, 5000);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QRect before = geometryOnServer(x11, id);
 
     // Within a few pixels of the edge, on the background.
