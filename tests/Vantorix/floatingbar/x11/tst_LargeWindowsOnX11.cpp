@@ -33,6 +33,10 @@
 namespace {
 const testsupport::DesktopNeeds kNeeds{
     .tools = {"xdotool", "xmessage", "xprop", "xwininfo", "xcompmgr"}, .xcb = true, .runBy = "CTest under Xvfb"};
+// How long the window manager and the program may take to carry out a
+// request: every wait is for the outcome itself, and a loaded machine
+// stretches it.
+constexpr int kSettleMs = 20000;
 
 QString tool(const QString &program, const QStringList &args)
 {
@@ -84,7 +88,7 @@ bool drag(QPoint from, QPoint by)
     // The program sees the press while the pointer still moves.
     QProcess p;
     p.start(QStringLiteral("xdotool"), args);
-    return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 10000) && p.exitCode() == 0;
+    return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, kSettleMs) && p.exitCode() == 0;
 }
 
 // The program's surfaces and the account's windows, wired as the tray
@@ -120,7 +124,10 @@ struct ProgramWindows {
         return ww ? ww->widget() : nullptr;
     }
     // Shows the Chat Hub or the desktop window and waits until it is the
-    // active, exposed window; nullptr when it never gets there.
+    // active window for the window manager and for the program, and exposed;
+    // nullptr when it never gets there. The program asks for the activation
+    // once its window is mapped: until it sees the window exposed, that
+    // request may still be on its way and would undo what a test does next.
     QWidget *showActive(X11WindowSurfaces &x11, bool showHub)
     {
         if (showHub)
@@ -131,7 +138,8 @@ struct ProgramWindows {
         if (!window)
             return nullptr;
         const quintptr id = window->winId();
-        if (!QTest::qWaitFor([&] { return x11.activeWindow() == id; }, 5000) || !QTest::qWaitForWindowExposed(window))
+        if (!QTest::qWaitFor([&] { return x11.activeWindow() == id; }, kSettleMs)
+            || !QTest::qWaitForWindowExposed(window, kSettleMs) || !QTest::qWaitForWindowActive(window, kSettleMs))
             return nullptr;
         return window;
     }
@@ -143,7 +151,8 @@ public:
     bool start(X11WindowSurfaces &x11)
     {
         m_process.start(QStringLiteral("xcompmgr"), {});
-        return m_process.waitForStarted(5000) && QTest::qWaitFor([&] { return x11.hasCompositingManager(); }, 5000);
+        return m_process.waitForStarted(kSettleMs)
+            && QTest::qWaitFor([&] { return x11.hasCompositingManager(); }, kSettleMs);
     }
     ~Compositor()
     {
@@ -181,48 +190,44 @@ void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
     const auto activateOther = [&] {
         tool(QStringLiteral("xdotool"),
              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)});
-        return QTest::qWaitFor([&] { return x11.activeWindow() == other.id; }, 5000);
+        return QTest::qWaitFor([&] { return x11.activeWindow() == other.id; }, kSettleMs);
     };
     QVERIFY(activateOther());
 
     ProgramWindows program;
-    program.manager().showMainWindow();
-    QWidget *desktop = program.desktop();
+    QWidget *desktop = program.showActive(x11, false);
     QVERIFY(desktop);
     QVERIFY(qobject_cast<DesktopWindow *>(desktop));
     const quintptr desktopId = desktop->winId();
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, 5000);
     QCOMPARE(frameExtents(desktopId), QStringLiteral("0, 0, 0, 0"));
     QCOMPARE(x11.windowTitle(desktopId), QStringLiteral("Vantorix"));
     // 1280 x 800, centred on the 1440 x 900 screen.
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, desktopId), QRect(80, 50, 1280, 800), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, desktopId), QRect(80, 50, 1280, 800), kSettleMs);
     QVERIFY(windowProperty(desktopId, QStringLiteral("_NET_WM_WINDOW_TYPE")).contains(QLatin1String("NORMAL")));
     QVERIFY(!windowProperty(desktopId, QStringLiteral("_NET_WM_STATE")).contains(QLatin1String("ABOVE")));
 
     QVERIFY(activateOther());
-    program.manager().showChatHub();
-    QWidget *hub = program.hub();
+    QWidget *hub = program.showActive(x11, true);
     QVERIFY(hub);
     const quintptr hubId = hub->winId();
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), hubId, 5000);
     QCOMPARE(frameExtents(hubId), QStringLiteral("0, 0, 0, 0"));
     QCOMPARE(x11.windowTitle(hubId), QStringLiteral("Vantorix Chat Hub"));
     QVERIFY(minimumSizeHint(hubId).isEmpty());
 
     // Shown again after the close command hid it: the same window, in front.
     QVERIFY(!program.manager().mainDesktopWindow()->requestClose());
-    QTRY_VERIFY(!x11.isViewable(desktopId));
-    program.manager().showMainWindow();
-    QCOMPARE(program.desktop()->winId(), desktopId);
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!x11.isViewable(desktopId), kSettleMs);
+    QWidget *again = program.showActive(x11, false);
+    QVERIFY(again);
+    QCOMPARE(again->winId(), desktopId);
 
     // Minimised by the window manager, and shown again by the next request.
     tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(desktopId)});
-    QTRY_VERIFY_WITH_TIMEOUT(!x11.isViewable(desktopId), 5000);
-    QTRY_VERIFY(program.desktop()->isMinimized());
+    QTRY_VERIFY_WITH_TIMEOUT(!x11.isViewable(desktopId), kSettleMs);
+    QTRY_VERIFY_WITH_TIMEOUT(program.desktop()->isMinimized(), kSettleMs);
     program.manager().showMainWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(x11.isViewable(desktopId), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(x11.isViewable(desktopId), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(x11.activeWindow(), desktopId, kSettleMs);
 }
 
 void tst_LargeWindowsOnX11::desktopWindowMinimumYieldsToAFittedFrame()
@@ -232,22 +237,29 @@ void tst_LargeWindowsOnX11::desktopWindowMinimumYieldsToAFittedFrame()
     ProgramWindows program;
     program.manager().showMainWindow();
     const quintptr id = program.desktop()->winId();
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(80, 50, 1280, 800), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(80, 50, 1280, 800), kSettleMs);
     QCOMPARE(minimumSizeHint(id), QStringLiteral("1040 by 680"));
 
-    // The user cannot resize it below the minimum: the window manager holds it.
+    // The user cannot resize it below the minimum: the window manager holds it,
+    // and the program learns the size it holds.
     tool(QStringLiteral("xdotool"),
          {QStringLiteral("windowsize"), QString::number(id), QStringLiteral("700"), QStringLiteral("500")});
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(1040, 680), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(1040, 680), kSettleMs);
+    ManagedWindow *window = program.manager().mainDesktopWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(window->frame().size(), QSizeF(1040, 680), kSettleMs);
 
     // A frame the program fits it to (as for a screen smaller than the
     // minimum) wins over the minimum; a larger one brings the minimum back.
-    ManagedWindow *window = program.manager().mainDesktopWindow();
+    // The program's frame is what the window system last told it: it is the
+    // fitted frame once the window manager's answer to the fit has arrived
+    // (a loaded machine may still deliver the answer to the user's resize
+    // after the fit was asked for).
     window->setFrame(QRectF(100, 100, 900, 600));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(900, 600), 5000);
-    QCOMPARE(window->frame().size(), QSizeF(900, 600));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(900, 600), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->frame().size(), QSizeF(900, 600), kSettleMs);
     window->setFrame(QRectF(80, 50, 1280, 800));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(1280, 800), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id).size(), QSize(1280, 800), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->frame().size(), QSizeF(1280, 800), kSettleMs);
     QCOMPARE(minimumSizeHint(id), QStringLiteral("1040 by 680"));
 }
 
@@ -280,8 +292,8 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     const std::optional<QPoint> background = testsupport::backgroundPoint(window);
     QVERIFY(background);
     QVERIFY(drag(window->mapToGlobal(*background), QPoint(-60, 40)));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), before.translated(-60, 40), 5000);
-    QTRY_COMPARE(window->geometry(), before.translated(-60, 40));
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), before.translated(-60, 40), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), before.translated(-60, 40), kSettleMs);
 }
 
 void tst_LargeWindowsOnX11::edgesResizeTheWindow_data()
@@ -314,8 +326,8 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow()
     const QPoint at(window->width() - 3, corner ? window->height() - 3 : window->height() / 2);
     QVERIFY(!testsupport::isOnControl(window, at));
     QVERIFY(drag(window->mapToGlobal(at), by));
-    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(before.topLeft(), size), 5000);
-    QTRY_COMPARE(window->size(), size);
+    QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(before.topLeft(), size), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, kSettleMs);
 }
 
 void tst_LargeWindowsOnX11::translucentOnlyWithACompositor_data()
@@ -342,7 +354,7 @@ void tst_LargeWindowsOnX11::translucentOnlyWithACompositor()
     program.manager().showChatHub();
     for (QWidget *window : {program.desktop(), program.hub()}) {
         QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, kSettleMs));
         QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), compositor);
         QCOMPARE(::depth(window->winId()), depth);
     }

@@ -24,6 +24,9 @@
 
 namespace {
 const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+// How long the window manager may take to carry out a request: every wait is
+// for the outcome itself, and a loaded machine stretches it.
+constexpr int kSettleMs = 20000;
 
 QRect frameOf(X11WindowSurfaces &surfaces, quintptr id)
 {
@@ -57,28 +60,28 @@ void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
     surfaces.moveWindow(wide.id, wideFrame);
     surfaces.moveWindow(narrow.id, narrowFrame);
     surfaces.moveWindow(touched.id, touchedFrame);
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, narrow.id), narrowFrame, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), touchedFrame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, narrow.id), narrowFrame, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), touchedFrame, kSettleMs);
 
     QtScheduler scheduler;
     DesktopSidebarController sidebar({&screens, &surfaces, &scheduler, QCoreApplication::applicationPid()});
     auto panel = std::make_shared<MemoryManagedWindow>();
     sidebar.activate(panel, screens.screens().first(), {});
     QCOMPARE(panel->frame(), QRectF(1020, 0, 420, 900));
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), QRect(0, 100, 1012, 300), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), QRect(0, 500, 1012, 300), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), QRect(0, 100, 1012, 300), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, touched.id), QRect(0, 500, 1012, 300), kSettleMs);
     QCOMPARE(frameOf(surfaces, narrow.id), narrowFrame);
     // The next arrangement records the moves the window manager carried out.
-    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 2, kSettleMs);
 
     // The user moves one window; ending the mode leaves it there.
     OtherProcessWindow::run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(touched.id),
                                                        QStringLiteral("40"), QStringLiteral("520")});
-    QTRY_VERIFY_WITH_TIMEOUT(frameOf(surfaces, touched.id).x() >= 30, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(frameOf(surfaces, touched.id).x() >= 30, kSettleMs);
     const QRect userFrame = frameOf(surfaces, touched.id);
     sidebar.deactivate();
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, wide.id), wideFrame, kSettleMs);
     QTest::qWait(300);
     QCOMPARE(frameOf(surfaces, touched.id), userFrame);
     QCOMPARE(frameOf(surfaces, narrow.id), narrowFrame);
@@ -94,7 +97,7 @@ void tst_SidebarOnX11::quittingPutsWindowsBack()
     QVERIFY(other.start(QStringLiteral("beforequit")));
     const QRect frame(100, 300, 1200, 300);
     surfaces.moveWindow(other.id, frame);
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, kSettleMs);
 
     QtScheduler scheduler;
     DesktopSidebarController sidebar({&screens, &surfaces, &scheduler, QCoreApplication::applicationPid()});
@@ -102,15 +105,15 @@ void tst_SidebarOnX11::quittingPutsWindowsBack()
     // arranges nothing more once it is gone.
     auto panel = std::make_shared<MemoryManagedWindow>();
     sidebar.activate(panel, screens.screens().first(), {});
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), QRect(0, 300, 1012, 300), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), QRect(0, 300, 1012, 300), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 1, kSettleMs);
 
     // The program quits while the sidebar is up: its event loop ends, and
     // the window is back where the user had it.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     QVERIFY(!sidebar.isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(surfaces, other.id), frame, kSettleMs);
 }
 
 VANTORIX_TEST(tst_SidebarOnX11)
