@@ -18,10 +18,10 @@
 #include "floatingbar/ScreenGlowModel.h"
 #include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
-#include "tests/support/TakeStateDriver.h"
 #include "shell/FloatingBarWiring.h"
 #include "shell/PipelineWiring.h"
 #include "shell/ServiceWiring.h"
+#include "support/TakeStateDriver.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

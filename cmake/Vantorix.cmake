@@ -3,17 +3,59 @@
 # No precompiled headers: measured on 2 cores, a target's precompiled header
 # (about 160 MB, mapped by every compile) cost more than it saved.
 
-# vantorix_library(<target> SOURCES ... [LINKS ...])
-# One static library per subsystem folder; the folder's parent is on the include
-# path so code includes "foundation/FileLog.h", "api/APIService.h" and so on.
+# vantorix_library(<target> SOURCES ... [LINKS ...] [FOLDER <dir>])
+# One static library per subsystem folder. Code includes a header by its rooted
+# path ("foundation/FileLog.h", "insertion/core/DictationTextRules.h",
+# "platform/Clock.h"), and a target sees only its own folder and the folders of
+# the targets it links: see vantorix_expose_headers(). FOLDER names the folder of
+# its headers when its sources live elsewhere (default: the current one).
 function(vantorix_library target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
     add_library(${target} STATIC ${ARG_SOURCES})
-    target_include_directories(${target} PUBLIC
-        ${CMAKE_CURRENT_SOURCE_DIR}/..
-        ${PROJECT_SOURCE_DIR})
+    file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include/${target})
+    vantorix_expose_headers(${target} ${ARG_FOLDER})
     target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_LINKS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# vantorix_expose_headers(<target> <folder>)
+# Puts the headers of <folder> on <target>'s PUBLIC include path under their
+# rooted path, and nothing else: the path relative to the project, without a
+# leading "Vantorix/" (Vantorix/audio -> "audio", Vantorix/insertion/core ->
+# "insertion/core", platform -> "platform", Voxgauge -> "Voxgauge").
+# At configure time ${CMAKE_BINARY_DIR}/include/<target>/<rooted>/ gets a
+# symbolic link to each header of the folder and to each subfolder that is not
+# a target of its own (platform/memory, platform/linux); a subfolder with its
+# own CMakeLists.txt (core/, views/) is left out, so its headers are reached
+# only by linking its target. A header added later is picked up when the build
+# reconfigures (the folder's listing is a configure dependency).
+function(vantorix_expose_headers target folder)
+    cmake_path(ABSOLUTE_PATH folder NORMALIZE)
+    string(REGEX REPLACE "/$" "" folder "${folder}")
+    file(RELATIVE_PATH rooted ${PROJECT_SOURCE_DIR} ${folder})
+    string(REGEX REPLACE "^Vantorix/" "" rooted "${rooted}")
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    set(dest ${root}/${rooted})
+    file(MAKE_DIRECTORY ${dest})
+    file(GLOB entries CONFIGURE_DEPENDS LIST_DIRECTORIES true RELATIVE ${folder} ${folder}/*)
+    foreach(entry IN LISTS entries)
+        set(path ${folder}/${entry})
+        if(IS_DIRECTORY ${path})
+            if(EXISTS ${path}/CMakeLists.txt)
+                continue()
+            endif()
+        elseif(NOT entry MATCHES "\\.h$")
+            continue()
+        endif()
+        file(CREATE_LINK ${path} ${dest}/${entry} SYMBOLIC)
+    endforeach()
+    get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    if(NOT root IN_LIST dirs)
+        target_include_directories(${target} PUBLIC ${root})
+    endif()
 endfunction()
 
 # vantorix_test_suite(<name> LABEL <label> SOURCES ... [LINKS ...] [GUI])

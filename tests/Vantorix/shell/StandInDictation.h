@@ -6,7 +6,7 @@
 
 #include "devservice/DevService.h"
 #include "support/InstalledCredentials.h"
-#include "transcription/TranscriptionSocket.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"

@@ -4,7 +4,7 @@
 // that signal kept, and a take folder that cannot be written.
 
 #include "devservice/DevService.h"
-#include "transcription/TranscriptionSocket.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 
 #include "StandInDictation.h"
 #include "support/TestRunner.h"

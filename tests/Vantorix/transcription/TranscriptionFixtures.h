@@ -9,7 +9,7 @@
 #include "support/InstalledSettings.h"
 #include "devservice/DevService.h"
 #include "transcription/TranscriptionModelCatalog.h"
-#include "transcription/TranscriptionSocket.h"
+#include "devservice/transcription/TranscriptionSocket.h"
 #include "transcription/WebSocketService.h"
 #include "foundation/AppSettings.h"
 #include "foundation/VantorixSessionManager.h"

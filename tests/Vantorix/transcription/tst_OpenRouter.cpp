@@ -5,7 +5,7 @@
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
-#include "openrouter/OpenRouterStandIn.h"
+#include "devservice/openrouter/OpenRouterStandIn.h"
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/SessionCredentialStore.h"
 #include "transcription/WebSocketService.h"
-#include "transcription/SpeechRecognizer.h"
+#include "devservice/transcription/SpeechRecognizer.h"
 
 #include "platform/NotificationCenter.h"
 #include <QDir>

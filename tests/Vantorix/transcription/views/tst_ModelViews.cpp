@@ -3,7 +3,7 @@
 #include "TranscriptionFixtures.h"
 #include "support/TestRunner.h"
 
-#include "openrouter/OpenRouterStandIn.h"
+#include "devservice/openrouter/OpenRouterStandIn.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/views/OpenRouterSettingsSection.h"
 #include "transcription/OpenRouterTranscription.h"
