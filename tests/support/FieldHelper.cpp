@@ -10,14 +10,18 @@
 //   quit
 //
 // Options: --class <name> sets the window class (the application name).
-// It prints "ready <pid>" once its window is shown and focused.
+// It prints "ready <pid>" once its window is mapped and exposed (on X, once the
+// window manager has shown it), and it has asked for the input focus then; a
+// test that needs the window in front waits for that itself.
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -96,7 +100,16 @@ int main(int argc, char **argv)
             }
         }
     });
-    QMetaObject::invokeMethod(&app, [&] { say("ready " + QByteArray::number(qint64(::getpid()))); },
-                              Qt::QueuedConnection);
+    // Exposure has no signal of its own: it is looked at every 10 ms until it
+    // is there.
+    QTimer exposed;
+    exposed.setInterval(10);
+    QObject::connect(&exposed, &QTimer::timeout, [&] {
+        if (!window.windowHandle() || !window.windowHandle()->isExposed())
+            return;
+        exposed.stop();
+        say("ready " + QByteArray::number(qint64(::getpid())));
+    });
+    exposed.start();
     return app.exec();
 }

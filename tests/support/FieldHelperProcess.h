@@ -22,7 +22,9 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
-        const QByteArray ready = readLine(10000);
+        // The helper is ready once its window is shown, which a loaded
+        // machine can stretch.
+        const QByteArray ready = readLine(30000);
         if (!ready.startsWith("ready "))
             return false;
         m_pid = ready.mid(6).toLongLong();

@@ -25,8 +25,18 @@ public:
                 id = ids.split(QLatin1Char('\n')).last().toULongLong();
             return id != 0;
         };
-        if (!QTest::qWaitFor(found, kReadyMs) || !QTest::qWaitFor([this] { return isManaged(id); }, kReadyMs))
+        if (!QTest::qWaitFor(found, kReadyMs)) {
+            qWarning("OtherProcessWindow: no window of class %s", qPrintable(name));
             return false;
+        }
+        if (!QTest::qWaitFor([this] { return isManaged(id); }, kReadyMs)) {
+            const QString w = QString::number(id);
+            qWarning("OtherProcessWindow: window %s of class %s not taken in by the window manager:\n%s\n%s",
+                     qPrintable(w), qPrintable(name),
+                     qPrintable(run(QStringLiteral("xprop"), {QStringLiteral("-id"), w})),
+                     qPrintable(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w})));
+            return false;
+        }
         run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("-f"),
                                       QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"), QStringLiteral("-set"),
                                       QStringLiteral("_NET_WM_PID"), QString::number(m_process.processId())});

@@ -115,6 +115,18 @@ QRect trayIcon()
     return best;
 }
 
+QString describeActiveWindow()
+{
+    const QString id = run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    if (id.isEmpty())
+        return QStringLiteral("no active window");
+    const QString name = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id});
+    const QString pid = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), id});
+    const QString windowClass = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_CLASS")});
+    return QStringLiteral("active window %1 \"%2\" of process %3, %4")
+        .arg(id, name, pid.isEmpty() ? QStringLiteral("?") : pid, windowClass);
+}
+
 App::App()
 {
     devservice::DevService::Options options;

@@ -29,6 +29,9 @@ void click(const QPoint &at, int button = 1);
 // sockets whose peer is an X server's socket, as ss shows them).
 int xConnectionsOf(qint64 pid);
 QRect trayIcon();   // the tray's area holding our icon
+// The window in front for the window manager, for a failure's message: its
+// id, title, class and process, or what is missing.
+QString describeActiveWindow();
 
 class App {
 public:

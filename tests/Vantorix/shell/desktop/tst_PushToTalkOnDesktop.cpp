@@ -21,13 +21,17 @@ namespace {
 using testsupport::wordEdits;
 using testsupport::wordsOf;
 
+// How long one step may take to come about: every wait is for the step's own
+// sign, and a loaded machine stretches it.
+constexpr int kStepMs = 30000;
+
 // Runs a program to its end while this process's event loop (the stand-in) keeps running.
-bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs = 15000)
+bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs = kStepMs)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(program, arguments);
-    if (!p.waitForStarted(5000))
+    if (!p.waitForStarted(kStepMs))
         return false;
     if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
         p.kill();
@@ -58,24 +62,29 @@ private Q_SLOTS:
         desktop::App app;
         app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
         QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs), qPrintable(app.log()));
 
         testsupport::FieldHelperProcess field;
         QVERIFY(field.start(QStringLiteral("vantorix-ptt-field")));
         QCOMPARE(field.command("focus line"), QByteArray("ok"));
         QCOMPARE(field.command("activate"), QByteArray("ok"));
         // The take reads the application in front when it starts: the field's.
-        QVERIFY(QTest::qWaitFor(
+        const bool fieldInFront = QTest::qWaitFor(
             [&] {
                 return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong()
                     == field.pid();
             },
-            10000));
+            kStepMs);
+        // On a failure: what is in front instead, and what the program did meanwhile.
+        if (!fieldInFront)
+            QFAIL(qPrintable(QStringLiteral("the field's window (process %1) is not in front: %2\n%3")
+                                 .arg(field.pid())
+                                 .arg(desktop::describeActiveWindow(), app.log())));
 
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
-        QVERIFY2(app.waitForLog(QStringLiteral("[Recording] start app=vantorix-ptt-field "), 10000), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[Recording] start app=vantorix-ptt-field "), kStepMs), qPrintable(app.log()));
         // The sentence plays once the microphone delivers its first buffer.
-        QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), 10000), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Menu"}));
 
