@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -75,20 +76,45 @@ QRect geometryOnServer(X11WindowSurfaces &x11, quintptr id)
     return w ? w->frame : QRect();
 }
 
-// Press at a point, move the pointer by an offset, release.
-bool drag(QPoint from, QPoint by)
+// Runs xdotool to its end while the event loop runs.
+bool xdotool(const QStringList &args)
 {
-    QStringList args{QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                     QStringLiteral("sleep"),     QStringLiteral("0.2"),     QStringLiteral("mousedown"),
-                     QStringLiteral("1"),         QStringLiteral("sleep"),   QStringLiteral("0.2")};
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, kSettleMs) && p.exitCode() == 0;
+}
+
+// Notes a press the window receives.
+class PressSeen : public QObject {
+public:
+    bool seen = false;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        seen = seen || event->type() == QEvent::MouseButtonPress;
+        return false;
+    }
+};
+
+// Press at a point of the window, move the pointer by an offset, release. The
+// pointer moves once the program has taken the press in: a move or a resize
+// through the window manager starts where the pointer is when the program
+// asks for it, which a loaded machine could otherwise make a later point.
+bool drag(QWidget *window, QPoint from, QPoint by)
+{
+    PressSeen press;
+    window->windowHandle()->installEventFilter(&press);
+    const bool pressed = xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                                  QStringLiteral("sleep"), QStringLiteral("0.2"), QStringLiteral("mousedown"),
+                                  QStringLiteral("1")})
+        && QTest::qWaitFor([&] { return press.seen; }, kSettleMs);
+    window->windowHandle()->removeEventFilter(&press);
+    QStringList args{QStringLiteral("sleep"), QStringLiteral("0.2")};
     for (int step = 1; step <= 4; ++step)
         args << QStringLiteral("mousemove") << QString::number(from.x() + by.x() * step / 4)
              << QString::number(from.y() + by.y() * step / 4) << QStringLiteral("sleep") << QStringLiteral("0.1");
     args << QStringLiteral("mouseup") << QStringLiteral("1");
-    // The program sees the press while the pointer still moves.
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    return QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, kSettleMs) && p.exitCode() == 0;
+    // Released in any case, so that a failed drag leaves no button held.
+    return xdotool(args) && pressed;
 }
 
 // The program's surfaces and the account's windows, wired as the tray
@@ -284,14 +310,14 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     // A press on a button stays with the button.
     const std::optional<QPoint> button = testsupport::buttonPoint(window);
     QVERIFY(button);
-    QVERIFY(drag(window->mapToGlobal(*button), QPoint(-120, 90)));
+    QVERIFY(drag(window, window->mapToGlobal(*button), QPoint(-120, 90)));
     QTest::qWait(300);
     QCOMPARE(geometryOnServer(x11, id), before);
 
     // One on the background moves the window with the pointer.
     const std::optional<QPoint> background = testsupport::backgroundPoint(window);
     QVERIFY(background);
-    QVERIFY(drag(window->mapToGlobal(*background), QPoint(-60, 40)));
+    QVERIFY(drag(window, window->mapToGlobal(*background), QPoint(-60, 40)));
     QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), before.translated(-60, 40), kSettleMs);
     QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), before.translated(-60, 40), kSettleMs);
 }
@@ -325,7 +351,7 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow()
     // Within a few pixels of the edge, on the background.
     const QPoint at(window->width() - 3, corner ? window->height() - 3 : window->height() / 2);
     QVERIFY(!testsupport::isOnControl(window, at));
-    QVERIFY(drag(window->mapToGlobal(at), by));
+    QVERIFY(drag(window, window->mapToGlobal(at), by));
     QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(before.topLeft(), size), kSettleMs);
     QTRY_COMPARE_WITH_TIMEOUT(window->size(), size, kSettleMs);
 }
