@@ -25,8 +25,6 @@ QJsonObject profileJson(const User &user, const Session &session)
     return o;
 }
 
-constexpr qint64 kFreeWordLimit = 2000;
-
 } // namespace
 
 void installAccount(DevService &service)

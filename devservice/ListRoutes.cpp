@@ -9,9 +9,7 @@ namespace devservice::routes {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kListId = QStringLiteral("list_id");
-const QString kPosition = QStringLiteral("position");
 
 QJsonObject *findList(UserData &d, const QString &id)
 {
@@ -48,11 +46,6 @@ QString copyStrings(const QJsonObject &body, const QStringList &keys, const QStr
         if (values[i])
             into->insert(keys[i], *values[i]);
     return {};
-}
-
-Reply ok(const QString &key, const QJsonValue &value, int status = 200)
-{
-    return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {key, value}}, status);
 }
 
 } // namespace

@@ -9,9 +9,7 @@ namespace devservice::routes {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kPlaybookId = QStringLiteral("playbook_id");
-const QString kPosition = QStringLiteral("position");
 
 QJsonObject *findPlaybook(UserData &d, const QString &id)
 {
@@ -72,11 +70,6 @@ QString readExample(const QJsonObject &body, bool create, QJsonObject *into)
     if (output)
         into->insert(QStringLiteral("output"), *output);
     return {};
-}
-
-Reply ok(const QString &key, const QJsonValue &value, int status = 200)
-{
-    return Reply::json(QJsonObject{{QStringLiteral("success"), true}, {key, value}}, status);
 }
 
 Reply noPlaybook()

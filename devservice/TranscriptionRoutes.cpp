@@ -3,6 +3,7 @@
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
 #include "devservice/Multipart.h"
+#include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 #include "devservice/Wav.h"
 
@@ -12,9 +13,6 @@
 namespace devservice::routes {
 
 namespace {
-
-const QString kId = QStringLiteral("id");
-constexpr qint64 kFreeWordLimit = 2000; // the same allowance the usage route reports
 
 qint64 wordCount(const QString &text)
 {

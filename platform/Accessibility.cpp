@@ -1,23 +1,15 @@
 #include "platform/Accessibility.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<Accessibility *> &slot()
-{
-    static std::atomic<Accessibility *> s{nullptr};
-    return s;
-}
-} // namespace
+#include "platform/InstalledInstance.h"
 
 Accessibility &Accessibility::shared()
 {
     static UnavailableAccessibility unavailable;
-    Accessibility *a = slot().load();
+    Accessibility *a = installedInstance<Accessibility>().load();
     return a ? *a : unavailable;
 }
 
-void Accessibility::installShared(Accessibility *accessibility) { slot().store(accessibility); }
+void Accessibility::installShared(Accessibility *accessibility) { installedInstance<Accessibility>().store(accessibility); }
 
 QCoro::Task<std::optional<FocusedElement>> UnavailableAccessibility::focusedElement(qint64, int)
 {

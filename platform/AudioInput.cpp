@@ -1,6 +1,6 @@
 #include "platform/AudioInput.h"
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 bool AudioInput::isDefaultInputBluetooth() const
 {
@@ -17,15 +17,12 @@ std::optional<QString> AudioInput::builtInMicrophoneID() const
 }
 
 namespace audioinput {
-namespace {
-std::atomic<AudioInput *> g_shared{nullptr};
-}
 AudioInput *shared()
 {
-    return g_shared.load();
+    return installedInstance<AudioInput>().load();
 }
 void installShared(AudioInput *input)
 {
-    g_shared.store(input);
+    installedInstance<AudioInput>().store(input);
 }
 } // namespace audioinput

@@ -1,26 +1,22 @@
 #include "platform/ContactsProvider.h"
 #include "platform/memory/MemoryContactsProvider.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<ContactsProvider *> g_shared{nullptr};
-}
+#include "platform/InstalledInstance.h"
 
 ContactsProvider &ContactsProvider::shared()
 {
-    ContactsProvider *p = g_shared.load();
+    ContactsProvider *p = installedInstance<ContactsProvider>().load();
     if (!p) {
         // Until the wiring installs a provider, the address book is empty and never asked.
         static MemoryContactsProvider fallback(AuthorizationStatus::Restricted);
         ContactsProvider *expected = nullptr;
-        g_shared.compare_exchange_strong(expected, &fallback);
-        p = g_shared.load();
+        installedInstance<ContactsProvider>().compare_exchange_strong(expected, &fallback);
+        p = installedInstance<ContactsProvider>().load();
     }
     return *p;
 }
 
-void ContactsProvider::installShared(ContactsProvider *provider) { g_shared.store(provider); }
+void ContactsProvider::installShared(ContactsProvider *provider) { installedInstance<ContactsProvider>().store(provider); }
 
 QString ContactsProvider::statusName(AuthorizationStatus status)
 {

@@ -28,3 +28,7 @@ vantorix_library(vantorix_platform_desktop
     LINKS vantorix_platform QCoro6::Core Qt6::Gui)
 target_link_libraries(vantorix_platform_desktop PRIVATE PkgConfig::DESKTOP_XCB PkgConfig::DESKTOP_X11
     PkgConfig::DESKTOP_ATSPI Qt6::DBus)
+# Xlib's macros (None, Bool, Status …) break Qt headers read after them, so the
+# files that include Xlib compile on their own, outside the unity batches.
+set_source_files_properties(linux/XTestKeySender.cpp linux/XInputConnection.cpp linux/XInputEventMonitor.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -21,3 +21,5 @@ target_sources(vantorix_platform_desktop PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}/EventMonitorSource.h
     ${CMAKE_CURRENT_SOURCE_DIR}/memory/MemoryEventMonitorSource.h
     ${CMAKE_CURRENT_SOURCE_DIR}/linux/XInputEventMonitorSource.cpp)
+set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/linux/XInputEventMonitorSource.cpp
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON) # includes Xlib (see Desktop.cmake)

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 namespace {
 UnavailableFrontmostApplication &unavailable()
@@ -10,20 +10,15 @@ UnavailableFrontmostApplication &unavailable()
     static UnavailableFrontmostApplication reader;
     return reader;
 }
-std::atomic<FrontmostApplication *> &slot()
-{
-    static std::atomic<FrontmostApplication *> s{nullptr};
-    return s;
-}
 } // namespace
 
 FrontmostApplication &FrontmostApplication::shared()
 {
-    FrontmostApplication *r = slot().load();
+    FrontmostApplication *r = installedInstance<FrontmostApplication>().load();
     return r ? *r : unavailable();
 }
 
-void FrontmostApplication::installShared(FrontmostApplication *reader) { slot().store(reader); }
+void FrontmostApplication::installShared(FrontmostApplication *reader) { installedInstance<FrontmostApplication>().store(reader); }
 
 bool UnavailableFrontmostApplication::isRunning(qint64 pid) const
 {

@@ -1,25 +1,17 @@
 #include "platform/InputEventMonitor.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<InputEventMonitor *> &slot()
-{
-    static std::atomic<InputEventMonitor *> s{nullptr};
-    return s;
-}
-} // namespace
+#include "platform/InstalledInstance.h"
 
 InputEventMonitor &InputEventMonitor::shared()
 {
     static UnavailableInputEventMonitor unavailable;
-    InputEventMonitor *m = slot().load();
+    InputEventMonitor *m = installedInstance<InputEventMonitor>().load();
     return m ? *m : unavailable;
 }
 
-void InputEventMonitor::installShared(InputEventMonitor *monitor) { slot().store(monitor); }
+void InputEventMonitor::installShared(InputEventMonitor *monitor) { installedInstance<InputEventMonitor>().store(monitor); }
 
 InputEventMonitor *InputEventMonitor::installed()
 {
-    return slot().load();
+    return installedInstance<InputEventMonitor>().load();
 }

@@ -1,20 +1,12 @@
 #include "platform/KeySender.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<KeySender *> &slot()
-{
-    static std::atomic<KeySender *> s{nullptr};
-    return s;
-}
-} // namespace
+#include "platform/InstalledInstance.h"
 
 KeySender &KeySender::shared()
 {
     static UnavailableKeySender unavailable;
-    KeySender *k = slot().load();
+    KeySender *k = installedInstance<KeySender>().load();
     return k ? *k : unavailable;
 }
 
-void KeySender::installShared(KeySender *sender) { slot().store(sender); }
+void KeySender::installShared(KeySender *sender) { installedInstance<KeySender>().store(sender); }

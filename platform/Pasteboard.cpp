@@ -1,6 +1,6 @@
 #include "platform/Pasteboard.h"
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 namespace {
 // Without a desktop clipboard the text is kept here, so nothing is lost.
@@ -13,18 +13,13 @@ private:
     std::optional<QString> m_text;
 };
 
-std::atomic<Pasteboard *> &slot()
-{
-    static std::atomic<Pasteboard *> s{nullptr};
-    return s;
-}
 } // namespace
 
 Pasteboard &Pasteboard::shared()
 {
     static ProcessPasteboard fallback;
-    Pasteboard *p = slot().load();
+    Pasteboard *p = installedInstance<Pasteboard>().load();
     return p ? *p : fallback;
 }
 
-void Pasteboard::installShared(Pasteboard *pasteboard) { slot().store(pasteboard); }
+void Pasteboard::installShared(Pasteboard *pasteboard) { installedInstance<Pasteboard>().store(pasteboard); }

@@ -2,17 +2,13 @@
 
 #include "platform/memory/MemoryPermissions.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<Permissions *> g_shared{nullptr};
-}
+#include "platform/InstalledInstance.h"
 
 Permissions &Permissions::shared()
 {
     static MemoryPermissions *fallback = new MemoryPermissions;
-    Permissions *p = g_shared.load();
+    Permissions *p = installedInstance<Permissions>().load();
     return p ? *p : *fallback;
 }
 
-void Permissions::installShared(Permissions *instance) { g_shared.store(instance); }
+void Permissions::installShared(Permissions *instance) { installedInstance<Permissions>().store(instance); }

@@ -1,16 +1,15 @@
 #include "platform/PrivacySettings.h"
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 namespace {
-UnavailablePrivacySettings g_unavailable;
-std::atomic<PrivacySettings *> g_shared{nullptr};
+UnavailablePrivacySettings g_unavailablePrivacySettings;
 }
 
 PrivacySettings &PrivacySettings::shared()
 {
-    PrivacySettings *p = g_shared.load();
-    return p ? *p : g_unavailable;
+    PrivacySettings *p = installedInstance<PrivacySettings>().load();
+    return p ? *p : g_unavailablePrivacySettings;
 }
 
-void PrivacySettings::installShared(PrivacySettings *instance) { g_shared.store(instance); }
+void PrivacySettings::installShared(PrivacySettings *instance) { installedInstance<PrivacySettings>().store(instance); }

@@ -1,26 +1,22 @@
 #include "platform/SecretStore.h"
 #include "platform/memory/MemorySecretStore.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<SecretStore *> g_shared{nullptr};
-}
+#include "platform/InstalledInstance.h"
 
 SecretStore &SecretStore::shared()
 {
-    SecretStore *s = g_shared.load();
+    SecretStore *s = installedInstance<SecretStore>().load();
     if (!s) {
         // Until the wiring installs the real store, secrets stay in memory.
         static MemorySecretStore fallback;
         SecretStore *expected = nullptr;
-        g_shared.compare_exchange_strong(expected, &fallback);
-        s = g_shared.load();
+        installedInstance<SecretStore>().compare_exchange_strong(expected, &fallback);
+        s = installedInstance<SecretStore>().load();
     }
     return *s;
 }
 
-void SecretStore::installShared(SecretStore *store) { g_shared.store(store); }
+void SecretStore::installShared(SecretStore *store) { installedInstance<SecretStore>().store(store); }
 
 int SecretStore::statusCode(Status s)
 {

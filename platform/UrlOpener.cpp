@@ -1,16 +1,15 @@
 #include "platform/UrlOpener.h"
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 namespace {
-UnavailableUrlOpener g_unavailable;
-std::atomic<UrlOpener *> g_shared{nullptr};
+UnavailableUrlOpener g_unavailableUrlOpener;
 }
 
 UrlOpener &UrlOpener::shared()
 {
-    UrlOpener *p = g_shared.load();
-    return p ? *p : g_unavailable;
+    UrlOpener *p = installedInstance<UrlOpener>().load();
+    return p ? *p : g_unavailableUrlOpener;
 }
 
-void UrlOpener::installShared(UrlOpener *instance) { g_shared.store(instance); }
+void UrlOpener::installShared(UrlOpener *instance) { installedInstance<UrlOpener>().store(instance); }

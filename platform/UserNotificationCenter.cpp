@@ -1,19 +1,18 @@
 #include "platform/UserNotificationCenter.h"
 
-#include <atomic>
+#include "platform/InstalledInstance.h"
 
 namespace {
-UnavailableUserNotificationCenter g_unavailable;
-std::atomic<UserNotificationCenter *> g_shared{nullptr};
+UnavailableUserNotificationCenter g_unavailableUserNotificationCenter;
 }
 
 UserNotificationCenter &UserNotificationCenter::shared()
 {
-    UserNotificationCenter *c = g_shared.load();
-    return c ? *c : g_unavailable;
+    UserNotificationCenter *c = installedInstance<UserNotificationCenter>().load();
+    return c ? *c : g_unavailableUserNotificationCenter;
 }
 
 void UserNotificationCenter::installShared(UserNotificationCenter *center)
 {
-    g_shared = center;
+    installedInstance<UserNotificationCenter>() = center;
 }

@@ -37,11 +37,6 @@ struct DeleteLater {
 const QString kNodeRoute = QString::fromLatin1("node");
 const QString kWebProxyRoute = QString::fromLatin1("web proxy");
 
-QByteArray compact(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 QString tokenOf(const QNetworkRequest &request)
 {
     const QByteArray auth = request.rawHeader("Authorization");
@@ -388,7 +383,7 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSess
     }
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    const QByteArray body = compact(QJsonObject{{"device_id", deviceID}});
+    const QByteArray body = json::compact(QJsonObject{{"device_id", deviceID}});
 
     HttpReply reply;
     try {
@@ -472,7 +467,7 @@ void APIService::sendTelemetry(const QVariantMap &event)
     }
     request.setTransferTimeout(kTelemetryTimeoutMs);
     refuseRedirects(request);
-    const QByteArray body = compact(QJsonObject::fromVariantMap(event));
+    const QByteArray body = json::compact(QJsonObject::fromVariantMap(event));
     QNetworkReply *reply = m_session->sendCustomRequest(request, "POST", body);
     RequestDeadline::arm(reply, kTelemetryTimeoutMs, scheduler());
     connect(reply, &QNetworkReply::finished, reply, [reply] {
@@ -517,7 +512,7 @@ QCoro::Task<VantorixConnectSession> APIService::connectDevice(QString connectTok
     QNetworkRequest request = plainRequest(QString::fromLatin1("/vantorix/connect-device"), kRequestTimeoutMs);
     request.setRawHeader("Content-Type", "application/json");
     const QJsonObject body{{"device_id", deviceID.value_or(m_s.session.deviceID())}, {"connect_token", connectToken}};
-    const HttpReply reply = co_await send(request, "POST", compact(body));
+    const HttpReply reply = co_await send(request, "POST", json::compact(body));
     if (reply.status < 0)
         throw APIError::invalidResponse();
     if (reply.status != 200)
@@ -543,7 +538,7 @@ QCoro::Task<QByteArray> APIService::postAuthRequest(QString path, QJsonObject bo
 {
     QNetworkRequest request = plainRequest(path, kRequestTimeoutMs);
     request.setRawHeader("Content-Type", "application/json");
-    const HttpReply reply = co_await send(request, "POST", compact(body));
+    const HttpReply reply = co_await send(request, "POST", json::compact(body));
     if (reply.status < 0)
         throw APIError::invalidResponse();
     if (reply.status == 200)
@@ -622,7 +617,7 @@ QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
     }
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    const QByteArray body = compact(QJsonObject{{"device_id", deviceID.value_or(m_s.session.deviceID())}});
+    const QByteArray body = json::compact(QJsonObject{{"device_id", deviceID.value_or(m_s.session.deviceID())}});
     try {
         const HttpReply reply = co_await send(request, "POST", body);
         co_return reply.status >= 200 && reply.status <= 299;

@@ -20,11 +20,6 @@
 
 namespace {
 
-QByteArray compact(const QJsonObject &o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 template<class T>
 T decode(const QByteArray &body)
 {
@@ -45,7 +40,7 @@ QCoro::Task<QByteArray> APIService::getJson(QString path)
 
 QCoro::Task<QByteArray> APIService::sendJson(QString path, QString method, QJsonObject body)
 {
-    co_return co_await structuredRequest(path, method, compact(body));
+    co_return co_await structuredRequest(path, method, json::compact(body));
 }
 
 // ---- Contacts ------------------------------------------------------------------------
@@ -130,7 +125,7 @@ QCoro::Task<bool> APIService::deleteAccount(QString confirm, bool isRetry)
     QJsonObject payload;
     payload.insert(QString::fromLatin1("confirm"), confirm);
     const QByteArray method("DELETE");
-    const HttpReply reply = co_await send(request, method, compact(payload));
+    const HttpReply reply = co_await send(request, method, json::compact(payload));
     if (reply.status < 0)
         throw APIError::invalidResponse();
     const auto object = json::tryParseObject(reply.body);

@@ -12,7 +12,7 @@
 #include "platform/UserDefaults.h"
 
 namespace {
-constexpr qint64 kOrderOutMs = 450;
+constexpr qint64 kIslandOrderOutMs = 450;
 constexpr qint64 kVerifyMs = 50;
 
 QString rectText(const QRectF &r)
@@ -206,7 +206,7 @@ void NotchIslandController::close(bool immediately)
     }
     QPointer<NotchIslandController> self(this);
     FloatingPanel *p = m_panel.get();
-    m_orderOutWork = m_s.scheduler->schedule(kOrderOutMs, this, [self, p] {
+    m_orderOutWork = m_s.scheduler->schedule(kIslandOrderOutMs, this, [self, p] {
         if (!self || self->m_model.isOpen() || self->m_hideWork)
             return;
         self->m_orderOutWork = 0;

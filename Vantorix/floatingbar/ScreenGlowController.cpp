@@ -11,7 +11,7 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kOrderOutMs = 450;
+constexpr qint64 kGlowOrderOutMs = 450;
 constexpr qint64 kTickMs = 33;
 } // namespace
 
@@ -163,7 +163,7 @@ void ScreenGlowController::hide(bool immediately)
     }
     cancel(m_orderOutWork);
     QPointer<ScreenGlowController> self(this);
-    m_orderOutWork = m_s.scheduler->schedule(kOrderOutMs, this, [self] {
+    m_orderOutWork = m_s.scheduler->schedule(kGlowOrderOutMs, this, [self] {
         if (!self)
             return;
         self->m_orderOutWork = 0;

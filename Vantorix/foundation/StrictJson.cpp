@@ -20,6 +20,11 @@ QString where(const QString &path)
 }
 }
 
+QByteArray compact(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
 QJsonObject parseObject(const QByteArray &body)
 {
     QJsonParseError err{};

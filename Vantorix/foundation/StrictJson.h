@@ -30,6 +30,9 @@ private:
 QJsonObject parseObject(const QByteArray &body);
 QJsonArray parseArray(const QByteArray &body);
 
+// The object as one line of JSON, as request bodies are sent.
+QByteArray compact(const QJsonObject &object);
+
 // Single-value conversions with the same strictness (path is used in errors).
 QString toString(const QJsonValue &v, const QString &path);
 bool toBool(const QJsonValue &v, const QString &path);

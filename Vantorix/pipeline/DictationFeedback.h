@@ -27,6 +27,9 @@ public:
                       QObject *parent = nullptr);
 
     QString statusLine() const { return m_statusLine; }
+    // The status line while a chat answer is on its way.
+    static inline const QString kChatStatusWaiting = QStringLiteral("Waiting for AI response...");
+
     void setStatusLine(const QString &line);
 
     // A toast shown for a time that grows with its length, at most longestSeconds.

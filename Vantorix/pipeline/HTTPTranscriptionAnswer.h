@@ -6,6 +6,7 @@
 #include "api/TakeUpload.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,7 @@ struct HTTPAnswerInput {
     int status = 0;
     std::optional<QByteArray> data; // absent or empty: no data
 };
+Q_DECLARE_METATYPE(HTTPAnswerInput)
 
 struct HTTPAnswerOutcome {
     HTTPAnswerReport report = HTTPAnswerReport::Event;

@@ -1,5 +1,6 @@
 #include "pipeline/SocketAnswers.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "pipeline/TakeFiles.h"
 
 #include "foundation/FileLog.h"
@@ -8,8 +9,6 @@
 #include <QUuid>
 
 namespace {
-
-const QString kChatStatusWaiting = QStringLiteral("Waiting for AI response...");
 
 std::optional<QUuid> requestIdOf(const std::optional<QVariantMap> &data)
 {
@@ -41,7 +40,7 @@ QList<FunctionCall> functionCallsOf(const QVariantList &calls)
         call.arguments = args.typeId() == QMetaType::QVariantMap ? args.toMap() : QVariantMap();
         const QVariant result = object.value(QStringLiteral("result"));
         if (result.typeId() == QMetaType::QString)
-            call.result = result.toString();
+            call.result.emplace(result.toString());
         call.status = QStringLiteral("pending");
         built.append(call);
     }
@@ -109,7 +108,7 @@ void SocketAnswers::handleWebSocketTranscription(const QString &text, const std:
     m_p.status.setTranscriptionText(text);
     takes::updateProductivityStats(text, m_defaults, m_notifications, m_clock.now());
     if (pending->mode == PendingRequestMode::Chat) {
-        m_p.feedback.setStatusLine(kChatStatusWaiting);
+        m_p.feedback.setStatusLine(DictationFeedback::kChatStatusWaiting);
         return;
     }
     m_p.telemetry.recordResponseReceived(int(text.size()), std::nullopt, responder::WebSocket);

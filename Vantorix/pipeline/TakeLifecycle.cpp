@@ -1,5 +1,6 @@
 #include "pipeline/TakeLifecycle.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "pipeline/HTTPTranscriptionAnswer.h"
 #include "pipeline/TakeFiles.h"
 
@@ -19,10 +20,6 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QUuid>
-
-namespace {
-const QString kChatStatusWaiting = QStringLiteral("Waiting for AI response...");
-}
 
 namespace {
 QMutex &consultableLock()
@@ -485,7 +482,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
             self->m_p.status.setAudioLevel(0);
             self->m_p.status.setIsTranscribing(true);
             self->m_p.pending.syncTranscribingWatchdog();
-            self->m_p.feedback.setStatusLine(chatMode ? kChatStatusWaiting : QStringLiteral("Transcribing..."));
+            self->m_p.feedback.setStatusLine(chatMode ? DictationFeedback::kChatStatusWaiting : QStringLiteral("Transcribing..."));
         });
         // The socket's copy of the take was incomplete: send the file instead.
         if (!accepted)

@@ -66,7 +66,7 @@ QNetworkRequest uploadRequest(QUrl base, const QString &token)
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     return request;
 }
-std::unique_ptr<QHttpMultiPart> uploadForm(const QByteArray &pcm16le)
+std::unique_ptr<QHttpMultiPart> uploadMultiPart(const QByteArray &pcm16le)
 {
     auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     QHttpPart audio;
@@ -190,7 +190,7 @@ private Q_SLOTS:
         // recognitions run, is heard the same.
         held.release();
         QNetworkAccessManager http;
-        QHttpMultiPart *form = uploadForm(first).release();
+        QHttpMultiPart *form = uploadMultiPart(first).release();
         QNetworkReply *upload = http.post(uploadRequest(service.apiBaseUrl(), token), form);
         form->setParent(upload);
         QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 30000);

@@ -9,7 +9,7 @@
 #include <QTest>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
+const testsupport::DesktopNeeds kFrontmostNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
 } // namespace
 
 class FrontmostApplicationTest : public QObject {
@@ -50,7 +50,7 @@ private Q_SLOTS:
     // the input focus is frontmost, named by its window class and process.
     void x11FrontmostAndActivation()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
         LinuxFrontmostApplication reader;
         QVERIFY(reader.isAvailable());
 

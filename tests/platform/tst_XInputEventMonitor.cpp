@@ -7,7 +7,7 @@
 #include <QTest>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
+const testsupport::DesktopNeeds kXInputNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
 } // namespace
 
 class XInputEventMonitorTest : public QObject {
@@ -26,7 +26,7 @@ private Q_SLOTS:
     // Keys that a program sends through XTest are seen, and marked synthetic.
     void xtestKeysAreSynthetic()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kXInputNeeds);
         XInputEventMonitor monitor;
         XTestKeySender keys;
         QVERIFY(monitor.isAvailable());

@@ -2,9 +2,9 @@
 // What a desktop test needs of the machine, stated once per test file, and
 // the skip when something is missing:
 //
-//   const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool"}, .xcb = true,
+//   const testsupport::DesktopNeeds kBarNeeds{.tools = {"xdotool"}, .xcb = true,
 //                                          .runBy = "CTest under Xvfb"};
-//   void aTest() { VANTORIX_SKIP_UNLESS(kNeeds); ... }
+//   void aTest() { VANTORIX_SKIP_UNLESS(kBarNeeds); ... }
 //
 // The skip goes in the test function (QSKIP returns from it), never in
 // initTestCase().
@@ -15,6 +15,11 @@
 #include <QTest>
 
 namespace testsupport {
+
+// How long the window manager and the program may take to carry out a request
+// on a private desktop: every wait is for the outcome itself, and a loaded
+// machine stretches it.
+inline constexpr int kSettleMs = 20000;
 
 struct DesktopNeeds {
     QStringList tools; // programs on the PATH (xdotool, xmessage …)

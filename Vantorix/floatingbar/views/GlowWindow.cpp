@@ -16,7 +16,7 @@
 #include <cstring>
 
 namespace {
-constexpr double kFadeSeconds = 0.3;
+constexpr double kGlowFadeSeconds = 0.3;
 constexpr double kOnOpacity = 0.68;
 constexpr int kFrameMs = 50;
 // The deepest band of each phase (listening: 30 + 84; working: 34 + 6).
@@ -100,7 +100,7 @@ void GlowWindow::showFrame()
 double GlowWindow::opacity() const
 {
     const double target = m_s.model->isOn() ? kOnOpacity : 0;
-    const double x = std::min(1.0, double(m_s.clock->monotonicMs() - m_fadeAt) / 1000.0 / kFadeSeconds);
+    const double x = std::min(1.0, double(m_s.clock->monotonicMs() - m_fadeAt) / 1000.0 / kGlowFadeSeconds);
     const double eased = 1 - (1 - x) * (1 - x);
     return m_fadeFrom + (target - m_fadeFrom) * eased;
 }

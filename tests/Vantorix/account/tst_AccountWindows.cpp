@@ -28,7 +28,7 @@
 
 namespace {
 
-struct Rig {
+struct AccountWindowsRig {
     platform::MemoryServices platform;
     harness::Harness h;
     APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
@@ -39,7 +39,7 @@ struct Rig {
     MemoryPrivacySettings settings;
     std::unique_ptr<wiring::AccountShell> account;
     std::unique_ptr<wiring::AccountWindows> windows;
-    Rig()
+    AccountWindowsRig()
     {
         wiring::AccountShell::Services s;
         s.api = &api;
@@ -74,7 +74,7 @@ private Q_SLOTS:
 
 void AccountWindowsTest::desktopWindowPages()
 {
-    Rig rig;
+    AccountWindowsRig rig;
     rig.h.vm->setUserEmail(QString());
     DesktopWindow &window = rig.windows->desktopWindow();
     QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
@@ -96,7 +96,7 @@ void AccountWindowsTest::desktopWindowPages()
 
 void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
 {
-    Rig rig;
+    AccountWindowsRig rig;
     rig.signIn("ann@example.com");
     UserDefaults::standard().setBool("has_completed_onboarding", true);
     PlanStore::setUpgradePageRequested(true);
@@ -112,7 +112,7 @@ void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
 
 void AccountWindowsTest::oneSignInPanelClosedBySignIn()
 {
-    Rig rig;
+    AccountWindowsRig rig;
     rig.h.vm->setUserEmail(QString());
     rig.windows->showSignInPrompt(std::optional<QString>("Open chat"));
     SignInPanel *first = rig.windows->signInPanel();
@@ -136,7 +136,7 @@ void AccountWindowsTest::oneSignInPanelClosedBySignIn()
 
 void AccountWindowsTest::unsolicitedLinkAsksInAWindow()
 {
-    Rig rig;
+    AccountWindowsRig rig;
     rig.account->handleURLEvent("vantorix://connect?connect_token=ct&email=eve%40x.io");
     QVERIFY(rig.windows->connectPrompt());
     QVERIFY(rig.windows->connectPrompt()->question().contains("eve@x.io"));

@@ -41,13 +41,13 @@ struct LocalWeb {
     }
 };
 
-struct Rig {
+struct BrowserSignInRig {
     QNetworkAccessManager nam;
     MemoryUrlOpener opener;
     QUrl local;
     int starts = 0;
     std::unique_ptr<BrowserSignIn> signIn;
-    explicit Rig(QUrl candidate) : local(std::move(candidate))
+    explicit BrowserSignInRig(QUrl candidate) : local(std::move(candidate))
     {
         signIn = std::make_unique<BrowserSignIn>(
             BrowserSignIn::Hooks{[this] { return local; },
@@ -108,7 +108,7 @@ void BrowserSignInTest::probe()
         QVERIFY(free.listen(QHostAddress::LocalHost, 0));
         candidate = QUrl(QString("http://localhost:%1/vantorix/login").arg(free.serverPort()));
     }
-    Rig rig(candidate);
+    BrowserSignInRig rig(candidate);
     const QUrl opened = rig.open("google");
     QCOMPARE(rig.starts, 1);
     QCOMPARE(QUrlQuery(opened).queryItems(), (QList<QPair<QString, QString>>{{"provider", "google"}}));

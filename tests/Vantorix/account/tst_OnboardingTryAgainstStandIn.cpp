@@ -22,7 +22,7 @@
 #include <QPlainTextEdit>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.display = true, .sessionBus = true, .runBy = "the account_desktop entry"};
+const testsupport::DesktopNeeds kOnboardingNeeds{.display = true, .sessionBus = true, .runBy = "the account_desktop entry"};
 } // namespace
 
 class OnboardingTryAgainstStandIn : public standin::RigTest {
@@ -30,7 +30,7 @@ class OnboardingTryAgainstStandIn : public standin::RigTest {
 private Q_SLOTS:
     void takeEndsInTheTryEditor()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kOnboardingNeeds);
         // Another application's field is the remembered one.
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());

@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Rig {
+struct PlanStoreRig {
     ManualClock clock;
     int subscriptionCalls = 0;
     int usageCalls = 0;
@@ -77,8 +77,8 @@ void PlanStoreTest::throttle()
     QFETCH(qint64, gapMs);
     QFETCH(bool, secondForced);
     QFETCH(int, requests);
-    Rig rig;
-    rig.subscription = Rig::plan("free");
+    PlanStoreRig rig;
+    rig.subscription = PlanStoreRig::plan("free");
     rig.store.refresh(firstForced);
     rig.clock.advance(gapMs);
     rig.store.refresh(secondForced);
@@ -88,7 +88,7 @@ void PlanStoreTest::throttle()
 
 void PlanStoreTest::failuresKeepWhatWasReceived()
 {
-    Rig rig;
+    PlanStoreRig rig;
     rig.store.refresh(true);
     QVERIFY(rig.store.hasLoaded());
     QVERIFY(rig.store.loadFailed());
@@ -96,7 +96,7 @@ void PlanStoreTest::failuresKeepWhatWasReceived()
     QVERIFY(!rig.store.usage());
     QVERIFY(!rig.store.shouldShowUpgrade());
 
-    rig.subscription = Rig::plan("free");
+    rig.subscription = PlanStoreRig::plan("free");
     rig.usage = VantorixUsageStatus{};
     rig.store.refresh(true);
     QVERIFY(!rig.store.loadFailed());
@@ -130,9 +130,9 @@ void PlanStoreTest::isPro()
     QFETCH(int, premium);
     QFETCH(bool, pro);
     QFETCH(bool, showUpgrade);
-    Rig rig;
+    PlanStoreRig rig;
     if (plan != "-")
-        rig.subscription = Rig::plan(plan);
+        rig.subscription = PlanStoreRig::plan(plan);
     if (premium != -2) {
         VantorixUsageStatus u;
         if (premium >= 0)
@@ -146,7 +146,7 @@ void PlanStoreTest::isPro()
 
 void PlanStoreTest::pricesFirstRecordWinsAndFailureEmpties()
 {
-    Rig rig;
+    PlanStoreRig rig;
     VantorixPlanPrice first;
     first.plan = "pro";
     first.monthly_price = "$12";

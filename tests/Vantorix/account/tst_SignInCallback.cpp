@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Rig {
+struct SignInCallbackRig {
     UserDefaults defaults;
     ManualClock clock;
     QStringList connects;   // "token|email|device"
@@ -26,7 +26,7 @@ struct Rig {
     bool refuse = false;
     std::unique_ptr<SignInCallback> callback;
 
-    Rig()
+    SignInCallbackRig()
     {
         SignInCallback::Hooks h;
         h.connectDevice = [this](QString token, QString email, QString device) -> QCoro::Task<VantorixConnectSession> {
@@ -94,7 +94,7 @@ void SignInCallbackTest::links()
     QFETCH(QString, link);
     QFETCH(QString, connect);
     QFETCH(QString, toast);
-    Rig rig;
+    SignInCallbackRig rig;
     rig.callback->browserSignInStarted();
     rig.callback->handleURLEvent(link);
     QCOMPARE(rig.connects, connect.isEmpty() ? QStringList() : QStringList{connect});
@@ -103,7 +103,7 @@ void SignInCallbackTest::links()
 
 void SignInCallbackTest::unsolicitedLinkOnlyAsks()
 {
-    Rig rig;
+    SignInCallbackRig rig;
     QSignalSpy asked(rig.callback.get(), &SignInCallback::confirmationRequested);
     rig.callback->handleURLEvent("vantorix://connect?connect_token=ct&email=%3Cb%3Emallory%3C/b%3E@x.io");
     QCOMPARE(rig.connects, QStringList());
@@ -121,7 +121,7 @@ void SignInCallbackTest::unsolicitedLinkOnlyAsks()
 
 void SignInCallbackTest::pendingSignInExpiresAndServesOneLink()
 {
-    Rig rig;
+    SignInCallbackRig rig;
     rig.callback->browserSignInStarted();
     rig.clock.advance(SignInCallback::kPendingSignInSeconds * 1000);
     QVERIFY(rig.callback->isBrowserSignInPending());
@@ -141,7 +141,7 @@ void SignInCallbackTest::pendingSignInExpiresAndServesOneLink()
 
 void SignInCallbackTest::signedInResetsContactsMarkers()
 {
-    Rig rig;
+    SignInCallbackRig rig;
     rig.defaults.setBool("contactsUploaded", true);
     rig.defaults.setString("contactsUploadSignature", "sig");
     rig.sessionEmail.reset();
@@ -154,7 +154,7 @@ void SignInCallbackTest::signedInResetsContactsMarkers()
     QCOMPARE(rig.contactsChecks, 1);
 
     // A session e-mail wins, even an empty one.
-    Rig other;
+    SignInCallbackRig other;
     other.sessionEmail = QString();
     VantorixConnectSession session;
     session.email = QString();
@@ -165,7 +165,7 @@ void SignInCallbackTest::signedInResetsContactsMarkers()
 
 void SignInCallbackTest::refusedConnectShowsTheStatus()
 {
-    Rig rig;
+    SignInCallbackRig rig;
     rig.refuse = true;
     rig.callback->browserSignInStarted();
     rig.callback->handleURLEvent("vantorix://connect?connect_token=ct&email=a@x.io");

@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Rig {
+struct NotificationServiceRig {
     MemoryUserNotificationCenter center;
     UserDefaults defaults;
     QList<QUrl> opened;
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(int, requests);
         QFETCH(int, alerts);
-        Rig rig;
+        NotificationServiceRig rig;
         rig.center.authorization = UserNotificationCenter::Authorization(status);
         rig.center.grantOnRequest = false;
         rig.service.configure();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, body);
         QFETCH(QString, url);
-        Rig rig;
+        NotificationServiceRig rig;
         rig.service.showServerNotification(message);
         QCOMPARE(rig.center.posted.size(), 1);
         const NotificationRequest &r = rig.center.posted.first();
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QFETCH(QString, action);
         QFETCH(QString, opened);
         QFETCH(QString, answer);
-        Rig rig;
+        NotificationServiceRig rig;
         rig.service.configure();
         rig.center.respond({action, userInfo, std::nullopt});
         QCOMPARE(rig.opened.isEmpty() ? QStringLiteral("-") : rig.opened.first().toString(), opened);
@@ -218,7 +218,7 @@ private Q_SLOTS:
     // A typed reply is sent as typed, an empty one as an empty text.
     void replies()
     {
-        Rig rig;
+        NotificationServiceRig rig;
         rig.service.configure();
         const QVariantMap hitl{{"vx_kind", "hitl"}, {"token", "t"}, {"respond_url", "https://svc.example/r"}};
         rig.center.respond({QStringLiteral("VX_TEXT"), hitl, QStringLiteral("ship it")});

@@ -18,7 +18,7 @@
 
 namespace {
 
-struct Rig {
+struct AppTimeTrackerRig {
     QTemporaryDir dir;
     ManualClock clock;
     MemoryFrontmostApplication apps;
@@ -26,7 +26,7 @@ struct Rig {
     bool signedIn = true;
     std::unique_ptr<AppTimeTracker> tracker;
 
-    Rig()
+    AppTimeTrackerRig()
     {
         apps.launch({11, QStringLiteral("Editor"), QStringLiteral("editor"), {}, 1});
         apps.launch({22, QStringLiteral(" Browser "), QStringLiteral("browser"), {}, 2});
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QFETCH(bool, enabled);
         QFETCH(bool, signedIn);
         QFETCH(bool, open);
-        Rig rig;
+        AppTimeTrackerRig rig;
         rig.signedIn = signedIn;
         rig.defaults.setBool(QStringLiteral("timeAnalyticsEnabled"), enabled);
         AppTimeTracker &t = rig.started();
@@ -94,7 +94,7 @@ private Q_SLOTS:
     // The poll notices another application in front; a session under 3 s is dropped.
     void sessionsFollowTheApplicationInFront()
     {
-        Rig rig;
+        AppTimeTrackerRig rig;
         rig.defaults.setBool(QStringLiteral("timeAnalyticsEnabled"), true);
         AppTimeTracker &t = rig.started();
         rig.clock.advance(AppTimeTracker::kPollIntervalMs); // still the editor
@@ -121,7 +121,7 @@ private Q_SLOTS:
     // dropped; turning recording off discards the sessions and the file.
     void pendingFileAcrossLaunches()
     {
-        Rig rig;
+        AppTimeTrackerRig rig;
         rig.defaults.setBool(QStringLiteral("timeAnalyticsEnabled"), true);
         {
             AppTimeTracker &t = rig.started();

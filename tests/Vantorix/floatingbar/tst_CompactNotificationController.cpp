@@ -16,14 +16,14 @@
 
 namespace {
 // A 1440 × 900 screen with a 25 pt menu strip; y upwards, so the visible top is 875.
-struct Rig {
+struct CompactNotificationControllerRig {
     UserDefaults defaults;
     ManualClock clock;
     MemoryScreenProvider screens;
     MemoryCardSurfaces surfaces;
     bool reduceMotion = false;
     std::unique_ptr<CompactNotificationController> cards;
-    explicit Rig(bool notch = false)
+    explicit CompactNotificationControllerRig(bool notch = false)
     {
         if (notch) {
             screens.setScreens({MemoryScreenProvider::notchedScreen("Built-in", QRectF(0, 0, 1512, 982), 185, 32)});
@@ -78,7 +78,7 @@ private Q_SLOTS:
 
 void tst_CompactNotificationController::stackNewestOnTop()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     r.post("one");
     r.post("two");
     QCOMPARE(r.surface(1)->frame(), QRectF(1440 - 340 - 12, 875 - 12 - 52, 340, 52));
@@ -97,7 +97,7 @@ void tst_CompactNotificationController::stackNewestOnTop()
 
 void tst_CompactNotificationController::expiryAndWaitingCards()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     r.post("short", 2.4);
     const QUuid waiting = r.post("waits", std::nullopt);
     r.clock.advance(2399);
@@ -118,7 +118,7 @@ void tst_CompactNotificationController::expiryAndWaitingCards()
 
 void tst_CompactNotificationController::hoverPausesForTheWholeDuration()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     r.post("hover me", 3.0);
     r.clock.advance(1000);
     r.surface(0)->callbacks.hover(true);
@@ -151,7 +151,7 @@ void tst_CompactNotificationController::release()
     QFETCH(double, dx);
     QFETCH(double, velocity);
     QFETCH(int, direction);
-    Rig r;
+    CompactNotificationControllerRig r;
     r.post("drag me", 4.0);
     MemoryCardSurface *s = r.surface(0);
     const QRectF start = s->frame();
@@ -179,7 +179,7 @@ void tst_CompactNotificationController::release()
 
 void tst_CompactNotificationController::dragFadesAndKeepsItsSlot()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     r.post("old", std::nullopt);
     r.post("dragged");
     MemoryCardSurface *dragged = r.surface(1);
@@ -201,7 +201,7 @@ void tst_CompactNotificationController::dragFadesAndKeepsItsSlot()
 
 void tst_CompactNotificationController::exampleReplacesExample()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     r.cards->showExample();
     r.cards->showExample();
     QCOMPARE(r.messages(), QStringList{"Notifications show here"});
@@ -211,7 +211,7 @@ void tst_CompactNotificationController::exampleReplacesExample()
 
 void tst_CompactNotificationController::buttonsDismissBeforeTheirAction()
 {
-    Rig r;
+    CompactNotificationControllerRig r;
     CompactNotificationController::Request req;
     req.message = QStringLiteral("with buttons");
     req.actionTitle = QStringLiteral("Open");
@@ -228,7 +228,7 @@ void tst_CompactNotificationController::buttonsDismissBeforeTheirAction()
 
 void tst_CompactNotificationController::islandCardsHangFromTheNotch()
 {
-    Rig r(true);
+    CompactNotificationControllerRig r(true);
     r.post("a");
     r.post("b");
     r.post("c");
@@ -261,7 +261,7 @@ void tst_CompactNotificationController::islandCardsHangFromTheNotch()
 
 void tst_CompactNotificationController::reduceMotion()
 {
-    Rig r(true);
+    CompactNotificationControllerRig r(true);
     r.reduceMotion = true;
     r.post("a");
     r.post("b");
@@ -271,7 +271,7 @@ void tst_CompactNotificationController::reduceMotion()
     r.clock.advance(0);
     QVERIFY(r.surface(0)->closed);
 
-    Rig c;
+    CompactNotificationControllerRig c;
     c.reduceMotion = true;
     c.post("x");
     QCOMPARE(c.surface(0)->lastAnimationMs, 0);
@@ -282,7 +282,7 @@ void tst_CompactNotificationController::reduceMotion()
 
 void tst_CompactNotificationController::kindStaysWhenPlacementChanges()
 {
-    Rig r(true);
+    CompactNotificationControllerRig r(true);
     r.post("island");
     r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
     r.post("compact");

@@ -19,7 +19,7 @@
 #include <QThread>
 
 namespace {
-struct Rig {
+struct FloatingBarStatusRig {
     UserDefaults defaults;
     ManualClock clock;
     std::optional<QString> token = QStringLiteral("tok");
@@ -27,7 +27,7 @@ struct Rig {
     bool microphone = true;
     bool accessibility = true;
     std::unique_ptr<FloatingBarStatus> status;
-    Rig()
+    FloatingBarStatusRig()
     {
         FloatingBarStatus::Services s;
         s.defaults = &defaults;
@@ -57,7 +57,7 @@ private Q_SLOTS:
 
 void tst_FloatingBarStatus::insertionsCount()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     QSignalSpy spy(r.status.get(), &FloatingBarStatus::isInsertingChanged);
     r.status->beginInsertion();
     r.status->beginInsertion();
@@ -74,7 +74,7 @@ void tst_FloatingBarStatus::insertionsCount()
 
 void tst_FloatingBarStatus::insertionFailsafeFollowsLastBegin()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     r.status->beginInsertion();
     r.clock.advance(6000);
     r.status->beginInsertion();
@@ -87,7 +87,7 @@ void tst_FloatingBarStatus::insertionFailsafeFollowsLastBegin()
 
 void tst_FloatingBarStatus::flashes()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     r.status->flash(TakeFlash::Typed);
     r.clock.advance(500);
     r.status->flash(TakeFlash::LimitReached);
@@ -108,7 +108,7 @@ void tst_FloatingBarStatus::flashes()
 
 void tst_FloatingBarStatus::demoExtends()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     r.status->showDemo(2.2);
     r.clock.advance(1000);
     r.status->showDemo(2.2);
@@ -120,7 +120,7 @@ void tst_FloatingBarStatus::demoExtends()
 
 void tst_FloatingBarStatus::signInCheckIsCached()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     r.status->refresh();
     QVERIFY(r.status->isSignedOut());   // no stored e-mail
     QCOMPARE(r.tokenReads, 0);
@@ -156,7 +156,7 @@ void tst_FloatingBarStatus::signInCheckIsCached()
 
 void tst_FloatingBarStatus::missingAccessInOrder()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     r.microphone = false;
     r.accessibility = false;
     QSignalSpy spy(r.status.get(), &FloatingBarStatus::missingAccessChanged);
@@ -172,7 +172,7 @@ void tst_FloatingBarStatus::missingAccessInOrder()
 
 void tst_FloatingBarStatus::otherThreadsHopToMain()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     QThread *worker = QThread::create([&r] {
         r.status->setKeyReleased(true);
         r.status->beginInsertion();
@@ -207,7 +207,7 @@ void tst_FloatingBarStatus::focusCoordinator()
 
 void tst_FloatingBarStatus::displayFeedDeliversEachChange()
 {
-    Rig r;
+    FloatingBarStatusRig r;
     ContentViewModel::Services vs;
     vs.defaults = &r.defaults;
     vs.clock = &r.clock;

@@ -1,5 +1,6 @@
 #include "foundation/AppSettings.h"
 
+#include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
 #include "platform/UserDefaults.h"
@@ -8,8 +9,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "settings/core/AccountProfileStore.h"
 #include "transcription/core/AudioQualityPreset.h"
 
+#include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
 #include "platform/UserDefaults.h"
@@ -17,9 +18,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
-Q_DECLARE_METATYPE(std::optional<QDateTime>)
 
 using OptText = std::optional<QString>;
 

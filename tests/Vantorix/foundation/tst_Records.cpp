@@ -9,6 +9,7 @@
 #include "analytics/core/TimeRecords.h"
 #include "foundation/AutoEnterWordLimit.h"
 
+#include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
 #include <QJsonDocument>
@@ -17,8 +18,6 @@
 #include <QTest>
 
 #include <functional>
-
-Q_DECLARE_METATYPE(std::optional<QColor>)
 
 namespace {
 

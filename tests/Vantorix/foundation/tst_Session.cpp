@@ -3,6 +3,7 @@
 #include "foundation/VantorixSessionManager.h"
 
 #include "support/InstalledCredentials.h"
+#include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"
 
@@ -24,8 +25,6 @@
 
 #include <stdexcept>
 #include <thread>
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

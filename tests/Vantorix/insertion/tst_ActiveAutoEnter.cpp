@@ -19,7 +19,7 @@
 namespace {
 constexpr qint64 kBrowser = 200;
 
-struct Rig {
+struct ActiveAutoEnterRig {
     DesktopRig desk;
     UserDefaults defaults;
     AppSettings settings{defaults};
@@ -51,7 +51,7 @@ private Q_SLOTS:
     // site in a browser; it goes when it quits.
     void targetFollowsRefreshOnly()
     {
-        Rig rig;
+        ActiveAutoEnterRig rig;
         rig.browserInFront(QStringLiteral("https://www.Example.com/page"));
         rig.target.refresh();
         QCOMPARE(rig.target.app()->pid, kBrowser);
@@ -79,7 +79,7 @@ private Q_SLOTS:
     // word-limit key of the destination.
     void scopes()
     {
-        Rig rig;
+        ActiveAutoEnterRig rig;
         rig.browserInFront(QStringLiteral("https://docs.example.com/"));
         rig.target.refresh();
         QCOMPARE(rig.row.scope(), int(ActiveAutoEnterRowModel::Off));
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(rig.settings.autoSubmitSites().isEmpty() && rig.settings.autoSubmitAppNames().isEmpty());
 
         // A browser page whose address cannot be read: the application alone.
-        Rig bare;
+        ActiveAutoEnterRig bare;
         bare.browserInFront(QString());
         bare.target.refresh();
         QVERIFY(!bare.row.hasSite());
@@ -117,7 +117,7 @@ private Q_SLOTS:
     // limit is disabled while Auto Enter is off there.
     void view()
     {
-        Rig rig;
+        ActiveAutoEnterRig rig;
         rig.desk.focusedField();
         rig.target.refresh();
         ActiveAutoEnterView view(rig.row, rig.settings);
@@ -146,7 +146,7 @@ private Q_SLOTS:
     // no panel, but Escape still works.
     void panel()
     {
-        Rig rig;
+        ActiveAutoEnterRig rig;
         rig.desk.focusedField();
         rig.target.refresh();
         ActiveAutoEnterPanelController controller(rig.row, rig.settings);

@@ -24,7 +24,7 @@
 #include <QTest>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+const testsupport::DesktopNeeds kInsertionNeeds{.display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
 
 // Gives the input focus to the top-level window of a window class, as a user's
 // click through a window manager would (a program's own request carries its
@@ -93,7 +93,7 @@ class LinuxInsertionTest : public QObject {
 private Q_SLOTS:
     void insertsByAccessibility()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         Desktop d;
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void browserFieldTakesThePasteKey()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start(QStringLiteral("google-chrome")));
         Desktop d;
@@ -127,7 +127,7 @@ private Q_SLOTS:
 
     void passwordFieldEndsOnTheClipboardConcealed()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         Desktop d;
@@ -160,7 +160,7 @@ private Q_SLOTS:
     void simplePasteKeysOnlyIntoTheStartingWindow()
     {
         QFETCH(bool, focusMoves);
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
         testsupport::FieldHelperProcess other;
         QVERIFY(other.start(QStringLiteral("otherhelper")));
         testsupport::FieldHelperProcess helper;

@@ -23,8 +23,6 @@
 #include <sndfile.h>
 #include <vector>
 
-Q_DECLARE_METATYPE(HTTPAnswerInput)
-
 namespace harness {
 
 class FakeCall : public HTTPCall {

@@ -5,8 +5,6 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(HTTPAnswerReport)
-Q_DECLARE_METATYPE(HTTPAnswerInput)
-
 namespace {
 HTTPAnswerInput http(int status, const char *body)
 {

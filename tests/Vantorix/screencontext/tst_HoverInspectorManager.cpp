@@ -25,7 +25,7 @@
 namespace {
 constexpr qint64 kOwnPid = 4242;
 
-struct Rig {
+struct HoverInspectorManagerRig {
     ManualClock clock;
     MemoryWindowSurfaces windows;
     MemoryEventMonitorSource events;
@@ -34,7 +34,7 @@ struct Rig {
     bool deferQueries = false;
     std::unique_ptr<HoverInspectorManager> manager;
 
-    Rig()
+    HoverInspectorManagerRig()
     {
         // Bottom to top: a large editor, a small dialog on top of it, and our panel.
         windows.windows = {{11, 100, QRect(0, 0, 800, 600)},
@@ -82,7 +82,7 @@ private Q_SLOTS:
 
 void tst_HoverInspectorManager::permissionMessage()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.trusted = false;
     r.manager->start();
     QVERIFY(!r.manager->enabled());
@@ -99,7 +99,7 @@ void tst_HoverInspectorManager::permissionMessage()
 
 void tst_HoverInspectorManager::startTwiceInstallsOnce()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.pointAt(QPoint(50, 50));
     int queries = 0;
     r.deferQueries = false;
@@ -139,7 +139,7 @@ void tst_HoverInspectorManager::underThePointer()
     QFETCH(qint64, pid);
     QFETCH(QString, app);
     QFETCH(QString, title);
-    Rig r;
+    HoverInspectorManagerRig r;
     r.pointAt(pointer);
     r.manager->start();
     QCoreApplication::sendPostedEvents();
@@ -158,7 +158,7 @@ void tst_HoverInspectorManager::underThePointer()
 
 void tst_HoverInspectorManager::ownPanelKeepsTheLastElement()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.pointAt(QPoint(50, 50));
     r.manager->start();
     QCoreApplication::sendPostedEvents();
@@ -175,7 +175,7 @@ void tst_HoverInspectorManager::ownPanelKeepsTheLastElement()
 
 void tst_HoverInspectorManager::droppedPolls()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.deferQueries = true;
     r.pointAt(QPoint(50, 50));
     r.manager->start();
@@ -196,7 +196,7 @@ void tst_HoverInspectorManager::droppedPolls()
 
 void tst_HoverInspectorManager::lateResultAfterStop()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.deferQueries = true;
     r.pointAt(QPoint(50, 50));
     r.manager->start();
@@ -208,7 +208,7 @@ void tst_HoverInspectorManager::lateResultAfterStop()
 
 void tst_HoverInspectorManager::logKindsAndCap()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     r.manager->start();
     using T = MonitoredEvent::Type;
     const QList<QPair<T, int>> presses = {
@@ -238,7 +238,7 @@ void tst_HoverInspectorManager::logKindsAndCap()
 
 void tst_HoverInspectorManager::infoPanel()
 {
-    Rig r;
+    HoverInspectorManagerRig r;
     NotificationCenter center;
     int closes = 0;
     QObject context;

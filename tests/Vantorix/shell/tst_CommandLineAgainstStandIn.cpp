@@ -7,6 +7,7 @@
 #include "devservice/transcription/TranscriptionSocket.h"
 
 #include "StandInDictation.h"
+#include "support/FileMode.h"
 #include "support/TestRunner.h"
 
 #include <QDirIterator>
@@ -29,14 +30,6 @@ using devservice::FailureRule;
 namespace {
 
 const QString kEmail = QStringLiteral("eve@example.com");
-
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 0777);
-}
 
 } // namespace
 
@@ -139,10 +132,10 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(folder("config/autostart/vantorix.desktop")));
         QDirIterator it(folder("data/Vantorix"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                         QDirIterator::Subdirectories);
-        QCOMPARE(modeOf(folder("data/Vantorix")), 0700);
+        QCOMPARE(testsupport::fileMode(folder("data/Vantorix")), 0700);
         while (it.hasNext()) {
             const QString path = it.next();
-            QCOMPARE(modeOf(path), QFileInfo(path).isDir() ? 0700 : 0600);
+            QCOMPARE(testsupport::fileMode(path), QFileInfo(path).isDir() ? 0700 : 0600);
         }
     }
 

@@ -13,7 +13,7 @@
 // accessibility bus: the text ends in another application's field (run by the
 // shell_desktop entry).
 namespace {
-const testsupport::DesktopNeeds kNeeds{.display = true, .sessionBus = true, .runBy = "the shell_desktop entry"};
+const testsupport::DesktopNeeds kDictationNeeds{.display = true, .sessionBus = true, .runBy = "the shell_desktop entry"};
 } // namespace
 
 class DesktopDictationAgainstStandIn : public standin::RigTest {
@@ -21,7 +21,7 @@ class DesktopDictationAgainstStandIn : public standin::RigTest {
 private Q_SLOTS:
     void takeEndsInTheFocusedField()
     {
-        VANTORIX_SKIP_UNLESS(kNeeds);
+        VANTORIX_SKIP_UNLESS(kDictationNeeds);
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         rig->realDesktop = true;

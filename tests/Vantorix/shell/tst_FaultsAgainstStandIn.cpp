@@ -10,6 +10,7 @@
 #include "audio/UnsentRecordings.h"
 #include "foundation/FileLog.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
+#include "support/FileMode.h"
 #include "support/LoopbackListener.h"
 #include "support/TestRunner.h"
 
@@ -26,14 +27,6 @@ using devservice::FailureAction;
 using devservice::FailureRule;
 
 namespace {
-
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 0777);
-}
 
 // Puts the process umask back when it goes.
 class Umask {
@@ -221,13 +214,13 @@ private Q_SLOTS:
         const QStringList kept = UnsentRecordings::shared().pendingTakes();
         QCOMPARE(kept.size(), 1);
         const QString record = QFileInfo(kept.first()).path() + "/" + QFileInfo(kept.first()).completeBaseName() + ".json";
-        QCOMPARE(modeOf(kept.first()), 0600);
-        QCOMPARE(modeOf(record), 0600);
-        QCOMPARE(modeOf(UnsentRecordings::shared().folder()), 0700);
-        QCOMPARE(modeOf(takes::takesDirectory()), 0700);
-        QCOMPARE(modeOf(Paths::applicationSupport()), 0700);
-        QCOMPARE(modeOf(filelog::logFileURL()), 0600);
-        QCOMPARE(modeOf(Paths::logs()), 0700);
+        QCOMPARE(testsupport::fileMode(kept.first()), 0600);
+        QCOMPARE(testsupport::fileMode(record), 0600);
+        QCOMPARE(testsupport::fileMode(UnsentRecordings::shared().folder()), 0700);
+        QCOMPARE(testsupport::fileMode(takes::takesDirectory()), 0700);
+        QCOMPARE(testsupport::fileMode(Paths::applicationSupport()), 0700);
+        QCOMPARE(testsupport::fileMode(filelog::logFileURL()), 0600);
+        QCOMPARE(testsupport::fileMode(Paths::logs()), 0700);
     }
 };
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct Rig {
+struct CommandModeControllerRig {
     bool routing = true;
     bool recording = false;
     QStringList calls;
@@ -18,7 +18,7 @@ struct Rig {
     QObject viewModel;
     CommandModeController mode{services()};
 
-    Rig() { mode.viewModel = &viewModel; }
+    CommandModeControllerRig() { mode.viewModel = &viewModel; }
     CommandModeController::Services services()
     {
         CommandModeController::Services s;
@@ -43,7 +43,7 @@ class CommandModeControllerTest : public QObject {
 private Q_SLOTS:
     void startAndStop()
     {
-        Rig rig;
+        CommandModeControllerRig rig;
         rig.mode.start();
         rig.mode.start(); // already on: nothing more
         QVERIFY(rig.mode.isActive());
@@ -61,7 +61,7 @@ private Q_SLOTS:
     // Without the intent router, or with the agent open, the mode says why not.
     void refusals()
     {
-        Rig rig;
+        CommandModeControllerRig rig;
         rig.routing = false;
         rig.mode.start();
         rig.routing = true;

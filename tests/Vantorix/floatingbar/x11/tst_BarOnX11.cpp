@@ -26,7 +26,7 @@
 #include <cmath>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+const testsupport::DesktopNeeds kBarNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
 
 bool run(const QStringList &args)
 {
@@ -59,7 +59,7 @@ private Q_SLOTS:
 
 void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kBarNeeds);
 
     // A window of another process, covering the screen, with the keyboard.
     OtherProcessWindow other;
@@ -153,7 +153,7 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
 
 void tst_BarOnX11::glowTakesNoClick()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kBarNeeds);
     OtherProcessWindow other;
     QVERIFY(other.start(QStringLiteral("underglow"), QStringLiteral("1440x900+0+0")));
     QVERIFY(run({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.id)}));

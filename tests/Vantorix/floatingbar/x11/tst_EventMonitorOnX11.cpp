@@ -18,7 +18,7 @@
 #include <QWidget>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+const testsupport::DesktopNeeds kMonitorNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
 
 bool clickAt(QPoint p, int button = 1)
 {
@@ -38,7 +38,7 @@ private Q_SLOTS:
 
 void tst_EventMonitorOnX11::clicksOfOtherApplicationsOnly()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kMonitorNeeds);
 
     OtherProcessWindow other;
     QVERIFY(other.start(QStringLiteral("elsewhere"), QStringLiteral("400x300+40+40")));

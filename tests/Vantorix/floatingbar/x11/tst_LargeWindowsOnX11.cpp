@@ -32,12 +32,9 @@
 #include <memory>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{
+const testsupport::DesktopNeeds kLargeWindowNeeds{
     .tools = {"xdotool", "xmessage", "xprop", "xwininfo", "xcompmgr"}, .xcb = true, .runBy = "CTest under Xvfb"};
-// How long the window manager and the program may take to carry out a
-// request: every wait is for the outcome itself, and a loaded machine
-// stretches it.
-constexpr int kSettleMs = 20000;
+using testsupport::kSettleMs;
 
 QString tool(const QString &program, const QStringList &args)
 {
@@ -209,7 +206,7 @@ private Q_SLOTS:
 
 void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     X11WindowSurfaces x11;
     OtherProcessWindow other;
     QVERIFY(other.start(QStringLiteral("other"), QStringLiteral("400x200+20+20")));
@@ -258,7 +255,7 @@ void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
 
 void tst_LargeWindowsOnX11::desktopWindowMinimumYieldsToAFittedFrame()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     X11WindowSurfaces x11;
     ProgramWindows program;
     program.manager().showMainWindow();
@@ -298,7 +295,7 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow_data()
 
 void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, hub);
     X11WindowSurfaces x11;
     ProgramWindows program;
@@ -336,7 +333,7 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow_data()
 
 void tst_LargeWindowsOnX11::edgesResizeTheWindow()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, hub);
     QFETCH(bool, corner);
     QFETCH(QPoint, by);
@@ -366,7 +363,7 @@ void tst_LargeWindowsOnX11::translucentOnlyWithACompositor_data()
 
 void tst_LargeWindowsOnX11::translucentOnlyWithACompositor()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, compositor);
     QFETCH(int, depth);
     X11WindowSurfaces x11;

@@ -23,10 +23,8 @@
 #include <memory>
 
 namespace {
-const testsupport::DesktopNeeds kNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
-// How long the window manager may take to carry out a request: every wait is
-// for the outcome itself, and a loaded machine stretches it.
-constexpr int kSettleMs = 20000;
+const testsupport::DesktopNeeds kSidebarNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+using testsupport::kSettleMs;
 
 QRect frameOf(X11WindowSurfaces &surfaces, quintptr id)
 {
@@ -44,7 +42,7 @@ private Q_SLOTS:
 
 void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kSidebarNeeds);
 
     X11WindowSurfaces surfaces;
     QVERIFY(surfaces.canArrangeWindows());
@@ -89,7 +87,7 @@ void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
 
 void tst_SidebarOnX11::quittingPutsWindowsBack()
 {
-    VANTORIX_SKIP_UNLESS(kNeeds);
+    VANTORIX_SKIP_UNLESS(kSidebarNeeds);
 
     X11WindowSurfaces surfaces;
     QtScreenProvider screens;
