@@ -537,3 +537,5 @@ Reply Reply::raw(int status, const QByteArray &body, const QByteArray &contentTy
 }
 
 } // namespace devservice
+
+#include "moc_DevService.cpp"

@@ -26,3 +26,5 @@ void installShared(AudioInput *input)
     installedInstance<AudioInput>().store(input);
 }
 } // namespace audioinput
+
+#include "moc_AudioInput.cpp"

@@ -68,3 +68,5 @@ void HotkeyGrabber::deliverKeyDown(const KeyDownEvent &event)
 }
 
 double UnavailableHotkeyGrabber::uptime() const { return double(Clock::shared().monotonicMs()) / 1000.0; }
+
+#include "moc_HotkeyGrabber.cpp"

@@ -41,3 +41,5 @@ QMetaObject::Connection NotificationCenter::observe(const QString &name, QObject
                            handler(n);
                    });
 }
+
+#include "moc_NotificationCenter.cpp"

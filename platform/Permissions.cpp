@@ -12,3 +12,5 @@ Permissions &Permissions::shared()
 }
 
 void Permissions::installShared(Permissions *instance) { installedInstance<Permissions>().store(instance); }
+
+#include "moc_Permissions.cpp"

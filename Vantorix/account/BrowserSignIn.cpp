@@ -66,3 +66,5 @@ QUrl BrowserSignIn::loginURL(const QUrl &url, const QString &provider)
     out.setQuery(query);
     return out.isValid() ? out : url;
 }
+
+#include "moc_BrowserSignIn.cpp"

@@ -220,3 +220,5 @@ QString LoginEmailSteps::messageOf(const std::exception_ptr &error)
         return kUnreachable;
     }
 }
+
+#include "moc_LoginEmailSteps.cpp"

@@ -69,3 +69,5 @@ void OnboardingFlow::complete()
     m_defaults.synchronize();
     Q_EMIT finished();
 }
+
+#include "moc_OnboardingFlow.cpp"

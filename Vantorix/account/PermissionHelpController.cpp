@@ -149,3 +149,5 @@ void PermissionHelpController::place()
         break;
     }
 }
+
+#include "moc_PermissionHelpController.cpp"

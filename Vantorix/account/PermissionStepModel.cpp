@@ -140,3 +140,5 @@ void PermissionStepModel::refresh()
     m_trusted = trusted;
     Q_EMIT changed();
 }
+
+#include "moc_PermissionStepModel.cpp"

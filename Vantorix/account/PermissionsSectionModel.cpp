@@ -180,3 +180,5 @@ void PermissionsSectionModel::contactsAccessAnswered(bool)
     m_contacts = m_permissions.contactsStatus();
     Q_EMIT changed();
 }
+
+#include "moc_PermissionsSectionModel.cpp"

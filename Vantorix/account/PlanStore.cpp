@@ -104,3 +104,5 @@ void PlanStore::setUpgradePageRequested(bool requested)
 {
     g_upgradePageRequested.store(requested);
 }
+
+#include "moc_PlanStore.cpp"

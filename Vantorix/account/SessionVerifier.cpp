@@ -86,3 +86,5 @@ void SessionVerifier::keepStoredSession()
         m_hooks.updateWebSocketConnection(false);
     verboseLog(QStringLiteral("[AppDelegate] ✅ Restored connection state"));
 }
+
+#include "moc_SessionVerifier.cpp"

@@ -223,3 +223,5 @@ void SignInCallback::showConnectionError(const QString &message)
         m_hooks.showToast(QStringLiteral("❌ ") + message, ToastType::Error, 5);
     verboseLog(QStringLiteral("[AppDelegate] ❌ Connection error: %1").arg(message));
 }
+
+#include "moc_SignInCallback.cpp"

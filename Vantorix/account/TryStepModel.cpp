@@ -177,3 +177,5 @@ void TryStepModel::transcribingChanged()
     }
     Q_EMIT changed();
 }
+
+#include "moc_TryStepModel.cpp"

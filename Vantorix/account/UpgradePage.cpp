@@ -225,3 +225,5 @@ QCoro::Task<void> UpgradePageModel::restorePurchase()
             "This account is on the Free plan. A plan paid with another account shows after you sign in with it.");
     Q_EMIT self->changed();
 }
+
+#include "moc_UpgradePage.cpp"

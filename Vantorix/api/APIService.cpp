@@ -625,3 +625,5 @@ QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
         co_return false;
     }
 }
+
+#include "moc_APIService.cpp"

@@ -250,3 +250,5 @@ QCoro::Task<std::optional<QString>> ChatStream::next()
         co_await ChangeAwaiter{this};
     }
 }
+
+#include "moc_ChatStream.cpp"

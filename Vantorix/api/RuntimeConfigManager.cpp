@@ -145,3 +145,5 @@ QString RuntimeConfigManager::currentDefaultChatModel(const UserDefaults &settin
     const QString stored = settings.string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
     return stored.isEmpty() ? kFallbackChatModel : stored;
 }
+
+#include "moc_RuntimeConfigManager.cpp"

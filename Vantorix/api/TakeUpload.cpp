@@ -327,3 +327,5 @@ void TakeUpload::finish(Answer answer)
     Q_EMIT finished(answer);
     deleteLater();
 }
+
+#include "moc_TakeUpload.cpp"

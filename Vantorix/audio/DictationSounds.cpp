@@ -62,3 +62,5 @@ void DictationSounds::playStop()
     play(m_stop);
     Q_EMIT stopCuePlayed();
 }
+
+#include "moc_DictationSounds.cpp"

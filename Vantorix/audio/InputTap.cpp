@@ -181,3 +181,5 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     QMetaObject::invokeMethod(
         this, [this, level] { Q_EMIT inputLevel(level); }, Qt::QueuedConnection);
 }
+
+#include "moc_InputTap.cpp"

@@ -28,3 +28,5 @@ void TrailingCapture::finish(const QString &reason)
     m_fallback.reset();
     Q_EMIT finished(reason);
 }
+
+#include "moc_TrailingCapture.cpp"

@@ -364,3 +364,5 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
         break;
     }
 }
+
+#include "moc_UnsentRecordings.cpp"

@@ -222,3 +222,5 @@ void UnsentResender::reportRecoveredDictation(const QString &text, const UnsentR
         m_hooks.showSuccessToast(notice, 7.0);
     Q_EMIT dictationRecovered(trimmed, info.reasonText());
 }
+
+#include "moc_UnsentResender.cpp"

@@ -294,3 +294,5 @@ void CompactNotificationController::layoutIslandCards()
         ++k;
     }
 }
+
+#include "moc_CompactNotificationController.cpp"

@@ -76,3 +76,5 @@ void CompactSignIn::takeDown()
     m_panel->orderOut();
     m_panel.reset();
 }
+
+#include "moc_CompactSignIn.cpp"

@@ -150,3 +150,5 @@ void DebugPanels::closeHoverInspector()
     m_hoverScreenObserver = false;
     m_hoverCloseObserver.reset();
 }
+
+#include "moc_DebugPanels.cpp"

@@ -235,3 +235,5 @@ void DesktopSidebarController::screensChanged()
     if (native)
         activate(panel, *found, native);
 }
+
+#include "moc_DesktopSidebarController.cpp"

@@ -379,3 +379,5 @@ void FloatingBarController::becameKey()
     if (wantsKeyboardFocus() && m_s.focus->lastFocusedField())
         m_s.focus->reassertFocus();
 }
+
+#include "moc_FloatingBarController.cpp"

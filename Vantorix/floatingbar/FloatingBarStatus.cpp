@@ -226,3 +226,5 @@ void FloatingBarStatus::showDemo(double seconds)
         self->setDemoing(false);
     });
 }
+
+#include "moc_FloatingBarStatus.cpp"

@@ -200,3 +200,5 @@ void FloatingChatController::startVoiceCall()
     m_s.notifications->post(kStartEmployeeVoiceCall,
                             {{QStringLiteral("employeeId"), m_s.employees->selectedEmployeeId().value_or(QString())}});
 }
+
+#include "moc_FloatingChatController.cpp"

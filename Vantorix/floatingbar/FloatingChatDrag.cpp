@@ -195,3 +195,5 @@ void FloatingChatDrag::animate(const QRectF &target, QPointF velocity)
     m_spring = spring;
     spring->start();
 }
+
+#include "moc_FloatingChatDrag.cpp"

@@ -119,3 +119,5 @@ void FocusRestoration::followUp(int retries)
         return;
     restoreFocus(retries - 1);
 }
+
+#include "moc_FocusRestoration.cpp"

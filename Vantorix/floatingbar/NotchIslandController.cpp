@@ -277,3 +277,5 @@ void NotchIslandController::openUpgrade()
     if (m_s.openUpgradePage)
         m_s.openUpgradePage();
 }
+
+#include "moc_NotchIslandController.cpp"

@@ -199,3 +199,5 @@ void ScreenGlowController::tickLevel()
     if (std::abs(next - level) > 0.002)
         m_model.setLevel(next);
 }
+
+#include "moc_ScreenGlowController.cpp"

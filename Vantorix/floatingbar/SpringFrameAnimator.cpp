@@ -103,3 +103,5 @@ void SpringFrameAnimator::stop()
         m_scheduler->cancel(m_frame);
     m_frame = 0;
 }
+
+#include "moc_SpringFrameAnimator.cpp"

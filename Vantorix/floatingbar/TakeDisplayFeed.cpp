@@ -56,3 +56,5 @@ void TakeDisplayFeed::changed()
         },
         Qt::QueuedConnection);
 }
+
+#include "moc_TakeDisplayFeed.cpp"

@@ -50,3 +50,5 @@ void ToastCardPresenter::dismissCard()
         m_cards.dismiss(*m_cardID);
     m_cardID.reset();
 }
+
+#include "moc_ToastCardPresenter.cpp"

@@ -178,3 +178,5 @@ QList<ManagedWindow *> WindowManager::ownWindows() const
         own.append(m_chatHub.get());
     return own;
 }
+
+#include "moc_WindowManager.cpp"

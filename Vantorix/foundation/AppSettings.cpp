@@ -554,3 +554,5 @@ qint64 AppSettings::wordCount(const QString &text)
     }
     return words;
 }
+
+#include "moc_AppSettings.cpp"

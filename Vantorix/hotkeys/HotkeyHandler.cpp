@@ -128,3 +128,5 @@ void HotkeyHandler::registerAIHotkey()
         log(QStringLiteral("Failed to register AI hotkey: %1").arg(status));
     }
 }
+
+#include "moc_HotkeyHandler.cpp"

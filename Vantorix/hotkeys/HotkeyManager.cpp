@@ -570,3 +570,5 @@ QString HotkeyManager::limitDurationPhrase(double seconds)
         return QStringLiteral("%1-second").arg(n);
     return QStringLiteral("%1-minute").arg(n / 60);
 }
+
+#include "moc_HotkeyManager.cpp"

@@ -60,3 +60,5 @@ QString HotkeyRecorder::shortcutText(quint32 modifiers, quint32 keyCode)
     text += keyName(keyCode).value_or(QString());
     return text.isEmpty() ? QStringLiteral("Click to set") : text;
 }
+
+#include "moc_HotkeyRecorder.cpp"

@@ -43,3 +43,5 @@ QString ShortcutKeyEditorModel::switchTitle() const
 {
     return m_target == VoiceHotkeyTarget::Translate ? QStringLiteral("Translate keys") : QStringLiteral("Chat keys");
 }
+
+#include "moc_ShortcutKeyEditorModel.cpp"

@@ -50,3 +50,5 @@ void ViewModelTakeModel::showToast(const QString &message, ToastType type, doubl
     if (m_vm)
         m_vm->showToastMessage(message, type, maxDuration);
 }
+
+#include "moc_ViewModelTakeModel.cpp"

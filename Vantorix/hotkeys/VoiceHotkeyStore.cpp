@@ -35,3 +35,5 @@ void VoiceHotkeyStore::reload()
     m_translate = VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Translate, m_defaults);
     Q_EMIT translateChanged();
 }
+
+#include "moc_VoiceHotkeyStore.cpp"

@@ -125,3 +125,5 @@ QList<VoiceHotkeysSettingsModel::Option> VoiceHotkeysSettingsModel::toOptions()
 {
     return translationLanguages();
 }
+
+#include "moc_VoiceHotkeysSettingsModel.cpp"

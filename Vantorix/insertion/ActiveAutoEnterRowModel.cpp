@@ -77,3 +77,5 @@ std::optional<QString> ActiveAutoEnterRowModel::limitKey() const
     const std::optional<QString> host = normalizedHost(m_target.site());
     return host ? std::optional<QString>(AppSettings::kSiteKeyPrefix + *host) : std::nullopt;
 }
+
+#include "moc_ActiveAutoEnterRowModel.cpp"

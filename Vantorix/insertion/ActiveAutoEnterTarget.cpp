@@ -49,3 +49,5 @@ QCoro::Task<void> ActiveAutoEnterTarget::readSite(RunningApplication app, quint6
         co_return;
     set(m_app, site);
 }
+
+#include "moc_ActiveAutoEnterTarget.cpp"

@@ -183,3 +183,5 @@ void AutoSendSuggestionController::undoTurnOn(const Snapshot &snap)
     }
     Q_EMIT preferenceRestored(QStringLiteral("Preference restored"));
 }
+
+#include "moc_AutoSendSuggestionController.cpp"

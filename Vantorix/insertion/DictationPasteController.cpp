@@ -664,3 +664,5 @@ QCoro::Task<void> DictationPasteController::watchPaste(QString text, std::functi
     if (self && outcome.kind == Outcome::Kind::Confirmed && onManualPasteConfirmed)
         onManualPasteConfirmed(t);
 }
+
+#include "moc_DictationPasteController.cpp"

@@ -449,3 +449,5 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     else
         verboseLog(QStringLiteral("[AppDelegate] focus moved before Return; Return not pressed"));
 }
+
+#include "moc_DictationPasteEntry.cpp"

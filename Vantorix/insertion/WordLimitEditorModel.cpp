@@ -75,3 +75,5 @@ void WordLimitEditorModel::scroll(double delta, bool precise, bool gestureEnded)
     if (steps != 0)
         setStepIndex(stepIndex() + steps);
 }
+
+#include "moc_WordLimitEditorModel.cpp"

@@ -776,3 +776,5 @@ QList<TranscriptionModel> ContentViewModel::availableModels() const
 {
     return m_preferences->catalog().availableModels();
 }
+
+#include "moc_ContentViewModel.cpp"

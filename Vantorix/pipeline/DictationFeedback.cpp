@@ -208,3 +208,5 @@ bool DictationFeedback::looksLikeErrorMessage(const QString &text)
             return true;
     return false;
 }
+
+#include "moc_DictationFeedback.cpp"

@@ -246,3 +246,5 @@ void DictationPreferences::setVisualizationDamping(double value)
 {
     publish(m_visualizationDamping, value, &DictationPreferences::visualizationDampingChanged);
 }
+
+#include "moc_DictationPreferences.cpp"

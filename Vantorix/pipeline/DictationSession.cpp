@@ -274,3 +274,5 @@ void DictationSession::setConversationHistory(const QList<ChatMessage> &value)
 {
     publish(m_conversationHistory, value, &DictationSession::conversationHistoryChanged);
 }
+
+#include "moc_DictationSession.cpp"

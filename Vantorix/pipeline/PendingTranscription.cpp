@@ -329,3 +329,5 @@ void PendingTranscription::cancelDirectTranscription()
         m_directCancellation.reset();
     }
 }
+
+#include "moc_PendingTranscription.cpp"

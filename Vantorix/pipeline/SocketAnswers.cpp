@@ -201,3 +201,5 @@ void SocketAnswers::handleWebSocketError(const QString &message, const std::opti
     m_p.feedback.showToastMessage(message, ToastType::Error, message.contains(QLatin1String("Bluetooth")) ? 5 : 3);
     m_outcomes.complete(QString());
 }
+
+#include "moc_SocketAnswers.cpp"

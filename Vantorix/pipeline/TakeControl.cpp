@@ -128,3 +128,5 @@ QList<TranscriptionModel> cachedTranscriptionModels(const UserDefaults &settings
     placeholder.description = QString::fromUtf8("Loading models\u2026");
     return {placeholder};
 }
+
+#include "moc_TakeControl.cpp"

@@ -624,3 +624,5 @@ void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title
     startRecording();
     verboseLog(QStringLiteral("[ContentViewModel] ✅ Active recording mode started - ID: %1").arg(id));
 }
+
+#include "moc_TakeLifecycle.cpp"

@@ -310,3 +310,5 @@ void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router
                                                                     : QStringLiteral("Session invalidated"));
     });
 }
+
+#include "moc_TranscriptRouter.cpp"

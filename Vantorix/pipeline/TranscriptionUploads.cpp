@@ -418,3 +418,5 @@ void TranscriptionUploads::failDirectTranscription(const QString &message, std::
     p.feedback.showToastMessage(message, ToastType::Error, 6);
     m_outcomes.complete(QString());
 }
+
+#include "moc_TranscriptionUploads.cpp"

@@ -211,3 +211,5 @@ void HoverInspectorManager::logEvent(const MonitoredEvent &event)
         m_recentEvents.removeLast();
     Q_EMIT recentEventsChanged();
 }
+
+#include "moc_HoverInspectorManager.cpp"

@@ -219,3 +219,5 @@ void AccountWindows::showSignInPrompt(const std::optional<QString> &context)
 }
 
 } // namespace wiring
+
+#include "moc_AccountWindows.cpp"

@@ -753,3 +753,5 @@ bool AppDelegate::pasteClipboardSelectionOnMain()
 {
     return clipboardOnMain(QStringLiteral("paste"));
 }
+
+#include "moc_AppDelegate.cpp"

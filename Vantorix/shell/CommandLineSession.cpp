@@ -231,3 +231,5 @@ QCoro::Task<void> CommandLineSession::redeliverKeptTakes()
         }
     }
 }
+
+#include "moc_CommandLineSession.cpp"

@@ -77,3 +77,5 @@ bool SingleInstance::handOver(const QUrl &url, int timeoutMs) const
         socket.waitForDisconnected(timeoutMs);
     return true;
 }
+
+#include "moc_SingleInstance.cpp"

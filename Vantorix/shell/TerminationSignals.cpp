@@ -74,3 +74,5 @@ void TerminationSignals::readSignal()
     // The clean-up has run: another signal takes its default course.
     restoreDefaults();
 }
+
+#include "moc_TerminationSignals.cpp"

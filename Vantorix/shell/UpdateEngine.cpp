@@ -158,3 +158,5 @@ bool UpdateEngine::finishInstall(const QString &version, const updatepackage::Un
         m_config.quit();
     return true;
 }
+
+#include "moc_UpdateEngine.cpp"

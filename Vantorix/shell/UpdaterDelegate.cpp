@@ -88,3 +88,5 @@ void UpdaterDelegate::scheduleCheck(qint64 afterMs)
         checkIdle(m_clock.now());
     });
 }
+
+#include "moc_UpdaterDelegate.cpp"

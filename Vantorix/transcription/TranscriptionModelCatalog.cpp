@@ -224,3 +224,5 @@ void TranscriptionModelCatalog::resetSelectedModel()
             return;
         }
 }
+
+#include "moc_TranscriptionModelCatalog.cpp"

@@ -390,3 +390,5 @@ void WebSocketService::setLiteMode(bool lite)
     disconnect();
     connect();
 }
+
+#include "moc_WebSocketService.cpp"

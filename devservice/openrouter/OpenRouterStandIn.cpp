@@ -134,3 +134,5 @@ OpenRouterStandIn *OpenRouterStandIn::install(DevService &service)
 }
 
 } // namespace devservice
+
+#include "moc_OpenRouterStandIn.cpp"

@@ -415,3 +415,5 @@ quint16 TranscriptionSocketServer::silentEndpointPort()
 }
 
 } // namespace devservice
+
+#include "moc_TranscriptionSocket.cpp"

@@ -123,3 +123,5 @@ void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint)
 {
     m_shown.remove(id);
 }
+
+#include "moc_FreedesktopNotificationCenter.cpp"

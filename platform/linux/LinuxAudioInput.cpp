@@ -218,3 +218,5 @@ std::unique_ptr<AudioInput> makeLinuxAudioInput()
     return std::make_unique<LinuxAudioInput>();
 }
 } // namespace audioinput
+
+#include "moc_LinuxAudioInput.cpp"

@@ -580,3 +580,5 @@ void LinuxHotkeyGrabber::processPendingEvents()
         std::free(event);
     }
 }
+
+#include "moc_LinuxHotkeyGrabber.cpp"

@@ -67,3 +67,5 @@ void LinuxPermissions::answered(bool enabled)
     m_accessibility = enabled;
     Q_EMIT changed();
 }
+
+#include "moc_LinuxPermissions.cpp"

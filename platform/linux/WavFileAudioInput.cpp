@@ -129,3 +129,5 @@ void WavFileAudioInput::run()
     m_running = false;
     Q_EMIT finished();
 }
+
+#include "moc_WavFileAudioInput.cpp"

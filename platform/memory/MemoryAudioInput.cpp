@@ -87,3 +87,5 @@ void MemoryAudioInput::feedSamples(const std::vector<float> &interleaved, const 
         feed(b);
     }
 }
+
+#include "moc_MemoryAudioInput.cpp"

@@ -73,3 +73,5 @@ void MemoryHotkeyGrabber::pressKey(quint32 keyCode, quint64 flags, bool isRepeat
 {
     deliverKeyDown({keyCode, flags, isRepeat, at.value_or(uptime())});
 }
+
+#include "moc_MemoryHotkeyGrabber.cpp"

@@ -144,3 +144,5 @@ void CompactSignInView::paintEvent(QPaintEvent *)
     p.setPen(QPen(glass::white(0.16), 1));
     p.drawPath(glass::rounded(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 22));
 }
+
+#include "moc_CompactSignInView.cpp"

@@ -56,3 +56,5 @@ void ConnectConfirmPrompt::closeEvent(QCloseEvent *event)
         answer(false);
     event->accept();
 }
+
+#include "moc_ConnectConfirmPrompt.cpp"

@@ -103,3 +103,5 @@ void GlassButton::paintEvent(QPaintEvent *)
             p.drawPath(glass::rounded(r.adjusted(1, 1, -1, -1), 12));
     }
 }
+
+#include "moc_GlassButton.cpp"

@@ -32,3 +32,5 @@ void LoginBackdrop::paintEvent(QPaintEvent *)
     QPainter p(this);
     paintBackdrop(p, rect(), m_blur);
 }
+
+#include "moc_LoginBackdrop.cpp"

@@ -98,3 +98,5 @@ void LoginCodeBoxes::paintEvent(QPaintEvent *)
         }
     }
 }
+
+#include "moc_LoginCodeBoxes.cpp"

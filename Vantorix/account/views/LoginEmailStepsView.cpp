@@ -143,3 +143,5 @@ void LoginEmailStepsView::sync()
     m_error->setVisible(m_model->hasError());
     m_error->setText(m_model->errorMessage());
 }
+
+#include "moc_LoginEmailStepsView.cpp"

@@ -37,3 +37,5 @@ LoginFooter::LoginFooter(double size, QString webSite, std::function<void(const 
     link(QStringLiteral("Privacy"), QStringLiteral("/privacy"));
     row->addStretch();
 }
+
+#include "moc_LoginFooter.cpp"

@@ -50,3 +50,5 @@ void LoginPromise::paintEvent(QPaintEvent *)
     p.drawText(QPointF(x, fm.ascent() + 2), QStringLiteral("per day."));
     p.drawText(QPointF(0, lineHeight + 0.375 * m_size + fm.ascent()), QStringLiteral("Just by talking."));
 }
+
+#include "moc_LoginPromise.cpp"

@@ -78,3 +78,5 @@ void LoginSeaVideo::resizeEvent(QResizeEvent *)
     if (m_video)
         m_video->setGeometry(rect());
 }
+
+#include "moc_LoginSeaVideo.cpp"

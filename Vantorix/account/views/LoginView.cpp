@@ -122,3 +122,5 @@ void LoginView::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_LoginView.cpp"

@@ -102,3 +102,5 @@ void MicrophonePermissionPrompt::closeNow()
     m_window = nullptr;
     verboseLog(QStringLiteral("✅ Microphone permission prompt closed"));
 }
+
+#include "moc_MicrophonePermissionPrompt.cpp"

@@ -74,3 +74,5 @@ MicrophonePermissionView::MicrophonePermissionView(std::function<void()> onOpenS
     buttons->addWidget(open);
     v->addLayout(buttons);
 }
+
+#include "moc_MicrophonePermissionView.cpp"

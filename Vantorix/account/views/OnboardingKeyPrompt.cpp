@@ -136,3 +136,5 @@ void OnboardingKeyPrompt::paintEvent(QPaintEvent *)
         x += w;
     }
 }
+
+#include "moc_OnboardingKeyPrompt.cpp"

@@ -87,3 +87,5 @@ void OnboardingPermissionStepView::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_OnboardingPermissionStepView.cpp"

@@ -86,3 +86,5 @@ QString OnboardingStepFrame::detail() const
 {
     return m_detail->text();
 }
+
+#include "moc_OnboardingStepFrame.cpp"

@@ -170,3 +170,5 @@ void OnboardingTryStepView::sync()
         m_editor = nullptr;
     }
 }
+
+#include "moc_OnboardingTryStepView.cpp"

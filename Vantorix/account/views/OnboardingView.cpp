@@ -162,3 +162,5 @@ void OnboardingView::showStep()
     }
     m_current = next;
 }
+
+#include "moc_OnboardingView.cpp"

@@ -86,3 +86,5 @@ void PermissionHelpBar::mousePressEvent(QMouseEvent *event)
     if (closeRect().contains(event->position()))
         m_controller.hide();
 }
+
+#include "moc_PermissionHelpBar.cpp"

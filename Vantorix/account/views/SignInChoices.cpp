@@ -31,3 +31,5 @@ SignInChoices::SignInChoices(Metrics metrics, QWidget *parent) : QWidget(parent)
     connect(apple, &GlassButton::clicked, this, [this] { Q_EMIT browserSignInChosen(QStringLiteral("apple")); });
     connect(email, &GlassButton::clicked, this, &SignInChoices::emailChosen);
 }
+
+#include "moc_SignInChoices.cpp"

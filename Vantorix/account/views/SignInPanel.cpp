@@ -99,3 +99,5 @@ void SignInPanel::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "moc_SignInPanel.cpp"

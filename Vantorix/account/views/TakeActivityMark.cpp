@@ -64,3 +64,5 @@ void TakeActivityMark::paintEvent(QPaintEvent *)
     else if (m_kind == Kind::Dots)
         barpainter::paintWritingDots(p, 0, mid, m_since.isValid() ? m_since.elapsed() / 1000.0 : 0);
 }
+
+#include "moc_TakeActivityMark.cpp"

@@ -219,3 +219,5 @@ void UpgradePageView::rebuild()
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
 }
+
+#include "moc_UpgradePageView.cpp"

@@ -39,3 +39,5 @@ void AgentModeController::deactivate()
     if (onDeactivate)
         onDeactivate();
 }
+
+#include "moc_AgentModeController.cpp"

@@ -210,3 +210,5 @@ void NotificationService::sendHitlResponse(const QString &respondURL, const QStr
             verboseLog(log(QString::fromUtf8("HITL response (%1) → HTTP %2").arg(kind).arg(status)));
     });
 }
+
+#include "moc_NotificationService.cpp"

@@ -244,3 +244,5 @@ void AppTimeTracker::flush()
         savePending();
     m_writer->pool.waitForDone();
 }
+
+#include "moc_AppTimeTracker.cpp"

@@ -181,3 +181,5 @@ void AudioQualitySettingsSection::paintEvent(QPaintEvent *)
     p.drawText(QRectF(info.left(), info.top() + 3, 12, 12), Qt::AlignCenter, QStringLiteral("i"));
     p.drawText(info.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, kInfo);
 }
+
+#include "moc_AudioQualitySettingsSection.cpp"

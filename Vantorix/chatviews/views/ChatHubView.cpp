@@ -46,3 +46,5 @@ ChatHubView::ChatHubView(UserDefaults &defaults, std::function<void()> onClose, 
     row->addLayout(content, 1);
     outer->addWidget(new WindowDragArea(body, false));
 }
+
+#include "moc_ChatHubView.cpp"

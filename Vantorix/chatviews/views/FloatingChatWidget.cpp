@@ -106,3 +106,5 @@ void FloatingChatWidget::setEmployee(const std::optional<QString> &employeeId)
     m_title->setText(employeeId && !employeeId->isEmpty() ? QStringLiteral("Chat · %1").arg(*employeeId)
                                                           : QStringLiteral("Chat"));
 }
+
+#include "moc_FloatingChatWidget.cpp"

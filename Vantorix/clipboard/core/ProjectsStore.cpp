@@ -17,3 +17,5 @@ void ProjectsStore::updateAvailability()
     m_available = available;
     Q_EMIT availabilityChanged(available);
 }
+
+#include "moc_ProjectsStore.cpp"

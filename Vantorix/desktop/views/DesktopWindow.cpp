@@ -173,3 +173,5 @@ void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
     raise();
     activateWindow();
 }
+
+#include "moc_DesktopWindow.cpp"

@@ -19,3 +19,5 @@ BorderlessMainWindow::BorderlessMainWindow(QWidget *widget, bool owned, ScreenPr
     if (!translucent)
         widget->setAttribute(Qt::WA_NoSystemBackground, false);
 }
+
+#include "moc_BorderlessMainWindow.cpp"

@@ -118,3 +118,5 @@ void FloatingChatWindow::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
     mouseReleased(pointerInSpace(event->globalPosition().toPoint()));
 }
+
+#include "moc_FloatingChatWindow.cpp"

@@ -302,3 +302,5 @@ void GlowWindow::showEvent(QShowEvent *e)
     if (m_s.model->isOn() || opacity() > 0)
         m_displayLink->start();
 }
+
+#include "moc_GlowWindow.cpp"

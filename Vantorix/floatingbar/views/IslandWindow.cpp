@@ -191,3 +191,5 @@ void IslandWindow::showEvent(QShowEvent *e)
     applyShape();
     updateTimers();
 }
+
+#include "moc_IslandWindow.cpp"

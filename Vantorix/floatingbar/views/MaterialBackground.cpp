@@ -63,3 +63,5 @@ void MaterialBackground::applyShape()
         m_surfaces.setBoundingRegion(id, shape());
     }
 }
+
+#include "moc_MaterialBackground.cpp"

@@ -362,3 +362,5 @@ void NotificationCardWindow::showEvent(QShowEvent *e)
     }
     applyShape();
 }
+
+#include "moc_NotificationCardWindow.cpp"

@@ -596,3 +596,5 @@ void RecordingWindow::leaveEvent(QEvent *)
 {
     m_s.controller->pointerInside(false);
 }
+
+#include "moc_RecordingWindow.cpp"

@@ -90,3 +90,5 @@ bool RestoreFocusFilter::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_RestoreFocusFilter.cpp"

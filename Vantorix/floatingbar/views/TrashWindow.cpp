@@ -96,3 +96,5 @@ void TrashWindow::paintEvent(QPaintEvent *)
     p.drawLine(m + QPointF(-k, -k), m + QPointF(k, k));
     p.drawLine(m + QPointF(-k, k), m + QPointF(k, -k));
 }
+
+#include "moc_TrashWindow.cpp"

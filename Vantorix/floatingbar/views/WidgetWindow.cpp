@@ -130,3 +130,5 @@ bool WidgetWindow::eventFilter(QObject *watched, QEvent *event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_WidgetWindow.cpp"

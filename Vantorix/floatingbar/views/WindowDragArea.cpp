@@ -142,3 +142,5 @@ void WindowDragArea::showResizeCursor(Qt::Edges edges)
         unsetCursor();
     }
 }
+
+#include "moc_WindowDragArea.cpp"

@@ -101,3 +101,5 @@ void HotkeyRecorderView::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         m_recorder.toggleRecording();
 }
+
+#include "moc_HotkeyRecorderView.cpp"

@@ -51,3 +51,5 @@ void Keycap::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, m_label);
 }
+
+#include "moc_Keycap.cpp"

@@ -121,3 +121,5 @@ void ShortcutKeyButton::leaveEvent(QEvent *)
     m_hovered = false;
     update();
 }
+
+#include "moc_ShortcutKeyButton.cpp"

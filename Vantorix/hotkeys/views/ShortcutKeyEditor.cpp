@@ -172,3 +172,5 @@ void ShortcutKeyEditor::hideEvent(QHideEvent *event)
     removeKeyMonitor();
     QWidget::hideEvent(event);
 }
+
+#include "moc_ShortcutKeyEditor.cpp"

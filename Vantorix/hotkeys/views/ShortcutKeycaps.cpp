@@ -32,3 +32,5 @@ QStringList ShortcutKeycaps::labels() const
         out << cap->label();
     return out;
 }
+
+#include "moc_ShortcutKeycaps.cpp"

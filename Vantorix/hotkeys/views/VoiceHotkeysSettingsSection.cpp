@@ -157,3 +157,5 @@ void VoiceHotkeysSettingsSection::hideEvent(QHideEvent *event)
     m_model->stopEditingKeys();
     QWidget::hideEvent(event);
 }
+
+#include "moc_VoiceHotkeysSettingsSection.cpp"

@@ -113,3 +113,5 @@ bool ActiveAutoEnterPanelController::eventFilter(QObject *watched, QEvent *event
     }
     return false;
 }
+
+#include "moc_ActiveAutoEnterPanelController.cpp"

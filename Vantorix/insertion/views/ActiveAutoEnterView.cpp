@@ -140,3 +140,5 @@ void ActiveAutoEnterView::paintEvent(QPaintEvent *)
     p.setPen(QPen(outline, 0.5));
     p.drawPath(shape);
 }
+
+#include "moc_ActiveAutoEnterView.cpp"

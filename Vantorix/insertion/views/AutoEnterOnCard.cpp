@@ -109,3 +109,5 @@ void AutoEnterOnCard::rebuild()
     row->addWidget(undo);
     layout->addWidget(buttons);
 }
+
+#include "moc_AutoEnterOnCard.cpp"

@@ -49,3 +49,5 @@ void QuietButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
 }
+
+#include "moc_QuietButton.cpp"

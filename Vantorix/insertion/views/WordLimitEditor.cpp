@@ -181,3 +181,5 @@ bool WordLimitEditor::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+#include "moc_WordLimitEditor.cpp"

@@ -68,3 +68,5 @@ void WordLimitRow::rebuild()
     connect(limit, &QPushButton::clicked, this, &WordLimitRow::startLimit);
     m_layout->addWidget(limit);
 }
+
+#include "moc_WordLimitRow.cpp"

@@ -72,3 +72,5 @@ void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
     p.setPen(Qt::white);
     p.drawText(tag, Qt::AlignCenter, label);
 }
+
+#include "moc_HoverInspectorHighlightView.cpp"

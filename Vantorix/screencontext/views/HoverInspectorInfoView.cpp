@@ -82,3 +82,5 @@ void HoverInspectorInfoView::refreshEvents()
     for (const RecentInputEvent &e : m_inspector.recentEvents())
         m_events->addItem(hoverinspectorformat::eventRow(e));
 }
+
+#include "moc_HoverInspectorInfoView.cpp"

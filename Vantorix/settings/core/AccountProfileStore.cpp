@@ -49,3 +49,5 @@ void AccountProfileStore::update(const std::optional<QString> &firstName, const 
         Q_EMIT photoURLChanged(url);
     }
 }
+
+#include "moc_AccountProfileStore.cpp"

@@ -48,3 +48,5 @@ void SettingsPickerRowWithLabels::setSelection(const QString &code)
     const QSignalBlocker block(m_picker);
     m_picker->setCurrentIndex(m_picker->findData(code));
 }
+
+#include "moc_SettingsPickerRowWithLabels.cpp"

@@ -35,3 +35,5 @@ void SettingsSection::setContent(QWidget *content)
             content->show(); // at once, not when the event loop next runs
     }
 }
+
+#include "moc_SettingsSection.cpp"

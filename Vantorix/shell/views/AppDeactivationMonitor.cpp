@@ -26,3 +26,5 @@ void AppDeactivationMonitor::stop()
         disconnect(m_connection);
     m_connection = {};
 }
+
+#include "moc_AppDeactivationMonitor.cpp"

@@ -48,3 +48,5 @@ QString FooterView::versionText() const
 {
     return m_version->text();
 }
+
+#include "moc_FooterView.cpp"

@@ -89,3 +89,5 @@ void LastDictationRow::refresh()
     m_copy->setToolTip(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     m_copy->setAccessibleName(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy the last dictation"));
 }
+
+#include "moc_LastDictationRow.cpp"

@@ -160,3 +160,5 @@ void MenuBarView::refreshValues()
     if (m_quick)
         m_quick->refresh();
 }
+
+#include "moc_MenuBarView.cpp"

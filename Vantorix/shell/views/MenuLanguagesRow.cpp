@@ -102,3 +102,5 @@ void MenuLanguagesRow::fillList()
         m_list->addItem(item);
     }
 }
+
+#include "moc_MenuLanguagesRow.cpp"

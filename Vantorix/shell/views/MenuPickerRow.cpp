@@ -100,3 +100,5 @@ void MenuPickerRow::fillList()
         m_list->addItem(item);
     }
 }
+
+#include "moc_MenuPickerRow.cpp"

@@ -96,3 +96,5 @@ void ModelStopsMenuView::resizeEvent(QResizeEvent *)
         label->move(int(std::lround(cx - label->width() / 2.0)), height() - label->height() - 2);
     }
 }
+
+#include "moc_ModelStopsMenuView.cpp"

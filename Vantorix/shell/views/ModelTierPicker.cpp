@@ -162,3 +162,5 @@ void ModelTierPicker::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
     }
 }
+
+#include "moc_ModelTierPicker.cpp"

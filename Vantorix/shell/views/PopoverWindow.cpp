@@ -56,3 +56,5 @@ void PopoverWindow::hideEvent(QHideEvent *e)
     if (onClosed)
         onClosed();
 }
+
+#include "moc_PopoverWindow.cpp"

@@ -141,3 +141,5 @@ void QuickSettingsView::refresh()
     const bool notch = screenHasNotch && screenHasNotch();
     m_notchNote->setHidden(!(placement == QLatin1String("notch") && !notch));
 }
+
+#include "moc_QuickSettingsView.cpp"

@@ -216,3 +216,5 @@ void StatusMenu::showAddModelWindow()
         m_addModelWindow = sheet;
     }
 }
+
+#include "moc_StatusMenu.cpp"

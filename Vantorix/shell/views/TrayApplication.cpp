@@ -260,3 +260,5 @@ bool TrayApplication::isSignedIn() const
     const auto token = SessionCredentialStore::shared().loadAccessToken();
     return token && !token->isEmpty();
 }
+
+#include "moc_TrayApplication.cpp"

@@ -85,3 +85,5 @@ void TrayStatusItem::popUpMenu()
     }
     menu->popup(at);
 }
+
+#include "moc_TrayStatusItem.cpp"

@@ -183,3 +183,5 @@ void AddOpenRouterModelWidget::hideEvent(QHideEvent *)
 {
     m_model->sheetHidden();
 }
+
+#include "moc_AddOpenRouterModelView.cpp"

@@ -340,3 +340,5 @@ void OpenRouterSettingsSectionWidget::refresh()
         });
     }
 }
+
+#include "moc_OpenRouterSettingsSection.cpp"

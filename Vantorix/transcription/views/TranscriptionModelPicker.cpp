@@ -309,3 +309,5 @@ void TranscriptionModelPickerWidget::mouseMoveEvent(QMouseEvent *e)
     if (e->buttons() & Qt::LeftButton)
         m_model->dragTo(e->position().x(), width());
 }
+
+#include "moc_TranscriptionModelPicker.cpp"

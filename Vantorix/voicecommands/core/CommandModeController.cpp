@@ -76,3 +76,5 @@ void CommandModeController::stop(const QString &reason)
     verboseLog(QStringLiteral("[CommandMode] Stopped: %1").arg(reason));
     toast(reason, ToastType::Info, 2);
 }
+
+#include "moc_CommandModeController.cpp"

@@ -54,3 +54,5 @@ QList<QMap<QString, QString>> VoiceShortcutList::dictionaryEntries() const
 {
     return voiceCommandDictionaryEntries(m_commands);
 }
+
+#include "moc_VoiceShortcutList.cpp"

@@ -66,3 +66,5 @@ void PermissionCardAppView::leaveEvent(QEvent *)
     m_hovered = false;
     update();
 }
+
+#include "moc_PermissionCardAppView.cpp"

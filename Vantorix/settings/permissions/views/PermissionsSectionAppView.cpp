@@ -111,3 +111,5 @@ void PermissionsSectionAppView::rebuild()
     m_layout->addWidget(section);
     m_layout->addStretch();
 }
+
+#include "moc_PermissionsSectionAppView.cpp"
