@@ -1,0 +1,3 @@
+#include "api/TokenRenewal.h"
+
+#include "moc_TokenRenewal.cpp"

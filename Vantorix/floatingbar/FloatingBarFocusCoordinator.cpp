@@ -1,0 +1,3 @@
+#include "floatingbar/FloatingBarFocusCoordinator.h"
+
+#include "moc_FloatingBarFocusCoordinator.cpp"

@@ -1,0 +1,3 @@
+#include "floatingbar/IslandNotificationModel.h"
+
+#include "moc_IslandNotificationModel.cpp"

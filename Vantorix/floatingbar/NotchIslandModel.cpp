@@ -1,0 +1,3 @@
+#include "floatingbar/NotchIslandModel.h"
+
+#include "moc_NotchIslandModel.cpp"

@@ -1,0 +1,3 @@
+#include "floatingbar/ScreenGlowModel.h"
+
+#include "moc_ScreenGlowModel.cpp"

@@ -1,0 +1,3 @@
+#include "hotkeys/VoiceTakeModel.h"
+
+#include "moc_VoiceTakeModel.cpp"

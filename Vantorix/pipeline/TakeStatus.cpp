@@ -1,0 +1,3 @@
+#include "pipeline/TakeStatus.h"
+
+#include "moc_TakeStatus.cpp"

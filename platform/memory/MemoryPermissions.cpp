@@ -1,0 +1,3 @@
+#include "platform/memory/MemoryPermissions.h"
+
+#include "moc_MemoryPermissions.cpp"

@@ -1,0 +1,3 @@
+#include "StandInDictation.h"
+
+#include "moc_StandInDictation.cpp"
