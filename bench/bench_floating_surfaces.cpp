@@ -25,8 +25,8 @@
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
-#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/LinuxHotkeyGrabber.h"
+#include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,10 +10,10 @@
 #include "insertion/DictationPasteController.h"
 
 #include "platform/Clock.h"
-#include "platform/linux/LinuxAccessibility.h"
-#include "platform/linux/LinuxFrontmostApplication.h"
-#include "platform/linux/QtPasteboard.h"
-#include "platform/linux/XTestKeySender.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
+#include "platform/desktop/linux/QtPasteboard.h"
+#include "platform/desktop/linux/XTestKeySender.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,7 +16,7 @@
 #include "audio/SpeechOnlyLevel.h"
 #include "audio/TakeFileWriter.h"
 
-#include "platform/memory/MemoryAudioInput.h"
+#include "platform/audio/memory/MemoryAudioInput.h"
 #include "Voxgauge/SpeechBackends.h"
 #include "platform/UserDefaults.h"
 

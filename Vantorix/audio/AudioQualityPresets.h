@@ -3,7 +3,7 @@
 // its title, description and 17-second size for the settings rows, and the
 // user's current choice.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 #include "audio/TakeFileWriter.h"
 #include "transcription/core/AudioQualityPreset.h"
 

@@ -8,7 +8,7 @@
 // install() runs on the main thread; handleTapBuffer() on the input's thread.
 // Everything the user sees leaves through signals emitted on the main thread.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 #include "audio/RecordingTail.h"
 #include "audio/SpeechOnlyLevel.h"
 #include "audio/TakeFileWriter.h"

@@ -3,7 +3,7 @@
 // take. The warm-up reads the input's format once, never opens the microphone
 // and holds nothing afterwards. Main thread.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 
 #include <QString>
 

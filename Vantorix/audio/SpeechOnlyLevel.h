@@ -6,7 +6,7 @@
 // process() runs on the audio thread; beginTake() runs before the tap is
 // installed. No lock: they rely on that order.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 #include "Voxgauge/AdaptiveLevelMeter.h"
 #include "Voxgauge/SpeechDetector.h"
 

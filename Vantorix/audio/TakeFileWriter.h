@@ -2,7 +2,7 @@
 // Writes a take's audio to its WAV file: converted to 16-bit mono at the
 // preset's rate, or the input's own float samples unconverted.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "floatingbar/DesktopSidebarController.h"
 
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 // signature "FNIK" (ids 1 and 2). Presses run the callbacks on the main
 // thread, never inside the dispatch; events of other signatures are passed on.
 
-#include "platform/HotkeyGrabber.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QObject>
 #include <functional>

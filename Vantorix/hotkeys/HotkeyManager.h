@@ -20,7 +20,7 @@
 
 #include "foundation/RecordingMode.h"
 #include "platform/Clock.h"
-#include "platform/HotkeyGrabber.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QObject>
 #include <functional>

@@ -4,8 +4,8 @@
 // what the Auto Enter row of the popover is about. It changes only through
 // refresh(), which the shell calls at launch and whenever the popover opens.
 
-#include "platform/Accessibility.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/desktop/Accessibility.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

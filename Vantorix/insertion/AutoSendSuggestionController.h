@@ -11,7 +11,7 @@
 
 #include "foundation/AutoEnterDecision.h"
 
-#include "platform/InputEventMonitor.h"
+#include "platform/desktop/InputEventMonitor.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -2,8 +2,8 @@
 // The site of the page a web browser shows: the normalised host of the web
 // document that holds an element, read through the accessibility service.
 
-#include "platform/Accessibility.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/desktop/Accessibility.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

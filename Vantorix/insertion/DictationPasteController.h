@@ -13,10 +13,10 @@
 #include "insertion/PasteTarget.h"
 #include "insertion/core/PasteDestination.h"
 
-#include "platform/Accessibility.h"
 #include "platform/FrontmostApplication.h"
-#include "platform/KeySender.h"
-#include "platform/Pasteboard.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/KeySender.h"
+#include "platform/desktop/Pasteboard.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #pragma once
 // One field of one application that text can be inserted into.
 
-#include "platform/Accessibility.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/desktop/Accessibility.h"
 
 #include <QString>
 #include <optional>

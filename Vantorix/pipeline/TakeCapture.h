@@ -4,7 +4,7 @@
 // Bluetooth headset. AudioTakeCapture runs it over the audio input, the input
 // tap and the take-file writer.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 
 #include <QObject>
 #include <QString>

@@ -8,8 +8,8 @@
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
 
-#include "platform/AudioInput.h"
 #include "platform/UserDefaults.h"
+#include "platform/audio/AudioInput.h"
 
 #include <QDir>
 #include <QFile>

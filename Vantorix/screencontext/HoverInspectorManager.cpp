@@ -1,6 +1,6 @@
 #include "screencontext/HoverInspectorManager.h"
 
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -13,7 +13,7 @@
 #include "pipeline/TakeControl.h"
 #include "shell/ServiceWiring.h"
 
-#include "platform/linux/WavFileAudioInput.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
 
 #include "platform/UserDefaults.h"
 

@@ -46,13 +46,13 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowSurfaces.h"
-#include "platform/MotionPreference.h"
-#include "platform/linux/GnomeMotionPreference.h"
-#include "platform/linux/QtScreenProvider.h"
-#include "platform/linux/X11WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/MotionPreference.h"
+#include "platform/desktop/linux/GnomeMotionPreference.h"
+#include "platform/desktop/linux/QtScreenProvider.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
-#include "platform/memory/MemoryWindowSurfaces.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
 #include <QGuiApplication>

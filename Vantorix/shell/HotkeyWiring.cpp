@@ -12,8 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/LinuxHotkeyGrabber.h"
-#include "platform/memory/MemoryHotkeyGrabber.h"
+#include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
+#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
 
 #include <QPointer>
 #include <atomic>

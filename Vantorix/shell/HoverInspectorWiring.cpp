@@ -13,7 +13,7 @@
 #include "platform/EventMonitorSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
-#include "platform/linux/XInputEventMonitorSource.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QFile>
 #include <QGuiApplication>

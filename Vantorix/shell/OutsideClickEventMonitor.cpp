@@ -5,7 +5,7 @@
 
 #include "platform/EventMonitorSource.h"
 #include "platform/OnDemandEventMonitorSource.h"
-#include "platform/linux/XInputEventMonitorSource.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QGuiApplication>
 

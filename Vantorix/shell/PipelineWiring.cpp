@@ -12,7 +12,7 @@
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 #include "platform/ContactsProvider.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"

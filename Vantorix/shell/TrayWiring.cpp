@@ -22,8 +22,8 @@
 #include "transcription/WebSocketService.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 
-#include "platform/Accessibility.h"
 #include "platform/Permissions.h"
+#include "platform/desktop/Accessibility.h"
 
 #include <QPointer>
 

@@ -11,9 +11,9 @@
 
 #include "foundation/FileLog.h"
 
-#include "platform/AudioInput.h"
-#include "platform/linux/LinuxAudioInput.h"
-#include "platform/linux/WavFileAudioInput.h"
+#include "platform/audio/AudioInput.h"
+#include "platform/audio/linux/LinuxAudioInput.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

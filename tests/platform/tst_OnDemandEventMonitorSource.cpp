@@ -24,7 +24,7 @@ MonitoredEvent leftDown()
     return e;
 }
 
-using CountingOpener = testsupport::CountingEventSourceOpener;
+using CountingOpener = testsupport::CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener>;
 } // namespace
 
 class OnDemandEventMonitorSourceTest : public QObject {

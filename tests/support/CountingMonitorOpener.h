@@ -4,17 +4,13 @@
 // a test sees of a connection to the desktop's input that is opened and
 // closed on demand.
 
-#include "platform/OnDemandEventMonitorSource.h"
-#include "platform/OnDemandInputEventMonitor.h"
-#include "platform/memory/MemoryEventMonitorSource.h"
-#include "platform/memory/MemoryInputEventMonitor.h"
-
 #include <memory>
 
 namespace testsupport {
 
 // Monitor: MemoryEventMonitorSource or MemoryInputEventMonitor; Opener: the
-// on-demand wrapper's opener type.
+// on-demand wrapper's opener type. The includer includes their headers (the
+// pointer's are the core platform's, the keys' the desktop's).
 template<typename Monitor, typename Opener>
 struct CountingMonitorOpener {
     int opens = 0;
@@ -43,8 +39,5 @@ private:
     std::shared_ptr<bool> m_latestAlive;
     Monitor *m_latest = nullptr;
 };
-
-using CountingEventSourceOpener = CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener>;
-using CountingInputMonitorOpener = CountingMonitorOpener<MemoryInputEventMonitor, OnDemandInputEventMonitor::Opener>;
 
 } // namespace testsupport

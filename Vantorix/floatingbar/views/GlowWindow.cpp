@@ -5,7 +5,7 @@
 #include "floatingbar/views/SurfaceWindow.h"
 
 #include "platform/ScreenProvider.h"
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QBackingStore>
 #include <QPaintEvent>

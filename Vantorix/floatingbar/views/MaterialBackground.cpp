@@ -2,7 +2,7 @@
 
 #include "floatingbar/views/SurfaceWindow.h"
 
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QPainter>
 #include <QPainterPath>

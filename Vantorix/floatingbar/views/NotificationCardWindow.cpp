@@ -7,7 +7,7 @@
 #include "floatingbar/views/SurfaceWindow.h"
 
 #include "platform/ScreenProvider.h"
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>

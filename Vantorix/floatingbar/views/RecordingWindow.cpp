@@ -10,7 +10,7 @@
 #include "pipeline/ContentViewModel.h"
 
 #include "platform/ScreenProvider.h"
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QEnterEvent>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #include "floatingbar/views/SurfaceWindow.h"
 
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QPainterPath>
 #include <QPolygonF>

@@ -3,7 +3,7 @@
 #include "floatingbar/views/SurfaceWindow.h"
 
 #include "platform/ScreenProvider.h"
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QEasingCurve>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "hotkeys/views/KeyEventCodes.h"
 
-#include "platform/HotkeyGrabber.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <utility>
 

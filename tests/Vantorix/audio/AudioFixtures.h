@@ -2,7 +2,7 @@
 // Audio made at test time: speech from espeak-ng and noise from sox (with -R,
 // so every run gets the same bytes), read back as float buffers.
 
-#include "platform/AudioInput.h"
+#include "platform/audio/AudioInput.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 #include "audio/InputTap.h"
 #include "audio/TakeFileWriter.h"
 
-#include "platform/linux/LinuxAudioInput.h"
+#include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/WavFileAudioInput.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
 #include "support/TestRunner.h"
 
 #include <QMutex>

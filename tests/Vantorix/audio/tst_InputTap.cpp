@@ -6,7 +6,7 @@
 #include "audio/MicrophoneWarmup.h"
 #include "audio/TakeFileWriter.h"
 
-#include "platform/memory/MemoryAudioInput.h"
+#include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 

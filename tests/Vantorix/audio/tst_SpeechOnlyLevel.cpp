@@ -4,7 +4,7 @@
 #include "audio/InputTap.h"
 #include "audio/SpeechOnlyLevel.h"
 
-#include "platform/memory/MemoryAudioInput.h"
+#include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/UserDefaults.h"
 #include "support/TestRunner.h"
 

@@ -12,8 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
-#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -7,8 +7,8 @@
 
 #include "support/TestRunner.h"
 
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
-#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include <QSet>
 #include <QTest>

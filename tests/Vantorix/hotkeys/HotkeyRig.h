@@ -25,7 +25,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "platform/memory/MemoryHotkeyGrabber.h"
+#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -3,9 +3,9 @@
 #include "hotkeys/HotkeySettings.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
 
-#include "platform/HotkeyGrabber.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -6,10 +6,10 @@
 
 #include "platform/Clock.h"
 #include "platform/Platform.h"
-#include "platform/memory/MemoryAccessibility.h"
-#include "platform/memory/MemoryKeySender.h"
-#include "platform/memory/MemoryPasteboard.h"
-#include "platform/memory/SimulatedDesktop.h"
+#include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/MemoryKeySender.h"
+#include "platform/desktop/memory/MemoryPasteboard.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
 
 struct DesktopRig {
     struct Result {

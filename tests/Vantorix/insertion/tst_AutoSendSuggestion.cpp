@@ -7,7 +7,7 @@
 #include "foundation/AppSettings.h"
 
 #include "platform/UserDefaults.h"
-#include "platform/memory/MemoryInputEventMonitor.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
 
 #include <QSignalSpy>
 #include <QTest>

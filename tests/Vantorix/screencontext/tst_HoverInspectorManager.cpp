@@ -11,8 +11,8 @@
 #include "screencontext/views/HoverInspectorInfoView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemoryEventMonitorSource.h"
-#include "platform/memory/MemoryWindowSurfaces.h"
 
 #include "support/TestRunner.h"
 

@@ -18,16 +18,16 @@
 #include "shell/ServiceWiring.h"
 #include "shell/InsertionWiring.h"
 #include "shell/LoggingWiring.h"
-#include "platform/memory/SimulatedDesktop.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "pipeline/TranscriptRouter.h"
 
-#include "platform/AudioInput.h"
 #include "platform/Clock.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/WavFileAudioInput.h"
+#include "platform/audio/AudioInput.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
 
 #include <QDir>
 #include <QFile>

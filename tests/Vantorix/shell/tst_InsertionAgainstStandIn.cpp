@@ -12,8 +12,8 @@
 #include "shell/FloatingBarWiring.h"
 #include "support/TestRunner.h"
 
-#include "platform/InputEventMonitor.h"
-#include "platform/memory/MemoryInputEventMonitor.h"
+#include "platform/desktop/InputEventMonitor.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
 
 #include <QSignalSpy>
 

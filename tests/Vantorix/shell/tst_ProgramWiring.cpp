@@ -16,7 +16,7 @@
 #include "support/WordEdits.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/memory/MemoryAudioInput.h"
+#include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/memory/MemoryPermissions.h"
 #include "shell/PipelineRoles.h"
 

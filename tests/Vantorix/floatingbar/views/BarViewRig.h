@@ -8,7 +8,7 @@
 
 #include "../SurfaceRig.h"
 
-#include "platform/memory/MemoryWindowSurfaces.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QImage>
 #include <memory>

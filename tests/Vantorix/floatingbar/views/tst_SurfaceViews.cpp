@@ -20,7 +20,7 @@
 #include "ReferenceImages.h"
 #include "support/TestRunner.h"
 
-#include "platform/memory/MemoryWindowSurfaces.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QPainter>
 #include <QTest>

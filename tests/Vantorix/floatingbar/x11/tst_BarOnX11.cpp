@@ -16,8 +16,8 @@
 #include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
-#include "platform/linux/QtScreenProvider.h"
-#include "platform/linux/X11WindowSurfaces.h"
+#include "platform/desktop/linux/QtScreenProvider.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
 
 #include <QLineEdit>
 #include <QProcess>

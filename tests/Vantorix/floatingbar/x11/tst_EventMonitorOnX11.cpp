@@ -9,7 +9,7 @@
 #include "support/DesktopNeeds.h"
 #include "support/TestRunner.h"
 
-#include "platform/linux/XInputEventMonitorSource.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -23,7 +23,7 @@
 #include "support/TestRunner.h"
 #include "support/WindowBackground.h"
 
-#include "platform/linux/X11WindowSurfaces.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
 
 #include <QProcess>
 #include <QRegularExpression>

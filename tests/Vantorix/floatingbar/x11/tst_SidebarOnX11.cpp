@@ -12,8 +12,8 @@
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
-#include "platform/linux/QtScreenProvider.h"
-#include "platform/linux/X11WindowSurfaces.h"
+#include "platform/desktop/linux/QtScreenProvider.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
 
 #include <QGuiApplication>
 #include <QProcess>

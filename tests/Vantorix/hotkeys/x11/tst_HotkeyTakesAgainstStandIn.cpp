@@ -8,8 +8,8 @@
 #include "shell/HotkeyWiring.h"
 
 #include "platform/SyntheticKeyLedger.h"
-#include "platform/linux/LinuxHotkeyGrabber.h"
-#include "platform/linux/XTestKeySender.h"
+#include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
 
 #include "support/TestRunner.h"
 

@@ -8,7 +8,7 @@
 #include "shell/HotkeyWiring.h"
 
 #include "platform/SyntheticKeyLedger.h"
-#include "platform/linux/LinuxHotkeyGrabber.h"
+#include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
 
 #include "support/TestRunner.h"
 

@@ -44,12 +44,14 @@
 #include "support/WindowBackground.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/OnDemandEventMonitorSource.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowSurfaces.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+#include "platform/memory/MemoryEventMonitorSource.h"
 #include "platform/memory/MemoryUrlOpener.h"
 #include "platform/memory/MemoryUserNotificationCenter.h"
-#include "platform/memory/SimulatedDesktop.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -394,7 +396,7 @@ private Q_SLOTS:
     // closing the popover.
     void desktopInputIsReadOnlyWhileNeeded()
     {
-        testsupport::CountingEventSourceOpener clicks;
+        testsupport::CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener> clicks;
         RunningTray app;
         app.openClickEvents = clicks.opener();
         QVERIFY(app.start());

@@ -1,0 +1,29 @@
+#include "platform/desktop/linux/GnomeMotionPreference.h"
+
+#undef signals   // GLib's headers use the word
+#include <gio/gio.h>
+
+GnomeMotionPreference::GnomeMotionPreference()
+{
+    GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+    if (!source)
+        return;
+    GSettingsSchema *schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+    if (!schema)
+        return;
+    const bool hasKey = g_settings_schema_has_key(schema, "enable-animations");
+    g_settings_schema_unref(schema);
+    if (hasKey)
+        m_settings = g_settings_new("org.gnome.desktop.interface");
+}
+
+GnomeMotionPreference::~GnomeMotionPreference()
+{
+    if (m_settings)
+        g_object_unref(m_settings);
+}
+
+bool GnomeMotionPreference::reduceMotion() const
+{
+    return m_settings && !g_settings_get_boolean(m_settings, "enable-animations");
+}

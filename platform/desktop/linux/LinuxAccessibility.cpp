@@ -1,0 +1,658 @@
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPointer>
+#include <QThread>
+
+#include <coroutine>
+#include <functional>
+#include <optional>
+
+#undef signals   // GLib headers use the word
+#include <atspi/atspi.h>
+
+// ---- the worker -------------------------------------------------------------
+
+struct LinuxAccessibility::Worker : QObject {
+    QHash<qint64, AtspiAccessible *> apps;        // pid → application (ref held)
+    QHash<qint64, AtspiAccessible *> lastFocus;   // pid → last focused element (ref held)
+    QHash<qint64, AtspiAccessible *> lastWindow;  // pid → its active window then (ref held)
+    QHash<qint64, bool> qtApps;                   // pid → the toolkit counts in UTF-16 units
+    bool ready = false;
+
+    ~Worker() override
+    {
+        for (AtspiAccessible *a : std::as_const(apps))
+            g_object_unref(a);
+        for (AtspiAccessible *a : std::as_const(lastFocus))
+            g_object_unref(a);
+        for (AtspiAccessible *a : std::as_const(lastWindow))
+            g_object_unref(a);
+    }
+};
+
+namespace {
+
+// The worker object, for handing back references from elements that die on
+// another thread.
+std::atomic<QObject *> g_worker{nullptr};
+
+struct AtspiElement : AccessibleElement {
+    AtspiElement(AtspiAccessible *a, bool utf16) : acc(a), qtOffsets(utf16)
+    {
+        g_object_ref(acc);
+        const AtspiObject *o = ATSPI_OBJECT(acc);
+        bus = QString::fromUtf8(o->app ? o->app->bus_name : "");
+        path = QString::fromUtf8(o->path ? o->path : "");
+    }
+    ~AtspiElement() override
+    {
+        AtspiAccessible *a = acc;
+        QObject *w = g_worker.load();
+        if (w)
+            QMetaObject::invokeMethod(w, [a] { g_object_unref(a); }, Qt::QueuedConnection);
+    }
+    bool sameAs(const AccessibleElement &other) const override
+    {
+        auto *o = dynamic_cast<const AtspiElement *>(&other);
+        return o && o->bus == bus && o->path == path;
+    }
+    AtspiAccessible *acc;
+    bool qtOffsets;   // offsets are UTF-16 units (Qt), else characters
+    QString bus, path;
+};
+
+AtspiAccessible *accOf(const ElementRef &e)
+{
+    auto *a = dynamic_cast<const AtspiElement *>(e.get());
+    return a ? a->acc : nullptr;
+}
+bool qtOffsetsOf(const ElementRef &e)
+{
+    auto *a = dynamic_cast<const AtspiElement *>(e.get());
+    return a && a->qtOffsets;
+}
+
+struct Error {
+    GError *e = nullptr;
+    ~Error() { clear(); }
+    GError **operator&() { clear(); return &e; }
+    void clear()
+    {
+        if (e)
+            g_error_free(e);
+        e = nullptr;
+    }
+    explicit operator bool() const { return e != nullptr; }
+};
+
+QString takeString(gchar *s)
+{
+    if (!s)
+        return {};
+    QString out = QString::fromUtf8(s);
+    g_free(s);
+    return out;
+}
+
+bool hasState(AtspiAccessible *a, AtspiStateType type)
+{
+    AtspiStateSet *set = atspi_accessible_get_state_set(a);
+    if (!set)
+        return false;
+    const bool has = atspi_state_set_contains(set, type);
+    g_object_unref(set);
+    return has;
+}
+
+bool isQtToolkit(AtspiAccessible *a)
+{
+    Error err;
+    const QString name = takeString(atspi_accessible_get_toolkit_name(a, &err));
+    return name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+}
+
+// Character offsets ↔ UTF-16 units of `text`.
+qint64 toUtf16(const QString &text, qint64 chars, bool qt)
+{
+    if (qt)
+        return chars;
+    qint64 units = 0;
+    for (qint64 c = 0; c < chars && units < text.size(); ++c)
+        units += (text.at(units).isHighSurrogate() && units + 1 < text.size()) ? 2 : 1;
+    return units;
+}
+qint64 fromUtf16(const QString &text, qint64 units, bool qt)
+{
+    if (qt)
+        return units;
+    qint64 chars = 0;
+    for (qint64 u = 0; u < units && u < text.size(); ++chars)
+        u += (text.at(u).isHighSurrogate() && u + 1 < text.size()) ? 2 : 1;
+    return chars;
+}
+
+QString textOf(AtspiText *text, bool *ok)
+{
+    Error err;
+    const gint count = atspi_text_get_character_count(text, &err);
+    if (err) {
+        *ok = false;
+        return {};
+    }
+    const QString value = takeString(atspi_text_get_text(text, 0, count, &err));
+    *ok = !err;
+    return value;
+}
+
+// The application accessible of a process, found once on the desktop.
+AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
+{
+    if (AtspiAccessible *a = w.apps.value(pid)) {
+        Error err;
+        if (atspi_accessible_get_process_id(a, &err) == guint(pid) && !err)
+            return a;
+        g_object_unref(a);
+        w.apps.remove(pid);
+    }
+    AtspiAccessible *desktop = atspi_get_desktop(0);
+    if (!desktop)
+        return nullptr;
+    Error err;
+    const gint n = atspi_accessible_get_child_count(desktop, &err);
+    AtspiAccessible *found = nullptr;
+    for (gint i = 0; i < n && !found; ++i) {
+        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &err);
+        if (!app)
+            continue;
+        Error perr;
+        if (atspi_accessible_get_process_id(app, &perr) == guint(pid) && !perr) {
+            atspi_accessible_set_cache_mask(
+                app, AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
+            found = app;
+        } else {
+            g_object_unref(app);
+        }
+    }
+    g_object_unref(desktop);
+    if (found)
+        w.apps.insert(pid, found);
+    return found;
+}
+
+AtspiAccessible *activeWindowOf(AtspiAccessible *app)
+{
+    Error err;
+    const gint n = atspi_accessible_get_child_count(app, &err);
+    AtspiAccessible *first = nullptr;
+    for (gint i = 0; i < n; ++i) {
+        AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &err);
+        if (!win)
+            continue;
+        if (hasState(win, ATSPI_STATE_ACTIVE)) {
+            if (first)
+                g_object_unref(first);
+            return win;
+        }
+        if (!first)
+            first = win;
+        else
+            g_object_unref(win);
+    }
+    return first;
+}
+
+// Depth-first search for the element with the focused state (bounded).
+AtspiAccessible *findFocused(AtspiAccessible *root, int depth, int &budget)
+{
+    if (depth > 40 || --budget < 0)
+        return nullptr;
+    AtspiStateSet *set = atspi_accessible_get_state_set(root);
+    if (set) {
+        const bool focused = atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
+        const bool showing = atspi_state_set_contains(set, ATSPI_STATE_SHOWING);
+        g_object_unref(set);
+        if (focused) {
+            g_object_ref(root);
+            return root;
+        }
+        if (!showing && depth > 1)
+            return nullptr;
+    }
+    Error err;
+    const gint n = atspi_accessible_get_child_count(root, &err);
+    for (gint i = 0; i < n && i < 500; ++i) {
+        AtspiAccessible *child = atspi_accessible_get_child_at_index(root, i, &err);
+        if (!child)
+            continue;
+        AtspiAccessible *hit = findFocused(child, depth + 1, budget);
+        g_object_unref(child);
+        if (hit)
+            return hit;
+    }
+    return nullptr;
+}
+
+AtspiAccessible *topWindowOf(AtspiAccessible *a)
+{
+    Error err;
+    AtspiAccessible *cur = a;
+    g_object_ref(cur);
+    for (int i = 0; i < 64; ++i) {
+        AtspiAccessible *parent = atspi_accessible_get_parent(cur, &err);
+        if (!parent)
+            break;
+        if (atspi_accessible_get_role(parent, &err) == ATSPI_ROLE_APPLICATION) {
+            g_object_unref(parent);
+            return cur;
+        }
+        g_object_unref(cur);
+        cur = parent;
+    }
+    g_object_unref(cur);
+    return nullptr;
+}
+
+// Runs a job on the worker and resumes the awaiting coroutine on `home`'s thread.
+template <typename R>
+struct WorkerCall {
+    QObject *worker;
+    QObject *home;
+    std::function<R()> job;
+    std::optional<R> result;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        QPointer<QObject> back(home);
+        QMetaObject::invokeMethod(
+            worker,
+            [this, h, back] {
+                result = job();
+                if (back)
+                    QMetaObject::invokeMethod(back, [h] { h.resume(); }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    R await_resume() { return std::move(*result); }
+};
+
+} // namespace
+
+LinuxAccessibility::LinuxAccessibility()
+{
+    m_worker = new Worker;
+    m_worker->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    g_worker.store(m_worker);
+    m_thread.setObjectName(QStringLiteral("accessibility"));
+    m_thread.start();
+    // Connect and probe on the worker: an unanswered bus must not hold up start-up.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [this] {
+            bool ok = false;
+            if (atspi_init() >= 0) {
+                atspi_set_timeout(1000, 3000);
+                // Messages of the accessibility bus are handled on this thread.
+                atspi_set_main_context(g_main_context_get_thread_default() ? g_main_context_get_thread_default()
+                                                                           : g_main_context_default());
+                if (AtspiAccessible *desktop = atspi_get_desktop(0)) {
+                    Error err;
+                    atspi_accessible_get_child_count(desktop, &err);
+                    ok = !err;
+                    g_object_unref(desktop);
+                }
+            }
+            m_worker->ready = ok;
+            m_trusted.store(ok);
+            m_probed.store(true);
+        },
+        Qt::QueuedConnection);
+}
+
+LinuxAccessibility::~LinuxAccessibility()
+{
+    g_worker.store(nullptr);
+    m_thread.quit();
+    m_thread.wait(3000);
+}
+
+bool LinuxAccessibility::waitForProbe(int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!m_probed.load() && t.elapsed() < timeoutMs)
+        QThread::msleep(5);
+    return m_probed.load();
+}
+
+int LinuxAccessibility::requestTree(qint64)
+{
+    if (m_requested)
+        return 0;
+    m_requested = true;
+    QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Set"));
+    set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
+    return QDBusConnection::sessionBus().send(set) ? 0 : -1;
+}
+
+QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qint64 pid, int)
+{
+    if (!m_trusted.load())
+        co_return std::nullopt;
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<FocusedElement>> call{
+        m_worker, &m_home, [w, pid]() -> std::optional<FocusedElement> {
+            AtspiAccessible *app = applicationOf(*w, pid);
+            if (!app)
+                return std::nullopt;
+            if (!w->qtApps.contains(pid))
+                w->qtApps.insert(pid, isQtToolkit(app));
+            const bool qt = w->qtApps.value(pid);
+            AtspiAccessible *window = nullptr;
+            AtspiAccessible *focused = nullptr;
+            // The cheap path: the element focused last time still is (and so
+            // is its window).
+            if (AtspiAccessible *last = w->lastFocus.value(pid)) {
+                if (hasState(last, ATSPI_STATE_FOCUSED)) {
+                    focused = last;
+                    g_object_ref(focused);
+                    window = w->lastWindow.value(pid);
+                    if (window)
+                        g_object_ref(window);
+                } else {
+                    g_object_unref(last);
+                    w->lastFocus.remove(pid);
+                    if (AtspiAccessible *lw = w->lastWindow.take(pid))
+                        g_object_unref(lw);
+                }
+            }
+            if (!focused) {
+                window = activeWindowOf(app);
+                int budget = 4000;
+                focused = window ? findFocused(window, 0, budget) : nullptr;
+                if (focused) {
+                    g_object_ref(focused);
+                    w->lastFocus.insert(pid, focused);
+                    if (window) {
+                        g_object_ref(window);
+                        w->lastWindow.insert(pid, window);
+                    }
+                }
+            }
+            std::optional<FocusedElement> out;
+            if (focused) {
+                Error err;
+                if (atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err)
+                    out = FocusedElement{std::make_shared<AtspiElement>(focused, qt),
+                                         window ? std::make_shared<AtspiElement>(window, qt) : ElementRef()};
+                g_object_unref(focused);
+            }
+            if (window)
+                g_object_unref(window);
+            return out;
+        }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementState::Detail detail, int)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return ElementState{};
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<ElementState> call{m_worker, &m_home, [a, qt, detail, element]() -> ElementState {
+        ElementState s;
+        Error err;
+        const AtspiRole role = atspi_accessible_get_role(a, &err);
+        if (err)
+            return s;
+        s.exists = true;
+        s.role = takeString(atspi_role_get_name(role));
+        s.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
+        s.textRole = role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT
+                     || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PARAGRAPH;
+        AtspiStateSet *set = atspi_accessible_get_state_set(a);
+        bool editable = false;
+        if (set) {
+            editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+            s.enabled = atspi_state_set_contains(set, ATSPI_STATE_ENABLED)
+                        || atspi_state_set_contains(set, ATSPI_STATE_SENSITIVE);
+            g_object_unref(set);
+        }
+        AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
+        s.selectionWritable = et && editable;
+        if (et)
+            g_object_unref(et);
+        if (AtspiText *text = atspi_accessible_get_text_iface(a)) {
+            bool ok = false;
+            const QString value = textOf(text, &ok);
+            if (ok && !s.secure) {
+                s.value = value;
+                Error serr;
+                const gint n = atspi_text_get_n_selections(text, &serr);
+                if (!serr && n > 0) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &serr)) {
+                        const qint64 start = toUtf16(value, std::min(r->start_offset, r->end_offset), qt);
+                        const qint64 end = toUtf16(value, std::max(r->start_offset, r->end_offset), qt);
+                        s.selection = TextRange{start, end - start};
+                        g_free(r);
+                    }
+                } else {
+                    Error cerr;
+                    const gint caret = atspi_text_get_caret_offset(text, &cerr);
+                    if (!cerr && caret >= 0)
+                        s.selection = TextRange{toUtf16(value, caret, qt), 0};
+                }
+            }
+            g_object_unref(text);
+        }
+        if (detail == ElementState::Detail::Full) {
+            s.pid = atspi_accessible_get_process_id(a, &err);
+            // Inside a web document?
+            Error perr;
+            AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
+            for (int i = 0; cur && i < 63; ++i) {
+                if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
+                    s.inWebContent = true;
+                    break;
+                }
+                AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
+                g_object_unref(cur);
+                cur = next;
+            }
+            if (cur)
+                g_object_unref(cur);
+            if (AtspiAccessible *win = topWindowOf(a)) {
+                s.window = std::make_shared<AtspiElement>(win, qt);
+                g_object_unref(win);
+            }
+            s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
+            s.label = takeString(atspi_accessible_get_name(a, &err));
+            if (s.label.trimmed().isEmpty())
+                s.label = takeString(atspi_accessible_get_description(a, &err));
+            else
+                s.help = takeString(atspi_accessible_get_description(a, &err));
+            s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
+            if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
+                if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
+                    s.placeholder = QString::fromUtf8(p);
+                if (s.identifier.isEmpty())
+                    if (const char *id = static_cast<const char *>(g_hash_table_lookup(attrs, "id")))
+                        s.identifier = QString::fromUtf8(id);
+                g_hash_table_unref(attrs);
+            }
+        }
+        return s;
+    }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QString inserted)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return false;
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{m_worker, &m_home, [a, qt, inserted, element]() -> bool {
+        AtspiText *text = atspi_accessible_get_text_iface(a);
+        AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
+        bool ok = false;
+        if (text && et) {
+            Error err;
+            gint start = -1, end = -1;
+            const gint n = atspi_text_get_n_selections(text, &err);
+            if (!err && n > 0) {
+                if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                    start = std::min(r->start_offset, r->end_offset);
+                    end = std::max(r->start_offset, r->end_offset);
+                    g_free(r);
+                }
+            }
+            if (start < 0) {
+                start = end = atspi_text_get_caret_offset(text, &err);
+            }
+            if (start >= 0) {
+                ok = true;
+                if (end > start)
+                    ok = atspi_editable_text_delete_text(et, start, end, &err) && !err;
+                if (ok) {
+                    const QByteArray utf8 = inserted.toUtf8();
+                    // Qt counts the length in UTF-16 units, other toolkits in characters.
+                    const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
+                    ok = atspi_editable_text_insert_text(et, start, utf8.constData(), length, &err) && !err;
+                }
+            }
+        }
+        if (text)
+            g_object_unref(text);
+        if (et)
+            g_object_unref(et);
+        return ok;
+    }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::setSelection(ElementRef element, TextRange range)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return false;
+    const bool qt = qtOffsetsOf(element);
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{m_worker, &m_home, [a, qt, range, element]() -> bool {
+        AtspiText *text = atspi_accessible_get_text_iface(a);
+        if (!text)
+            return false;
+        bool ok = false;
+        const QString value = textOf(text, &ok);
+        if (ok) {
+            Error err;
+            const gint start = gint(fromUtf16(value, range.location, qt));
+            const gint end = gint(fromUtf16(value, range.location + range.length, qt));
+            ok = range.length == 0 ? atspi_text_set_caret_offset(text, start, &err)
+                                   : atspi_text_set_selection(text, 0, start, end, &err);
+            ok = ok && !err;
+        }
+        g_object_unref(text);
+        return ok;
+    }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<bool> LinuxAccessibility::focus(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return false;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{m_worker, &m_home, [a, element]() -> bool {
+        AtspiComponent *c = atspi_accessible_get_component_iface(a);
+        if (!c)
+            return false;
+        Error err;
+        const bool ok = atspi_component_grab_focus(c, &err) && !err;
+        g_object_unref(c);
+        return ok;
+    }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return std::nullopt;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QString>> call{m_worker, &m_home, [a, element]() -> std::optional<QString> {
+        AtspiText *text = atspi_accessible_get_text_iface(a);
+        if (!text)
+            return std::nullopt;
+        std::optional<QString> out;
+        Error err;
+        if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
+            if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                if (!err && !s.trimmed().isEmpty())
+                    out = s;
+                g_free(r);
+            }
+        }
+        g_object_unref(text);
+        return out;
+    }, {}};
+    co_return co_await call;
+}
+
+QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef element)
+{
+    AtspiAccessible *a = accOf(element);
+    if (!m_trusted.load() || !a)
+        co_return std::nullopt;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<std::optional<QString>> call{m_worker, &m_home, [a, element]() -> std::optional<QString> {
+        // The nearest web document at or above the element (at most 64 levels).
+        Error err;
+        AtspiAccessible *cur = a;
+        g_object_ref(cur);
+        for (int i = 0; cur && i < 64; ++i) {
+            Error rerr;
+            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
+                break;
+            AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+            g_object_unref(cur);
+            cur = next;
+        }
+        if (!cur)
+            return std::nullopt;
+        std::optional<QString> out;
+        Error rerr;
+        if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
+            if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
+                // Toolkits name the attribute differently.
+                for (const char *name : {"DocURL", "URI", "URL"}) {
+                    Error derr;
+                    const QString v = takeString(atspi_document_get_document_attribute_value(
+                        doc, const_cast<gchar *>(name), &derr));
+                    if (!derr && !v.trimmed().isEmpty()) {
+                        out = v.trimmed();
+                        break;
+                    }
+                }
+                g_object_unref(doc);
+            }
+        }
+        g_object_unref(cur);
+        return out;
+    }, {}};
+    co_return co_await call;
+}

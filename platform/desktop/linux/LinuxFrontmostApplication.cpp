@@ -1,0 +1,178 @@
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
+
+#include <QFileInfo>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <cstdlib>
+
+struct LinuxFrontmostApplication::Ewmh {
+    xcb_ewmh_connection_t c;
+};
+
+namespace {
+template <typename T>
+struct Reply {
+    T *p = nullptr;
+    explicit Reply(T *r) : p(r) {}
+    ~Reply() { std::free(p); }
+    Reply(const Reply &) = delete;
+    Reply &operator=(const Reply &) = delete;
+    T *operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+} // namespace
+
+LinuxFrontmostApplication::LinuxFrontmostApplication(const QByteArray &displayName)
+{
+    const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
+    if (!name && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    xcb_connection_t *c = xcb_connect(name, &m_screen);
+    if (!c || xcb_connection_has_error(c)) {
+        if (c)
+            xcb_disconnect(c);
+        return;
+    }
+    auto *ewmh = new Ewmh{};
+    xcb_intern_atom_cookie_t *cookies = xcb_ewmh_init_atoms(c, &ewmh->c);
+    if (!cookies || !xcb_ewmh_init_atoms_replies(&ewmh->c, cookies, nullptr)) {
+        delete ewmh;
+        xcb_disconnect(c);
+        return;
+    }
+    m_connection = c;
+    m_ewmh = ewmh;
+}
+
+LinuxFrontmostApplication::~LinuxFrontmostApplication()
+{
+    if (m_ewmh) {
+        xcb_ewmh_connection_wipe(&m_ewmh->c);
+        delete m_ewmh;
+    }
+    if (m_connection)
+        xcb_disconnect(m_connection);
+}
+
+bool LinuxFrontmostApplication::isAvailable() const { return m_connection != nullptr; }
+
+quint64 LinuxFrontmostApplication::activeWindow() const
+{
+    xcb_window_t active = 0;
+    if (xcb_ewmh_get_active_window_reply(&m_ewmh->c, xcb_ewmh_get_active_window(&m_ewmh->c, m_screen), &active,
+                                         nullptr)
+        && active != 0)
+        return active;
+    // No window manager: the window holding the input focus, walked up to the
+    // first window that names its process.
+    Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return 0;
+    xcb_window_t w = focus->focus;
+    const xcb_window_t root = m_ewmh->c.screens[m_screen]->root;
+    for (int depth = 0; w != 0 && w != root && depth < 32; ++depth) {
+        uint32_t pid = 0;
+        if (xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, w), &pid, nullptr) && pid)
+            return w;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr));
+        if (!tree)
+            return 0;
+        w = tree->parent;
+    }
+    return 0;
+}
+
+std::optional<RunningApplication> LinuxFrontmostApplication::applicationOfWindow(quint64 window) const
+{
+    if (!m_connection || window == 0)
+        return std::nullopt;
+    uint32_t pid = 0;
+    if (!xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, xcb_window_t(window)), &pid, nullptr)
+        || pid == 0)
+        return std::nullopt;
+    RunningApplication app;
+    app.pid = pid;
+    app.window = window;
+    xcb_icccm_get_wm_class_reply_t wmClass;
+    if (xcb_icccm_get_wm_class_reply(m_connection, xcb_icccm_get_wm_class(m_connection, xcb_window_t(window)),
+                                     &wmClass, nullptr)) {
+        app.name = QString::fromUtf8(wmClass.class_name);
+        app.desktopId = app.name.toLower();
+        xcb_icccm_get_wm_class_reply_wipe(&wmClass);
+    }
+    app.executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return app;
+}
+
+std::optional<RunningApplication> LinuxFrontmostApplication::frontmost() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection)
+        return std::nullopt;
+    return applicationOfWindow(activeWindow());
+}
+
+bool LinuxFrontmostApplication::isRunning(qint64 pid) const
+{
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+quint64 LinuxFrontmostApplication::windowOfPid(qint64 pid) const
+{
+    auto pidOf = [this](xcb_window_t w) {
+        uint32_t p = 0;
+        xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, w), &p, nullptr);
+        return qint64(p);
+    };
+    xcb_ewmh_get_windows_reply_t clients;
+    if (xcb_ewmh_get_client_list_reply(&m_ewmh->c, xcb_ewmh_get_client_list(&m_ewmh->c, m_screen), &clients,
+                                       nullptr)) {
+        quint64 found = 0;
+        for (uint32_t i = 0; i < clients.windows_len && !found; ++i)
+            if (pidOf(clients.windows[i]) == pid)
+                found = clients.windows[i];
+        xcb_ewmh_get_windows_reply_wipe(&clients);
+        if (found)
+            return found;
+    }
+    const xcb_window_t root = m_ewmh->c.screens[m_screen]->root;
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr));
+    if (!tree)
+        return 0;
+    const xcb_window_t *children = xcb_query_tree_children(tree.p);
+    // Topmost first.
+    for (int i = xcb_query_tree_children_length(tree.p) - 1; i >= 0; --i) {
+        Reply<xcb_get_window_attributes_reply_t> attrs(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+        if (attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE && pidOf(children[i]) == pid)
+            return children[i];
+    }
+    return 0;
+}
+
+bool LinuxFrontmostApplication::activate(const RunningApplication &application)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection)
+        return false;
+    const xcb_window_t window = xcb_window_t(application.window ? application.window : windowOfPid(application.pid));
+    if (!window)
+        return false;
+    xcb_window_t wmCheck = 0;
+    const bool hasWindowManager = xcb_ewmh_get_supporting_wm_check_reply(
+        &m_ewmh->c, xcb_ewmh_get_supporting_wm_check(&m_ewmh->c, m_ewmh->c.screens[m_screen]->root), &wmCheck,
+        nullptr) && wmCheck != 0;
+    if (hasWindowManager) {
+        xcb_ewmh_request_change_active_window(&m_ewmh->c, m_screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
+                                              XCB_CURRENT_TIME, XCB_NONE);
+    } else {
+        const uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+    }
+    return xcb_flush(m_connection) > 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/EventMonitorSource.h"
+#include "platform/desktop/linux/XInputConnection.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <functional>
+#include <memory>
+
+// Button presses and releases anywhere on an X11 desktop, from XInput 2 raw
+// events on a connection of its own, read on the thread that made it. A press
+// over one of this program's windows (the top-level window under the pointer,
+// as the X server sees it through the input shapes) is not reported: those
+// reach the program as its own events. The wheel's buttons are not reported.
+// Not available without a display or XInput 2.
+class XInputEventMonitorSource : public EventMonitorSource {
+public:
+    // ownWindows: this program's visible top-level windows (their X ids); unset:
+    // Qt's visible top-level windows.
+    explicit XInputEventMonitorSource(std::function<QList<quintptr>()> ownWindows = {},
+                                      const QByteArray &displayName = {});
+    ~XInputEventMonitorSource() override;
+    XInputEventMonitorSource(const XInputEventMonitorSource &) = delete;
+    XInputEventMonitorSource &operator=(const XInputEventMonitorSource &) = delete;
+
+    bool isAvailable() const;
+    Token addMonitor(quint64 mask, Handler handler) override;
+    void removeMonitor(Token token) override;
+
+private:
+    void select();
+    void received(const XInputConnection::RawEvent &raw);
+    bool overOwnWindow(QPointF *position) const;
+    void deliver(const MonitoredEvent &event);
+
+    std::unique_ptr<XInputConnection> m_connection;
+    bool m_selected = false;
+    std::function<QList<quintptr>()> m_ownWindows;
+    struct Monitor {
+        quint64 mask = 0;
+        Handler handler;
+    };
+    QMap<Token, Monitor> m_monitors;
+    Token m_next = 0;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/desktop/KeySender.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+struct _XDisplay;
+
+// Synthetic keys through the XTest extension, on a connection of its own. Keys
+// the user still holds (Shift, Ctrl, Alt, Super) are released first, so a
+// paste is not turned into another shortcut. Not available without a display
+// or without the extension.
+class XTestKeySender : public KeySender {
+public:
+    // An empty name means $DISPLAY.
+    explicit XTestKeySender(const QByteArray &displayName = {});
+    ~XTestKeySender() override;
+    XTestKeySender(const XTestKeySender &) = delete;
+    XTestKeySender &operator=(const XTestKeySender &) = delete;
+
+    bool isAvailable() const override { return m_display != nullptr; }
+    bool press(Key key) override;
+    // Characters the current layout has no key for are not typed (false).
+    bool type(const QString &text) override;
+
+private:
+    void releaseHeldModifiers();
+    bool chord(const QList<unsigned long> &keysyms);
+
+    mutable QMutex m_mutex;
+    _XDisplay *m_display = nullptr;
+};

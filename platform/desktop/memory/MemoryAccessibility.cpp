@@ -1,0 +1,113 @@
+#include "platform/desktop/memory/MemoryAccessibility.h"
+
+#include "platform/desktop/memory/SimulatedDesktop.h"
+
+namespace {
+struct SimElement : AccessibleElement {
+    SimElement(bool w, qint64 i) : window(w), id(i) {}
+    bool window;
+    qint64 id;   // field id, or the window number
+    bool sameAs(const AccessibleElement &other) const override
+    {
+        auto *o = dynamic_cast<const SimElement *>(&other);
+        return o && o->window == window && o->id == id;
+    }
+};
+ElementRef windowElement(qint64 pid, int window)
+{
+    return std::make_shared<SimElement>(true, pid * 1000 + window);
+}
+} // namespace
+
+ElementRef MemoryAccessibility::fieldElement(int id) { return std::make_shared<SimElement>(false, id); }
+
+int MemoryAccessibility::fieldOf(const ElementRef &element)
+{
+    auto *e = dynamic_cast<const SimElement *>(element.get());
+    return e && !e->window ? int(e->id) : 0;
+}
+
+bool MemoryAccessibility::isTrusted() const { return m_desktop.trusted; }
+
+int MemoryAccessibility::requestTree(qint64)
+{
+    ++m_desktop.treeRequests;
+    return 0;
+}
+
+QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
+{
+    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid))
+        co_return std::nullopt;
+    const std::optional<int> id = m_desktop.focusedField(pid);
+    if (!id)
+        co_return std::nullopt;
+    co_return FocusedElement{fieldElement(*id), windowElement(pid, m_desktop.field(*id).window)};
+}
+
+QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, ElementState::Detail detail, int)
+{
+    ElementState s;
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || !m_desktop.applications().isRunning(f->pid))
+        co_return s;
+    s.exists = true;
+    s.pid = f->pid;
+    s.role = f->role;
+    s.secure = f->secure;
+    s.textRole = f->textRole;
+    s.selectionWritable = f->selectionWritable;
+    s.enabled = f->enabled;
+    s.inWebContent = f->inWebContent;
+    if (f->readable) {
+        s.value = f->value;
+        s.selection = f->selection;
+    }
+    if (detail == ElementState::Detail::Full) {
+        s.window = windowElement(f->pid, f->window);
+        s.roleDescription = f->roleDescription;
+        s.label = f->label;
+        s.placeholder = f->placeholder;
+        s.help = f->help;
+        s.identifier = f->identifier;
+    }
+    co_return s;
+}
+
+QCoro::Task<bool> MemoryAccessibility::replaceSelection(ElementRef element, QString text)
+{
+    co_return m_desktop.trusted && m_desktop.writeSelection(fieldOf(element), text);
+}
+
+QCoro::Task<bool> MemoryAccessibility::setSelection(ElementRef element, TextRange range)
+{
+    co_return m_desktop.trusted && m_desktop.setSelection(fieldOf(element), range);
+}
+
+QCoro::Task<bool> MemoryAccessibility::focus(ElementRef element)
+{
+    const int id = fieldOf(element);
+    if (!m_desktop.trusted || !m_desktop.hasField(id))
+        co_return false;
+    m_desktop.focusField(id, false);
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> MemoryAccessibility::selectedText(ElementRef element)
+{
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || !f->readable)
+        co_return std::nullopt;
+    const QString s = f->value.mid(int(f->selection.location), int(f->selection.length));
+    if (s.trimmed().isEmpty())
+        co_return std::nullopt;
+    co_return s;
+}
+
+QCoro::Task<std::optional<QString>> MemoryAccessibility::documentURL(ElementRef element)
+{
+    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
+    if (!m_desktop.trusted || !f || f->pageURL.isEmpty())
+        co_return std::nullopt;
+    co_return f->pageURL;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/desktop/Accessibility.h"
+
+class SimulatedDesktop;
+
+// The accessibility service of a SimulatedDesktop. Every call completes at
+// once; trust follows the desktop's `trusted`.
+class MemoryAccessibility : public Accessibility {
+public:
+    explicit MemoryAccessibility(SimulatedDesktop &desktop) : m_desktop(desktop) {}
+
+    bool isTrusted() const override;
+    int requestTree(qint64 pid) override;
+    QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
+    QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
+    QCoro::Task<bool> replaceSelection(ElementRef element, QString text) override;
+    QCoro::Task<bool> setSelection(ElementRef element, TextRange range) override;
+    QCoro::Task<bool> focus(ElementRef element) override;
+    QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
+    QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+
+    // The element of a field of the desktop, and the field of an element (0: none).
+    static ElementRef fieldElement(int id);
+    static int fieldOf(const ElementRef &element);
+
+private:
+    SimulatedDesktop &m_desktop;
+};

@@ -1,0 +1,168 @@
+#include "platform/desktop/memory/SimulatedDesktop.h"
+
+#include "platform/Clock.h"
+
+SimulatedDesktop::SimulatedDesktop(Scheduler *scheduler) : m_scheduler(scheduler) {}
+
+int SimulatedDesktop::addField(const Field &field)
+{
+    const int id = m_nextId++;
+    m_fields.insert(id, field);
+    return id;
+}
+
+void SimulatedDesktop::removeField(int id)
+{
+    m_fields.remove(id);
+    for (auto it = m_focus.begin(); it != m_focus.end(); ++it)
+        if (it.value() == id)
+            it.value() = 0;
+}
+
+const SimulatedDesktop::Field *SimulatedDesktop::findField(int id) const
+{
+    auto it = m_fields.constFind(id);
+    return it == m_fields.constEnd() ? nullptr : &it.value();
+}
+
+void SimulatedDesktop::focusField(int id, bool front)
+{
+    const Field *f = findField(id);
+    if (!f)
+        return;
+    m_focus[f->pid] = id;
+    if (front)
+        m_apps.setFrontmost(f->pid);
+}
+
+void SimulatedDesktop::focusNothing(qint64 pid) { m_focus[pid] = 0; }
+
+std::optional<int> SimulatedDesktop::focusedField(qint64 pid) const
+{
+    const int id = m_focus.value(pid, 0);
+    if (id == 0 || !m_fields.contains(id))
+        return std::nullopt;
+    return id;
+}
+
+void SimulatedDesktop::insertInto(int id, const QString &written)
+{
+    auto it = m_fields.find(id);
+    if (it == m_fields.end())
+        return;
+    Field &f = it.value();
+    const QString text = f.rewrite ? f.rewrite(written) : written;
+    const qint64 loc = qBound<qint64>(0, f.selection.location, f.value.size());
+    const qint64 len = qBound<qint64>(0, f.selection.length, f.value.size() - loc);
+    f.value.replace(int(loc), int(len), text);
+    inserted << text;
+    f.selection = {loc + text.size(), 0};
+}
+
+bool SimulatedDesktop::writeSelection(int id, const QString &text)
+{
+    auto it = m_fields.find(id);
+    if (it == m_fields.end() || !it->selectionWritable || !m_apps.isRunning(it->pid))
+        return false;
+    switch (it->writes) {
+    case Behaviour::Apply:
+        insertInto(id, text);
+        break;
+    case Behaviour::Ignore:
+        break;
+    case Behaviour::Delay:
+        if (m_scheduler)
+            m_scheduler->schedule(it->delayMs, nullptr, [this, id, text] { insertInto(id, text); });
+        break;
+    }
+    return true;
+}
+
+bool SimulatedDesktop::setSelection(int id, TextRange range)
+{
+    auto it = m_fields.find(id);
+    if (it == m_fields.end())
+        return false;
+    it->selection = range;
+    return true;
+}
+
+void SimulatedDesktop::pressKey(const QString &name)
+{
+    const auto front = m_apps.frontmost();
+    const qint64 pid = front ? front->pid : 0;
+    keys << QStringLiteral("%1@%2").arg(name).arg(pid);
+    const std::optional<int> id = pid ? focusedField(pid) : std::nullopt;
+    if (!id)
+        return;
+    Field &f = m_fields[*id];
+    if (name == QLatin1String("ctrl+v") || name == QLatin1String("ctrl+shift+v")) {
+        if (!m_hasClipboard)
+            return;
+        if (f.ignoredPastes > 0) {
+            --f.ignoredPastes;
+            return;
+        }
+        const QString text = m_clipboard.text;   // the clipboard of this instant
+        switch (f.pastes) {
+        case Behaviour::Apply:
+            insertInto(*id, text);
+            break;
+        case Behaviour::Ignore:
+            break;
+        case Behaviour::Delay:
+            if (m_scheduler)
+                m_scheduler->schedule(f.delayMs, nullptr, [this, i = *id, text] { insertInto(i, text); });
+            break;
+        }
+    } else if (name == QLatin1String("return")) {
+        submissions << Submission{pid, *id, f.value};
+    } else if (name == QLatin1String("tab")) {
+        insertInto(*id, QStringLiteral("\t"));
+    }
+}
+
+void SimulatedDesktop::typeText(const QString &text)
+{
+    const auto front = m_apps.frontmost();
+    const qint64 pid = front ? front->pid : 0;
+    keys << QStringLiteral("type:%1@%2").arg(text).arg(pid);
+    if (const std::optional<int> id = pid ? focusedField(pid) : std::nullopt)
+        insertInto(*id, text);
+}
+
+void SimulatedDesktop::writeClipboard(const ClipboardWrite &write)
+{
+    m_clipboard = write;
+    m_hasClipboard = true;
+    clipboardWrites << write;
+}
+
+std::optional<QString> SimulatedDesktop::clipboardText() const
+{
+    if (!m_hasClipboard)
+        return std::nullopt;
+    return m_clipboard.text;
+}
+
+void SimulatedDesktop::replaceClipboardByUser(const QString &text)
+{
+    m_clipboard = ClipboardWrite{text, false, false};
+    m_hasClipboard = true;
+}
+
+void SimulatedDesktop::reset()
+{
+    m_apps.reset();
+    m_fields.clear();
+    m_focus.clear();
+    m_nextId = 1;
+    m_clipboard = {};
+    m_hasClipboard = false;
+    inserted.clear();
+    keys.clear();
+    submissions.clear();
+    clipboardWrites.clear();
+    trusted = true;
+    treeRequests = 0;
+}

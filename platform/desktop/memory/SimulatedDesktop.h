@@ -1,0 +1,113 @@
+#pragma once
+// A desktop in memory for tests and headless runs: applications, their text
+// fields, the keyboard focus, the clipboard and the keys pressed. Its fields
+// apply, ignore, delay or rewrite what is written into them; a paste puts the
+// clipboard text of that instant into the focused field of the frontmost
+// application; Return records a submission.
+//
+// MemoryAccessibility, MemoryKeySender and MemoryPasteboard are its three
+// faces; MemoryFrontmostApplication holds its applications.
+
+#include "platform/desktop/Accessibility.h"
+#include "platform/memory/MemoryFrontmostApplication.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Scheduler;
+
+class SimulatedDesktop {
+public:
+    enum class Behaviour { Apply, Ignore, Delay };
+
+    struct Field {
+        qint64 pid = 0;
+        int window = 1;
+        QString role = QStringLiteral("text");
+        bool secure = false;
+        bool textRole = true;
+        bool selectionWritable = true;
+        std::optional<bool> enabled;
+        bool inWebContent = false;
+        QString pageURL;                 // the web page holding it (a browser's field)
+        bool readable = true;            // its text can be read
+        QString value;
+        TextRange selection;
+        QString label, placeholder, help, identifier, roleDescription;
+        // How writes of its selected text and pastes into it are handled.
+        Behaviour writes = Behaviour::Apply;
+        Behaviour pastes = Behaviour::Apply;
+        int ignoredPastes = 0;           // the first n pastes are ignored, then `pastes`
+        qint64 delayMs = 0;              // for Behaviour::Delay, on the scheduler
+        std::function<QString(const QString &)> rewrite;   // applied to inserted text
+    };
+
+    struct ClipboardWrite {
+        QString text;
+        bool marker = false;
+        bool concealed = false;
+    };
+    struct Submission {
+        qint64 pid = 0;
+        int field = 0;
+        QString value;
+    };
+
+    explicit SimulatedDesktop(Scheduler *scheduler = nullptr);
+
+    MemoryFrontmostApplication &applications() { return m_apps; }
+    void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
+
+    // Fields. Ids start at 1.
+    int addField(const Field &field);
+    void removeField(int id);
+    bool hasField(int id) const { return m_fields.contains(id); }
+    Field &field(int id) { return m_fields[id]; }
+    const Field *findField(int id) const;
+    // Gives the field the keyboard focus within its application (and, with
+    // front true, makes the application frontmost).
+    void focusField(int id, bool front = true);
+    // Focus on something that is not a field of ours (a button, a list).
+    void focusNothing(qint64 pid);
+    std::optional<int> focusedField(qint64 pid) const;
+
+    // Keyboard and clipboard.
+    void pressKey(const QString &name);
+    void typeText(const QString &text);
+    void writeClipboard(const ClipboardWrite &write);
+    std::optional<QString> clipboardText() const;
+    // The last write, also when something else replaced the text since.
+    ClipboardWrite clipboard() const { return m_clipboard; }
+    // Another application puts text on the clipboard.
+    void replaceClipboardByUser(const QString &text);
+
+    // Accessibility writes.
+    bool writeSelection(int id, const QString &text);
+    bool setSelection(int id, TextRange range);
+
+    // Back to an empty desktop (no applications, fields, clipboard or history).
+    void reset();
+
+    // What happened.
+    QStringList inserted;                   // texts that reached a field, in order
+    QStringList keys;                       // "ctrl+v@<pid>", "return@<pid>" …
+    QList<Submission> submissions;
+    QList<ClipboardWrite> clipboardWrites;
+    bool trusted = true;
+    int treeRequests = 0;
+
+private:
+    void insertInto(int id, const QString &text);
+
+    Scheduler *m_scheduler;
+    MemoryFrontmostApplication m_apps;
+    QMap<int, Field> m_fields;
+    QMap<qint64, int> m_focus;   // pid → field id (0: something else)
+    int m_nextId = 1;
+    ClipboardWrite m_clipboard;
+    bool m_hasClipboard = false;
+};

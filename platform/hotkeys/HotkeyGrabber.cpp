@@ -1,0 +1,72 @@
+#include "platform/hotkeys/HotkeyGrabber.h"
+
+#include "platform/Clock.h"
+
+HotkeyGrabber::HotkeyGrabber(QObject *parent) : QObject(parent) {}
+
+HotkeyGrabber::~HotkeyGrabber() = default;
+
+int HotkeyGrabber::installHandler(QList<HotKeyEventKind> kinds, Handler handler, Ref *ref)
+{
+    const Ref r = nextRef();
+    m_handlers[r] = InstalledHandler{std::move(kinds), std::move(handler)};
+    if (ref)
+        *ref = r;
+    return 0;
+}
+
+void HotkeyGrabber::removeHandler(Ref ref) { m_handlers.erase(ref); }
+
+HotkeyGrabber::Ref HotkeyGrabber::addFlagsChangedMonitor(FlagsMonitor monitor)
+{
+    const Ref r = nextRef();
+    m_flagsMonitors[r] = std::move(monitor);
+    return r;
+}
+
+HotkeyGrabber::Ref HotkeyGrabber::addKeyDownMonitor(KeyDownMonitor monitor)
+{
+    const Ref r = nextRef();
+    m_keyMonitors[r] = std::move(monitor);
+    return r;
+}
+
+void HotkeyGrabber::removeMonitor(Ref ref)
+{
+    m_flagsMonitors.erase(ref);
+    m_keyMonitors.erase(ref);
+}
+
+int HotkeyGrabber::dispatchHotKey(const HotKeyEvent &event)
+{
+    // A handler may install or remove handlers: walk a copy, latest first.
+    const auto handlers = m_handlers;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        if (!it->second.kinds.contains(event.kind) || !m_handlers.count(it->first))
+            continue;
+        const int status = it->second.handler(event);
+        if (status != kEventNotHandled)
+            return status;
+    }
+    return kEventNotHandled;
+}
+
+void HotkeyGrabber::deliverFlagsChanged(const FlagsChangedEvent &event)
+{
+    const auto monitors = m_flagsMonitors;
+    for (const auto &[ref, monitor] : monitors)
+        if (m_flagsMonitors.count(ref))
+            monitor(event);
+}
+
+void HotkeyGrabber::deliverKeyDown(const KeyDownEvent &event)
+{
+    const auto monitors = m_keyMonitors;
+    for (const auto &[ref, monitor] : monitors)
+        if (m_keyMonitors.count(ref))
+            monitor(event);
+}
+
+double UnavailableHotkeyGrabber::uptime() const { return double(Clock::shared().monotonicMs()) / 1000.0; }
+
+#include "moc_HotkeyGrabber.cpp"

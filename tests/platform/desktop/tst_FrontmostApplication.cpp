@@ -1,0 +1,80 @@
+#include "support/FieldHelperProcess.h"
+#include "support/DesktopNeeds.h"
+#include "support/TestRunner.h"
+
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
+#include "platform/memory/MemoryFrontmostApplication.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+const testsupport::DesktopNeeds kFrontmostNeeds{.display = true, .runBy = "the platform_desktop_x11 entry (Xvfb)"};
+} // namespace
+
+class FrontmostApplicationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void memoryDesktop()
+    {
+        MemoryFrontmostApplication desktop;
+        QVERIFY(!desktop.frontmost());
+        desktop.launch({10, QStringLiteral("Editor"), QStringLiteral("editor"), {}, 0});
+        desktop.launch({20, QStringLiteral("Firefox"), QStringLiteral("firefox"), {}, 0});
+        desktop.setFrontmost(10);
+        QCOMPARE(desktop.frontmost()->name, QStringLiteral("Editor"));
+        QVERIFY(desktop.activate(*desktop.application(20)));
+        QCOMPARE(desktop.frontmost()->pid, 20);
+        desktop.setActivationRefused(true);
+        QVERIFY(!desktop.activate(*desktop.application(10)));
+        QCOMPARE(desktop.frontmost()->pid, 20);
+        QCOMPARE(desktop.activations(), (QList<qint64>{20, 10}));
+        desktop.quit(20);
+        QVERIFY(!desktop.frontmost());
+        QVERIFY(!desktop.isRunning(20));
+        QVERIFY(desktop.isRunning(10));
+    }
+
+    void withoutDisplayNothingIsReported()
+    {
+        LinuxFrontmostApplication reader(QByteArrayLiteral(":987"));
+        QVERIFY(!reader.isAvailable());
+        QVERIFY(!reader.frontmost());
+        QVERIFY(!reader.activate({1, {}, {}, {}, 0}));
+        UnavailableFrontmostApplication none;
+        QVERIFY(!none.frontmost());
+        QVERIFY(none.isRunning(QCoreApplication::applicationPid()));
+    }
+
+    // Two applications on a bare X server (no window manager): the one holding
+    // the input focus is frontmost, named by its window class and process.
+    void x11FrontmostAndActivation()
+    {
+        VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
+        LinuxFrontmostApplication reader;
+        QVERIFY(reader.isAvailable());
+
+        testsupport::FieldHelperProcess first, second;
+        QVERIFY(first.start(QStringLiteral("fieldhelper")));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
+        const RunningApplication app = *reader.frontmost();
+        QCOMPARE(app.desktopId, QStringLiteral("fieldhelper"));
+        QCOMPARE(app.name.toLower(), QStringLiteral("fieldhelper"));
+        QVERIFY(app.window != 0);
+        QCOMPARE(QFileInfo(app.executable).fileName(),
+                 QFileInfo(testsupport::FieldHelperProcess::program()).fileName());
+        QVERIFY(reader.isRunning(first.pid()));
+
+        QVERIFY(second.start(QStringLiteral("google-chrome")));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, second.pid(), 5000);
+        QCOMPARE(reader.frontmost()->desktopId, QStringLiteral("google-chrome"));
+
+        RunningApplication target;
+        target.pid = first.pid(); // no window: found by its process
+        QVERIFY(reader.activate(target));
+        QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
+    }
+};
+
+VANTORIX_TEST(FrontmostApplicationTest)
+#include "tst_FrontmostApplication.moc"
