@@ -3,20 +3,16 @@
 # No precompiled headers: measured on 2 cores, a target's precompiled header
 # (about 160 MB, mapped by every compile) cost more than it saved.
 
-# vantorix_library(<target> SOURCES ... [LINKS ...] [FOLDER <dir>])
+# vantorix_library(<target> SOURCES ... [LINKS ...])
 # One static library per subsystem folder. Code includes a header by its rooted
 # path ("foundation/FileLog.h", "insertion/core/DictationTextRules.h",
 # "platform/Clock.h"), and a target sees only its own folder and the folders of
-# the targets it links: see vantorix_expose_headers(). FOLDER names the folder of
-# its headers when its sources live elsewhere (default: the current one).
+# the targets it links: see vantorix_expose_headers().
 function(vantorix_library target)
-    cmake_parse_arguments(ARG "" "FOLDER" "SOURCES;LINKS" ${ARGN})
-    if(NOT ARG_FOLDER)
-        set(ARG_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
-    endif()
+    cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
     add_library(${target} STATIC ${ARG_SOURCES})
     file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/include/${target})
-    vantorix_expose_headers(${target} ${ARG_FOLDER})
+    vantorix_expose_headers(${target} ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC Qt6::Core ${ARG_LINKS})
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
