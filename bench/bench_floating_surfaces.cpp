@@ -18,6 +18,7 @@
 #include "floatingbar/ScreenGlowModel.h"
 #include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
+#include "app/AppServices.h"
 #include "app/FloatingBarWiring.h"
 #include "app/PipelineWiring.h"
 #include "app/ServiceWiring.h"
@@ -122,18 +123,19 @@ int main(int argc, char **argv)
         glowFrames(seconds * 15);
         return 0;
     }
-    wiring::installServices(true); // memory settings and keychain; the windows are real
+    AppServices services;
+    wiring::installServices(services, true); // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
-    ContentViewModel vm(wiring::withApplicationServices(vs));
+    ContentViewModel vm(wiring::withApplicationServices(services, vs));
     const QSize screen = QGuiApplication::primaryScreen()->size();
     std::printf("platform %s, screen %dx%d, %d s per run\n", qPrintable(QGuiApplication::platformName()),
                 screen.width(), screen.height(), seconds);
 
     defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, services);
     double bar = -1, glow = -1, idle = -1, feed = -1;
     if (runs("feed")) // the harness's own share: levels while no take runs
         feed = measure(vm, seconds, true);

@@ -6,6 +6,7 @@
 
 #include "ProcessStatus.h"
 
+#include "app/AppServices.h"
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 #include "foundation/FileLog.h"
@@ -82,9 +83,9 @@ int main(int argc, char **argv)
         return 1;
     }
     platform::installLinuxServices();
-    const auto session = service.signIn(QStringLiteral("bench@example.com"),
-                                        VantorixSessionManager::shared().deviceID());
-    SessionCredentialStore::shared().saveAccessToken(session.token);
+    AppServices services;
+    const auto session = service.signIn(QStringLiteral("bench@example.com"), services.sessionManager().deviceID());
+    services.credentials().saveAccessToken(session.token);
     UserDefaults &d = UserDefaults::standard();
     d.setString("connected_user_email", session.email);
     d.setBool("is_connected_to_webapp", true);

@@ -25,6 +25,7 @@
 #include "pipeline/InsertionTarget.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
+#include "app/AppServices.h"
 #include "app/PipelineWiring.h"
 
 #include "foundation/SessionCredentialStore.h"
@@ -463,16 +464,17 @@ private:
 // ---- the takes ----------------------------------------------------------------
 
 struct Pipeline {
+    AppServices &app;
     FedCapture capture;
     TimedInsertion insertion;
     std::unique_ptr<ContentViewModel> vm;
     std::unique_ptr<TranscriptRouter> router;
 
-    Pipeline()
+    explicit Pipeline(AppServices &app) : app(app)
     {
         ContentViewModel::Services services;
         services.capture = &capture;
-        vm = std::make_unique<ContentViewModel>(wiring::withApplicationServices(services));
+        vm = std::make_unique<ContentViewModel>(wiring::withApplicationServices(app, services));
         router = std::make_unique<TranscriptRouter>(*vm, insertion, TranscriptRouter::Hooks{});
         connectDictationShell(*vm, *router, NotificationCenter::defaultCenter(), [] {});
     }
@@ -491,7 +493,7 @@ struct Pipeline {
             *failure = QStringLiteral("the take did not start: ") + vm->permissionStatusMessage();
             return std::nullopt;
         }
-        WebSocketService &ws = WebSocketService::shared();
+        WebSocketService &ws = app.socket();
         if (socket && !waitUntil([&] { return ws.isStreamingEnabled(); })) {
             *failure = QStringLiteral("no recording_started from the socket");
             return std::nullopt;
@@ -527,13 +529,13 @@ struct Pipeline {
 };
 
 // The session's current token: the client renews it at start-up.
-QString currentToken()
+QString currentToken(AppServices &app)
 {
-    return SessionCredentialStore::shared().loadAccessToken().value_or(QString());
+    return app.credentials().loadAccessToken().value_or(QString());
 }
 
 // Signs in on the stand-in and points the client at it; the API origin.
-std::optional<QUrl> signIn(quint16 apiPort)
+std::optional<QUrl> signIn(AppServices &app, quint16 apiPort)
 {
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(apiPort));
     QNetworkAccessManager network;
@@ -541,7 +543,7 @@ std::optional<QUrl> signIn(quint16 apiPort)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     const QByteArray body = QJsonDocument(
                                 QJsonObject{{QStringLiteral("email"), kEmail},
-                                            {QStringLiteral("device_id"), VantorixSessionManager::shared().deviceID()}})
+                                            {QStringLiteral("device_id"), app.sessionManager().deviceID()}})
                                 .toJson(QJsonDocument::Compact);
     QNetworkReply *reply = network.post(request, body);
     if (!waitUntil([reply] { return reply->isFinished(); }))
@@ -549,7 +551,7 @@ std::optional<QUrl> signIn(quint16 apiPort)
     const QString token =
         QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("access_token")).toString();
     reply->deleteLater();
-    if (token.isEmpty() || !SessionCredentialStore::shared().saveAccessToken(token))
+    if (token.isEmpty() || !app.credentials().saveAccessToken(token))
         return std::nullopt;
     UserDefaults &d = UserDefaults::standard();
     d.setBool(QStringLiteral("useLocalServer"), true);
@@ -596,7 +598,7 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
         QUrl url = origin;
         url.setScheme(QStringLiteral("ws"));
         url.setPath(QStringLiteral("/vantorix"));
-        if (!bareSocket.open(url, currentToken())) {
+        if (!bareSocket.open(url, currentToken(pipeline.app))) {
             std::fprintf(stderr, "%s: the bare socket did not connect\n", name);
             return false;
         }
@@ -614,17 +616,17 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
         // The bare client: a plain QWebSocket, or the program's own take
         // upload without the pipeline around it.
         const std::optional<double> round = socket ? bareSocket.exchange(frames, i)
-                                                   : uploaderHTTP(origin, currentToken(), wav, i);
+                                                   : uploaderHTTP(origin, currentToken(pipeline.app), wav, i);
         if (!round) {
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
         }
         std::optional<double> rawRound, qtRound;
-        if (!socket && !(rawRound = rawHTTP.post(origin, currentToken(), wav, i))) {
+        if (!socket && !(rawRound = rawHTTP.post(origin, currentToken(pipeline.app), wav, i))) {
             std::fprintf(stderr, "%s: raw post %d failed\n", name, i);
             return false;
         }
-        if (!socket && !(qtRound = bareHTTP(bareNetwork, origin, currentToken(), wav, i))) {
+        if (!socket && !(qtRound = bareHTTP(bareNetwork, origin, currentToken(pipeline.app), wav, i))) {
             std::fprintf(stderr, "%s: Qt network manager post %d failed\n", name, i);
             return false;
         }
@@ -734,13 +736,14 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         g_clock.start();
         platform::installMemoryServices();
+        AppServices services;
         std::optional<QUrl> origin;
-        if (apiPort <= 0 || !(origin = signIn(quint16(apiPort)))) {
+        if (apiPort <= 0 || !(origin = signIn(services, quint16(apiPort)))) {
             std::fprintf(stderr, "the stand-in did not start or the sign-in failed\n");
             rc = 1;
         } else {
             const std::vector<float> audio = synthSpeech(int(kTakeSeconds * kMicRate));
-            Pipeline pipeline;
+            Pipeline pipeline(services);
             settle(500); // the start-up fetches and the session's renewal
             std::printf("stand-in on port %d (pid %d), scratch folder %s\n", apiPort, int(standIn), scratch);
             if (transport != "http" && !runPhase("socket", true, takes, pipeline, *origin, audio))

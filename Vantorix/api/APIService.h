@@ -82,10 +82,6 @@ public:
     explicit APIService(Services services, Origins origins = {}, QObject *parent = nullptr);
     ~APIService() override;
 
-    // The application's instance, made by the wiring in Vantorix/shell/ on
-    // first use on the main thread.
-    static APIService &shared();
-
     using Answer = EmailSignInAnswer;
     using CreateResponse = DictionaryWordResponse;
     using UpdateResponse = DictionaryWordResponse;

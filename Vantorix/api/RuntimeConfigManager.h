@@ -44,9 +44,6 @@ public:
     explicit RuntimeConfigManager(Services services, QString apiOrigin = {}, QObject *parent = nullptr);
     ~RuntimeConfigManager() override;
 
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static RuntimeConfigManager &shared();
-
     std::optional<VantorixRuntimeConfig> lastConfig() const { return m_lastConfig; }
     bool isLoading() const { return m_isLoading; }
     std::optional<QDateTime> lastFetchDate() const { return m_lastFetchDate; }

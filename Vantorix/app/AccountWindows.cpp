@@ -3,6 +3,7 @@
 #include "foundation/DetachedTask.h"
 
 #include "app/AccountWiring.h"
+#include "app/AppServices.h"
 
 #include "account/LoginEmailSteps.h"
 #include "account/PermissionHelpController.h"
@@ -74,7 +75,7 @@ DesktopWindow &AccountWindows::desktopWindow()
     deps.defaults = &m_account.defaults();
     deps.plan = &m_account.planStore();
     deps.notifications = &m_account.notifications();
-    deps.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    deps.accessToken = [account] { return account->app().credentials().loadAccessToken(); };
     deps.makeLoginView = [account, this](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
         LoginView::Deps d;
         d.makeEmailSteps = [account, onSignedIn](std::function<void()> onBack) {
@@ -115,9 +116,10 @@ DesktopWindow &AccountWindows::desktopWindow()
             new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
                                         [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
     };
-    deps.reconnectFullMode = [] {
-        WebSocketService::shared().setLiteMode(false);
-        WebSocketService::shared().reconnect();
+    deps.reconnectFullMode = [account] {
+        WebSocketService &socket = account->app().socket();
+        socket.setLiteMode(false);
+        socket.reconnect();
     };
     m_desktop = std::make_unique<DesktopWindow>(std::move(deps));
     return *m_desktop;
@@ -177,7 +179,7 @@ void AccountWindows::closePanelWhenSignedIn()
     m_panelWatch = connect(
         vm, &ContentViewModel::userEmailChanged, this,
         [this, vm] {
-            const auto token = SessionCredentialStore::shared().loadAccessToken();
+            const auto token = m_account.app().credentials().loadAccessToken();
             if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
                 m_panel->dismiss();
         },

@@ -1,5 +1,7 @@
 #include "app/AccountWiring.h"
 
+#include "app/AppServices.h"
+
 #include "account/BrowserSignIn.h"
 #include "account/PermissionHelpController.h"
 #include "account/PlanStore.h"
@@ -26,12 +28,13 @@
 
 namespace wiring {
 
-AccountShell::AccountShell(ContentViewModel &viewModel) : AccountShell(viewModel, Services{}) {}
+AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app) : AccountShell(viewModel, app, Services{}) {}
 
-AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_viewModel(viewModel), m_s(services)
+AccountShell::AccountShell(ContentViewModel &viewModel, AppServices &app, Services services)
+    : m_viewModel(viewModel), m_app(app), m_s(services)
 {
     if (!m_s.api)
-        m_s.api = &APIService::shared();
+        m_s.api = &app.api();
     if (!m_s.defaults)
         m_s.defaults = &UserDefaults::standard();
     if (!m_s.clock)
@@ -62,7 +65,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_v
     signIn.connectDevice = [api](QString token, QString email, QString deviceID) {
         return api->connectDevice(std::move(token), std::move(email), std::move(deviceID));
     };
-    signIn.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
+    signIn.deviceID = [&app] { return app.sessionManager().deviceID(); };
     signIn.setUserEmail = [vm](const QString &email) {
         if (vm)
             vm->setUserEmail(email);
@@ -91,7 +94,7 @@ AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_v
         *m_s.network, *m_s.opener);
 
     SessionVerifier::Hooks verify;
-    verify.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    verify.accessToken = [&app] { return app.credentials().loadAccessToken(); };
     verify.fetchUserProfile = [api] { return api->fetchUserProfile(); };
     verify.setUserEmail = [vm](const QString &email) {
         if (vm)

@@ -23,6 +23,7 @@
 #include <memory>
 
 class APIService;
+class AppServices;
 class BrowserSignIn;
 class Clock;
 class ContentViewModel;
@@ -43,7 +44,7 @@ namespace wiring {
 
 class AccountShell {
 public:
-    // Anything left empty takes the application's shared one.
+    // Anything left empty takes the application's one.
     struct Services {
         APIService *api = nullptr;
         UserDefaults *defaults = nullptr;
@@ -56,8 +57,8 @@ public:
         QNetworkAccessManager *network = nullptr;
     };
 
-    explicit AccountShell(ContentViewModel &viewModel);
-    AccountShell(ContentViewModel &viewModel, Services services);
+    AccountShell(ContentViewModel &viewModel, AppServices &app);
+    AccountShell(ContentViewModel &viewModel, AppServices &app, Services services);
     ~AccountShell();
     AccountShell(const AccountShell &) = delete;
     AccountShell &operator=(const AccountShell &) = delete;
@@ -89,12 +90,15 @@ public:
     Clock &clock() { return *m_s.clock; }
     NotificationCenter &notifications() { return *m_s.notifications; }
     APIService &api() { return *m_s.api; }
+    // The application's services (the credential store, the socket …).
+    AppServices &app() { return m_app; }
 
     // Set by the windows layer: makes the help panel's window.
     std::function<std::unique_ptr<HelpPanelHost>(PermissionHelpController &)> makeHelpPanel;
 
 private:
     ContentViewModel &m_viewModel;
+    AppServices &m_app;
     Services m_s;
     std::unique_ptr<SignInCallback> m_signIn;
     std::unique_ptr<BrowserSignIn> m_browser;

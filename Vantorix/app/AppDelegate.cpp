@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppServices.h"
+
 #include "shell/ShellSettings.h"
 #include "shell/UpdaterDelegate.h"
 
@@ -602,7 +604,11 @@ void AppDelegate::showPopoverFromMenu()
 
 void AppDelegate::toggleAgentFromMenu()
 {
-    AppSettings &settings = AppSettings::shared();
+    if (!m_env.services) {
+        shellroles::logNotAvailable(QStringLiteral("agent switch"));
+        return;
+    }
+    AppSettings &settings = m_env.services->settings();
     const bool on = !settings.agentCommandEnabled();
     settings.setAgentCommandEnabled(on);
     settings.save();

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class AppServices;
 class ContentViewModel;
 class NotificationCenter;
 class UpdaterDelegate;
@@ -117,6 +118,7 @@ public:
         UserDefaults *defaults = nullptr;
         NotificationCenter *notifications = nullptr;
         Scheduler *scheduler = nullptr;
+        AppServices *services = nullptr; // the application settings of the agent's switch
         UpdaterDelegate *updater = nullptr;
         std::function<void()> terminate; // asks the application to quit
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;

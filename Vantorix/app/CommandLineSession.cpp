@@ -1,5 +1,7 @@
 #include "app/CommandLineSession.h"
 
+#include "app/AppServices.h"
+
 #include "insertion/DictationPasteEntry.h"
 
 #include "api/APIError.h"
@@ -44,15 +46,15 @@ QString describe(const std::exception_ptr &error)
 
 }
 
-CommandLineSession::CommandLineSession(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options))
+CommandLineSession::CommandLineSession(AppServices &app, Options options, QObject *parent)
+    : QObject(parent), m_app(app), m_options(std::move(options))
 {}
 
 QCoro::Task<int> CommandLineSession::run()
 {
     if (m_options.signOut) {
-        const bool ok = co_await APIService::shared().disconnectDevice();
-        VantorixSessionManager::shared().invalidateSession(QStringLiteral("signed out from the command line"), true);
+        const bool ok = co_await m_app.api().disconnectDevice();
+        m_app.sessionManager().invalidateSession(QStringLiteral("signed out from the command line"), true);
         say(ok ? QStringLiteral("Signed out.")
                : QStringLiteral("Signed out on this computer; the service could not be told."));
     }
@@ -77,14 +79,14 @@ QCoro::Task<QString> CommandLineSession::readLine()
 QCoro::Task<bool> CommandLineSession::signIn(QString email)
 {
     try {
-        co_await APIService::shared().startEmailSignIn(email);
+        co_await m_app.api().startEmailSignIn(email);
         say(QStringLiteral("A sign-in code was sent to %1. Code:").arg(email));
         const QString code = co_await readLine();
         if (code.isEmpty()) {
             say(QStringLiteral("No code given."));
             co_return false;
         }
-        const auto session = co_await APIService::shared().verifyEmailCode(email, code);
+        const auto session = co_await m_app.api().verifyEmailCode(email, code);
         Q_UNUSED(session);
         say(QStringLiteral("Signed in as %1.").arg(email));
         co_return true;
@@ -98,24 +100,24 @@ QCoro::Task<void> CommandLineSession::printStatus()
 {
     UserDefaults &defaults = UserDefaults::standard();
     say(QStringLiteral("Service: %1").arg(apiBaseURL(UserDefaults::standard())));
-    say(QStringLiteral("Device: %1").arg(VantorixSessionManager::shared().deviceID()));
+    say(QStringLiteral("Device: %1").arg(m_app.sessionManager().deviceID()));
 
-    co_await RuntimeConfigManager::shared().refresh();
-    if (const auto config = RuntimeConfigManager::shared().lastConfig())
+    co_await m_app.runtimeConfig().refresh();
+    if (const auto config = m_app.runtimeConfig().lastConfig())
         say(QStringLiteral("Runtime defaults received; default chat model: %1")
                 .arg(RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard())));
     else
         say(QStringLiteral("Runtime defaults: not available"));
 
-    if (!APIService::shared().hasConnectedSession()) {
+    if (!m_app.api().hasConnectedSession()) {
         say(QStringLiteral("Not signed in."));
         co_return;
     }
     say(QStringLiteral("Signed in as %1.").arg(defaults.string("connected_user_email").value_or(QString())));
     try {
-        const UserProfile profile = co_await APIService::shared().fetchUserProfile();
+        const UserProfile profile = co_await m_app.api().fetchUserProfile();
         Q_UNUSED(profile);
-        const QString user = co_await APIService::shared().currentUserID();
+        const QString user = co_await m_app.api().currentUserID();
         say(QStringLiteral("Profile loaded for user %1.").arg(user));
     } catch (...) {
         say(QStringLiteral("Profile: %1").arg(describe(std::current_exception())));
@@ -139,7 +141,7 @@ QCoro::Task<bool> CommandLineSession::waitFor(std::function<bool()> condition, i
 
 QCoro::Task<bool> CommandLineSession::runTake()
 {
-    if (!APIService::shared().hasConnectedSession()) {
+    if (!m_app.api().hasConnectedSession()) {
         say(QStringLiteral("Take: not signed in."));
         co_return false;
     }
@@ -206,7 +208,7 @@ QCoro::Task<bool> CommandLineSession::runTake()
 QCoro::Task<void> CommandLineSession::redeliverKeptTakes()
 {
     UnsentResender *resender = m_options.dictation->resender.get();
-    UnsentRecordings &store = UnsentRecordings::shared();
+    UnsentRecordings &store = m_app.unsent();
     const qsizetype kept = store.pendingTakes().size();
     if (!resender || kept == 0)
         co_return;

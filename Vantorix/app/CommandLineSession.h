@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 
+class AppServices;
 class WavFileAudioInput;
 namespace wiring {
 struct DictationShell;
@@ -29,7 +30,7 @@ public:
         wiring::DictationShell *dictation = nullptr;
     };
 
-    explicit CommandLineSession(Options options, QObject *parent = nullptr);
+    CommandLineSession(AppServices &app, Options options, QObject *parent = nullptr);
 
     // Runs the requested steps and ends with the status; the result is the exit code.
     QCoro::Task<int> run();
@@ -45,6 +46,7 @@ private:
     // Checks the condition every 50 ms until it holds or the time is up.
     static QCoro::Task<bool> waitFor(std::function<bool()> condition, int timeoutMs);
 
+    AppServices &m_app;
     Options m_options;
     std::atomic<bool> m_takePlayed{false}; // set on the file input's thread
 };

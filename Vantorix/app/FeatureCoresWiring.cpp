@@ -1,5 +1,7 @@
 #include "app/FeatureCoresWiring.h"
 
+#include "app/AppServices.h"
+
 #include "app/ServiceWiring.h"
 #include "shell/ShellSettings.h"
 
@@ -38,11 +40,11 @@ ContentViewModel *runningViewModel()
     return d ? d->viewModel() : nullptr;
 }
 
-bool isSignedIn()
+bool isSignedIn(AppServices &app)
 {
     if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
         return false;
-    const std::optional<QString> token = SessionCredentialStore::shared().loadAccessToken();
+    const std::optional<QString> token = app.credentials().loadAccessToken();
     return token && !token->isEmpty();
 }
 
@@ -70,7 +72,7 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 
 } // namespace
 
-FeatureCores::FeatureCores()
+FeatureCores::FeatureCores(AppServices &app) : app(app)
 {
     agentMode = std::make_unique<AgentModeController>();
     CommandModeController::Services command;
@@ -96,7 +98,8 @@ FeatureCores::FeatureCores()
     commandMode = std::make_unique<CommandModeController>(std::move(command));
     timeTracker = std::make_unique<AppTimeTracker>(
         AppTimeTracker::Services{FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(),
-                                 Scheduler::shared(), isSignedIn, AppTimeTracker::defaultFileName()});
+                                 Scheduler::shared(), [&app] { return isSignedIn(app); },
+                                 AppTimeTracker::defaultFileName()});
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
     NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
@@ -114,20 +117,21 @@ FeatureCores::~FeatureCores() = default;
 
 void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
 {
-    h.configureClipboardPackage = [] {
+    AppServices &app = cores.app;
+    h.configureClipboardPackage = [&app] {
         HoldwellConfig::setStorageFolderName(QStringLiteral("Vantorix/ClipboardHistory"));
         HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
-        HoldwellConfig::setShouldDismissRecentOnPaste([] { return AppSettings::shared().dismissRecentOnPaste(); });
+        HoldwellConfig::setShouldDismissRecentOnPaste([&app] { return app.settings().dismissRecentOnPaste(); });
     };
     NotificationService *notifications = cores.notifications.get();
-    h.configureNotificationService = [notifications] {
+    h.configureNotificationService = [&app, notifications] {
         notifications->configure();
         // The service's desktop alerts arrive over the transcription socket,
         // which the view model opens later in the launch; its messages come
         // only once the launch has returned to the event loop, so the socket
         // is not made here, ahead of the status item.
-        QTimer::singleShot(0, notifications, [notifications] {
-            WebSocketService &socket = WebSocketService::shared();
+        QTimer::singleShot(0, notifications, [&app, notifications] {
+            WebSocketService &socket = app.socket();
             QPointer<NotificationService> service(notifications);
             socket.onServerNotification = [service](const QVariantMap &m) {
                 if (service)
@@ -152,7 +156,7 @@ void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
         tracker->savePending();
         tracker->flush();
     };
-    h.clearHistoryOnQuit = [] { return AppSettings::shared().clearHistoryOnQuit(); };
+    h.clearHistoryOnQuit = [&app] { return app.settings().clearHistoryOnQuit(); };
     h.agentActive = [agent] { return agent->isActive(); };
     h.deactivateAgent = [agent] { agent->deactivate(); };
     h.commandModeActive = [command] { return command->isActive(); };

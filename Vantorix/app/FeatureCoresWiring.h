@@ -8,6 +8,7 @@
 #include <memory>
 
 class AgentModeController;
+class AppServices;
 class AppTimeTracker;
 class CommandModeController;
 class NotificationService;
@@ -16,11 +17,12 @@ class QNetworkAccessManager;
 namespace wiring {
 
 struct FeatureCores {
-    FeatureCores();
+    explicit FeatureCores(AppServices &app);
     ~FeatureCores();
     FeatureCores(const FeatureCores &) = delete;
     FeatureCores &operator=(const FeatureCores &) = delete;
 
+    AppServices &app;
     std::unique_ptr<AgentModeController> agentMode;
     std::unique_ptr<CommandModeController> commandMode;
     std::unique_ptr<AppTimeTracker> timeTracker;

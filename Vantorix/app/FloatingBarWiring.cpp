@@ -15,6 +15,7 @@
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/TrashWindow.h"
 #include "app/AccountWindows.h"
+#include "app/AppServices.h"
 #include "app/AccountWiring.h"
 #include "app/HoverInspectorWiring.h"
 #include "shell/ShellRoles.h"
@@ -167,7 +168,7 @@ QImage applicationIcon()
 
 } // namespace
 
-FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceHooks hooks)
+FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app, FloatingSurfaceHooks hooks)
     : m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
 {
     m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
@@ -194,7 +195,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     ss.defaults = &defaults;
     ss.clock = &clock;
     ss.scheduler = &scheduler;
-    ss.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    ss.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
     ContentViewModel *vm = &viewModel;
     // Linux has no per-application microphone permission; the program's
     // permissions apply where it has them.
@@ -238,7 +239,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
     wms.scheduler = &scheduler;
     wms.surfaces = surfaces.get();
     wms.ownPid = QCoreApplication::applicationPid();
-    wms.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    wms.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces.get();
         NotificationCenter *center = &NotificationCenter::defaultCenter();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class AppServices;
 class CardSurfaceFactory;
 class CompactNotificationController;
 class ContentViewModel;
@@ -63,7 +64,7 @@ struct FloatingSurfaceHooks {
 
 class FloatingSurfaces {
 public:
-    explicit FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceHooks hooks = {});
+    FloatingSurfaces(ContentViewModel &viewModel, AppServices &app, FloatingSurfaceHooks hooks = {});
     ~FloatingSurfaces();
     FloatingSurfaces(const FloatingSurfaces &) = delete;
     FloatingSurfaces &operator=(const FloatingSurfaces &) = delete;

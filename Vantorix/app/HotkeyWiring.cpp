@@ -1,5 +1,7 @@
 #include "app/HotkeyWiring.h"
 
+#include "app/AppServices.h"
+
 #include "hotkeys/HotkeyHandler.h"
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/ViewModelTakeModel.h"
@@ -55,12 +57,12 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
             return x11;
         }
         verboseLog(QStringLiteral("[HotkeyManager] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
-        return std::make_unique<UnavailableHotkeyGrabber>();
+        return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
     }
     return std::make_unique<MemoryHotkeyGrabber>(Clock::shared());
 }
 
-HotkeyWiring::HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl)
+HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl)
     : grabber(makeHotkeyGrabber()), takeModel(std::make_shared<ViewModelTakeModel>(viewModel))
 {
     UserDefaults &defaults = UserDefaults::standard();
@@ -85,7 +87,7 @@ HotkeyWiring::HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl
         verboseLog(QStringLiteral("[AppDelegate] Recording mode changed to %1").arg(recordingModeName(mode)));
     };
     store = std::make_unique<VoiceHotkeyStore>(defaults, notifications);
-    clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, AppSettings::shared());
+    clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, app.settings());
 }
 
 HotkeyWiring::~HotkeyWiring()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AppServices;
 class HotkeyGrabber;
 class HotkeyHandler;
 class HotkeyManager;
@@ -28,7 +29,7 @@ void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> fac
 std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber();
 
 struct HotkeyWiring {
-    HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl);
+    HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl);
     ~HotkeyWiring();
     HotkeyWiring(const HotkeyWiring &) = delete;
     HotkeyWiring &operator=(const HotkeyWiring &) = delete;

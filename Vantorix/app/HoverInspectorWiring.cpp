@@ -52,7 +52,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     m_queries->setMaxThreadCount(1);
     if (!m_s.openEvents && m_s.withWindows && QGuiApplication::platformName() == QLatin1String("xcb"))
         m_s.openEvents = []() -> std::unique_ptr<EventMonitorSource> {
-            auto x = std::make_unique<XInputEventMonitorSource>();
+            auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
             if (!x->isAvailable())
                 return nullptr;
             return x;

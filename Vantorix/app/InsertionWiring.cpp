@@ -1,5 +1,7 @@
 #include "app/InsertionWiring.h"
 
+#include "app/AppServices.h"
+
 #include "insertion/ActiveAutoEnterRowModel.h"
 #include "insertion/ActiveAutoEnterTarget.h"
 #include "insertion/AutoSendSuggestionController.h"
@@ -129,14 +131,14 @@ private:
 // The user's keys while the insertion side watches after a paste: the
 // installed monitor of a simulated desktop (headless runs, tests), else
 // XInput 2 on the X11 display, opened for the watch and closed after it.
-OnDemandInputEventMonitor::Opener keyEventOpener()
+OnDemandInputEventMonitor::Opener keyEventOpener(Clock &clock)
 {
     if (InputEventMonitor *installed = InputEventMonitor::installed())
         return [installed] { return std::make_unique<InstalledInputEventMonitor>(*installed); };
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return {};
-    return []() -> std::unique_ptr<InputEventMonitor> {
-        auto x = std::make_unique<XInputEventMonitor>();
+    return [&clock]() -> std::unique_ptr<InputEventMonitor> {
+        auto x = std::make_unique<XInputEventMonitor>(clock);
         if (!x->isAvailable())
             return nullptr;
         return x;
@@ -144,15 +146,16 @@ OnDemandInputEventMonitor::Opener keyEventOpener()
 }
 } // namespace
 
-InsertionSide::InsertionSide()
-    : m_ownInput(std::make_unique<FocusedOwnTextInput>()),
-      m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener())), m_context(std::make_unique<QObject>())
+InsertionSide::InsertionSide(AppServices &app)
+    : m_app(app), m_ownInput(std::make_unique<FocusedOwnTextInput>()),
+      m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app.clock()))),
+      m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
     m_controller = std::make_unique<DictationPasteController>(
         DictationPasteController::Services{Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(),
                                            Pasteboard::shared(), Clock::shared(), Scheduler::shared(), ownPid});
-    AppSettings &settings = AppSettings::shared();
+    AppSettings &settings = app.settings();
     m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
     m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
     m_controller->dictionaryWords = [this] { return m_vm ? m_vm->dictionaryWords() : QStringList(); };
@@ -185,11 +188,12 @@ void InsertionSide::attach(ContentViewModel &viewModel)
     m_entry = std::make_unique<DictationPasteEntry>(
         DictationPasteEntry::Services{*m_controller, FrontmostApplication::shared(), Accessibility::shared(),
                                       KeySender::shared(), Pasteboard::shared(), Clock::shared(), Scheduler::shared(),
-                                      AppSettings::shared(), QCoreApplication::applicationPid(), *m_ownInput},
+                                      m_app.settings(), QCoreApplication::applicationPid(), *m_ownInput},
         &viewModel);
-    QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [] {
+    AppServices *app = &m_app;
+    QObject::connect(m_entry.get(), &DictationPasteEntry::pasteSucceeded, m_entry.get(), [app] {
         if (DictationSounds::isEnabled(UserDefaults::standard()))
-            DictationSounds::shared().playStop();
+            app->sounds().playStop();
     });
 }
 
@@ -253,7 +257,7 @@ void InsertionSide::attachAutoEnterPanel(QWidget *popover, std::function<void()>
     if (!popover)
         return;
     if (!m_panel)
-        m_panel = std::make_unique<ActiveAutoEnterPanelController>(*m_activeRow, AppSettings::shared());
+        m_panel = std::make_unique<ActiveAutoEnterPanelController>(*m_activeRow, m_app.settings());
     new PopoverFollower(*this, m_context.get(), popover, std::move(dismiss));
 }
 
@@ -288,9 +292,9 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                          cards->post(std::move(r));
                      });
     QObject::connect(suggestion, &AutoSendSuggestionController::autoEnterTurnedOn, context,
-                     [cards, suggestion, windows, context](const QString &message, const QString &displayName,
-                                                           const AutoSendSuggestionController::Snapshot &snapshot,
-                                                           const QString &iconName) {
+                     [cards, suggestion, windows, context, app = &m_app](
+                         const QString &message, const QString &displayName,
+                         const AutoSendSuggestionController::Snapshot &snapshot, const QString &iconName) {
                          auto id = std::make_shared<QUuid>();
                          QPointer<AutoSendSuggestionController> undoer(suggestion);
                          // One copy of what Turn on changed, shared by the card and its Undo
@@ -313,8 +317,8 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                          r.site = kept->site;
                          r.duration = 6.0;
                          if (windows)
-                             r.content = [displayName, kept, undo](QObject *parent) -> QObject * {
-                                 return new AutoEnterOnCard(AppSettings::shared(), displayName, kept->limitKey, undo,
+                             r.content = [app, displayName, kept, undo](QObject *parent) -> QObject * {
+                                 return new AutoEnterOnCard(app->settings(), displayName, kept->limitKey, undo,
                                                             qobject_cast<QWidget *>(parent));
                              };
                          *id = cards->post(std::move(r));

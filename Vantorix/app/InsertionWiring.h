@@ -22,6 +22,7 @@ class DictationPasteEntry;
 class InsertionTarget;
 class OnDemandInputEventMonitor;
 class OwnTextInput;
+class AppServices;
 class SimulatedDesktop;
 
 namespace wiring {
@@ -48,7 +49,7 @@ SimulatedDesktop &installSimulatedDesktop();
 // then gives it the view model and makes the paste entry.
 class InsertionSide : public FocusedFieldReader {
 public:
-    InsertionSide();
+    explicit InsertionSide(AppServices &app);
     ~InsertionSide() override;
     InsertionSide(const InsertionSide &) = delete;
     InsertionSide &operator=(const InsertionSide &) = delete;
@@ -84,6 +85,7 @@ public:
     ActiveAutoEnterPanelController *autoEnterPanel() const { return m_panel.get(); }
 
 private:
+    AppServices &m_app;
     QPointer<ContentViewModel> m_vm;
     std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<OnDemandInputEventMonitor> m_keyEvents;

@@ -1,5 +1,7 @@
 #include "app/PipelineWiring.h"
 
+#include "app/AppServices.h"
+
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "api/RuntimeConfigManager.h"
@@ -41,12 +43,6 @@ QNetworkAccessManager &uploadNetwork()
     return *network;
 }
 
-DictationSocket &applicationSocket()
-{
-    static WebSocketDictationSocket socket(WebSocketService::shared());
-    return socket;
-}
-
 } // namespace
 
 void installLoginItem(LoginItemService *item)
@@ -54,7 +50,7 @@ void installLoginItem(LoginItemService *item)
     g_loginItem = item;
 }
 
-ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
+ContentViewModel::Services withApplicationServices(AppServices &app, ContentViewModel::Services s)
 {
     if (!s.defaults)
         s.defaults = &UserDefaults::standard();
@@ -65,33 +61,33 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
     if (!s.notifications)
         s.notifications = &NotificationCenter::defaultCenter();
     if (!s.socket)
-        s.socket = &applicationSocket();
+        s.socket = &app.dictationSocket();
     if (!s.loginItems)
         s.loginItems = &loginItem();
     if (!s.contacts)
         s.contacts = &ContactsProvider::shared();
     if (!s.sendTelemetry)
-        s.sendTelemetry = [](const QVariantMap &event) { APIService::shared().sendTelemetry(event); };
+        s.sendTelemetry = [&app](const QVariantMap &event) { app.api().sendTelemetry(event); };
     if (!s.deviceID)
-        s.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
+        s.deviceID = [&app] { return app.sessionManager().deviceID(); };
     if (!s.accessToken)
-        s.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+        s.accessToken = [&app] { return app.credentials().loadAccessToken(); };
     if (!s.defaultChatModel)
         s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
     if (!s.agentASREngine)
-        s.agentASREngine = [] { return AppSettings::shared().agentASREngine(); };
+        s.agentASREngine = [&app] { return app.settings().agentASREngine(); };
     if (!s.useServerEngine)
-        s.useServerEngine = [] {
-            AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
-            AppSettings::shared().save();
+        s.useServerEngine = [&app] {
+            app.settings().setAgentASREngine(QStringLiteral("server"));
+            app.settings().save();
         };
     if (!s.authorizedRequest)
-        s.authorizedRequest = [](const QString &path, const QString &method) {
-            return APIService::shared().authorizedRequest(path, method);
+        s.authorizedRequest = [&app](const QString &path, const QString &method) {
+            return app.api().authorizedRequest(path, method);
         };
     if (!s.post)
         s.post = takeUploadPost(*s.scheduler,
-                                [](QString usedToken) { return APIService::shared().tokenRenewedSince(usedToken); });
+                                [&app](QString usedToken) { return app.api().tokenRenewedSince(usedToken); });
     if (!s.openRouterTranscribe)
         s.openRouterTranscribe =
             [](QByteArray audio, QString model, QString language, std::function<void(int)> onRetry,
@@ -105,17 +101,17 @@ ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
                                                                    std::move(onRetry), std::move(cancellation));
         };
     if (!s.keepUnsent)
-        s.keepUnsent = [](const QString &file, const QString &reason, double seconds,
+        s.keepUnsent = [&app](const QString &file, const QString &reason, double seconds,
                           const std::optional<TakeTranslation> &translation) {
             std::optional<UnsentRecordings::Translation> kept;
             if (translation)
                 kept = UnsentRecordings::Translation{translation->from, translation->to};
-            return UnsentRecordings::shared().keep(file, reason, seconds, kept);
+            return app.unsent().keep(file, reason, seconds, kept);
         };
     if (!s.reconnectDevice)
-        s.reconnectDevice = [] { return APIService::shared().reconnectDevice(); };
+        s.reconnectDevice = [&app] { return app.api().reconnectDevice(); };
     if (!s.retryUnsent)
-        s.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
+        s.retryUnsent = [&app] { app.unsent().retryNow(); };
     if (!s.capture && !s.audioInput)
         s.audioInput = [] { return audioinput::shared(); };
     return s;

@@ -2,11 +2,11 @@
 #include "app/InsertionWiring.h"
 
 #include "app/AccountWindows.h"
+#include "app/AppServices.h"
 #include "app/AccountWiring.h"
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
-#include "app/SharedInstances.h"
 
 #include "api/APIService.h"
 #include "audio/DictationSounds.h"
@@ -35,7 +35,7 @@
 
 namespace wiring {
 
-void installServices(bool headless)
+void installServices(AppServices &services, bool headless)
 {
     if (headless) {
         platform::installMemoryServices();
@@ -52,7 +52,8 @@ void installServices(bool headless)
         UserNotificationCenter::installShared(notifications);
         // The first read of the access token waits on the keyring: done here
         // in the background, the launch finds the token in memory.
-        QThreadPool::globalInstance()->start([] { SessionCredentialStore::shared().loadAccessToken(); });
+        SessionCredentialStore *credentials = &services.credentials();
+        QThreadPool::globalInstance()->start([credentials] { credentials->loadAccessToken(); });
     }
     followVerboseLoggingSetting();
     useX11Hotkeys(!headless);
@@ -76,10 +77,10 @@ void purgeOldTakes()
     takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
 }
 
-DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
+DictationShell::DictationShell(AppServices &app) : DictationShell(app, ContentViewModel::Services{}) {}
 
-DictationShell::DictationShell(ContentViewModel::Services services)
-    : DictationShell(std::move(services), TakeControl::Hooks{})
+DictationShell::DictationShell(AppServices &app, ContentViewModel::Services services)
+    : DictationShell(app, std::move(services), TakeControl::Hooks{})
 {
     connectHooks();
 }
@@ -93,22 +94,23 @@ void DictationShell::connectHooks()
     insertion->connectPipeline(*viewModel);
 }
 
-DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+DictationShell::DictationShell(AppServices &app, ContentViewModel::Services services, TakeControl::Hooks takeHooks,
                                FloatingSurfaceHooks surfaceHooks, Permissions *permissions)
+    : app(app)
 {
-    services = withApplicationServices(std::move(services));
+    services = withApplicationServices(app, std::move(services));
     // The view model's collaborators first: the user's voice shortcuts
     // (fetched at take start, spelled by the dictionary), the insertion side
     // (the focused field), the start cue and the permissions.
-    voiceShortcuts = std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
+    voiceShortcuts = std::make_unique<VoiceShortcutList>([&app] { return app.api().fetchVoiceCommands(); },
                                                          *services.clock);
     m_dictionary = std::make_unique<SettingsDictionarySource>(*services.defaults, *voiceShortcuts);
-    m_startCue = std::make_unique<SoundsStartCue>(DictationSounds::shared(), UserDefaults::standard());
+    m_startCue = std::make_unique<SoundsStartCue>(app.sounds(), UserDefaults::standard());
     if (permissions)
         m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
-    m_storedSession = std::make_unique<ManagedStoredSession>(VantorixSessionManager::shared());
-    insertion = std::make_unique<InsertionSide>();
+    m_storedSession = std::make_unique<ManagedStoredSession>(app.sessionManager());
+    insertion = std::make_unique<InsertionSide>(app);
     DictationRoles &roles = services.roles;
     if (!roles.dictionary)
         roles.dictionary = m_dictionary.get();
@@ -131,7 +133,7 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
 
     ContentViewModel *vm = viewModel.get();
     UnsentResender::Hooks hooks;
-    hooks.isSignedIn = [] { return APIService::shared().hasConnectedSession(); };
+    hooks.isSignedIn = [&app] { return app.api().hasConnectedSession(); };
     hooks.settings = [vm] {
         UnsentResender::Settings s;
         s.selectedModel = vm->selectedModel();
@@ -149,13 +151,13 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
                                  const QString &transport, qint64 durationMs, const QVariantMap &extra) {
         vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);
     };
-    resender = std::make_unique<UnsentResender>(APIService::shared(), VantorixSessionManager::shared(),
-                                                installedClock(), installedScheduler(), std::move(hooks));
-    resender->install(UnsentRecordings::shared());
-    hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
-    account = std::make_unique<AccountShell>(*viewModel);
+    resender = std::make_unique<UnsentResender>(app.api(), app.sessionManager(), app.clock(), app.scheduler(),
+                                                std::move(hooks));
+    resender->install(app.unsent());
+    hotkeys = std::make_unique<HotkeyWiring>(app, viewModel.get(), takeControl.get());
+    account = std::make_unique<AccountShell>(*viewModel, app);
     surfaceHooks.permissions = m_permissions.get();
-    surfaces = std::make_unique<FloatingSurfaces>(*viewModel, std::move(surfaceHooks));
+    surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());

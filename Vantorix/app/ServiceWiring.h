@@ -14,6 +14,7 @@
 #include <QString>
 #include <memory>
 
+class AppServices;
 class Permissions;
 class TranscriptRouter;
 class UnsentResender;
@@ -31,8 +32,8 @@ class SoundsStartCue;
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
-// application object exists.
-void installServices(bool headless);
+// application object exists; the services' first reads start here.
+void installServices(AppServices &services, bool headless);
 
 // Points every service call at the local stand-in ("useLocalServer" on,
 // "localNodeURL" set to the given origin and "localWebURL" to the given web
@@ -43,22 +44,22 @@ void useLocalServer(const QString &origin, const QString &webOrigin = QString())
 // Removes kept take files older than a day from the takes folder.
 void purgeOldTakes();
 
-// The dictation pipeline on the application's shared services: the view
+// The dictation pipeline on the application's services: the view
 // model, the router of finished transcripts, the take keys' handlers and the
 // insertion side (InsertionWiring), the cue sounds and the re-delivery of kept
 // takes. What the view model needs of the others (the focused field, the
 // dictionary, the start cue, the permissions) is made first and handed to it
 // in its constructor; the roles nobody here provides are "not available".
 struct DictationShell {
-    DictationShell();
+    explicit DictationShell(AppServices &app);
     // The same pipeline over other collaborators (a test's clock or socket).
-    explicit DictationShell(ContentViewModel::Services services);
+    DictationShell(AppServices &app, ContentViewModel::Services services);
     // The tray application's pipeline: the take keys' handlers and the
     // surfaces' clicks get the shell's hooks, and the view model's callbacks
     // wait for connectHooks(), which the launch sequence calls at its own step.
     // With permissions, the take, the bar and the hover inspector ask them
     // (none: the permissions are not available to the take).
-    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+    DictationShell(AppServices &app, ContentViewModel::Services services, TakeControl::Hooks takeHooks,
                    FloatingSurfaceHooks surfaceHooks = {}, Permissions *permissions = nullptr);
     ~DictationShell();
     // Installs the view model's callbacks (finished and partial transcripts,
@@ -66,6 +67,9 @@ struct DictationShell {
     void connectHooks();
     DictationShell(const DictationShell &) = delete;
     DictationShell &operator=(const DictationShell &) = delete;
+
+    // The services the pipeline was made on.
+    AppServices &app;
 
     // The user's voice shortcuts as last fetched (the view model's dictionary reads them).
     std::unique_ptr<VoiceShortcutList> voiceShortcuts;

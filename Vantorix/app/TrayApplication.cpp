@@ -8,7 +8,7 @@
 #include "shell/views/TrayStatusItem.h"
 
 #include "app/AccountWindows.h"
-#include "app/SharedInstances.h"
+#include "app/AppServices.h"
 #include "app/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
@@ -76,11 +76,11 @@ struct TrayPopoverHolder : QObject {
     LazyPopover popover;
 };
 
-TrayApplication::TrayApplication(Options options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>()),
+TrayApplication::TrayApplication(AppServices &app, Options options, QObject *parent)
+    : QObject(parent), m_app(app), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>(app)),
       m_statusItem(std::make_unique<TrayStatusItem>()),
-      m_outsideClicks(
-          wiring::makeOutsideClickMonitor(std::make_unique<AppDeactivationMonitor>(), m_options.openClickEvents))
+      m_outsideClicks(wiring::makeOutsideClickMonitor(app.clock(), std::make_unique<AppDeactivationMonitor>(),
+                                                      m_options.openClickEvents))
 {
     auto *holder = new TrayPopoverHolder;
     holder->setParent(this);
@@ -98,9 +98,9 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         return QProcess::startDetached(program, arguments);
     };
     config.quit = [this] { terminate(); };
-    m_updates = new UpdateEngine(config, UpdaterDelegate::shared(), nullptr, this);
+    m_updates = new UpdateEngine(config, app.updater(), nullptr, this);
 
-    AppDelegate::Hooks hooks = wiring::trayApplicationHooks(m_updates);
+    AppDelegate::Hooks hooks = wiring::trayApplicationHooks(app, m_updates);
     wiring::connectFeatureCores(hooks, *m_cores);
     hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     hooks.registerURLHandler = [this] {
@@ -147,7 +147,7 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content (launch step 28), and the status menu.
         QPointer<TrayApplication> self(this);
-        m_menuBarView = new MenuBarView(vm, [self] {
+        m_menuBarView = new MenuBarView(vm, UserDefaults::standard(), m_app.scheduler(), [self] {
             if (self)
                 self->m_delegate->openDesktopWindow();
         });
@@ -189,7 +189,8 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
                 self->terminate();
         });
         m_popover->addActions({settings, quit});
-        m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(), wiring::transcriptionServices(), this);
+        m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(),
+                                      StatusMenu::Services{m_app.transcriptionServices(), m_app.unsent()}, this);
         m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
@@ -214,7 +215,8 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
     roles.outsideClicks = m_outsideClicks.get();
     AppDelegate::Environment env;
     env.environmentKeys = m_options.environmentKeys;
-    env.updater = &UpdaterDelegate::shared();
+    env.services = &app;
+    env.updater = &app.updater();
     env.terminate = [this] { terminate(); };
     env.startDetached = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
@@ -258,7 +260,7 @@ bool TrayApplication::isSignedIn() const
         return false;
     if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
         return false;
-    const auto token = SessionCredentialStore::shared().loadAccessToken();
+    const auto token = m_app.credentials().loadAccessToken();
     return token && !token->isEmpty();
 }
 

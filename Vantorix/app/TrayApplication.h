@@ -13,6 +13,7 @@
 #include <memory>
 
 class AppDeactivationMonitor;
+class AppServices;
 class DictationHotkeys;
 class MenuBarView;
 class PipelineCards;
@@ -41,7 +42,8 @@ public:
         // popover shows; unset: XInput 2 on an X11 display.
         OnDemandEventMonitorSource::Opener openClickEvents;
     };
-    explicit TrayApplication(Options options, QObject *parent = nullptr);
+    // The services outlive the application object.
+    TrayApplication(AppServices &app, Options options, QObject *parent = nullptr);
     ~TrayApplication() override;
 
     // The launch sequence; returns at once.
@@ -58,6 +60,7 @@ public:
 private:
     bool isSignedIn() const;
 
+    AppServices &m_app;
     Options m_options;
     std::unique_ptr<wiring::FeatureCores> m_cores;
     std::unique_ptr<TrayStatusItem> m_statusItem;

@@ -1,5 +1,7 @@
 #include "app/TrayWiring.h"
 
+#include "app/AppServices.h"
+
 #include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
 #include "app/HotkeyWiring.h"
@@ -75,7 +77,7 @@ QCoro::Task<std::optional<QString>> selectedTextOfFocusedField()
 
 } // namespace
 
-AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
+AppDelegate::Hooks trayApplicationHooks(AppServices &app, UpdateEngine *updates)
 {
     AppDelegate::Hooks h;
     // The insertion side's record of the application in front: read when the
@@ -85,8 +87,8 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
             d->insertion->refreshActiveAutoEnterTarget();
     };
     h.purgeOldTakes = [] { wiring::purgeOldTakes(); };
-    h.bindProjectsHub = [] { ProjectsStore::shared().updateAvailability(); };
-    h.makeDictation = [] {
+    h.bindProjectsHub = [&app] { app.projects().updateAvailability(); };
+    h.makeDictation = [&app] {
         TakeControl::Hooks take;
         take.showFloatingBar = [] {
             if (AppDelegate *d = AppDelegate::shared())
@@ -127,7 +129,7 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
                 d->openUpgradePage();
         };
         // The take and the surfaces ask the platform's permissions, as the account does.
-        auto dictation = std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take),
+        auto dictation = std::make_unique<DictationShell>(app, ContentViewModel::Services{}, std::move(take),
                                                           std::move(surfaces), &Permissions::shared());
         AccountShell *account = dictation->account.get();
         // The accessibility bus is asked in the background; its answer reaches
@@ -171,11 +173,11 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
         if (DictationShell *d = pipeline())
             d->voiceShortcuts->loadIfNeeded();
     };
-    h.refreshRuntimeConfig = [] { RuntimeConfigManager::shared().refreshIfStale(); };
-    h.updateProjectsAvailability = [] { ProjectsStore::shared().updateAvailability(); };
-    h.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    h.refreshRuntimeConfig = [&app] { app.runtimeConfig().refreshIfStale(); };
+    h.updateProjectsAvailability = [&app] { app.projects().updateAvailability(); };
+    h.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
     h.keepAwaitedTake = [](ContentViewModel &vm) { vm.keepAwaitedTakeOnQuit(); };
-    h.disconnectSocket = [] { WebSocketService::shared().disconnect(); };
+    h.disconnectSocket = [&app] { app.socket().disconnect(); };
     // The clipboard panels' keys (their feature starts them) are given up at quit.
     h.stopClipboardHotkeys = [] {
         if (DictationShell *d = pipeline())

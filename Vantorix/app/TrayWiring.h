@@ -1,10 +1,11 @@
 #pragma once
 // The tray application's launch and quit steps on the services that exist:
-// fills AppDelegate::Hooks with the shared services of the subsystems built
+// fills AppDelegate::Hooks with the application's services of the subsystems built
 // so far; the steps of the others stay empty and are logged as "not available".
 
 #include "app/AppDelegate.h"
 
+class AppServices;
 class ContentViewModel;
 class UpdateEngine;
 
@@ -12,6 +13,6 @@ namespace wiring {
 
 // The hooks of the running application. The delegate pointer is read when a
 // hook runs (the take keys show the floating bar through it).
-AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates);
+AppDelegate::Hooks trayApplicationHooks(AppServices &app, UpdateEngine *updates);
 
 } // namespace wiring

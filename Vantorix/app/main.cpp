@@ -1,6 +1,7 @@
 // The Vantorix application's entry: the tray application, or the text front
 // (sign-in, sign-out, one take of a WAV file) that scripts and tests use.
 
+#include "app/AppServices.h"
 #include "app/CommandLineSession.h"
 #include "app/LoggingWiring.h"
 #include "app/ServiceWiring.h"
@@ -73,7 +74,9 @@ int runCommandLine(int argc, char **argv)
     o.addTo(parser);
     parser.process(app);
 
-    wiring::installServices(parser.isSet(o.headless));
+    // The run's services, made once; they outlive everything made below.
+    AppServices services;
+    wiring::installServices(services, parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
     if (verboseLoggingEnabled())
@@ -92,7 +95,7 @@ int runCommandLine(int argc, char **argv)
             return 2;
         }
         audioinput::installShared(takeInput.get());
-        dictation = std::make_unique<wiring::DictationShell>();
+        dictation = std::make_unique<wiring::DictationShell>(services);
     }
 
     // SIGTERM, SIGINT or SIGHUP: a take still waiting for its text is kept
@@ -106,7 +109,8 @@ int runCommandLine(int argc, char **argv)
         QCoreApplication::exit(TerminationSignals::exitStatus(signal));
     });
 
-    CommandLineSession session({parser.value(o.signIn), parser.isSet(o.signOut), takeInput.get(), dictation.get()});
+    CommandLineSession session(services,
+                               {parser.value(o.signIn), parser.isSet(o.signOut), takeInput.get(), dictation.get()});
     QTimer::singleShot(0, &app, [&session, &dictation] {
         auto run = [](CommandLineSession &session,
                       std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
@@ -155,7 +159,9 @@ int runTray(int argc, char **argv)
         return instance.handOver(url) ? 0 : 1;
     }
 
-    wiring::installServices(parser.isSet(o.headless));
+    // The run's services, made once; they outlive everything made below.
+    AppServices services;
+    wiring::installServices(services, parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
     // The microphone of the takes (a headless run has none: its takes say so).
@@ -175,7 +181,7 @@ int runTray(int argc, char **argv)
     options.pid = QCoreApplication::applicationPid();
     options.singleInstance = &instance;
     options.headless = parser.isSet(o.headless);
-    TrayApplication tray(options);
+    TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.
     TerminationSignals termination;

@@ -16,8 +16,6 @@ public:
     static constexpr const char *kEnabledKey = "dictationSoundsEnabled";
     static constexpr double kVolume = 0.35;
 
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static DictationSounds &shared();
     explicit DictationSounds(QObject *parent = nullptr);
     ~DictationSounds() override;
 

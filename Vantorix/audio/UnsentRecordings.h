@@ -68,8 +68,6 @@ public:
     static constexpr qint64 kMaxAgeSeconds = 604800;
     static const double kBackoff[7];
 
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static UnsentRecordings &shared();
     // "<application support>/Vantorix/Unsent"
     static QString defaultFolder();
     // The date that stands for "no date": sorts before every real date.

@@ -123,10 +123,6 @@ public:
     // Loads every setting from `defaults` (which must outlive this object).
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);
 
-    // The application's instance over the installed settings suite, made by the
-    // wiring in Vantorix/shell/ on first use (after the suite is installed).
-    static AppSettings &shared();
-
     bool clipboardHistoryEnabled() const { return m_clipboardHistoryEnabled; }
     quint32 hotkeyModifiers() const { return m_hotkeyModifiers; }
     quint32 hotkeyKeyCode() const { return m_hotkeyKeyCode; }

@@ -33,9 +33,6 @@ public:
     // copy) are asked for at each call.
     SessionCredentialStore(std::function<SecretStore &()> secrets, std::function<UserDefaults &()> settings);
 
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static SessionCredentialStore &shared();
-
     // The trimmed token, or nothing when no usable token is stored.
     std::optional<QString> loadAccessToken() const;
     // True when the secret store holds the trimmed token afterwards; an empty

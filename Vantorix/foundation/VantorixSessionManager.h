@@ -5,7 +5,7 @@
 // and the contacts sync bookkeeping.
 //
 // An object over the collaborators it is given (the program's one instance is
-// made by the wiring in Vantorix/shell/); it keeps no state of its own beyond
+// owned by AppServices in Vantorix/app/); it keeps no state of its own beyond
 // them, so every call may come from any thread. invalidateSession() posts
 // "VantorixSessionInvalidated" (user info {"reason": …}) on the main thread
 // after it has returned.
@@ -53,9 +53,6 @@ public:
 
     VantorixSessionManager(const VantorixSessionManager &) = delete;
     VantorixSessionManager &operator=(const VantorixSessionManager &) = delete;
-
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static VantorixSessionManager &shared();
 
     // ---- Device identifier -------------------------------------------------
     // "vantorix_" + UUID; created or migrated on first use, then stable.

@@ -53,12 +53,12 @@ bool OutsideClickEventMonitor::isMonitoring() const
 }
 
 std::unique_ptr<shellroles::OutsideClickMonitor>
-makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
+makeOutsideClickMonitor(Clock &clock, std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
                         OnDemandEventMonitorSource::Opener openEvents)
 {
     if (!openEvents && QGuiApplication::platformName() == QLatin1String("xcb"))
-        openEvents = []() -> std::unique_ptr<EventMonitorSource> {
-            auto x = std::make_unique<XInputEventMonitorSource>();
+        openEvents = [&clock]() -> std::unique_ptr<EventMonitorSource> {
+            auto x = std::make_unique<XInputEventMonitorSource>(clock);
             if (!x->isAvailable())
                 return nullptr;
             return x;

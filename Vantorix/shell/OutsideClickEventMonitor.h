@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class Clock;
 class EventMonitor;
 class EventMonitorSource;
 
@@ -35,9 +36,10 @@ private:
 // The program's monitor: XInput 2 on the X11 display when there is one (else
 // the fallback), from a source opened each time the monitor starts and closed
 // when it stops: while the popover is closed nothing reads the desktop's
-// clicks. openEvents opens another source in its place (tests).
+// clicks. The clock stamps the clicks; openEvents opens another source in its
+// place (tests).
 std::unique_ptr<shellroles::OutsideClickMonitor>
-makeOutsideClickMonitor(std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
+makeOutsideClickMonitor(Clock &clock, std::unique_ptr<shellroles::OutsideClickMonitor> fallback,
                         OnDemandEventMonitorSource::Opener openEvents = {});
 
 } // namespace wiring

@@ -13,12 +13,6 @@ UpdaterDelegate::~UpdaterDelegate()
         m_scheduler.cancel(m_idleTimer);
 }
 
-UpdaterDelegate &UpdaterDelegate::shared()
-{
-    static UpdaterDelegate *instance = new UpdaterDelegate(Clock::shared(), Scheduler::shared());
-    return *instance;
-}
-
 bool UpdaterDelegate::isAcceptableUpdateURL(const QUrl &url)
 {
     if (url.isRelative() || !url.userInfo().isEmpty())

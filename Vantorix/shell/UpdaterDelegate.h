@@ -27,9 +27,6 @@ public:
     UpdaterDelegate(Clock &clock, Scheduler &scheduler, QObject *parent = nullptr);
     ~UpdaterDelegate() override;
 
-    // The application's one delegate, on the shared clock and scheduler.
-    static UpdaterDelegate &shared();
-
     // Installed by the application delegate at launch; false until then.
     std::function<bool()> isBusy = [] { return false; };
     std::function<bool()> isRecording = [] { return false; };

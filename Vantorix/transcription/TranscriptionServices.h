@@ -3,7 +3,8 @@
 // write: the settings suite, the secret store (the OpenRouter key), the
 // notification centre (the custom models' list changed), the timers of request
 // deadlines and retry waits, and the application settings (the agent's engine).
-// The wiring in Vantorix/shell/ passes the application's; tests pass memory ones.
+// The program's wiring (Vantorix/app/AppServices) passes the application's;
+// tests pass memory ones.
 
 class AppSettings;
 class Clock;

@@ -82,9 +82,6 @@ public:
     explicit WebSocketService(Services services, QObject *parent = nullptr);
     ~WebSocketService() override;
 
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static WebSocketService &shared();
-
     // --- connection ------------------------------------------------------
     bool isConnected() const { return m_isConnected; }
     bool isLiteMode() const { return m_isLiteMode; }

@@ -67,6 +67,10 @@ void HotkeyGrabber::deliverKeyDown(const KeyDownEvent &event)
             monitor(event);
 }
 
-double UnavailableHotkeyGrabber::uptime() const { return double(Clock::shared().monotonicMs()) / 1000.0; }
+UnavailableHotkeyGrabber::UnavailableHotkeyGrabber(Clock &clock, QObject *parent)
+    : HotkeyGrabber(parent), m_clock(clock)
+{}
+
+double UnavailableHotkeyGrabber::uptime() const { return double(m_clock.monotonicMs()) / 1000.0; }
 
 #include "moc_HotkeyGrabber.cpp"

@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 
+class Clock;
+
 namespace keyflags {
 // The event-flag layout of modifier flags.
 inline constexpr quint64 capsLock = 0x10000;
@@ -146,10 +148,14 @@ private:
 class UnavailableHotkeyGrabber : public HotkeyGrabber {
     Q_OBJECT
 public:
-    using HotkeyGrabber::HotkeyGrabber;
+    // The clock gives the uptime of key events.
+    explicit UnavailableHotkeyGrabber(Clock &clock, QObject *parent = nullptr);
     int registerHotKey(quint32, quint32, HotKeyID, Ref *) override { return kNotAvailable; }
     void unregisterHotKey(Ref) override {}
     quint64 combinedStateFlags() override { return 0; }
     quint64 hardwareStateFlags() override { return 0; }
     double uptime() const override;
+
+private:
+    Clock &m_clock;
 };

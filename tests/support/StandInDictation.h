@@ -15,6 +15,7 @@
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
 #include "transcription/WebSocketService.h"
+#include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "app/InsertionWiring.h"
 #include "app/LoggingWiring.h"
@@ -62,8 +63,8 @@ inline QString writeTake(const QString &path, double seconds)
     return path;
 }
 
-// One stand-in and one signed-in session for a whole test class; a fresh
-// pipeline for every take.
+// One stand-in, one signed-in session and the program's services for a whole
+// test class; a fresh pipeline for every take.
 class Rig {
 public:
     Rig()
@@ -74,7 +75,7 @@ public:
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
         const auto session = service->signIn(QStringLiteral("dee@example.com"),
-                                             VantorixSessionManager::shared().deviceID());
+                                             m_app.sessionManager().deviceID());
         testsupport::installedCredentials().saveAccessToken(session.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", session.email);
@@ -91,6 +92,8 @@ public:
     }
 
     ManualClock &clock() { return platform.clock(); }
+    // The program's services, made as main makes them (over the memory platform).
+    AppServices &app() { return m_app; }
     devservice::DevServiceState &state() { return service->state(); }
     ContentViewModel &vm() { return *shell->viewModel; }
     // The texts that reached the simulated desktop's focused field.
@@ -126,13 +129,13 @@ public:
         services.fetchModelCatalog = false;
         services.sendTelemetry = [this](const QVariantMap &event) {
             clientEvents << event;
-            APIService::shared().sendTelemetry(event);
+            m_app.api().sendTelemetry(event);
         };
         // The pipeline re-registers the device at creation and then connects
         // the socket afresh; a take starts once that is over, as in the program.
         deviceRefreshed = false;
         services.reconnectDevice = [this]() -> QCoro::Task<std::optional<VantorixConnectSession>> {
-            std::optional<VantorixConnectSession> session = co_await APIService::shared().reconnectDevice();
+            std::optional<VantorixConnectSession> session = co_await m_app.api().reconnectDevice();
             deviceRefreshed = true;
             co_return session;
         };
@@ -151,10 +154,10 @@ public:
         }
         if (transferTimeoutMs > 0)
             services.httpTransferTimeoutMs = [ms = transferTimeoutMs](double) { return ms; };
-        shell = std::make_unique<wiring::DictationShell>(std::move(services));
+        shell = std::make_unique<wiring::DictationShell>(m_app, std::move(services));
         if (!keepResender)
             shell->resender.reset();   // kept takes stay where the test can see them
-        if (!QTest::qWaitFor([this] { return deviceRefreshed && WebSocketService::shared().isServerReady(); }, 5000))
+        if (!QTest::qWaitFor([this] { return deviceRefreshed && m_app.socket().isServerReady(); }, 5000))
             qWarning("the socket was not ready before the take");
     }
 
@@ -248,6 +251,12 @@ public:
     platform::MemoryServices platform;
     // The verbose switch follows the settings, as in the program.
     wiring::VerboseLoggingFollower verboseLogging{platform.defaults()};
+
+private:
+    // Made after the platform and gone before it; the pipelines below go first.
+    AppServices m_app;
+
+public:
     QTemporaryDir dir;
     std::unique_ptr<devservice::DevService> service;
     devservice::TranscriptionSocketServer *socket = nullptr;
@@ -288,7 +297,7 @@ private Q_SLOTS:
     void cleanup()
     {
         rig->endTake();
-        UnsentRecordings::shared().removeAll();
+        rig->app().unsent().removeAll();
     }
 };
 

@@ -17,8 +17,6 @@ public:
     // token. Both are asked at each updateAvailability().
     ProjectsStore(std::function<UserDefaults &()> settings, std::function<std::optional<QString>()> accessToken,
                   QObject *parent = nullptr);
-    // The application's instance, made by the wiring in Vantorix/shell/.
-    static ProjectsStore &shared();
 
     bool isAvailable() const { return m_available; }
 

@@ -20,7 +20,6 @@ public:
 
     // Starts from what `defaults` holds; `defaults` must outlive the store.
     explicit AccountProfileStore(UserDefaults &defaults, QObject *parent = nullptr);
-    static AccountProfileStore &shared();
 
     QString firstName() const { return m_firstName.value_or(QString()); }
     QString lastName() const { return m_lastName.value_or(QString()); }

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-LastDictationRow::LastDictationRow(Scheduler *scheduler, QWidget *parent)
-    : QWidget(parent), m_scheduler(scheduler ? scheduler : &Scheduler::shared()), m_label(new QLabel(this)),
+LastDictationRow::LastDictationRow(Scheduler &scheduler, QWidget *parent)
+    : QWidget(parent), m_scheduler(&scheduler), m_label(new QLabel(this)),
       m_copy(new QToolButton(this))
 {
     auto *row = new QHBoxLayout(this);

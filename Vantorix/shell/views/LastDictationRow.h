@@ -11,7 +11,8 @@ class Scheduler;
 class LastDictationRow : public QWidget {
     Q_OBJECT
 public:
-    explicit LastDictationRow(Scheduler *scheduler = nullptr, QWidget *parent = nullptr);
+    // The scheduler times the "Copied" confirmation.
+    explicit LastDictationRow(Scheduler &scheduler, QWidget *parent = nullptr);
 
     void setText(const QString &text);
     QString text() const { return m_text; }

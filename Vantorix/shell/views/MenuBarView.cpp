@@ -15,8 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MenuBarView::MenuBarView(ContentViewModel *viewModel, std::function<void()> onOpenDesktopWindow, QWidget *parent)
-    : QWidget(parent), m_vm(viewModel), m_onOpenDesktopWindow(std::move(onOpenDesktopWindow))
+MenuBarView::MenuBarView(ContentViewModel *viewModel, UserDefaults &defaults, Scheduler &scheduler,
+                         std::function<void()> onOpenDesktopWindow, QWidget *parent)
+    : QWidget(parent), m_vm(viewModel), m_defaults(defaults), m_scheduler(scheduler),
+      m_onOpenDesktopWindow(std::move(onOpenDesktopWindow))
 {
     setFixedWidth(340);
     auto *layout = new QVBoxLayout(this);
@@ -121,11 +123,11 @@ void MenuBarView::rebuild()
         m_vm->refreshAccessibilityStatus();
     }
     if (const auto text = popoverrules::lastDictationText(m_vm->transcriptionText())) {
-        m_lastDictation = new LastDictationRow(scheduler, m_content);
+        m_lastDictation = new LastDictationRow(m_scheduler, m_content);
         m_lastDictation->setText(*text);
         column->addWidget(m_lastDictation);
     }
-    m_quick = new QuickSettingsView(m_vm, defaults, m_content);
+    m_quick = new QuickSettingsView(m_vm, m_defaults, m_content);
     if (configureQuickSettings)
         configureQuickSettings(m_quick);
     m_quick->refresh();

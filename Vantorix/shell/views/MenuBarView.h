@@ -18,15 +18,16 @@ class UserDefaults;
 class MenuBarView : public QWidget {
     Q_OBJECT
 public:
-    MenuBarView(ContentViewModel *viewModel, std::function<void()> onOpenDesktopWindow, QWidget *parent = nullptr);
+    // The settings back the quick settings; the scheduler times the last
+    // dictation's confirmation.
+    MenuBarView(ContentViewModel *viewModel, UserDefaults &defaults, Scheduler &scheduler,
+                std::function<void()> onOpenDesktopWindow, QWidget *parent = nullptr);
 
     // Collaborators; set before the first rebuild().
     std::function<bool()> isSignedIn;
     std::function<void()> openAccessibilityHelp;
     std::function<void()> onQuit;
     QString versionString = QStringLiteral("1.0.0");
-    Scheduler *scheduler = nullptr;
-    UserDefaults *defaults = nullptr;
     std::function<void(QuickSettingsView *)> configureQuickSettings;
 
     void rebuild();
@@ -44,6 +45,8 @@ private:
     QString structureKey() const;
 
     QPointer<ContentViewModel> m_vm;
+    UserDefaults &m_defaults;
+    Scheduler &m_scheduler;
     std::function<void()> m_onOpenDesktopWindow;
     QWidget *m_content = nullptr;
     QString m_structure;

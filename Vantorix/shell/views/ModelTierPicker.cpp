@@ -18,7 +18,7 @@ const QColor kAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
 constexpr double kTrackTop = 0, kTrackHeight = 34, kLabelTop = 43, kLabelHeight = 22;
 }
 
-ModelTierPicker::ModelTierPicker(QWidget *parent) : QWidget(parent)
+ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent) : QWidget(parent), m_defaults(defaults)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(65);
@@ -55,7 +55,7 @@ void ModelTierPicker::select(int index)
     m_dragPosition.reset();
     setSelection(popoverrules::tierStops().at(index).code);
     // Recorded again even when it was already the selection.
-    TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), m_selection);
+    TranscriptionModelPickerModel::selectModel(m_defaults, m_selection);
     if (onSelect)
         onSelect(m_selection);
     update();

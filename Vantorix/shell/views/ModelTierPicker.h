@@ -8,10 +8,13 @@
 #include <functional>
 #include <optional>
 
+class UserDefaults;
+
 class ModelTierPicker : public QWidget {
     Q_OBJECT
 public:
-    explicit ModelTierPicker(QWidget *parent = nullptr);
+    // Each choice is recorded in `defaults`.
+    explicit ModelTierPicker(UserDefaults &defaults, QWidget *parent = nullptr);
 
     QString selection() const { return m_selection; }
     void setSelection(const QString &code);
@@ -35,6 +38,8 @@ protected:
 
 private:
     double trackWidth() const;
+
+    UserDefaults &m_defaults;
     QRectF labelRect(int index) const;
 
     QString m_selection;

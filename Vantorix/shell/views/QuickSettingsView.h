@@ -18,7 +18,7 @@ class UserDefaults;
 class QuickSettingsView : public QWidget {
     Q_OBJECT
 public:
-    QuickSettingsView(ContentViewModel *viewModel, UserDefaults *defaults, QWidget *parent = nullptr);
+    QuickSettingsView(ContentViewModel *viewModel, UserDefaults &defaults, QWidget *parent = nullptr);
 
     // Re-reads the view model and the stored design.
     void refresh();

@@ -39,21 +39,20 @@ QIcon iconFor(const QString &symbol)
 
 } // namespace
 
-StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, TranscriptionServices services,
-                       QObject *parent)
+StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, Services services, QObject *parent)
     : QObject(parent), m_services(services), m_vm(viewModel), m_actions(std::move(actions))
 {}
 
 StatusMenuState StatusMenu::currentState() const
 {
     StatusMenuState s;
-    UserDefaults &defaults = UserDefaults::standard();
+    UserDefaults &defaults = m_services.transcription.settings;
     s.signedIn = isSignedIn && isSignedIn();
     s.accessibilityTrusted = !accessibilityTrusted || accessibilityTrusted();
     s.callSeconds = callSeconds ? callSeconds() : std::nullopt;
-    s.unsentCount = int(UnsentRecordings::shared().pendingTakes().size());
+    s.unsentCount = int(m_services.unsent.pendingTakes().size());
     s.commandModeActive = commandModeActive && commandModeActive();
-    s.agentEnabled = AppSettings::shared().agentCommandEnabled();
+    s.agentEnabled = m_services.transcription.appSettings.agentCommandEnabled();
     s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);
     s.version = AppInfo::current().shortVersion();
     if (m_vm) {
@@ -65,7 +64,7 @@ StatusMenuState StatusMenu::currentState() const
         s.translationEnabled = m_vm->translationEnabled();
         s.translationLanguage = m_vm->selectedTranslationLanguage();
     }
-    s.engine = AppSettings::shared().agentASREngine();
+    s.engine = m_services.transcription.appSettings.agentASREngine();
     s.userLanguages = normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
     return s;
 }
@@ -76,7 +75,8 @@ QMenu *StatusMenu::makeMenu()
     StatusMenuHandlers h;
     h.openAccessibilityHelp = openAccessibilityHelp;
     h.stopCallRecording = stopCallRecording;
-    h.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
+    UnsentRecordings *unsent = &m_services.unsent;
+    h.retryUnsent = [unsent] { unsent->retryNow(); };
     h.selectModel = [self](const QString &code) {
         if (self)
             self->selectModel(code);
@@ -85,9 +85,10 @@ QMenu *StatusMenu::makeMenu()
         if (self)
             self->showAddModelWindow();
     };
-    h.setEngine = [](const QString &engine) {
-        AppSettings::shared().setAgentASREngine(engine);
-        AppSettings::shared().save();
+    AppSettings *appSettings = &m_services.transcription.appSettings;
+    h.setEngine = [appSettings](const QString &engine) {
+        appSettings->setAgentASREngine(engine);
+        appSettings->save();
     };
     h.setDictationLanguages = [self](const QStringList &languages) {
         if (self && self->m_vm)
@@ -96,7 +97,7 @@ QMenu *StatusMenu::makeMenu()
     h.setTranslation = [self](bool enabled, const QString &language) {
         if (!self || !self->m_vm)
             return;
-        UserDefaults &d = UserDefaults::standard();
+        UserDefaults &d = self->m_services.transcription.settings;
         if (enabled) {
             self->m_vm->setSelectedTranslationLanguage(language);
             shellsettings::write(d, shellsettings::selectedTranslationLanguage, language);
@@ -130,7 +131,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
         }
         case Kind::ModelSlider: {
             QPointer<StatusMenu> self(this);
-            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(UserDefaults::standard()),
+            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(m_services.transcription.settings),
                                                 row.value, [self](const QString &code) {
                                                     if (self)
                                                         self->selectModel(code);
@@ -177,7 +178,7 @@ void StatusMenu::selectModel(const QString &code)
 {
     if (m_vm)
         m_vm->setSelectedModel(code);
-    TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), code);
+    TranscriptionModelPickerModel::selectModel(m_services.transcription.settings, code);
     refreshModelRow();
 }
 
@@ -206,7 +207,7 @@ void StatusMenu::showAddModelWindow()
         return;
     }
     QPointer<StatusMenu> self(this);
-    QWidget *sheet = AddOpenRouterModelWidget::present(m_services, nullptr,
+    QWidget *sheet = AddOpenRouterModelWidget::present(m_services.transcription, nullptr,
                                                        [self](const OpenRouterCustomModels::Entry &entry) {
                                                            if (self)
                                                                self->selectModel(entry.id);

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class ContentViewModel;
+class UnsentRecordings;
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -18,9 +19,15 @@ class ContentViewModel;
 class StatusMenu : public QObject {
     Q_OBJECT
 public:
-    // The services are those of the model sheet (add an OpenRouter model).
-    StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, TranscriptionServices services,
-               QObject *parent = nullptr);
+    // What the menu reads and changes besides the view model.
+    struct Services {
+        // The settings, the agent's engine and the model sheet (add an OpenRouter model).
+        TranscriptionServices transcription;
+        // The kept takes: their count and "send again".
+        UnsentRecordings &unsent;
+    };
+
+    StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, Services services, QObject *parent = nullptr);
 
     // The state the menu shows now.
     StatusMenuState currentState() const;
@@ -40,7 +47,7 @@ public:
     std::function<void()> stopCallRecording;
 
 private:
-    TranscriptionServices m_services;
+    Services m_services;
     void addRows(QMenu *menu, const QList<StatusMenuRow> &rows);
 
     QPointer<ContentViewModel> m_vm;

@@ -43,9 +43,9 @@ Window topLevelOf(Display *d, Window window, Window root)
 
 } // namespace
 
-XInputEventMonitorSource::XInputEventMonitorSource(std::function<QList<quintptr>()> ownWindows,
+XInputEventMonitorSource::XInputEventMonitorSource(Clock &clock, std::function<QList<quintptr>()> ownWindows,
                                                    const QByteArray &displayName)
-    : m_connection(std::make_unique<XInputConnection>(displayName, 0,
+    : m_clock(clock), m_connection(std::make_unique<XInputConnection>(displayName, 0,
                                                       [this](const XInputConnection::RawEvent &e) { received(e); })),
       m_ownWindows(ownWindows ? std::move(ownWindows) : visibleTopLevels)
 {}
@@ -114,7 +114,7 @@ void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
         : button == 3    ? (press ? T::RightMouseDown : T::RightMouseUp)
                          : (press ? T::OtherMouseDown : T::OtherMouseUp);
     e.button = button;
-    e.timeMs = Clock::shared().monotonicMs();
+    e.timeMs = m_clock.monotonicMs();
     if (overOwnWindow(&e.globalPosition))
         return;
     deliver(e);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class Clock;
+
 // Button presses and releases anywhere on an X11 desktop, from XInput 2 raw
 // events on a connection of its own, read on the thread that made it. A press
 // over one of this program's windows (the top-level window under the pointer,
@@ -16,9 +18,9 @@
 // Not available without a display or XInput 2.
 class XInputEventMonitorSource : public EventMonitorSource {
 public:
-    // ownWindows: this program's visible top-level windows (their X ids); unset:
-    // Qt's visible top-level windows.
-    explicit XInputEventMonitorSource(std::function<QList<quintptr>()> ownWindows = {},
+    // The clock stamps the events. ownWindows: this program's visible
+    // top-level windows (their X ids); unset: Qt's visible top-level windows.
+    explicit XInputEventMonitorSource(Clock &clock, std::function<QList<quintptr>()> ownWindows = {},
                                       const QByteArray &displayName = {});
     ~XInputEventMonitorSource() override;
     XInputEventMonitorSource(const XInputEventMonitorSource &) = delete;
@@ -34,6 +36,7 @@ private:
     bool overOwnWindow(QPointF *position) const;
     void deliver(const MonitoredEvent &event);
 
+    Clock &m_clock;
     std::unique_ptr<XInputConnection> m_connection;
     bool m_selected = false;
     std::function<QList<quintptr>()> m_ownWindows;

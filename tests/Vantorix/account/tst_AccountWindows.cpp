@@ -13,6 +13,7 @@
 #include "api/APIService.h"
 #include "desktop/views/DesktopWindow.h"
 #include "app/AccountWindows.h"
+#include "app/AppServices.h"
 #include "app/AccountWiring.h"
 #include "support/TestRunner.h"
 
@@ -30,6 +31,7 @@ namespace {
 
 struct AccountWindowsRig {
     platform::MemoryServices platform;
+    AppServices app;
     harness::Harness h;
     APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
                                         testsupport::installedCredentials(), testsupport::installedSession()},
@@ -50,7 +52,7 @@ struct AccountWindowsRig {
         s.opener = &opener;
         s.permissions = &permissions;
         s.privacySettings = &settings;
-        account = std::make_unique<wiring::AccountShell>(*h.vm, s);
+        account = std::make_unique<wiring::AccountShell>(*h.vm, app, s);
         windows = std::make_unique<wiring::AccountWindows>(*account);
     }
     void signIn(const QString &email)

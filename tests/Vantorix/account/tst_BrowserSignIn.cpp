@@ -7,6 +7,7 @@
 #include "account/BrowserSignIn.h"
 #include "account/SignInCallback.h"
 #include "app/AccountWiring.h"
+#include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -128,10 +129,11 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     d.setString("contactsUploadSignature", "old");
     s.service.state().webLoginEmail = "wen@example.com";
 
+    AppServices app;
     ContentViewModel::Services services;
     services.fetchModelCatalog = false;
     services.reconnectDevice = []() -> QCoro::Task<std::optional<VantorixConnectSession>> { co_return std::nullopt; };
-    wiring::DictationShell shell(std::move(services));
+    wiring::DictationShell shell(app, std::move(services));
     QVERIFY(shell.viewModel->userEmail().isEmpty());
 
     shell.account->browserSignIn().startBrowserSignIn("google");
@@ -144,7 +146,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     const auto [status, location] = accounttest::getWithoutRedirect(login);
     QCOMPARE(status, 302);
     QVERIFY(location.startsWith("vantorix://connect?connect_token="));
-    WebSocketService::shared().setLiteMode(true);
+    app.socket().setLiteMode(true);
     shell.account->handleURLEvent(location);
     QVERIFY(QTest::qWaitFor([&] { return !shell.viewModel->userEmail().isEmpty(); }, 5000));
 
@@ -153,7 +155,7 @@ void BrowserSignInTest::roundTripThroughTheStandIn()
     QCOMPARE(shell.viewModel->userEmail(), QString("wen@example.com"));
     QCOMPARE(d.object("contactsUploaded"), QVariant(false));
     QVERIFY(!d.contains("contactsUploadSignature"));
-    QVERIFY(!WebSocketService::shared().isLiteMode());
+    QVERIFY(!app.socket().isLiteMode());
     QTRY_COMPARE(shell.viewModel->toastMessage(), QString("✅ Successfully connected to wen@example.com"));
 
     // The same link again: the sign-in it belonged to is over, so it only asks.

@@ -8,6 +8,7 @@
 #include "app/TrayWiring.h"
 #include "shell/UpdaterDelegate.h"
 
+#include "app/AppServices.h"
 #include "audio/UnsentRecordings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
@@ -118,14 +119,14 @@ struct Harness {
     std::unique_ptr<AppDelegate> delegate;
     int terminated = 0;
 
-    Harness(platform::MemoryServices &services, QStringList environment = {})
+    Harness(platform::MemoryServices &services, AppServices &app, QStringList environment = {})
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
-        AppDelegate::Hooks hooks = wiring::trayApplicationHooks(nullptr);
-        hooks.makeDictation = [] {
+        AppDelegate::Hooks hooks = wiring::trayApplicationHooks(app, nullptr);
+        hooks.makeDictation = [&app] {
             ContentViewModel::Services s;
             s.fetchModelCatalog = false;
-            return std::make_unique<wiring::DictationShell>(std::move(s), TakeControl::Hooks{});
+            return std::make_unique<wiring::DictationShell>(app, std::move(s), TakeControl::Hooks{});
         };
         hooks.disconnectSocket = [] {};
         hooks.refreshRuntimeConfig = [] {};
@@ -164,7 +165,13 @@ void clearLog()
 
 class AppDelegateTest : public QObject {
     Q_OBJECT
+    // The program's services for the whole class, as one run of the program
+    // has them; each test installs its own memory platform under them.
+    std::unique_ptr<AppServices> app;
+
 private Q_SLOTS:
+    void initTestCase() { app = std::make_unique<AppServices>(); }
+    void cleanupTestCase() { app.reset(); }
     void init() { clearLog(); }
 
     void launchOrder_data()
@@ -188,7 +195,7 @@ private Q_SLOTS:
         if (!token.isEmpty())
             services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
         services.defaults().setBool("has_completed_onboarding", onboarded);
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
         QCOMPARE(AppDelegate::shared(), h.delegate.get());
@@ -229,7 +236,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         h.rec.calls.clear();
@@ -244,7 +251,7 @@ private Q_SLOTS:
     void underTheTestHarnessNothingStarts()
     {
         platform::MemoryServices services;
-        Harness h(services, {"HOME", "XCTestConfigurationFilePath"});
+        Harness h(services, *app, {"HOME", "XCTestConfigurationFilePath"});
         QVERIFY(h.delegate->isRunningTests());
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(!h.delegate->viewModel());
@@ -264,9 +271,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, chat);
         platform::MemoryServices services;
-        UnsentRecordings &store = UnsentRecordings::shared();
+        UnsentRecordings &store = app->unsent();
         store.removeAll();
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         const QString take = QDir(takes::takesDirectory()).filePath(QStringLiteral("take-1.wav"));
@@ -303,7 +310,7 @@ private Q_SLOTS:
     void statusItemClicks()
     {
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         h.rec.calls.clear();
         h.delegate->togglePopover(AppDelegate::Click::Left);
@@ -324,13 +331,13 @@ private Q_SLOTS:
     void badgeNeedsAStatusItem()
     {
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.statusItem.tray = false;   // no tray on this desktop
         h.delegate->applicationDidFinishLaunching();
         h.delegate->setStatusItemBadge(true);
         QVERIFY(!h.rec.calls.contains("badge on"));
         QVERIFY(h.delegate->isInitialized());   // the rest of the launch ran
-        Harness withTray(services);
+        Harness withTray(services, *app);
         withTray.delegate->applicationDidFinishLaunching();
         withTray.delegate->setStatusItemBadge(false);
         withTray.delegate->setStatusItemBadge(true);
@@ -352,7 +359,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(QString, card);
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         ContentViewModel *vm = h.delegate->viewModel();
         vm->showToastMessage(QStringLiteral("First"), ToastType::Info, 2.5);
@@ -383,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, info);
         QFETCH(QStringList, calls);
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         h.windows.visible = false;   // the desktop window is closed
         h.rec.calls.clear();
@@ -395,7 +402,7 @@ private Q_SLOTS:
     void signInPromptPrefersAVisibleDesktopWindow()
     {
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         h.windows.visible = true;
         h.rec.calls.clear();
@@ -410,7 +417,7 @@ private Q_SLOTS:
     void updaterQuestions()
     {
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(!h.updater->isRecording());
         QVERIFY(!h.updater->isBusy());
@@ -467,7 +474,7 @@ private Q_SLOTS:
     void restartStartsTheNextInstanceWithThisPid()
     {
         platform::MemoryServices services;
-        Harness h(services);
+        Harness h(services, *app);
         QStringList started;
         // The environment is fixed at creation; build one with a recording starter.
         Recorder rec;

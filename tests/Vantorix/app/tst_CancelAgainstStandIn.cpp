@@ -58,7 +58,7 @@ private Q_SLOTS:
         if (stage == "starting") {
             rig->socket->sendConnected = false;
             rig->socket->closeAll();   // the pipeline connects afresh and is never greeted
-            QTRY_VERIFY(!WebSocketService::shared().isConnected());
+            QTRY_VERIFY(!rig->app().socket().isConnected());
         }
         if (stage == "http")
             rig->vm().setUseWebSocket(false);
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());
-        QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
         QVERIFY(!rig->vm().pendingNetworkRequest);
         QVERIFY(!rig->vm().isTranscribing());
         QCOMPARE(rig->vm().permissionStatusMessage(), QString("Recording canceled"));

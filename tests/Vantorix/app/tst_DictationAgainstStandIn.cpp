@@ -55,7 +55,7 @@ private Q_SLOTS:
         const auto takes = rig->socketTakes();
         QCOMPARE(takes.size(), 1);
         const auto &take = takes.first();
-        QCOMPARE(take.start.value("device_id").toString(), VantorixSessionManager::shared().deviceID());
+        QCOMPARE(take.start.value("device_id").toString(), rig->app().sessionManager().deviceID());
         QCOMPARE(take.start.value("sample_rate").toInt(), 16000);
         const qsizetype expectedBytes = qsizetype(1.5 * 16000 * 2);
         QVERIFY2(take.audio().size() >= expectedBytes * 9 / 10 && take.audio().size() <= expectedBytes * 11 / 10,
@@ -142,8 +142,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
         QVERIFY(rig->pasted().isEmpty());
         QVERIFY(!rig->vm().isTranscribing());
-        QCOMPARE(UnsentRecordings::shared().pendingTakes().size(), 1);
-        QCOMPARE(UnsentRecordings::shared().readInfo(UnsentRecordings::shared().pendingTakes().first()).reason,
+        QCOMPARE(rig->app().unsent().pendingTakes().size(), 1);
+        QCOMPARE(rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first()).reason,
                  QString("timeout"));
 
         const QStringList expected{"vantorix.client.hedge.started", "vantorix.client.response.failed",
@@ -151,15 +151,15 @@ private Q_SLOTS:
         for (const QString &name : expected)
             QVERIFY2(rig->clientEventNames().contains(name), qPrintable(rig->clientEventNames().join(", ")));
         QTRY_VERIFY2(rig->standInGotEvents(rig->clientEventNames()), qPrintable(rig->standInEventNames().join(", ")));
-        UnsentRecordings::shared().removeAll();
+        rig->app().unsent().removeAll();
     }
 
     // Without a second attempt (an on-device engine is chosen) a silent socket
     // hands the take to HTTP exactly at the time-out.
     void silentSocketRetriesOverHTTPAtTheTimeOut()
     {
-        AppSettings::shared().setAgentASREngine("on-device");
-        const auto restore = qScopeGuard([] { AppSettings::shared().setAgentASREngine("server"); });
+        rig->app().settings().setAgentASREngine("on-device");
+        const auto restore = qScopeGuard([this] { rig->app().settings().setAgentASREngine("server"); });
         rig->beginTake(1.5);
         rig->socket->silentAfterStop = true;
         rig->state().scriptTranscription("after the time-out");

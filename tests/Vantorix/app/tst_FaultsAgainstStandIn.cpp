@@ -59,8 +59,8 @@ class FaultsAgainstStandIn : public standin::RigTest {
 
     QString keptReason()
     {
-        const QStringList kept = UnsentRecordings::shared().pendingTakes();
-        return kept.size() == 1 ? UnsentRecordings::shared().readInfo(kept.first()).reason : QString();
+        const QStringList kept = rig->app().unsent().pendingTakes();
+        return kept.size() == 1 ? rig->app().unsent().readInfo(kept.first()).reason : QString();
     }
 
 private Q_SLOTS:
@@ -106,7 +106,7 @@ private Q_SLOTS:
         // Until the deadline the take waits (a second attempt may start meanwhile).
         rig->advance(deadlineMs - 1000);
         QVERIFY(rig->vm().pendingNetworkRequest.has_value());
-        QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
         // Every attempt ends at its own deadline; the last one keeps the take.
         rig->advance(deadlineMs);
         QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(keptReason(), QString("quit"));
         const UnsentRecordings::Info info =
-            UnsentRecordings::shared().readInfo(UnsentRecordings::shared().pendingTakes().first());
+            rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
         QVERIFY(std::abs(info.recordedSeconds - 3.5) < 0.2);
         QCOMPARE(rig->takeFiles(), QStringList());
     }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
         rig->vm().startPendingRequest(rig->wav, PendingRequestMode::Chat, responder::Http, 60000, 3.5, std::nullopt);
         QVERIFY(!rig->shell->keepAwaitedTakeAndCancel());
-        QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
     }
 
     // A file where the take folder should be, or a folder that cannot be
@@ -211,12 +211,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
         filelog::flush();
         UserDefaults::standard().setBool("vantorix_verbose_logging", false);
-        const QStringList kept = UnsentRecordings::shared().pendingTakes();
+        const QStringList kept = rig->app().unsent().pendingTakes();
         QCOMPARE(kept.size(), 1);
         const QString record = QFileInfo(kept.first()).path() + "/" + QFileInfo(kept.first()).completeBaseName() + ".json";
         QCOMPARE(testsupport::fileMode(kept.first()), 0600);
         QCOMPARE(testsupport::fileMode(record), 0600);
-        QCOMPARE(testsupport::fileMode(UnsentRecordings::shared().folder()), 0700);
+        QCOMPARE(testsupport::fileMode(rig->app().unsent().folder()), 0700);
         QCOMPARE(testsupport::fileMode(takes::takesDirectory()), 0700);
         QCOMPARE(testsupport::fileMode(Paths::applicationSupport()), 0700);
         QCOMPARE(testsupport::fileMode(filelog::logFileURL()), 0600);

@@ -133,10 +133,10 @@ private Q_SLOTS:
                  qPrintable(rig->vm().permissionStatusMessage()));
         QCOMPARE(rig->pasted(), pasted);
         QCOMPARE(rig->takeFiles(), QStringList());
-        const QStringList keptTakes = UnsentRecordings::shared().pendingTakes();
+        const QStringList keptTakes = rig->app().unsent().pendingTakes();
         QCOMPARE(keptTakes.size(), kept.isEmpty() ? 0 : 1);
         if (!kept.isEmpty())
-            QCOMPARE(UnsentRecordings::shared().readInfo(keptTakes.first()).reason, kept);
+            QCOMPARE(rig->app().unsent().readInfo(keptTakes.first()).reason, kept);
         QCOMPARE(upgrades.size(), upgrade.isEmpty() ? 0 : 1);
         if (!upgrade.isEmpty())
             QVERIFY2(matches(upgrade, upgrades.first()), qPrintable(upgrades.first()));

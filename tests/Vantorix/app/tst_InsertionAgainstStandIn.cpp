@@ -50,8 +50,8 @@ private Q_SLOTS:
     void manualReturnsOfferAutoEnter()
     {
         rig->beginTake(1.5);
-        AppSettings::shared().setAutoSubmitEnabled(false);
-        AppSettings::shared().setAutoSubmitAppNames({});
+        rig->app().settings().setAutoSubmitEnabled(false);
+        rig->app().settings().setAutoSubmitAppNames({});
         auto *monitor = dynamic_cast<MemoryInputEventMonitor *>(&InputEventMonitor::shared());
         QVERIFY(monitor);
         wiring::InsertionSide &side = *rig->shell->insertion;
@@ -82,16 +82,16 @@ private Q_SLOTS:
         QCOMPARE(offer->content.actionTitle, std::optional<QString>(QStringLiteral("Turn on")));
         offer->callbacks.action();
         QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter on for Notes")));
-        QVERIFY(AppSettings::shared().autoSubmitEnabled());
-        QVERIFY(AppSettings::containsApp(QStringLiteral("Notes"), AppSettings::shared().autoSubmitAppNames()));
+        QVERIFY(rig->app().settings().autoSubmitEnabled());
+        QVERIFY(AppSettings::containsApp(QStringLiteral("Notes"), rig->app().settings().autoSubmitAppNames()));
 
         // The next dictated message is sent by Auto Enter.
         rig->simulatedDesktop().keys.clear();
         rig->shell->insertion->entry().paste(QStringLiteral("sent for me."));
         rig->advance(3000);
         QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")).size(), 1);
-        AppSettings::shared().setAutoSubmitEnabled(false);
-        AppSettings::shared().setAutoSubmitAppNames({});
+        rig->app().settings().setAutoSubmitEnabled(false);
+        rig->app().settings().setAutoSubmitAppNames({});
     }
 };
 

@@ -3,6 +3,7 @@
 // and still reach the console's handler; the verbose switch follows its
 // setting from any thread.
 
+#include "app/AppServices.h"
 #include "app/LoggingWiring.h"
 #include "app/ServiceWiring.h"
 
@@ -76,8 +77,15 @@ QString uniqueLine(const char *tag)
 
 class LoggingWiringTest : public QObject {
     Q_OBJECT
+    std::unique_ptr<AppServices> app;
+
 private Q_SLOTS:
-    void initTestCase() { wiring::installServices(true); }
+    void initTestCase()
+    {
+        app = std::make_unique<AppServices>();
+        wiring::installServices(*app, true);
+    }
+    void cleanupTestCase() { app.reset(); }
 
     void categoryMessagesReachTheFileLog_data()
     {

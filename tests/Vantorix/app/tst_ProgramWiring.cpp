@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         rig->endTake();
         mic.reset();
-        UnsentRecordings::shared().removeAll();
+        rig->app().unsent().removeAll();
         UserDefaults &d = UserDefaults::standard();
         for (const char *key : {"sendToChatGPTEnabled", "dictationSoundsEnabled", "total_words_transcribed",
                                 "total_time_saved", "dailyProductivityWords"})
@@ -179,9 +179,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(rig->vm().transcriptionText(), QString("Network error: The request timed out."), 10000);
         QCOMPARE(rig->vm().permissionStatusMessage(), QString("Network error"));
         QVERIFY(rig->pasted().isEmpty());
-        const QStringList kept = UnsentRecordings::shared().pendingTakes();
+        const QStringList kept = rig->app().unsent().pendingTakes();
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(UnsentRecordings::shared().readInfo(kept.first()).reason, QString("timeout"));
+        QCOMPARE(rig->app().unsent().readInfo(kept.first()).reason, QString("timeout"));
         QTRY_COMPARE(rig->vm().toastMessage(),
                      QString("The server didn't answer. Your dictation is saved and will be sent when the server is back."));
         QVERIFY(rig->clientEventNames().contains("vantorix.client.unsent.kept"));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QFETCH(int, cues);
         UserDefaults::standard().set("dictationSoundsEnabled", stored);
         rig->beginTake(1.0);
-        QSignalSpy played(&DictationSounds::shared(), &DictationSounds::startCuePlayed);
+        QSignalSpy played(&rig->app().sounds(), &DictationSounds::startCuePlayed);
         rig->shell->takeControl->handleHotkeyPress();
         QTRY_VERIFY(rig->vm().isRecording());
         QCOMPARE(played.size(), cues);
@@ -318,8 +318,8 @@ private Q_SLOTS:
         const QString late = QString::fromUtf8(" caf\u00e9 \U0001F44D\U0001F3FD done \n");
         rig->state().scriptTranscription(late);
         const QString take = standin::writeTake(rig->dir.filePath("kept.wav"), 3.5);
-        QVERIFY(UnsentRecordings::shared().keep(take, QStringLiteral("offline"), 3.5));
-        UnsentRecordings::shared().retryNow();
+        QVERIFY(rig->app().unsent().keep(take, QStringLiteral("offline"), 3.5));
+        rig->app().unsent().retryNow();
         QTest::qWait(20);
         rig->clock().advance(10);
         QTRY_COMPARE(rig->uploads(), 1);
@@ -342,7 +342,7 @@ private Q_SLOTS:
         // Characters as the user sees them: the thumb with its skin tone is one.
         QCOMPARE(metadata.value("text_length").toInt(), 14);
         QCOMPARE(metadata.value("error_type").toString(), QString("offline"));
-        QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
     }
 
     // The user's own words and the trigger phrases of the voice shortcuts are
@@ -403,7 +403,9 @@ private Q_SLOTS:
         slow.action = FailureAction::Delay;
         slow.delayMs = 3000;
         rig->state().addFailure(slow);
-        auto renewing = []() -> QCoro::Task<void> { co_await APIService::shared().reconnectDevice(); }();
+        auto renewing = [](AppServices &app) -> QCoro::Task<void> {
+            co_await app.api().reconnectDevice();
+        }(rig->app());
         QTRY_COMPARE(rig->state().renewalCount(), renewals + 1); // the old token is gone at the service
         rig->state().scriptTranscription("sent twice typed once");
         QVERIFY(!rig->recordWholeFile().isEmpty());
@@ -415,7 +417,7 @@ private Q_SLOTS:
         const auto after = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(after && *after != *before);
         QCOMPARE(uploads.last().header("Authorization"), "Bearer " + after->toUtf8());
-        QVERIFY(APIService::shared().hasConnectedSession());
+        QVERIFY(rig->app().api().hasConnectedSession());
     }
 
     // A spoken sentence comes back as words through the stand-in's recogniser,

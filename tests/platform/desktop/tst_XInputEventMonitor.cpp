@@ -2,6 +2,7 @@
 #include "support/TestRunner.h"
 
 #include "platform/desktop/linux/XInputEventMonitor.h"
+#include "platform/Clock.h"
 #include "platform/desktop/linux/XTestKeySender.h"
 
 #include <QTest>
@@ -15,7 +16,8 @@ class XInputEventMonitorTest : public QObject {
 private Q_SLOTS:
     void withoutDisplayNotAvailable()
     {
-        XInputEventMonitor monitor(QByteArrayLiteral(":987"));
+        SystemClock clock;
+        XInputEventMonitor monitor(clock, QByteArrayLiteral(":987"));
         QVERIFY(!monitor.isAvailable());
         QVERIFY(!monitor.start([](const InputEvent &) {}));
         XTestKeySender keys(QByteArrayLiteral(":987"));
@@ -27,7 +29,8 @@ private Q_SLOTS:
     void xtestKeysAreSynthetic()
     {
         VANTORIX_SKIP_UNLESS(kXInputNeeds);
-        XInputEventMonitor monitor;
+        SystemClock clock;
+        XInputEventMonitor monitor(clock);
         XTestKeySender keys;
         QVERIFY(monitor.isAvailable());
         QVERIFY(keys.isAvailable());

@@ -4,6 +4,7 @@
 // and Chat Hub without title bars, moved by their background, and a sign-in link
 // that a second vantorix process hands over to the running one.
 
+#include "app/AppServices.h"
 #include "app/TrayApplication.h"
 #include "shell/views/PopoverWindow.h"
 #include "support/InstalledCredentials.h"
@@ -127,8 +128,11 @@ QString locationOf(const QUrl &url)
 }
 
 // The running application of one test: the stand-in, headless services and
-// the tray application listening on a socket of its own folder, launched.
+// the tray application listening on a socket of its own folder, launched, on
+// the program's services that the test class keeps.
 struct RunningTray {
+    explicit RunningTray(AppServices &services) : services(services) {}
+    AppServices &services;
     devservice::DevService service{{0, 0, true}};
     QTemporaryDir socketDir;
     std::unique_ptr<SingleInstance> instance;
@@ -142,14 +146,14 @@ struct RunningTray {
     {
         if (!service.start() || !socketDir.isValid())
             return false;
-        wiring::installServices(true);
+        wiring::installServices(services, true);
         UrlOpener::installShared(&opener);
         wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool("vantorix_verbose_logging", true);
         if (signedIn) {
             const auto session = service.signIn(QStringLiteral("ona@example.com"),
-                                                VantorixSessionManager::shared().deviceID());
+                                                services.sessionManager().deviceID());
             if (!testsupport::installedCredentials().saveAccessToken(session.token))
                 return false;
             defaults.setString("connected_user_email", session.email);
@@ -172,7 +176,7 @@ struct RunningTray {
         options.singleInstance = instance.get();
         options.headless = true;
         options.openClickEvents = openClickEvents;
-        tray = std::make_unique<TrayApplication>(options);
+        tray = std::make_unique<TrayApplication>(services, options);
         tray->launch();
         return tray->delegate().isInitialized();
     }
@@ -207,13 +211,19 @@ struct RunningTray {
 
 class TrayApplicationTest : public QObject {
     Q_OBJECT
+    // The program's services live for the class, as for one run of the
+    // program; each test's tray application is made on them.
+    std::unique_ptr<AppServices> services;
+
 private Q_SLOTS:
+    void initTestCase() { services = std::make_unique<AppServices>(); }
+    void cleanupTestCase() { services.reset(); }
     // Only the steps of subsystems that this program does not have are not
     // available; the surfaces, the insertion side and the account are the
     // pipeline's own.
     void launchLeavesOnlyMissingSubsystemsUnwired()
     {
-        RunningTray app;
+        RunningTray app(*services);
         QVERIFY(app.start());
         // Tasks A, B (after the session check) and C have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
@@ -251,7 +261,7 @@ private Q_SLOTS:
     // closes its session at quit before the take and the socket are dealt with.
     void launchAndQuitRunTheirStepsInOrder()
     {
-        RunningTray app;
+        RunningTray app(*services);
         app.signedIn = true;
         SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
         app.beforeLaunch = [&desktop] {
@@ -279,9 +289,9 @@ private Q_SLOTS:
         QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
         QVERIFY(HoldwellConfig::isSharedHistoryEnabled());
         QCOMPARE(HoldwellConfig::clientID(), QStringLiteral("vantorix"));
-        AppSettings::shared().setDismissRecentOnPaste(false);
+        services->settings().setDismissRecentOnPaste(false);
         QVERIFY(!HoldwellConfig::shouldDismissRecentOnPaste());
-        AppSettings::shared().setDismissRecentOnPaste(true);
+        services->settings().setDismissRecentOnPaste(true);
         QVERIFY(HoldwellConfig::shouldDismissRecentOnPaste());
 
         // The status menu's command mode: without an intent router it says why not.
@@ -296,9 +306,9 @@ private Q_SLOTS:
         auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
         QVERIFY(center);
         QVERIFY(center->hasResponseHandler());
-        QTRY_VERIFY(bool(WebSocketService::shared().onServerNotification));
+        QTRY_VERIFY(bool(services->socket().onServerNotification));
         const qsizetype alertsBefore = center->posted.size();
-        WebSocketService::shared().onServerNotification(
+        services->socket().onServerNotification(
             {{QStringLiteral("title"), QStringLiteral("Build done")}, {QStringLiteral("url"), QStringLiteral("https://x.example/r")}});
         QCOMPARE(center->posted.size(), alertsBefore + 1);
         QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
@@ -347,7 +357,7 @@ private Q_SLOTS:
         QFETCH(bool, hub);
         QFETCH(QString, title);
         QFETCH(QSize, minimum);
-        RunningTray app;
+        RunningTray app(*services);
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         WindowManager &manager = *d.surfaces->windowManager;
@@ -397,7 +407,7 @@ private Q_SLOTS:
     void desktopInputIsReadOnlyWhileNeeded()
     {
         testsupport::CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener> clicks;
-        RunningTray app;
+        RunningTray app(*services);
         app.openClickEvents = clicks.opener();
         QVERIFY(app.start());
         QCOMPARE(clicks.opens, 0);
@@ -428,7 +438,7 @@ private Q_SLOTS:
     // changes them with the hot keys' own editor.
     void onboardingTryStepUsesTheDictationShortcut()
     {
-        RunningTray app;
+        RunningTray app(*services);
         app.signedIn = true;
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
@@ -464,7 +474,7 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         QFETCH(bool, password);
         QFETCH(QString, prefill);
-        RunningTray app;
+        RunningTray app(*services);
         QVERIFY(app.start());
         SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
         desktop.reset();
@@ -491,7 +501,7 @@ private Q_SLOTS:
     // sign-in pending any more) only asks.
     void secondStartHandsTheSignInLinkOver()
     {
-        RunningTray app;
+        RunningTray app(*services);
         QVERIFY(app.start());
         app.service.state().webLoginEmail = QStringLiteral("hana@example.com");
         wiring::DictationShell &d = app.pipeline();
@@ -502,10 +512,10 @@ private Q_SLOTS:
         const QString link = locationOf(app.opener.opened.first());
         QVERIFY2(link.startsWith(QStringLiteral("vantorix://connect?connect_token=")), qPrintable(link));
 
-        WebSocketService::shared().setLiteMode(true);
+        services->socket().setLiteMode(true);
         QCOMPARE(app.secondStart(link), 0);
         QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
-        QVERIFY(!WebSocketService::shared().isLiteMode());   // the socket reconnects in full mode
+        QVERIFY(!services->socket().isLiteMode());   // the socket reconnects in full mode
         QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
         const std::optional<QString> token = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(token && !token->isEmpty());

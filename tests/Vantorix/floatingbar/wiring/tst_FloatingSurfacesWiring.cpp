@@ -21,6 +21,7 @@
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "pipeline/ContentViewModel.h"
+#include "app/AppServices.h"
 #include "app/FloatingBarWiring.h"
 #include "app/HoverInspectorWiring.h"
 #include "screencontext/HoverInspectorManager.h"
@@ -40,8 +41,15 @@
 
 class tst_FloatingSurfacesWiring : public QObject {
     Q_OBJECT
+    std::unique_ptr<AppServices> app;
+
 private Q_SLOTS:
-    void initTestCase() { wiring::installServices(true); }
+    void initTestCase()
+    {
+        app = std::make_unique<AppServices>();
+        wiring::installServices(*app, true);
+    }
+    void cleanupTestCase() { app.reset(); }
     void floatingChatThroughTheNotification();
     void chatHubIsKept();
     void hoverInspectorToggles();
@@ -54,7 +62,7 @@ void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, *app);
     QVERIFY(surfaces.hasWindows());
     WindowManager &wm = *surfaces.windowManager;
 
@@ -102,7 +110,7 @@ void tst_FloatingSurfacesWiring::chatHubIsKept()
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, *app);
     WindowManager &wm = *surfaces.windowManager;
     wm.showChatHub();
     ManagedWindow *hub = wm.chatHubWindow();
@@ -127,7 +135,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorToggles()
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, *app);
     WindowManager &wm = *surfaces.windowManager;
     HoverInspectorManager &inspector = surfaces.hoverInspector->manager();
     NotificationCenter &center = NotificationCenter::defaultCenter();
@@ -164,7 +172,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, *app);
     QVERIFY(!surfaces.hoverInspector->eventsOpen());
 
     // The same wiring with memory sources whose opening is counted, toggled
@@ -218,7 +226,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
-    wiring::FloatingSurfaces surfaces(vm);
+    wiring::FloatingSurfaces surfaces(vm, *app);
     surfaces.status->refresh();
     surfaces.status->setHovered(true);
     QTRY_COMPARE(surfaces.bar->scene().mode, BarDisplayMode::Idle);

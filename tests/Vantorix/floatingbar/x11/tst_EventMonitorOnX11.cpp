@@ -10,6 +10,7 @@
 #include "support/TestRunner.h"
 
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
+#include "platform/Clock.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -49,7 +50,8 @@ void tst_EventMonitorOnX11::clicksOfOtherApplicationsOnly()
     QVERIFY(QTest::qWaitForWindowExposed(&own));
     QTest::qWait(300);
 
-    XInputEventMonitorSource source;
+    SystemClock clock;
+    XInputEventMonitorSource source(clock);
     QVERIFY(source.isAvailable());
     QList<MonitoredEvent> seen;
     EventMonitor monitor(source, EventMonitor::kMouseDownMask, [&](const std::optional<MonitoredEvent> &e) {

@@ -14,6 +14,7 @@
 #include "floatingbar/views/WidgetWindow.h"
 #include "pipeline/ContentViewModel.h"
 #include "app/AccountWindows.h"
+#include "app/AppServices.h"
 #include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
 #include "app/ServiceWiring.h"
@@ -122,13 +123,13 @@ struct ProgramWindows {
     std::unique_ptr<wiring::FloatingSurfaces> surfaces;
     std::unique_ptr<wiring::AccountWindows> windows;
 
-    ProgramWindows()
+    explicit ProgramWindows(AppServices &app)
     {
         ContentViewModel::Services vs;
         vs.fetchModelCatalog = false;
         vm = std::make_unique<ContentViewModel>(vs);
-        account = std::make_unique<wiring::AccountShell>(*vm);
-        surfaces = std::make_unique<wiring::FloatingSurfaces>(*vm);
+        account = std::make_unique<wiring::AccountShell>(*vm, app);
+        surfaces = std::make_unique<wiring::FloatingSurfaces>(*vm, app);
         windows = std::make_unique<wiring::AccountWindows>(*account);
         surfaces->attachAccount(*account, [this] { return windows.get(); });
     }
@@ -192,8 +193,15 @@ private:
 
 class tst_LargeWindowsOnX11 : public QObject {
     Q_OBJECT
+    std::unique_ptr<AppServices> app;
+
 private Q_SLOTS:
-    void initTestCase() { wiring::installServices(true); }
+    void initTestCase()
+    {
+        app = std::make_unique<AppServices>();
+        wiring::installServices(*app, true);
+    }
+    void cleanupTestCase() { app.reset(); }
     void withoutTitleBarsTheyStillTakeTheKeyboard();
     void desktopWindowMinimumYieldsToAFittedFrame();
     void backgroundMovesTheWindow_data();
@@ -217,7 +225,7 @@ void tst_LargeWindowsOnX11::withoutTitleBarsTheyStillTakeTheKeyboard()
     };
     QVERIFY(activateOther());
 
-    ProgramWindows program;
+    ProgramWindows program(*app);
     QWidget *desktop = program.showActive(x11, false);
     QVERIFY(desktop);
     QVERIFY(qobject_cast<DesktopWindow *>(desktop));
@@ -257,7 +265,7 @@ void tst_LargeWindowsOnX11::desktopWindowMinimumYieldsToAFittedFrame()
 {
     VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     X11WindowSurfaces x11;
-    ProgramWindows program;
+    ProgramWindows program(*app);
     program.manager().showMainWindow();
     const quintptr id = program.desktop()->winId();
     QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), QRect(80, 50, 1280, 800), kSettleMs);
@@ -298,7 +306,7 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, hub);
     X11WindowSurfaces x11;
-    ProgramWindows program;
+    ProgramWindows program(*app);
     QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
     const quintptr id = window->winId();
@@ -339,7 +347,7 @@ void tst_LargeWindowsOnX11::edgesResizeTheWindow()
     QFETCH(QPoint, by);
     QFETCH(QSize, size);
     X11WindowSurfaces x11;
-    ProgramWindows program;
+    ProgramWindows program(*app);
     QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
     const quintptr id = window->winId();
@@ -372,7 +380,7 @@ void tst_LargeWindowsOnX11::translucentOnlyWithACompositor()
         QVERIFY(xcompmgr.start(x11));
     QCOMPARE(x11.hasCompositingManager(), compositor);
 
-    ProgramWindows program;
+    ProgramWindows program(*app);
     program.manager().showMainWindow();
     program.manager().showChatHub();
     for (QWidget *window : {program.desktop(), program.hub()}) {

@@ -1,4 +1,5 @@
 #include "DesktopSession.h"
+#include "app/AppServices.h"
 #include "support/InstalledCredentials.h"
 
 #include "foundation/FileLog.h"
@@ -127,7 +128,7 @@ QString describeActiveWindow()
         .arg(id, name, pid.isEmpty() ? QStringLiteral("?") : pid, windowClass);
 }
 
-App::App()
+App::App() : m_services(std::make_unique<AppServices>())
 {
     devservice::DevService::Options options;
     options.testControl = true;
@@ -144,7 +145,7 @@ bool App::start(const QStringList &extra)
     // The program's own settings and keyring of this run.
     platform::installLinuxServices();
     const auto session = m_service->signIn(QStringLiteral("dee@example.com"),
-                                           VantorixSessionManager::shared().deviceID());
+                                           m_services->sessionManager().deviceID());
     if (!testsupport::installedCredentials().saveAccessToken(session.token))
         return false;
     UserDefaults &d = UserDefaults::standard();

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <memory>
 
+class AppServices;
+
 namespace desktop {
 
 bool haveDesktop();   // DISPLAY set and xdotool installed
@@ -49,6 +51,8 @@ public:
     void stop();
 
 private:
+    // The program's services in this process: the device identifier it signs in with.
+    std::unique_ptr<AppServices> m_services;
     std::unique_ptr<devservice::DevService> m_service;
     devservice::TranscriptionSocketServer *m_socket = nullptr;
     QProcess m_process;

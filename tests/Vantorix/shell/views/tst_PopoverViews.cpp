@@ -2,7 +2,7 @@
 // offscreen: which rows show for which state, the tier picker and the model
 // slider recording the choice, the copy confirmation, the badge.
 
-#include "app/SharedInstances.h"
+#include "app/AppServices.h"
 #include "shell/views/FooterView.h"
 #include "shell/views/LastDictationRow.h"
 #include "shell/views/MenuBarView.h"
@@ -72,9 +72,8 @@ private Q_SLOTS:
         TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
         TakeStateDriver(*vm).setTranscriptionText(text);
         int opened = 0;
-        MenuBarView view(vm.get(), [&] { ++opened; });
+        MenuBarView view(vm.get(), services.defaults(), services.clock(), [&] { ++opened; });
         view.isSignedIn = [signedIn] { return signedIn; };
-        view.scheduler = &services.clock();
         view.versionString = QStringLiteral("0.1.0");
         view.rebuild();
         view.show();
@@ -105,7 +104,7 @@ private Q_SLOTS:
     void copyConfirmsForOneAndAHalfSeconds()
     {
         platform::MemoryServices services;
-        LastDictationRow row(&services.clock());
+        LastDictationRow row(services.clock());
         row.setText(QStringLiteral("three long lines of text that go on and on and on well past two lines of the card"));
         row.resize(300, 60);
         row.copyButton()->click();
@@ -122,7 +121,7 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         UserDefaults &d = UserDefaults::standard();
-        ModelTierPicker picker;
+        ModelTierPicker picker(d);
         picker.resize(300, 65);
         QString written;
         picker.onSelect = [&](const QString &code) { written = code; };
@@ -174,8 +173,9 @@ private Q_SLOTS:
     void statusMenuFollowsTheSliderWhileOpen()
     {
         platform::MemoryServices services;
+        AppServices app;
         auto vm = makeViewModel();
-        StatusMenu menu(vm.get(), {}, wiring::transcriptionServices());
+        StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
         menu.isSignedIn = [] { return true; };
         std::unique_ptr<QMenu> built(menu.makeMenu());
         QAction *model = nullptr;
@@ -205,7 +205,7 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         auto vm = makeViewModel();
-        QuickSettingsView quick(vm.get(), &UserDefaults::standard());
+        QuickSettingsView quick(vm.get(), UserDefaults::standard());
         quick.show();
         // A fresh install: Island chosen, and this screen has no notch.
         QCOMPARE(quick.barPlacement(), QStringLiteral("notch"));

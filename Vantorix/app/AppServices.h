@@ -1,0 +1,89 @@
+#pragma once
+// The program's services that have one instance: the credential store, the
+// session manager, the REST client, the account's profile, the transcription
+// socket, the application settings, the runtime configuration, the clipboard
+// projects, the cue sounds, the unsent takes and the updater's delegate.
+//
+// main() makes one AppServices for the run (the whole-program test rigs make
+// theirs) and hands it to the wiring, which takes references from it. Each
+// service is made on first use, with its collaborators, in the order its
+// collaborators need; the object owns each once and destroys them in the
+// reverse order of their making. The settings suite, secrets, clock and
+// scheduler are the ones installed at each call, so a test that installs
+// memory services gets them.
+
+#include "transcription/TranscriptionServices.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class APIService;
+class AccountProfileStore;
+class AppSettings;
+class Clock;
+class DictationSocket;
+class DictationSounds;
+class ProjectsStore;
+class RuntimeConfigManager;
+class Scheduler;
+class SessionCredentialStore;
+class UnsentRecordings;
+class UpdaterDelegate;
+class VantorixSessionManager;
+class WebSocketService;
+
+class AppServices {
+public:
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices &) = delete;
+    AppServices &operator=(const AppServices &) = delete;
+
+    // A clock and a scheduler that pass every call on to the ones installed
+    // at that moment (tests install hand-driven ones).
+    Clock &clock();
+    Scheduler &scheduler();
+
+    SessionCredentialStore &credentials();
+    VantorixSessionManager &sessionManager();
+    APIService &api();
+    AccountProfileStore &accountProfile();
+    WebSocketService &socket();
+    // The transcription socket as the dictation pipeline drives it.
+    DictationSocket &dictationSocket();
+    AppSettings &settings();
+    RuntimeConfigManager &runtimeConfig();
+    ProjectsStore &projects();
+    DictationSounds &sounds();
+    UnsentRecordings &unsent();
+    UpdaterDelegate &updater();
+
+    // The installed settings suite, secret store, notification centre, the
+    // clock and scheduler above, and the application settings.
+    TranscriptionServices transcriptionServices();
+
+private:
+    // Makes the service in its slot on first use and keeps its destruction.
+    template <class T, class Make>
+    T &once(T *&slot, Make make);
+
+    std::recursive_mutex m_making;
+    // The services' destructions, in the order they were made.
+    std::vector<std::function<void()>> m_destroy;
+    std::unique_ptr<Clock> m_clock;
+    std::unique_ptr<Scheduler> m_scheduler;
+    SessionCredentialStore *m_credentials = nullptr;
+    VantorixSessionManager *m_sessionManager = nullptr;
+    APIService *m_api = nullptr;
+    AccountProfileStore *m_accountProfile = nullptr;
+    WebSocketService *m_socket = nullptr;
+    DictationSocket *m_dictationSocket = nullptr;
+    AppSettings *m_settings = nullptr;
+    RuntimeConfigManager *m_runtimeConfig = nullptr;
+    ProjectsStore *m_projects = nullptr;
+    DictationSounds *m_sounds = nullptr;
+    UnsentRecordings *m_unsent = nullptr;
+    UpdaterDelegate *m_updater = nullptr;
+};
