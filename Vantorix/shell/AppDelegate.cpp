@@ -531,7 +531,11 @@ void AppDelegate::showPopoverFromMenu()
 
 void AppDelegate::toggleAgentFromMenu()
 {
-    AppSettings &settings = AppSettings::shared();
+    if (!m_env.settings) {
+        shellroles::logNotAvailable(QStringLiteral("agent setting"));
+        return;
+    }
+    AppSettings &settings = *m_env.settings;
     const bool on = !settings.agentCommandEnabled();
     settings.setAgentCommandEnabled(on);
     settings.save();

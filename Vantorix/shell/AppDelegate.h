@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
 class ContentViewModel;
 class NotificationCenter;
 class UpdaterDelegate;
@@ -48,6 +49,7 @@ public:
     struct Environment {
         QStringList environmentKeys; // the process environment's names
         UserDefaults *defaults = nullptr;
+        AppSettings *settings = nullptr; // the user's choices (the status menu's agent switch)
         NotificationCenter *notifications = nullptr;
         Scheduler *scheduler = nullptr;
         UpdaterDelegate *updater = nullptr;

@@ -1,0 +1,231 @@
+#include "app/FeatureCoresWiring.h"
+
+#include "shell/AppDelegate.h"
+#include "shell/FeatureRoles.h"
+#include "app/ServiceWiring.h"
+#include "shell/ShellSettings.h"
+
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "agent/core/AgentModeController.h"
+#include "agent/core/NotificationService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+#include "analytics/core/AppTimeTracker.h"
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/WebSocketService.h"
+#include "voicecommands/core/CommandModeController.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/UserNotificationCenter.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+namespace wiring {
+
+namespace {
+
+ContentViewModel *runningViewModel()
+{
+    AppDelegate *d = AppDelegate::shared();
+    return d ? d->viewModel() : nullptr;
+}
+
+bool isSignedIn()
+{
+    if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
+        return false;
+    const std::optional<QString> token = SessionCredentialStore::shared().loadAccessToken();
+    return token && !token->isEmpty();
+}
+
+} // namespace
+
+namespace {
+// A JSON body sent with POST: no redirect, 60 s for the whole answer.
+void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray &body,
+              std::function<void(int, const QString &)> done)
+{
+    QNetworkRequest request(url);
+    refuseRedirects(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = network->post(request, body);
+    RequestDeadline::arm(reply, 60000, Scheduler::shared());
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid())
+            done(status.toInt(), QString());
+        else
+            done(0, reply->errorString());
+    });
+}
+
+} // namespace
+
+FeatureCores::FeatureCores()
+{
+    agentMode = std::make_unique<AgentModeController>();
+    CommandModeController::Services command;
+    // No intent router in this program: routing is not available, so the mode
+    // cannot be entered and says so.
+    command.isAgentEngaged = [] { return AgentModeController::isEngaged(); };
+    command.setStatusItemBadge = [](bool on) {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->setStatusItemBadge(on);
+    };
+    command.showToast = [](const QString &message, ToastType type, double seconds) {
+        if (ContentViewModel *vm = runningViewModel())
+            vm->showToastMessage(message, type, seconds);
+    };
+    command.isRecording = [] {
+        ContentViewModel *vm = runningViewModel();
+        return vm && vm->isRecording();
+    };
+    command.cancelRecording = [] {
+        if (ContentViewModel *vm = runningViewModel())
+            vm->cancelRecording();
+    };
+    commandMode = std::make_unique<CommandModeController>(std::move(command));
+    timeTracker = std::make_unique<AppTimeTracker>(
+        AppTimeTracker::Services{FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(),
+                                 Scheduler::shared(), isSignedIn, AppTimeTracker::defaultFileName()});
+    network.reset(newNetworkAccessManager());
+    QNetworkAccessManager *nam = network.get();
+    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
+    ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
+        postJson(nam, url, body, std::move(done));
+    };
+    // The desktop's notification server has no per-application switch, so
+    // notifications are never reported as turned off and the alert that says
+    // so has no occasion here.
+    notifications = std::make_unique<NotificationService>(std::move(ns));
+}
+
+FeatureCores::~FeatureCores() = default;
+
+namespace {
+
+class ClipboardPackage : public Feature {
+public:
+    QString name() const override { return QStringLiteral("clipboard package"); }
+    void start() override
+    {
+        HoldwellConfig::setStorageFolderName(QStringLiteral("Vantorix/ClipboardHistory"));
+        HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
+        HoldwellConfig::setShouldDismissRecentOnPaste([] { return AppSettings::shared().dismissRecentOnPaste(); });
+    }
+};
+
+class Notifications : public Feature {
+public:
+    explicit Notifications(NotificationService &service) : m_service(&service) {}
+    QString name() const override { return QStringLiteral("notification service"); }
+    void start() override
+    {
+        NotificationService *notifications = m_service;
+        notifications->configure();
+        // The service's desktop alerts arrive over the transcription socket,
+        // which the view model opens later in the launch; its messages come
+        // only once the launch has returned to the event loop, so the socket
+        // is not made here, ahead of the status item.
+        QTimer::singleShot(0, notifications, [notifications] {
+            WebSocketService &socket = WebSocketService::shared();
+            QPointer<NotificationService> service(notifications);
+            socket.onServerNotification = [service](const QVariantMap &m) {
+                if (service)
+                    service->showServerNotification(m);
+            };
+            socket.onHitlPrompt = [](const QVariantMap &) {
+                verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
+            };
+        });
+    }
+
+private:
+    NotificationService *m_service;
+};
+
+class AgentAndCommandMode : public Feature, public shellroles::Agent, public shellroles::CommandMode {
+public:
+    AgentAndCommandMode(AgentModeController &agent, CommandModeController &command,
+                        const shellroles::Dictation &dictation)
+        : m_agent(agent), m_command(command), m_dictation(dictation)
+    {
+    }
+    QString name() const override { return QStringLiteral("agent and command mode"); }
+    void start() override
+    {
+        if (ContentViewModel *vm = m_dictation.viewModel()) {
+            m_agent.viewModel = vm;
+            m_command.viewModel = vm;
+        }
+    }
+    Busy busy() const override { return m_agent.isActive() || m_command.isActive() ? Busy::Busy : Busy::No; }
+    bool isAgentActive() const override { return m_agent.isActive(); }
+    void deactivateAgent() override { m_agent.deactivate(); }
+    bool isCommandModeActive() const override { return m_command.isActive(); }
+    void startCommandMode() override { m_command.start(); }
+    void stopCommandMode(const QString &reason) override { m_command.stop(reason); }
+
+private:
+    AgentModeController &m_agent;
+    CommandModeController &m_command;
+    const shellroles::Dictation &m_dictation;
+};
+
+class TimeTracking : public Feature {
+public:
+    explicit TimeTracking(AppTimeTracker &tracker) : m_tracker(tracker) {}
+    QString name() const override { return QStringLiteral("time tracking"); }
+    void start() override { m_tracker.start(); }
+    bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
+    void stop() override
+    {
+        m_tracker.closeCurrentSession(Clock::shared().now());
+        m_tracker.savePending();
+        m_tracker.flush();
+    }
+
+private:
+    AppTimeTracker &m_tracker;
+};
+
+} // namespace
+
+std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores)
+{
+    return std::make_unique<Notifications>(*cores.notifications);
+}
+
+std::unique_ptr<Feature> clipboardPackageFeature()
+{
+    return std::make_unique<ClipboardPackage>();
+}
+
+std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation)
+{
+    return std::make_unique<AgentAndCommandMode>(*cores.agentMode, *cores.commandMode, dictation);
+}
+
+std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
+{
+    return std::make_unique<TimeTracking>(*cores.timeTracker);
+}
+
+bool clearClipboardHistoryOnQuit()
+{
+    return AppSettings::shared().clearHistoryOnQuit();
+}
+
+} // namespace wiring
