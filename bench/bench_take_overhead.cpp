@@ -480,7 +480,8 @@ struct Pipeline {
 
     bool idle() const
     {
-        return !vm->isRecording() && !vm->isTranscribing() && !vm->take().pendingNetworkRequest && !vm->take().isStartingRecording;
+        return !vm->isRecording() && !vm->isTranscribing() && !vm->take().pendingNetworkRequest
+            && !vm->take().isStartingRecording;
     }
 
     // One take; the time from the tail's end to insertion in us, or the failure.

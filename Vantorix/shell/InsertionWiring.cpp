@@ -157,7 +157,9 @@ InsertionSide::InsertionSide()
     m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
     m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
     m_controller->dictionaryWords = [this] { return m_vm ? m_vm->preferences().dictionaryWords() : QStringList(); };
-    m_controller->allowsKeyboardEvents = [this] { return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording; };
+    m_controller->allowsKeyboardEvents = [this] {
+        return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording;
+    };
     // A text input of ours counts as a focused field (the transcript is typed,
     // not routed as a request); the tracking still never remembers it.
     OwnTextInput *own = m_ownInput.get();

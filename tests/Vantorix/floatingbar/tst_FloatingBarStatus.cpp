@@ -240,8 +240,8 @@ void tst_FloatingBarStatus::surfaceFactsFollowTheTake_data()
     QTest::addColumn<QString>("shownTarget");      // empty: none shown
     QTest::newRow("dictation, no translation") << false << false << QString() << QString();
     QTest::newRow("dictation, the setting's target") << false << true << QString() << QStringLiteral("de");
-    QTest::newRow("this take's target before the setting's") << false << true << QStringLiteral("fr")
-                                                               << QStringLiteral("fr");
+    QTest::newRow("this take's target before the setting's")
+        << false << true << QStringLiteral("fr") << QStringLiteral("fr");
     QTest::newRow("chat takes are never translated") << true << true << QStringLiteral("fr") << QString();
 }
 
