@@ -122,7 +122,7 @@ public:
     using FocusSnapshot = ::FocusSnapshot;
     using QueuedPaste = ::QueuedPaste;
 
-    // Collaborators, installed by the program's wiring (Vantorix/shell). One
+    // Collaborators, installed by the program's wiring (Vantorix/app). One
     // left empty is not available: the settings, clock, timers and
     // notifications are private to this view model, the socket never
     // connects (takes go out as files), uploads go through a network of this
