@@ -9,6 +9,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeControl.h"
 
@@ -171,7 +172,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
     const shellroles::Account *account = m_features.find<shellroles::Account>();
     const std::optional<QString> token = account ? account->accessToken() : std::nullopt;
-    const bool onboarded = shellsettings::read(*m_env.defaults, shellsettings::hasCompletedOnboarding);
+    const bool onboarded = settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding);
     if (!token || token->trimmed().isEmpty() || !onboarded) {
         verboseLog(log(QStringLiteral("Launch: desktop window")));
         m_roles.windowManager->showMainWindow();
@@ -216,7 +217,8 @@ void AppDelegate::installUpdaterQuestions()
 bool AppDelegate::updaterIsRecording() const
 {
     if (ContentViewModel *vm = viewModel()) {
-        if (vm->isRecording() || vm->isStartingRecording || vm->isTranscribing() || !vm->queuedPasteResults.isEmpty())
+        if (vm->isRecording() || vm->take().isStartingRecording || vm->isTranscribing()
+            || !vm->take().queuedPasteResults.isEmpty())
             return true;
     }
     return m_features.anyBusy(Feature::Busy::Recording);
@@ -578,7 +580,7 @@ void AppDelegate::showFloatingBar()
 
 void AppDelegate::openPermissionsSettings()
 {
-    if (shellsettings::read(*m_env.defaults, shellsettings::hasCompletedOnboarding)) {
+    if (settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding)) {
         shellsettings::write(*m_env.defaults, shellsettings::settingsPane, QStringLiteral("permissions"));
         m_roles.windowManager->showMainWindow();
         m_env.notifications->post(QStringLiteral("OpenSettingsTab"));
