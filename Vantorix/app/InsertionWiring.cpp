@@ -9,6 +9,7 @@
 #include "insertion/DictationPasteEntry.h"
 #include "insertion/core/DictationTextRules.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/TakeFiles.h"
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
@@ -158,8 +159,10 @@ InsertionSide::InsertionSide(AppServices &app)
     AppSettings &settings = app.settings();
     m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
     m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
-    m_controller->dictionaryWords = [this] { return m_vm ? m_vm->dictionaryWords() : QStringList(); };
-    m_controller->allowsKeyboardEvents = [this] { return m_vm && !m_vm->isRecording() && !m_vm->isStartingRecording; };
+    m_controller->dictionaryWords = [this] { return m_vm ? m_vm->preferences().dictionaryWords() : QStringList(); };
+    m_controller->allowsKeyboardEvents = [this] {
+        return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording;
+    };
     // A text input of ours counts as a focused field (the transcript is typed,
     // not routed as a request); the tracking still never remembers it.
     OwnTextInput *own = m_ownInput.get();

@@ -12,9 +12,11 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
@@ -63,13 +65,13 @@ void installServices(AppServices &services, bool headless)
 void useLocalServer(const QString &origin, const QString &webOrigin)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setBool("useLocalServer", true);
+    defaults.setBool(foundationsettings::kUseLocalServer.name, true);
     if (!origin.isEmpty())
-        defaults.setString("localNodeURL", origin);
+        defaults.setString(foundationsettings::kLocalNodeURL.name, origin);
     if (!webOrigin.isEmpty())
-        defaults.setString(kLocalWebURLKey, webOrigin);
+        defaults.setString(foundationsettings::kLocalWebURL.name, webOrigin);
     else
-        defaults.remove(kLocalWebURLKey);
+        defaults.remove(foundationsettings::kLocalWebURL.name);
 }
 
 void purgeOldTakes()
@@ -140,8 +142,8 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
         s.selectedLanguage = vm->selectedLanguage();
         s.dictationLanguages = vm->dictationLanguages();
         s.keepFillerWords = vm->keepFillerWords();
-        s.prompt = vm->transcriptionPrompt();
-        s.dictionary = vm->dictionaryJSONString();
+        s.prompt = vm->preferences().transcriptionPrompt();
+        s.dictionary = vm->preferences().dictionaryJSONString();
         return s;
     };
     hooks.showSuccessToast = [vm](const QString &message, double seconds) {

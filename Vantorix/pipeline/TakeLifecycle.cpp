@@ -5,8 +5,10 @@
 #include "pipeline/TakeFiles.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/audio/AudioInput.h"
@@ -16,31 +18,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QUuid>
-
-namespace {
-QMutex &consultableLock()
-{
-    static QMutex m;
-    return m;
-}
-bool g_consultable = false;
-}
-
-bool orvelConsultableForTake()
-{
-    QMutexLocker lock(&consultableLock());
-    return g_consultable;
-}
-
-void setOrvelConsultableForTake(bool value)
-{
-    QMutexLocker lock(&consultableLock());
-    g_consultable = value;
-}
 
 TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
                              const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
@@ -95,8 +74,8 @@ void TakeLifecycle::startRecording()
     const FocusSnapshot focus = m_roles.focusedField->focusSnapshot();
     m_p.take.takeField = focus.fieldInfo;
     const bool transcription = m_p.take.currentRecordingMode == RecordingMode::Transcription;
-    setOrvelConsultableForTake(transcription && !focus.textInputFocused && m_roles.intentRouting->routingAvailable());
-    const bool consultable = orvelConsultableForTake();
+    m_p.take.orvelConsultable = transcription && !focus.textInputFocused && m_roles.intentRouting->routingAvailable();
+    const bool consultable = m_p.take.orvelConsultable;
     QStringList fieldParts;
     if (m_p.take.takeField)
         for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
@@ -114,7 +93,7 @@ void TakeLifecycle::startRecording()
         m_roles.intentRouting->prewarmMenuActions();
     }
 
-    const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
+    const bool directAllowed = m_defaults.boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name)
         && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
         && m_sources.agentASREngine() == QLatin1String("server");
     if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel(), m_defaults) && !directAllowed) {
@@ -125,7 +104,7 @@ void TakeLifecycle::startRecording()
         return;
     }
 
-    const bool anon = m_defaults.boolValue(QStringLiteral("useAnonMode"));
+    const bool anon = m_defaults.boolValue(foundationsettings::kUseAnonMode.name);
     if (!m_p.session.isSignedIn()) {
         m_p.feedback.setStatusLine(QStringLiteral("Please sign in to use transcription"));
         QPointer<TakeLifecycle> self(this);
@@ -238,7 +217,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         return;
     if (!m_socket.isConnected())
         m_p.session.updateWebSocketConnection();
-    QString deviceId = m_defaults.string(QStringLiteral("vantorix_device_id")).value_or(QString());
+    QString deviceId = m_defaults.string(foundationsettings::kDeviceId.name).value_or(QString());
     if (deviceId.isEmpty())
         deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QList<DictionaryEntry> dictionary = m_p.preferences.dictionaryPayload();
@@ -416,7 +395,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         : std::nullopt;
     m_p.take.activeTranslation.reset();
     const std::optional<QString> directModel = translation ? std::nullopt : m_p.take.directRecordingModel;
-    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake())
+    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && m_p.take.orvelConsultable)
         m_roles.intentRouting->warmUpIntentRouter();
 
     bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;

@@ -1,10 +1,12 @@
 #include "desktop/views/DesktopWindow.h"
 
 #include "foundation/DetachedTask.h"
+#include "foundation/FoundationSettings.h"
 
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -60,7 +62,7 @@ bool DesktopWindow::isConnected() const
 {
     const auto token = m_deps.accessToken ? m_deps.accessToken() : std::nullopt;
     return !m_deps.viewModel->userEmail().isEmpty()
-        && m_deps.defaults->boolValue(accountsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty();
+        && m_deps.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty();
 }
 
 QString DesktopWindow::planLabel() const
@@ -74,7 +76,7 @@ QString DesktopWindow::planLabel() const
 
 void DesktopWindow::contentShown()
 {
-    m_showOnboarding = !m_deps.defaults->boolValue(accountsettings::kHasCompletedOnboarding.name);
+    m_showOnboarding = !m_deps.defaults->boolValue(foundationsettings::kHasCompletedOnboarding.name);
     if (PlanStore::upgradePageRequested()) {
         PlanStore::setUpgradePageRequested(false);
         m_selected = Page::Upgrade;
@@ -98,7 +100,7 @@ void DesktopWindow::showEvent(QShowEvent *)
 
 void DesktopWindow::resetOnboarding()
 {
-    m_deps.defaults->remove(accountsettings::kHasCompletedOnboarding.name);
+    m_deps.defaults->remove(foundationsettings::kHasCompletedOnboarding.name);
     m_showOnboarding = true;
     update_();
 }
@@ -167,7 +169,7 @@ void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
     m_deps.viewModel->setUserEmail(email);
     if (m_deps.reconnectFullMode)
         m_deps.reconnectFullMode();
-    m_deps.viewModel->catalog().fetchTranscriptionModels(0);
+    m_deps.viewModel->preferences().catalog().fetchTranscriptionModels(0);
     m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 5);
     startDetached(m_deps.plan->refresh(true), QStringLiteral("[PlanStore] refresh"));
     raise();

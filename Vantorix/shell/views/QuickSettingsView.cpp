@@ -1,5 +1,7 @@
 #include "shell/views/QuickSettingsView.h"
 
+#include "floatingbar/FloatingBarSettings.h"
+
 #include "shell/views/MenuLanguagesRow.h"
 #include "shell/views/MenuPickerRow.h"
 #include "shell/views/ModelTierPicker.h"
@@ -7,6 +9,8 @@
 #include "shell/ShellSettings.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "pipeline/TranscriptionPrompt.h"
 
 #include "platform/UserDefaults.h"
 
@@ -39,7 +43,7 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
       m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
 {
     MenuPickerRow::Options options;
-    for (const auto &l : ContentViewModel::translationLanguages())
+    for (const auto &l : translationLanguages())
         options << qMakePair(l.first, l.second);
     m_translateTo = new MenuPickerRow(QStringLiteral("Translate to"), options, this);
 
@@ -83,28 +87,28 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
 
     m_tiers->onSelect = [this](const QString &code) {
         if (m_vm)
-            m_vm->setSelectedModel(code);
+            m_vm->preferences().setSelectedModel(code);
     };
     m_languages->onChange = [this](const QStringList &codes) {
         if (m_vm)
-            m_vm->setDictationLanguages(codes);
+            m_vm->preferences().setDictationLanguages(codes);
     };
     m_languages->userLanguages = [this] { return userLanguages ? userLanguages() : QStringList(); };
     connect(m_translation, &QCheckBox::toggled, this, [this](bool on) {
         if (m_vm)
-            m_vm->setTranslationEnabled(on);
+            m_vm->preferences().setTranslationEnabled(on);
         m_translateTo->setVisible(on);
     });
     m_translateTo->onChange = [this](const QString &code) {
         if (m_vm)
-            m_vm->setSelectedTranslationLanguage(code);
+            m_vm->preferences().setSelectedTranslationLanguage(code);
     };
     refresh();
 }
 
 QString QuickSettingsView::barPlacement() const
 {
-    return shellsettings::read(*m_defaults, shellsettings::floatingBarPlacement);
+    return settings::read(*m_defaults, floatingbarsettings::kPlacement);
 }
 
 bool QuickSettingsView::notchNoteShown() const
@@ -114,7 +118,7 @@ bool QuickSettingsView::notchNoteShown() const
 
 void QuickSettingsView::setPlacement(const QString &placement)
 {
-    shellsettings::write(*m_defaults, shellsettings::floatingBarPlacement, placement);
+    settings::write(*m_defaults, floatingbarsettings::kPlacement, placement);
     if (refreshFloatingBar)
         refreshFloatingBar();
     if (showBarDemo)

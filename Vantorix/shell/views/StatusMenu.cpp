@@ -8,6 +8,8 @@
 #include "audio/UnsentRecordings.h"
 #include "foundation/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "pipeline/PipelineSettings.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/DictationLanguages.h"
 #include "transcription/views/TranscriptionModelPicker.h"
@@ -57,7 +59,7 @@ StatusMenuState StatusMenu::currentState() const
     s.version = AppInfo::current().shortVersion();
     if (m_vm) {
         for (const TranscriptionModel &m :
-             TranscriptionModelPickerModel::mergedModels(m_vm->availableModels(), defaults))
+             TranscriptionModelPickerModel::mergedModels(m_vm->preferences().catalog().availableModels(), defaults))
             s.models << StatusMenuState::Model{m.code, m.shortName.value_or(m.name), m.description};
         s.selectedModel = m_vm->selectedModel();
         s.dictationLanguages = m_vm->dictationLanguages();
@@ -92,18 +94,18 @@ QMenu *StatusMenu::makeMenu()
     };
     h.setDictationLanguages = [self](const QStringList &languages) {
         if (self && self->m_vm)
-            self->m_vm->setDictationLanguages(languages);
+            self->m_vm->preferences().setDictationLanguages(languages);
     };
     h.setTranslation = [self](bool enabled, const QString &language) {
         if (!self || !self->m_vm)
             return;
         UserDefaults &d = self->m_services.transcription.settings;
         if (enabled) {
-            self->m_vm->setSelectedTranslationLanguage(language);
-            shellsettings::write(d, shellsettings::selectedTranslationLanguage, language);
+            self->m_vm->preferences().setSelectedTranslationLanguage(language);
+            settings::write(d, pipelinesettings::kSelectedTranslationLanguage, language);
         }
-        self->m_vm->setTranslationEnabled(enabled);
-        shellsettings::write(d, shellsettings::translationEnabled, enabled);
+        self->m_vm->preferences().setTranslationEnabled(enabled);
+        settings::write(d, pipelinesettings::kTranslationEnabled, enabled);
     };
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -178,7 +180,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
 void StatusMenu::selectModel(const QString &code)
 {
     if (m_vm)
-        m_vm->setSelectedModel(code);
+        m_vm->preferences().setSelectedModel(code);
     TranscriptionModelPickerModel::selectModel(m_services.transcription.settings, code);
     refreshModelRow();
 }

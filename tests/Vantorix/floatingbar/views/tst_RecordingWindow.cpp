@@ -3,6 +3,8 @@
 // with its row.
 
 #include "floatingbar/BarDisplayMode.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/TakeStateDriver.h"
 
 #include "BarViewRig.h"
@@ -153,7 +155,7 @@ void tst_RecordingWindow::contentChange()
     const QImage before = r.window->grab().toImage();
 
     if (to == "signIn") {
-        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
         r.status->refresh();
     } else if (to == "allowAccess") {
         r.microphone = false;
@@ -161,7 +163,7 @@ void tst_RecordingWindow::contentChange()
     } else if (to == "hover") {
         r.status->setHovered(true);
     } else if (to == "idle" && from == "standAside") {
-        r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+        r.defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
         r.status->refresh();
     } else if (to == "idle" && from == "recording") {
         TakeStateDriver(*r.vm).setIsRecording(false);
@@ -230,7 +232,7 @@ void tst_RecordingWindow::meterBarsEaseBetweenSteps()
     QFETCH(int, ms);
     QFETCH(double, share);
     BarViewRig r;
-    r.vm->setVisualizationDamping(1.0); // each step goes all the way to its target
+    r.vm->preferences().setVisualizationDamping(1.0); // each step goes all the way to its target
     TakeStateDriver(*r.vm).setAudioLevel(1.0f);
     TakeStateDriver(*r.vm).setIsRecording(true);
     SurfaceRig::deliver();

@@ -3,6 +3,8 @@
 // notch, a compact and an island card, and the glow.
 
 #include "floatingbar/CompactNotificationController.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/TakeStateDriver.h"
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
@@ -59,7 +61,7 @@ void tst_SurfaceViews::bar()
     if (state == "hover")
         r.status->setHovered(true);
     if (state == "signIn") {
-        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
         r.status->refresh();
     }
     if (state == "allowAccess") {
@@ -71,8 +73,8 @@ void tst_SurfaceViews::bar()
     if (state == "recordingChat")
         r.vm->prepareTake(RecordingMode::ChatCompletion);
     if (state == "recordingTranslated") {
-        r.vm->setTranslationEnabled(true);
-        r.vm->setSelectedTranslationLanguage(QStringLiteral("es"));
+        r.vm->preferences().setTranslationEnabled(true);
+        r.vm->preferences().setSelectedTranslationLanguage(QStringLiteral("es"));
     }
     if (state == "working")
         TakeStateDriver(*r.vm).setIsTranscribing(true);
