@@ -128,14 +128,11 @@ void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
         // is not made here, ahead of the status item.
         QTimer::singleShot(0, notifications, [notifications] {
             WebSocketService &socket = WebSocketService::shared();
-            QPointer<NotificationService> service(notifications);
-            socket.onServerNotification = [service](const QVariantMap &m) {
-                if (service)
-                    service->showServerNotification(m);
-            };
-            socket.onHitlPrompt = [](const QVariantMap &) {
+            QObject::connect(&socket, &WebSocketService::serverNotificationReceived, notifications,
+                             &NotificationService::showServerNotification);
+            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications, [](const QVariantMap &) {
                 verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-            };
+            });
         });
     };
     AgentModeController *agent = cores.agentMode.get();
