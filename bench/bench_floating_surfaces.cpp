@@ -18,9 +18,9 @@
 #include "floatingbar/ScreenGlowModel.h"
 #include "floatingbar/views/GlowWindow.h"
 #include "pipeline/ContentViewModel.h"
-#include "shell/FloatingBarWiring.h"
-#include "shell/PipelineWiring.h"
-#include "shell/ServiceWiring.h"
+#include "app/FloatingBarWiring.h"
+#include "app/PipelineWiring.h"
+#include "app/ServiceWiring.h"
 #include "support/TakeStateDriver.h"
 
 #include "platform/Clock.h"

@@ -25,7 +25,7 @@
 #include "pipeline/InsertionTarget.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
-#include "shell/PipelineWiring.h"
+#include "app/PipelineWiring.h"
 
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"

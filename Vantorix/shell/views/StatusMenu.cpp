@@ -1,5 +1,4 @@
 #include "shell/views/StatusMenu.h"
-#include "shell/SharedInstances.h"
 
 #include "shell/views/ModelStopsMenuView.h"
 
@@ -40,8 +39,9 @@ QIcon iconFor(const QString &symbol)
 
 } // namespace
 
-StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, QObject *parent)
-    : QObject(parent), m_vm(viewModel), m_actions(std::move(actions))
+StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, TranscriptionServices services,
+                       QObject *parent)
+    : QObject(parent), m_services(services), m_vm(viewModel), m_actions(std::move(actions))
 {}
 
 StatusMenuState StatusMenu::currentState() const
@@ -206,7 +206,7 @@ void StatusMenu::showAddModelWindow()
         return;
     }
     QPointer<StatusMenu> self(this);
-    QWidget *sheet = AddOpenRouterModelWidget::present(wiring::transcriptionServices(), nullptr,
+    QWidget *sheet = AddOpenRouterModelWidget::present(m_services, nullptr,
                                                        [self](const OpenRouterCustomModels::Entry &entry) {
                                                            if (self)
                                                                self->selectModel(entry.id);

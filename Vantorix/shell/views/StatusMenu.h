@@ -5,6 +5,7 @@
 
 #include "shell/StatusMenuActions.h"
 #include "shell/StatusMenuModel.h"
+#include "transcription/TranscriptionServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +18,9 @@ class ContentViewModel;
 class StatusMenu : public QObject {
     Q_OBJECT
 public:
-    StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, QObject *parent = nullptr);
+    // The services are those of the model sheet (add an OpenRouter model).
+    StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, TranscriptionServices services,
+               QObject *parent = nullptr);
 
     // The state the menu shows now.
     StatusMenuState currentState() const;
@@ -37,6 +40,7 @@ public:
     std::function<void()> stopCallRecording;
 
 private:
+    TranscriptionServices m_services;
     void addRows(QMenu *menu, const QList<StatusMenuRow> &rows);
 
     QPointer<ContentViewModel> m_vm;

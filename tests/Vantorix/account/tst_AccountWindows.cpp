@@ -12,8 +12,8 @@
 #include "account/SignInCallback.h"
 #include "api/APIService.h"
 #include "desktop/views/DesktopWindow.h"
-#include "shell/AccountWindows.h"
-#include "shell/AccountWiring.h"
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
 #include "support/TestRunner.h"
 
 #include "platform/Platform.h"

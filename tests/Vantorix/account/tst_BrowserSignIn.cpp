@@ -6,8 +6,8 @@
 
 #include "account/BrowserSignIn.h"
 #include "account/SignInCallback.h"
-#include "shell/AccountWiring.h"
-#include "shell/ServiceWiring.h"
+#include "app/AccountWiring.h"
+#include "app/ServiceWiring.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
 #include "support/TestRunner.h"

@@ -3,15 +3,15 @@
 // hidden editor, typed by the insertion side, although a field of another
 // application was remembered before (run by the account_desktop entry).
 
-#include "StandInDictation.h"
+#include "support/StandInDictation.h"
 
 #include "account/OnboardingFlow.h"
 #include "account/TryStepModel.h"
 #include "account/views/OnboardingView.h"
 #include "desktop/views/DesktopWindow.h"
 #include "insertion/DictationPasteController.h"
-#include "shell/AccountWindows.h"
-#include "shell/AccountWiring.h"
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
 #include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
 #include "support/RememberedField.h"

@@ -1,11 +1,11 @@
 // Whole takes of the running program started by keys pressed through XTest under Xvfb.
 
-#include "StandInDictation.h"
+#include "support/StandInDictation.h"
 
 #include "../HotkeyRig.h"
 
 #include "hotkeys/HotkeyManager.h"
-#include "shell/HotkeyWiring.h"
+#include "app/HotkeyWiring.h"
 
 #include "platform/SyntheticKeyLedger.h"
 #include "platform/desktop/linux/XTestKeySender.h"

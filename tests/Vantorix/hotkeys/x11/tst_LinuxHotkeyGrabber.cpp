@@ -1,11 +1,11 @@
 // The X11 key grabber under Xvfb, with keys pressed through XTest.
 
-#include "StandInDictation.h"
+#include "support/StandInDictation.h"
 
 #include "../HotkeyRig.h"
 
 #include "hotkeys/HotkeyManager.h"
-#include "shell/HotkeyWiring.h"
+#include "app/HotkeyWiring.h"
 
 #include "platform/SyntheticKeyLedger.h"
 #include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"

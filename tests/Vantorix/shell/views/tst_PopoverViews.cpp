@@ -2,6 +2,7 @@
 // offscreen: which rows show for which state, the tier picker and the model
 // slider recording the choice, the copy confirmation, the badge.
 
+#include "app/SharedInstances.h"
 #include "shell/views/FooterView.h"
 #include "shell/views/LastDictationRow.h"
 #include "shell/views/MenuBarView.h"
@@ -174,7 +175,7 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         auto vm = makeViewModel();
-        StatusMenu menu(vm.get(), {});
+        StatusMenu menu(vm.get(), {}, wiring::transcriptionServices());
         menu.isSignedIn = [] { return true; };
         std::unique_ptr<QMenu> built(menu.makeMenu());
         QAction *model = nullptr;

@@ -1,0 +1,223 @@
+#include "app/AccountWindows.h"
+
+#include "foundation/DetachedTask.h"
+
+#include "app/AccountWiring.h"
+
+#include "account/LoginEmailSteps.h"
+#include "account/PermissionHelpController.h"
+#include "account/PermissionsSectionModel.h"
+#include "account/PlanStore.h"
+#include "account/SignInCallback.h"
+#include "account/SignInHeadline.h"
+#include "account/BrowserSignIn.h"
+#include "account/UpgradePage.h"
+#include "account/views/ConnectConfirmPrompt.h"
+#include "account/views/LoginView.h"
+#include "account/views/MicrophonePermissionPrompt.h"
+#include "account/views/OnboardingView.h"
+#include "account/views/PermissionHelpBar.h"
+#include "account/views/SignInPanel.h"
+#include "account/views/UpgradePageView.h"
+#include "desktop/views/DesktopWindow.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
+#include "transcription/WebSocketService.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/UrlOpener.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+namespace wiring {
+
+AccountWindows::AccountWindows(AccountShell &account, QObject *parent) : AccountWindows(account, Options{}, parent) {}
+
+AccountWindows::AccountWindows(AccountShell &account, Options options, QObject *parent)
+    : QObject(parent), m_account(account), m_options(std::move(options))
+{
+    m_account.makeHelpPanel = [](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
+        return std::make_unique<PermissionHelpBar>(controller);
+    };
+    m_microphone = std::make_unique<MicrophonePermissionPrompt>(
+        [this] { m_account.showPermissionHelp(PrivacyPane::Microphone); });
+    connect(&m_account.signInCallback(), &SignInCallback::confirmationRequested, this, [this](const QString &email) {
+        if (m_confirm)
+            m_confirm->deleteLater();
+        SignInCallback *callback = &m_account.signInCallback();
+        m_confirm = new ConnectConfirmPrompt(email, [callback](bool accept) { callback->confirmConnection(accept); });
+        m_confirm->show();
+        m_confirm->raise();
+    });
+}
+
+AccountWindows::~AccountWindows()
+{
+    if (m_panel)
+        delete m_panel.data();
+    if (m_confirm)
+        delete m_confirm.data();
+}
+
+DesktopWindow &AccountWindows::desktopWindow()
+{
+    if (m_desktop)
+        return *m_desktop;
+    AccountShell *account = &m_account;
+    DesktopWindow::Deps deps;
+    deps.viewModel = &m_account.viewModel();
+    deps.defaults = &m_account.defaults();
+    deps.plan = &m_account.planStore();
+    deps.notifications = &m_account.notifications();
+    deps.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    deps.makeLoginView = [account, this](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
+        LoginView::Deps d;
+        d.makeEmailSteps = [account, onSignedIn](std::function<void()> onBack) {
+            return new LoginEmailSteps(account->emailStepHooks(onSignedIn, std::move(onBack)), false);
+        };
+        d.startBrowserSignIn = [account](const QString &provider) {
+            startDetached(account->browserSignIn().startBrowserSignIn(provider),
+                          QStringLiteral("[LoginView] browser sign-in"));
+        };
+        d.openLink = [account](const QUrl &url) { account->opener().open(url); };
+        d.webSite = account->webSite();
+        d.reduceMotion = m_options.reduceMotion;
+        return new LoginView(std::move(d));
+    };
+    deps.makeOnboarding = [account, this](std::function<void()> onFinished) -> QWidget * {
+        OnboardingView::Deps d;
+        d.viewModel = &account->viewModel();
+        d.defaults = &account->defaults();
+        d.permissions = &account->permissions();
+        d.scheduler = &account->scheduler();
+        d.showHelp = [account](PrivacyPane pane) { account->showPermissionHelp(pane); };
+        d.keycapLabels = m_options.keycapLabels;
+        d.makeShortcutEditor = m_options.makeShortcutEditor;
+        d.reduceMotion = m_options.reduceMotion;
+        auto *view = new OnboardingView(std::move(d));
+        connect(view, &OnboardingView::finished, view, [onFinished] { onFinished(); });
+        return view;
+    };
+    deps.makeUpgradePage = [account](std::function<void()> onBack) -> QWidget * {
+        auto *model = new UpgradePageModel(account->planStore(), account->opener(), account->webSite(),
+                                           std::move(onBack));
+        auto *view = new UpgradePageView(*model);
+        model->setParent(view);
+        return view;
+    };
+    deps.makePermissionsPane = [account]() -> QWidget * {
+        return new PermissionsSectionAppView(
+            new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
+                                        [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
+    };
+    deps.reconnectFullMode = [] {
+        WebSocketService::shared().setLiteMode(false);
+        WebSocketService::shared().reconnect();
+    };
+    m_desktop = std::make_unique<DesktopWindow>(std::move(deps));
+    return *m_desktop;
+}
+
+void AccountWindows::showDesktopWindow()
+{
+    DesktopWindow &window = desktopWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+bool AccountWindows::isDesktopWindowVisible() const
+{
+    return m_desktop && m_desktop->isVisible();
+}
+
+void AccountWindows::showCompactSignIn(const QString &message,
+                                       std::function<void(const VantorixConnectSession &)> onSignedIn)
+{
+    if (m_panel && !m_panel->isClosing()) {
+        m_panel->present();
+        return;
+    }
+    AccountShell *account = &m_account;
+    CompactSignInView::Deps d;
+    d.reason = message;
+    d.onWebSignIn = [account](const QString &provider) {
+        startDetached(account->browserSignIn().startBrowserSignIn(provider),
+                      QStringLiteral("[SignInPanel] browser sign-in"));
+    };
+    d.onSignedIn = std::move(onSignedIn);
+    d.makeEmailSteps = [account](std::function<void(const VantorixConnectSession &)> signedIn,
+                                 std::function<void()> onBack) {
+        return new LoginEmailSteps(account->emailStepHooks(std::move(signedIn), std::move(onBack)), true);
+    };
+    d.openLink = [account](const QUrl &url) { account->opener().open(url); };
+    d.webSite = account->webSite();
+    QPointer<AccountWindows> self(this);
+    auto *panel = new SignInPanel(std::move(d), [self](SignInPanel *closed) {
+        closed->deleteLater();
+        if (!self || self->m_panel != closed)
+            return; // an older panel: the current one stays
+        self->m_panel = nullptr;
+        QObject::disconnect(self->m_panelWatch);
+    });
+    m_panel = panel;
+    closePanelWhenSignedIn();
+    panel->present();
+}
+
+void AccountWindows::closePanelWhenSignedIn()
+{
+    QObject::disconnect(m_panelWatch);
+    ContentViewModel *vm = &m_account.viewModel();
+    m_panelWatch = connect(
+        vm, &ContentViewModel::userEmailChanged, this,
+        [this, vm] {
+            const auto token = SessionCredentialStore::shared().loadAccessToken();
+            if (!vm->userEmail().isEmpty() && token && !token->isEmpty() && m_panel)
+                m_panel->dismiss();
+        },
+        Qt::QueuedConnection);
+}
+
+void AccountWindows::closeAccessibilityPermissionWindow()
+{
+    if (QThread::currentThread() != thread()) {
+        QPointer<AccountWindows> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->closeAccessibilityPermissionWindow();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (!accessibilityPermissionWindow)
+        return;
+    accessibilityPermissionWindow->hide();
+    accessibilityPermissionWindow->close();
+    accessibilityPermissionWindow = nullptr;
+    if (m_account.permissions().accessibilityTrusted())
+        m_account.notifications().post(QStringLiteral("UpdateAccessibilityStatus"));
+    verboseLog(QStringLiteral("✅ Accessibility permission prompt closed"));
+}
+
+void AccountWindows::showSignInPrompt(const std::optional<QString> &context)
+{
+    if (isDesktopWindowVisible()) {
+        showDesktopWindow();
+        return;
+    }
+    AccountShell *account = &m_account;
+    showCompactSignIn(compactSignInHeadline(context),
+                      [account](const VantorixConnectSession &session) { account->handleSignedIn(session); });
+}
+
+} // namespace wiring
+
+#include "moc_AccountWindows.cpp"

@@ -1,0 +1,170 @@
+#include "app/AccountWiring.h"
+
+#include "account/BrowserSignIn.h"
+#include "account/PermissionHelpController.h"
+#include "account/PlanStore.h"
+#include "account/SessionVerifier.h"
+#include "account/SignInCallback.h"
+
+#include "api/APIService.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/ServiceEndpoints.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
+#include "platform/PrivacySettings.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScreen>
+
+namespace wiring {
+
+AccountShell::AccountShell(ContentViewModel &viewModel) : AccountShell(viewModel, Services{}) {}
+
+AccountShell::AccountShell(ContentViewModel &viewModel, Services services) : m_viewModel(viewModel), m_s(services)
+{
+    if (!m_s.api)
+        m_s.api = &APIService::shared();
+    if (!m_s.defaults)
+        m_s.defaults = &UserDefaults::standard();
+    if (!m_s.clock)
+        m_s.clock = &Clock::shared();
+    if (!m_s.scheduler)
+        m_s.scheduler = &Scheduler::shared();
+    if (!m_s.notifications)
+        m_s.notifications = &NotificationCenter::defaultCenter();
+    if (!m_s.opener)
+        m_s.opener = &UrlOpener::shared();
+    if (!m_s.permissions)
+        m_s.permissions = &Permissions::shared();
+    if (!m_s.privacySettings)
+        m_s.privacySettings = &PrivacySettings::shared();
+    if (!m_s.network)
+        m_s.network = &m_s.api->session();
+
+    APIService *api = m_s.api;
+    QPointer<ContentViewModel> vm(&viewModel);
+
+    m_plan = std::make_unique<PlanStore>(PlanStore::Hooks{[api] { return api->fetchSubscription(); },
+                                                          [api] { return api->fetchUsageStatus(); },
+                                                          [api] { return api->fetchPlans(); }},
+                                         *m_s.clock);
+
+    PlanStore *plan = m_plan.get();
+    SignInCallback::Hooks signIn;
+    signIn.connectDevice = [api](QString token, QString email, QString deviceID) {
+        return api->connectDevice(std::move(token), std::move(email), std::move(deviceID));
+    };
+    signIn.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
+    signIn.setUserEmail = [vm](const QString &email) {
+        if (vm)
+            vm->setUserEmail(email);
+    };
+    signIn.updateWebSocketConnection = [vm](bool force) {
+        if (vm)
+            vm->updateWebSocketConnection(force);
+    };
+    signIn.showToast = [vm](const QString &message, ToastType type, double longest) {
+        if (vm)
+            vm->showToastMessage(message, type, longest);
+    };
+    signIn.checkContactsPermission = [vm] {
+        if (vm)
+            vm->checkContactsPermission();
+    };
+    signIn.refreshPlan = [plan] { return plan->refresh(true); };
+    signIn.fetchUserProfile = [api]() -> QCoro::Task<void> { co_await api->fetchUserProfile(); };
+    m_signIn = std::make_unique<SignInCallback>(std::move(signIn), *m_s.defaults, *m_s.clock);
+
+    SignInCallback *callback = m_signIn.get();
+    m_browser = std::make_unique<BrowserSignIn>(
+        BrowserSignIn::Hooks{[] { return webLoginURL(UserDefaults::standard()); },
+                             [] { return QUrl(hostedWebOrigin() + QStringLiteral("/vantorix/login")); },
+                             [callback] { callback->browserSignInStarted(); }},
+        *m_s.network, *m_s.opener);
+
+    SessionVerifier::Hooks verify;
+    verify.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    verify.fetchUserProfile = [api] { return api->fetchUserProfile(); };
+    verify.setUserEmail = [vm](const QString &email) {
+        if (vm)
+            vm->setUserEmail(email);
+    };
+    verify.updateWebSocketConnection = [vm](bool force) {
+        if (vm)
+            vm->updateWebSocketConnection(force);
+    };
+    verify.invalidateStoredSession = [vm](const QString &reason) {
+        if (vm)
+            vm->invalidateSession(reason, false, true);
+    };
+    m_verifier = std::make_unique<SessionVerifier>(std::move(verify), *m_s.defaults);
+
+    PermissionHelpController::Hooks help;
+    help.makePanel = [this](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
+        return makeHelpPanel ? makeHelpPanel(controller) : nullptr;
+    };
+    help.screens = [] {
+        QList<PermissionHelpController::Screen> out;
+        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            return out;
+        if (QScreen *primary = QGuiApplication::primaryScreen())
+            out.append({primary->geometry(), primary->availableGeometry()});
+        for (QScreen *s : QGuiApplication::screens())
+            if (s != QGuiApplication::primaryScreen())
+                out.append({s->geometry(), s->availableGeometry()});
+        return out;
+    };
+    m_help = std::make_unique<PermissionHelpController>(std::move(help), *m_s.permissions, *m_s.privacySettings,
+                                                        *m_s.notifications, *m_s.scheduler);
+}
+
+AccountShell::~AccountShell() = default;
+
+void AccountShell::handleURLEvent(const QString &url)
+{
+    m_signIn->handleURLEvent(url);
+}
+
+QCoro::Task<void> AccountShell::verifyExistingSession()
+{
+    co_await m_verifier->verifyExistingSession();
+}
+
+void AccountShell::handleSignedIn(const VantorixConnectSession &session)
+{
+    m_signIn->handleSignedIn(session, session.email.value_or(QString()));
+}
+
+LoginEmailSteps::Hooks AccountShell::emailStepHooks(std::function<void(const VantorixConnectSession &)> onSignedIn,
+                                                    std::function<void()> onBack)
+{
+    APIService *api = m_s.api;
+    LoginEmailSteps::Hooks hooks;
+    hooks.startEmailSignIn = [api](QString email) { return api->startEmailSignIn(std::move(email)); };
+    hooks.verifyEmailCode = [api](QString email, QString code) {
+        return api->verifyEmailCode(std::move(email), std::move(code));
+    };
+    hooks.onSignedIn = std::move(onSignedIn);
+    hooks.onBack = std::move(onBack);
+    return hooks;
+}
+
+void AccountShell::showPermissionHelp(PrivacyPane pane)
+{
+    m_help->show(pane);
+}
+
+QString AccountShell::webSite() const
+{
+    return hostedWebOrigin();
+}
+
+} // namespace wiring

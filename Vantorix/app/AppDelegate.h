@@ -1,0 +1,239 @@
+#pragma once
+// The application delegate: owns the long-lived controllers of the tray
+// application, creates and wires them at launch in one fixed order, takes
+// them down at termination in two stages (the visible parts, then the
+// background services, each once), restarts, and answers the status item, the
+// toasts, the limit notices and the shell actions.
+//
+// The desktop pieces come in as roles (shell/ShellRoles.h) and the services of
+// other subsystems as hooks; an unset hook is logged as "not available" and
+// its step is skipped, so every step of launch and quit is visible in the
+// verbose log. Main thread only.
+
+#include "app/ServiceWiring.h"
+#include "shell/ShellRoles.h"
+#include "shell/StatusMenuActions.h"
+
+#include <QCoroTask>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ContentViewModel;
+class NotificationCenter;
+class UpdaterDelegate;
+class UserDefaults;
+class Scheduler;
+
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Roles {
+        shellroles::StatusItem *statusItem = nullptr;
+        shellroles::Popover *popover = nullptr;
+        shellroles::OutsideClickMonitor *outsideClicks = nullptr;
+        shellroles::FloatingBar *floatingBar = nullptr;
+        shellroles::NotificationCards *cards = nullptr;
+        shellroles::WindowManager *windowManager = nullptr;
+        shellroles::Hotkeys *hotkeys = nullptr;
+    };
+
+    // Services of other subsystems; an empty one is "not available".
+    struct Hooks {
+        // Launch
+        std::function<void()> refreshActiveAutoEnterTarget;
+        std::function<void()> purgeOldTakes;
+        std::function<void()> configureNotificationService;
+        std::function<void()> configureClipboardPackage;
+        std::function<void()> startRecentMediaShelf;
+        std::function<void()> bindProjectsHub;
+        std::function<void()> registerURLHandler;
+        std::function<std::unique_ptr<wiring::DictationShell>()> makeDictation;
+        std::function<void(ContentViewModel &)> attachNotchIsland;
+        std::function<void(ContentViewModel &)> attachScreenGlow;
+        std::function<void(ContentViewModel &)> configurePasteController;
+        std::function<void(ContentViewModel &)> attachAgentAndCommandMode;
+        std::function<void()> startScreenReader;
+        std::function<void()> startTimeTracking;
+        std::function<void(ContentViewModel &)> prewarmAudioEngine;
+        std::function<void(std::function<void()> done)> verifyExistingSession;
+        std::function<void(ContentViewModel &)> checkContactsPermission;
+        std::function<void()> loadVoiceCommands;
+        std::function<void()> refreshRuntimeConfig;
+        std::function<void()> updateProjectsAvailability;
+        std::function<void()> startMeetings;
+        std::function<void()> createScreenContextManagers;
+        std::function<void()> startClipboardFeature;
+        std::function<std::optional<QString>()> loadAccessToken;
+        std::function<void()> startUpdater;
+        // Termination
+        std::function<bool()> timeTrackerRecording;
+        std::function<void()> closeTimeTrackerSession;
+        std::function<void()> stopBrowserBridge;
+        // Keeps the take that waits for its text as an unsent recording ("quit").
+        std::function<void(ContentViewModel &)> keepAwaitedTake;
+        std::function<void()> stopCallRecording;
+        std::function<void()> disconnectSocket;
+        std::function<void()> cancelClipboardAIChat;
+        std::function<void()> stopClipboardHotkeys;
+        std::function<void()> stopClipboardMonitor;
+        std::function<bool()> clearHistoryOnQuit;
+        std::function<void()> clearClipboardHistory;
+        // Busy answers for the updater beyond the view model's
+        std::function<bool()> callRecording;
+        std::function<bool()> meetingUploadSending;
+        std::function<bool()> agentActive;
+        std::function<bool()> agentLoopRunning;
+        std::function<bool()> commandModeActive;
+        std::function<bool()> clipboardAIStreaming;
+        std::function<bool()> speechSpeaking;
+        std::function<bool()> localTTSSpeaking;
+        std::function<bool()> screenReaderReading;
+        std::function<bool()> applicationActive;
+        // Shell actions
+        std::function<void()> startCommandMode;
+        std::function<void(const QString &reason)> stopCommandMode;
+        std::function<void()> deactivateAgent;
+        std::function<void()> showActionsPanel;
+        std::function<void()> refreshPlanStore;
+        std::function<void(const VantorixConnectSession &, const QString &email)> handleSignedIn;
+        // The selected text of the focused field of another application, when
+        // Accessibility allows and the field is not a password field.
+        std::function<QCoro::Task<std::optional<QString>>()> selectedTextForDictionary;
+        // The clipboard feature's panels (none: "not available", the call answers true).
+        std::function<bool(const QString &operation)> clipboardOperation;
+        // User-initiated update check; the sentence to show when it has one.
+        std::function<void(std::function<void(const QString &)> tell)> checkForUpdates;
+    };
+
+    struct Environment {
+        QStringList environmentKeys; // the process environment's names
+        UserDefaults *defaults = nullptr;
+        NotificationCenter *notifications = nullptr;
+        Scheduler *scheduler = nullptr;
+        UpdaterDelegate *updater = nullptr;
+        std::function<void()> terminate; // asks the application to quit
+        std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
+        QString executable;
+        qint64 pid = 0;
+    };
+
+    AppDelegate(Roles roles, Hooks hooks, Environment environment, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // Set at launch, never cleared; code without a reference reaches the delegate here.
+    static AppDelegate *shared();
+    // True when a name of the environment begins with "XCTest".
+    static bool isRunningTests(const QStringList &environmentKeys);
+    bool isRunningTests() const { return m_isRunningTests; }
+
+    // ---- lifecycle -----------------------------------------------------------
+    void applicationDidFinishLaunching();
+    bool applicationShouldTerminate();
+    void applicationWillTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    bool applicationShouldHandleReopen();
+    void prepareForTermination();
+    void cleanupEventMonitors();
+    void restartApp();
+    bool isInitialized() const { return m_isInitialized; }
+    bool isTerminating() const { return m_isTerminating; }
+
+    // ---- status item and popover -----------------------------------------------
+    enum class Click { Left, Right };
+    void togglePopover(Click click);
+    void showPopover();
+    void closePopover();
+    void closePopoverOnOutsideClick();
+    void popoverDidClose();
+    void showStatusMenu();
+    void setStatusItemBadge(bool on);
+    bool badgeOn() const { return m_badgeOn; }
+    bool hasStatusItem() const;
+
+    // ---- toasts, limit notices, sign-in prompt ----------------------------------
+    void updateToastCard();
+    void handleUpgradeNotice(const QVariantMap &userInfo);
+    void showSignInPrompt(const std::optional<QString> &context);
+    std::optional<QString> toastNotificationID() const { return m_toastNotificationID; }
+    // The card's text: the toast without its leading signs.
+    static QString toastCardText(const QString &message);
+
+    // ---- shell actions -----------------------------------------------------------
+    StatusMenuActions statusMenuActions();
+    void showPopoverFromMenu();
+    void toggleAgentFromMenu();
+    void checkForUpdates();
+    void showFloatingBar();
+    void openPermissionsSettings();
+    void openDesktopWindow();
+    // The desktop window on its upgrade page (the island's and the bar's upgrade requests).
+    void openUpgradePage();
+    // The microphone prompt (a take started without microphone access).
+    void showMicrophonePermissionPrompt();
+    // The Dictionary page, prefilled from the selection when adding.
+    enum class DictionaryAction { Open, Add, AddShortcut };
+    void openDictionaryPage(DictionaryAction action);
+    struct DictionaryRequest {
+        DictionaryAction action = DictionaryAction::Open;
+        std::optional<QString> prefill;
+    };
+    // Read and reset by the Dictionary page when it appears.
+    static std::optional<DictionaryRequest> &pendingDictionaryRequest();
+    // Clipboard panels for code without a reference to the delegate; each
+    // answers true when it could not act (no delegate or no clipboard feature).
+    static bool showClipboardHistoryOnMain();
+    static bool showClipboardAIPanelOnMain();
+    static bool closeClipboardPanelsOnMain();
+    static bool hideClipboardHistoryOnMain();
+    static bool pasteClipboardSelectionOnMain();
+    bool clipboardOperation(const QString &operation);
+    void showSettings(); // Ctrl+,
+
+    // ---- the updater's two questions ----------------------------------------------
+    bool updaterIsRecording() const;
+    bool updaterIsBusy() const;
+
+    ContentViewModel *viewModel() const;
+    wiring::DictationShell *dictation() const { return m_dictation.get(); }
+
+Q_SIGNALS:
+    void initialized();
+
+private:
+    void step(const QString &name, bool available, const std::function<void()> &run);
+    void later(qint64 ms, std::function<void()> fn);
+    bool ask(const std::function<bool()> &question) const { return question && question(); }
+    void installUpdaterQuestions();
+    void runTaskB();
+
+    Roles m_roles;
+    Hooks m_hooks;
+    Environment m_env;
+    std::unique_ptr<shellroles::NoStatusItem> m_noStatusItem;
+    std::unique_ptr<shellroles::NoPopover> m_noPopover;
+    std::unique_ptr<shellroles::NoOutsideClickMonitor> m_noMonitor;
+    std::unique_ptr<shellroles::NoFloatingBar> m_noBar;
+    std::unique_ptr<shellroles::NoNotificationCards> m_noCards;
+    std::unique_ptr<shellroles::NoWindowManager> m_noWindows;
+    std::unique_ptr<shellroles::NoHotkeys> m_noHotkeys;
+
+    std::unique_ptr<wiring::DictationShell> m_dictation;
+    std::optional<QString> m_toastNotificationID;
+    bool m_isRunningTests = false;
+    bool m_isInitialized = false;
+    bool m_isTerminating = false;
+    bool m_cleanedUp = false;
+    bool m_badgeOn = false;
+    bool m_monitorRunning = false;
+    bool m_statusItemCreated = false;
+    bool m_hotkeysStarted = false;
+    bool m_floatingBarCreated = false;
+    QList<QMetaObject::Connection> m_observers;
+};

@@ -1,0 +1,506 @@
+#include "app/FloatingBarWiring.h"
+
+#include "account/AccountSettings.h"
+#include "account/PlanStore.h"
+#include "account/SignInHeadline.h"
+#include "account/views/MicrophonePermissionPrompt.h"
+#include "account/views/SignInPanel.h"
+#include "chatviews/views/ChatHubView.h"
+#include "chatviews/views/FloatingChatWidget.h"
+#include "desktop/views/DesktopWindow.h"
+#include "floatingbar/EmployeeChatSelection.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/BorderlessMainWindow.h"
+#include "floatingbar/views/FloatingChatWindow.h"
+#include "floatingbar/views/MaterialBackground.h"
+#include "floatingbar/views/TrashWindow.h"
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
+#include "app/HoverInspectorWiring.h"
+#include "shell/ShellRoles.h"
+
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarController.h"
+#include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/FloatingBarHaptics.h"
+#include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/MemoryCardSurfaces.h"
+#include "floatingbar/MemoryFloatingPanel.h"
+#include "floatingbar/NotchIslandController.h"
+#include "floatingbar/ScreenGlowController.h"
+#include "floatingbar/ToastCardPresenter.h"
+#include "floatingbar/views/GlowWindow.h"
+#include "floatingbar/views/IslandWindow.h"
+#include "floatingbar/views/NotificationCardWindow.h"
+#include "floatingbar/BarContent.h"
+#include "floatingbar/views/RecordingWindow.h"
+#include "foundation/FileLog.h"
+#include "hotkeys/HotkeyManager.h"
+#include "hotkeys/VoiceHotkeyShortcut.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+
+#include "platform/Clock.h"
+#include "platform/HapticPerformer.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenProvider.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/MotionPreference.h"
+#include "platform/desktop/linux/GnomeMotionPreference.h"
+#include "platform/desktop/linux/QtScreenProvider.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
+#include "platform/memory/MemoryScreenProvider.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+
+namespace wiring {
+
+namespace {
+
+// The developer setting's fake notch, "<width>x<height>".
+QSizeF fakeNotch()
+{
+    const QString text = UserDefaults::standard().string(floatingbarsettings::kFakeNotch).value_or(QString());
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return {};
+    bool okW = false, okH = false;
+    const double w = parts[0].trimmed().toDouble(&okW), h = parts[1].trimmed().toDouble(&okH);
+    return okW && okH ? QSizeF(w, h) : QSizeF();
+}
+
+std::function<void()> orNotAvailable(std::function<void()> hook, const QString &what)
+{
+    if (hook)
+        return hook;
+    return [what] { verboseLog(QStringLiteral("[FloatingBar] %1 is not available").arg(what)); };
+}
+
+// The window manager as the application delegate's role.
+class WindowManagerRole : public shellroles::WindowManager {
+public:
+    explicit WindowManagerRole(::WindowManager &manager, std::function<AccountWindows *()> windows = {})
+        : m_manager(manager), m_windows(std::move(windows))
+    {}
+    void showMainWindow() override { m_manager.showMainWindow(); }
+    bool isMainWindowVisible() const override { return m_manager.isMainWindowVisible(); }
+    void showChatHub() override { m_manager.showChatHub(); }
+    void
+    showCompactSignIn(const QString &headline,
+                      std::function<void(const VantorixConnectSession &, const QString &email)> onSignedIn) override
+    {
+        m_manager.showCompactSignIn(headline, [onSignedIn](const VantorixConnectSession &session) {
+            if (onSignedIn)
+                onSignedIn(session, session.email.value_or(QString()));
+        });
+    }
+
+    void showMicrophonePermissionPrompt() override
+    {
+        AccountWindows *aw = m_windows ? m_windows() : nullptr;
+        if (aw)
+            aw->microphonePrompt().showMicrophonePermissionPrompt();
+        else
+            shellroles::logNotAvailable(QStringLiteral("microphone permission prompt"));
+    }
+
+private:
+    ::WindowManager &m_manager;
+    std::function<AccountWindows *()> m_windows;
+};
+
+// The compact sign-in panel the account's windows made, as the manager drives it.
+class AccountSignInPanel : public QObject, public SignInPanelHandle {
+public:
+    AccountSignInPanel(SignInPanel *panel, std::function<void(SignInPanelHandle *)> onClosed)
+        : m_panel(panel), m_onClosed(std::move(onClosed))
+    {
+        // The panel goes (deleteLater) once its fade-out has ended.
+        QObject::connect(panel, &QObject::destroyed, this, [this] {
+            if (m_onClosed)
+                m_onClosed(this);
+        });
+    }
+    void present() override
+    {
+        if (m_panel)
+            m_panel->present();
+    }
+    void dismiss() override
+    {
+        if (m_panel)
+            m_panel->dismiss();
+    }
+    bool isClosing() const override { return !m_panel || m_panel->isClosing(); }
+    void orderOut() override
+    {
+        if (m_panel)
+            m_panel->hide();
+    }
+
+private:
+    QPointer<SignInPanel> m_panel;
+    std::function<void(SignInPanelHandle *)> m_onClosed;
+};
+
+// Deleted once the event loop is back, never inside its own signal.
+template<class W>
+std::shared_ptr<W> laterDeleted(W *w)
+{
+    return std::shared_ptr<W>(w, [](W *p) {
+        p->hide();
+        p->deleteLater();
+    });
+}
+
+QImage applicationIcon()
+{
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("audio-input-microphone"));
+    return icon.isNull() ? QImage() : icon.pixmap(46, 46).toImage();
+}
+
+} // namespace
+
+FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceHooks hooks)
+    : m_hooks(std::move(hooks)), m_context(std::make_unique<QObject>())
+{
+    m_windows = qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr
+        && QGuiApplication::primaryScreen() != nullptr;
+    UserDefaults &defaults = UserDefaults::standard();
+    Clock &clock = Clock::shared();
+    Scheduler &scheduler = Scheduler::shared();
+    if (m_windows) {
+        screens = std::make_unique<QtScreenProvider>(fakeNotch);
+        surfaces = std::make_unique<X11WindowSurfaces>();
+    } else {
+        screens = std::make_unique<MemoryScreenProvider>();
+        surfaces = std::make_unique<MemoryWindowSurfaces>();
+    }
+    ScreenProvider *scr = screens.get();
+    if (m_windows)
+        motion = std::make_unique<GnomeMotionPreference>();
+    else
+        motion = std::make_unique<MemoryMotionPreference>();
+    MotionPreference *mp = motion.get();
+    const auto reduceMotion = [mp] { return mp->reduceMotion(); };
+
+    FloatingBarStatus::Services ss;
+    ss.defaults = &defaults;
+    ss.clock = &clock;
+    ss.scheduler = &scheduler;
+    ss.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    ContentViewModel *vm = &viewModel;
+    // Linux has no per-application microphone permission; the program's
+    // permissions apply where it has them.
+    if (DictationPermissions *permissions = m_hooks.permissions) {
+        ss.microphoneAuthorized = [permissions] { return permissions->microphoneAuthorized(); };
+        ss.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
+    }
+    ss.currentNotch = [scr] { return NotchGeometry::current(*scr); };
+    status = std::make_unique<FloatingBarStatus>(ss);
+    focus = std::make_unique<FloatingBarFocusCoordinator>();
+    haptics = std::make_unique<FloatingBarHaptics>(HapticPerformer::shared(), defaults, scheduler);
+
+    // Cards.
+    if (m_windows) {
+        NotificationCardWindow::Services cs;
+        cs.screens = scr;
+        cs.surfaces = surfaces.get();
+        cs.clock = &clock;
+        cs.reduceMotion = reduceMotion;
+        cardSurfaces = std::make_unique<NotificationCardWindows>(cs);
+    } else {
+        cardSurfaces = std::make_unique<MemoryCardSurfaces>();
+    }
+    CompactNotificationController::Services cardServices;
+    cardServices.screens = scr;
+    cardServices.defaults = &defaults;
+    cardServices.scheduler = &scheduler;
+    cardServices.surfaces = cardSurfaces.get();
+    cardServices.appIcon = m_windows ? applicationIcon() : QImage();
+    cardServices.reduceMotion = reduceMotion;
+    cards = std::make_unique<CompactNotificationController>(cardServices);
+    toasts = std::make_unique<ToastCardPresenter>(viewModel, *cards, NotificationCenter::defaultCenter());
+
+    // The window manager: the desktop window and the sign-in panel come with
+    // the account (attachAccount); the Chat Hub and the floating chat are here.
+    WindowManager::Services wms;
+    wms.screens = scr;
+    wms.defaults = &defaults;
+    wms.notifications = &NotificationCenter::defaultCenter();
+    wms.clock = &clock;
+    wms.scheduler = &scheduler;
+    wms.surfaces = surfaces.get();
+    wms.ownPid = QCoreApplication::applicationPid();
+    wms.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    if (m_windows) {
+        WindowSurfaces *wsurf = surfaces.get();
+        NotificationCenter *center = &NotificationCenter::defaultCenter();
+        wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
+                                                  std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
+            // The hub's content on the HUD material, 22 points round.
+            auto *hub = new ChatHubView(defaults, std::move(onClose));
+            auto *window = new MaterialBackground(hub, *wsurf, 22);
+            window->setWindowTitle(hub->windowTitle());
+            return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());
+        };
+        wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](
+                                        WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
+            auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
+            auto *widget = new FloatingChatWidget(std::move(a), *center, clock, scheduler);
+            panel->setContent(widget);
+            ::WindowManager *manager = windowManager.get();
+            QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget, manager](bool expanded) {
+                widget->setMode(expanded ? FloatingChatMode::Expanded : FloatingChatMode::Collapsed, false);
+                widget->setEmployee(manager->employees().selectedEmployeeId());
+            });
+            return panel;
+        };
+        wms.makeTrashPanel = [scr, wsurf](const QRectF &) -> std::shared_ptr<TrashPanel> {
+            return laterDeleted(new TrashWindow(*scr, *wsurf));
+        };
+    }
+    windowManager = std::make_unique<WindowManager>(wms);
+    windowManager->setViewModel(&viewModel);
+    m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager);
+    HoverInspectorWiring::Services hs;
+    hs.windowManager = windowManager.get();
+    hs.screens = scr;
+    hs.windows = surfaces.get();
+    hs.notifications = &NotificationCenter::defaultCenter();
+    hs.permissions = m_hooks.permissions;
+    hs.withWindows = m_windows;
+    hoverInspector = std::make_unique<HoverInspectorWiring>(std::move(hs));
+
+    const auto openUpgrade = [this] { openUpgradePage(); };
+
+    // The notch island.
+    NotchIslandController::Services is;
+    is.status = status.get();
+    is.screens = scr;
+    is.defaults = &defaults;
+    is.clock = &clock;
+    is.scheduler = &scheduler;
+    is.haptics = haptics.get();
+    is.openUpgradePage = openUpgrade;
+    const bool windows = m_windows;
+    WindowSurfaces *ws = surfaces.get();
+    FloatingBarStatus *st = status.get();
+    is.makePanel = [windows, vm, st, scr, ws, &clock](NotchIslandController &c) -> std::unique_ptr<FloatingPanel> {
+        if (!windows)
+            return std::make_unique<MemoryFloatingPanel>();
+        IslandWindow::Services s;
+        s.model = &c.model();
+        s.viewModel = vm;
+        s.status = st;
+        s.screens = scr;
+        s.surfaces = ws;
+        s.clock = &clock;
+        s.onOpenUpgrade = [&c] { c.openUpgrade(); };
+        return std::make_unique<IslandWindow>(s);
+    };
+    island = std::make_unique<NotchIslandController>(is);
+    island->attach(&viewModel);
+
+    // The screen glow.
+    ScreenGlowController::Services gs;
+    gs.status = status.get();
+    gs.screens = scr;
+    gs.defaults = &defaults;
+    gs.clock = &clock;
+    gs.scheduler = &scheduler;
+    gs.makePanel = [windows, scr, ws, &clock, reduceMotion](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
+        if (!windows)
+            return std::make_unique<MemoryFloatingPanel>();
+        GlowWindow::Services s;
+        s.model = &c.model();
+        s.screens = scr;
+        s.surfaces = ws;
+        s.clock = &clock;
+        s.reduceMotion = reduceMotion;
+        return std::make_unique<GlowWindow>(s);
+    };
+    glow = std::make_unique<ScreenGlowController>(gs);
+    glow->attach(&viewModel);
+
+    // The floating bar.
+    FloatingBarController::Services bs;
+    bs.viewModel = vm;
+    bs.status = status.get();
+    bs.focus = focus.get();
+    bs.screens = scr;
+    bs.clock = &clock;
+    bs.scheduler = &scheduler;
+    bs.showSignInPrompt = [this] { showSignInPrompt(); };
+    bs.openPermissionsSettings = [this] { openPermissionsSettings(); };
+    bs.openUpgradePage = openUpgrade;
+    bs.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    barController = std::make_unique<FloatingBarController>(bs);
+    if (m_windows) {
+        RecordingWindow::Services rs;
+        rs.controller = barController.get();
+        rs.viewModel = vm;
+        rs.status = status.get();
+        rs.focus = focus.get();
+        rs.screens = scr;
+        rs.surfaces = ws;
+        rs.clock = &clock;
+        // The hover hint's keycaps, from the dictation shortcut as stored now.
+        rs.holdKeys = [] {
+            const VoiceHotkeyShortcut shortcut = VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation,
+                                                                           UserDefaults::standard());
+            return barcontent::holdHintKeyLabels(
+                shortcut.modifiers, shortcut.keyCode, shortcut.isModifierOnly,
+                [](qint64 code) { return VoiceHotkeyShortcut::keyName(quint32(code)); });
+        };
+        rs.stopActiveRecordingMode = [this] {
+            orNotAvailable(m_hooks.stopActiveRecordingMode, QStringLiteral("stopping the active recording mode"))();
+        };
+        bar = std::make_unique<RecordingWindow>(rs);
+        // The bar shows again at the start of every take.
+        QObject::connect(vm, &ContentViewModel::isRecordingChanged, m_context.get(), [this, vm] {
+            if (vm->isRecording())
+                showBar();
+        });
+        auto changed = [this] { screensChanged(); };
+        auto *app = qGuiApp;
+        QObject::connect(app, &QGuiApplication::screenAdded, m_context.get(), changed);
+        QObject::connect(app, &QGuiApplication::screenRemoved, m_context.get(), changed);
+        QObject::connect(app, &QGuiApplication::primaryScreenChanged, m_context.get(), changed);
+        for (QScreen *s : QGuiApplication::screens())
+            QObject::connect(s, &QScreen::geometryChanged, m_context.get(), changed);
+        showBar();
+    }
+}
+
+FloatingSurfaces::~FloatingSurfaces()
+{
+    m_context.reset();
+    if (windowManager)
+        windowManager->closeAllWindows();
+    hoverInspector.reset();
+    windowManager.reset();
+    if (toasts)
+        toasts->dismissCard();
+    bar.reset();
+    barController.reset();
+    glow.reset();
+    island.reset();
+    toasts.reset();
+    cards.reset();
+}
+
+void FloatingSurfaces::showBar()
+{
+    barController->showBar();
+}
+
+void FloatingSurfaces::screensChanged()
+{
+    island->screensChanged();
+    glow->screensChanged();
+    windowManager->screensChanged();
+}
+
+void FloatingSurfaces::setHooks(FloatingSurfaceHooks hooks)
+{
+    m_hooks = std::move(hooks);
+}
+
+shellroles::WindowManager &FloatingSurfaces::windowManagerRole()
+{
+    return *m_windowManagerRole;
+}
+
+void FloatingSurfaces::attachAccount(AccountShell &account, std::function<AccountWindows *()> windows)
+{
+    if (m_account)
+        return;
+    m_account = &account;
+    m_accountWindows = windows;
+    if (!m_windows || !windows)
+        return;
+    ScreenProvider *scr = screens.get();
+    WindowSurfaces *wsurf = surfaces.get();
+    windowManager->setDesktopWindowFactory(
+        [windows, scr, wsurf](std::function<void()>) -> std::unique_ptr<ManagedWindow> {
+            AccountWindows *aw = windows();
+            if (!aw)
+                return nullptr;
+            return std::make_unique<BorderlessMainWindow>(&aw->desktopWindow(), false, *scr,
+                                                          wsurf->hasCompositingManager());
+        });
+    windowManager->setSignInPanelFactory(
+        [windows](const QString &message, WindowManager::SignedIn onSignedIn,
+                  std::function<void(SignInPanelHandle *)> onClosed) -> std::shared_ptr<SignInPanelHandle> {
+            AccountWindows *aw = windows();
+            if (!aw)
+                return nullptr;
+            aw->showCompactSignIn(message, std::move(onSignedIn));
+            SignInPanel *panel = aw->signInPanel();
+            if (!panel)
+                return nullptr;
+            return std::make_shared<AccountSignInPanel>(panel, std::move(onClosed));
+        });
+    m_windowManagerRole = std::make_unique<WindowManagerRole>(*windowManager, windows);
+}
+
+void FloatingSurfaces::showSignInPrompt()
+{
+    if (m_hooks.showSignInPrompt) {
+        m_hooks.showSignInPrompt();
+        return;
+    }
+    // The desktop window when it is up, else the compact panel.
+    if (windowManager->isMainWindowVisible()) {
+        windowManager->showMainWindow();
+        return;
+    }
+    AccountShell *account = m_account;
+    windowManager->showCompactSignIn(compactSignInHeadline(std::nullopt), [account](const VantorixConnectSession &s) {
+        if (account)
+            account->handleSignedIn(s);
+    });
+}
+
+void FloatingSurfaces::openPermissionsSettings()
+{
+    if (m_hooks.openPermissionsSettings) {
+        m_hooks.openPermissionsSettings();
+        return;
+    }
+    windowManager->showMainWindow();
+    AccountWindows *aw = m_accountWindows ? m_accountWindows() : nullptr;
+    if (aw && windowManager->isMainWindowVisible()
+        && UserDefaults::standard().boolValue(accountsettings::kHasCompletedOnboarding.name))
+        aw->desktopWindow().selectPage(DesktopWindow::Page::Permissions);
+}
+
+void FloatingSurfaces::openUpgradePage()
+{
+    if (m_hooks.openUpgradePage) {
+        m_hooks.openUpgradePage();
+        return;
+    }
+    PlanStore::setUpgradePageRequested(true);
+    windowManager->showMainWindow();
+    NotificationCenter::defaultCenter().post(accountsettings::kOpenUpgradePageNotification);
+}
+
+} // namespace wiring
+
+namespace wiring {
+
+void FloatingSurfaces::followKeyRelease(HotkeyManager *manager)
+{
+    if (manager)
+        QObject::connect(manager, &HotkeyManager::keyReleased, status.get(), &FloatingBarStatus::setKeyReleased);
+}
+
+} // namespace wiring

@@ -1,0 +1,91 @@
+#include "app/HotkeyWiring.h"
+
+#include "hotkeys/HotkeyHandler.h"
+#include "hotkeys/HotkeyManager.h"
+#include "hotkeys/ViewModelTakeModel.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+#include "pipeline/TakeControl.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
+#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
+
+#include <atomic>
+
+namespace wiring {
+namespace {
+
+std::atomic<bool> g_x11{false};
+std::function<std::unique_ptr<HotkeyGrabber>()> &factory()
+{
+    static std::function<std::unique_ptr<HotkeyGrabber>()> f;
+    return f;
+}
+
+} // namespace
+
+void useX11Hotkeys(bool on)
+{
+    g_x11 = on;
+}
+
+void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> f)
+{
+    factory() = std::move(f);
+}
+
+std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
+{
+    if (factory())
+        return factory()();
+    if (g_x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        auto x11 = std::make_unique<LinuxHotkeyGrabber>(Clock::shared(), LinuxHotkeyGrabber::Options{});
+        if (x11->isValid()) {
+            if (!x11->functionKeyGrabbed())
+                verboseLog(QStringLiteral("[HotkeyManager] The fn key's stand-in is held by another program; "
+                                          "holding it also reaches the focused application"));
+            if (!x11->detectableAutoRepeat())
+                verboseLog(QStringLiteral("[HotkeyManager] The X server did not turn detectable auto-repeat on"));
+            return x11;
+        }
+        verboseLog(QStringLiteral("[HotkeyManager] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
+        return std::make_unique<UnavailableHotkeyGrabber>();
+    }
+    return std::make_unique<MemoryHotkeyGrabber>(Clock::shared());
+}
+
+HotkeyWiring::HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl)
+    : grabber(makeHotkeyGrabber()), takeModel(std::make_shared<ViewModelTakeModel>(viewModel))
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    NotificationCenter &notifications = NotificationCenter::defaultCenter();
+    manager = std::make_unique<HotkeyManager>(
+        HotkeyManager::Services{*grabber, defaults, notifications, Scheduler::shared()});
+    manager->setViewModel(takeModel);
+    if (takeControl) {
+        QObject::connect(manager.get(), &HotkeyManager::startRecordingRequested, takeControl,
+                         &TakeControl::handleHotkeyPress);
+        QObject::connect(manager.get(), &HotkeyManager::stopRecordingRequested, takeControl,
+                         &TakeControl::stopRecordingAndTranscribe);
+        QObject::connect(manager.get(), &HotkeyManager::cancelRecordingRequested, takeControl,
+                         &TakeControl::cancelRecording);
+    }
+    QObject::connect(manager.get(), &HotkeyManager::recordingModeChanged, manager.get(), [](RecordingMode mode) {
+        verboseLog(QStringLiteral("[AppDelegate] Recording mode changed to %1").arg(recordingModeName(mode)));
+    });
+    store = std::make_unique<VoiceHotkeyStore>(defaults, notifications);
+    clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, AppSettings::shared());
+}
+
+HotkeyWiring::~HotkeyWiring()
+{
+    clipboardKeys.reset();
+    manager.reset();
+}
+
+} // namespace wiring

@@ -1,0 +1,122 @@
+#include "app/HoverInspectorWiring.h"
+
+#include "floatingbar/DebugTools.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/SurfaceWindow.h"
+#include "floatingbar/views/WidgetWindow.h"
+#include "pipeline/ContentViewModel.h"
+#include "screencontext/HoverInspectorManager.h"
+#include "screencontext/views/HoverInspectorHighlightView.h"
+#include "screencontext/views/HoverInspectorInfoView.h"
+
+#include "platform/Clock.h"
+#include "platform/EventMonitorSource.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ScreenProvider.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QThreadPool>
+
+namespace wiring {
+
+namespace {
+
+class HoverInspectorRole : public HoverInspectorTool {
+public:
+    explicit HoverInspectorRole(HoverInspectorManager &m) : m_manager(m) {}
+    bool enabled() const override { return m_manager.enabled(); }
+    void start() override { m_manager.start(); }
+    void stop() override { m_manager.stop(); }
+
+private:
+    HoverInspectorManager &m_manager;
+};
+
+QString processName(qint64 pid)
+{
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(comm.readAll()).trimmed();
+}
+
+} // namespace
+
+HoverInspectorWiring::HoverInspectorWiring(Services services)
+    : m_s(std::move(services)), m_queries(std::make_unique<QThreadPool>()), m_context(std::make_unique<QObject>())
+{
+    Q_ASSERT(m_s.windowManager && m_s.screens && m_s.windows && m_s.notifications);
+    // One query at a time, in order, away from the GUI thread.
+    m_queries->setMaxThreadCount(1);
+    if (!m_s.openEvents && m_s.withWindows && QGuiApplication::platformName() == QLatin1String("xcb"))
+        m_s.openEvents = []() -> std::unique_ptr<EventMonitorSource> {
+            auto x = std::make_unique<XInputEventMonitorSource>();
+            if (!x->isAvailable())
+                return nullptr;
+            return x;
+        };
+    if (m_s.openEvents)
+        m_events = std::make_unique<OnDemandEventMonitorSource>(m_s.openEvents);
+    HoverInspectorManager::Services ms;
+    ms.windows = m_s.windows;
+    ms.clock = &Clock::shared();
+    ms.scheduler = &Scheduler::shared();
+    ms.events = m_events.get();
+    if (DictationPermissions *permissions = m_s.permissions)
+        ms.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
+    QThreadPool *pool = m_queries.get();
+    ms.runQuery = [pool](std::function<void()> query) { pool->start(std::move(query)); };
+    ms.processName = processName;
+    ms.ownPid = QCoreApplication::applicationPid();
+    m_manager = std::make_unique<HoverInspectorManager>(ms);
+    m_tool = std::make_unique<HoverInspectorRole>(*m_manager);
+
+    WindowManager &wm = *m_s.windowManager;
+    wm.setHoverInspectorTool(m_tool.get());
+    if (m_s.withWindows) {
+        ScreenProvider *scr = m_s.screens;
+        HoverInspectorManager *manager = m_manager.get();
+        NotificationCenter *center = m_s.notifications;
+        wm.setHoverInspectorFactories(
+            [scr, manager](HoverInspectorTool &, const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
+                auto *view = new HoverInspectorHighlightView(*manager,
+                                                             surfacewindow::toWindowSystem(scr->space(), screenFrame));
+                surfacewindow::configure(view, true);
+                view->setWindowTitle(QStringLiteral("Hover Inspector Highlight"));
+                return std::make_unique<WidgetWindow>(view, true, *scr);
+            },
+            [scr, manager, center](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
+                auto *view = new HoverInspectorInfoView(*manager, *center);
+                view->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
+                view->setAttribute(Qt::WA_ShowWithoutActivating);
+                return std::make_unique<WidgetWindow>(view, true, *scr);
+            });
+    }
+    QObject::connect(m_s.notifications, &NotificationCenter::posted, m_context.get(), [this](const Notification &n) {
+        if (n.name == QLatin1String("ToggleHoverInspector"))
+            toggle();
+    });
+}
+
+HoverInspectorWiring::~HoverInspectorWiring()
+{
+    m_context.reset();
+    if (m_s.windowManager)
+        m_s.windowManager->setHoverInspectorTool(nullptr);
+    if (m_manager)
+        m_manager->stop();
+    m_queries->waitForDone();
+}
+
+void HoverInspectorWiring::toggle()
+{
+    WindowManager &wm = *m_s.windowManager;
+    if (wm.hoverInspectorInfoPanel())
+        wm.closeHoverInspector();
+    else
+        wm.showHoverInspector();
+}
+
+} // namespace wiring

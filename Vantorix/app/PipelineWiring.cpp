@@ -1,0 +1,124 @@
+#include "app/PipelineWiring.h"
+
+#include "api/APIService.h"
+#include "api/NetworkAccess.h"
+#include "api/RuntimeConfigManager.h"
+#include "audio/UnsentRecordings.h"
+#include "foundation/AppSettings.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "pipeline/LoginItem.h"
+#include "pipeline/NetworkPost.h"
+#include "transcription/OpenRouterTranscription.h"
+#include "transcription/WebSocketService.h"
+
+#include "platform/audio/AudioInput.h"
+#include "platform/ContactsProvider.h"
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SecretStore.h"
+#include "platform/UserDefaults.h"
+
+#include <QNetworkAccessManager>
+
+namespace wiring {
+
+namespace {
+
+LoginItemService *g_loginItem = nullptr;
+
+LoginItemService &loginItem()
+{
+    if (g_loginItem)
+        return *g_loginItem;
+    static XdgAutostartLoginItem autostart;
+    return autostart;
+}
+
+QNetworkAccessManager &uploadNetwork()
+{
+    static QNetworkAccessManager *network = newNetworkAccessManager();
+    return *network;
+}
+
+DictationSocket &applicationSocket()
+{
+    static WebSocketDictationSocket socket(WebSocketService::shared());
+    return socket;
+}
+
+} // namespace
+
+void installLoginItem(LoginItemService *item)
+{
+    g_loginItem = item;
+}
+
+ContentViewModel::Services withApplicationServices(ContentViewModel::Services s)
+{
+    if (!s.defaults)
+        s.defaults = &UserDefaults::standard();
+    if (!s.clock)
+        s.clock = &Clock::shared();
+    if (!s.scheduler)
+        s.scheduler = &Scheduler::shared();
+    if (!s.notifications)
+        s.notifications = &NotificationCenter::defaultCenter();
+    if (!s.socket)
+        s.socket = &applicationSocket();
+    if (!s.loginItems)
+        s.loginItems = &loginItem();
+    if (!s.contacts)
+        s.contacts = &ContactsProvider::shared();
+    if (!s.sendTelemetry)
+        s.sendTelemetry = [](const QVariantMap &event) { APIService::shared().sendTelemetry(event); };
+    if (!s.deviceID)
+        s.deviceID = [] { return VantorixSessionManager::shared().deviceID(); };
+    if (!s.accessToken)
+        s.accessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
+    if (!s.defaultChatModel)
+        s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
+    if (!s.agentASREngine)
+        s.agentASREngine = [] { return AppSettings::shared().agentASREngine(); };
+    if (!s.useServerEngine)
+        s.useServerEngine = [] {
+            AppSettings::shared().setAgentASREngine(QStringLiteral("server"));
+            AppSettings::shared().save();
+        };
+    if (!s.authorizedRequest)
+        s.authorizedRequest = [](const QString &path, const QString &method) {
+            return APIService::shared().authorizedRequest(path, method);
+        };
+    if (!s.post)
+        s.post = takeUploadPost(*s.scheduler,
+                                [](QString usedToken) { return APIService::shared().tokenRenewedSince(usedToken); });
+    if (!s.openRouterTranscribe)
+        s.openRouterTranscribe =
+            [](QByteArray audio, QString model, QString language, std::function<void(int)> onRetry,
+               std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) -> QCoro::Task<QString> {
+            const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
+            if (!key)
+                throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
+            auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
+            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), Scheduler::shared(),
+                                                                   Clock::shared(), std::move(request),
+                                                                   std::move(onRetry), std::move(cancellation));
+        };
+    if (!s.keepUnsent)
+        s.keepUnsent = [](const QString &file, const QString &reason, double seconds,
+                          const std::optional<TakeTranslation> &translation) {
+            std::optional<UnsentRecordings::Translation> kept;
+            if (translation)
+                kept = UnsentRecordings::Translation{translation->from, translation->to};
+            return UnsentRecordings::shared().keep(file, reason, seconds, kept);
+        };
+    if (!s.reconnectDevice)
+        s.reconnectDevice = [] { return APIService::shared().reconnectDevice(); };
+    if (!s.retryUnsent)
+        s.retryUnsent = [] { UnsentRecordings::shared().retryNow(); };
+    if (!s.capture && !s.audioInput)
+        s.audioInput = [] { return audioinput::shared(); };
+    return s;
+}
+
+}

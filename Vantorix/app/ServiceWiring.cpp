@@ -1,0 +1,193 @@
+#include "app/ServiceWiring.h"
+#include "app/InsertionWiring.h"
+
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
+#include "app/LoggingWiring.h"
+#include "app/PipelineRoles.h"
+#include "app/PipelineWiring.h"
+#include "app/SharedInstances.h"
+
+#include "api/APIService.h"
+#include "audio/DictationSounds.h"
+#include "audio/UnsentRecordings.h"
+#include "audio/UnsentResender.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/LoginItem.h"
+#include "pipeline/TakeControl.h"
+#include "pipeline/TakeFiles.h"
+#include "pipeline/TranscriptRouter.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+#include "app/FloatingBarWiring.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/memory/MemoryUserNotificationCenter.h"
+
+#include <QDateTime>
+#include <QThreadPool>
+#include <QString>
+
+namespace wiring {
+
+void installServices(bool headless)
+{
+    if (headless) {
+        platform::installMemoryServices();
+        static MemoryUserNotificationCenter notifications;
+        UserNotificationCenter::installShared(&notifications);
+        // Nothing of a headless run outlives it: its settings cannot say
+        // whether launch at login was ever chosen, so none is registered.
+        static MemoryLoginItemService loginItems;
+        installLoginItem(&loginItems);
+    } else {
+        platform::installLinuxServices();
+        static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
+            QDBusConnection::sessionBus());
+        UserNotificationCenter::installShared(notifications);
+        // The first read of the access token waits on the keyring: done here
+        // in the background, the launch finds the token in memory.
+        QThreadPool::globalInstance()->start([] { SessionCredentialStore::shared().loadAccessToken(); });
+    }
+    followVerboseLoggingSetting();
+    useX11Hotkeys(!headless);
+    installDesktopServices(headless);
+}
+
+void useLocalServer(const QString &origin, const QString &webOrigin)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    defaults.setBool("useLocalServer", true);
+    if (!origin.isEmpty())
+        defaults.setString("localNodeURL", origin);
+    if (!webOrigin.isEmpty())
+        defaults.setString(kLocalWebURLKey, webOrigin);
+    else
+        defaults.remove(kLocalWebURLKey);
+}
+
+void purgeOldTakes()
+{
+    takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
+}
+
+DictationShell::DictationShell() : DictationShell(ContentViewModel::Services{}) {}
+
+DictationShell::DictationShell(ContentViewModel::Services services)
+    : DictationShell(std::move(services), TakeControl::Hooks{})
+{
+    connectHooks();
+}
+
+void DictationShell::connectHooks()
+{
+    if (m_hooksConnected)
+        return;
+    m_hooksConnected = true;
+    connectDictationShell(*viewModel, *router, NotificationCenter::defaultCenter(), [] {});
+    insertion->connectPipeline(*viewModel);
+}
+
+DictationShell::DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+                               FloatingSurfaceHooks surfaceHooks, Permissions *permissions)
+{
+    services = withApplicationServices(std::move(services));
+    // The view model's collaborators first: the user's voice shortcuts
+    // (fetched at take start, spelled by the dictionary), the insertion side
+    // (the focused field), the start cue and the permissions.
+    voiceShortcuts = std::make_unique<VoiceShortcutList>([] { return APIService::shared().fetchVoiceCommands(); },
+                                                         *services.clock);
+    m_dictionary = std::make_unique<SettingsDictionarySource>(*services.defaults, *voiceShortcuts);
+    m_startCue = std::make_unique<SoundsStartCue>(DictationSounds::shared(), UserDefaults::standard());
+    if (permissions)
+        m_permissions = std::make_unique<PlatformDictationPermissions>(*permissions);
+    m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
+    m_storedSession = std::make_unique<ManagedStoredSession>(VantorixSessionManager::shared());
+    insertion = std::make_unique<InsertionSide>();
+    DictationRoles &roles = services.roles;
+    if (!roles.dictionary)
+        roles.dictionary = m_dictionary.get();
+    if (!roles.startCue)
+        roles.startCue = m_startCue.get();
+    if (!roles.permissions)
+        roles.permissions = m_permissions.get();
+    if (!roles.focusedField)
+        roles.focusedField = insertion.get();
+    if (!roles.microphoneSetup)
+        roles.microphoneSetup = m_microphone.get();
+    if (!roles.storedSession)
+        roles.storedSession = m_storedSession.get();
+
+    viewModel = std::make_unique<ContentViewModel>(std::move(services));
+    insertion->attach(*viewModel);
+    m_microphone->attach(*viewModel);
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
+    takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
+
+    ContentViewModel *vm = viewModel.get();
+    UnsentResender::Hooks hooks;
+    hooks.isSignedIn = [] { return APIService::shared().hasConnectedSession(); };
+    hooks.settings = [vm] {
+        UnsentResender::Settings s;
+        s.selectedModel = vm->selectedModel();
+        s.selectedLanguage = vm->selectedLanguage();
+        s.dictationLanguages = vm->dictationLanguages();
+        s.keepFillerWords = vm->keepFillerWords();
+        s.prompt = vm->transcriptionPrompt();
+        s.dictionary = vm->dictionaryJSONString();
+        return s;
+    };
+    hooks.showSuccessToast = [vm](const QString &message, double seconds) {
+        vm->showToastMessage(message, ToastType::Success, seconds);
+    };
+    hooks.sendClientEvent = [vm](const QString &event, const QString &step, const QString &status,
+                                 const QString &transport, qint64 durationMs, const QVariantMap &extra) {
+        vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);
+    };
+    resender = std::make_unique<UnsentResender>(APIService::shared(), VantorixSessionManager::shared(),
+                                                installedClock(), installedScheduler(), std::move(hooks));
+    resender->install(UnsentRecordings::shared());
+    hotkeys = std::make_unique<HotkeyWiring>(viewModel.get(), takeControl.get());
+    account = std::make_unique<AccountShell>(*viewModel);
+    surfaceHooks.permissions = m_permissions.get();
+    surfaces = std::make_unique<FloatingSurfaces>(*viewModel, std::move(surfaceHooks));
+    // The window manager opens the account's windows once the application sets them.
+    surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
+    surfaces->followKeyRelease(hotkeys->manager.get());
+    insertion->connectShell(*surfaces, *account);
+}
+
+const AudioMicrophoneSetup &DictationShell::microphoneSetup() const
+{
+    return *m_microphone;
+}
+
+// Those that use the view model go first, then the insertion side and the view
+// model; the roles the shell gave the view model go last.
+DictationShell::~DictationShell()
+{
+    accountWindows.reset();
+    surfaces.reset();
+    account.reset();
+    hotkeys.reset();
+    resender.reset();
+    takeControl.reset();
+    router.reset();
+    insertion.reset();
+    viewModel.reset();
+    voiceShortcuts.reset();
+}
+
+bool DictationShell::keepAwaitedTakeAndCancel()
+{
+    const bool kept = viewModel->keepAwaitedTakeOnQuit();
+    viewModel->cancelRecording();
+    return kept;
+}
+
+}

@@ -1,0 +1,108 @@
+#pragma once
+// Connects the application's shared services to each other at start-up: the
+// platform services, the session manager's hooks into the clipboard projects
+// hub and the contacts upload of the REST client, and the dictation pipeline
+// from the take keys to the insertion side.
+
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/InsertionTarget.h"
+#include "pipeline/TakeControl.h"
+#include "app/FloatingBarWiring.h"
+#include "app/HotkeyWiring.h"
+#include "app/InsertionWiring.h"
+
+#include <QString>
+#include <memory>
+
+class Permissions;
+class TranscriptRouter;
+class UnsentResender;
+class VoiceShortcutList;
+
+namespace wiring {
+
+class AccountShell;
+class AccountWindows;
+class AudioMicrophoneSetup;
+class ManagedStoredSession;
+class PlatformDictationPermissions;
+class SettingsDictionarySource;
+class SoundsStartCue;
+
+// Installs the Linux platform services (or memory ones when headless is true)
+// and the cross-subsystem hooks. Call once on the main thread after the
+// application object exists.
+void installServices(bool headless);
+
+// Points every service call at the local stand-in ("useLocalServer" on,
+// "localNodeURL" set to the given origin and "localWebURL" to the given web
+// origin when given; without a web origin the web pages are looked for at the
+// local server itself).
+void useLocalServer(const QString &origin, const QString &webOrigin = QString());
+
+// Removes kept take files older than a day from the takes folder.
+void purgeOldTakes();
+
+// The dictation pipeline on the application's shared services: the view
+// model, the router of finished transcripts, the take keys' handlers and the
+// insertion side (InsertionWiring), the cue sounds and the re-delivery of kept
+// takes. What the view model needs of the others (the focused field, the
+// dictionary, the start cue, the permissions) is made first and handed to it
+// in its constructor; the roles nobody here provides are "not available".
+struct DictationShell {
+    DictationShell();
+    // The same pipeline over other collaborators (a test's clock or socket).
+    explicit DictationShell(ContentViewModel::Services services);
+    // The tray application's pipeline: the take keys' handlers and the
+    // surfaces' clicks get the shell's hooks, and the view model's callbacks
+    // wait for connectHooks(), which the launch sequence calls at its own step.
+    // With permissions, the take, the bar and the hover inspector ask them
+    // (none: the permissions are not available to the take).
+    DictationShell(ContentViewModel::Services services, TakeControl::Hooks takeHooks,
+                   FloatingSurfaceHooks surfaceHooks = {}, Permissions *permissions = nullptr);
+    ~DictationShell();
+    // Installs the view model's callbacks (finished and partial transcripts,
+    // idle capture, session invalidation); once.
+    void connectHooks();
+    DictationShell(const DictationShell &) = delete;
+    DictationShell &operator=(const DictationShell &) = delete;
+
+    // The user's voice shortcuts as last fetched (the view model's dictionary reads them).
+    std::unique_ptr<VoiceShortcutList> voiceShortcuts;
+
+    // The end of the run (a termination signal, the end of a command-line
+    // take, the application quitting): a take still waiting for its text is
+    // kept as an unsent recording with the reason "quit", then the take is
+    // cancelled. True when a take was kept.
+    bool keepAwaitedTakeAndCancel();
+
+    std::unique_ptr<ContentViewModel> viewModel;
+    std::unique_ptr<InsertionSide> insertion;
+    std::unique_ptr<TranscriptRouter> router;
+    std::unique_ptr<TakeControl> takeControl;
+    // Re-delivers takes whose text did not come back.
+    std::unique_ptr<UnsentResender> resender;
+    // The global hot keys, leading to takeControl.
+    std::unique_ptr<HotkeyWiring> hotkeys;
+    // Sign-in, deep links, the session check, plans and permission help.
+    std::unique_ptr<AccountShell> account;
+    // The bar, island, glow and cards that show the takes.
+    std::unique_ptr<FloatingSurfaces> surfaces;
+    // The account's windows (desktop window, sign-in panel, prompts), set by
+    // the application with a GUI; they go before the account they show.
+    std::unique_ptr<AccountWindows> accountWindows;
+
+    // The audio engine's warm-up between takes (the view model's microphone setup).
+    const AudioMicrophoneSetup &microphoneSetup() const;
+
+private:
+    // The view model's roles that the shell provides (before the view model, which uses them).
+    std::unique_ptr<PlatformDictationPermissions> m_permissions;
+    std::unique_ptr<AudioMicrophoneSetup> m_microphone;
+    std::unique_ptr<SoundsStartCue> m_startCue;
+    std::unique_ptr<SettingsDictionarySource> m_dictionary;
+    std::unique_ptr<ManagedStoredSession> m_storedSession;
+    bool m_hooksConnected = false;
+};
+
+}

@@ -1,0 +1,262 @@
+#include "app/TrayApplication.h"
+
+#include "shell/views/AppDeactivationMonitor.h"
+#include "shell/views/MenuBarView.h"
+#include "shell/views/PopoverWindow.h"
+#include "shell/views/QuickSettingsView.h"
+#include "shell/views/StatusMenu.h"
+#include "shell/views/TrayStatusItem.h"
+
+#include "app/AccountWindows.h"
+#include "app/SharedInstances.h"
+#include "app/AccountWiring.h"
+#include "shell/AppInfo.h"
+#include "app/DictationHotkeys.h"
+#include "app/FeatureCoresWiring.h"
+#include "shell/InstallLayout.h"
+#include "shell/OutsideClickEventMonitor.h"
+#include "app/PipelineCards.h"
+#include "app/PipelineFloatingBar.h"
+#include "app/PipelineWindowManager.h"
+#include "shell/ShellSettings.h"
+#include "shell/SingleInstance.h"
+#include "app/TrayWiring.h"
+#include "shell/UpdateEngine.h"
+#include "shell/UpdatePackage.h"
+#include "shell/UpdaterDelegate.h"
+#include "shell/UrlSchemeRegistration.h"
+
+#include "foundation/FileLog.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/DictationLanguages.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
+
+namespace {
+
+// The popover exists once the view model does (launch step 28); until then
+// the role answers as a closed popover.
+class LazyPopover : public shellroles::Popover {
+public:
+    PopoverWindow *window = nullptr;
+    bool isShown() const override { return window && window->isShown(); }
+    void show() override
+    {
+        if (window)
+            window->show();
+        else
+            shellroles::logNotAvailable(QStringLiteral("popover"));
+    }
+    void close(bool animated) override
+    {
+        if (window)
+            window->close(animated);
+    }
+    void hideEverything() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+    }
+};
+
+} // namespace
+
+struct TrayPopoverHolder : QObject {
+    LazyPopover popover;
+};
+
+TrayApplication::TrayApplication(Options options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>()),
+      m_statusItem(std::make_unique<TrayStatusItem>()),
+      m_outsideClicks(
+          wiring::makeOutsideClickMonitor(std::make_unique<AppDeactivationMonitor>(), m_options.openClickEvents))
+{
+    auto *holder = new TrayPopoverHolder;
+    holder->setParent(this);
+    LazyPopover *popoverRole = &holder->popover;
+
+    // Updates
+    AppInfo::setCurrent(AppInfo::load(m_options.executableDir));
+    UpdateEngine::Config config;
+    config.feedURL = UpdaterDelegate::productionFeedURL(AppInfo::current().value(QStringLiteral("SUFeedURL")),
+                                                        AppInfo::builtInFeedURL());
+    config.currentVersion = AppInfo::current().shortVersion();
+    config.publicKey = updatepackage::builtInPublicKey();
+    config.layout = InstallLayout::ofExecutable(m_options.executableDir);
+    config.startDetached = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    config.quit = [this] { terminate(); };
+    m_updates = new UpdateEngine(config, UpdaterDelegate::shared(), nullptr, this);
+
+    AppDelegate::Hooks hooks = wiring::trayApplicationHooks(m_updates);
+    wiring::connectFeatureCores(hooks, *m_cores);
+    hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    hooks.registerURLHandler = [this] {
+        // The desktop entry for "vantorix:" links is checked, written and
+        // registered off the main thread once the launch is over; the links
+        // themselves arrive over the single-instance socket connected here.
+        if (!m_options.headless) {
+            const QString program = m_options.executable;
+            QTimer::singleShot(0, this, [program] {
+                QThreadPool::globalInstance()->start([program] { urlschemes::registerHandler(program); });
+            });
+        }
+        if (!m_options.singleInstance)
+            return;
+        connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
+                [this] { m_delegate->applicationShouldHandleReopen(); });
+        // A link handed over by a second process (or given to this one) goes
+        // to the account's sign-in callback, which never logs its query.
+        connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [this](const QUrl &url) {
+            wiring::DictationShell *d = m_delegate->dictation();
+            if (d)
+                d->account->handleURLEvent(url.toString(QUrl::FullyEncoded));
+            else
+                shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
+        });
+    };
+    auto makeDictation = hooks.makeDictation;
+    hooks.makeDictation = [this, makeDictation, popoverRole] {
+        std::unique_ptr<wiring::DictationShell> dictation = makeDictation();
+        ContentViewModel *vm = dictation->viewModel.get();
+        // The account's windows: the desktop window, the sign-in panel, the prompts.
+        wiring::AccountWindows::Options windows;
+        VoiceHotkeyStore *store = dictation->hotkeys->store.get();
+        windows.keycapLabels = [store] { return store->dictation().keycapLabels(); };
+        // The onboarding's try step changes the dictation shortcut in place.
+        windows.makeShortcutEditor = [store](std::function<void()> onDone) -> QWidget * {
+            auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *store);
+            QObject::connect(editor, &ShortcutKeyEditor::done, editor, [onDone] {
+                if (onDone)
+                    onDone();
+            });
+            return editor;
+        };
+        dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
+        // The popover and its content (launch step 28), and the status menu.
+        QPointer<TrayApplication> self(this);
+        m_menuBarView = new MenuBarView(vm, [self] {
+            if (self)
+                self->m_delegate->openDesktopWindow();
+        });
+        m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_menuBarView->versionString = AppInfo::current().shortVersion();
+        connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
+            if (AppDelegate::shared())
+                terminate();
+        });
+        m_menuBarView->configureQuickSettings = [](QuickSettingsView *quick) {
+            quick->userLanguages = [] {
+                return normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
+            };
+            quick->screenHasNotch = [] { return false; };
+        };
+        m_popover = new PopoverWindow(m_menuBarView);
+        m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
+        connect(m_popover, &PopoverWindow::closed, this, [this] { m_delegate->popoverDidClose(); });
+        popoverRole->window = m_popover;
+        dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
+            if (self)
+                self->m_delegate->closePopover();
+        });
+        auto *settings = new QAction(QStringLiteral("Settings…"), m_popover);
+        settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+        settings->setShortcutContext(Qt::ApplicationShortcut);
+        connect(settings, &QAction::triggered, this, [self] {
+            if (self)
+                self->m_delegate->showSettings();
+        });
+        auto *quit = new QAction(QStringLiteral("Quit Vantorix"), m_popover);
+        quit->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+        quit->setShortcutContext(Qt::ApplicationShortcut);
+        connect(quit, &QAction::triggered, this, [self] {
+            if (self)
+                self->terminate();
+        });
+        m_popover->addActions({settings, quit});
+        m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(), wiring::transcriptionServices(), this);
+        m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
+        return dictation;
+    };
+
+    m_hotkeys = std::make_unique<DictationHotkeys>([this]() -> wiring::HotkeyWiring * {
+        wiring::DictationShell *d = m_delegate ? m_delegate->dictation() : nullptr;
+        return d ? d->hotkeys.get() : nullptr;
+    });
+    // The pipeline's own surfaces and window manager, once the launch has made them.
+    auto pipeline = [this]() -> wiring::DictationShell * { return m_delegate ? m_delegate->dictation() : nullptr; };
+    m_floatingBar = std::make_unique<PipelineFloatingBar>(pipeline);
+    m_cards = std::make_unique<PipelineCards>(pipeline);
+    m_windows = std::make_unique<PipelineWindowManager>(pipeline);
+    AppDelegate::Roles roles;
+    roles.hotkeys = m_hotkeys.get();
+    roles.floatingBar = m_floatingBar.get();
+    roles.cards = m_cards.get();
+    roles.windowManager = m_windows.get();
+    roles.statusItem = m_statusItem.get();
+    roles.popover = popoverRole;
+    roles.outsideClicks = m_outsideClicks.get();
+    AppDelegate::Environment env;
+    env.environmentKeys = m_options.environmentKeys;
+    env.updater = &UpdaterDelegate::shared();
+    env.terminate = [this] { terminate(); };
+    env.startDetached = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    env.executable = m_options.executable;
+    env.pid = m_options.pid;
+    m_delegate = std::make_unique<AppDelegate>(roles, std::move(hooks), std::move(env));
+
+    connect(m_statusItem.get(), &TrayStatusItem::leftClicked, this,
+            [this] { m_delegate->togglePopover(AppDelegate::Click::Left); });
+    connect(m_statusItem.get(), &TrayStatusItem::rightClicked, this,
+            [this] { m_delegate->togglePopover(AppDelegate::Click::Right); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_delegate->applicationWillTerminate(); });
+}
+
+TrayApplication::~TrayApplication()
+{
+    delete m_popover;
+}
+
+void TrayApplication::launch()
+{
+    m_delegate->applicationDidFinishLaunching();
+}
+
+void TrayApplication::terminate()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (m_delegate->applicationShouldTerminate()) {
+        m_delegate->applicationWillTerminate();
+        QCoreApplication::quit();
+    }
+}
+
+bool TrayApplication::isSignedIn() const
+{
+    ContentViewModel *vm = m_delegate->viewModel();
+    if (!vm || vm->userEmail().isEmpty())
+        return false;
+    if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
+        return false;
+    const auto token = SessionCredentialStore::shared().loadAccessToken();
+    return token && !token->isEmpty();
+}
+
+#include "moc_TrayApplication.cpp"

@@ -1,0 +1,75 @@
+#pragma once
+// The tray application put together: the status item, the popover and its
+// content, the status menu, the updater and the single-instance socket around
+// one AppDelegate, with the services of the other subsystems as far as they
+// exist. main() and the whole-program tests build the same object.
+
+#include "app/AppDelegate.h"
+
+#include "platform/OnDemandEventMonitorSource.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class AppDeactivationMonitor;
+class DictationHotkeys;
+class MenuBarView;
+class PipelineCards;
+class PipelineFloatingBar;
+class PipelineWindowManager;
+class PopoverWindow;
+class SingleInstance;
+class StatusMenu;
+class TrayStatusItem;
+class UpdateEngine;
+namespace wiring {
+struct FeatureCores;
+}
+
+class TrayApplication : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList environmentKeys;
+        QString executable;
+        QString executableDir;
+        qint64 pid = 0;
+        SingleInstance *singleInstance = nullptr;
+        bool headless = false; // settings in memory: writes no file outside its data
+        // Opens the source of other applications' clicks each time the
+        // popover shows; unset: XInput 2 on an X11 display.
+        OnDemandEventMonitorSource::Opener openClickEvents;
+    };
+    explicit TrayApplication(Options options, QObject *parent = nullptr);
+    ~TrayApplication() override;
+
+    // The launch sequence; returns at once.
+    void launch();
+    // The application's quit path: the visible parts, then the clean-up; once.
+    void terminate();
+
+    AppDelegate &delegate() { return *m_delegate; }
+    TrayStatusItem *statusItem() const { return m_statusItem.get(); }
+    PopoverWindow *popover() const { return m_popover; }
+    StatusMenu *statusMenu() const { return m_statusMenu; }
+    UpdateEngine *updates() const { return m_updates; }
+
+private:
+    bool isSignedIn() const;
+
+    Options m_options;
+    std::unique_ptr<wiring::FeatureCores> m_cores;
+    std::unique_ptr<TrayStatusItem> m_statusItem;
+    std::unique_ptr<shellroles::OutsideClickMonitor> m_outsideClicks;
+    std::unique_ptr<DictationHotkeys> m_hotkeys;
+    std::unique_ptr<PipelineFloatingBar> m_floatingBar;
+    std::unique_ptr<PipelineCards> m_cards;
+    std::unique_ptr<PipelineWindowManager> m_windows;
+    PopoverWindow *m_popover = nullptr;
+    MenuBarView *m_menuBarView = nullptr;
+    StatusMenu *m_statusMenu = nullptr;
+    UpdateEngine *m_updates = nullptr;
+    std::unique_ptr<AppDelegate> m_delegate;
+    bool m_quitting = false;
+};

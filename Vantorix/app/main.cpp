@@ -1,0 +1,213 @@
+// The Vantorix application's entry: the tray application, or the text front
+// (sign-in, sign-out, one take of a WAV file) that scripts and tests use.
+
+#include "app/CommandLineSession.h"
+#include "app/LoggingWiring.h"
+#include "app/ServiceWiring.h"
+#include "shell/SingleInstance.h"
+#include "app/TerminationSignals.h"
+#include "shell/WaitForProcess.h"
+#include "app/TrayApplication.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/audio/AudioInput.h"
+#include "platform/audio/linux/LinuxAudioInput.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QProcessEnvironment>
+#include <QTimer>
+#include <QUrl>
+#include <QCoroTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct Options {
+    QCommandLineOption localServer{QStringLiteral("local-server"),
+                                   QStringLiteral("Send every service call to the local server at <origin>."),
+                                   QStringLiteral("origin")};
+    QCommandLineOption localWeb{
+        QStringLiteral("local-web"),
+        QStringLiteral("With --local-server: the local server's web pages are at <origin> (else at the local server)."),
+        QStringLiteral("origin")};
+    QCommandLineOption signIn{QStringLiteral("sign-in"), QStringLiteral("Sign in with an e-mail code sent to <email>."),
+                              QStringLiteral("email")};
+    QCommandLineOption signOut{QStringLiteral("sign-out"), QStringLiteral("Sign out first.")};
+    QCommandLineOption headless{QStringLiteral("headless"),
+                                QStringLiteral("Keep settings and secrets in memory only.")};
+    QCommandLineOption take{QStringLiteral("take"),
+                            QStringLiteral("After sign-in, dictate the WAV file <file> as one take (the file "
+                                           "plays as the microphone) and print the text it would insert."),
+                            QStringLiteral("file")};
+    QCommandLineOption waitForPid{QStringLiteral("wait-for-pid"),
+                                  QStringLiteral("Start only once the process <pid> has ended (restart, update)."),
+                                  QStringLiteral("pid")};
+
+    void addTo(QCommandLineParser &parser)
+    {
+        parser.setApplicationDescription(QStringLiteral("Vantorix desktop voice assistant"));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOptions({localServer, localWeb, signIn, signOut, headless, take, waitForPid});
+        parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A vantorix: link to open."),
+                                     QStringLiteral("[url]"));
+    }
+};
+
+int runCommandLine(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    wiring::installLogging();
+    QCoreApplication::setApplicationName(QStringLiteral("Vantorix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
+    Options o;
+    QCommandLineParser parser;
+    o.addTo(parser);
+    parser.process(app);
+
+    wiring::installServices(parser.isSet(o.headless));
+    if (parser.isSet(o.localServer))
+        wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+    if (verboseLoggingEnabled())
+        verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
+
+    wiring::purgeOldTakes();
+
+    // The take's file replaces the microphone before the pipeline first asks for it.
+    std::unique_ptr<WavFileAudioInput> takeInput;
+    std::unique_ptr<wiring::DictationShell> dictation;
+    if (parser.isSet(o.take)) {
+        takeInput = std::make_unique<WavFileAudioInput>(parser.value(o.take));
+        if (!takeInput->currentFormat().isValid()) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Cannot read %1 as a WAV file.").arg(parser.value(o.take))));
+            return 2;
+        }
+        audioinput::installShared(takeInput.get());
+        dictation = std::make_unique<wiring::DictationShell>();
+    }
+
+    // SIGTERM, SIGINT or SIGHUP: a take still waiting for its text is kept
+    // for the next run, then the run ends with the signal's status.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, [&dictation](int signal) {
+        if (dictation && dictation->keepAwaitedTakeAndCancel()) {
+            std::fputs("Take: interrupted; the take is kept and will be sent again on the next run.\n", stdout);
+            std::fflush(stdout);
+        }
+        QCoreApplication::exit(TerminationSignals::exitStatus(signal));
+    });
+
+    CommandLineSession session({parser.value(o.signIn), parser.isSet(o.signOut), takeInput.get(), dictation.get()});
+    QTimer::singleShot(0, &app, [&session, &dictation] {
+        auto run = [](CommandLineSession &session,
+                      std::unique_ptr<wiring::DictationShell> &dictation) -> QCoro::Task<void> {
+            const int rc = co_await session.run();
+            // The pipeline goes away while the event loop still runs, so the
+            // deletions it leaves behind are carried out before the loop ends.
+            dictation.reset();
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            QCoreApplication::exit(rc);
+        };
+        run(session, dictation);
+    });
+    const int rc = app.exec();
+    audioinput::installShared(nullptr);
+    if (rc > 128) {
+        // Ended by a signal: the clean-up has run. Waiting for work still
+        // blocked (a prompt on standard input) would only hold the process.
+        filelog::flush();
+        std::fflush(stdout);
+        std::_Exit(rc);
+    }
+    return rc;
+}
+
+int runTray(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    wiring::installLogging();
+    QApplication::setApplicationName(QStringLiteral("Vantorix"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Symbols come from the icon theme; a session that names none (a bare X
+    // server) leaves only "hicolor", which has next to no icons.
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    Options o;
+    QCommandLineParser parser;
+    o.addTo(parser);
+    parser.process(app);
+
+    const QStringList positional = parser.positionalArguments();
+    const QUrl url = positional.isEmpty() ? QUrl() : QUrl(positional.first(), QUrl::StrictMode);
+    SingleInstance instance;
+    if (!instance.listen()) {
+        // Another Vantorix runs for this user: it gets the link (or comes forward).
+        return instance.handOver(url) ? 0 : 1;
+    }
+
+    wiring::installServices(parser.isSet(o.headless));
+    if (parser.isSet(o.localServer))
+        wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+    // The microphone of the takes (a headless run has none: its takes say so).
+    std::unique_ptr<LinuxAudioInput> microphone;
+    if (!parser.isSet(o.headless)) {
+        microphone = std::make_unique<LinuxAudioInput>();
+        audioinput::installShared(microphone.get());
+    }
+    struct Uninstall {
+        ~Uninstall() { audioinput::installShared(nullptr); }
+    } uninstallMicrophone;
+
+    TrayApplication::Options options;
+    options.environmentKeys = QProcessEnvironment::systemEnvironment().keys();
+    options.executable = QCoreApplication::applicationFilePath();
+    options.executableDir = QCoreApplication::applicationDirPath();
+    options.pid = QCoreApplication::applicationPid();
+    options.singleInstance = &instance;
+    options.headless = parser.isSet(o.headless);
+    TrayApplication tray(options);
+    // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
+    // waits for its text is kept, the surfaces close, then the process ends.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &tray, [&tray] { tray.terminate(); });
+    QTimer::singleShot(0, &tray, [&tray, &instance, url] {
+        tray.launch();
+        if (url.isValid() && !url.isEmpty())
+            Q_EMIT instance.urlReceived(url);
+    });
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    Options o;
+    QCommandLineParser pre;
+    o.addTo(pre);
+    pre.parse(args);
+    // A restart or an update starts this process before the old one has ended:
+    // wait for it, so the single-instance socket is ours and not a dying one's.
+    if (pre.isSet(o.waitForPid)) {
+        bool ok = false;
+        const qint64 pid = pre.value(o.waitForPid).toLongLong(&ok);
+        if (ok && pid > 0)
+            waitforprocess::waitUntilGone(pid, 60000);
+    }
+    if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut))
+        return runCommandLine(argc, argv);
+    return runTray(argc, argv);
+}

@@ -1,0 +1,530 @@
+// The tray application as main() builds it (headless services, offscreen
+// windows): what its launch leaves "not available", the pipeline's surfaces
+// and the account's windows behind the delegate's roles, the desktop window
+// and Chat Hub without title bars, moved by their background, and a sign-in link
+// that a second vantorix process hands over to the running one.
+
+#include "app/TrayApplication.h"
+#include "shell/views/PopoverWindow.h"
+#include "support/InstalledCredentials.h"
+
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
+#include "app/FloatingBarWiring.h"
+#include "app/InsertionWiring.h"
+#include "app/ServiceWiring.h"
+#include "shell/SingleInstance.h"
+
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "account/BrowserSignIn.h"
+#include "account/OnboardingFlow.h"
+#include "account/SignInCallback.h"
+#include "account/views/OnboardingTryStepView.h"
+#include "account/views/OnboardingView.h"
+#include "account/TryStepModel.h"
+#include "account/views/ConnectConfirmPrompt.h"
+#include "desktop/views/DesktopWindow.h"
+#include "devservice/DevService.h"
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/WidgetWindow.h"
+#include "foundation/AppSettings.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "insertion/ActiveAutoEnterTarget.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+#include "pipeline/ContentViewModel.h"
+#include "transcription/WebSocketService.h"
+
+#include "support/CountingMonitorOpener.h"
+#include "support/TestRunner.h"
+#include "support/WindowBackground.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/OnDemandEventMonitorSource.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+#include "platform/memory/MemoryEventMonitorSource.h"
+#include "platform/memory/MemoryUrlOpener.h"
+#include "platform/memory/MemoryUserNotificationCenter.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+namespace {
+
+QStringList verboseLines()
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    static const QRegularExpression prefix(QStringLiteral("^.*?(\\[[A-Za-z]+\\] )"));
+    for (QString text : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+        lines << text.replace(prefix, QStringLiteral("\\1"));
+    return lines;
+}
+
+// Each line is in the log after the one before it.
+QString missingInOrder(const QStringList &log, const QStringList &order)
+{
+    qsizetype at = -1;
+    for (const QString &line : order) {
+        qsizetype found = -1;
+        for (qsizetype i = at + 1; i < log.size() && found < 0; ++i)
+            if (log.at(i).endsWith(line))
+                found = i;
+        if (found <= at)
+            return QStringLiteral("missing or out of order: ") + line + QLatin1Char('\n') + log.join(QLatin1Char('\n'));
+        at = found;
+    }
+    return {};
+}
+
+QStringList notAvailableSteps()
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    QStringList steps;
+    if (!f.open(QIODevice::ReadOnly))
+        return steps;
+    static const QRegularExpression line(QStringLiteral("\\[AppDelegate\\] (.+): not available"));
+    for (const QString &text : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (m.hasMatch())
+            steps << m.captured(1);
+    }
+    return steps;
+}
+
+// A GET that does not follow the redirect; its Location.
+QString locationOf(const QUrl &url)
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nam.get(request);
+    if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
+        reply->abort();
+    const QString location = QString::fromUtf8(reply->rawHeader("Location"));
+    reply->deleteLater();
+    return location;
+}
+
+// The running application of one test: the stand-in, headless services and
+// the tray application listening on a socket of its own folder, launched.
+struct RunningTray {
+    devservice::DevService service{{0, 0, true}};
+    QTemporaryDir socketDir;
+    std::unique_ptr<SingleInstance> instance;
+    std::unique_ptr<TrayApplication> tray;
+    MemoryUrlOpener opener;
+    bool signedIn = false;   // a stored session, the onboarding not finished
+    std::function<void()> beforeLaunch;   // with the services installed
+    OnDemandEventMonitorSource::Opener openClickEvents;   // unset: none on this platform
+
+    bool start()
+    {
+        if (!service.start() || !socketDir.isValid())
+            return false;
+        wiring::installServices(true);
+        UrlOpener::installShared(&opener);
+        wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool("vantorix_verbose_logging", true);
+        if (signedIn) {
+            const auto session = service.signIn(QStringLiteral("ona@example.com"),
+                                                VantorixSessionManager::shared().deviceID());
+            if (!testsupport::installedCredentials().saveAccessToken(session.token))
+                return false;
+            defaults.setString("connected_user_email", session.email);
+            defaults.setString("connected_user_id", session.userId);
+            defaults.setBool("is_connected_to_webapp", true);
+            defaults.setBool("has_completed_onboarding", false);
+        }
+        if (beforeLaunch)
+            beforeLaunch();
+        filelog::flush();
+        QFile::remove(filelog::logFileURL());
+        // A second process finds the running one by this name in its temporary folder.
+        instance = std::make_unique<SingleInstance>(socketDir.filePath(SingleInstance::defaultName()));
+        if (!instance->listen())
+            return false;
+        TrayApplication::Options options;
+        options.executable = QStringLiteral(VANTORIX_APP_PATH);
+        options.executableDir = QCoreApplication::applicationDirPath();
+        options.pid = QCoreApplication::applicationPid();
+        options.singleInstance = instance.get();
+        options.headless = true;
+        options.openClickEvents = openClickEvents;
+        tray = std::make_unique<TrayApplication>(options);
+        tray->launch();
+        return tray->delegate().isInitialized();
+    }
+    ~RunningTray()
+    {
+        if (tray)
+            tray->delegate().applicationWillTerminate();
+        tray.reset();
+        UrlOpener::installShared(nullptr);
+        // The headless secret store lives as long as the process: the next test starts signed out.
+        testsupport::installedCredentials().deleteAccessToken();
+    }
+    wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
+
+    // `vantorix <url>` as a user's second start; its exit code.
+    int secondStart(const QString &url)
+    {
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), socketDir.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(VANTORIX_APP_PATH), {url});
+        // The hand-over is answered by this process's event loop.
+        if (!QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000))
+            return -1;
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
+};
+
+} // namespace
+
+class TrayApplicationTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Only the steps of subsystems that this program does not have are not
+    // available; the surfaces, the insertion side and the account are the
+    // pipeline's own.
+    void launchLeavesOnlyMissingSubsystemsUnwired()
+    {
+        RunningTray app;
+        QVERIFY(app.start());
+        // Tasks A, B (after the session check) and C have run.
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
+        // The status menu's windows are the surfaces' window manager's.
+        app.tray->delegate().statusMenuActions().openChatHub();
+        const QStringList missing{"recent media shelf", "screen reader",
+                                  "screen context", "clipboard feature", "meetings"};
+        const QStringList unwired = notAvailableSteps();
+        qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
+        for (const QString &step : unwired)
+            QVERIFY2(missing.contains(step), qPrintable("not wired: " + step));
+
+        // Signed out: the desktop window shows, from the account's windows.
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(d.accountWindows);
+        QVERIFY(app.tray->delegate().viewModel() == d.viewModel.get());
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+
+        // One card per toast: the surfaces show the toasts, the delegate adds none.
+        d.viewModel->showToastMessage(QStringLiteral("✅ Saved"), ToastType::Success, 3);
+        QTRY_COMPARE(int(d.surfaces->cards->items().size()), 1);
+        QTest::qWait(50);
+        QCOMPARE(int(d.surfaces->cards->items().size()), 1);
+
+        // A limit notice flashes the pipeline's bar.
+        NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
+                                                 {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
+        QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // The launch runs its steps in their order, the quit its own: the
+    // clipboard package is configured before anything uses it, the agent and
+    // command mode get the view model, the time tracker starts and, recording,
+    // closes its session at quit before the take and the socket are dealt with.
+    void launchAndQuitRunTheirStepsInOrder()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        app.beforeLaunch = [&desktop] {
+            UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
+            desktop.reset();
+            desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+            desktop.applications().setFrontmost(4321);
+            HoldwellConfig::reset();
+        };
+        QVERIFY(app.start());
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
+        const QString launch = missingInOrder(
+            verboseLines(),
+            {"[AppDelegate] Application launching...", "[AppDelegate] Launch: purge old takes",
+             "[AppDelegate] Launch: notification service", "[AppDelegate] Launch: clipboard package",
+             "[AppDelegate] Launch: URL handler",
+             "[AppDelegate] Creating status item...", "[AppDelegate] Launch: view model",
+             "[AppDelegate] Launch: paste controller", "[AppDelegate] Launch: agent and command mode",
+             "[AppDelegate] Launch: time tracking", "[AppTimeTracker] Recording app time",
+             "[AppDelegate] Launch: audio engine", "[AppDelegate] Launch: view model callbacks",
+             "[AppDelegate] Launch: hotkeys", "[AppDelegate] Launch: floating bar",
+             "[AppDelegate] Launch: desktop window", "[AppDelegate] ✅ Vantorix successfully initialized!",
+             "[AppDelegate] Launch: session check", "[AppDelegate] Launch: voice commands"});
+        QVERIFY2(launch.isEmpty(), qPrintable(launch));
+        QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
+        QVERIFY(HoldwellConfig::isSharedHistoryEnabled());
+        QCOMPARE(HoldwellConfig::clientID(), QStringLiteral("vantorix"));
+        AppSettings::shared().setDismissRecentOnPaste(false);
+        QVERIFY(!HoldwellConfig::shouldDismissRecentOnPaste());
+        AppSettings::shared().setDismissRecentOnPaste(true);
+        QVERIFY(HoldwellConfig::shouldDismissRecentOnPaste());
+
+        // The status menu's command mode: without an intent router it says why not.
+        AppDelegate &delegate = app.tray->delegate();
+        ContentViewModel *vm = delegate.viewModel();
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_COMPARE(vm->toastMessage(), QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
+        QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
+
+        // The service's desktop alerts reach the desktop's notifications
+        // through the socket; a click opens the alert's link.
+        auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
+        QVERIFY(center);
+        QVERIFY(center->hasResponseHandler());
+        // The notification service connects to the socket once the launch
+        // has returned to the event loop: the alert is handed in until then.
+        const qsizetype alertsBefore = center->posted.size();
+        const QString alert = QStringLiteral("{\"type\":\"notification\",\"data\":"
+                                             "{\"title\":\"Build done\",\"url\":\"https://x.example/r\"}}");
+        QTRY_VERIFY((WebSocketService::shared().handleMessage(alert), center->posted.size() > alertsBefore));
+        QCOMPARE(center->posted.size(), alertsBefore + 1);
+        QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
+        center->respond({NotificationResponse::defaultAction, center->posted.last().userInfo, std::nullopt});
+        QCOMPARE(app.opener.opened.value(app.opener.opened.size() - 1), QUrl(QStringLiteral("https://x.example/r")));
+
+        // Opening the popover reads the application in front anew (the one
+        // the Auto Enter row is about).
+        desktop.applications().launch({5555, QStringLiteral("Terminal"), QStringLiteral("terminal"), {}, 9});
+        desktop.applications().setFrontmost(5555);
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QTRY_COMPARE(app.pipeline().insertion->activeAutoEnterTarget().app().value_or(RunningApplication{}).name,
+                     QStringLiteral("Terminal"));
+        delegate.closePopover();
+
+        filelog::flush();
+        QFile::remove(filelog::logFileURL());
+        delegate.applicationWillTerminate();
+        const QString quit = missingInOrder(
+            verboseLines(),
+            {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
+             "[AppDelegate] browser bridge: not available", "[AppDelegate] Quit: unsent recordings",
+             "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
+             "[AppDelegate] clipboard AI chat: not available", "[AppDelegate] Quit: clipboard hotkeys",
+             "HotkeyHandler: Stopped listening", "[AppDelegate] clipboard monitor: not available",
+             "[AppDelegate] ✅ Cleanup completed"});
+        QVERIFY2(quit.isEmpty(), qPrintable(quit));
+        desktop.reset();
+    }
+
+    // The desktop window and the Chat Hub have no title bar, yet are ordinary
+    // windows that take the keyboard; only the desktop window has a minimum
+    // size; their background is translucent where a compositing manager
+    // runs; a press on the background moves the window (here, without a
+    // window manager, the window follows the pointer), one on a button does not.
+    void largeWindowsHaveNoTitleBar_data()
+    {
+        QTest::addColumn<bool>("hub");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("desktop window") << false << "Vantorix" << QSize(1040, 680);
+        QTest::newRow("Chat Hub") << true << "Vantorix Chat Hub" << QSize(0, 0);
+    }
+    void largeWindowsHaveNoTitleBar()
+    {
+        QFETCH(bool, hub);
+        QFETCH(QString, title);
+        QFETCH(QSize, minimum);
+        RunningTray app;
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        WindowManager &manager = *d.surfaces->windowManager;
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());   // signed out
+        if (hub)
+            app.tray->delegate().statusMenuActions().openChatHub();
+        auto *managed = dynamic_cast<WidgetWindow *>(hub ? manager.chatHubWindow() : manager.mainDesktopWindow());
+        QVERIFY(managed);
+        QWidget *window = managed->widget();
+        if (!hub)
+            QCOMPARE(window, &d.accountWindows->desktopWindow());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowType(), Qt::Window);
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->minimumSize(), minimum);
+        if (!hub)
+            QCOMPARE(window->size(), QSize(1280, 800));
+        QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), d.surfaces->surfaces->hasCompositingManager());
+
+        // Pressed, moved and released on the widget under a point, as the
+        // window system delivers them (the events go up to the drag area).
+        const auto dragAt = [window](QPoint at) {
+            QWidget *target = window->childAt(at);
+            const QPoint local = target->mapFrom(window, at);
+            QTest::mousePress(target, Qt::LeftButton, {}, local);
+            QTest::mouseMove(target, local + QPoint(40, 30));
+            QTest::mouseRelease(target, Qt::LeftButton, {}, local + QPoint(40, 30));
+        };
+        const QPoint start = window->pos();
+        const std::optional<QPoint> button = testsupport::buttonPoint(window);
+        QVERIFY(button);
+        dragAt(*button);
+        QCOMPARE(window->pos(), start);
+        const std::optional<QPoint> background = testsupport::backgroundPoint(window);
+        QVERIFY(background);
+        dragAt(*background);
+        QCOMPARE(window->pos(), start + QPoint(40, 30));
+    }
+
+    // The desktop's input is read only while something needs it: after the
+    // launch no monitor is open; the one of clicks in other applications
+    // opens with the popover, and a click elsewhere closes both, as does
+    // closing the popover.
+    void desktopInputIsReadOnlyWhileNeeded()
+    {
+        testsupport::CountingMonitorOpener<MemoryEventMonitorSource, OnDemandEventMonitorSource::Opener> clicks;
+        RunningTray app;
+        app.openClickEvents = clicks.opener();
+        QVERIFY(app.start());
+        QCOMPARE(clicks.opens, 0);
+        QVERIFY(!app.pipeline().insertion->keyEventsOpen());
+
+        AppDelegate &delegate = app.tray->delegate();
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QVERIFY(app.tray->popover()->isShown());
+        QCOMPARE(clicks.opens, 1);
+        QVERIFY(clicks.open());
+        MonitoredEvent elsewhere;
+        elsewhere.type = MonitoredEvent::Type::LeftMouseDown;
+        QCOMPARE(clicks.open()->deliver(elsewhere), 1);
+        QVERIFY(!app.tray->popover()->isShown());
+        QTRY_VERIFY(!clicks.open());
+
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QCOMPARE(clicks.opens, 2);
+        QVERIFY(clicks.open());
+        delegate.togglePopover(AppDelegate::Click::Left);
+        QVERIFY(!app.tray->popover()->isShown());
+        QVERIFY(!clicks.open());
+        QCOMPARE(clicks.opens, 2);
+    }
+
+    // A signed-in user who has not finished the onboarding gets it in the
+    // desktop window; its try step shows the dictation shortcut's keys and
+    // changes them with the hot keys' own editor.
+    void onboardingTryStepUsesTheDictationShortcut()
+    {
+        RunningTray app;
+        app.signedIn = true;
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
+        QVERIFY(onboarding);
+        onboarding->flow().advance(OnboardingStep::TryIt);
+        auto *tryStep = qobject_cast<OnboardingTryStepView *>(onboarding->currentStepView());
+        QVERIFY(tryStep);
+        const QStringList keys = d.hotkeys->store->dictation().keycapLabels();
+        QVERIFY(!keys.isEmpty());
+        QCOMPARE(tryStep->model().keycapLabels(), keys);
+        tryStep->model().toggleKeyEditor();
+        QTRY_VERIFY(tryStep->findChild<ShortcutKeyEditor *>());
+    }
+
+    // "Add to the Dictionary" reads the selection of the focused field of the
+    // application in front, through the insertion side's accessibility layer
+    // (here the simulated desktop of a headless run).
+    void dictionaryAddReadsTheSelectionInFront_data()
+    {
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<bool>("password");
+        QTest::addColumn<QString>("prefill");   // "-": none
+        QTest::newRow("selection in a text field") << true << false << "two words";
+        QTest::newRow("password field") << true << true << "-";
+        QTest::newRow("typing into applications not allowed") << false << false << "-";
+    }
+    void dictionaryAddReadsTheSelectionInFront()
+    {
+        QFETCH(bool, trusted);
+        QFETCH(bool, password);
+        QFETCH(QString, prefill);
+        RunningTray app;
+        QVERIFY(app.start());
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        desktop.reset();
+        desktop.trusted = trusted;
+        desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
+        desktop.applications().setFrontmost(4321);
+        SimulatedDesktop::Field field;
+        field.pid = 4321;
+        field.secure = password;
+        field.role = password ? QStringLiteral("password text") : QStringLiteral("text");
+        field.value = QStringLiteral("keep  two   words \n here");
+        field.selection = TextRange{5, 14};
+        desktop.focusField(desktop.addField(field));
+
+        AppDelegate::pendingDictionaryRequest().reset();
+        app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
+        QTRY_VERIFY(AppDelegate::pendingDictionaryRequest().has_value());
+        QCOMPARE(AppDelegate::pendingDictionaryRequest()->prefill.value_or(QStringLiteral("-")), prefill);
+        desktop.reset();
+    }
+
+    // The browser sign-in's return link, given to a second `vantorix`
+    // process, signs the running application in; the same link again (no
+    // sign-in pending any more) only asks.
+    void secondStartHandsTheSignInLinkOver()
+    {
+        RunningTray app;
+        QVERIFY(app.start());
+        app.service.state().webLoginEmail = QStringLiteral("hana@example.com");
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(d.viewModel->userEmail().isEmpty());
+
+        d.account->browserSignIn().startBrowserSignIn(QStringLiteral("google"));
+        QTRY_VERIFY(!app.opener.opened.isEmpty());
+        const QString link = locationOf(app.opener.opened.first());
+        QVERIFY2(link.startsWith(QStringLiteral("vantorix://connect?connect_token=")), qPrintable(link));
+
+        WebSocketService::shared().setLiteMode(true);
+        QCOMPARE(app.secondStart(link), 0);
+        QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
+        QVERIFY(!WebSocketService::shared().isLiteMode());   // the socket reconnects in full mode
+        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        const std::optional<QString> token = testsupport::installedCredentials().loadAccessToken();
+        QVERIFY(token && !token->isEmpty());
+        QCOMPARE(UserDefaults::standard().object(QStringLiteral("contactsUploaded")), QVariant(false));
+        QTRY_COMPARE(d.viewModel->toastMessage(), QStringLiteral("✅ Successfully connected to hana@example.com"));
+
+        QCOMPARE(app.secondStart(link), 0);
+        QTRY_VERIFY(d.account->signInCallback().hasHeldLink());
+        QTRY_VERIFY(d.accountWindows->connectPrompt() && d.accountWindows->connectPrompt()->isVisible());
+        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        // The link's token never reaches the log.
+        filelog::flush();
+        QFile log(filelog::logFileURL());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(!log.readAll().contains("connect_token"));
+    }
+};
+
+VANTORIX_TEST(TrayApplicationTest)
+#include "tst_TrayApplication.moc"

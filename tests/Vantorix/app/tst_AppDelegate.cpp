@@ -1,0 +1,502 @@
+// The application delegate on the program's own wiring (the tray hooks), with
+// recording roles for the desktop pieces: launch order in the verbose log for
+// a table of start states, quitting once with the awaited take kept, the
+// status item's clicks and badge, toast cards and limit notices.
+
+#include "app/AppDelegate.h"
+#include "app/LoggingWiring.h"
+#include "app/TrayWiring.h"
+#include "shell/UpdaterDelegate.h"
+
+#include "audio/UnsentRecordings.h"
+#include "foundation/FileLog.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TakeFiles.h"
+
+#include "support/TakeStateDriver.h"
+#include "support/TestRunner.h"
+
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/memory/MemorySecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Recorder {
+    QStringList calls;
+};
+
+struct FakeStatusItem : shellroles::StatusItem {
+    Recorder &r;
+    bool tray = true;
+    bool made = false;
+    explicit FakeStatusItem(Recorder &r) : r(r) {}
+    bool create() override { r.calls << "status item"; made = tray; return tray; }
+    void remove() override { r.calls << "remove status item"; made = false; }
+    bool exists() const override { return made; }
+    void setBadge(bool on) override { r.calls << (on ? "badge on" : "badge off"); }
+    void popUpMenu() override { r.calls << "menu"; }
+};
+struct FakePopover : shellroles::Popover {
+    Recorder &r;
+    bool shown = false;
+    explicit FakePopover(Recorder &r) : r(r) {}
+    bool isShown() const override { return shown; }
+    void show() override { r.calls << "show popover"; shown = true; }
+    void close(bool animated) override { r.calls << (animated ? "close popover" : "close popover at once"); shown = false; }
+    void hideEverything() override { r.calls << "hide windows"; }
+};
+struct FakeMonitor : shellroles::OutsideClickMonitor {
+    Recorder &r;
+    std::function<void()> handler;
+    explicit FakeMonitor(Recorder &r) : r(r) {}
+    void start(std::function<void()> h) override { r.calls << "monitor on"; handler = std::move(h); }
+    void stop() override { if (handler) r.calls << "monitor off"; handler = nullptr; }
+};
+struct FakeBar : shellroles::FloatingBar {
+    Recorder &r;
+    bool made = false;
+    explicit FakeBar(Recorder &r) : r(r) {}
+    void showBar() override { r.calls << "floating bar"; made = true; }
+    void close() override { r.calls << "close floating bar"; made = false; }
+    bool exists() const override { return made; }
+    void flashLimitReached() override { r.calls << "flash limit"; }
+    void refresh() override {}
+    void showDemo(double) override {}
+};
+struct FakeCards : shellroles::NotificationCards {
+    Recorder &r;
+    int next = 0;
+    QStringList shown;
+    explicit FakeCards(Recorder &r) : r(r) {}
+    std::optional<QString> post(const QString &m) override { shown << m; return QString::number(++next); }
+    void dismiss(const QString &id) override { r.calls << "dismiss card " + id; shown.removeLast(); }
+    void showExample() override {}
+};
+struct FakeWindows : shellroles::WindowManager {
+    Recorder &r;
+    bool visible = false;
+    explicit FakeWindows(Recorder &r) : r(r) {}
+    void showMainWindow() override { r.calls << "desktop window"; visible = true; }
+    bool isMainWindowVisible() const override { return visible; }
+    void showChatHub() override {}
+    void showCompactSignIn(const QString &headline,
+                           std::function<void(const VantorixConnectSession &, const QString &)>) override
+    {
+        r.calls << "sign-in panel: " + headline;
+    }
+    void showMicrophonePermissionPrompt() override { r.calls << "microphone prompt"; }
+};
+struct FakeKeys : shellroles::Hotkeys {
+    Recorder &r;
+    Callbacks callbacks;
+    explicit FakeKeys(Recorder &r) : r(r) {}
+    void start(Callbacks c) override { r.calls << "hotkeys"; callbacks = std::move(c); }
+    void stopMonitoring() override { r.calls << "stop hotkeys"; }
+    void unregisterHotKeys() override {}
+    void resetTakeState() override {}
+};
+
+// The delegate on the tray's hooks, every role recorded.
+struct Harness {
+    Recorder rec;
+    FakeStatusItem statusItem{rec};
+    FakePopover popover{rec};
+    FakeMonitor monitor{rec};
+    FakeBar bar{rec};
+    FakeCards cards{rec};
+    FakeWindows windows{rec};
+    FakeKeys keys{rec};
+    std::unique_ptr<UpdaterDelegate> updater;
+    std::unique_ptr<AppDelegate> delegate;
+    int terminated = 0;
+
+    Harness(platform::MemoryServices &services, QStringList environment = {})
+    {
+        updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
+        AppDelegate::Hooks hooks = wiring::trayApplicationHooks(nullptr);
+        hooks.makeDictation = [] {
+            ContentViewModel::Services s;
+            s.fetchModelCatalog = false;
+            return std::make_unique<wiring::DictationShell>(std::move(s), TakeControl::Hooks{});
+        };
+        hooks.disconnectSocket = [] {};
+        hooks.refreshRuntimeConfig = [] {};
+        // No service here: the session check ends at once.
+        hooks.verifyExistingSession = [](std::function<void()> done) { done(); };
+        AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys};
+        AppDelegate::Environment env;
+        env.environmentKeys = environment;
+        env.scheduler = &services.clock();
+        env.updater = updater.get();
+        env.terminate = [this] { ++terminated; };
+        delegate = std::make_unique<AppDelegate>(roles, std::move(hooks), std::move(env));
+    }
+};
+
+QStringList verboseLines()
+{
+    filelog::flush();
+    QFile f(filelog::logFileURL());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.contains("[AppDelegate]"))
+            lines << QString::fromUtf8(line.mid(line.indexOf("[AppDelegate]")));
+    return lines;
+}
+
+void clearLog()
+{
+    filelog::flush();
+    QFile::remove(filelog::logFileURL());
+}
+
+} // namespace
+
+class AppDelegateTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { clearLog(); }
+
+    void launchOrder_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<bool>("desktopWindow");
+        QTest::newRow("signed in and onboarded: tray only") << "tok-123" << true << false;
+        QTest::newRow("whitespace token") << "   " << true << true;
+        QTest::newRow("no token") << "" << true << true;
+        QTest::newRow("onboarding unfinished") << "tok-123" << false << true;
+    }
+    void launchOrder()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, onboarded);
+        QFETCH(bool, desktopWindow);
+        platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        if (!token.isEmpty())
+            services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
+        services.defaults().setBool("has_completed_onboarding", onboarded);
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        QVERIFY(h.delegate->isInitialized());
+        QCOMPARE(AppDelegate::shared(), h.delegate.get());
+        QVERIFY(h.delegate->viewModel());
+        QStringList expected{"status item", "hotkeys", "floating bar"};
+        if (desktopWindow)
+            expected << "desktop window";
+        QCOMPARE(h.rec.calls, expected);
+        services.clock().advance(0);   // tasks A, B and C
+
+        const QStringList log = verboseLines();
+        const QStringList order{
+            "[AppDelegate] Application launching...",
+            "[AppDelegate] Launch: purge old takes",
+            "[AppDelegate] Creating status item...",
+            "[AppDelegate] ✅ Status item configured successfully",
+            "[AppDelegate] Launch: view model",
+            "[AppDelegate] Launch: view model callbacks",
+            "[AppDelegate] Launch: toast and limit notices",
+            "[AppDelegate] Launch: hotkeys",
+            "[AppDelegate] Launch: floating bar",
+            "[AppDelegate] ✅ Vantorix successfully initialized!",
+            "[AppDelegate] Launch: runtime configuration",
+        };
+        qsizetype at = -1;
+        for (const QString &line : order) {
+            const qsizetype found = log.indexOf(line, at + 1);
+            QVERIFY2(found > at, qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + log.join('\n')));
+            at = found;
+        }
+        QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
+        // Steps of subsystems not built yet are visible as such.
+        QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+    }
+
+    void secondLaunchCreatesNothing()
+    {
+        platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        ContentViewModel *vm = h.delegate->viewModel();
+        h.rec.calls.clear();
+        clearLog();
+        h.delegate->applicationDidFinishLaunching();
+        QCOMPARE(h.rec.calls, QStringList{});
+        QCOMPARE(h.delegate->viewModel(), vm);
+        QCOMPARE(verboseLines(), (QStringList{"[AppDelegate] Application launching...",
+                                              "[AppDelegate] Already initialized, preventing duplicate launch"}));
+    }
+
+    void underTheTestHarnessNothingStarts()
+    {
+        platform::MemoryServices services;
+        Harness h(services, {"HOME", "XCTestConfigurationFilePath"});
+        QVERIFY(h.delegate->isRunningTests());
+        h.delegate->applicationDidFinishLaunching();
+        QVERIFY(!h.delegate->viewModel());
+        QCOMPARE(h.rec.calls, QStringList{});
+        QVERIFY(!AppDelegate::isRunningTests({"HOME", "MY_XCTest"}));
+    }
+
+    // Quit with a dictation waiting for its text: kept with reason "quit"; a
+    // pending chat request is not. Repeated requests tear down once.
+    void quitKeepsTheAwaitedTakeOnce_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::newRow("dictation") << false;
+        QTest::newRow("chat") << true;
+    }
+    void quitKeepsTheAwaitedTakeOnce()
+    {
+        QFETCH(bool, chat);
+        platform::MemoryServices services;
+        UnsentRecordings &store = UnsentRecordings::shared();
+        store.removeAll();
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        ContentViewModel *vm = h.delegate->viewModel();
+        const QString take = QDir(takes::takesDirectory()).filePath(QStringLiteral("take-1.wav"));
+        QFile f(take);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(3200, '\1'));
+        f.close();
+        PendingNetworkRequest request;
+        request.fileURL = take;
+        request.mode = chat ? PendingRequestMode::Chat : PendingRequestMode::Transcription;
+        request.recordedDurationSeconds = 4.5;
+        TakeStateDriver::take(*vm).pendingNetworkRequest = request;
+        h.rec.calls.clear();
+
+        QVERIFY(h.delegate->applicationShouldTerminate());
+        h.delegate->applicationWillTerminate();
+        QVERIFY(h.delegate->applicationShouldTerminate());
+        h.delegate->applicationWillTerminate();
+        QCOMPARE(h.rec.calls, (QStringList{"stop hotkeys", "close popover at once", "close floating bar",
+                                           "remove status item", "hide windows"}));
+        QVERIFY(!h.delegate->viewModel());
+        const QStringList kept = store.pendingTakes();
+        QCOMPARE(kept.size(), chat ? 0 : 1);
+        if (!chat) {
+            const UnsentRecordings::Info info = store.readInfo(kept.first());
+            QCOMPARE(info.reason, QStringLiteral("quit"));
+            QCOMPARE(info.recordedSeconds, 4.5);
+        }
+        h.delegate->showFloatingBar();   // never again once terminating
+        QVERIFY(!h.rec.calls.contains("floating bar"));
+        store.removeAll();
+    }
+
+    void statusItemClicks()
+    {
+        platform::MemoryServices services;
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        h.rec.calls.clear();
+        h.delegate->togglePopover(AppDelegate::Click::Left);
+        h.delegate->togglePopover(AppDelegate::Click::Right);   // closes the popover, then the menu
+        h.delegate->togglePopover(AppDelegate::Click::Left);    // the menu was not left attached
+        h.monitor.handler();                                     // a click in another application
+        QCOMPARE(h.rec.calls, (QStringList{"monitor on", "show popover", "close popover", "monitor off", "menu",
+                                           "monitor on", "show popover", "close popover", "monitor off"}));
+        h.rec.calls.clear();
+        h.delegate->showPopoverFromMenu();
+        QCOMPARE(h.rec.calls, QStringList{});
+        services.clock().advance(49);
+        QCOMPARE(h.rec.calls, QStringList{});
+        services.clock().advance(1);
+        QCOMPARE(h.rec.calls.mid(0, 2), (QStringList{"monitor on", "show popover"}));
+    }
+
+    void badgeNeedsAStatusItem()
+    {
+        platform::MemoryServices services;
+        Harness h(services);
+        h.statusItem.tray = false;   // no tray on this desktop
+        h.delegate->applicationDidFinishLaunching();
+        h.delegate->setStatusItemBadge(true);
+        QVERIFY(!h.rec.calls.contains("badge on"));
+        QVERIFY(h.delegate->isInitialized());   // the rest of the launch ran
+        Harness withTray(services);
+        withTray.delegate->applicationDidFinishLaunching();
+        withTray.delegate->setStatusItemBadge(false);
+        withTray.delegate->setStatusItemBadge(true);
+        QVERIFY(withTray.rec.calls.contains("badge off"));
+        QVERIFY(withTray.rec.calls.contains("badge on"));
+        QVERIFY(withTray.delegate->badgeOn());
+    }
+
+    void oneCardPerToast_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("check mark and space") << QString::fromUtf8("✅ Copied") << "Copied";
+        QTest::newRow("warning without space") << QString::fromUtf8("⚠️Careful") << QString::fromUtf8("⚠️Careful");
+        QTest::newRow("signs in the middle") << QString::fromUtf8("Sent ❌ twice") << "Sent twice";
+    }
+    void oneCardPerToast()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, card);
+        platform::MemoryServices services;
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        ContentViewModel *vm = h.delegate->viewModel();
+        vm->showToastMessage(QStringLiteral("First"), ToastType::Info, 2.5);
+        vm->showToastMessage(message, ToastType::Info, 2.5);
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.cards.shown, QStringList{card});
+        services.clock().advance(5000);   // the toast ends
+        QCoreApplication::processEvents();
+        QCOMPARE(h.cards.shown, QStringList{});
+        QVERIFY(!h.delegate->toastNotificationID());
+    }
+
+    void limitNotices_data()
+    {
+        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("connect address: sign-in panel")
+            << QVariantMap{{"message", "Sign in to keep dictating"}, {"upgradeUrl", "https://vantorix.app/connect"}}
+            << QStringList{"sign-in panel: Sign in to keep dictating."};
+        QTest::newRow("no address: flash and plan refresh")
+            << QVariantMap{{"message", "Daily limit reached"}} << QStringList{"flash limit"};
+        QTest::newRow("no message: ignored") << QVariantMap{{"upgradeUrl", "x"}} << QStringList{};
+        QTest::newRow("message not text: ignored") << QVariantMap{{"message", 3}} << QStringList{};
+    }
+    void limitNotices()
+    {
+        QFETCH(QVariantMap, info);
+        QFETCH(QStringList, calls);
+        platform::MemoryServices services;
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        h.windows.visible = false;   // the desktop window is closed
+        h.rec.calls.clear();
+        NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"), info);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.rec.calls, calls);
+    }
+
+    void signInPromptPrefersAVisibleDesktopWindow()
+    {
+        platform::MemoryServices services;
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        h.windows.visible = true;
+        h.rec.calls.clear();
+        h.delegate->showSignInPrompt(QStringLiteral("chat"));
+        QCOMPARE(h.rec.calls, QStringList{"desktop window"});
+        h.windows.visible = false;
+        h.rec.calls.clear();
+        h.delegate->showSignInPrompt(QStringLiteral("open chat"));
+        QCOMPARE(h.rec.calls, QStringList{"sign-in panel: Sign in to use chat."});
+    }
+
+    void updaterQuestions()
+    {
+        platform::MemoryServices services;
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        QVERIFY(!h.updater->isRecording());
+        QVERIFY(!h.updater->isBusy());
+        h.delegate->viewModel()->queuePaste({QStringLiteral("held text"), std::nullopt});
+        QVERIFY(h.updater->isRecording());
+        QVERIFY(h.updater->isBusy());
+    }
+
+    void dictionaryPagePrefill_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("selection");   // "-": no readable selection (password field, no trust)
+        QTest::addColumn<QString>("prefill");     // "-": none
+        using A = AppDelegate::DictionaryAction;
+        QTest::newRow("add joins the words") << int(A::Add) << "  two   words \n" << "two words";
+        QTest::newRow("shortcut keeps the inner spacing") << int(A::AddShortcut) << "  two   words \n" << "two   words";
+        QTest::newRow("open takes no selection") << int(A::Open) << "two words" << "-";
+        QTest::newRow("password field") << int(A::Add) << "-" << "-";
+        QTest::newRow("empty selection") << int(A::Add) << "   " << "-";
+    }
+    void dictionaryPagePrefill()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, selection);
+        QFETCH(QString, prefill);
+        platform::MemoryServices services;
+        Recorder rec;
+        FakeWindows windows(rec);
+        AppDelegate::Roles roles;
+        roles.windowManager = &windows;
+        AppDelegate::Hooks hooks;
+        hooks.selectedTextForDictionary = [selection]() -> QCoro::Task<std::optional<QString>> {
+            if (selection == QLatin1String("-"))
+                co_return std::nullopt;
+            co_return selection;
+        };
+        AppDelegate::Environment env;
+        env.scheduler = &services.clock();
+        AppDelegate delegate(roles, hooks, env);
+        int posted = 0;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("VantorixOpenDictionaryPage"), &context,
+                                                    [&](const Notification &) { ++posted; });
+        delegate.openDictionaryPage(AppDelegate::DictionaryAction(action));
+        const auto request = AppDelegate::pendingDictionaryRequest();
+        QVERIFY(request);
+        QCOMPARE(int(request->action), action);
+        QCOMPARE(request->prefill.value_or(QStringLiteral("-")), prefill);
+        QCOMPARE(rec.calls, QStringList{"desktop window"});
+        QCOMPARE(posted, 1);
+        QVERIFY(AppDelegate::showClipboardHistoryOnMain());   // no clipboard feature: could not act
+    }
+
+    void restartStartsTheNextInstanceWithThisPid()
+    {
+        platform::MemoryServices services;
+        Harness h(services);
+        QStringList started;
+        // The environment is fixed at creation; build one with a recording starter.
+        Recorder rec;
+        AppDelegate::Environment env;
+        env.scheduler = &services.clock();
+        env.executable = QStringLiteral("/opt/vantorix/current/vantorix");
+        env.pid = 4242;
+        env.startDetached = [&](const QString &program, const QStringList &args) {
+            started << program << args;
+            return true;
+        };
+        int terminated = 0;
+        env.terminate = [&] { ++terminated; };
+        FakeStatusItem item(rec);
+        FakeBar bar(rec);
+        AppDelegate::Roles roles;
+        roles.statusItem = &item;
+        roles.floatingBar = &bar;
+        AppDelegate delegate(roles, {}, env);
+        item.made = true;
+        delegate.restartApp();
+        QCOMPARE(rec.calls, (QStringList{"remove status item", "close floating bar"}));
+        services.clock().advance(499);
+        QCOMPARE(started, QStringList{});
+        services.clock().advance(1);
+        QCOMPARE(started, (QStringList{"/opt/vantorix/current/vantorix", "--wait-for-pid", "4242"}));
+        QCOMPARE(terminated, 1);
+    }
+};
+
+VANTORIX_TEST(AppDelegateTest)
+#include "tst_AppDelegate.moc"

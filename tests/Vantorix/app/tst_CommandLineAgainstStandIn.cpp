@@ -1,0 +1,208 @@
+// The program itself, run as a user runs it, headless against the stand-in in
+// a folder of its own: what it leaves on disk and with which modes, a
+// termination signal during an upload, the next run re-delivering the take
+// that signal kept, and a take folder that cannot be written.
+
+#include "devservice/DevService.h"
+#include "devservice/transcription/TranscriptionSocket.h"
+
+#include "support/StandInDictation.h"
+#include "support/FileMode.h"
+#include "support/TestRunner.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using devservice::FailureAction;
+using devservice::FailureRule;
+
+namespace {
+
+const QString kEmail = QStringLiteral("eve@example.com");
+
+} // namespace
+
+class CommandLineAgainstStandIn : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<devservice::DevService> m_service;
+    devservice::TranscriptionSocketServer *m_socket = nullptr;
+    QTemporaryDir m_root;
+    QString m_wav;
+
+    QString folder(const QString &name) const { return m_root.filePath(name); }
+
+    // Starts the program in the sandbox with the take; the sign-in code is
+    // typed when it asks for it. Output collects what it prints.
+    std::unique_ptr<QProcess> start(QString *output)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder("home"));
+        env.insert("XDG_DATA_HOME", folder("data"));
+        env.insert("XDG_STATE_HOME", folder("state"));
+        env.insert("XDG_CACHE_HOME", folder("cache"));
+        env.insert("XDG_CONFIG_HOME", folder("config"));
+        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        QProcess *p = process.get();
+        QObject::connect(p, &QProcess::readyRead, p, [this, p, output] {
+            const QString more = QString::fromUtf8(p->readAll());
+            *output += more;
+            if (more.contains("Code:"))
+                p->write((m_service->emailCode(kEmail) + "\n").toUtf8());
+        });
+        process->start(QStringLiteral(VANTORIX_APP_PATH),
+                       {"--headless", "--local-server", m_service->apiBaseUrl().toString(), "--local-web",
+                        m_service->webBaseUrl().toString(), "--sign-in", kEmail, "--take", m_wav});
+        return process;
+    }
+
+    // Every file the program left under the sandbox, relative to it.
+    QStringList filesLeft() const
+    {
+        QStringList files;
+        QDirIterator it(m_root.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(m_root.path()).relativeFilePath(it.next());
+        return files;
+    }
+
+    QStringList keptTakes() const
+    {
+        return QDir(folder("data/Vantorix/Unsent")).entryList({"*.wav"}, QDir::Files);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_root.isValid());
+        for (const char *name : {"home", "data", "state", "cache", "config", "runtime"})
+            QVERIFY(QDir().mkpath(folder(name)));
+        devservice::DevService::Options options;
+        options.testControl = true;
+        m_service = std::make_unique<devservice::DevService>(options);
+        m_socket = devservice::TranscriptionSocketServer::install(*m_service);
+        QVERIFY(m_service->start());
+        m_wav = standin::writeTake(m_root.filePath("mic.wav"), 3.5);
+    }
+    void cleanupTestCase() { m_service.reset(); }
+    void init()
+    {
+        m_service->state().clearFailures();
+        m_socket->errorOnStop.reset();
+        QDir(folder("data")).removeRecursively();
+        QDir(folder("state")).removeRecursively();
+        QDir(folder("config")).removeRecursively();
+        QDir().mkpath(folder("data"));
+    }
+
+    // Under umask 022: a headless take run writes no settings, no secrets and
+    // no launch-at-login entry, only its data folders, and those are the user's.
+    void headlessRunKeepsToItsDataFolders()
+    {
+        const mode_t previous = ::umask(022);
+        const auto restore = qScopeGuard([previous] { ::umask(previous); });
+        m_service->state().scriptTranscription("a headless take");
+        QString output;
+        auto run = start(&output);
+        QVERIFY(run->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(run->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(output.contains("Take: inserted text: a headless take"), qPrintable(output));
+        QCOMPARE(run->exitCode(), 0);
+
+        const QStringList files = filesLeft();
+        for (const QString &file : files)
+            QVERIFY2(file.startsWith("data/Vantorix/") || file.startsWith("state/Vantorix/")
+                         || file.startsWith("cache/Vantorix/") || file == "mic.wav",
+                     qPrintable(file));
+        QVERIFY(!QFileInfo::exists(folder("config/autostart/vantorix.desktop")));
+        QDirIterator it(folder("data/Vantorix"), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        QCOMPARE(testsupport::fileMode(folder("data/Vantorix")), 0700);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QCOMPARE(testsupport::fileMode(path), QFileInfo(path).isDir() ? 0700 : 0600);
+        }
+    }
+
+    // SIGTERM while the take's upload waits for its answer: the take is kept
+    // with the reason "quit", and the next run sends it again and prints its text.
+    void terminationDuringUploadKeepsTheTakeForTheNextRun()
+    {
+        m_socket->errorOnStop = devservice::TranscriptionSocketServer::StopError{"model unavailable", true};
+        FailureRule stall;
+        stall.method = "POST";
+        stall.path = "/vantorix/transcribe";
+        stall.action = FailureAction::Stall;
+        stall.times = -1;
+        m_service->state().addFailure(stall);
+        m_service->state().clearRequests();
+
+        QString output;
+        auto first = start(&output);
+        QVERIFY(first->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service->state().requestsTo("POST", "/vantorix/transcribe").isEmpty(), 30000);
+        QTest::qWait(200);
+        ::kill(pid_t(first->processId()), SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(first->state() == QProcess::NotRunning, 10000);
+        QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first->exitCode(), 128 + SIGTERM);
+        QVERIFY2(output.contains("the take is kept"), qPrintable(output));
+        QCOMPARE(keptTakes().size(), 1);
+        QCOMPARE(QDir(folder("data/Vantorix/Takes")).entryList(QDir::Files), QStringList());
+        QFile record(folder("data/Vantorix/Unsent/") + QFileInfo(keptTakes().first()).completeBaseName() + ".json");
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(record.readAll()).object().value("reason").toString(), QString("quit"));
+
+        // The next run: the service answers again.
+        m_service->state().clearFailures();
+        m_socket->errorOnStop.reset();
+        m_service->state().scriptTranscription("the words that were kept");
+        QString again;
+        auto second = start(&again);
+        QVERIFY(second->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(again.contains("Recovered text (Vantorix quit before the text came back): the words that were kept"),
+                 qPrintable(again));
+        QVERIFY2(again.contains("Take: inserted text:"), qPrintable(again));
+        QCOMPARE(keptTakes(), QStringList());
+    }
+
+    // A file where the take folder belongs: the run says why at once instead
+    // of waiting out the take.
+    void unwritableTakeFolderIsReportedAtOnce()
+    {
+        QVERIFY(QDir().mkpath(folder("data/Vantorix")));
+        QFile blocker(folder("data/Vantorix/Takes"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString output;
+        QElapsedTimer took;
+        took.start();
+        auto run = start(&output);
+        QVERIFY(run->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(run->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(output.contains("Take: the recording did not start: Error: Cannot create the take file"),
+                 qPrintable(output));
+        QVERIFY2(output.contains("Not a directory"), qPrintable(output));
+        QCOMPARE(run->exitCode(), 1);
+        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+    }
+};
+
+VANTORIX_TEST(CommandLineAgainstStandIn)
+#include "tst_CommandLineAgainstStandIn.moc"

@@ -1,0 +1,99 @@
+// What the user sees of insertions in the program's own wiring: the bar's
+// inserting state and typed flash after a take, and the Auto Enter offer on a
+// notification card after three dictated messages sent with a typed Return.
+
+#include "support/StandInDictation.h"
+
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/MemoryCardSurfaces.h"
+#include "foundation/AppSettings.h"
+#include "insertion/DictationPasteEntry.h"
+#include "app/FloatingBarWiring.h"
+#include "support/TestRunner.h"
+
+#include "platform/desktop/InputEventMonitor.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
+
+#include <QSignalSpy>
+
+class InsertionAgainstStandIn : public standin::RigTest {
+    Q_OBJECT
+
+    QStringList cardMessages()
+    {
+        QStringList out;
+        auto *made = dynamic_cast<MemoryCardSurfaces *>(rig->shell->surfaces->cardSurfaces.get());
+        for (MemoryCardSurface *card : made->made)
+            out << card->content.message;
+        return out;
+    }
+
+private Q_SLOTS:
+    void takeShowsOnTheBar()
+    {
+        rig->beginTake(1.5);
+        FloatingBarStatus &status = *rig->shell->surfaces->status;
+        QList<bool> inserting;
+        QList<std::optional<TakeFlash>> flashes;
+        connect(&status, &FloatingBarStatus::isInsertingChanged, this,
+                [&] { inserting << status.isInserting(); });
+        connect(&status, &FloatingBarStatus::flashChanged, this, [&] { flashes << status.flash(); });
+        rig->state().scriptTranscription("hello bar");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE(rig->pasted(), QStringList{"hello bar"});
+        rig->advance(3000);
+        QCOMPARE(inserting, (QList<bool>{true, false}));
+        QVERIFY(flashes.contains(std::optional<TakeFlash>(TakeFlash::Typed)));
+    }
+
+    void manualReturnsOfferAutoEnter()
+    {
+        rig->beginTake(1.5);
+        AppSettings::shared().setAutoSubmitEnabled(false);
+        AppSettings::shared().setAutoSubmitAppNames({});
+        auto *monitor = dynamic_cast<MemoryInputEventMonitor *>(&InputEventMonitor::shared());
+        QVERIFY(monitor);
+        wiring::InsertionSide &side = *rig->shell->insertion;
+        for (int i = 0; i < 3; ++i) {
+            // The user's keys are read only while a watch runs.
+            QVERIFY(!side.keyEventsOpen());
+            side.entry().paste(QStringLiteral("message %1.").arg(i));
+            // The controller confirms the insertion, then watches for the user's Return.
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    rig->advance(50, 50);
+                    return monitor->isWatching();
+                },
+                5000));
+            QVERIFY(side.keyEventsOpen());
+            InputEvent typedReturn;
+            typedReturn.key = InputEvent::Key::Return;
+            typedReturn.timeMs = rig->clock().monotonicMs();
+            monitor->deliver(typedReturn);
+            QVERIFY(!monitor->isWatching());
+            QTRY_VERIFY(!side.keyEventsOpen());
+        }
+        QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")), QStringList());
+        QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter in Notes?")));
+
+        auto *made = dynamic_cast<MemoryCardSurfaces *>(rig->shell->surfaces->cardSurfaces.get());
+        MemoryCardSurface *offer = made->made.back();
+        QCOMPARE(offer->content.actionTitle, std::optional<QString>(QStringLiteral("Turn on")));
+        offer->callbacks.action();
+        QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter on for Notes")));
+        QVERIFY(AppSettings::shared().autoSubmitEnabled());
+        QVERIFY(AppSettings::containsApp(QStringLiteral("Notes"), AppSettings::shared().autoSubmitAppNames()));
+
+        // The next dictated message is sent by Auto Enter.
+        rig->simulatedDesktop().keys.clear();
+        rig->shell->insertion->entry().paste(QStringLiteral("sent for me."));
+        rig->advance(3000);
+        QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")).size(), 1);
+        AppSettings::shared().setAutoSubmitEnabled(false);
+        AppSettings::shared().setAutoSubmitAppNames({});
+    }
+};
+
+VANTORIX_TEST(InsertionAgainstStandIn)
+#include "tst_InsertionAgainstStandIn.moc"

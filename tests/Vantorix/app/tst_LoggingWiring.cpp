@@ -1,0 +1,181 @@
+// The program's logging as main installs it: messages of the program's own
+// categories reach the file log (debug and info only under verbose logging)
+// and still reach the console's handler; the verbose switch follows its
+// setting from any thread.
+
+#include "app/LoggingWiring.h"
+#include "app/ServiceWiring.h"
+
+#include "audio/AudioLogging.h"
+#include "foundation/FileLog.h"
+#include "pipeline/PipelineLogging.h"
+
+#include "support/TestRunner.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/PlatformLogging.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStringList>
+#include <QTest>
+#include <QUuid>
+
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcOtherLibrary, "other.library")
+
+namespace {
+
+// Stands for Qt's console output: the handler installed before the program's.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+            QMutexLocker lock(&s_mutex);
+            if (s_lines)
+                *s_lines << message;
+        });
+    }
+    ~ConsoleCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QMutexLocker lock(&s_mutex);
+        s_lines = nullptr;
+    }
+    bool contains(const QString &text) const
+    {
+        QMutexLocker lock(&s_mutex);
+        return m_lines.contains(text);
+    }
+
+private:
+    QStringList m_lines;
+    QtMessageHandler m_previous;
+    static inline QMutex s_mutex;
+    static inline QStringList *s_lines = nullptr;
+};
+
+QString logText()
+{
+    filelog::flush();
+    QFile file(filelog::logFileURL());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString uniqueLine(const char *tag)
+{
+    return QStringLiteral("[%1] %2").arg(QLatin1String(tag), QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+} // namespace
+
+class LoggingWiringTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { wiring::installServices(true); }
+
+    void categoryMessagesReachTheFileLog_data()
+    {
+        QTest::addColumn<bool>("verbose");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("inFileLog");
+        QTest::newRow("warning, quiet") << false << int(QtWarningMsg) << true;
+        QTest::newRow("critical, quiet") << false << int(QtCriticalMsg) << true;
+        QTest::newRow("debug, quiet") << false << int(QtDebugMsg) << false;
+        QTest::newRow("info, quiet") << false << int(QtInfoMsg) << false;
+        QTest::newRow("debug, verbose") << true << int(QtDebugMsg) << true;
+        QTest::newRow("info, verbose") << true << int(QtInfoMsg) << true;
+    }
+    void categoryMessagesReachTheFileLog()
+    {
+        QFETCH(bool, verbose);
+        QFETCH(int, type);
+        QFETCH(bool, inFileLog);
+        ConsoleCapture console;
+        wiring::installLogging();
+        UserDefaults::standard().setBool(filelog::kVerboseLoggingKey, verbose);
+
+        const QString own = uniqueLine("InputTap");
+        const QString other = uniqueLine("Other");
+        switch (type) {
+        case QtDebugMsg:
+            qCDebug(lcAudio).noquote() << own;
+            qCDebug(lcOtherLibrary).noquote() << other;
+            break;
+        case QtInfoMsg:
+            qCInfo(lcAudio).noquote() << own;
+            qCInfo(lcOtherLibrary).noquote() << other;
+            break;
+        case QtWarningMsg:
+            qCWarning(lcAudio).noquote() << own;
+            qCWarning(lcOtherLibrary).noquote() << other;
+            break;
+        default:
+            qCCritical(lcAudio).noquote() << own;
+            qCCritical(lcOtherLibrary).noquote() << other;
+            break;
+        }
+        UserDefaults::standard().remove(filelog::kVerboseLoggingKey);
+
+        const QString log = logText();
+        QCOMPARE(log.contains(own + QLatin1Char('\n')), inFileLog);
+        // Another library's lines are the console's alone.
+        QVERIFY(!log.contains(other));
+        QVERIFY(console.contains(other));
+        // What the program logs still reaches the console; a quiet debug line not even that.
+        QCOMPARE(console.contains(own), inFileLog);
+    }
+
+    // The switch follows "vantorix_verbose_logging" as it changes, from any
+    // thread, and a debug line's expression is evaluated only while it is on.
+    void verboseSwitchFollowsItsSetting()
+    {
+        ConsoleCapture console;
+        wiring::installLogging();
+        UserDefaults &settings = UserDefaults::standard();
+        int built = 0;
+        auto line = [&built] {
+            ++built;
+            return QStringLiteral("[TakeLifecycle] built");
+        };
+
+        settings.remove(filelog::kVerboseLoggingKey);
+        QVERIFY(!verboseLoggingEnabled());
+        qCDebug(lcPipeline) << line();
+        QCOMPARE(built, 0);
+
+        settings.setBool(filelog::kVerboseLoggingKey, true);
+        QVERIFY(verboseLoggingEnabled());
+        QVERIFY(lcPipeline().isDebugEnabled());
+        QVERIFY(lcPlatform().isInfoEnabled());
+        qCDebug(lcPipeline) << line();
+        QCOMPARE(built, 1);
+
+        std::thread([&settings] { settings.setBool(filelog::kVerboseLoggingKey, false); }).join();
+        QVERIFY(!verboseLoggingEnabled());
+        QVERIFY(!lcPipeline().isDebugEnabled());
+        QVERIFY(lcPipeline().isWarningEnabled());
+
+        // A suite installed later (a new run's settings) is followed instead.
+        auto fresh = std::make_shared<UserDefaults>();
+        fresh->setBool(filelog::kVerboseLoggingKey, true);
+        const auto before = UserDefaults::standardShared();
+        UserDefaults::installStandard(fresh);
+        wiring::followVerboseLoggingSetting();
+        QVERIFY(verboseLoggingEnabled());
+        settings.setBool(filelog::kVerboseLoggingKey, false);
+        QVERIFY(verboseLoggingEnabled());
+        fresh->remove(filelog::kVerboseLoggingKey);
+        QVERIFY(!verboseLoggingEnabled());
+        UserDefaults::installStandard(before);
+        wiring::followVerboseLoggingSetting();
+    }
+};
+
+VANTORIX_TEST(LoggingWiringTest)
+#include "tst_LoggingWiring.moc"

@@ -1,3 +1,0 @@
-#include "StandInDictation.h"
-
-#include "moc_StandInDictation.cpp"

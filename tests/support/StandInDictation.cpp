@@ -1,0 +1,3 @@
+#include "support/StandInDictation.h"
+
+#include "moc_StandInDictation.cpp"
