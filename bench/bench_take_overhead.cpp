@@ -21,6 +21,7 @@
 #include "ProcessStatus.h"
 #include "api/TakeUpload.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
 #include "pipeline/InsertionTarget.h"
 #include "pipeline/TakeFiles.h"
@@ -479,7 +480,8 @@ struct Pipeline {
 
     bool idle() const
     {
-        return !vm->isRecording() && !vm->isTranscribing() && !vm->pendingNetworkRequest && !vm->isStartingRecording;
+        return !vm->isRecording() && !vm->isTranscribing() && !vm->take().pendingNetworkRequest
+            && !vm->take().isStartingRecording;
     }
 
     // One take; the time from the tail's end to insertion in us, or the failure.
@@ -586,7 +588,7 @@ QByteArray wavBytes(const std::vector<float> &audio, const QString &path)
 bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, const QUrl &origin,
               const std::vector<float> &audio)
 {
-    pipeline.vm->setUseWebSocket(socket);
+    pipeline.vm->preferences().setUseWebSocket(socket);
     const QList<QByteArray> frames = socketFrames(audio);
     const QByteArray wav = wavBytes(audio,
                                     QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("bare.wav")));

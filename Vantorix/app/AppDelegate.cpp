@@ -264,7 +264,8 @@ void AppDelegate::installUpdaterQuestions()
 bool AppDelegate::updaterIsRecording() const
 {
     if (ContentViewModel *vm = viewModel()) {
-        if (vm->isRecording() || vm->isStartingRecording || vm->isTranscribing() || !vm->queuedPasteResults.isEmpty())
+        if (vm->isRecording() || vm->take().isStartingRecording || vm->isTranscribing()
+            || !vm->take().queuedPasteResults.isEmpty())
             return true;
     }
     return ask(m_hooks.callRecording) || ask(m_hooks.meetingUploadSending);

@@ -9,6 +9,7 @@
 #include "insertion/PasteConditions.h"
 #include "insertion/core/DictationTextRules.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/TakeFiles.h"
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
@@ -157,11 +158,14 @@ public:
     {}
     bool allowsKeyboardEvents() const override
     {
-        return m_vm && !m_vm->isRecording() && !m_vm->isStartingRecording;
+        return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording;
     }
     bool isTrackingEnabled() const override { return m_settings.pasteToLastInput(); }
     bool spacesAfterSentenceEnd() const override { return m_settings.spaceAfterSentenceEnd(); }
-    QStringList dictionaryWords() const override { return m_vm ? m_vm->dictionaryWords() : QStringList(); }
+    QStringList dictionaryWords() const override
+    {
+        return m_vm ? m_vm->preferences().dictionaryWords() : QStringList();
+    }
     // A text input of ours counts as a focused field (the transcript is typed,
     // not routed as a request); the tracking still never remembers it.
     bool ownTextInputFocused() const override { return m_own.isFocused(); }

@@ -15,6 +15,7 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
@@ -138,8 +139,8 @@ DictationShell::DictationShell(ContentViewModel::Services services, TakeControl:
         s.selectedLanguage = vm->selectedLanguage();
         s.dictationLanguages = vm->dictationLanguages();
         s.keepFillerWords = vm->keepFillerWords();
-        s.prompt = vm->transcriptionPrompt();
-        s.dictionary = vm->dictionaryJSONString();
+        s.prompt = vm->preferences().transcriptionPrompt();
+        s.dictionary = vm->preferences().dictionaryJSONString();
         return s;
     };
     hooks.showSuccessToast = [vm](const QString &message, double seconds) {

@@ -55,7 +55,7 @@ FloatingBarController::FloatingBarController(Services services, QObject *parent)
                      &FloatingBarStatus::missingAccessChanged, &FloatingBarStatus::isSignedOutChanged})
         connect(st, sig, this, busyChanged);
     m_wasRecording = vm->isRecording();
-    m_hadWebCommand = vm->pendingWebCommand.has_value();
+    m_hadWebCommand = vm->pendingWebCommand().has_value();
     m_lastEmail = vm->userEmail();
     // A changed e-mail is checked at once with a fresh read of the token.
     connect(vm, &ContentViewModel::userEmailChanged, this, [this] {
@@ -101,7 +101,7 @@ bardisplaymode::Inputs FloatingBarController::displayInputs() const
     const ContentViewModel &vm = *m_s.viewModel;
     const FloatingBarStatus &st = *m_s.status;
     bardisplaymode::Inputs in;
-    in.pendingWebCommand = vm.pendingWebCommand.has_value();
+    in.pendingWebCommand = vm.pendingWebCommand().has_value();
     in.executedCommandIcon = !vm.executedCommandIcon().isEmpty();
     in.isActiveRecordingMode = vm.isActiveRecordingMode();
     in.isRecording = vm.isRecording();
@@ -122,7 +122,7 @@ BarDisplayMode FloatingBarController::displayMode() const
 
 bool FloatingBarController::wantsKeyboardFocus() const
 {
-    return m_s.viewModel->pendingWebCommand.has_value();
+    return m_s.viewModel->pendingWebCommand().has_value();
 }
 
 QRectF FloatingBarController::visiblePillRect() const
@@ -130,7 +130,7 @@ QRectF FloatingBarController::visiblePillRect() const
     const ContentViewModel &vm = *m_s.viewModel;
     const FloatingBarStatus &st = *m_s.status;
     barcontent::PillInputs in;
-    in.pendingWebCommand = vm.pendingWebCommand.has_value();
+    in.pendingWebCommand = vm.pendingWebCommand().has_value();
     in.activeModeOrCommandIcon = vm.isActiveRecordingMode() || !vm.executedCommandIcon().isEmpty();
     in.barStandsAside = st.barStandsAside();
     in.needsFirstStep = st.needsFirstStep();
@@ -321,7 +321,7 @@ void FloatingBarController::recordingChanged()
 
 void FloatingBarController::webCommandChanged()
 {
-    const bool pending = m_s.viewModel->pendingWebCommand.has_value();
+    const bool pending = m_s.viewModel->pendingWebCommand().has_value();
     if (pending == m_hadWebCommand && !pending)
         return;
     m_hadWebCommand = pending;
@@ -345,21 +345,21 @@ void FloatingBarController::startFocusWatchdog()
             return;
         self->m_focusWatchdog = 0;
         self->focusWatchdogTick();
-        if (self && self->m_s.viewModel->pendingWebCommand)
+        if (self && self->m_s.viewModel->pendingWebCommand())
             self->startFocusWatchdog();
     });
 }
 
 void FloatingBarController::stopFocusWatchdogIfIdle()
 {
-    if (m_s.viewModel->pendingWebCommand)
+    if (m_s.viewModel->pendingWebCommand())
         return;
     cancel(m_focusWatchdog);
 }
 
 void FloatingBarController::focusWatchdogTick()
 {
-    if (!m_s.viewModel->pendingWebCommand) {
+    if (!m_s.viewModel->pendingWebCommand()) {
         stopFocusWatchdogIfIdle();
         return;
     }

@@ -107,7 +107,7 @@ void NotchIslandController::update(const TakeDisplayState &s)
         m_model.setTakeStarted(m_s.clock->now());
     m_model.setDemo(d.demo);
 
-    if (m_viewModel && (m_viewModel->pendingWebCommand || !m_viewModel->executedCommandIcon().isEmpty())) {
+    if (m_viewModel && (m_viewModel->pendingWebCommand() || !m_viewModel->executedCommandIcon().isEmpty())) {
         noteSkip(d.phase, true);
         scheduleClose();
         return;

@@ -3,6 +3,7 @@
 #include "floatingbar/FloatingBarPlacement.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeDisplayFeed.h"
+#include "floatingbar/TakeSurfaceFacts.h"
 #include "pipeline/ContentViewModel.h"
 
 #include "platform/ScreenProvider.h"
@@ -85,7 +86,7 @@ void ScreenGlowController::refresh()
 {
     const Derived d = derivePhase(m_last, m_isDemoing);
     m_isDemo = d.demo;
-    const bool webCommand = m_viewModel && m_viewModel->pendingWebCommand.has_value();
+    const bool webCommand = m_viewModel && m_viewModel->pendingWebCommand().has_value();
     const bool commandIcon = m_viewModel && !m_viewModel->executedCommandIcon().isEmpty();
     if (webCommand || commandIcon || !d.phase
         || floatingbarplacement::current(*m_s.defaults) != FloatingBarPlacement::Glow) {
@@ -120,7 +121,7 @@ void ScreenGlowController::show(ScreenGlowPhase phase, const QRectF &screen)
         m_panel->setIgnoresMouseEvents(true);
     }
     m_model.setPhase(phase);
-    m_model.setChat(m_viewModel && m_viewModel->currentRecordingMode == RecordingMode::ChatCompletion);
+    m_model.setChat(m_viewModel && TakeSurfaceFacts::read(*m_viewModel).isChat());
     if (m_panel->frame() != screen || !m_panel->isVisible())
         m_panel->setFrame(screen);
     m_panel->orderFrontRegardless();

@@ -1,6 +1,7 @@
 #include "hotkeys/ViewModelTakeModel.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 
 ViewModelTakeModel::ViewModelTakeModel(ContentViewModel *viewModel, QObject *parent)
     : VoiceTakeModel(parent), m_vm(viewModel)
@@ -21,7 +22,7 @@ bool ViewModelTakeModel::chatModeEnabled() const
 void ViewModelTakeModel::setChatModeEnabled(bool on)
 {
     if (m_vm)
-        m_vm->setChatModeEnabled(on);
+        m_vm->preferences().setChatModeEnabled(on);
 }
 
 bool ViewModelTakeModel::isRecording() const

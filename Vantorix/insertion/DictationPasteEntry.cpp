@@ -31,7 +31,7 @@ bool DictationPasteEntry::isTextInputFocused() const
 
 bool DictationPasteEntry::captureRunning() const
 {
-    return m_vm && (m_vm->isRecording() || m_vm->isStartingRecording);
+    return m_vm && (m_vm->isRecording() || m_vm->take().isStartingRecording);
 }
 
 bool DictationPasteEntry::captureActive() const
@@ -94,7 +94,7 @@ void DictationPasteEntry::paste(const QString &text)
             Qt::QueuedConnection);
         return;
     }
-    if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->queuedPasteResults.isEmpty())) {
+    if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->take().queuedPasteResults.isEmpty())) {
         // After the caller (the transcript's routing) has returned.
         QPointer<DictationPasteEntry> self(this);
         QMetaObject::invokeMethod(
@@ -106,7 +106,7 @@ void DictationPasteEntry::paste(const QString &text)
             Qt::QueuedConnection);
         return;
     }
-    if (m_vm && !m_vm->queuedPasteResults.isEmpty()) {
+    if (m_vm && !m_vm->take().queuedPasteResults.isEmpty()) {
         const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();
         for (const ContentViewModel::QueuedPaste &q : queued)
             scheduleStackedPaste(q.text, appName, q.destination);
@@ -244,7 +244,7 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
 
 void DictationPasteEntry::drainDeferredPastes()
 {
-    if (!m_vm || m_vm->queuedPasteResults.isEmpty())
+    if (!m_vm || m_vm->take().queuedPasteResults.isEmpty())
         return;
     const std::optional<QString> appName = frontmostName();
     const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();

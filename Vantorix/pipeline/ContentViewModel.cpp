@@ -104,15 +104,13 @@ ContentViewModel::ContentViewModel(QObject *parent) : ContentViewModel(Services(
 
 ContentViewModel::ContentViewModel(Services services, QObject *parent)
     : QObject(parent), m_owned(std::make_unique<OwnedFallbacks>()), m_s(withFallbacks(std::move(services), *m_owned)),
-      m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications, m_s.roles)),
-      toastType(m_feedback->toastType), executedCommandColor(m_feedback->executedCommandColor),
-      pendingWebCommand(m_feedback->pendingWebCommand)
+      m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications, m_s.roles))
 {
     verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
     if (!m_owned->unwiredRoles.isEmpty())
         verboseLog(QStringLiteral("[ContentViewModel] Not available: %1")
                        .arg(m_owned->unwiredRoles.join(QStringLiteral(", "))));
-    TakeSession &take = *this;
+    TakeSession &take = m_take;
     const DictationRoles &roles = m_s.roles;
     m_outcomes.onComplete = [this](const QString &text) { Q_EMIT transcriptionCompleted(text); };
     m_outcomes.onPartial = [this](const QString &text) { Q_EMIT partialTranscript(text); };
@@ -166,7 +164,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     m_session->followSocketConnection();
     m_session->refreshDeviceConnection();
     if (m_s.fetchModelCatalog)
-        catalog().fetchTranscriptionModels(0);
+        m_preferences->catalog().fetchTranscriptionModels(0);
     // The address book is not looked at before onboarding is done.
     if (m_s.defaults->boolValue(QStringLiteral("has_completed_onboarding")))
         checkContactsPermission();
@@ -224,7 +222,6 @@ void ContentViewModel::publishParts()
     forward(prefs, &DictationPreferences::useWebSocketChanged, &V::useWebSocketChanged);
     forward(prefs, &DictationPreferences::visualizationVolatilityChanged, &V::visualizationVolatilityChanged);
     forward(prefs, &DictationPreferences::visualizationDampingChanged, &V::visualizationDampingChanged);
-    forward(&prefs->catalog(), &TranscriptionModelCatalog::availableModelsChanged, &V::availableModelsChanged);
 
     DictationSession *session = m_session.get();
     forward(session, &DictationSession::userEmailChanged, &V::userEmailChanged);
@@ -417,80 +414,35 @@ QList<ChatMessage> ContentViewModel::conversationHistory() const
 {
     return m_session->conversationHistory();
 }
+ToastType ContentViewModel::toastType() const
+{
+    return m_feedback->toastType;
+}
+std::optional<QColor> ContentViewModel::executedCommandColor() const
+{
+    return m_feedback->executedCommandColor;
+}
+const std::optional<VoiceCommand> &ContentViewModel::pendingWebCommand() const
+{
+    return m_feedback->pendingWebCommand;
+}
 
 // ---------------------------------------------------------------------------
 // the user's choices
 
-void ContentViewModel::setSelectedLanguage(const QString &value)
+DictationPreferences &ContentViewModel::preferences()
 {
-    m_preferences->setSelectedLanguage(value);
+    return *m_preferences;
 }
-void ContentViewModel::setKeepFillerWords(bool value)
+const DictationPreferences &ContentViewModel::preferences() const
 {
-    m_preferences->setKeepFillerWords(value);
-}
-void ContentViewModel::setDictationLanguages(const QStringList &value)
-{
-    m_preferences->setDictationLanguages(value);
-}
-void ContentViewModel::setSelectedModel(const QString &value)
-{
-    m_preferences->setSelectedModel(value);
-}
-void ContentViewModel::setCustomPrompt(const QString &value)
-{
-    m_preferences->setCustomPrompt(value);
-}
-void ContentViewModel::setRealTimePreviewEnabled(bool value)
-{
-    m_preferences->setRealTimePreviewEnabled(value);
-}
-void ContentViewModel::setPrivacyModeEnabled(bool value)
-{
-    m_preferences->setPrivacyModeEnabled(value);
-}
-void ContentViewModel::setTranslationEnabled(bool value)
-{
-    m_preferences->setTranslationEnabled(value);
-}
-void ContentViewModel::setSelectedTranslationLanguage(const QString &value)
-{
-    m_preferences->setSelectedTranslationLanguage(value);
-}
-void ContentViewModel::setStackOverlappingRecordings(bool value)
-{
-    m_preferences->setStackOverlappingRecordings(value);
-}
-void ContentViewModel::setEnableFunctions(bool value)
-{
-    m_preferences->setEnableFunctions(value);
-}
-void ContentViewModel::setChatModeEnabled(bool value)
-{
-    m_preferences->setChatModeEnabled(value);
-}
-void ContentViewModel::setUseWebSocket(bool value)
-{
-    m_preferences->setUseWebSocket(value);
-}
-void ContentViewModel::setVisualizationVolatility(double value)
-{
-    m_preferences->setVisualizationVolatility(value);
-}
-void ContentViewModel::setVisualizationDamping(double value)
-{
-    m_preferences->setVisualizationDamping(value);
+    return *m_preferences;
 }
 
 void ContentViewModel::setLaunchAtLogin(bool on)
 {
     m_preferences->applyLaunchAtLogin(on);
     savePreferences();
-}
-
-void ContentViewModel::syncLaunchAtLogin()
-{
-    m_preferences->syncLaunchAtLogin();
 }
 
 void ContentViewModel::savePreferences()
@@ -536,20 +488,20 @@ void ContentViewModel::releaseCapture()
 }
 void ContentViewModel::prepareTake(RecordingMode mode, bool voiceToChat)
 {
-    take().currentRecordingMode = mode;
-    take().isVoiceToChat = voiceToChat;
+    m_take.currentRecordingMode = mode;
+    m_take.isVoiceToChat = voiceToChat;
 }
 void ContentViewModel::translateNextTake(const std::optional<TakeTranslation> &translation)
 {
-    take().activeTranslation = translation;
+    m_take.activeTranslation = translation;
 }
 void ContentViewModel::queuePaste(const QueuedPaste &paste)
 {
-    take().queuedPasteResults.append(paste);
+    m_take.queuedPasteResults.append(paste);
 }
 QList<QueuedPaste> ContentViewModel::takeQueuedPastes()
 {
-    return std::exchange(take().queuedPasteResults, {});
+    return std::exchange(m_take.queuedPasteResults, {});
 }
 void ContentViewModel::prewarmAudioEngine()
 {
@@ -700,11 +652,11 @@ void ContentViewModel::invalidateSession(const QString &reason, bool clearDictio
     m_lifecycle->cancelStartWatch();
     // Answers still on their way must not be pasted into the next session.
     m_pending->abandonAll();
-    take().queuedPasteResults.clear();
-    take().lastPasteTelemetryContext.reset();
-    take().recentSuccessfulResponseLatenciesMs.clear();
-    take().recentBaselineLatenciesMs.clear();
-    take().isVoiceToChat = false;
+    m_take.queuedPasteResults.clear();
+    m_take.lastPasteTelemetryContext.reset();
+    m_take.recentSuccessfulResponseLatenciesMs.clear();
+    m_take.recentBaselineLatenciesMs.clear();
+    m_take.isVoiceToChat = false;
     m_session->signOut(reason, clearDictionary, invalidateStoredSession);
 }
 
@@ -750,31 +702,7 @@ void ContentViewModel::clearConversation()
 
 std::optional<TakeTranslation> ContentViewModel::effectiveTranslation() const
 {
-    return m_preferences->effectiveTranslation(activeTranslation);
-}
-QList<DictionaryEntry> ContentViewModel::dictionaryPayload()
-{
-    return m_preferences->dictionaryPayload();
-}
-QString ContentViewModel::dictionaryJSONString()
-{
-    return m_preferences->dictionaryJSONString();
-}
-QStringList ContentViewModel::dictionaryWords()
-{
-    return m_preferences->dictionaryWords();
-}
-QString ContentViewModel::transcriptionPrompt() const
-{
-    return m_preferences->transcriptionPrompt();
-}
-TranscriptionModelCatalog &ContentViewModel::catalog()
-{
-    return m_preferences->catalog();
-}
-QList<TranscriptionModel> ContentViewModel::availableModels() const
-{
-    return m_preferences->catalog().availableModels();
+    return m_preferences->effectiveTranslation(m_take.activeTranslation);
 }
 
 #include "moc_ContentViewModel.cpp"

@@ -16,8 +16,9 @@
 //   SocketAnswers         the socket's answers for the pending take
 //
 // The take's plain state (TakeSession) is shared by the parts and readable on
-// the facade; outside the parts it changes only through intents (prepareTake,
-// queuePaste …). What a take needs of other subsystems (the focused field, the
+// the facade through take(); outside the parts it changes only through intents
+// (prepareTake, queuePaste …). The user's choices are the preferences part,
+// which settings views reach through preferences(). What a take needs of other subsystems (the focused field, the
 // permissions, the dictionary, the intent router …) comes in the constructor
 // as small roles (DictationRoles); one not given is "not available". What a
 // take tells the rest of the program leaves through the signals
@@ -76,11 +77,7 @@ class TakeStatus;
 class TranscriptionUploads;
 class UserDefaults;
 
-// Whether the intent router may be consulted for the current take.
-bool orvelConsultableForTake();
-void setOrvelConsultableForTake(bool value);
-
-class ContentViewModel : public QObject, private TakeSession {
+class ContentViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(float audioLevel READ audioLevel NOTIFY audioLevelChanged)
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
@@ -125,7 +122,7 @@ public:
     using FocusSnapshot = ::FocusSnapshot;
     using QueuedPaste = ::QueuedPaste;
 
-    // Collaborators, installed by the program's wiring (Vantorix/shell). One
+    // Collaborators, installed by the program's wiring (Vantorix/app). One
     // left empty is not available: the settings, clock, timers and
     // notifications are private to this view model, the socket never
     // connects (takes go out as files), uploads go through a network of this
@@ -183,13 +180,6 @@ public:
     };
 
 private:
-    // Declared before the published references below, which bind to the
-    // feedback part: unset collaborators become this view model's own.
-    struct OwnedFallbacks;
-    std::unique_ptr<OwnedFallbacks> m_owned;
-    Services m_s;
-    std::unique_ptr<DictationFeedback> m_feedback;
-
 public:
     explicit ContentViewModel(QObject *parent = nullptr);
     explicit ContentViewModel(Services services, QObject *parent = nullptr);
@@ -233,50 +223,24 @@ public:
     QList<ContactInfo> contacts() const;
     std::optional<ContactInfo> selectedContact() const;
     QList<ChatMessage> conversationHistory() const;
-    // The take's plain state, read-only here; the parts change it.
-    const RecordingMode &currentRecordingMode = TakeSession::currentRecordingMode;
-    const bool &isVoiceToChat = TakeSession::isVoiceToChat;
-    const bool &shouldUploadRecording = TakeSession::shouldUploadRecording;
-    const bool &isStartingRecording = TakeSession::isStartingRecording;
-    const std::optional<TakeTranslation> &activeTranslation = TakeSession::activeTranslation;
-    const std::optional<QString> &directRecordingModel = TakeSession::directRecordingModel;
-    const std::optional<QVariantMap> &takeField = TakeSession::takeField;
-    const std::optional<QString> &recordingURL = TakeSession::recordingURL;
-    const std::optional<QString> &originalInputDeviceId = TakeSession::originalInputDeviceId;
-    const QList<FunctionCall> &functionCalls = TakeSession::functionCalls;
-    const QList<QueuedPaste> &queuedPasteResults = TakeSession::queuedPasteResults;
-    const std::optional<PendingNetworkRequest> &pendingNetworkRequest = TakeSession::pendingNetworkRequest;
-    const DictationResponseGate &responseGate = TakeSession::responseGate;
-    const QList<double> &recentSuccessfulResponseLatenciesMs = TakeSession::recentSuccessfulResponseLatenciesMs;
-    const QList<double> &recentBaselineLatenciesMs = TakeSession::recentBaselineLatenciesMs;
-    const std::optional<PasteTelemetryContext> &lastPasteTelemetryContext = TakeSession::lastPasteTelemetryContext;
-    const std::optional<QString> &activeRecordingId = TakeSession::activeRecordingId;
-    const std::optional<QString> &activeRecordingTitle = TakeSession::activeRecordingTitle;
-    const std::optional<QString> &activeRecordingQuality = TakeSession::activeRecordingQuality;
-    bool isChatTake() const { return TakeSession::isChatTake(); }
-    // The feedback part's plain state, read-only here.
-    const ToastType &toastType;
-    const std::optional<QColor> &executedCommandColor;
-    const std::optional<VoiceCommand> &pendingWebCommand;
+    // The take's plain state (mode, file, pending request, gate, latencies …),
+    // read-only here; the parts change it, other subsystems through the
+    // intents below.
+    const TakeSession &take() const { return m_take; }
+    // The feedback part's plain state.
+    ToastType toastType() const;
+    std::optional<QColor> executedCommandColor() const;
+    const std::optional<VoiceCommand> &pendingWebCommand() const;
 
     // ---- the user's choices ------------------------------------------------
-    void setSelectedLanguage(const QString &value);
-    void setKeepFillerWords(bool value);
-    void setDictationLanguages(const QStringList &value);
-    void setSelectedModel(const QString &value);
-    void setCustomPrompt(const QString &value);
-    void setRealTimePreviewEnabled(bool value);
-    void setPrivacyModeEnabled(bool value);
-    void setTranslationEnabled(bool value);
-    void setSelectedTranslationLanguage(const QString &value);
-    void setStackOverlappingRecordings(bool value);
-    void setEnableFunctions(bool value);
-    void setChatModeEnabled(bool value);
-    void setUseWebSocket(bool value);
-    void setVisualizationVolatility(double value);
-    void setVisualizationDamping(double value);
+    // The user's dictation choices, the dictionary, the prompt and the model
+    // catalogue; settings views change them here and read the published
+    // properties above.
+    DictationPreferences &preferences();
+    const DictationPreferences &preferences() const;
+    // Registers or removes the login item, then stores the choices.
     void setLaunchAtLogin(bool on);
-    void syncLaunchAtLogin();
+    // The choices and the account's connection into the settings, in one batch.
     void savePreferences();
 
     // ---- the take ----------------------------------------------------------
@@ -369,16 +333,8 @@ public:
     void clearConversation();
 
     // ---- what a take sends -------------------------------------------------
+    // The next take's translation: the one asked for it, else the setting's.
     std::optional<TakeTranslation> effectiveTranslation() const;
-    QList<DictionaryEntry> dictionaryPayload();
-    QString dictionaryJSONString();
-    QStringList dictionaryWords();
-    QString transcriptionPrompt() const;
-    TranscriptionModelCatalog &catalog();
-    QList<TranscriptionModel> availableModels() const;
-    // Translation targets: the dictation languages without "auto" and the
-    // table's last three rows (70 rows, "en" to "hy").
-    static const QList<LanguageRow> &translationLanguages() { return ::translationLanguages(); }
     // The folder of take files, created on first use.
     static QString takesDirectory();
 
@@ -398,7 +354,6 @@ Q_SIGNALS:
     // The capture is over and the microphone is free again (queued after the stop).
     void captureIdle();
     void pendingWebCommandChanged();
-    void availableModelsChanged();
     void audioLevelChanged();
     void isRecordingChanged();
     void permissionStatusMessageChanged();
@@ -440,13 +395,18 @@ Q_SIGNALS:
 private:
     // Tests of views put the take state where they need it through this.
     friend class TakeStateDriver;
+    struct OwnedFallbacks;
     static Services withFallbacks(Services services, OwnedFallbacks &owned);
     void publishParts();
     void adoptRuntimeConfigOnMain();
 
-    TakeSession &take() { return *this; }
-
+    // Unset collaborators become this view model's own.
+    std::unique_ptr<OwnedFallbacks> m_owned;
+    Services m_s;
+    // Shared by the parts below, which are made after it.
+    TakeSession m_take;
     TakeOutcomes m_outcomes;
+    std::unique_ptr<DictationFeedback> m_feedback;
     std::unique_ptr<TakeStatus> m_status;
     std::unique_ptr<ClientTelemetry> m_telemetry;
     std::unique_ptr<DictationPreferences> m_preferences;

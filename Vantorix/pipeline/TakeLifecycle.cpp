@@ -16,31 +16,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QUuid>
-
-namespace {
-QMutex &consultableLock()
-{
-    static QMutex m;
-    return m;
-}
-bool g_consultable = false;
-}
-
-bool orvelConsultableForTake()
-{
-    QMutexLocker lock(&consultableLock());
-    return g_consultable;
-}
-
-void setOrvelConsultableForTake(bool value)
-{
-    QMutexLocker lock(&consultableLock());
-    g_consultable = value;
-}
 
 TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
                              const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
@@ -95,8 +72,8 @@ void TakeLifecycle::startRecording()
     const FocusSnapshot focus = m_roles.focusedField->focusSnapshot();
     m_p.take.takeField = focus.fieldInfo;
     const bool transcription = m_p.take.currentRecordingMode == RecordingMode::Transcription;
-    setOrvelConsultableForTake(transcription && !focus.textInputFocused && m_roles.intentRouting->routingAvailable());
-    const bool consultable = orvelConsultableForTake();
+    m_p.take.orvelConsultable = transcription && !focus.textInputFocused && m_roles.intentRouting->routingAvailable();
+    const bool consultable = m_p.take.orvelConsultable;
     QStringList fieldParts;
     if (m_p.take.takeField)
         for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
@@ -416,7 +393,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         : std::nullopt;
     m_p.take.activeTranslation.reset();
     const std::optional<QString> directModel = translation ? std::nullopt : m_p.take.directRecordingModel;
-    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && orvelConsultableForTake())
+    if (m_p.take.currentRecordingMode == RecordingMode::Transcription && m_p.take.orvelConsultable)
         m_roles.intentRouting->warmUpIntentRouter();
 
     bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;

@@ -28,11 +28,6 @@
 class AudioInput;
 class UserDefaults;
 
-// Whether the intent router may be consulted for the current take; written at
-// every take start, read from any thread.
-bool orvelConsultableForTake();
-void setOrvelConsultableForTake(bool value);
-
 class TakeLifecycle : public QObject {
     Q_OBJECT
 public:

@@ -22,6 +22,9 @@ struct TakeSession {
     bool isVoiceToChat = false;
     bool shouldUploadRecording = false;
     bool isStartingRecording = false;
+    // Whether the intent router may be asked about this take: a dictation take
+    // with no text field in focus, while routing is available. Set at each start.
+    bool orvelConsultable = false;
     std::optional<TakeTranslation> activeTranslation;
     std::optional<QString> directRecordingModel;
     std::optional<QVariantMap> takeField;

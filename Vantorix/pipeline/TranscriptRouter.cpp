@@ -133,9 +133,9 @@ void TranscriptRouter::later(std::function<void()> fn)
 
 void TranscriptRouter::handleTranscriptionComplete(const QString &text)
 {
-    const RecordingMode mode = m_vm.currentRecordingMode;
+    const RecordingMode mode = m_vm.take().currentRecordingMode;
     const bool transcription = mode == RecordingMode::Transcription;
-    const bool voiceToChat = m_vm.isVoiceToChat;
+    const bool voiceToChat = m_vm.take().isVoiceToChat;
     // The transcript itself goes to the log only under the verbose switch.
     verboseLog(
         QStringLiteral("[AppDelegate] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")

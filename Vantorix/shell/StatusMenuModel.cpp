@@ -3,6 +3,7 @@
 #include "shell/PopoverRules.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/TranscriptionPrompt.h"
 #include "transcription/DictationLanguages.h"
 
 namespace statusmenu {
@@ -58,7 +59,7 @@ Row translationRow(const StatusMenuState &s, const StatusMenuHandlers &h)
     QString value = QStringLiteral("Off");
     if (s.translationEnabled) {
         value = s.translationLanguage;
-        for (const auto &l : ContentViewModel::translationLanguages())
+        for (const auto &l : translationLanguages())
             if (l.first == s.translationLanguage)
                 value = l.second;
     }
@@ -77,7 +78,7 @@ Row translationRow(const StatusMenuState &s, const StatusMenuHandlers &h)
         },
         !s.translationEnabled);
     row.children << Row::separator();
-    for (const auto &l : ContentViewModel::translationLanguages()) {
+    for (const auto &l : translationLanguages()) {
         const QString code = l.first;
         row.children << action(
             l.second, {},

@@ -12,6 +12,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "api/APIService.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/TakeControl.h"
 #include "pipeline/TakeFiles.h"
 #include "transcription/WebSocketService.h"
@@ -178,7 +179,7 @@ public:
         shell->takeControl->handleHotkeyPress();
         if (!QTest::qWaitFor([this] { return vm().isRecording(); }, 5000))
             return {};
-        const QString file = vm().recordingURL.value_or(QString());
+        const QString file = vm().take().recordingURL.value_or(QString());
         if (!QTest::qWaitFor([this] { return played.load(); }, 10000))
             return {};
         release(endTail);

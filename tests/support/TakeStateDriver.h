@@ -5,6 +5,7 @@
 
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationFeedback.h"
+#include "pipeline/DictationPreferences.h"
 #include "pipeline/DictationSession.h"
 #include "pipeline/TakeStatus.h"
 
@@ -14,7 +15,7 @@ public:
 
     // The take's plain state, writable (a test puts a take's file, mode or
     // pending request in place without running the take).
-    static TakeSession &take(ContentViewModel &vm) { return vm.take(); }
+    static TakeSession &take(ContentViewModel &vm) { return vm.m_take; }
 
     void setIsRecording(bool on) { m_vm.m_status->setIsRecording(on); }
     void setIsTranscribing(bool on) { m_vm.m_status->setIsTranscribing(on); }

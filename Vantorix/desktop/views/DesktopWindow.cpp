@@ -5,6 +5,7 @@
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -167,7 +168,7 @@ void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
     m_deps.viewModel->setUserEmail(email);
     if (m_deps.reconnectFullMode)
         m_deps.reconnectFullMode();
-    m_deps.viewModel->catalog().fetchTranscriptionModels(0);
+    m_deps.viewModel->preferences().catalog().fetchTranscriptionModels(0);
     m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 5);
     startDetached(m_deps.plan->refresh(true), QStringLiteral("[PlanStore] refresh"));
     raise();

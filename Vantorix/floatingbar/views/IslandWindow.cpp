@@ -3,6 +3,7 @@
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/NotchIslandModel.h"
 #include "floatingbar/ScreenGlowController.h"
+#include "floatingbar/TakeSurfaceFacts.h"
 #include "floatingbar/views/SurfaceWindow.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -111,10 +112,9 @@ islandpainter::IslandScene IslandWindow::scene() const
     s.keyReleased = m_s.status->isKeyReleased();
     if (!m.isDemo())
         s.level = double(m_s.viewModel->audioLevel());
-    s.recordingMode = m_s.viewModel->currentRecordingMode;
-    if (s.recordingMode == RecordingMode::Transcription)
-        if (const auto t = m_s.viewModel->effectiveTranslation())
-            s.translationTarget = t->to;
+    const TakeSurfaceFacts take = TakeSurfaceFacts::read(*m_s.viewModel);
+    s.recordingMode = take.recordingMode;
+    s.translationTarget = take.translationTarget;
     s.elapsedSeconds = m.takeStarted().secsTo(m_s.clock->now());
     s.referenceSeconds = ScreenGlowController::referenceSeconds(m_s.clock->now());
     s.writingSeconds = double(m_s.clock->monotonicMs() - m_phaseSince) / 1000.0;

@@ -3,6 +3,7 @@
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/FloatingBarStatus.h"
+#include "floatingbar/TakeSurfaceFacts.h"
 #include "floatingbar/TimingCurve.h"
 #include "floatingbar/BarPalette.h"
 #include "foundation/Color.h"
@@ -214,12 +215,11 @@ void RecordingWindow::paintContent(QPainter &p, const barpainter::BarScene &scen
 barpainter::BarScene RecordingWindow::scene() const
 {
     const ContentViewModel &vm = *m_s.viewModel;
+    const TakeSurfaceFacts take = TakeSurfaceFacts::read(vm);
     barpainter::BarScene s;
     s.mode = m_s.controller->displayMode();
-    s.recordingMode = vm.currentRecordingMode;
-    if (vm.currentRecordingMode == RecordingMode::Transcription)
-        if (const auto t = vm.effectiveTranslation())
-            s.translationTarget = t->to;
+    s.recordingMode = take.recordingMode;
+    s.translationTarget = take.translationTarget;
     s.audioLevel = dotLevel();
     s.isHovered = m_s.status->isHovered();
     s.isSignedOut = m_s.status->isSignedOut();
@@ -228,13 +228,13 @@ barpainter::BarScene RecordingWindow::scene() const
     if (m_s.holdKeys && s.isHovered && s.mode == BarDisplayMode::Idle)
         s.holdKeys = m_s.holdKeys();
     s.commandIcon = vm.executedCommandIcon();
-    if (s.mode == BarDisplayMode::WebCommand && vm.pendingWebCommand) {
-        s.commandColor = colorFromHex(vm.pendingWebCommand->iconColor).value_or(barpalette::brandBlue());
-        s.webCommandIcon = vm.pendingWebCommand->iconName;
+    if (s.mode == BarDisplayMode::WebCommand && take.pendingWebCommand) {
+        s.commandColor = colorFromHex(take.pendingWebCommand->iconColor).value_or(barpalette::brandBlue());
+        s.webCommandIcon = take.pendingWebCommand->iconName;
     } else {
-        s.commandColor = vm.executedCommandColor.value_or(barpalette::brandBlue());
+        s.commandColor = take.executedCommandColor.value_or(barpalette::brandBlue());
     }
-    s.activeRecordingTitle = vm.activeRecordingTitle;
+    s.activeRecordingTitle = take.activeRecordingTitle;
     s.webCommandInput = vm.pendingWebCommandInput();
     return s;
 }

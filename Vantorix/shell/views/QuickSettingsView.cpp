@@ -7,6 +7,8 @@
 #include "shell/ShellSettings.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "pipeline/TranscriptionPrompt.h"
 
 #include "platform/UserDefaults.h"
 
@@ -39,7 +41,7 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *
       m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
 {
     MenuPickerRow::Options options;
-    for (const auto &l : ContentViewModel::translationLanguages())
+    for (const auto &l : translationLanguages())
         options << qMakePair(l.first, l.second);
     m_translateTo = new MenuPickerRow(QStringLiteral("Translate to"), options, this);
 
@@ -83,21 +85,21 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *
 
     connect(m_tiers, &ModelTierPicker::tierSelected, this, [this](const QString &code) {
         if (m_vm)
-            m_vm->setSelectedModel(code);
+            m_vm->preferences().setSelectedModel(code);
     });
     connect(m_languages, &MenuLanguagesRow::languagesChanged, this, [this](const QStringList &codes) {
         if (m_vm)
-            m_vm->setDictationLanguages(codes);
+            m_vm->preferences().setDictationLanguages(codes);
     });
     m_languages->userLanguages = [this] { return userLanguages ? userLanguages() : QStringList(); };
     connect(m_translation, &QCheckBox::toggled, this, [this](bool on) {
         if (m_vm)
-            m_vm->setTranslationEnabled(on);
+            m_vm->preferences().setTranslationEnabled(on);
         m_translateTo->setVisible(on);
     });
     connect(m_translateTo, &MenuPickerRow::picked, this, [this](const QString &code) {
         if (m_vm)
-            m_vm->setSelectedTranslationLanguage(code);
+            m_vm->preferences().setSelectedTranslationLanguage(code);
     });
     refresh();
 }

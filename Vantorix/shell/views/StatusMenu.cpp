@@ -8,6 +8,7 @@
 #include "audio/UnsentRecordings.h"
 #include "foundation/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/DictationLanguages.h"
 #include "transcription/views/TranscriptionModelPicker.h"
@@ -58,7 +59,7 @@ StatusMenuState StatusMenu::currentState() const
     s.version = AppInfo::current().shortVersion();
     if (m_vm) {
         for (const TranscriptionModel &m :
-             TranscriptionModelPickerModel::mergedModels(m_vm->availableModels(), defaults))
+             TranscriptionModelPickerModel::mergedModels(m_vm->preferences().catalog().availableModels(), defaults))
             s.models << StatusMenuState::Model{m.code, m.shortName.value_or(m.name), m.description};
         s.selectedModel = m_vm->selectedModel();
         s.dictationLanguages = m_vm->dictationLanguages();
@@ -91,17 +92,17 @@ QMenu *StatusMenu::makeMenu()
     };
     h.setDictationLanguages = [self](const QStringList &languages) {
         if (self && self->m_vm)
-            self->m_vm->setDictationLanguages(languages);
+            self->m_vm->preferences().setDictationLanguages(languages);
     };
     h.setTranslation = [self](bool enabled, const QString &language) {
         if (!self || !self->m_vm)
             return;
         UserDefaults &d = UserDefaults::standard();
         if (enabled) {
-            self->m_vm->setSelectedTranslationLanguage(language);
+            self->m_vm->preferences().setSelectedTranslationLanguage(language);
             shellsettings::write(d, shellsettings::selectedTranslationLanguage, language);
         }
-        self->m_vm->setTranslationEnabled(enabled);
+        self->m_vm->preferences().setTranslationEnabled(enabled);
         shellsettings::write(d, shellsettings::translationEnabled, enabled);
     };
     auto *menu = new QMenu;
@@ -176,7 +177,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
 void StatusMenu::selectModel(const QString &code)
 {
     if (m_vm)
-        m_vm->setSelectedModel(code);
+        m_vm->preferences().setSelectedModel(code);
     TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), code);
     refreshModelRow();
 }

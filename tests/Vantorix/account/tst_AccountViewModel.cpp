@@ -68,7 +68,7 @@ void AccountViewModelTest::newerToastReplacesOlder()
     h.vm->showToastMessage("short", ToastType::Error, 10);
     QCoreApplication::processEvents();
     QCOMPARE(h.vm->toastMessage(), QString("short"));
-    QCOMPARE(h.vm->toastType, ToastType::Error);
+    QCOMPARE(h.vm->toastType(), ToastType::Error);
     h.clock.advance(2000);
     QVERIFY(!h.vm->showToast());
 }

@@ -163,8 +163,8 @@ void OnboardingTest::clickStartsAPlainTakeAndClickStops()
     QVERIFY(step.startedByClick());
     QVERIFY(!h.vm->isRecording());
     h.clock.advance(50);
-    QCOMPARE(h.vm->currentRecordingMode, RecordingMode::Transcription);
-    QVERIFY(!h.vm->isVoiceToChat);
+    QCOMPARE(h.vm->take().currentRecordingMode, RecordingMode::Transcription);
+    QVERIFY(!h.vm->take().isVoiceToChat);
     QCOMPARE(h.capture.startedPaths.size(), 1);
     QTRY_VERIFY(h.vm->isRecording());
     QCOMPARE(step.statusLine(), QString("Listening. Click the key to finish."));

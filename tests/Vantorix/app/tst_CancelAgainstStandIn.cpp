@@ -61,11 +61,11 @@ private Q_SLOTS:
             QTRY_VERIFY(!WebSocketService::shared().isConnected());
         }
         if (stage == "http")
-            rig->vm().setUseWebSocket(false);
+            rig->vm().preferences().setUseWebSocket(false);
 
         rig->shell->takeControl->handleHotkeyPress();
         QTRY_VERIFY(rig->vm().isRecording());
-        QVERIFY(rig->vm().recordingURL);
+        QVERIFY(rig->vm().take().recordingURL);
         if (stage == "recording") {
             QTRY_VERIFY(!rig->socketTakes().isEmpty() && rig->socketTakes().first().frames.size() >= 2);
         } else if (stage == "tail") {
@@ -87,8 +87,8 @@ private Q_SLOTS:
             }
         }
         std::optional<QUuid> requestId;
-        if (rig->vm().pendingNetworkRequest)
-            requestId = rig->vm().pendingNetworkRequest->id;
+        if (rig->vm().take().pendingNetworkRequest)
+            requestId = rig->vm().take().pendingNetworkRequest->id;
 
         rig->shell->takeControl->cancelRecording();
         QTRY_VERIFY(!rig->vm().isRecording() && !rig->vm().isTranscribing());
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());
         QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
-        QVERIFY(!rig->vm().pendingNetworkRequest);
+        QVERIFY(!rig->vm().take().pendingNetworkRequest);
         QVERIFY(!rig->vm().isTranscribing());
         QCOMPARE(rig->vm().permissionStatusMessage(), QString("Recording canceled"));
         if (requestId) {

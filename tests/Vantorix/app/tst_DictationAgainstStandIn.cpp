@@ -114,8 +114,8 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         QTRY_COMPARE(rig->socketTakes().size(), 1);
         QTRY_VERIFY(!rig->socketTakes().first().stop.isEmpty());
-        QVERIFY(rig->vm().pendingNetworkRequest);
-        const double seconds = rig->vm().pendingNetworkRequest->recordedDurationSeconds;
+        QVERIFY(rig->vm().take().pendingNetworkRequest);
+        const double seconds = rig->vm().take().pendingNetworkRequest->recordedDurationSeconds;
         const qint64 hedgeAt = qint64(std::max(2 * (800 + 15 * seconds), 1500.0));
         const qint64 timeoutAt = qint64(std::max(6000.0, 1500 + 1.8 * seconds * 1000));
 
@@ -129,7 +129,7 @@ private Q_SLOTS:
         rig->advance(timeoutAt - hedgeAt);
         QTRY_VERIFY(!rig->socketTakes().first().cancel.isEmpty());
         QCOMPARE(rig->socketTakes().first().cancel.value("reason").toString(), QString("adaptive_timeout"));
-        QCOMPARE(rig->vm().pendingNetworkRequest->transport, QString("http-hedge"));
+        QCOMPARE(rig->vm().take().pendingNetworkRequest->transport, QString("http-hedge"));
         QTest::qWait(50);
         QCOMPARE(rig->uploads(), 1);
 
@@ -137,9 +137,9 @@ private Q_SLOTS:
         // went out (just after hedgeAt), and the take is kept for later.
         const qint64 deadline = qint64(httpTranscriptionTimeoutSeconds(seconds) * 1000);
         rig->advance(hedgeAt + deadline - timeoutAt - 500, 500);
-        QVERIFY(rig->vm().pendingNetworkRequest);
+        QVERIFY(rig->vm().take().pendingNetworkRequest);
         rig->advance(1000, 500);
-        QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
+        QTRY_VERIFY(!rig->vm().take().pendingNetworkRequest);
         QVERIFY(rig->pasted().isEmpty());
         QVERIFY(!rig->vm().isTranscribing());
         QCOMPARE(UnsentRecordings::shared().pendingTakes().size(), 1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
         QVERIFY(!rig->vm().hasHedgeTask());
-        const double seconds = rig->vm().pendingNetworkRequest->recordedDurationSeconds;
+        const double seconds = rig->vm().take().pendingNetworkRequest->recordedDurationSeconds;
         const qint64 timeoutAt = qint64(std::max(6000.0, 1500 + 1.8 * seconds * 1000));
 
         rig->advance(timeoutAt - 10, 100);

@@ -70,11 +70,11 @@ private Q_SLOTS:
         testsupport::LoopbackListener elsewhere;
         QVERIFY(elsewhere.isListening());
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         failUploads(FailureAction::Redirect, 0, (elsewhere.origin().toString() + "/vantorix/transcribe").toUtf8());
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
-        QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
+        QTRY_VERIFY(!rig->vm().take().pendingNetworkRequest);
         QTest::qWait(100);
         QCOMPARE(rig->uploads(), 1);
         QCOMPARE(elsewhere.connections, 0);
@@ -96,7 +96,7 @@ private Q_SLOTS:
     {
         QFETCH(int, action);
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         failUploads(FailureAction(action), 500);
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
@@ -105,11 +105,11 @@ private Q_SLOTS:
         const qint64 deadlineMs = qint64(httpTranscriptionTimeoutSeconds(3.5) * 1000);
         // Until the deadline the take waits (a second attempt may start meanwhile).
         rig->advance(deadlineMs - 1000);
-        QVERIFY(rig->vm().pendingNetworkRequest.has_value());
+        QVERIFY(rig->vm().take().pendingNetworkRequest.has_value());
         QVERIFY(UnsentRecordings::shared().pendingTakes().isEmpty());
         // Every attempt ends at its own deadline; the last one keeps the take.
         rig->advance(deadlineMs);
-        QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
+        QTRY_VERIFY(!rig->vm().take().pendingNetworkRequest);
         QCOMPARE(keptReason(), QString("timeout"));
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());
@@ -121,13 +121,13 @@ private Q_SLOTS:
     void takeAwaitingItsTextIsKeptAtTheEnd()
     {
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         failUploads(FailureAction::Delay, 600);
         rig->state().scriptTranscription("arrives after the end");
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->uploads(), 1);
-        QVERIFY(rig->vm().pendingNetworkRequest.has_value());
+        QVERIFY(rig->vm().take().pendingNetworkRequest.has_value());
         QVERIFY(rig->shell->keepAwaitedTakeAndCancel());
         QVERIFY(!rig->shell->keepAwaitedTakeAndCancel());
         QTest::qWait(1000);   // the answer would have come meanwhile
@@ -199,7 +199,7 @@ private Q_SLOTS:
                                           | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                           | QFileDevice::ExeOther));
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         FailureRule rule;
         rule.method = "POST";
         rule.path = "/vantorix/transcribe";
@@ -208,7 +208,7 @@ private Q_SLOTS:
         rig->state().addFailure(rule);
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
-        QTRY_VERIFY(!rig->vm().pendingNetworkRequest);
+        QTRY_VERIFY(!rig->vm().take().pendingNetworkRequest);
         filelog::flush();
         UserDefaults::standard().setBool("vantorix_verbose_logging", false);
         const QStringList kept = UnsentRecordings::shared().pendingTakes();

@@ -103,7 +103,7 @@ private Q_SLOTS:
         QFETCH(QString, upgrade);
 
         rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         rig->state().scriptTranscription("over http");
         if (action >= 0) {
             FailureRule rule;
@@ -121,7 +121,7 @@ private Q_SLOTS:
             "ShowUpgradeWindow", this, [&](const Notification &n) { upgrades << n.userInfo.value("message").toString(); });
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
-        QTRY_VERIFY(!rig->vm().isTranscribing() && !rig->vm().pendingNetworkRequest);
+        QTRY_VERIFY(!rig->vm().isTranscribing() && !rig->vm().take().pendingNetworkRequest);
         QTest::qWait(20);   // the upgrade window is asked for after the texts are set
         QObject::disconnect(watching);
 

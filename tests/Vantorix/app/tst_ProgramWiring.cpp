@@ -162,7 +162,7 @@ private Q_SLOTS:
     {
         rig->transferTimeoutMs = 1500;
         rig->beginTake(3.5);   // long enough to be kept
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         FailureRule stall;
         stall.method = "POST";
         stall.path = "/vantorix/transcribe";
@@ -173,7 +173,7 @@ private Q_SLOTS:
         QVERIFY(!file.isEmpty());
         QTRY_COMPARE(rig->uploads(), 1);
         rig->advance(1499);
-        QVERIFY(rig->vm().pendingNetworkRequest.has_value());
+        QVERIFY(rig->vm().take().pendingNetworkRequest.has_value());
         rig->advance(1);
 
         QTRY_COMPARE_WITH_TIMEOUT(rig->vm().transcriptionText(), QString("Network error: The request timed out."), 10000);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(rig->vm().toastMessage(), toast);
             QVERIFY(rig->vm().showToast());
-            QCOMPARE(rig->vm().toastType, ToastType::Error);
+            QCOMPARE(rig->vm().toastType(), ToastType::Error);
             QCOMPARE(rig->vm().permissionStatusMessage(), status);
             rig->clock().advance(4000);   // shown for at most 4 s
             QVERIFY(!rig->vm().showToast());
@@ -278,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(input.startCalls, 0);
         QVERIFY(input.installCalls.isEmpty());
         QVERIFY(!rig->vm().isRecording());
-        QVERIFY(!rig->vm().isStartingRecording);
+        QVERIFY(!rig->vm().take().isStartingRecording);
         QCOMPARE(input.preferredDevice(), std::nullopt);   // the device before the take again
         QVERIFY(rig->socketTakes().isEmpty());
         QCOMPARE(rig->vm().permissionStatusMessage(),
@@ -311,7 +311,7 @@ private Q_SLOTS:
     {
         rig->keepResender = true;
         rig->beginTake(1.0);
-        rig->vm().setCustomPrompt(QStringLiteral("Names: Vantorix, Anneliese"));
+        rig->vm().preferences().setCustomPrompt(QStringLiteral("Names: Vantorix, Anneliese"));
         int toastChanges = 0;
         NotificationCenter::defaultCenter().observe(QStringLiteral("ToastStateChanged"), rig->shell->viewModel.get(),
                                                     [&toastChanges](const Notification &) { ++toastChanges; });
@@ -326,11 +326,11 @@ private Q_SLOTS:
         const auto upload = rig->state().requestsTo("POST", "/vantorix/transcribe").first();
         QVERIFY2(upload.formFields.value("prompt").contains("Vantorix, Anneliese"),
                  qPrintable(upload.formFields.value("prompt")));
-        QCOMPARE(upload.formFields.value("dictionary"), rig->vm().dictionaryJSONString());
+        QCOMPARE(upload.formFields.value("dictionary"), rig->vm().preferences().dictionaryJSONString());
 
         QTRY_VERIFY(rig->vm().toastMessage().startsWith("Recovered your "));
         QVERIFY(rig->vm().toastMessage().endsWith(" dictation (the network dropped). It's on the clipboard."));
-        QCOMPARE(rig->vm().toastType, ToastType::Success);
+        QCOMPARE(rig->vm().toastType(), ToastType::Success);
         QVERIFY(toastChanges >= 1);
         rig->clock().advance(7000);   // the notice expires
         QVERIFY(!rig->vm().showToast());
@@ -394,7 +394,7 @@ private Q_SLOTS:
     void takeRacingATokenRenewalArrives()
     {
         rig->beginTake(1.5, WavFileAudioInput::Pace::asFastAsPossible);
-        rig->vm().setUseWebSocket(false);
+        rig->vm().preferences().setUseWebSocket(false);
         const int renewals = rig->state().renewalCount();
         const auto before = testsupport::installedCredentials().loadAccessToken();
         FailureRule slow;
@@ -435,7 +435,7 @@ private Q_SLOTS:
             QSKIP("flite and sox make the spoken take");
         rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
         rig->socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
-        rig->vm().setUseWebSocket(socket);
+        rig->vm().preferences().setUseWebSocket(socket);
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 20000);
         const QString heard = rig->pasted().first();

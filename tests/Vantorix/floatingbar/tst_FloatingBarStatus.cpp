@@ -5,7 +5,9 @@
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeDisplayFeed.h"
+#include "floatingbar/TakeSurfaceFacts.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "support/TakeStateDriver.h"
 
 #include "support/TestRunner.h"
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void otherThreadsHopToMain();
     void focusCoordinator();
     void displayFeedDeliversEachChange();
+    void surfaceFactsFollowTheTake_data();
+    void surfaceFactsFollowTheTake();
 };
 
 void tst_FloatingBarStatus::insertionsCount()
@@ -226,6 +230,54 @@ void tst_FloatingBarStatus::displayFeedDeliversEachChange()
     QVERIFY(!seen[0].recording);
     QVERIFY(seen[1].recording && !seen[1].keyReleased);
     QVERIFY(seen[2].recording && seen[2].keyReleased);
+}
+
+void tst_FloatingBarStatus::surfaceFactsFollowTheTake_data()
+{
+    QTest::addColumn<bool>("chat");
+    QTest::addColumn<bool>("translationSetting");
+    QTest::addColumn<QString>("nextTakeTarget");   // empty: none asked for this take
+    QTest::addColumn<QString>("shownTarget");      // empty: none shown
+    QTest::newRow("dictation, no translation") << false << false << QString() << QString();
+    QTest::newRow("dictation, the setting's target") << false << true << QString() << QStringLiteral("de");
+    QTest::newRow("this take's target before the setting's")
+        << false << true << QStringLiteral("fr") << QStringLiteral("fr");
+    QTest::newRow("chat takes are never translated") << true << true << QStringLiteral("fr") << QString();
+}
+
+void tst_FloatingBarStatus::surfaceFactsFollowTheTake()
+{
+    QFETCH(bool, chat);
+    QFETCH(bool, translationSetting);
+    QFETCH(QString, nextTakeTarget);
+    QFETCH(QString, shownTarget);
+    FloatingBarStatusRig r;
+    ContentViewModel::Services vs;
+    vs.defaults = &r.defaults;
+    vs.clock = &r.clock;
+    vs.scheduler = &r.clock;
+    vs.notifications = &NotificationCenter::defaultCenter();
+    vs.fetchModelCatalog = false;
+    ContentViewModel vm(vs);
+    vm.preferences().setTranslationEnabled(translationSetting);
+    vm.preferences().setSelectedTranslationLanguage(QStringLiteral("de"));
+    vm.prepareTake(chat ? RecordingMode::ChatCompletion : RecordingMode::Transcription);
+    if (!nextTakeTarget.isEmpty())
+        vm.translateNextTake(TakeTranslation{QStringLiteral("auto"), nextTakeTarget});
+    VoiceCommand search;
+    search.iconColor = QStringLiteral("#112233");
+    vm.presentPendingWebCommand(search);
+    vm.flashExecutedCommand(QStringLiteral("globe"), QColor(0, 122, 255), std::nullopt, 2);
+    TakeStateDriver::take(vm).activeRecordingTitle = QStringLiteral("Weekly planning");
+
+    const TakeSurfaceFacts facts = TakeSurfaceFacts::read(vm);
+    QCOMPARE(facts.isChat(), chat);
+    QCOMPARE(facts.translationTarget,
+             shownTarget.isEmpty() ? std::optional<QString>() : std::optional<QString>(shownTarget));
+    QVERIFY(facts.pendingWebCommand);
+    QCOMPARE(facts.pendingWebCommand->iconColor, QStringLiteral("#112233"));
+    QCOMPARE(facts.executedCommandColor, std::optional<QColor>(QColor(0, 122, 255)));
+    QCOMPARE(facts.activeRecordingTitle, std::optional<QString>(QStringLiteral("Weekly planning")));
 }
 
 VANTORIX_TEST(tst_FloatingBarStatus)

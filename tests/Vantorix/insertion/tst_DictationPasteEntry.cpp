@@ -73,13 +73,13 @@ private Q_SLOTS:
         rig.capture(true);
         rig.entry.paste(QStringLiteral("first."));
         rig.entry.paste(QStringLiteral("second."));
-        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 2);
-        QCOMPARE(bool(rig.h.vm->queuedPasteResults[0].destination), toLastInput);
+        QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 2);
+        QCOMPARE(bool(rig.h.vm->take().queuedPasteResults[0].destination), toLastInput);
         QCOMPARE(rig.desk.value(field), QString());
 
         rig.capture(false);
         rig.entry.drainDeferredPastes();
-        QVERIFY(rig.h.vm->queuedPasteResults.isEmpty());
+        QVERIFY(rig.h.vm->take().queuedPasteResults.isEmpty());
         rig.advance(250);   // a plain paste's key comes 200 ms after its start
         QCOMPARE(rig.desk.value(field), spacing ? QStringLiteral("first.") : QStringLiteral("first.second."));
         if (spacing > 0) {
@@ -107,8 +107,8 @@ private Q_SLOTS:
         rig.capture(true);   // a new take starts before the second's turn
         rig.advance(2000);
         QCOMPARE(rig.desk.value(field), QStringLiteral("one"));
-        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 1);
-        QCOMPARE(rig.h.vm->queuedPasteResults[0].text, QStringLiteral("two"));
+        QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 1);
+        QCOMPARE(rig.h.vm->take().queuedPasteResults[0].text, QStringLiteral("two"));
         rig.capture(false);
         rig.entry.drainDeferredPastes();
         rig.advance(2000);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hello"));
         QVERIFY(rig.desk.desktop.clipboard().marker);
         QCOMPARE(rig.help, 1);
-        QCOMPARE(rig.h.vm->queuedPasteResults.size(), 1);
+        QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 1);
         QVERIFY(rig.desk.desktop.keys.isEmpty());
     }
 
@@ -203,7 +203,7 @@ private Q_SLOTS:
     {
         EntryRig rig;
         rig.settings.setPasteToLastInput(false);
-        rig.h.vm->setStackOverlappingRecordings(false);   // not deferred: pasted at once
+        rig.h.vm->preferences().setStackOverlappingRecordings(false);   // not deferred: pasted at once
         const int field = rig.desk.focusedField();
         rig.entry.paste(QStringLiteral("hi"));
         rig.capture(true);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         QFETCH(QString, clipboard);
         EntryRig rig;
         rig.settings.setPasteToLastInput(false);
-        rig.h.vm->setStackOverlappingRecordings(false);
+        rig.h.vm->preferences().setStackOverlappingRecordings(false);
         rig.desk.focusedField();
         rig.desk.launch(400, QStringLiteral("Cursor"), QStringLiteral("cursor"));
         SimulatedDesktop::Field editor;

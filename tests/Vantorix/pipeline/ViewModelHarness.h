@@ -6,6 +6,7 @@
 #include "FakeDictationRoles.h"
 #include "FakeDictationSocket.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -198,7 +199,7 @@ struct Harness {
                 return e;
         return {};
     }
-    QVariantMap data() const { return {{"request_id", vm->pendingNetworkRequest->idText()}}; }
+    QVariantMap data() const { return {{"request_id", vm->take().pendingNetworkRequest->idText()}}; }
     void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
 };
 

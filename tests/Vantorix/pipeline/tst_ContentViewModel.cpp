@@ -33,8 +33,8 @@ private Q_SLOTS:
         Harness h;
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        QVERIFY(h.vm->pendingNetworkRequest);
-        const auto request = *h.vm->pendingNetworkRequest;
+        QVERIFY(h.vm->take().pendingNetworkRequest);
+        const auto request = *h.vm->take().pendingNetworkRequest;
         QCOMPARE(request.transport, QStringLiteral("websocket"));
         QCOMPARE(request.responseTimeoutMs, 6000.0);
         QCOMPARE(h.socket.stops.size(), 1);
@@ -52,16 +52,16 @@ private Q_SLOTS:
         h.socket.handlers.onTranscription("hello world", data);
         h.socket.handlers.onTranscription("hello again", data);
         QCOMPARE(h.completions, QStringList{"hello world"});
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
         QVERIFY(!h.vm->isTranscribing());
         QVERIFY(!h.vm->hasTimeoutTask());
         QVERIFY(!h.vm->hasHedgeTask());
         QVERIFY(!QFile::exists(file));
-        QCOMPARE(h.vm->recentSuccessfulResponseLatenciesMs.size(), 1);
+        QCOMPARE(h.vm->take().recentSuccessfulResponseLatenciesMs.size(), 1);
         const QVariantMap received = h.event("vantorix.client.response.received");
         QCOMPARE(received.value("transport").toString(), QStringLiteral("websocket"));
         QVERIFY(!received.value("metadata").toMap().contains("hedged"));
-        QVERIFY(h.vm->lastPasteTelemetryContext);
+        QVERIFY(h.vm->take().lastPasteTelemetryContext);
 
         h.vm->recordPasteTriggered(std::nullopt, 11, "cmd_v", false, {{"method", "override"}, {"extra", 1}});
         h.vm->recordPasteTriggered(std::nullopt, 11, "cmd_v", false);
@@ -77,11 +77,11 @@ private Q_SLOTS:
         Harness h;
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        const auto request = *h.vm->pendingNetworkRequest;
+        const auto request = *h.vm->take().pendingNetworkRequest;
         QCOMPARE(request.hedgeAfterMs, 1660.0);   // 2 × (800 + 15 × 2)
         h.clock.advance(1660);
-        QVERIFY(h.vm->pendingNetworkRequest->hedgedAt);
-        QCOMPARE(h.vm->responseGate.attempts(request.id), (QSet<QString>{"websocket", "http-hedge"}));
+        QVERIFY(h.vm->take().pendingNetworkRequest->hedgedAt);
+        QCOMPARE(h.vm->take().responseGate.attempts(request.id), (QSet<QString>{"websocket", "http-hedge"}));
         QCOMPARE(h.eventNames().count("vantorix.client.hedge.started"), 1);
         QTRY_COMPARE(h.posts.size(), 1);
         QVERIFY(h.posts.first().hasPart("retry_trigger", "hedge"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         // A socket failure now leaves the running second attempt in charge.
         h.socket.handlers.onError("boom", std::nullopt);
-        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http-hedge"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->transport, QStringLiteral("http-hedge"));
         QCOMPARE(h.socket.cancels, QStringList{"websocket_error"});
         h.settle();
         QCOMPARE(h.posts.size(), 1);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(received.value("transport").toString(), QStringLiteral("http"));
         QCOMPARE(received.value("metadata").toMap().value("winner").toString(), QStringLiteral("hedge"));
         QCOMPARE(received.value("metadata").toMap().value("hedged").toBool(), true);
-        QVERIFY(h.vm->recentBaselineLatenciesMs.first() < 1660.0);   // 50 ms per second taken off
+        QVERIFY(h.vm->take().recentBaselineLatenciesMs.first() < 1660.0);   // 50 ms per second taken off
         QVERIFY(!h.vm->hasHedgeHTTPTask(request.id));
     }
 
@@ -113,9 +113,9 @@ private Q_SLOTS:
         h.vm->stopRecordingAndTranscribe();
         QVERIFY(!h.vm->hasHedgeTask());
         h.clock.advance(6000);
-        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 1);
-        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http"));
-        QCOMPARE(h.vm->pendingNetworkRequest->retryTrigger, std::optional<QString>("adaptive_timeout"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 1);
+        QCOMPARE(h.vm->take().pendingNetworkRequest->transport, QStringLiteral("http"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryTrigger, std::optional<QString>("adaptive_timeout"));
         QCOMPARE(h.socket.cancels, QStringList{"adaptive_timeout"});
         const QVariantMap retry = h.event("vantorix.client.retry.http_fallback");
         QCOMPARE(retry.value("transport").toString(), QStringLiteral("websocket"));
@@ -151,10 +151,10 @@ private Q_SLOTS:
         QFETCH(QString, reason);
         QFETCH(QString, toastStart);
         Harness h;
-        h.vm->setUseWebSocket(false);
+        h.vm->preferences().setUseWebSocket(false);
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("http"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->transport, QStringLiteral("http"));
         QTRY_COMPARE(h.posts.size(), 1);
         QVERIFY(h.posts.first().hasPart("field", "<none>") == false);
         h.posts.first().complete(answer);
@@ -166,17 +166,17 @@ private Q_SLOTS:
         h.settle();
         QVERIFY(h.vm->toastMessage().startsWith(toastStart));
         QVERIFY(h.vm->toastMessage().endsWith(". Your dictation is saved and will be sent when the server is back."));
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
     }
 
     void firstAttemptFailureWaitsForTheHedge()
     {
         Harness h;
-        h.vm->setUseWebSocket(false);
+        h.vm->preferences().setUseWebSocket(false);
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QTRY_COMPARE(h.posts.size(), 1);
-        h.clock.advance(qint64(h.vm->pendingNetworkRequest->hedgeAfterMs));
+        h.clock.advance(qint64(h.vm->take().pendingNetworkRequest->hedgeAfterMs));
         QTRY_COMPARE(h.posts.size(), 2);
         h.posts.at(0).complete(status(500));
         QVERIFY(h.completions.isEmpty());
@@ -188,7 +188,7 @@ private Q_SLOTS:
     void unreadableTakeStillCompletes()
     {
         Harness h;
-        h.vm->setUseWebSocket(false);
+        h.vm->preferences().setUseWebSocket(false);
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QFile::remove(file);   // gone before the upload reads it
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(h.posts.isEmpty());
         QCOMPARE(h.vm->transcriptionText(), QStringLiteral("Error reading audio file"));
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Transcription failed"));
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
         QVERIFY(h.eventNames().contains("vantorix.client.response.failed"));
     }
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(h.vm->permissionStatusMessage(), status);
         QCOMPARE(h.completions, QStringList{QString()});
         QCOMPARE(QFile::exists(file), fileKept);
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
         QCOMPARE(h.socket.cancels, fileKept ? QStringList{} : QStringList{"too_short"});
     }
 
@@ -235,8 +235,8 @@ private Q_SLOTS:
         QCOMPARE(h.eventNames().count("vantorix.client.request.canceled"), 1);
         QCOMPARE(h.event("vantorix.client.request.canceled").value("error_message").toString(), QStringLiteral("client_cancel"));
         QVERIFY(!QFile::exists(file));
-        QVERIFY(!h.vm->recordingURL);
-        QVERIFY(h.vm->responseGate.isEmpty());
+        QVERIFY(!h.vm->take().recordingURL);
+        QVERIFY(h.vm->take().responseGate.isEmpty());
         QVERIFY(h.socket.cancels.contains("client_cancel"));
         h.socket.handlers.onTranscription("late", data);
         h.settle();
@@ -266,7 +266,7 @@ private Q_SLOTS:
         h.roles.sessionEnd = [](const QString &reason, bool clearDictionary) {
             testsupport::installedSession().invalidateSession(reason, clearDictionary);
         };
-        h.vm->setUseWebSocket(false);
+        h.vm->preferences().setUseWebSocket(false);
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QTRY_COMPARE(h.posts.size(), 1);
@@ -275,9 +275,9 @@ private Q_SLOTS:
 
         h.vm->invalidateSession("Session invalidated", false, invalidateStored);
         QVERIFY(h.posts.first().call->cancelled);
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
         QVERIFY(!h.vm->hasTimeoutTask() && !h.vm->hasHedgeTask());
-        QVERIFY(h.vm->recentSuccessfulResponseLatenciesMs.isEmpty());
+        QVERIFY(h.vm->take().recentSuccessfulResponseLatenciesMs.isEmpty());
         QVERIFY(h.vm->conversationHistory().isEmpty());
         QVERIFY(h.vm->userEmail().isEmpty());
         QVERIFY(!h.socket.connected);
@@ -306,7 +306,7 @@ private Q_SLOTS:
     void partialRearmsTheTimeout()
     {
         Harness h;
-        h.vm->setRealTimePreviewEnabled(true);
+        h.vm->preferences().setRealTimePreviewEnabled(true);
         h.asrEngine = "local";
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
@@ -314,9 +314,9 @@ private Q_SLOTS:
         h.socket.handlers.onPartial("hel", h.data());
         QCOMPARE(h.vm->transcriptionText(), QStringLiteral("hel"));
         h.clock.advance(9000);
-        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 0);   // re-armed at 10 s
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 0);   // re-armed at 10 s
         h.clock.advance(1000);
-        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 1);
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 1);
     }
 
     void chatAnswerWithFunctionCalls()
@@ -327,20 +327,20 @@ private Q_SLOTS:
         h.vm->stopRecordingAndTranscribe();
         bool flagDuringCallback = false;
         QObject::connect(h.vm.get(), &ContentViewModel::transcriptionCompleted, h.vm.get(),
-                         [&](const QString &) { flagDuringCallback = h.vm->isVoiceToChat; });
+                         [&](const QString &) { flagDuringCallback = h.vm->take().isVoiceToChat; });
         const QVariantMap data = h.data();
         h.socket.handlers.onTranscription("question", data);
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Waiting for AI response..."));
-        QVERIFY(h.vm->pendingNetworkRequest);
+        QVERIFY(h.vm->take().pendingNetworkRequest);
         QVariantMap withCalls = data;
         withCalls.insert("function_calls", QVariantList{QVariantMap{{"name", "open"}, {"arguments", QVariantMap{{"a", 1}}}},
                                                         QVariantMap{{"arguments", QVariantMap{}}}});
         h.socket.handlers.onChatResponse("answer", withCalls);
         QVERIFY(flagDuringCallback);
-        QVERIFY(!h.vm->isVoiceToChat);
+        QVERIFY(!h.vm->take().isVoiceToChat);
         QVERIFY(h.vm->hasFunctionCalls());
-        QCOMPARE(h.vm->functionCalls.size(), 1);
-        QCOMPARE(h.vm->functionCalls.first().status, QStringLiteral("pending"));
+        QCOMPARE(h.vm->take().functionCalls.size(), 1);
+        QCOMPARE(h.vm->take().functionCalls.first().status, QStringLiteral("pending"));
         QCOMPARE(h.event("vantorix.client.response.received").value("chat_model").toString(), QStringLiteral("chat-x"));
     }
 
@@ -373,13 +373,13 @@ private Q_SLOTS:
     void socketErrorForAnHTTPTakeIsIgnored()
     {
         Harness h;
-        h.vm->setUseWebSocket(false);
+        h.vm->preferences().setUseWebSocket(false);
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         h.socket.handlers.onError("socket down", std::nullopt);
         h.settle();
         QVERIFY(h.completions.isEmpty());
-        QVERIFY(h.vm->pendingNetworkRequest);
+        QVERIFY(h.vm->take().pendingNetworkRequest);
         QVERIFY(!h.eventNames().contains("vantorix.client.websocket.error"));
     }
 
@@ -396,7 +396,7 @@ private Q_SLOTS:
         QCOMPARE(h.vm->toastMessage(), QStringLiteral("second"));
         h.clock.advance(400);
         QVERIFY(!h.vm->showToast());
-        QCOMPARE(h.vm->toastType, ToastType::Warning);
+        QCOMPARE(h.vm->toastType(), ToastType::Warning);
         h.vm->dismissToast();
         QCOMPARE(posted, 4);
     }
@@ -419,9 +419,9 @@ private Q_SLOTS:
     void languagesAndTranslation()
     {
         Harness h;
-        h.vm->setDictationLanguages({"de"});
+        h.vm->preferences().setDictationLanguages({"de"});
         QCOMPARE(h.vm->selectedLanguage(), QStringLiteral("de"));
-        h.vm->setDictationLanguages({"de", "en"});
+        h.vm->preferences().setDictationLanguages({"de", "en"});
         QCOMPARE(h.vm->selectedLanguage(), QStringLiteral("auto"));
         QCOMPARE(h.defaults.stringArray("dictationLanguages"), std::optional<QStringList>({"de", "en"}));
         QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>("auto"));
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
         h.vm->translateNextTake(std::nullopt);
         QVERIFY(!h.vm->effectiveTranslation());
-        h.vm->setTranslationEnabled(true);
+        h.vm->preferences().setTranslationEnabled(true);
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"auto", "en"}));
     }
 
@@ -452,7 +452,7 @@ private Q_SLOTS:
         // A later run never registers; it shows what the system says.
         h.loginItems.setStatus(LoginItemService::Status::NotRegistered);
         const int calls = h.loginItems.registerCalls;
-        h.vm->syncLaunchAtLogin();
+        h.vm->preferences().syncLaunchAtLogin();
         QCOMPARE(h.loginItems.registerCalls, calls);
         QCOMPARE(h.defaults.object("autoStartEnabled"), QVariant(false));
     }
@@ -499,8 +499,8 @@ private Q_SLOTS:
         qInstallMessageHandler(previous);
         QCOMPARE(cues, 2);
         QCOMPARE(h.capture.startedPaths.size(), 2);
-        QVERIFY(!vm->takeField);
-        QVERIFY(!orvelConsultableForTake());
+        QVERIFY(!vm->take().takeField);
+        QVERIFY(!vm->take().orvelConsultable);
         QCOMPARE(notes.count("[ContentViewModel] focused field: not available"), 1);
         QCOMPARE(notes.count("[ContentViewModel] intent routing: not available"), 1);
         QCOMPARE(notes.count("[ContentViewModel] permissions: not available"), 1);

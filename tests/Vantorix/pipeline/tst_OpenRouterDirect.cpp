@@ -76,14 +76,14 @@ private Q_SLOTS:
         TakeStateDriver::take(*h.vm).directRecordingModel = "openai/gpt-4o-transcribe";
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        QCOMPARE(h.vm->pendingNetworkRequest->transport, QStringLiteral("openrouter-direct"));
-        QCOMPARE(h.vm->pendingNetworkRequest->responseTimeoutMs, 70000.0);
+        QCOMPARE(h.vm->take().pendingNetworkRequest->transport, QStringLiteral("openrouter-direct"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->responseTimeoutMs, 70000.0);
         QVERIFY(!h.vm->hasHedgeTask());
         QTRY_COMPARE(h.completions, QStringList{completion});
         QCOMPARE(seenModel, QStringLiteral("openai/gpt-4o-transcribe"));
         QCOMPARE(h.vm->permissionStatusMessage(), status);
         QCOMPARE(statuses.contains(QString::fromUtf8("OpenRouter is busy. Retrying (2/3)\u2026")), retryNotice);
-        QVERIFY(!h.vm->pendingNetworkRequest);
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
         QVERIFY(!QFile::exists(file));
         QCOMPARE(h.eventNames().contains("vantorix.client.response.failed"), status.startsWith("Your"));
         QVERIFY(h.socket.starts.isEmpty() && h.socket.stops.isEmpty());

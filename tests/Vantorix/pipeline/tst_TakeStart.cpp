@@ -36,7 +36,7 @@ private Q_SLOTS:
             h.vm->setUserEmail(QString());
         }
         if (setup.contains("custom"))
-            h.vm->setSelectedModel("acme/whisper-x");
+            h.vm->preferences().setSelectedModel("acme/whisper-x");
         if (setup.contains("direct"))
             h.defaults.setBool("openRouterDirectTranscriptionEnabled", true);
         TakeStateDriver::take(*h.vm).shouldUploadRecording = setup.contains("upload");
@@ -52,7 +52,7 @@ private Q_SLOTS:
         h.settle();
         QVERIFY(h.capture.startedPaths.isEmpty());
         QVERIFY(!h.vm->isRecording());
-        QVERIFY(!h.vm->isStartingRecording);
+        QVERIFY(!h.vm->take().isStartingRecording);
         QCOMPARE(h.vm->permissionStatusMessage(), status);
         QCOMPARE(h.vm->toastMessage(), toast);
         QCOMPARE(upgrades.size(), setup == "signedOut" ? 1 : 0);
@@ -70,17 +70,17 @@ private Q_SLOTS:
         QFETCH(bool, anon);
         Harness h;
         h.defaults.setBool("useAnonMode", anon);
-        h.vm->setDictationLanguages({"de", "en"});
+        h.vm->preferences().setDictationLanguages({"de", "en"});
         h.vm->translateNextTake(TakeTranslation{"de", "en"});
         h.roles.focus = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"role", "AXTextField"}}, true}; };
         h.vm->startRecording();
         QCOMPARE(h.capture.startedPaths.size(), 1);
         QVERIFY(QFileInfo(h.capture.startedPaths.first()).fileName().startsWith("recording_"));
         QVERIFY(h.capture.startedPaths.first().contains("/Vantorix/Takes/"));
-        QCOMPARE(h.vm->recordingURL, std::optional<QString>(h.capture.startedPaths.first()));
+        QCOMPARE(h.vm->take().recordingURL, std::optional<QString>(h.capture.startedPaths.first()));
         QVERIFY(h.capture.streamsToSocket);
         QVERIFY(h.vm->isRecording());
-        QVERIFY(!h.vm->isStartingRecording);
+        QVERIFY(!h.vm->take().isStartingRecording);
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording..."));
         QCOMPARE(h.socket.lite, anon);
         QCOMPARE(h.socket.starts.size(), 1);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QCOMPARE(m.value("field").toObject().value("role").toString(), QStringLiteral("AXTextField"));
         QCOMPARE(m.contains("active_app"), !anon);
         QCOMPARE(m.contains("enable_functions"), !anon);
-        QVERIFY(!orvelConsultableForTake());   // a text field has focus
+        QVERIFY(!h.vm->take().orvelConsultable);   // a text field has focus
     }
 
     void startWatch()
@@ -161,7 +161,7 @@ private Q_SLOTS:
         h.roles.routing = [] { return true; };
         h.roles.routerWarmUp = [&] { ++warmUps; };
         h.vm->startRecording();
-        QCOMPARE(orvelConsultableForTake(), consultable);
+        QCOMPARE(h.vm->take().orvelConsultable, consultable);
         QCOMPARE(warmUps, consultable ? 1 : 0);
     }
 
@@ -170,16 +170,16 @@ private Q_SLOTS:
         Harness h;
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        const QUuid earlier = h.vm->pendingNetworkRequest->id;
+        const QUuid earlier = h.vm->take().pendingNetworkRequest->id;
         TakeStateDriver::take(*h.vm).isStartingRecording = true;
         h.vm->startRecording();
         QVERIFY(h.capture.startedPaths.isEmpty());
-        QCOMPARE(h.vm->pendingNetworkRequest->retryCount, 0);
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 0);
 
         TakeStateDriver::take(*h.vm).isStartingRecording = false;
         h.vm->startRecording();
-        QCOMPARE(h.vm->pendingNetworkRequest->id, earlier);
-        QCOMPARE(h.vm->pendingNetworkRequest->retryTrigger, std::optional<QString>("stacked_new_recording"));
+        QCOMPARE(h.vm->take().pendingNetworkRequest->id, earlier);
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryTrigger, std::optional<QString>("stacked_new_recording"));
         QCOMPARE(h.capture.startedPaths.size(), 1);
     }
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         h.capture.bluetoothOriginal = QStringLiteral("bt-1");
         h.vm->startRecording();
         QVERIFY(h.capture.startedPaths.isEmpty());
-        QCOMPARE(h.vm->originalInputDeviceId, std::optional<QString>("bt-1"));
+        QCOMPARE(h.vm->take().originalInputDeviceId, std::optional<QString>("bt-1"));
         h.clock.advance(400);
         QCOMPARE(h.capture.startedPaths.size(), 1);
         h.vm->releaseCapture();
@@ -205,7 +205,7 @@ private Q_SLOTS:
         h.settle();
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Error: Invalid hardware audio format"));
         QVERIFY(!h.vm->isRecording());
-        QVERIFY(!h.vm->isStartingRecording);
+        QVERIFY(!h.vm->take().isStartingRecording);
         QVERIFY(h.socket.starts.isEmpty());
     }
 
@@ -220,9 +220,9 @@ private Q_SLOTS:
         QFETCH(bool, translated);
         Harness h;
         h.defaults.setBool("openRouterDirectTranscriptionEnabled", true);
-        h.vm->setTranslationEnabled(translated);
+        h.vm->preferences().setTranslationEnabled(translated);
         h.vm->startRecording();
-        QCOMPARE(h.vm->directRecordingModel.has_value(), !translated);
+        QCOMPARE(h.vm->take().directRecordingModel.has_value(), !translated);
         QCOMPARE(h.capture.streamsToSocket, translated);
         QCOMPARE(h.socket.starts.size(), translated ? 1 : 0);
     }

@@ -138,10 +138,10 @@ private Q_SLOTS:
         f.voiceMatch = TranscriptRouter::VoiceCommandMatch{command("search DOCS", "run"), "x"};
         f.route("search docs x");
         QCOMPARE(f.h.vm->executedCommandIcon(), QStringLiteral("globe"));
-        QCOMPARE(f.h.vm->executedCommandColor, std::optional<QColor>(QColor(0, 122, 255)));
+        QCOMPARE(f.h.vm->executedCommandColor(), std::optional<QColor>(QColor(0, 122, 255)));
         f.h.settle();
         QCOMPARE(f.h.vm->toastMessage(), QStringLiteral("Search Docs: No URL configured"));
-        QCOMPARE(f.h.vm->toastType, ToastType::Error);
+        QCOMPARE(f.h.vm->toastType(), ToastType::Error);
     }
 
     void webShortcutWithoutContextAsksForIt()
@@ -150,8 +150,8 @@ private Q_SLOTS:
         f.voiceMatch = TranscriptRouter::VoiceCommandMatch{
             command("search docs", "open_web_page", {{"url", "https://x.example/?q={{context}}"}}), "  "};
         QCOMPARE(f.route("search docs"), QStringList{});
-        QVERIFY(f.h.vm->pendingWebCommand);
-        QCOMPARE(f.h.vm->pendingWebCommand->triggerPhrase, QStringLiteral("search docs"));
+        QVERIFY(f.h.vm->pendingWebCommand());
+        QCOMPARE(f.h.vm->pendingWebCommand()->triggerPhrase, QStringLiteral("search docs"));
     }
 
     void shellWiring()
@@ -173,7 +173,7 @@ private Q_SLOTS:
         f.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
         f.h.vm->setUserEmail("a@example.com");
         f.h.notifications.post("VantorixSessionInvalidated", {{"reason", 42}});
-        QVERIFY(f.h.vm->queuedPasteResults.isEmpty());
+        QVERIFY(f.h.vm->take().queuedPasteResults.isEmpty());
         QVERIFY(f.h.vm->userEmail().isEmpty());
     }
 

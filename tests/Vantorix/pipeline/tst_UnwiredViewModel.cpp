@@ -45,7 +45,7 @@ private Q_SLOTS:
         QStringList completions;
         QObject::connect(&vm, &ContentViewModel::transcriptionCompleted, &vm,
                          [&](const QString &text) { completions << text; });
-        vm.setUseWebSocket(false);
+        vm.preferences().setUseWebSocket(false);
         const QString file = h.take(1.5);
         TakeStateDriver::take(vm).recordingURL = file;
 
@@ -53,7 +53,7 @@ private Q_SLOTS:
         QTRY_COMPARE(completions, QStringList{QString()});
         QCOMPARE(vm.permissionStatusMessage(), QStringLiteral("Please sign in"));
         QTRY_COMPARE(vm.toastMessage(), QStringLiteral("❌ Please sign in to use transcription"));
-        QVERIFY(!vm.pendingNetworkRequest);
+        QVERIFY(!vm.take().pendingNetworkRequest);
         QVERIFY(!vm.isTranscribing());
         QCOMPARE(completions.size(), 1);
     }

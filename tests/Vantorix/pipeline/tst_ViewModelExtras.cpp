@@ -27,8 +27,8 @@ private Q_SLOTS:
         QFETCH(bool, translated);
         QFETCH(int, uploads);
         Harness h;
-        h.vm->setUseWebSocket(false);
-        h.vm->setTranslationEnabled(translated);
+        h.vm->preferences().setUseWebSocket(false);
+        h.vm->preferences().setTranslationEnabled(translated);
         int engineCalls = 0;
         h.roles.engineReady = [] { return true; };
         h.roles.engine = [&, engineText](QString) -> QCoro::Task<std::optional<QString>> {
@@ -43,7 +43,7 @@ private Q_SLOTS:
         } else {
             QTRY_COMPARE(h.completions, QStringList{engineText});
             QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Transcription complete"));
-            QVERIFY(!h.vm->pendingNetworkRequest);
+            QVERIFY(!h.vm->take().pendingNetworkRequest);
             QCOMPARE(h.event("vantorix.client.response.received").value("transport").toString(), QStringLiteral("http"));
         }
         QCOMPARE(engineCalls, translated ? 0 : 1);
@@ -66,19 +66,19 @@ private Q_SLOTS:
         h.vm->setPendingWebCommandInput("   ");
         h.vm->submitPendingWebCommand();
         h.settle();
-        QVERIFY(h.vm->pendingWebCommand);
+        QVERIFY(h.vm->pendingWebCommand());
         QVERIFY(opened.isEmpty());
 
         h.vm->setPendingWebCommandInput("  cats ");
         h.vm->submitPendingWebCommand();
         QTRY_COMPARE(opened, QStringList{"w:cats"});
         h.settle();
-        QVERIFY(!h.vm->pendingWebCommand);
+        QVERIFY(!h.vm->pendingWebCommand());
         QCOMPARE(h.vm->executedCommandIcon(), QStringLiteral("globe"));
-        QCOMPARE(h.vm->executedCommandColor, std::optional<QColor>(QColor("#112233")));
+        QCOMPARE(h.vm->executedCommandColor(), std::optional<QColor>(QColor("#112233")));
         QVERIFY(h.vm->toastMessage().startsWith("Search Docs: Opened https://docs.example/?q=cats"));
         QCOMPARE(h.vm->toastMessage().size(), QString("Search Docs: ").size() + 80);
-        QCOMPARE(h.vm->toastType, ToastType::Success);
+        QCOMPARE(h.vm->toastType(), ToastType::Success);
         h.clock.advance(2500);
         QVERIFY(h.vm->executedCommandIcon().isEmpty());
     }
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         Harness h;
         h.vm->beginActiveRecording("rec-1", "", std::nullopt);
-        QCOMPARE(h.vm->activeRecordingTitle, std::optional<QString>("Untitled Recording"));
+        QCOMPARE(h.vm->take().activeRecordingTitle, std::optional<QString>("Untitled Recording"));
         QVERIFY(h.vm->isActiveRecordingMode());
         QVERIFY(h.vm->isRecording());
         h.settle();
@@ -120,11 +120,11 @@ private Q_SLOTS:
     {
         UserDefaults::standard().remove(TranscriptionModel::cacheKey);
         Harness h;
-        const auto models = h.vm->availableModels();
+        const auto models = h.vm->preferences().catalog().availableModels();
         QVERIFY(!models.isEmpty());
         QCOMPARE(models.first().code, QStringLiteral("microsoft/mai-transcribe-2"));
-        h.vm->setSelectedModel("openai/gpt-4o-transcribe");
-        QCOMPARE(h.vm->catalog().selectedModel(), QStringLiteral("openai/gpt-4o-transcribe"));
+        h.vm->preferences().setSelectedModel("openai/gpt-4o-transcribe");
+        QCOMPARE(h.vm->preferences().catalog().selectedModel(), QStringLiteral("openai/gpt-4o-transcribe"));
     }
 
     // A fresh view model on the harness's fakes, after the given set-up.
@@ -275,21 +275,21 @@ private Q_SLOTS:
         QFETCH(QStringList, languages);
         QFETCH(QString, selected);
         Harness h;
-        h.vm->setDictationLanguages({"de"});
-        h.vm->setDictationLanguages(languages);
+        h.vm->preferences().setDictationLanguages({"de"});
+        h.vm->preferences().setDictationLanguages(languages);
         QCOMPARE(h.vm->selectedLanguage(), selected);
         QCOMPARE(h.defaults.stringArray("dictationLanguages"), std::optional<QStringList>(languages));
         QCOMPARE(h.defaults.string("selectedLanguage"), std::optional<QString>(selected));
         // The spoken language alone does not change the list.
-        h.vm->setSelectedLanguage("it");
+        h.vm->preferences().setSelectedLanguage("it");
         QCOMPARE(h.vm->dictationLanguages(), languages);
     }
 
     void activePairWinsOverTheSetting()
     {
         Harness h;
-        h.vm->setTranslationEnabled(true);
-        h.vm->setSelectedTranslationLanguage("de");
+        h.vm->preferences().setTranslationEnabled(true);
+        h.vm->preferences().setSelectedTranslationLanguage("de");
         h.vm->translateNextTake(TakeTranslation{"en", "fr"});
         QCOMPARE(h.vm->effectiveTranslation(), std::optional<TakeTranslation>(TakeTranslation{"en", "fr"}));
         h.vm->translateNextTake(std::nullopt);

@@ -230,7 +230,7 @@ void tst_RecordingWindow::meterBarsEaseBetweenSteps()
     QFETCH(int, ms);
     QFETCH(double, share);
     BarViewRig r;
-    r.vm->setVisualizationDamping(1.0); // each step goes all the way to its target
+    r.vm->preferences().setVisualizationDamping(1.0); // each step goes all the way to its target
     TakeStateDriver(*r.vm).setAudioLevel(1.0f);
     TakeStateDriver(*r.vm).setIsRecording(true);
     SurfaceRig::deliver();

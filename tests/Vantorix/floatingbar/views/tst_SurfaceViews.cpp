@@ -71,8 +71,8 @@ void tst_SurfaceViews::bar()
     if (state == "recordingChat")
         r.vm->prepareTake(RecordingMode::ChatCompletion);
     if (state == "recordingTranslated") {
-        r.vm->setTranslationEnabled(true);
-        r.vm->setSelectedTranslationLanguage(QStringLiteral("es"));
+        r.vm->preferences().setTranslationEnabled(true);
+        r.vm->preferences().setSelectedTranslationLanguage(QStringLiteral("es"));
     }
     if (state == "working")
         TakeStateDriver(*r.vm).setIsTranscribing(true);

@@ -45,7 +45,7 @@ private Q_SLOTS:
         rig->state().scriptTranscription("held key dictation");
         keys.press(XK_Menu);
         QTRY_VERIFY(rig->vm().isRecording());
-        QCOMPARE(rig->vm().currentRecordingMode, RecordingMode::Transcription);
+        QCOMPARE(rig->vm().take().currentRecordingMode, RecordingMode::Transcription);
         QVERIFY(QTest::qWaitFor([this] { return rig->played.load(); }, 10000));
         keys.release(XK_Menu);
         QTRY_VERIFY(manager().releaseSeenAt().has_value());
@@ -65,11 +65,11 @@ private Q_SLOTS:
         if (!keys.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
         rig->beginTake(3.0);
-        rig->vm().setChatModeEnabled(true);
+        rig->vm().preferences().setChatModeEnabled(true);
         keys.press(XK_Menu);
         QTRY_VERIFY(rig->vm().isRecording());
         keys.press(XK_Shift_L);
-        QTRY_COMPARE(rig->vm().currentRecordingMode, RecordingMode::ChatCompletion);
+        QTRY_COMPARE(rig->vm().take().currentRecordingMode, RecordingMode::ChatCompletion);
         QCOMPARE(manager().activeShortcutTarget(), VoiceHotkeyTarget::Chat);
         keys.tap(XK_Escape);
         QTRY_VERIFY(!rig->vm().isRecording());
@@ -107,7 +107,7 @@ private Q_SLOTS:
         keys.press(XK_Alt_L);
         keys.press(XK_t);
         QTRY_VERIFY(rig->vm().isRecording());
-        QCOMPARE(rig->vm().activeTranslation, (TakeTranslation{"auto", "en"}));
+        QCOMPARE(rig->vm().take().activeTranslation, (TakeTranslation{"auto", "en"}));
         keys.tap(XK_Escape);
         QTRY_VERIFY(!rig->vm().isRecording());
         keys.release(XK_t);
