@@ -13,6 +13,8 @@
 
 #include "ProcessStatus.h"
 
+#include "foundation/FoundationSettings.h"
+
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/ScreenGlowModel.h"
@@ -124,7 +126,7 @@ int main(int argc, char **argv)
     }
     wiring::installServices(true); // memory settings and keychain; the windows are real
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("bench@example.com"));
+    defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("bench@example.com"));
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(wiring::withApplicationServices(vs));
@@ -132,7 +134,7 @@ int main(int argc, char **argv)
     std::printf("platform %s, screen %dx%d, %d s per run\n", qPrintable(QGuiApplication::platformName()),
                 screen.width(), screen.height(), seconds);
 
-    defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+    defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
     wiring::FloatingSurfaces surfaces(vm);
     double bar = -1, glow = -1, idle = -1, feed = -1;
     if (runs("feed")) // the harness's own share: levels while no take runs
@@ -143,12 +145,12 @@ int main(int argc, char **argv)
         TakeStateDriver(vm).setIsRecording(false);
     }
     if (runs("glow")) {
-        defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("glow"));
+        defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("glow"));
         surfaces.status->refresh();
         TakeStateDriver(vm).setIsRecording(true);
         glow = measure(vm, seconds, true);
         TakeStateDriver(vm).setIsRecording(false);
-        defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+        defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
         surfaces.status->refresh();
     }
     if (runs("rest")) {

@@ -1,5 +1,7 @@
 #include "account/OnboardingFlow.h"
 
+#include "foundation/FoundationSettings.h"
+
 #include "account/AccountSettings.h"
 
 #include "platform/UserDefaults.h"
@@ -65,7 +67,7 @@ void OnboardingFlow::advance(OnboardingStep to)
 
 void OnboardingFlow::complete()
 {
-    m_defaults.setBool(accountsettings::kHasCompletedOnboarding.name, true);
+    m_defaults.setBool(foundationsettings::kHasCompletedOnboarding.name, true);
     m_defaults.synchronize();
     Q_EMIT finished();
 }

@@ -4,6 +4,7 @@
 
 #include "api/APIError.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/UserDefaults.h"
 
@@ -16,7 +17,7 @@ SessionVerifier::SessionVerifier(Hooks hooks, UserDefaults &defaults, QObject *p
 QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
 {
     const auto token = m_hooks.accessToken ? m_hooks.accessToken() : std::nullopt;
-    if (!m_defaults.boolValue(accountsettings::kIsConnectedToWebapp.name) || !token || token->isEmpty()) {
+    if (!m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name) || !token || token->isEmpty()) {
         verboseLog(QStringLiteral("[AppDelegate] No existing connection to verify"));
         Q_EMIT verified(Outcome::NothingToVerify);
         co_return Outcome::NothingToVerify;
@@ -77,7 +78,7 @@ void SessionVerifier::dropInvalidSession()
 
 void SessionVerifier::keepStoredSession()
 {
-    const QString email = m_defaults.string(accountsettings::kConnectedUserEmail.name).value_or(QString());
+    const QString email = m_defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
     if (email.isEmpty())
         return;
     if (m_hooks.setUserEmail)

@@ -6,6 +6,7 @@
 
 #include "api/APIError.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
@@ -185,8 +186,8 @@ void SignInCallback::handleSignedIn(const VantorixConnectSession &session, const
     const QString used = session.email ? *session.email : email;
     if (m_hooks.setUserEmail)
         m_hooks.setUserEmail(used);
-    m_defaults.setBool(accountsettings::kContactsUploaded.name, false);
-    m_defaults.remove(accountsettings::kContactsUploadSignature.name);
+    m_defaults.setBool(foundationsettings::kContactsUploaded.name, false);
+    m_defaults.remove(foundationsettings::kContactsUploadSignature.name);
     m_defaults.synchronize();
     if (m_hooks.updateWebSocketConnection)
         m_hooks.updateWebSocketConnection(true);

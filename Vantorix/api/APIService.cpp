@@ -6,6 +6,7 @@
 #include "api/TokenRenewal.h"
 #include "api/TransportError.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
@@ -58,10 +59,10 @@ APIService::~APIService() = default;
 bool APIService::hasConnectedSession() const
 {
     const UserDefaults &d = m_s.settings();
-    const auto email = d.string(QString::fromLatin1("connected_user_email"));
+    const auto email = d.string(foundationsettings::kConnectedUserEmail.name);
     if (!email || email->isEmpty())
         return false;
-    if (!d.boolValue(QString::fromLatin1("is_connected_to_webapp")))
+    if (!d.boolValue(foundationsettings::kIsConnectedToWebapp.name))
         return false;
     return m_s.credentials.loadAccessToken().has_value();
 }
@@ -114,7 +115,7 @@ QString APIService::webOrigin() const
 {
     if (!m_origins.web.isEmpty())
         return m_origins.web;
-    return m_s.settings().boolValue(QString::fromLatin1("useLocalServer")) ? localWebBaseURL(m_s.settings())
+    return m_s.settings().boolValue(foundationsettings::kUseLocalServer.name) ? localWebBaseURL(m_s.settings())
                                                                            : kHostedWebOrigin;
 }
 
@@ -590,11 +591,11 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
     UserDefaults &d = m_s.settings();
     {
         UserDefaults::Batch batch(d);
-        d.setString(QString::fromLatin1("connected_user_id"), session.user_id);
+        d.setString(foundationsettings::kConnectedUserId.name, session.user_id);
         if (emailToStore && !emailToStore->isEmpty())
-            d.setString(QString::fromLatin1("connected_user_email"), *emailToStore);
-        d.setBool(QString::fromLatin1("is_connected_to_webapp"), true);
-        d.setBool(QString::fromLatin1("useAnonMode"), false);
+            d.setString(foundationsettings::kConnectedUserEmail.name, *emailToStore);
+        d.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
+        d.setBool(foundationsettings::kUseAnonMode.name, false);
     }
     d.synchronize();
     m_s.session.refreshProjectsAvailabilityOnMainActor();

@@ -7,6 +7,7 @@
 #include "analytics/core/TestedTypingWPM.h"
 #include "analytics/core/DailyProductivityDate.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 #include "foundation/VantorixSessionManager.h"
@@ -73,9 +74,9 @@ void APIService::cacheConnectedUser(const UserProfile &profile)
     UserDefaults &d = m_s.settings();
     {
         UserDefaults::Batch batch(d);
-        d.setString(QString::fromLatin1("connected_user_id"), profile.id);
-        d.setString(QString::fromLatin1("connected_user_email"), profile.email);
-        d.setBool(QString::fromLatin1("is_connected_to_webapp"), true);
+        d.setString(foundationsettings::kConnectedUserId.name, profile.id);
+        d.setString(foundationsettings::kConnectedUserEmail.name, profile.email);
+        d.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
     }
     m_s.session.clearLegacyAccessTokens();
     if (profile.tested_typing_wpm && *profile.tested_typing_wpm > 0)
@@ -110,7 +111,7 @@ QCoro::Task<UserProfile> APIService::updateTypingSpeed(int wpm)
 
 QCoro::Task<QString> APIService::currentUserID()
 {
-    const auto stored = m_s.settings().string(QString::fromLatin1("connected_user_id"));
+    const auto stored = m_s.settings().string(foundationsettings::kConnectedUserId.name);
     if (stored && !stored->isEmpty())
         co_return *stored;
     const UserProfile profile = co_await fetchUserProfile();

@@ -3,6 +3,7 @@
 
 #include "api/APIError.h"
 #include "api/APIService.h"
+#include "api/APISettings.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "api/RuntimeConfigError.h"
@@ -113,22 +114,22 @@ QCoro::Task<VantorixRuntimeConfig> RuntimeConfigManager::fetchConfig()
 void RuntimeConfigManager::apply(const VantorixRuntimeConfig &config)
 {
     UserDefaults &d = m_s.settings();
-    if (!d.boolValue(QString::fromLatin1("userOverrodeAudioQualityPreset"))) {
+    if (!d.boolValue(apisettings::kUserOverrodeAudioQualityPreset.name)) {
         if (AudioQualityPreset::fromRawValue(config.audioQualityPreset))
-            d.setString(QString::fromLatin1("audioQualityPreset"), config.audioQualityPreset);
+            d.setString(apisettings::kAudioQualityPreset.name, config.audioQualityPreset);
         else
             verboseLog(QString::fromLatin1("[RuntimeConfigManager] Ignoring unknown audioQualityPreset: %1")
                            .arg(config.audioQualityPreset));
     }
-    if (!d.boolValue(QString::fromLatin1("userOverrodeSelectedModel"))) {
+    if (!d.boolValue(apisettings::kUserOverrodeSelectedModel.name)) {
         const QString model = config.defaultTranscriptionModel.trimmed();
         if (!model.isEmpty())
-            d.setString(QString::fromLatin1("selectedModel"), model);
+            d.setString(apisettings::kSelectedModel.name, model);
     }
-    if (!d.boolValue(QString::fromLatin1("userOverrodeDefaultChatModel"))) {
+    if (!d.boolValue(apisettings::kUserOverrodeDefaultChatModel.name)) {
         const QString model = config.defaultChatModel.trimmed();
         if (!model.isEmpty())
-            d.setString(QString::fromLatin1("defaultChatModel"), model);
+            d.setString(apisettings::kDefaultChatModel.name, model);
     }
 }
 
@@ -136,13 +137,13 @@ void RuntimeConfigManager::recordFetch(const VantorixRuntimeConfig &config)
 {
     UserDefaults &d = m_s.settings();
     const QDateTime now = m_s.clock.now();
-    d.setDouble(QString::fromLatin1("runtimeConfigLastFetchedAt"), double(now.toMSecsSinceEpoch()) / 1000.0);
-    d.setInteger(QString::fromLatin1("runtimeConfigLastVersion"), config.version);
+    d.setDouble(apisettings::kRuntimeConfigLastFetchedAt.name, double(now.toMSecsSinceEpoch()) / 1000.0);
+    d.setInteger(apisettings::kRuntimeConfigLastVersion.name, config.version);
 }
 
 QString RuntimeConfigManager::currentDefaultChatModel(const UserDefaults &settings)
 {
-    const QString stored = settings.string(QString::fromLatin1("defaultChatModel")).value_or(QString()).trimmed();
+    const QString stored = settings.string(apisettings::kDefaultChatModel.name).value_or(QString()).trimmed();
     return stored.isEmpty() ? kFallbackChatModel : stored;
 }
 

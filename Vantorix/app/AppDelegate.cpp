@@ -8,6 +8,7 @@
 #include "foundation/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeControl.h"
 #include "pipeline/TranscriptRouter.h"
@@ -211,7 +212,7 @@ void AppDelegate::applicationDidFinishLaunching()
     showFloatingBar();
 
     const std::optional<QString> token = m_hooks.loadAccessToken ? m_hooks.loadAccessToken() : std::nullopt;
-    const bool onboarded = shellsettings::read(*m_env.defaults, shellsettings::hasCompletedOnboarding);
+    const bool onboarded = settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding);
     if (!token || token->trimmed().isEmpty() || !onboarded) {
         verboseLog(log(QStringLiteral("Launch: desktop window")));
         m_roles.windowManager->showMainWindow();
@@ -644,7 +645,7 @@ void AppDelegate::showFloatingBar()
 
 void AppDelegate::openPermissionsSettings()
 {
-    if (shellsettings::read(*m_env.defaults, shellsettings::hasCompletedOnboarding)) {
+    if (settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding)) {
         shellsettings::write(*m_env.defaults, shellsettings::settingsPane, QStringLiteral("permissions"));
         m_roles.windowManager->showMainWindow();
         m_env.notifications->post(QStringLiteral("OpenSettingsTab"));

@@ -7,6 +7,7 @@
 #include "api/RuntimeConfigManager.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -111,7 +112,7 @@ QCoro::Task<void> CommandLineSession::printStatus()
         say(QStringLiteral("Not signed in."));
         co_return;
     }
-    say(QStringLiteral("Signed in as %1.").arg(defaults.string("connected_user_email").value_or(QString())));
+    say(QStringLiteral("Signed in as %1.").arg(defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString())));
     try {
         const UserProfile profile = co_await APIService::shared().fetchUserProfile();
         Q_UNUSED(profile);

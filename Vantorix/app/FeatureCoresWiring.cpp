@@ -11,6 +11,7 @@
 #include "analytics/core/AppTimeTracker.h"
 #include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/WebSocketService.h"
@@ -40,7 +41,7 @@ ContentViewModel *runningViewModel()
 
 bool isSignedIn()
 {
-    if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
+    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
         return false;
     const std::optional<QString> token = SessionCredentialStore::shared().loadAccessToken();
     return token && !token->isEmpty();

@@ -38,6 +38,7 @@
 #include "foundation/FileLog.h"
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 
@@ -66,7 +67,7 @@ namespace {
 // The developer setting's fake notch, "<width>x<height>".
 QSizeF fakeNotch()
 {
-    const QString text = UserDefaults::standard().string(floatingbarsettings::kFakeNotch).value_or(QString());
+    const QString text = UserDefaults::standard().string(floatingbarsettings::kFakeNotch.name).value_or(QString());
     const QStringList parts = text.split(QLatin1Char('x'));
     if (parts.size() != 2)
         return {};
@@ -478,7 +479,7 @@ void FloatingSurfaces::openPermissionsSettings()
     windowManager->showMainWindow();
     AccountWindows *aw = m_accountWindows ? m_accountWindows() : nullptr;
     if (aw && windowManager->isMainWindowVisible()
-        && UserDefaults::standard().boolValue(accountsettings::kHasCompletedOnboarding.name))
+        && UserDefaults::standard().boolValue(foundationsettings::kHasCompletedOnboarding.name))
         aw->desktopWindow().selectPage(DesktopWindow::Page::Permissions);
 }
 

@@ -1,6 +1,7 @@
 #include "app/LoggingWiring.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/UserDefaults.h"
 
@@ -70,10 +71,10 @@ VerboseLoggingFollower::VerboseLoggingFollower(UserDefaults &settings)
     : m_settings(settings), m_previous(verboseLoggingEnabled())
 {
     m_observer = m_settings.addObserver([&settings](const QString &key) {
-        if (key == filelog::kVerboseLoggingKey)
-            setVerboseLogging(settings.boolValue(filelog::kVerboseLoggingKey));
+        if (key == foundationsettings::kVerboseLogging.name)
+            setVerboseLogging(settings.boolValue(foundationsettings::kVerboseLogging.name));
     });
-    setVerboseLogging(m_settings.boolValue(filelog::kVerboseLoggingKey));
+    setVerboseLogging(m_settings.boolValue(foundationsettings::kVerboseLogging.name));
 }
 
 VerboseLoggingFollower::~VerboseLoggingFollower()

@@ -1,5 +1,7 @@
 #include "app/PipelineRoles.h"
 
+#include "foundation/FoundationSettings.h"
+
 #include "shell/ShellSettings.h"
 
 #include "audio/DictationSounds.h"
@@ -31,7 +33,7 @@ void SoundsStartCue::playStartCue()
 
 QString SettingsDictionarySource::userDictionaryJSON()
 {
-    return shellsettings::read(m_settings, shellsettings::userDictionary);
+    return settings::read(m_settings, foundationsettings::kUserDictionary);
 }
 
 QList<DictionaryEntry> SettingsDictionarySource::voiceCommandEntries()

@@ -12,6 +12,7 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -63,13 +64,13 @@ void installServices(bool headless)
 void useLocalServer(const QString &origin, const QString &webOrigin)
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setBool("useLocalServer", true);
+    defaults.setBool(foundationsettings::kUseLocalServer.name, true);
     if (!origin.isEmpty())
-        defaults.setString("localNodeURL", origin);
+        defaults.setString(foundationsettings::kLocalNodeURL.name, origin);
     if (!webOrigin.isEmpty())
-        defaults.setString(kLocalWebURLKey, webOrigin);
+        defaults.setString(foundationsettings::kLocalWebURL.name, webOrigin);
     else
-        defaults.remove(kLocalWebURLKey);
+        defaults.remove(foundationsettings::kLocalWebURL.name);
 }
 
 void purgeOldTakes()

@@ -29,6 +29,7 @@
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/DictationLanguages.h"
@@ -253,7 +254,7 @@ bool TrayApplication::isSignedIn() const
     ContentViewModel *vm = m_delegate->viewModel();
     if (!vm || vm->userEmail().isEmpty())
         return false;
-    if (!shellsettings::read(UserDefaults::standard(), shellsettings::isConnectedToWebapp))
+    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
         return false;
     const auto token = SessionCredentialStore::shared().loadAccessToken();
     return token && !token->isEmpty();

@@ -1,5 +1,7 @@
 #include "audio/AudioQualityPresets.h"
 
+#include "api/APISettings.h"
+
 #include "platform/UserDefaults.h"
 
 namespace audioquality {
@@ -12,7 +14,7 @@ QList<AudioQualityPreset> allCases()
 
 AudioQualityPreset current(const UserDefaults &settings)
 {
-    const auto raw = settings.string(QString::fromLatin1(kPresetKey));
+    const auto raw = settings.string(apisettings::kAudioQualityPreset.name);
     if (raw)
         if (const auto p = AudioQualityPreset::fromRawValue(*raw))
             return *p;
@@ -93,8 +95,8 @@ void SettingsModel::choose(AudioQualityPreset preset)
     m_selected = preset;
     UserDefaults &d = m_settings;
     UserDefaults::Batch batch(d);
-    d.setString(QString::fromLatin1(kPresetKey), preset.rawValue());
-    d.setBool(QString::fromLatin1(kUserOverrodeKey), true);
+    d.setString(apisettings::kAudioQualityPreset.name, preset.rawValue());
+    d.setBool(apisettings::kUserOverrodeAudioQualityPreset.name, true);
 }
 
 void SettingsModel::refresh()

@@ -14,9 +14,6 @@ class UserDefaults;
 
 namespace audioquality {
 
-inline constexpr const char *kPresetKey = "audioQualityPreset";
-inline constexpr const char *kUserOverrodeKey = "userOverrodeAudioQualityPreset";
-
 // The four presets in the order of the settings rows.
 QList<AudioQualityPreset> allCases();
 // The stored choice; compact16k when missing or not a known raw value.

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/StrictJson.h"
 
 #include <QDir>
@@ -209,7 +210,7 @@ QStringList UnsentRecordings::keptFiles() const
 
 QStringList UnsentRecordings::pendingTakes() const
 {
-    const QString email = m_settings().string(QStringLiteral("connected_user_email")).value_or(QString());
+    const QString email = m_settings().string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
     QStringList out;
     for (const QString &path : keptFiles()) {
         const Info info = readInfo(path);
@@ -242,7 +243,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.recordedSeconds = recordedSeconds;
     info.keptAt = secondsSinceReferenceDate(clock().now());
     info.attempts = 0;
-    info.owner = m_settings().string(QStringLiteral("connected_user_email"));
+    info.owner = m_settings().string(foundationsettings::kConnectedUserEmail.name);
     info.translation = translation;
     writeInfo(dest, info);
     verboseLog(QStringLiteral("[Unsent] kept %1 (%2s, %3) for another try")

@@ -12,9 +12,9 @@ FloatingBarHaptics::FloatingBarHaptics(HapticPerformer &performer, UserDefaults 
 
 bool FloatingBarHaptics::isEnabled() const
 {
-    const QVariant stored = m_defaults.object(floatingbarsettings::kHaptics);
+    const QVariant stored = m_defaults.object(floatingbarsettings::kHaptics.name);
     if (stored.typeId() != QMetaType::Bool)
-        return floatingbarsettings::kHapticsDefault;
+        return floatingbarsettings::kHaptics.fallback;
     return stored.toBool();
 }
 

@@ -36,7 +36,7 @@ FloatingBarPlacement fromRawValue(const QString &raw)
 
 FloatingBarPlacement current(const UserDefaults &defaults)
 {
-    const QVariant stored = defaults.object(floatingbarsettings::kPlacement);
+    const QVariant stored = defaults.object(floatingbarsettings::kPlacement.name);
     if (stored.typeId() != QMetaType::QString)
         return FloatingBarPlacement::Notch;
     return fromRawValue(stored.toString());

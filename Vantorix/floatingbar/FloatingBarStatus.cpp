@@ -1,5 +1,7 @@
 #include "floatingbar/FloatingBarStatus.h"
 
+#include "foundation/FoundationSettings.h"
+
 #include "floatingbar/FloatingBarPlacement.h"
 #include "floatingbar/FloatingBarSettings.h"
 
@@ -92,7 +94,7 @@ bool FloatingBarStatus::barStandsAside() const
 
 bool FloatingBarStatus::signedIn()
 {
-    const std::optional<QString> email = m_s.defaults->string(floatingbarsettings::kConnectedUserEmail);
+    const std::optional<QString> email = m_s.defaults->string(foundationsettings::kConnectedUserEmail.name);
     if (!email || email->isEmpty()) {
         m_tokenCheck.reset();
         return false;

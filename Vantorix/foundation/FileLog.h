@@ -37,9 +37,6 @@ void writeVerboseLine(const QString &message);
 
 namespace filelog {
 
-// The setting the verbose switch mirrors (Boolean, false when absent).
-inline const QString kVerboseLoggingKey = QStringLiteral("vantorix_verbose_logging");
-
 // Emptied once the write position is past this many bytes.
 inline constexpr qint64 kSizeLimit = 2000000;
 

@@ -1,6 +1,7 @@
 #include "foundation/SessionCredentialStore.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QString kLegacyKey = QStringLiteral("access_token");
+const QString kLegacyKey = foundationsettings::kLegacyAccessToken.name;
 
 // White space and line breaks removed from both ends.
 QString trimmed(const QString &s)
@@ -115,12 +116,12 @@ QString hostedAPIOrigin()
 
 QString localNodeBaseURL(const UserDefaults &settings)
 {
-    return settings.string(QStringLiteral("localNodeURL")).value_or(QStringLiteral("http://localhost:1001"));
+    return settings::read(settings, foundationsettings::kLocalNodeURL);
 }
 
 QString apiBaseURL(const UserDefaults &settings)
 {
-    QString base = settings.boolValue(QStringLiteral("useLocalServer")) ? localNodeBaseURL(settings)
+    QString base = settings.boolValue(foundationsettings::kUseLocalServer.name) ? localNodeBaseURL(settings)
                                                                         : hostedAPIOrigin();
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
@@ -129,9 +130,10 @@ QString apiBaseURL(const UserDefaults &settings)
 
 QString localWebBaseURL(const UserDefaults &settings)
 {
-    QString base = settings.string(kLocalWebURLKey).value_or(QString());
+    QString base = settings.string(foundationsettings::kLocalWebURL.name).value_or(QString());
     if (base.isEmpty())
-        base = settings.contains(QStringLiteral("localNodeURL")) ? localNodeBaseURL(settings) : kDefaultLocalWebOrigin;
+        base = settings.contains(foundationsettings::kLocalNodeURL.name) ? localNodeBaseURL(settings)
+                                                                  : foundationsettings::kLocalWebURL.fallback;
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

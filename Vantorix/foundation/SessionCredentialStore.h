@@ -68,8 +68,6 @@ QString localNodeBaseURL(const UserDefaults &settings);
 // else the configured local server itself when "localNodeURL" is set, so that
 // a bearer token goes only to an origin the user named; else the default local
 // pair's "http://localhost:1000".
-inline const QString kLocalWebURLKey = QStringLiteral("localWebURL");
-inline const QString kDefaultLocalWebOrigin = QStringLiteral("http://localhost:1000");
 QString localWebBaseURL(const UserDefaults &settings);
 // The hosted API origin of this build.
 QString hostedAPIOrigin();

@@ -1,6 +1,7 @@
 #include "foundation/VantorixSessionManager.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 
 #include "platform/NotificationCenter.h"
@@ -16,14 +17,14 @@
 
 namespace {
 
-const QString kDeviceIDKey = QStringLiteral("vantorix_device_id");
+const QString kDeviceIDKey = foundationsettings::kDeviceId.name;
 const QString kSiblingDeviceIDKey = QStringLiteral("murmelin_device_id");
 const QString kDevicePrefix = QStringLiteral("vantorix_");
 const QString kSiblingPrefix = QStringLiteral("murmelin_");
-const QString kAccessTokenKey = QStringLiteral("access_token");
-const QString kDictionaryKey = QStringLiteral("vantorix_dictionary_json");
-const QString kContactsUploadedKey = QStringLiteral("contactsUploaded");
-const QString kContactsSignatureKey = QStringLiteral("contactsUploadSignature");
+const QString kAccessTokenKey = foundationsettings::kLegacyAccessToken.name;
+const QString kDictionaryKey = foundationsettings::kUserDictionary.name;
+const QString kContactsUploadedKey = foundationsettings::kContactsUploaded.name;
+const QString kContactsSignatureKey = foundationsettings::kContactsUploadSignature.name;
 
 QString randomUUIDText()
 {
@@ -99,11 +100,11 @@ QStringList VantorixSessionManager::legacyDefaultsSuiteNames()
 
 QStringList VantorixSessionManager::sessionKeys()
 {
-    return {QStringLiteral("connected_user_email"),
-            QStringLiteral("connected_user_id"),
+    return {foundationsettings::kConnectedUserEmail.name,
+            foundationsettings::kConnectedUserId.name,
             kAccessTokenKey,
-            QStringLiteral("is_connected_to_webapp"),
-            QStringLiteral("useAnonMode"),
+            foundationsettings::kIsConnectedToWebapp.name,
+            foundationsettings::kUseAnonMode.name,
             QStringLiteral("userEmail"),
             QStringLiteral("user_email"),
             QStringLiteral("email"),
@@ -164,7 +165,7 @@ void VantorixSessionManager::postSessionInvalidated(const QString &reason) const
 
 std::optional<QString> VantorixSessionManager::storedEmail(UserDefaults &defaults)
 {
-    static const QStringList keys{QStringLiteral("connected_user_email"), QStringLiteral("userEmail"),
+    static const QStringList keys{foundationsettings::kConnectedUserEmail.name, QStringLiteral("userEmail"),
                                   QStringLiteral("user_email"), QStringLiteral("email"),
                                   QStringLiteral("connectedEmail")};
     for (const QString &key : keys) {
@@ -186,13 +187,13 @@ VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional
 
     const std::optional<QString> email = legacyEmail ? legacyEmail : fallbackEmail;
     if (email && !email->isEmpty()) {
-        standard.setString(QStringLiteral("connected_user_email"), *email);
+        settings::write(standard, foundationsettings::kConnectedUserEmail, *email);
         result.email = email;
     }
 
-    const QString userID = legacy.string(QStringLiteral("connected_user_id")).value_or(QString());
+    const QString userID = settings::read(legacy, foundationsettings::kConnectedUserId);
     if (!userID.isEmpty())
-        standard.setString(QStringLiteral("connected_user_id"), userID);
+        settings::write(standard, foundationsettings::kConnectedUserId, userID);
 
     const auto copyBool = [&](const QString &key, bool valueWhenMoved) {
         const QVariant v = legacy.object(key);
@@ -201,8 +202,8 @@ VantorixSessionManager::migrateSession(UserDefaults &legacy, const std::optional
         else if (result.movedToken)
             standard.setBool(key, valueWhenMoved);
     };
-    copyBool(QStringLiteral("is_connected_to_webapp"), true);
-    copyBool(QStringLiteral("useAnonMode"), false);
+    copyBool(foundationsettings::kIsConnectedToWebapp.name, true);
+    copyBool(foundationsettings::kUseAnonMode.name, false);
 
     legacy.remove(kAccessTokenKey);
     legacy.synchronize();

@@ -2,26 +2,20 @@
 // The settings keys and notification names of the global hot keys, with their
 // defaults. The three keys of each voice shortcut live with VoiceHotkeyShortcut.
 
-#include <QString>
+#include "platform/SettingsKey.h"
 
-class UserDefaults;
+#include <QString>
 
 namespace hotkeysettings {
 
-template<class T>
-struct Key {
-    QString name;
-    T defaultValue;
-};
+using settings::Key;
+using settings::read;
 
 // The translate shortcut is in use at all.
 inline const Key<bool> translateShortcutEnabled{QStringLiteral("translateShortcutEnabled"), false};
 // The language pair of a translate take.
 inline const Key<QString> translateShortcutFrom{QStringLiteral("translateShortcutFrom"), QStringLiteral("auto")};
 inline const Key<QString> translateShortcutTo{QStringLiteral("translateShortcutTo"), QStringLiteral("en")};
-
-bool read(UserDefaults &defaults, const Key<bool> &key);
-QString read(UserDefaults &defaults, const Key<QString> &key);
 
 // Posted (no object) when a voice shortcut was saved or the translate
 // shortcut was switched on or off.

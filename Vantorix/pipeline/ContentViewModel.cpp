@@ -20,6 +20,7 @@
 #include "pipeline/UnavailableRoles.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -159,14 +160,14 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     m_session->autoLogin();
     m_preferences->syncLaunchAtLogin();
     verboseLog(QStringLiteral("[ContentViewModel] Connection status loaded - Connected: %1")
-                   .arg(m_s.defaults->boolValue(QStringLiteral("is_connected_to_webapp")) ? "true" : "false"));
+                   .arg(m_s.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) ? "true" : "false"));
     m_answers->listen();
     m_session->followSocketConnection();
     m_session->refreshDeviceConnection();
     if (m_s.fetchModelCatalog)
         m_preferences->catalog().fetchTranscriptionModels(0);
     // The address book is not looked at before onboarding is done.
-    if (m_s.defaults->boolValue(QStringLiteral("has_completed_onboarding")))
+    if (m_s.defaults->boolValue(foundationsettings::kHasCompletedOnboarding.name))
         checkContactsPermission();
     refreshAccessibilityStatus();
     QPointer<ContentViewModel> self(this);

@@ -1,8 +1,12 @@
 #include "pipeline/DictationPreferences.h"
 
+#include "api/APISettings.h"
+
+#include "pipeline/PipelineSettings.h"
 #include "pipeline/TakeControl.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "transcription/DictationLanguages.h"
 
 #include "platform/UserDefaults.h"
@@ -12,7 +16,7 @@ DictationPreferences::DictationPreferences(UserDefaults &defaults, NotificationC
                                            const DictationRoles &roles, Sources sources, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_loginItems(loginItems), m_roles(roles), m_sources(std::move(sources))
 {
-    m_keepFillerWords = m_defaults.boolValue(QStringLiteral("keepFillerWords"));
+    m_keepFillerWords = m_defaults.boolValue(pipelinesettings::kKeepFillerWords.name);
     loadPreferences();
 
     // The model list starts from the cache (or a placeholder for the selected
@@ -31,30 +35,31 @@ DictationPreferences::DictationPreferences(UserDefaults &defaults, NotificationC
 
 void DictationPreferences::loadPreferences()
 {
-    auto boolOrTrue = [this](const char *key) {
-        const QVariant v = m_defaults.object(QString::fromLatin1(key));
-        return v.typeId() == QMetaType::Bool ? v.toBool() : true;
+    // Only a stored Bool counts; anything else reads as the key's fallback.
+    auto storedBool = [this](const settings::Key<bool> &key) {
+        const QVariant v = m_defaults.object(key.name);
+        return v.typeId() == QMetaType::Bool ? v.toBool() : key.fallback;
     };
-    setIsPremiumUser(m_defaults.boolValue(QStringLiteral("isPremiumUser")));
-    setRealTimePreviewEnabled(m_defaults.boolValue(QStringLiteral("realTimePreviewEnabled")));
-    setTranslationEnabled(m_defaults.boolValue(QStringLiteral("translationEnabled")));
-    setPrivacyModeEnabled(boolOrTrue("privacyModeEnabled"));
-    setAutoStartEnabled(boolOrTrue("autoStartEnabled"));
-    setStackOverlappingRecordings(boolOrTrue("stackOverlappingRecordings"));
-    setEnableFunctions(boolOrTrue("enableFunctions"));
-    setChatModeEnabled(boolOrTrue("chatModeEnabled"));
+    setIsPremiumUser(m_defaults.boolValue(pipelinesettings::kIsPremiumUser.name));
+    setRealTimePreviewEnabled(m_defaults.boolValue(pipelinesettings::kRealTimePreviewEnabled.name));
+    setTranslationEnabled(m_defaults.boolValue(pipelinesettings::kTranslationEnabled.name));
+    setPrivacyModeEnabled(storedBool(pipelinesettings::kPrivacyModeEnabled));
+    setAutoStartEnabled(storedBool(pipelinesettings::kAutoStartEnabled));
+    setStackOverlappingRecordings(storedBool(pipelinesettings::kStackOverlappingRecordings));
+    setEnableFunctions(storedBool(pipelinesettings::kEnableFunctions));
+    setChatModeEnabled(storedBool(pipelinesettings::kChatModeEnabled));
     setSelectedModel(
-        m_defaults.string(QStringLiteral("selectedModel")).value_or(QStringLiteral("microsoft/mai-transcribe-2")));
-    setCustomPrompt(m_defaults.string(QStringLiteral("customPrompt")).value_or(QString()));
+        settings::read(m_defaults, apisettings::kSelectedModel));
+    setCustomPrompt(m_defaults.string(pipelinesettings::kCustomPrompt.name).value_or(QString()));
     setSelectedTranslationLanguage(
-        m_defaults.string(QStringLiteral("selectedTranslationLanguage")).value_or(QStringLiteral("en")));
+        settings::read(m_defaults, pipelinesettings::kSelectedTranslationLanguage));
 
     QStringList languages;
-    if (const auto stored = m_defaults.stringArray(QStringLiteral("dictationLanguages"))) {
+    if (const auto stored = m_defaults.stringArray(pipelinesettings::kDictationLanguages.name)) {
         languages = normalizedLanguageCodes(*stored);
     } else {
-        const auto selected = m_defaults.string(QStringLiteral("selectedLanguage"));
-        if (m_defaults.boolValue(QStringLiteral("has_completed_onboarding"))) {
+        const auto selected = m_defaults.string(pipelinesettings::kSelectedLanguage.name);
+        if (m_defaults.boolValue(foundationsettings::kHasCompletedOnboarding.name)) {
             if (selected && !selected->isEmpty() && *selected != QLatin1String("auto"))
                 languages = suggestedDictationLanguages(*selected);
         } else {
@@ -69,34 +74,34 @@ void DictationPreferences::loadPreferences()
 void DictationPreferences::dictationLanguagesDidSet()
 {
     setSelectedLanguage(m_dictationLanguages.size() == 1 ? m_dictationLanguages.first() : QStringLiteral("auto"));
-    m_defaults.set(QStringLiteral("dictationLanguages"), m_dictationLanguages);
-    m_defaults.setString(QStringLiteral("selectedLanguage"), m_selectedLanguage);
+    m_defaults.set(pipelinesettings::kDictationLanguages.name, m_dictationLanguages);
+    m_defaults.setString(pipelinesettings::kSelectedLanguage.name, m_selectedLanguage);
 }
 
 void DictationPreferences::writePreferences()
 {
     UserDefaults::Batch batch(m_defaults);
-    m_defaults.setBool(QStringLiteral("isPremiumUser"), m_isPremiumUser);
-    m_defaults.setBool(QStringLiteral("realTimePreviewEnabled"), m_realTimePreviewEnabled);
-    m_defaults.setBool(QStringLiteral("privacyModeEnabled"), m_privacyModeEnabled);
-    m_defaults.setString(QStringLiteral("selectedLanguage"), m_selectedLanguage);
-    m_defaults.setString(QStringLiteral("selectedModel"), m_selectedModel);
-    m_defaults.setString(QStringLiteral("customPrompt"), m_customPrompt);
-    m_defaults.setBool(QStringLiteral("translationEnabled"), m_translationEnabled);
-    m_defaults.setString(QStringLiteral("selectedTranslationLanguage"), m_selectedTranslationLanguage);
-    m_defaults.setBool(QStringLiteral("autoStartEnabled"), m_autoStartEnabled);
-    m_defaults.setBool(QStringLiteral("stackOverlappingRecordings"), m_stackOverlappingRecordings);
-    m_defaults.setBool(QStringLiteral("enableFunctions"), m_enableFunctions);
-    m_defaults.setBool(QStringLiteral("chatModeEnabled"), m_chatModeEnabled);
+    m_defaults.setBool(pipelinesettings::kIsPremiumUser.name, m_isPremiumUser);
+    m_defaults.setBool(pipelinesettings::kRealTimePreviewEnabled.name, m_realTimePreviewEnabled);
+    m_defaults.setBool(pipelinesettings::kPrivacyModeEnabled.name, m_privacyModeEnabled);
+    m_defaults.setString(pipelinesettings::kSelectedLanguage.name, m_selectedLanguage);
+    m_defaults.setString(apisettings::kSelectedModel.name, m_selectedModel);
+    m_defaults.setString(pipelinesettings::kCustomPrompt.name, m_customPrompt);
+    m_defaults.setBool(pipelinesettings::kTranslationEnabled.name, m_translationEnabled);
+    m_defaults.setString(pipelinesettings::kSelectedTranslationLanguage.name, m_selectedTranslationLanguage);
+    m_defaults.setBool(pipelinesettings::kAutoStartEnabled.name, m_autoStartEnabled);
+    m_defaults.setBool(pipelinesettings::kStackOverlappingRecordings.name, m_stackOverlappingRecordings);
+    m_defaults.setBool(pipelinesettings::kEnableFunctions.name, m_enableFunctions);
+    m_defaults.setBool(pipelinesettings::kChatModeEnabled.name, m_chatModeEnabled);
 }
 
 void DictationPreferences::syncLaunchAtLogin()
 {
-    if (!m_defaults.contains(QStringLiteral("autoStartEnabled"))
+    if (!m_defaults.contains(pipelinesettings::kAutoStartEnabled.name)
         && m_loginItems.status() == LoginItemService::Status::NotRegistered)
         m_loginItems.registerItem();
     setAutoStartEnabled(m_loginItems.status() == LoginItemService::Status::Enabled);
-    m_defaults.setBool(QStringLiteral("autoStartEnabled"), m_autoStartEnabled);
+    m_defaults.setBool(pipelinesettings::kAutoStartEnabled.name, m_autoStartEnabled);
 }
 
 void DictationPreferences::applyLaunchAtLogin(bool on)
@@ -113,9 +118,9 @@ void DictationPreferences::applyLaunchAtLogin(bool on)
 
 void DictationPreferences::adoptRemoteSelectedModel()
 {
-    if (m_defaults.boolValue(QStringLiteral("userOverrodeSelectedModel")))
+    if (m_defaults.boolValue(apisettings::kUserOverrodeSelectedModel.name))
         return;
-    const QString stored = m_defaults.string(QStringLiteral("selectedModel")).value_or(QString());
+    const QString stored = m_defaults.string(apisettings::kSelectedModel.name).value_or(QString());
     if (stored.isEmpty() || stored == m_selectedModel)
         return;
     verboseLog(QStringLiteral("[ContentViewModel] Adopting remote selectedModel: %1").arg(stored));
@@ -165,7 +170,7 @@ void DictationPreferences::setKeepFillerWords(bool value)
         return;
     m_keepFillerWords = value;
     Q_EMIT keepFillerWordsChanged();
-    m_defaults.setBool(QStringLiteral("keepFillerWords"), value);
+    m_defaults.setBool(pipelinesettings::kKeepFillerWords.name, value);
 }
 
 void DictationPreferences::setDictationLanguages(const QStringList &value)

@@ -3,6 +3,7 @@
 #include "pipeline/DictationFeedback.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/VantorixSessionManager.h"
 
 #include "platform/ContactsProvider.h"
@@ -37,26 +38,26 @@ bool DictationSession::isSignedIn()
 {
     QString email = m_userEmail;
     if (email.isEmpty())
-        email = m_defaults.string(QStringLiteral("connected_user_email")).value_or(QString());
+        email = m_defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
     if (email.isEmpty())
         return false;
     if (!hasAccessToken())
         return false;
     setUserEmail(email);
-    m_defaults.setString(QStringLiteral("connected_user_email"), email);
-    m_defaults.setBool(QStringLiteral("is_connected_to_webapp"), true);
+    m_defaults.setString(foundationsettings::kConnectedUserEmail.name, email);
+    m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
     return true;
 }
 
 void DictationSession::autoLogin()
 {
-    const QString email = m_defaults.string(QStringLiteral("connected_user_email")).value_or(QString());
+    const QString email = m_defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
     if (!email.isEmpty()) {
         if (!hasAccessToken())
             migrateLegacySessionToken(email);
         if (hasAccessToken()) {
-            if (!m_defaults.boolValue(QStringLiteral("is_connected_to_webapp"))) {
-                m_defaults.setBool(QStringLiteral("is_connected_to_webapp"), true);
+            if (!m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name)) {
+                m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
                 m_defaults.synchronize();
                 verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection flag"));
             }
@@ -78,7 +79,7 @@ void DictationSession::autoLogin()
         const auto stored = VantorixSessionManager::storedEmail(*suite);
         if (!stored || stored->isEmpty())
             continue;
-        const auto token = suite->string(QStringLiteral("access_token"));
+        const auto token = suite->string(foundationsettings::kLegacyAccessToken.name);
         if (!token || token->isEmpty())
             continue;
         const auto migrated = m_roles.storedSession->migrateSession(*suite, *stored);
@@ -99,7 +100,7 @@ void DictationSession::migrateLegacySessionToken(const QString &email)
         const auto stored = VantorixSessionManager::storedEmail(*suite);
         if (!stored || *stored != email)
             continue;
-        const auto token = suite->string(QStringLiteral("access_token"));
+        const auto token = suite->string(foundationsettings::kLegacyAccessToken.name);
         if (!token || token->isEmpty())
             continue;
         if (m_roles.storedSession->migrateSession(*suite, email).movedToken) {
@@ -114,8 +115,8 @@ void DictationSession::restoreConnectionState(const QString &email)
 {
     if (!hasAccessToken())
         return;
-    m_defaults.setString(QStringLiteral("connected_user_email"), email);
-    m_defaults.setBool(QStringLiteral("is_connected_to_webapp"), true);
+    m_defaults.setString(foundationsettings::kConnectedUserEmail.name, email);
+    m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
     m_defaults.synchronize();
     verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection state"));
 }
@@ -124,12 +125,12 @@ void DictationSession::writeConnection()
 {
     const bool hasToken = hasAccessToken();
     if (hasToken && !m_userEmail.isEmpty()) {
-        m_defaults.setString(QStringLiteral("connected_user_email"), m_userEmail);
-        m_defaults.setBool(QStringLiteral("is_connected_to_webapp"), true);
+        m_defaults.setString(foundationsettings::kConnectedUserEmail.name, m_userEmail);
+        m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
     } else if (!hasToken) {
-        m_defaults.remove(QStringLiteral("connected_user_email"));
-        m_defaults.remove(QStringLiteral("connected_user_id"));
-        m_defaults.setBool(QStringLiteral("is_connected_to_webapp"), false);
+        m_defaults.remove(foundationsettings::kConnectedUserEmail.name);
+        m_defaults.remove(foundationsettings::kConnectedUserId.name);
+        m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, false);
     }
 }
 
@@ -144,8 +145,8 @@ void DictationSession::signOut(const QString &reason, bool clearDictionary, bool
 
 void DictationSession::updateWebSocketConnection(bool forceReconnect)
 {
-    if (m_defaults.boolValue(QStringLiteral("is_connected_to_webapp")) && hasAccessToken()) {
-        const bool lite = m_defaults.boolValue(QStringLiteral("useAnonMode"));
+    if (m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name) && hasAccessToken()) {
+        const bool lite = m_defaults.boolValue(foundationsettings::kUseAnonMode.name);
         // A change of mode connects afresh by itself.
         if (m_socket.isLiteMode() != lite) {
             m_socket.setLiteMode(lite);
@@ -164,7 +165,7 @@ void DictationSession::updateWebSocketConnection(bool forceReconnect)
 
 void DictationSession::refreshDeviceConnection()
 {
-    if (!m_defaults.boolValue(QStringLiteral("is_connected_to_webapp")))
+    if (!m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name))
         return;
     runDeviceRefresh();
 }

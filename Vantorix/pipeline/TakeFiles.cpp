@@ -1,5 +1,7 @@
 #include "pipeline/TakeFiles.h"
 
+#include "pipeline/PipelineSettings.h"
+
 #include "foundation/FileLog.h"
 
 #include "platform/NotificationCenter.h"
@@ -84,7 +86,7 @@ void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &
 {
     if (count <= 0)
         return;
-    const QString key = QStringLiteral("dailyProductivityWords");
+    const QString &key = pipelinesettings::kDailyProductivityWords.name;
     QVariantMap days = defaults.dictionary(key).value_or(QVariantMap());
     const QString day = on.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     days.insert(day, days.value(day).toLongLong() + count);
@@ -98,11 +100,11 @@ void updateProductivityStats(const QString &transcript, UserDefaults &defaults, 
     const double saved = double(n) / 0.6666666666666666;
     {
         UserDefaults::Batch batch(defaults);
-        defaults.setInteger(QStringLiteral("total_words_transcribed"),
-                            defaults.integer(QStringLiteral("total_words_transcribed")) + n);
+        defaults.setInteger(pipelinesettings::kTotalWordsTranscribed.name,
+                            defaults.integer(pipelinesettings::kTotalWordsTranscribed.name) + n);
         addDailyProductivityWords(n, now, defaults);
-        defaults.setDouble(QStringLiteral("total_time_saved"),
-                           defaults.doubleValue(QStringLiteral("total_time_saved")) + saved);
+        defaults.setDouble(pipelinesettings::kTotalTimeSaved.name,
+                           defaults.doubleValue(pipelinesettings::kTotalTimeSaved.name) + saved);
     }
     notifications.post(QStringLiteral("ProductivityStatsChanged"));
     verboseLog(QStringLiteral("[ContentViewModel] Updated stats: +%1 words, +%2s saved")

@@ -5,8 +5,10 @@
 #include "pipeline/TakeFiles.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/audio/AudioInput.h"
@@ -91,7 +93,7 @@ void TakeLifecycle::startRecording()
         m_roles.intentRouting->prewarmMenuActions();
     }
 
-    const bool directAllowed = m_defaults.boolValue(QStringLiteral("openRouterDirectTranscriptionEnabled"))
+    const bool directAllowed = m_defaults.boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name)
         && transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
         && m_sources.agentASREngine() == QLatin1String("server");
     if (OpenRouterCustomModels::contains(m_p.preferences.selectedModel(), m_defaults) && !directAllowed) {
@@ -102,7 +104,7 @@ void TakeLifecycle::startRecording()
         return;
     }
 
-    const bool anon = m_defaults.boolValue(QStringLiteral("useAnonMode"));
+    const bool anon = m_defaults.boolValue(foundationsettings::kUseAnonMode.name);
     if (!m_p.session.isSignedIn()) {
         m_p.feedback.setStatusLine(QStringLiteral("Please sign in to use transcription"));
         QPointer<TakeLifecycle> self(this);
@@ -215,7 +217,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         return;
     if (!m_socket.isConnected())
         m_p.session.updateWebSocketConnection();
-    QString deviceId = m_defaults.string(QStringLiteral("vantorix_device_id")).value_or(QString());
+    QString deviceId = m_defaults.string(foundationsettings::kDeviceId.name).value_or(QString());
     if (deviceId.isEmpty())
         deviceId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     const QList<DictionaryEntry> dictionary = m_p.preferences.dictionaryPayload();

@@ -2,6 +2,7 @@
 #include "transcription/OpenRouterCustomModels.h"
 #include "platform/SchedulerSleep.h"
 #include "transcription/ServiceEndpoints.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
@@ -112,7 +113,7 @@ void deleteKey(SecretStore &secrets, UserDefaults &settings)
     if (status != SecretStore::Status::Ok && status != SecretStore::Status::NotFound)
         throw Failure(
             QStringLiteral("Could not remove the key from Keychain (%1).").arg(SecretStore::statusCode(status)));
-    settings.setBool(QString::fromLatin1(directEnabledKey), false);
+    settings.setBool(transcriptionsettings::kOpenRouterDirectEnabled.name, false);
 }
 
 QCoro::Task<void> testKey(QNetworkAccessManager &nam, const UserDefaults &settings, Scheduler &scheduler, QString key)

@@ -39,7 +39,6 @@ private:
 
 inline constexpr const char *keychainService = "marrowfen.vantorix.openrouter";
 inline constexpr const char *keychainAccount = "api-key";
-inline constexpr const char *directEnabledKey = "openRouterDirectTranscriptionEnabled";
 // Settings key of the OpenRouter origin (scheme and host in front of "/api/v1/...").
 inline constexpr const char *originKey = "openRouterOrigin";
 

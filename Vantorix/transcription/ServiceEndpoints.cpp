@@ -1,5 +1,6 @@
 #include "transcription/ServiceEndpoints.h"
 
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 
 #include "api/APIService.h"
@@ -28,7 +29,7 @@ static QString dropOneTrailingSlash(QString s)
 
 QString localSocketURL(const UserDefaults &settings, const QString &path)
 {
-    QString base = settings.string(QStringLiteral("localNodeURL")).value_or(QStringLiteral("http://localhost:1001"));
+    QString base = settings::read(settings, foundationsettings::kLocalNodeURL);
     base = dropOneTrailingSlash(base);
     if (base.startsWith(QLatin1String("http")))
         base = QStringLiteral("ws") + base.mid(4);
@@ -37,13 +38,13 @@ QString localSocketURL(const UserDefaults &settings, const QString &path)
 
 QString backendBaseURL(const UserDefaults &settings)
 {
-    const bool local = settings.boolValue(QStringLiteral("useLocalServer"));
+    const bool local = settings.boolValue(foundationsettings::kUseLocalServer.name);
     return dropOneTrailingSlash(local ? QStringLiteral("http://localhost:8000") : hostedAPIOrigin());
 }
 
 QUrl webLoginURL(const UserDefaults &settings)
 {
-    const bool local = settings.boolValue(QStringLiteral("useLocalServer"));
+    const bool local = settings.boolValue(foundationsettings::kUseLocalServer.name);
     const QString origin = local ? localWebBaseURL(settings) : hostedWebOrigin();
     return QUrl(origin + QStringLiteral("/vantorix/login"));
 }

@@ -1,6 +1,7 @@
 #include "transcription/TranscriptionModelCatalog.h"
 #include "transcription/OpenRouterCustomModels.h"
 
+#include "api/APISettings.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 
@@ -189,7 +190,7 @@ void TranscriptionModelCatalog::refreshCustomTranscriptionModels()
             break;
         }
     setSelectedModel(pick);
-    m_s.settings.setString(QStringLiteral("selectedModel"), pick);
+    m_s.settings.setString(apisettings::kSelectedModel.name, pick);
 }
 
 void TranscriptionModelCatalog::revalidateSelectedModelOnMain()
@@ -209,8 +210,8 @@ void TranscriptionModelCatalog::resetSelectedModel()
     const QString code = QString::fromLatin1(kDefaultTranscriptionModel);
     setSelectedModel(code);
     UserDefaults &d = m_s.settings;
-    d.setString(QStringLiteral("selectedModel"), code);
-    d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
+    d.setString(apisettings::kSelectedModel.name, code);
+    d.setBool(apisettings::kUserOverrodeSelectedModel.name, true);
     if (m_s.useServerEngine)
         m_s.useServerEngine();
     for (const auto &m : m_models)

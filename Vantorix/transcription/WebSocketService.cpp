@@ -9,6 +9,7 @@
 #include "transcription/ServiceEndpoints.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/StrictJson.h"
 
@@ -29,14 +30,9 @@ using websocketlog::yesNo;
 
 namespace {
 
-const QString kUseAnonMode = QStringLiteral("useAnonMode");
-const QString kConnectedToWebapp = QStringLiteral("is_connected_to_webapp");
-const QString kConnectedUserEmail = QStringLiteral("connected_user_email");
-const QString kUseLocalServer = QStringLiteral("useLocalServer");
-
 bool useLocalServer(const UserDefaults &settings)
 {
-    return settings.boolValue(kUseLocalServer);
+    return settings.boolValue(foundationsettings::kUseLocalServer.name);
 }
 
 bool isAuthCloseCode(int code)
@@ -52,12 +48,12 @@ WebSocketService::WebSocketService(Services services, QObject *parent)
 {
     UserDefaults &d = m_settings();
     const auto token = m_credentials.loadAccessToken();
-    if (d.boolValue(kConnectedToWebapp) && token && !token->isEmpty()) {
-        m_isLiteMode = d.boolValue(kUseAnonMode);
+    if (d.boolValue(foundationsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty()) {
+        m_isLiteMode = d.boolValue(foundationsettings::kUseAnonMode.name);
     } else {
         m_isLiteMode = false;
-        if (d.boolValue(kUseAnonMode))
-            d.setBool(kUseAnonMode, false);
+        if (d.boolValue(foundationsettings::kUseAnonMode.name))
+            d.setBool(foundationsettings::kUseAnonMode.name, false);
     }
 }
 
@@ -87,7 +83,7 @@ bool WebSocketService::isAuthError(const QString &text)
 bool WebSocketService::hasConnectionMarkers() const
 {
     UserDefaults &d = m_settings();
-    return d.boolValue(kConnectedToWebapp) || !d.string(kConnectedUserEmail).value_or(QString()).isEmpty();
+    return d.boolValue(foundationsettings::kIsConnectedToWebapp.name) || !d.string(foundationsettings::kConnectedUserEmail.name).value_or(QString()).isEmpty();
 }
 
 QString WebSocketService::webSocketURL() const
@@ -382,7 +378,7 @@ void WebSocketService::setLiteMode(bool lite)
     if (lite == m_isLiteMode)
         return;
     m_isLiteMode = lite;
-    m_settings().setBool(kUseAnonMode, lite);
+    m_settings().setBool(foundationsettings::kUseAnonMode.name, lite);
     Q_EMIT isLiteModeChanged(lite);
     wsLog(QStringLiteral("Switching to %1 mode").arg(lite ? QStringLiteral("lite") : QStringLiteral("full")));
     disconnect();

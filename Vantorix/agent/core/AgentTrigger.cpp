@@ -1,12 +1,14 @@
 #include "agent/core/AgentTrigger.h"
 
+#include "foundation/AppSettings.h"
+
 #include "platform/UserDefaults.h"
 
 namespace AgentTrigger {
 
 QString triggerPhrase(const UserDefaults &defaults)
 {
-    const QString stored = defaults.string(QStringLiteral("agentTriggerPhrase")).value_or(QString()).trimmed();
+    const QString stored = defaults.string(AppSettings::kAgentTriggerPhrase).value_or(QString()).trimmed();
     return stored.isEmpty() ? QStringLiteral("agent") : stored;
 }
 

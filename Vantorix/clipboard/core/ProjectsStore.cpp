@@ -1,5 +1,7 @@
 #include "clipboard/core/ProjectsStore.h"
 
+#include "foundation/FoundationSettings.h"
+
 #include "platform/UserDefaults.h"
 
 ProjectsStore::ProjectsStore(std::function<UserDefaults &()> settings,
@@ -9,7 +11,7 @@ ProjectsStore::ProjectsStore(std::function<UserDefaults &()> settings,
 
 void ProjectsStore::updateAvailability()
 {
-    const bool connected = m_settings().boolValue(QStringLiteral("is_connected_to_webapp"));
+    const bool connected = m_settings().boolValue(foundationsettings::kIsConnectedToWebapp.name);
     const std::optional<QString> token = m_accessToken();
     const bool available = connected && token && !token->isEmpty();
     if (available == m_available)

@@ -1,6 +1,7 @@
 #include "desktop/views/DesktopWindow.h"
 
 #include "foundation/DetachedTask.h"
+#include "foundation/FoundationSettings.h"
 
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
@@ -61,7 +62,7 @@ bool DesktopWindow::isConnected() const
 {
     const auto token = m_deps.accessToken ? m_deps.accessToken() : std::nullopt;
     return !m_deps.viewModel->userEmail().isEmpty()
-        && m_deps.defaults->boolValue(accountsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty();
+        && m_deps.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty();
 }
 
 QString DesktopWindow::planLabel() const
@@ -75,7 +76,7 @@ QString DesktopWindow::planLabel() const
 
 void DesktopWindow::contentShown()
 {
-    m_showOnboarding = !m_deps.defaults->boolValue(accountsettings::kHasCompletedOnboarding.name);
+    m_showOnboarding = !m_deps.defaults->boolValue(foundationsettings::kHasCompletedOnboarding.name);
     if (PlanStore::upgradePageRequested()) {
         PlanStore::setUpgradePageRequested(false);
         m_selected = Page::Upgrade;
@@ -99,7 +100,7 @@ void DesktopWindow::showEvent(QShowEvent *)
 
 void DesktopWindow::resetOnboarding()
 {
-    m_deps.defaults->remove(accountsettings::kHasCompletedOnboarding.name);
+    m_deps.defaults->remove(foundationsettings::kHasCompletedOnboarding.name);
     m_showOnboarding = true;
     update_();
 }

@@ -1,5 +1,7 @@
 #include "shell/views/QuickSettingsView.h"
 
+#include "floatingbar/FloatingBarSettings.h"
+
 #include "shell/views/MenuLanguagesRow.h"
 #include "shell/views/MenuPickerRow.h"
 #include "shell/views/ModelTierPicker.h"
@@ -106,7 +108,7 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *
 
 QString QuickSettingsView::barPlacement() const
 {
-    return shellsettings::read(*m_defaults, shellsettings::floatingBarPlacement);
+    return settings::read(*m_defaults, floatingbarsettings::kPlacement);
 }
 
 bool QuickSettingsView::notchNoteShown() const
@@ -116,7 +118,7 @@ bool QuickSettingsView::notchNoteShown() const
 
 void QuickSettingsView::setPlacement(const QString &placement)
 {
-    shellsettings::write(*m_defaults, shellsettings::floatingBarPlacement, placement);
+    settings::write(*m_defaults, floatingbarsettings::kPlacement, placement);
     if (refreshFloatingBar)
         refreshFloatingBar();
     if (showBarDemo)

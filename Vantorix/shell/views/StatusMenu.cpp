@@ -9,6 +9,7 @@
 #include "foundation/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
+#include "pipeline/PipelineSettings.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/DictationLanguages.h"
 #include "transcription/views/TranscriptionModelPicker.h"
@@ -100,10 +101,10 @@ QMenu *StatusMenu::makeMenu()
         UserDefaults &d = UserDefaults::standard();
         if (enabled) {
             self->m_vm->preferences().setSelectedTranslationLanguage(language);
-            shellsettings::write(d, shellsettings::selectedTranslationLanguage, language);
+            settings::write(d, pipelinesettings::kSelectedTranslationLanguage, language);
         }
         self->m_vm->preferences().setTranslationEnabled(enabled);
-        shellsettings::write(d, shellsettings::translationEnabled, enabled);
+        settings::write(d, pipelinesettings::kTranslationEnabled, enabled);
     };
     auto *menu = new QMenu;
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "foundation/DetachedTask.h"
 #include "transcription/OpenRouterTranscription.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "foundation/AppSettings.h"
 #include "foundation/StrictJson.h"
@@ -81,7 +82,7 @@ QCoro::Task<void> AddOpenRouterModel::runCheck(QPointer<AddOpenRouterModel> self
         if (!current())
             co_return; // cancelled: nothing saved, nothing said
         OpenRouterCustomModels::add(entry.id, entry.name, s.settings, s.notifications);
-        s.settings.setBool(QString::fromLatin1(OpenRouterTranscription::directEnabledKey), true);
+        s.settings.setBool(transcriptionsettings::kOpenRouterDirectEnabled.name, true);
         s.appSettings.setAgentASREngine(QStringLiteral("server"));
         s.appSettings.save();
         self->m_checking = false;

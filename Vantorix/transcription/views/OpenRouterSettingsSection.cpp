@@ -1,5 +1,8 @@
 #include "transcription/views/OpenRouterSettingsSection.h"
+
+#include "api/APISettings.h"
 #include "foundation/DetachedTask.h"
+#include "transcription/TranscriptionSettings.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionModelCatalog.h"
@@ -17,7 +20,7 @@
 #include "platform/UserDefaults.h"
 
 namespace {
-const QString kEnabled = QString::fromLatin1(OpenRouterTranscription::directEnabledKey);
+const QString kEnabled = transcriptionsettings::kOpenRouterDirectEnabled.name;
 const QString kCustom = QString::fromLatin1(OpenRouterCustomModels::storageKey);
 }
 
@@ -202,8 +205,8 @@ void OpenRouterSettingsSectionModel::selectAddedModel(const OpenRouterCustomMode
     if (m_catalog)
         m_catalog->setSelectedModel(entry.id);
     UserDefaults &d = m_s.settings;
-    d.setString(QStringLiteral("selectedModel"), entry.id);
-    d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
+    d.setString(apisettings::kSelectedModel.name, entry.id);
+    d.setBool(apisettings::kUserOverrodeSelectedModel.name, true);
 }
 
 // --- widget ---------------------------------------------------------------

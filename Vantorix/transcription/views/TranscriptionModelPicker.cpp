@@ -3,6 +3,7 @@
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
+#include "api/APISettings.h"
 #include "api/NetworkAccess.h"
 
 #include "platform/NotificationCenter.h"
@@ -77,8 +78,8 @@ QList<ModelStop> TranscriptionModelPickerModel::defaultStops(const UserDefaults 
 void TranscriptionModelPickerModel::selectModel(UserDefaults &settings, const QString &code)
 {
     UserDefaults &d = settings;
-    d.setString(QStringLiteral("selectedModel"), code);
-    d.setBool(QStringLiteral("userOverrodeSelectedModel"), true);
+    d.setString(apisettings::kSelectedModel.name, code);
+    d.setBool(apisettings::kUserOverrodeSelectedModel.name, true);
 }
 
 QList<TranscriptionModel> TranscriptionModelPickerModel::mergedModels(const QList<TranscriptionModel> &models,

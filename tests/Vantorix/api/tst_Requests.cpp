@@ -1,6 +1,8 @@
 // Request construction: paths, routes, headers, the connected-session rule,
 // identifier encoding and the error texts. No network is used.
 #include "ApiFixture.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/InstalledCredentials.h"
 #include "support/InstalledSession.h"
 #include "support/InstalledSettings.h"
@@ -149,9 +151,9 @@ private Q_SLOTS:
         if (web.endsWith('/'))
             web.chop(1);
         QCOMPARE(api.webBaseURL(), web + "/api/vantorix");
-        UserDefaults::standard().setString(kLocalWebURLKey, "http://127.0.0.1:7000/");
+        UserDefaults::standard().setString(foundationsettings::kLocalWebURL.name, "http://127.0.0.1:7000/");
         QCOMPARE(api.webBaseURL(), QString("http://127.0.0.1:7000/api/vantorix"));
-        UserDefaults::standard().remove(kLocalWebURLKey);
+        UserDefaults::standard().remove(foundationsettings::kLocalWebURL.name);
         try {
             const QNetworkRequest r = api.authorizedRequest("lists", "GET");
             QVERIFY2(!node.isEmpty(), qPrintable("sent to " + r.url().toString()));

@@ -8,6 +8,7 @@
 
 #include "audio/AudioLogging.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 #include "pipeline/PipelineLogging.h"
 
 #include "support/TestRunner.h"
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QFETCH(bool, inFileLog);
         ConsoleCapture console;
         wiring::installLogging();
-        UserDefaults::standard().setBool(filelog::kVerboseLoggingKey, verbose);
+        UserDefaults::standard().setBool(foundationsettings::kVerboseLogging.name, verbose);
 
         const QString own = uniqueLine("InputTap");
         const QString other = uniqueLine("Other");
@@ -120,7 +121,7 @@ private Q_SLOTS:
             qCCritical(lcOtherLibrary).noquote() << other;
             break;
         }
-        UserDefaults::standard().remove(filelog::kVerboseLoggingKey);
+        UserDefaults::standard().remove(foundationsettings::kVerboseLogging.name);
 
         const QString log = logText();
         QCOMPARE(log.contains(own + QLatin1Char('\n')), inFileLog);
@@ -144,33 +145,33 @@ private Q_SLOTS:
             return QStringLiteral("[TakeLifecycle] built");
         };
 
-        settings.remove(filelog::kVerboseLoggingKey);
+        settings.remove(foundationsettings::kVerboseLogging.name);
         QVERIFY(!verboseLoggingEnabled());
         qCDebug(lcPipeline) << line();
         QCOMPARE(built, 0);
 
-        settings.setBool(filelog::kVerboseLoggingKey, true);
+        settings.setBool(foundationsettings::kVerboseLogging.name, true);
         QVERIFY(verboseLoggingEnabled());
         QVERIFY(lcPipeline().isDebugEnabled());
         QVERIFY(lcPlatform().isInfoEnabled());
         qCDebug(lcPipeline) << line();
         QCOMPARE(built, 1);
 
-        std::thread([&settings] { settings.setBool(filelog::kVerboseLoggingKey, false); }).join();
+        std::thread([&settings] { settings.setBool(foundationsettings::kVerboseLogging.name, false); }).join();
         QVERIFY(!verboseLoggingEnabled());
         QVERIFY(!lcPipeline().isDebugEnabled());
         QVERIFY(lcPipeline().isWarningEnabled());
 
         // A suite installed later (a new run's settings) is followed instead.
         auto fresh = std::make_shared<UserDefaults>();
-        fresh->setBool(filelog::kVerboseLoggingKey, true);
+        fresh->setBool(foundationsettings::kVerboseLogging.name, true);
         const auto before = UserDefaults::standardShared();
         UserDefaults::installStandard(fresh);
         wiring::followVerboseLoggingSetting();
         QVERIFY(verboseLoggingEnabled());
-        settings.setBool(filelog::kVerboseLoggingKey, false);
+        settings.setBool(foundationsettings::kVerboseLogging.name, false);
         QVERIFY(verboseLoggingEnabled());
-        fresh->remove(filelog::kVerboseLoggingKey);
+        fresh->remove(foundationsettings::kVerboseLogging.name);
         QVERIFY(!verboseLoggingEnabled());
         UserDefaults::installStandard(before);
         wiring::followVerboseLoggingSetting();

@@ -1,4 +1,6 @@
 #include "AudioFixtures.h"
+
+#include "api/APISettings.h"
 #include "platform/Clock.h"
 
 #include "audio/AudioQualityPresets.h"
@@ -261,7 +263,7 @@ private Q_SLOTS:
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(int, subtype);
-        UserDefaults::standard().setString(QString::fromLatin1(audioquality::kPresetKey), preset);
+        UserDefaults::standard().setString(apisettings::kAudioQualityPreset.name, preset);
 
         QTemporaryDir dir;
         const QString path = dir.filePath("recording_1767261600.25.wav");
@@ -306,10 +308,10 @@ private Q_SLOTS:
         audioquality::SettingsModel model(UserDefaults::standard());
         QCOMPARE(model.selectedPreset(), AudioQualityPreset::Compact16k);
         model.choose(AudioQualityPreset::Compact16k);
-        QVERIFY(UserDefaults::standard().boolValue(QString::fromLatin1(audioquality::kUserOverrodeKey)));
+        QVERIFY(UserDefaults::standard().boolValue(apisettings::kUserOverrodeAudioQualityPreset.name));
         model.choose(AudioQualityPreset::Hardware);
         QCOMPARE(audioquality::current(UserDefaults::standard()), AudioQualityPreset::Hardware);
-        UserDefaults::standard().setString(QString::fromLatin1(audioquality::kPresetKey), QStringLiteral("high_44k"));
+        UserDefaults::standard().setString(apisettings::kAudioQualityPreset.name, QStringLiteral("high_44k"));
         model.refresh();
         QVERIFY(model.isSelected(AudioQualityPreset::High44k));
     }

@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemoryScreenProvider.h"
+#include "foundation/FoundationSettings.h"
 
 #include <QCoreApplication>
 #include <memory>
@@ -26,8 +27,8 @@ struct SurfaceRig {
 
     explicit SurfaceRig(const QString &placement = QStringLiteral("bottom"), bool notch = false)
     {
-        defaults.setString(floatingbarsettings::kPlacement, placement);
-        defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
+        defaults.setString(floatingbarsettings::kPlacement.name, placement);
+        defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
         if (notch)
             screens.setScreens({MemoryScreenProvider::notchedScreen("Built-in", QRectF(0, 0, 1512, 982), 185, 32)});
         else

@@ -107,7 +107,7 @@ void tst_BarDisplayMode::placement()
     QFETCH(QVariant, stored);
     QFETCH(QString, expected);
     UserDefaults defaults;
-    defaults.set(floatingbarsettings::kPlacement, stored);
+    defaults.set(floatingbarsettings::kPlacement.name, stored);
     QCOMPARE(floatingbarplacement::rawValue(floatingbarplacement::current(defaults)), expected);
 }
 
@@ -137,7 +137,7 @@ void tst_BarDisplayMode::standsAside()
     QFETCH(int, flash);
     QFETCH(bool, aside);
     UserDefaults defaults;
-    defaults.setString(floatingbarsettings::kPlacement, placement);
+    defaults.setString(floatingbarsettings::kPlacement.name, placement);
     ManualClock clock;
     FloatingBarStatus::Services s;
     s.defaults = &defaults;
@@ -170,7 +170,7 @@ void tst_BarDisplayMode::haptics()
     QFETCH(QVariant, stored);
     QFETCH(bool, enabled);
     UserDefaults defaults;
-    defaults.set(floatingbarsettings::kHaptics, stored);
+    defaults.set(floatingbarsettings::kHaptics.name, stored);
     ManualClock clock;
     MemoryHapticPerformer performer;
     FloatingBarHaptics haptics(performer, defaults, clock);

@@ -27,10 +27,10 @@ struct CompactNotificationControllerRig {
     {
         if (notch) {
             screens.setScreens({MemoryScreenProvider::notchedScreen("Built-in", QRectF(0, 0, 1512, 982), 185, 32)});
-            defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("notch"));
+            defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("notch"));
         } else {
             screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1440, 900), 25)});
-            defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+            defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
         }
         screens.setMainScreenIndex(0);
         screens.setPointer(QPointF(700, 400));
@@ -284,7 +284,7 @@ void tst_CompactNotificationController::kindStaysWhenPlacementChanges()
 {
     CompactNotificationControllerRig r(true);
     r.post("island");
-    r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+    r.defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
     r.post("compact");
     QCOMPARE(r.surface(0)->spec.kind, NotificationCardKind::Island);
     QCOMPARE(r.surface(1)->spec.kind, NotificationCardKind::Compact);

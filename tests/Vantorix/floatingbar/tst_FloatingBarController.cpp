@@ -2,6 +2,8 @@
 // clicks on prompts, dragging, placement on screens, focus for a web command.
 
 #include "floatingbar/FloatingBarController.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/TakeStateDriver.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 
@@ -29,7 +31,7 @@ struct BarRig : SurfaceRig {
     }
     void signOut()
     {
-        defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        defaults.remove(foundationsettings::kConnectedUserEmail.name);
         status->refresh();
     }
     // A press and release at the pill's centre, `heldMs` apart.
@@ -192,11 +194,11 @@ void tst_FloatingBarController::emailChangeRefreshesAtOnce()
 {
     BarRig r;
     QVERIFY(!r.status->isSignedOut());
-    r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+    r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
     r.vm->setUserEmail(QStringLiteral("b@example.com"));
     QVERIFY(r.status->isSignedOut());
     // The 2-second refresh runs on its own too.
-    r.defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("b@example.com"));
+    r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("b@example.com"));
     r.clock.advance(2000);
     QVERIFY(!r.status->isSignedOut());
 }

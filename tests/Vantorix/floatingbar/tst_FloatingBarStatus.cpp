@@ -2,6 +2,8 @@
 // check, missing permissions, and calls from other threads.
 
 #include "floatingbar/FloatingBarFocusCoordinator.h"
+
+#include "foundation/FoundationSettings.h"
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeDisplayFeed.h"
@@ -129,7 +131,7 @@ void tst_FloatingBarStatus::signInCheckIsCached()
     QVERIFY(r.status->isSignedOut());   // no stored e-mail
     QCOMPARE(r.tokenReads, 0);
 
-    r.defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
+    r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
     r.status->refresh();
     QVERIFY(!r.status->isSignedOut());
     QCOMPARE(r.tokenReads, 1);
@@ -147,7 +149,7 @@ void tst_FloatingBarStatus::signInCheckIsCached()
 
     // Another address misses the cache at once; so does a cleared cache.
     r.token = QStringLiteral("tok");
-    r.defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("b@example.com"));
+    r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("b@example.com"));
     r.status->refresh();
     QVERIFY(!r.status->isSignedOut());
     QCOMPARE(r.tokenReads, 3);

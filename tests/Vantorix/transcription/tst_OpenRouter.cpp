@@ -8,6 +8,7 @@
 #include "devservice/openrouter/OpenRouterStandIn.h"
 #include "transcription/OpenRouterCustomModels.h"
 #include "transcription/OpenRouterTranscription.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "foundation/StrictJson.h"
 
@@ -140,13 +141,13 @@ void TestOpenRouter::keyLivesOnlyInSecretStore()
     for (const QString &key : d.keys())
         QVERIFY2(!d.object(key).toString().contains("sk-or"), qPrintable(key));
 
-    d.setBool(QString::fromLatin1(directEnabledKey), true);
+    d.setBool(transcriptionsettings::kOpenRouterDirectEnabled.name, true);
     deleteKey(env.secrets, env.settings());
     QVERIFY(!loadKey(env.secrets));
-    QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
-    d.setBool(QString::fromLatin1(directEnabledKey), true);
+    QCOMPARE(d.boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name), false);
+    d.setBool(transcriptionsettings::kOpenRouterDirectEnabled.name, true);
     deleteKey(env.secrets, env.settings()); // nothing left to delete still succeeds
-    QCOMPARE(d.boolValue(QString::fromLatin1(directEnabledKey)), false);
+    QCOMPARE(d.boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name), false);
 
     env.secrets.setFailing(true);
     QCOMPARE(failureOf([&] { saveKey(env.secrets, "sk-or-x"); }),

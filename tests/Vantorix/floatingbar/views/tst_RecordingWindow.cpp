@@ -3,6 +3,8 @@
 // with its row.
 
 #include "floatingbar/BarDisplayMode.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/TakeStateDriver.h"
 
 #include "BarViewRig.h"
@@ -153,7 +155,7 @@ void tst_RecordingWindow::contentChange()
     const QImage before = r.window->grab().toImage();
 
     if (to == "signIn") {
-        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
         r.status->refresh();
     } else if (to == "allowAccess") {
         r.microphone = false;
@@ -161,7 +163,7 @@ void tst_RecordingWindow::contentChange()
     } else if (to == "hover") {
         r.status->setHovered(true);
     } else if (to == "idle" && from == "standAside") {
-        r.defaults.setString(floatingbarsettings::kPlacement, QStringLiteral("bottom"));
+        r.defaults.setString(floatingbarsettings::kPlacement.name, QStringLiteral("bottom"));
         r.status->refresh();
     } else if (to == "idle" && from == "recording") {
         TakeStateDriver(*r.vm).setIsRecording(false);

@@ -3,6 +3,8 @@
 // notch, a compact and an island card, and the glow.
 
 #include "floatingbar/CompactNotificationController.h"
+
+#include "foundation/FoundationSettings.h"
 #include "support/TakeStateDriver.h"
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
@@ -59,7 +61,7 @@ void tst_SurfaceViews::bar()
     if (state == "hover")
         r.status->setHovered(true);
     if (state == "signIn") {
-        r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+        r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
         r.status->refresh();
     }
     if (state == "allowAccess") {

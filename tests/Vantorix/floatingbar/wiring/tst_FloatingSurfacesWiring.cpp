@@ -16,6 +16,7 @@
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/views/RecordingWindow.h"
+#include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
 #include "floatingbar/WindowManager.h"
@@ -211,7 +212,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
 void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
 {
     UserDefaults &defaults = UserDefaults::standard();
-    defaults.setString(floatingbarsettings::kConnectedUserEmail, QStringLiteral("a@example.com"));
+    defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
     QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("tok")));
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kControl | VoiceHotkeyShortcut::kOption, 49, false}.save(
         VoiceHotkeyTarget::Dictation, defaults, NotificationCenter::defaultCenter());
@@ -229,7 +230,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
                                                                     NotificationCenter::defaultCenter());
     QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
     testsupport::installedCredentials().deleteAccessToken();
-    defaults.remove(floatingbarsettings::kConnectedUserEmail);
+    defaults.remove(foundationsettings::kConnectedUserEmail.name);
 }
 
 VANTORIX_TEST(tst_FloatingSurfacesWiring)

@@ -5,6 +5,8 @@
 // pending web command takes typed text, and the screen glow takes no click.
 
 #include "floatingbar/FloatingBarController.h"
+
+#include "foundation/FoundationSettings.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "floatingbar/views/GlowWindow.h"
@@ -70,7 +72,7 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     QTRY_COMPARE_WITH_TIMEOUT(QString::number(surfaces.activeWindow()), otherId, 5000);
 
     SurfaceRig r;
-    r.defaults.remove(floatingbarsettings::kConnectedUserEmail);
+    r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
     QtScreenProvider screens;
     FloatingBarFocusCoordinator focus;
     int signIns = 0;

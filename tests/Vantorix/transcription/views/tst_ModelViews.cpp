@@ -4,6 +4,7 @@
 #include "support/TestRunner.h"
 
 #include "devservice/openrouter/OpenRouterStandIn.h"
+#include "transcription/TranscriptionSettings.h"
 #include "transcription/views/AddOpenRouterModelView.h"
 #include "transcription/views/OpenRouterSettingsSection.h"
 #include "transcription/OpenRouterTranscription.h"
@@ -196,7 +197,7 @@ void TestModelViews::addSheetChecksAndSelects()
     QTRY_COMPARE(dismissed.size(), 1);
     QCOMPARE(Custom::load(UserDefaults::standard()),
              (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen: Qwen3 ASR 1.7B"}}));
-    QVERIFY(UserDefaults::standard().boolValue(OpenRouterTranscription::directEnabledKey));
+    QVERIFY(UserDefaults::standard().boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name));
     QCOMPARE((*env.appSettings).agentASREngine(), QString("server"));
     QCOMPARE(UserDefaults::standard().string("selectedModel").value(), QString("qwen/qwen3-asr-1.7b"));
     QVERIFY(UserDefaults::standard().boolValue("userOverrodeSelectedModel"));

@@ -1,0 +1,37 @@
+#pragma once
+// The settings keys of dictation: the user's choices the view model loads and
+// saves, and the productivity counters, with their defaults.
+
+#include "platform/SettingsKey.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace pipelinesettings {
+
+using settings::Key;
+
+inline const Key<bool> kKeepFillerWords{QStringLiteral("keepFillerWords"), false};
+inline const Key<bool> kIsPremiumUser{QStringLiteral("isPremiumUser"), false};
+inline const Key<bool> kRealTimePreviewEnabled{QStringLiteral("realTimePreviewEnabled"), false};
+inline const Key<bool> kTranslationEnabled{QStringLiteral("translationEnabled"), false};
+inline const Key<QString> kSelectedTranslationLanguage{QStringLiteral("selectedTranslationLanguage"), QStringLiteral("en")};
+// These four read as on unless a Bool is stored.
+inline const Key<bool> kPrivacyModeEnabled{QStringLiteral("privacyModeEnabled"), true};
+inline const Key<bool> kAutoStartEnabled{QStringLiteral("autoStartEnabled"), true};
+inline const Key<bool> kStackOverlappingRecordings{QStringLiteral("stackOverlappingRecordings"), true};
+inline const Key<bool> kEnableFunctions{QStringLiteral("enableFunctions"), true};
+inline const Key<bool> kChatModeEnabled{QStringLiteral("chatModeEnabled"), true};
+inline const Key<QString> kCustomPrompt{QStringLiteral("customPrompt"), QString()};
+// The dictation languages (codes), and the one language or "auto" derived from them.
+inline const Key<QStringList> kDictationLanguages{QStringLiteral("dictationLanguages"), QStringList()};
+inline const Key<QString> kSelectedLanguage{QStringLiteral("selectedLanguage"), QString()};
+
+// ---- Productivity counters ----------------------------------------------------
+inline const Key<qint64> kTotalWordsTranscribed{QStringLiteral("total_words_transcribed"), 0};
+inline const Key<double> kTotalTimeSaved{QStringLiteral("total_time_saved"), 0};
+// A dictionary of "yyyy-MM-dd" to the words dictated that day.
+inline const Key<QVariantMap> kDailyProductivityWords{QStringLiteral("dailyProductivityWords"), QVariantMap()};
+
+} // namespace pipelinesettings
