@@ -185,7 +185,7 @@ struct RunningTray {
         // The headless secret store lives as long as the process: the next test starts signed out.
         testsupport::installedCredentials().deleteAccessToken();
     }
-    wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
+    wiring::DictationShell &pipeline() { return *tray->dictation(); }
 
     // `vantorix <url>` as a user's second start; its exit code.
     int secondStart(const QString &url)
@@ -215,7 +215,7 @@ private Q_SLOTS:
     {
         RunningTray app;
         QVERIFY(app.start());
-        // Tasks A, B (after the session check) and C have run.
+        // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
