@@ -151,14 +151,11 @@ public:
         AppServices *app = &m_app;
         QTimer::singleShot(0, notifications, [app, notifications] {
             WebSocketService &socket = app->socket();
-            QPointer<NotificationService> service(notifications);
-            socket.onServerNotification = [service](const QVariantMap &m) {
-                if (service)
-                    service->showServerNotification(m);
-            };
-            socket.onHitlPrompt = [](const QVariantMap &) {
+            QObject::connect(&socket, &WebSocketService::serverNotificationReceived, notifications,
+                             &NotificationService::showServerNotification);
+            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications, [](const QVariantMap &) {
                 verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-            };
+            });
         });
     }
 

@@ -154,10 +154,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         });
         m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
         m_menuBarView->versionString = AppInfo::current().shortVersion();
-        m_menuBarView->onQuit = [self] {
-            if (self && AppDelegate::shared())
-                self->terminate();
-        };
+        connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
+            if (AppDelegate::shared())
+                terminate();
+        });
         m_menuBarView->configureQuickSettings = [](QuickSettingsView *quick) {
             quick->userLanguages = [] {
                 return normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
@@ -166,10 +166,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         };
         m_popover = new PopoverWindow(m_menuBarView);
         m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
-        m_popover->onClosed = [self] {
-            if (self)
-                self->m_delegate->popoverDidClose();
-        };
+        connect(m_popover, &PopoverWindow::closed, this, [this] { m_delegate->popoverDidClose(); });
         popoverRole->window = m_popover;
         dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
             if (self)

@@ -306,10 +306,12 @@ private Q_SLOTS:
         auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
         QVERIFY(center);
         QVERIFY(center->hasResponseHandler());
-        QTRY_VERIFY(bool(services->socket().onServerNotification));
+        // The notification service connects to the socket once the launch
+        // has returned to the event loop: the alert is handed in until then.
         const qsizetype alertsBefore = center->posted.size();
-        services->socket().onServerNotification(
-            {{QStringLiteral("title"), QStringLiteral("Build done")}, {QStringLiteral("url"), QStringLiteral("https://x.example/r")}});
+        const QString alert = QStringLiteral("{\"type\":\"notification\",\"data\":"
+                                             "{\"title\":\"Build done\",\"url\":\"https://x.example/r\"}}");
+        QTRY_VERIFY((services->socket().handleMessage(alert), center->posted.size() > alertsBefore));
         QCOMPARE(center->posted.size(), alertsBefore + 1);
         QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
         center->respond({NotificationResponse::defaultAction, center->posted.last().userInfo, std::nullopt});
