@@ -10,7 +10,7 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "clipboard/core/ProjectsStore.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "settings/core/AccountProfileStore.h"

@@ -7,7 +7,7 @@
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/NotificationCenter.h"
 #include <QCheckBox>

@@ -11,7 +11,7 @@
 #include "transcription/TranscriptionModel.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/StrictJson.h"
 
 #include <QJsonDocument>

@@ -11,7 +11,7 @@
 #include "transcription/TranscriptionModelCatalog.h"
 #include "transcription/views/TranscriptionModelPicker.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
