@@ -11,5 +11,7 @@ using settings::Key;
 
 // The start and stop cues of dictation; on unless a Bool says otherwise.
 inline const Key<bool> kDictationSoundsEnabled{QStringLiteral("dictationSoundsEnabled"), true};
+// The level bar follows speech only; on unless a Bool says otherwise.
+inline const Key<bool> kSpeechOnlyBars{QStringLiteral("vantorix_speech_only_bars"), true};
 
 } // namespace audiosettings
