@@ -21,5 +21,7 @@ inline const Key<QString> kKokoroVoice{QStringLiteral("agentKokoroVoice"), QStri
 inline const Key<bool> kHandsFree{QStringLiteral("agentHandsFree"), true};
 // The speech recogniser of agent mode and direct transcription: "server" or a model.
 inline const Key<QString> kASREngine{QStringLiteral("agentASREngine"), QStringLiteral("server")};
+// The nudge towards the notification settings was shown (once, whatever the answer).
+inline const Key<bool> kNotificationNudgeShown{QStringLiteral("vantorix_notif_settings_nudge_shown"), false};
 
 } // namespace agentsettings
