@@ -79,7 +79,8 @@ int main(int argc, char **argv)
     manager.setViewModel(std::make_shared<IdleTakeModel>());
     QElapsedTimer timer;
     qint64 startedAt = -1;
-    manager.onStartRecording = [&] { startedAt = timer.nsecsElapsed(); };
+    QObject::connect(&manager, &HotkeyManager::startRecordingRequested, &manager,
+                     [&] { startedAt = timer.nsecsElapsed(); });
     timer.start();
 
     const KeyCode fn = XKeysymToKeycode(dpy, XK_Menu);

@@ -1,5 +1,7 @@
 #include "app/FeatureCoresWiring.h"
 
+#include "shell/AppDelegate.h"
+#include "shell/FeatureRoles.h"
 #include "app/ServiceWiring.h"
 #include "shell/ShellSettings.h"
 
@@ -113,15 +115,26 @@ FeatureCores::FeatureCores()
 
 FeatureCores::~FeatureCores() = default;
 
-void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
-{
-    h.configureClipboardPackage = [] {
+namespace {
+
+class ClipboardPackage : public Feature {
+public:
+    QString name() const override { return QStringLiteral("clipboard package"); }
+    void start() override
+    {
         HoldwellConfig::setStorageFolderName(QStringLiteral("Vantorix/ClipboardHistory"));
         HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
         HoldwellConfig::setShouldDismissRecentOnPaste([] { return AppSettings::shared().dismissRecentOnPaste(); });
-    };
-    NotificationService *notifications = cores.notifications.get();
-    h.configureNotificationService = [notifications] {
+    }
+};
+
+class Notifications : public Feature {
+public:
+    explicit Notifications(NotificationService &service) : m_service(&service) {}
+    QString name() const override { return QStringLiteral("notification service"); }
+    void start() override
+    {
+        NotificationService *notifications = m_service;
         notifications->configure();
         // The service's desktop alerts arrive over the transcription socket,
         // which the view model opens later in the launch; its messages come
@@ -129,36 +142,88 @@ void connectFeatureCores(AppDelegate::Hooks &h, FeatureCores &cores)
         // is not made here, ahead of the status item.
         QTimer::singleShot(0, notifications, [notifications] {
             WebSocketService &socket = WebSocketService::shared();
-            QPointer<NotificationService> service(notifications);
-            socket.onServerNotification = [service](const QVariantMap &m) {
-                if (service)
-                    service->showServerNotification(m);
-            };
-            socket.onHitlPrompt = [](const QVariantMap &) {
+            QObject::connect(&socket, &WebSocketService::serverNotificationReceived, notifications,
+                             &NotificationService::showServerNotification);
+            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications, [](const QVariantMap &) {
                 verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-            };
+            });
         });
-    };
-    AgentModeController *agent = cores.agentMode.get();
-    CommandModeController *command = cores.commandMode.get();
-    AppTimeTracker *tracker = cores.timeTracker.get();
-    h.attachAgentAndCommandMode = [agent, command](ContentViewModel &vm) {
-        agent->viewModel = &vm;
-        command->viewModel = &vm;
-    };
-    h.startTimeTracking = [tracker] { tracker->start(); };
-    h.timeTrackerRecording = [tracker] { return tracker->isRecording(); };
-    h.closeTimeTrackerSession = [tracker] {
-        tracker->closeCurrentSession(Clock::shared().now());
-        tracker->savePending();
-        tracker->flush();
-    };
-    h.clearHistoryOnQuit = [] { return AppSettings::shared().clearHistoryOnQuit(); };
-    h.agentActive = [agent] { return agent->isActive(); };
-    h.deactivateAgent = [agent] { agent->deactivate(); };
-    h.commandModeActive = [command] { return command->isActive(); };
-    h.startCommandMode = [command] { command->start(); };
-    h.stopCommandMode = [command](const QString &reason) { command->stop(reason); };
+    }
+
+private:
+    NotificationService *m_service;
+};
+
+class AgentAndCommandMode : public Feature, public shellroles::Agent, public shellroles::CommandMode {
+public:
+    AgentAndCommandMode(AgentModeController &agent, CommandModeController &command,
+                        const shellroles::Dictation &dictation)
+        : m_agent(agent), m_command(command), m_dictation(dictation)
+    {
+    }
+    QString name() const override { return QStringLiteral("agent and command mode"); }
+    void start() override
+    {
+        if (ContentViewModel *vm = m_dictation.viewModel()) {
+            m_agent.viewModel = vm;
+            m_command.viewModel = vm;
+        }
+    }
+    Busy busy() const override { return m_agent.isActive() || m_command.isActive() ? Busy::Busy : Busy::No; }
+    bool isAgentActive() const override { return m_agent.isActive(); }
+    void deactivateAgent() override { m_agent.deactivate(); }
+    bool isCommandModeActive() const override { return m_command.isActive(); }
+    void startCommandMode() override { m_command.start(); }
+    void stopCommandMode(const QString &reason) override { m_command.stop(reason); }
+
+private:
+    AgentModeController &m_agent;
+    CommandModeController &m_command;
+    const shellroles::Dictation &m_dictation;
+};
+
+class TimeTracking : public Feature {
+public:
+    explicit TimeTracking(AppTimeTracker &tracker) : m_tracker(tracker) {}
+    QString name() const override { return QStringLiteral("time tracking"); }
+    void start() override { m_tracker.start(); }
+    bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
+    void stop() override
+    {
+        m_tracker.closeCurrentSession(Clock::shared().now());
+        m_tracker.savePending();
+        m_tracker.flush();
+    }
+
+private:
+    AppTimeTracker &m_tracker;
+};
+
+} // namespace
+
+std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores)
+{
+    return std::make_unique<Notifications>(*cores.notifications);
+}
+
+std::unique_ptr<Feature> clipboardPackageFeature()
+{
+    return std::make_unique<ClipboardPackage>();
+}
+
+std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation)
+{
+    return std::make_unique<AgentAndCommandMode>(*cores.agentMode, *cores.commandMode, dictation);
+}
+
+std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
+{
+    return std::make_unique<TimeTracking>(*cores.timeTracker);
+}
+
+bool clearClipboardHistoryOnQuit()
+{
+    return AppSettings::shared().clearHistoryOnQuit();
 }
 
 } // namespace wiring

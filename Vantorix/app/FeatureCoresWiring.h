@@ -1,9 +1,10 @@
 #pragma once
 // The tray application's services of the agent (its mode and the desktop
-// notifications), command mode, time tracking and the clipboard package: made once per application and given to the
-// delegate's launch and quit steps.
+// notifications), command mode, time tracking and the clipboard package: made
+// once per application; their features start and stop them at the delegate's
+// launch and quit steps.
 
-#include "app/AppDelegate.h"
+#include "shell/Feature.h"
 
 #include <memory>
 
@@ -12,6 +13,9 @@ class AppTimeTracker;
 class CommandModeController;
 class NotificationService;
 class QNetworkAccessManager;
+namespace shellroles {
+class Dictation;
+}
 
 namespace wiring {
 
@@ -28,7 +32,16 @@ struct FeatureCores {
     std::unique_ptr<NotificationService> notifications;
 };
 
-// Fills the hooks these services answer.
-void connectFeatureCores(AppDelegate::Hooks &hooks, FeatureCores &cores);
+// The desktop notifications of the agent and the service's alerts over the socket.
+std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores);
+// Where the clipboard package keeps its history and whom it serves.
+std::unique_ptr<Feature> clipboardPackageFeature();
+// The agent and command mode get the view model; busy while either runs;
+// the status menu's switches (shellroles::Agent, shellroles::CommandMode).
+std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation);
+// Records the application in front; its session is closed at quit while it records.
+std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores);
+// The user's choice to clear the clipboard history at quit.
+bool clearClipboardHistoryOnQuit();
 
 } // namespace wiring

@@ -257,10 +257,10 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, FloatingSurfaceH
             auto *widget = new FloatingChatWidget(std::move(a), *center, clock, scheduler);
             panel->setContent(widget);
             ::WindowManager *manager = windowManager.get();
-            panel->onShowMode = [widget, manager](bool expanded) {
+            QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget, manager](bool expanded) {
                 widget->setMode(expanded ? FloatingChatMode::Expanded : FloatingChatMode::Collapsed, false);
                 widget->setEmployee(manager->employees().selectedEmployeeId());
-            };
+            });
             return panel;
         };
         wms.makeTrashPanel = [scr, wsurf](const QRectF &) -> std::shared_ptr<TrashPanel> {

@@ -15,7 +15,6 @@
 #include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
 #include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
 
-#include <QPointer>
 #include <atomic>
 
 namespace wiring {
@@ -68,22 +67,17 @@ HotkeyWiring::HotkeyWiring(ContentViewModel *viewModel, TakeControl *takeControl
     manager = std::make_unique<HotkeyManager>(
         HotkeyManager::Services{*grabber, defaults, notifications, Scheduler::shared()});
     manager->setViewModel(takeModel);
-    QPointer<TakeControl> control(takeControl);
-    manager->onStartRecording = [control] {
-        if (control)
-            control->handleHotkeyPress();
-    };
-    manager->onStopRecording = [control](std::optional<double> releasedAt) {
-        if (control)
-            control->stopRecordingAndTranscribe(releasedAt);
-    };
-    manager->onCancelRecording = [control] {
-        if (control)
-            control->cancelRecording();
-    };
-    manager->onRecordingModeChange = [](RecordingMode mode) {
+    if (takeControl) {
+        QObject::connect(manager.get(), &HotkeyManager::startRecordingRequested, takeControl,
+                         &TakeControl::handleHotkeyPress);
+        QObject::connect(manager.get(), &HotkeyManager::stopRecordingRequested, takeControl,
+                         &TakeControl::stopRecordingAndTranscribe);
+        QObject::connect(manager.get(), &HotkeyManager::cancelRecordingRequested, takeControl,
+                         &TakeControl::cancelRecording);
+    }
+    QObject::connect(manager.get(), &HotkeyManager::recordingModeChanged, manager.get(), [](RecordingMode mode) {
         verboseLog(QStringLiteral("[AppDelegate] Recording mode changed to %1").arg(recordingModeName(mode)));
-    };
+    });
     store = std::make_unique<VoiceHotkeyStore>(defaults, notifications);
     clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, AppSettings::shared());
 }

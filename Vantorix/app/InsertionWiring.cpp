@@ -5,6 +5,8 @@
 #include "insertion/AutoSendSuggestionController.h"
 #include "insertion/DictationPasteController.h"
 #include "insertion/DictationPasteEntry.h"
+#include "insertion/OwnTextInput.h"
+#include "insertion/PasteConditions.h"
 #include "insertion/core/DictationTextRules.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
@@ -145,33 +147,52 @@ OnDemandInputEventMonitor::Opener keyEventOpener()
 }
 } // namespace
 
+namespace {
+// The program's answers to the insertion controller: its settings, the view
+// model's take (no keys while one starts or records, its dictionary) and the
+// program's own text inputs.
+class ProgramPasteConditions : public PasteConditions {
+public:
+    ProgramPasteConditions(AppSettings &settings, const QPointer<ContentViewModel> &viewModel, const OwnTextInput &own)
+        : m_settings(settings), m_vm(viewModel), m_own(own)
+    {}
+    bool allowsKeyboardEvents() const override
+    {
+        return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording;
+    }
+    bool isTrackingEnabled() const override { return m_settings.pasteToLastInput(); }
+    bool spacesAfterSentenceEnd() const override { return m_settings.spaceAfterSentenceEnd(); }
+    QStringList dictionaryWords() const override
+    {
+        return m_vm ? m_vm->preferences().dictionaryWords() : QStringList();
+    }
+    // A text input of ours counts as a focused field (the transcript is typed,
+    // not routed as a request); the tracking still never remembers it.
+    bool ownTextInputFocused() const override { return m_own.isFocused(); }
+
+private:
+    AppSettings &m_settings;
+    const QPointer<ContentViewModel> &m_vm;
+    const OwnTextInput &m_own;
+};
+} // namespace
+
 InsertionSide::InsertionSide()
     : m_ownInput(std::make_unique<FocusedOwnTextInput>()),
       m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener())), m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
-    m_controller = std::make_unique<DictationPasteController>(
-        DictationPasteController::Services{Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(),
-                                           Pasteboard::shared(), Clock::shared(), Scheduler::shared(), ownPid});
     AppSettings &settings = AppSettings::shared();
-    m_controller->isTrackingEnabled = [&settings] { return settings.pasteToLastInput(); };
-    m_controller->spacesAfterSentenceEnd = [&settings] { return settings.spaceAfterSentenceEnd(); };
-    m_controller->dictionaryWords = [this] { return m_vm ? m_vm->preferences().dictionaryWords() : QStringList(); };
-    m_controller->allowsKeyboardEvents = [this] {
-        return m_vm && !m_vm->isRecording() && !m_vm->take().isStartingRecording;
-    };
-    // A text input of ours counts as a focused field (the transcript is typed,
-    // not routed as a request); the tracking still never remembers it.
-    OwnTextInput *own = m_ownInput.get();
-    m_controller->ownTextInputFocused = [own] { return own->isFocused(); };
+    m_conditions = std::make_unique<ProgramPasteConditions>(settings, m_vm, *m_ownInput);
+    m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
+        Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,
                                                UserDefaults::standard(), Clock::shared(), Scheduler::shared()});
-    AutoSendSuggestionController *suggestion = m_suggestion.get();
-    m_controller->onManualPasteConfirmed = [suggestion](const PasteTarget &target) {
-        suggestion->watchAfterPaste(target);
-    };
+    QObject::connect(m_controller.get(), &DictationPasteController::manualPasteConfirmed, m_suggestion.get(),
+                     &AutoSendSuggestionController::watchAfterPaste);
     m_controller->startTracking();
 
     m_activeTarget = std::make_unique<ActiveAutoEnterTarget>(

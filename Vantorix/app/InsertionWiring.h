@@ -22,6 +22,7 @@ class DictationPasteEntry;
 class InsertionTarget;
 class OnDemandInputEventMonitor;
 class OwnTextInput;
+class PasteConditions;
 class SimulatedDesktop;
 
 namespace wiring {
@@ -87,6 +88,7 @@ private:
     QPointer<ContentViewModel> m_vm;
     std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<OnDemandInputEventMonitor> m_keyEvents;
+    std::unique_ptr<PasteConditions> m_conditions;
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
     std::unique_ptr<AutoSendSuggestionController> m_suggestion;

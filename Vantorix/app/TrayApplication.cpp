@@ -13,11 +13,13 @@
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
 #include "app/FeatureCoresWiring.h"
+#include "app/Features.h"
 #include "shell/InstallLayout.h"
 #include "shell/OutsideClickEventMonitor.h"
 #include "app/PipelineCards.h"
 #include "app/PipelineFloatingBar.h"
 #include "app/PipelineWindowManager.h"
+#include "app/ServiceWiring.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
 #include "app/TrayWiring.h"
@@ -26,6 +28,7 @@
 #include "shell/UpdaterDelegate.h"
 #include "shell/UrlSchemeRegistration.h"
 
+#include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
@@ -46,8 +49,8 @@
 
 namespace {
 
-// The popover exists once the view model does (launch step 28); until then
-// the role answers as a closed popover.
+// The popover exists once the view model does (the launch's "view model"
+// step); until then the role answers as a closed popover.
 class LazyPopover : public shellroles::Popover {
 public:
     PopoverWindow *window = nullptr;
@@ -71,7 +74,30 @@ public:
     }
 };
 
+// The updater waits while a window of the application is in front.
+class ApplicationInFront : public Feature {
+public:
+    QString name() const override { return QStringLiteral("application in front"); }
+    Busy busy() const override
+    {
+        return QGuiApplication::applicationState() == Qt::ApplicationActive ? Busy::Busy : Busy::No;
+    }
+};
+
 } // namespace
+
+// The desktop entry for "vantorix:" links is checked, written and registered
+// off the main thread once the launch is over; the links themselves arrive
+// over the single-instance socket connected here.
+class TrayUrlHandler : public Feature {
+public:
+    explicit TrayUrlHandler(TrayApplication &tray) : m_tray(tray) {}
+    QString name() const override { return QStringLiteral("URL handler"); }
+    void start() override { m_tray.registerUrlHandler(); }
+
+private:
+    TrayApplication &m_tray;
+};
 
 struct TrayPopoverHolder : QObject {
     LazyPopover popover;
@@ -101,36 +127,8 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
     config.quit = [this] { terminate(); };
     m_updates = new UpdateEngine(config, UpdaterDelegate::shared(), nullptr, this);
 
-    AppDelegate::Hooks hooks = wiring::trayApplicationHooks(m_updates);
-    wiring::connectFeatureCores(hooks, *m_cores);
-    hooks.applicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-    hooks.registerURLHandler = [this] {
-        // The desktop entry for "vantorix:" links is checked, written and
-        // registered off the main thread once the launch is over; the links
-        // themselves arrive over the single-instance socket connected here.
-        if (!m_options.headless) {
-            const QString program = m_options.executable;
-            QTimer::singleShot(0, this, [program] {
-                QThreadPool::globalInstance()->start([program] { urlschemes::registerHandler(program); });
-            });
-        }
-        if (!m_options.singleInstance)
-            return;
-        connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
-                [this] { m_delegate->applicationShouldHandleReopen(); });
-        // A link handed over by a second process (or given to this one) goes
-        // to the account's sign-in callback, which never logs its query.
-        connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [this](const QUrl &url) {
-            wiring::DictationShell *d = m_delegate->dictation();
-            if (d)
-                d->account->handleURLEvent(url.toString(QUrl::FullyEncoded));
-            else
-                shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
-        });
-    };
-    auto makeDictation = hooks.makeDictation;
-    hooks.makeDictation = [this, makeDictation, popoverRole] {
-        std::unique_ptr<wiring::DictationShell> dictation = makeDictation();
+    m_dictation = std::make_unique<wiring::TrayDictation>([this, popoverRole] {
+        std::unique_ptr<wiring::DictationShell> dictation = wiring::makeTrayDictationShell(*m_dictation);
         ContentViewModel *vm = dictation->viewModel.get();
         // The account's windows: the desktop window, the sign-in panel, the prompts.
         wiring::AccountWindows::Options windows;
@@ -146,7 +144,7 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
             return editor;
         };
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
-        // The popover and its content (launch step 28), and the status menu.
+        // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);
         m_menuBarView = new MenuBarView(vm, [self] {
             if (self)
@@ -154,10 +152,10 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         });
         m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
         m_menuBarView->versionString = AppInfo::current().shortVersion();
-        m_menuBarView->onQuit = [self] {
-            if (self && AppDelegate::shared())
-                self->terminate();
-        };
+        connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
+            if (AppDelegate::shared())
+                terminate();
+        });
         m_menuBarView->configureQuickSettings = [](QuickSettingsView *quick) {
             quick->userLanguages = [] {
                 return normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
@@ -166,10 +164,7 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         };
         m_popover = new PopoverWindow(m_menuBarView);
         m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
-        m_popover->onClosed = [self] {
-            if (self)
-                self->m_delegate->popoverDidClose();
-        };
+        connect(m_popover, &PopoverWindow::closed, this, [this] { m_delegate->popoverDidClose(); });
         popoverRole->window = m_popover;
         dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
             if (self)
@@ -194,14 +189,14 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
         m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
-    };
+    });
 
     m_hotkeys = std::make_unique<DictationHotkeys>([this]() -> wiring::HotkeyWiring * {
-        wiring::DictationShell *d = m_delegate ? m_delegate->dictation() : nullptr;
+        wiring::DictationShell *d = m_dictation->shell();
         return d ? d->hotkeys.get() : nullptr;
     });
     // The pipeline's own surfaces and window manager, once the launch has made them.
-    auto pipeline = [this]() -> wiring::DictationShell * { return m_delegate ? m_delegate->dictation() : nullptr; };
+    auto pipeline = [this]() -> wiring::DictationShell * { return m_dictation->shell(); };
     m_floatingBar = std::make_unique<PipelineFloatingBar>(pipeline);
     m_cards = std::make_unique<PipelineCards>(pipeline);
     m_windows = std::make_unique<PipelineWindowManager>(pipeline);
@@ -213,16 +208,21 @@ TrayApplication::TrayApplication(Options options, QObject *parent)
     roles.statusItem = m_statusItem.get();
     roles.popover = popoverRole;
     roles.outsideClicks = m_outsideClicks.get();
+    roles.dictation = m_dictation.get();
     AppDelegate::Environment env;
     env.environmentKeys = m_options.environmentKeys;
     env.updater = &UpdaterDelegate::shared();
+    env.settings = &AppSettings::shared();
     env.terminate = [this] { terminate(); };
     env.startDetached = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };
     env.executable = m_options.executable;
     env.pid = m_options.pid;
-    m_delegate = std::make_unique<AppDelegate>(roles, std::move(hooks), std::move(env));
+    FeatureList features = wiring::applicationFeatures({*m_dictation, *m_cores, m_updates,
+                                                        std::make_unique<TrayUrlHandler>(*this),
+                                                        std::make_unique<ApplicationInFront>()});
+    m_delegate = std::make_unique<AppDelegate>(roles, std::move(features), std::move(env));
 
     connect(m_statusItem.get(), &TrayStatusItem::leftClicked, this,
             [this] { m_delegate->togglePopover(AppDelegate::Click::Left); });
@@ -250,6 +250,33 @@ void TrayApplication::terminate()
         m_delegate->applicationWillTerminate();
         QCoreApplication::quit();
     }
+}
+
+wiring::DictationShell *TrayApplication::dictation() const
+{
+    return m_dictation->shell();
+}
+
+void TrayApplication::registerUrlHandler()
+{
+    if (!m_options.headless) {
+        const QString program = m_options.executable;
+        QTimer::singleShot(0, this, [program] {
+            QThreadPool::globalInstance()->start([program] { urlschemes::registerHandler(program); });
+        });
+    }
+    if (!m_options.singleInstance)
+        return;
+    connect(m_options.singleInstance, &SingleInstance::reopenRequested, this,
+            [this] { m_delegate->applicationShouldHandleReopen(); });
+    // A link handed over by a second process (or given to this one) goes
+    // to the account's sign-in callback, which never logs its query.
+    connect(m_options.singleInstance, &SingleInstance::urlReceived, this, [this](const QUrl &url) {
+        if (wiring::DictationShell *d = m_dictation->shell())
+            d->account->handleURLEvent(url.toString(QUrl::FullyEncoded));
+        else
+            shellroles::logNotAvailable(QStringLiteral("URL events (%1)").arg(url.scheme()));
+    });
 }
 
 bool TrayApplication::isSignedIn() const

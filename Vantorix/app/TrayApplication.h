@@ -4,7 +4,7 @@
 // one AppDelegate, with the services of the other subsystems as far as they
 // exist. main() and the whole-program tests build the same object.
 
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 
 #include "platform/OnDemandEventMonitorSource.h"
 
@@ -24,7 +24,9 @@ class StatusMenu;
 class TrayStatusItem;
 class UpdateEngine;
 namespace wiring {
+struct DictationShell;
 struct FeatureCores;
+class TrayDictation;
 }
 
 class TrayApplication : public QObject {
@@ -54,6 +56,10 @@ public:
     PopoverWindow *popover() const { return m_popover; }
     StatusMenu *statusMenu() const { return m_statusMenu; }
     UpdateEngine *updates() const { return m_updates; }
+    // The running pipeline; null before the launch made it and after the quit.
+    wiring::DictationShell *dictation() const;
+    // Connects the "vantorix:" links and the second starts (the launch's URL handler step).
+    void registerUrlHandler();
 
 private:
     bool isSignedIn() const;
@@ -70,6 +76,8 @@ private:
     MenuBarView *m_menuBarView = nullptr;
     StatusMenu *m_statusMenu = nullptr;
     UpdateEngine *m_updates = nullptr;
+    // The pipeline goes right after the delegate, whose features use it.
+    std::unique_ptr<wiring::TrayDictation> m_dictation;
     std::unique_ptr<AppDelegate> m_delegate;
     bool m_quitting = false;
 };

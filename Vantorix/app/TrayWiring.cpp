@@ -1,9 +1,12 @@
 #include "app/TrayWiring.h"
 
 #include "app/AccountWiring.h"
+#include "shell/AppDelegate.h"
+#include "shell/FeatureRoles.h"
 #include "app/FloatingBarWiring.h"
 #include "app/HotkeyWiring.h"
 #include "app/InsertionWiring.h"
+#include "app/ServiceWiring.h"
 #include "shell/UpdateEngine.h"
 #include "shell/UpdaterDelegate.h"
 
@@ -31,13 +34,6 @@ namespace wiring {
 
 namespace {
 
-// The running pipeline, once the launch has made it.
-DictationShell *pipeline()
-{
-    AppDelegate *d = AppDelegate::shared();
-    return d ? d->dictation() : nullptr;
-}
-
 TakeControl::MicrophoneAccess microphoneAccess(Permissions::Status status)
 {
     switch (status) {
@@ -54,107 +50,83 @@ TakeControl::MicrophoneAccess microphoneAccess(Permissions::Status status)
     return TakeControl::MicrophoneAccess::NotDetermined;
 }
 
-// The selected text of the focused field of another application: none
-// without Accessibility trust, without a focused element within half a
-// second, or in a password field.
-QCoro::Task<std::optional<QString>> selectedTextOfFocusedField()
-{
-    DictationShell *d = pipeline();
-    if (!d || !Accessibility::shared().isTrusted())
-        co_return std::nullopt;
-    QPointer<DictationPasteController> controller(&d->insertion->controller());
-    const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
-    if (!focused || !controller)
-        co_return std::nullopt;
-    const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text,
-                                                                      500);
-    if (!state.exists || state.secure || !controller)
-        co_return std::nullopt;
-    co_return co_await controller->selectedText(focused->element);
-}
+// A feature of one step that needs the pipeline: the step does nothing until
+// the launch has made it.
+class PipelineStep : public Feature {
+public:
+    PipelineStep(TrayDictation &dictation, QString name) : m_dictation(dictation), m_name(std::move(name)) {}
+    QString name() const override { return m_name; }
 
-} // namespace
+protected:
+    DictationShell *pipeline() const { return m_dictation.shell(); }
+    ContentViewModel *viewModel() const { return m_dictation.viewModel(); }
 
-AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
-{
-    AppDelegate::Hooks h;
-    // The insertion side's record of the application in front: read when the
-    // pipeline is made and again whenever the popover opens.
-    h.refreshActiveAutoEnterTarget = [] {
+private:
+    TrayDictation &m_dictation;
+    QString m_name;
+};
+
+// The island, the glow and the paste controller belong to the pipeline;
+// these steps connect them to its view model (again: each connects once).
+class NotchIsland : public PipelineStep {
+public:
+    explicit NotchIsland(TrayDictation &d) : PipelineStep(d, QStringLiteral("notch island")) {}
+    void start() override
+    {
         if (DictationShell *d = pipeline())
-            d->insertion->refreshActiveAutoEnterTarget();
-    };
-    h.purgeOldTakes = [] { wiring::purgeOldTakes(); };
-    h.bindProjectsHub = [] { ProjectsStore::shared().updateAvailability(); };
-    h.makeDictation = [] {
-        TakeControl::Hooks take;
-        take.showFloatingBar = [] {
-            if (AppDelegate *d = AppDelegate::shared())
-                d->showFloatingBar();
-        };
-        take.isTerminating = [] {
-            AppDelegate *d = AppDelegate::shared();
-            return d && d->isTerminating();
-        };
-        // The microphone's permission, as the account's permissions report it.
-        take.microphoneAccess = [] {
-            DictationShell *d = pipeline();
-            return d ? microphoneAccess(d->account->permissions().microphoneStatus())
-                     : TakeControl::MicrophoneAccess::Authorized;
-        };
-        take.requestMicrophoneAccess = [](std::function<void(bool)> done) {
-            if (DictationShell *d = pipeline())
-                d->account->permissions().requestMicrophoneAccess(std::move(done));
-            else
-                done(false);
-        };
-        take.showMicrophonePermissionWindow = [] {
-            if (AppDelegate *d = AppDelegate::shared())
-                d->showMicrophonePermissionPrompt();
-        };
-        // The surfaces' clicks lead to the delegate's windows.
-        FloatingSurfaceHooks surfaces;
-        surfaces.showSignInPrompt = [] {
-            if (AppDelegate *d = AppDelegate::shared())
-                d->showSignInPrompt(std::nullopt);
-        };
-        surfaces.openPermissionsSettings = [] {
-            if (AppDelegate *d = AppDelegate::shared())
-                d->openPermissionsSettings();
-        };
-        surfaces.openUpgradePage = [] {
-            if (AppDelegate *d = AppDelegate::shared())
-                d->openUpgradePage();
-        };
-        // The take and the surfaces ask the platform's permissions, as the account does.
-        auto dictation = std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take),
-                                                          std::move(surfaces), &Permissions::shared());
-        AccountShell *account = dictation->account.get();
-        // The accessibility bus is asked in the background; its answer reaches
-        // the view model (and through it the bar and the menu) when it changes.
-        ContentViewModel *vm = dictation->viewModel.get();
-        QObject::connect(&account->permissions(), &Permissions::changed, vm,
-                         [vm] { vm->refreshAccessibilityStatus(); });
-        account->permissions().refresh();
-        return dictation;
-    };
-    // The island, the glow and the paste controller belong to the pipeline;
-    // these steps connect them to its view model (again: each connects once).
-    h.attachNotchIsland = [](ContentViewModel &vm) {
+            d->surfaces->island->attach(d->viewModel.get());
+    }
+};
+
+class ScreenGlow : public PipelineStep {
+public:
+    explicit ScreenGlow(TrayDictation &d) : PipelineStep(d, QStringLiteral("screen glow")) {}
+    void start() override
+    {
         if (DictationShell *d = pipeline())
-            d->surfaces->island->attach(&vm);
-    };
-    h.attachScreenGlow = [](ContentViewModel &vm) {
-        if (DictationShell *d = pipeline())
-            d->surfaces->glow->attach(&vm);
-    };
-    h.configurePasteController = [](ContentViewModel &) {
+            d->surfaces->glow->attach(d->viewModel.get());
+    }
+};
+
+class PasteController : public PipelineStep {
+public:
+    explicit PasteController(TrayDictation &d) : PipelineStep(d, QStringLiteral("paste controller")) {}
+    void start() override
+    {
         DictationShell *d = pipeline();
         if (d && !d->insertion->controller().isTracking())
             d->insertion->controller().startTracking();
-    };
-    h.prewarmAudioEngine = [](ContentViewModel &vm) { vm.prewarmAudioEngine(); };
-    h.verifyExistingSession = [](std::function<void()> done) {
+    }
+};
+
+class AudioEngine : public PipelineStep {
+public:
+    explicit AudioEngine(TrayDictation &d) : PipelineStep(d, QStringLiteral("audio engine")) {}
+    void start() override
+    {
+        if (ContentViewModel *vm = viewModel())
+            vm->prewarmAudioEngine();
+    }
+};
+
+class UnsentRecordingsOnQuit : public PipelineStep {
+public:
+    explicit UnsentRecordingsOnQuit(TrayDictation &d) : PipelineStep(d, QStringLiteral("unsent recordings")) {}
+    bool hasSomethingToStop() const override { return viewModel(); }
+    void stop() override { viewModel()->keepAwaitedTakeOnQuit(); }
+};
+
+class TranscriptionSocket : public Feature {
+public:
+    QString name() const override { return QStringLiteral("transcription socket"); }
+    void stop() override { WebSocketService::shared().disconnect(); }
+};
+
+class SessionCheck : public PipelineStep, public shellroles::Account {
+public:
+    explicit SessionCheck(TrayDictation &d) : PipelineStep(d, QStringLiteral("session check")) {}
+    void verifyExistingSession(std::function<void()> done) override
+    {
         DictationShell *d = pipeline();
         if (!d) {
             done();
@@ -165,58 +137,281 @@ AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates)
             done();
         };
         startDetached(run(d->account.get(), std::move(done)), QStringLiteral("[AppDelegate] session check"));
-    };
-    h.checkContactsPermission = [](ContentViewModel &vm) { vm.checkContactsPermission(); };
-    h.loadVoiceCommands = [] {
-        if (DictationShell *d = pipeline())
-            d->voiceShortcuts->loadIfNeeded();
-    };
-    h.refreshRuntimeConfig = [] { RuntimeConfigManager::shared().refreshIfStale(); };
-    h.updateProjectsAvailability = [] { ProjectsStore::shared().updateAvailability(); };
-    h.loadAccessToken = [] { return SessionCredentialStore::shared().loadAccessToken(); };
-    h.keepAwaitedTake = [](ContentViewModel &vm) { vm.keepAwaitedTakeOnQuit(); };
-    h.disconnectSocket = [] { WebSocketService::shared().disconnect(); };
-    // The clipboard panels' keys (their feature starts them) are given up at quit.
-    h.stopClipboardHotkeys = [] {
-        if (DictationShell *d = pipeline())
-            d->hotkeys->clipboardKeys->stopListening();
-    };
-    h.refreshPlanStore = [] {
+    }
+    std::optional<QString> accessToken() const override { return SessionCredentialStore::shared().loadAccessToken(); }
+    void refreshPlan() override
+    {
         if (DictationShell *d = pipeline())
             startDetached(d->account->planStore().refresh(true), QStringLiteral("[AppDelegate] plan refresh"));
-    };
-    h.handleSignedIn = [](const VantorixConnectSession &session, const QString &email) {
+    }
+    void handleSignedIn(const VantorixConnectSession &session, const QString &email) override
+    {
         if (DictationShell *d = pipeline())
             d->account->signInCallback().handleSignedIn(session, email);
-    };
-    h.selectedTextForDictionary = [] { return selectedTextOfFocusedField(); };
-    if (updates) {
-        QPointer<UpdateEngine> engine(updates);
-        h.checkForUpdates = [engine](std::function<void(const QString &)> tell) {
-            if (!engine)
-                return;
-            auto run = [](QPointer<UpdateEngine> engine,
-                          std::function<void(const QString &)> tell) -> QCoro::Task<void> {
-                const UpdateEngine::CheckResult result = co_await engine->check();
-                tell(result.message);
-            };
-            startDetached(run(engine, std::move(tell)), QStringLiteral("[Updater] check"));
-        };
-        h.startUpdater = [engine] {
-            if (!engine)
-                return;
-            if (const auto reason = engine->offReason()) {
-                verboseLog(QStringLiteral("[Updater] %1").arg(*reason));
-                return;
-            }
-            auto run = [](QPointer<UpdateEngine> engine) -> QCoro::Task<void> {
-                if (engine)
-                    co_await engine->check();
-            };
-            startDetached(run(engine), QStringLiteral("[Updater] check"));
-        };
     }
-    return h;
+};
+
+class VoiceCommands : public PipelineStep {
+public:
+    explicit VoiceCommands(TrayDictation &d) : PipelineStep(d, QStringLiteral("voice commands")) {}
+    void start() override
+    {
+        if (DictationShell *d = pipeline())
+            d->voiceShortcuts->loadIfNeeded();
+    }
+};
+
+class ContactsPermission : public PipelineStep {
+public:
+    explicit ContactsPermission(TrayDictation &d) : PipelineStep(d, QStringLiteral("contacts permission")) {}
+    void start() override
+    {
+        if (ContentViewModel *vm = viewModel())
+            vm->checkContactsPermission();
+    }
+};
+
+class ClipboardHotkeys : public PipelineStep {
+public:
+    explicit ClipboardHotkeys(TrayDictation &d) : PipelineStep(d, QStringLiteral("clipboard hotkeys")) {}
+    void stop() override
+    {
+        if (DictationShell *d = pipeline())
+            d->hotkeys->clipboardKeys->stopListening();
+    }
+};
+
+// The selected text of the focused field of another application: none
+// without Accessibility trust, without a focused element within half a
+// second, or in a password field.
+class FocusedSelection : public PipelineStep, public shellroles::FocusedSelection {
+public:
+    explicit FocusedSelection(TrayDictation &d) : PipelineStep(d, QStringLiteral("focused field selection")) {}
+    QCoro::Task<std::optional<QString>> selectedText() override
+    {
+        DictationShell *d = pipeline();
+        if (!d || !Accessibility::shared().isTrusted())
+            co_return std::nullopt;
+        QPointer<DictationPasteController> controller(&d->insertion->controller());
+        const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
+        if (!focused || !controller)
+            co_return std::nullopt;
+        const ElementState state = co_await Accessibility::shared().state(focused->element,
+                                                                          ElementState::Detail::Text, 500);
+        if (!state.exists || state.secure || !controller)
+            co_return std::nullopt;
+        co_return co_await controller->selectedText(focused->element);
+    }
+};
+
+class Updater : public Feature, public shellroles::UpdateCheck {
+public:
+    explicit Updater(UpdateEngine *engine) : m_engine(engine) {}
+    QString name() const override { return QStringLiteral("updater"); }
+    void start() override
+    {
+        if (!m_engine)
+            return;
+        if (const auto reason = m_engine->offReason()) {
+            verboseLog(QStringLiteral("[Updater] %1").arg(*reason));
+            return;
+        }
+        auto run = [](QPointer<UpdateEngine> engine) -> QCoro::Task<void> {
+            if (engine)
+                co_await engine->check();
+        };
+        startDetached(run(m_engine), QStringLiteral("[Updater] check"));
+    }
+    void checkForUpdates(std::function<void(const QString &)> tell) override
+    {
+        if (!m_engine)
+            return;
+        auto run = [](QPointer<UpdateEngine> engine, std::function<void(const QString &)> tell) -> QCoro::Task<void> {
+            const UpdateEngine::CheckResult result = co_await engine->check();
+            tell(result.message);
+        };
+        startDetached(run(m_engine, std::move(tell)), QStringLiteral("[Updater] check"));
+    }
+
+private:
+    QPointer<UpdateEngine> m_engine;
+};
+
+} // namespace
+
+TrayDictation::TrayDictation(Maker maker) : m_maker(std::move(maker)) {}
+
+TrayDictation::~TrayDictation() = default;
+
+void TrayDictation::make()
+{
+    m_shell = m_maker();
+}
+
+ContentViewModel *TrayDictation::viewModel() const
+{
+    return m_shell ? m_shell->viewModel.get() : nullptr;
+}
+
+TakeControl *TrayDictation::takeControl() const
+{
+    return m_shell ? m_shell->takeControl.get() : nullptr;
+}
+
+void TrayDictation::connectCallbacks()
+{
+    if (m_shell)
+        m_shell->connectHooks();
+}
+
+// The insertion side's record of the application in front: read when the
+// pipeline is made and again whenever the popover opens.
+void TrayDictation::refreshActiveAutoEnterTarget()
+{
+    if (m_shell)
+        m_shell->insertion->refreshActiveAutoEnterTarget();
+}
+
+void TrayDictation::release()
+{
+    m_shell.reset();
+}
+
+std::unique_ptr<DictationShell> makeTrayDictationShell(TrayDictation &dictation)
+{
+    TakeControl::Hooks take;
+    take.showFloatingBar = [] {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->showFloatingBar();
+    };
+    take.isTerminating = [] {
+        AppDelegate *d = AppDelegate::shared();
+        return d && d->isTerminating();
+    };
+    // The microphone's permission, as the account's permissions report it.
+    TrayDictation *pipeline = &dictation;
+    take.microphoneAccess = [pipeline] {
+        DictationShell *d = pipeline->shell();
+        return d ? microphoneAccess(d->account->permissions().microphoneStatus())
+                 : TakeControl::MicrophoneAccess::Authorized;
+    };
+    take.requestMicrophoneAccess = [pipeline](std::function<void(bool)> done) {
+        if (DictationShell *d = pipeline->shell())
+            d->account->permissions().requestMicrophoneAccess(std::move(done));
+        else
+            done(false);
+    };
+    take.showMicrophonePermissionWindow = [] {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->showMicrophonePermissionPrompt();
+    };
+    // The surfaces' clicks lead to the delegate's windows.
+    FloatingSurfaceHooks surfaces;
+    surfaces.showSignInPrompt = [] {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->showSignInPrompt(std::nullopt);
+    };
+    surfaces.openPermissionsSettings = [] {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->openPermissionsSettings();
+    };
+    surfaces.openUpgradePage = [] {
+        if (AppDelegate *d = AppDelegate::shared())
+            d->openUpgradePage();
+    };
+    // The take and the surfaces ask the platform's permissions, as the account does.
+    auto shell = std::make_unique<DictationShell>(ContentViewModel::Services{}, std::move(take), std::move(surfaces),
+                                                  &Permissions::shared());
+    AccountShell *account = shell->account.get();
+    // The accessibility bus is asked in the background; its answer reaches
+    // the view model (and through it the bar and the menu) when it changes.
+    ContentViewModel *vm = shell->viewModel.get();
+    QObject::connect(&account->permissions(), &Permissions::changed, vm, [vm] { vm->refreshAccessibilityStatus(); });
+    account->permissions().refresh();
+    return shell;
+}
+
+std::unique_ptr<Feature> purgeOldTakesFeature()
+{
+    return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [] { wiring::purgeOldTakes(); });
+}
+
+std::unique_ptr<Feature> projectsHubFeature()
+{
+    return std::make_unique<LaunchAction>(QStringLiteral("projects hub"),
+                                          [] { ProjectsStore::shared().updateAvailability(); });
+}
+
+std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation)
+{
+    return std::make_unique<NotchIsland>(dictation);
+}
+
+std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation)
+{
+    return std::make_unique<ScreenGlow>(dictation);
+}
+
+std::unique_ptr<Feature> pasteControllerFeature(TrayDictation &dictation)
+{
+    return std::make_unique<PasteController>(dictation);
+}
+
+std::unique_ptr<Feature> audioEngineFeature(TrayDictation &dictation)
+{
+    return std::make_unique<AudioEngine>(dictation);
+}
+
+std::unique_ptr<Feature> unsentRecordingsFeature(TrayDictation &dictation)
+{
+    return std::make_unique<UnsentRecordingsOnQuit>(dictation);
+}
+
+std::unique_ptr<Feature> transcriptionSocketFeature()
+{
+    return std::make_unique<TranscriptionSocket>();
+}
+
+std::unique_ptr<Feature> sessionCheckFeature(TrayDictation &dictation)
+{
+    return std::make_unique<SessionCheck>(dictation);
+}
+
+std::unique_ptr<Feature> voiceCommandsFeature(TrayDictation &dictation)
+{
+    return std::make_unique<VoiceCommands>(dictation);
+}
+
+std::unique_ptr<Feature> runtimeConfigurationFeature()
+{
+    return std::make_unique<LaunchAction>(QStringLiteral("runtime configuration"),
+                                          [] { RuntimeConfigManager::shared().refreshIfStale(); });
+}
+
+std::unique_ptr<Feature> projectsAvailabilityFeature()
+{
+    return std::make_unique<LaunchAction>(QStringLiteral("projects availability"),
+                                          [] { ProjectsStore::shared().updateAvailability(); });
+}
+
+std::unique_ptr<Feature> contactsPermissionFeature(TrayDictation &dictation)
+{
+    return std::make_unique<ContactsPermission>(dictation);
+}
+
+std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation)
+{
+    return std::make_unique<ClipboardHotkeys>(dictation);
+}
+
+std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation)
+{
+    return std::make_unique<FocusedSelection>(dictation);
+}
+
+std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates)
+{
+    return std::make_unique<Updater>(updates);
 }
 
 } // namespace wiring

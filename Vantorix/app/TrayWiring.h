@@ -1,17 +1,82 @@
 #pragma once
-// The tray application's launch and quit steps on the services that exist:
-// fills AppDelegate::Hooks with the shared services of the subsystems built
-// so far; the steps of the others stay empty and are logged as "not available".
+// The tray application's dictation pipeline behind the delegate's dictation
+// role, and the features the pipeline and the services built so far bring to
+// the launch and the quit (app/Features.cpp lists them in order).
 
-#include "app/AppDelegate.h"
+#include "shell/Feature.h"
+#include "shell/ShellRoles.h"
 
-class ContentViewModel;
+#include <functional>
+#include <memory>
+
 class UpdateEngine;
 
 namespace wiring {
 
-// The hooks of the running application. The delegate pointer is read when a
-// hook runs (the take keys show the floating bar through it).
-AppDelegate::Hooks trayApplicationHooks(UpdateEngine *updates);
+struct DictationShell;
+
+// The pipeline, made at the launch's "view model" step and taken down at the
+// quit's last step.
+class TrayDictation : public shellroles::Dictation {
+public:
+    using Maker = std::function<std::unique_ptr<DictationShell>()>;
+    explicit TrayDictation(Maker maker);
+    ~TrayDictation() override;
+
+    void make() override;
+    ContentViewModel *viewModel() const override;
+    TakeControl *takeControl() const override;
+    void connectCallbacks() override;
+    void refreshActiveAutoEnterTarget() override;
+    void release() override;
+
+    // The running pipeline; null before the launch made it and after the quit.
+    DictationShell *shell() const { return m_shell.get(); }
+
+private:
+    Maker m_maker;
+    std::unique_ptr<DictationShell> m_shell;
+};
+
+// The tray application's pipeline: the take keys show the bar and ask the
+// microphone through the delegate and the account, the surfaces' clicks open
+// the delegate's windows, the platform's permissions answer the take.
+std::unique_ptr<DictationShell> makeTrayDictationShell(TrayDictation &dictation);
+
+// The pipeline's features (each reaches the pipeline once the launch made it).
+std::unique_ptr<Feature> purgeOldTakesFeature();
+std::unique_ptr<Feature> projectsHubFeature();
+std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> pasteControllerFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> audioEngineFeature(TrayDictation &dictation);
+// The take that waits for its text is kept as an unsent recording ("quit").
+std::unique_ptr<Feature> unsentRecordingsFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> transcriptionSocketFeature();
+// The stored session's check and the account's actions (shellroles::Account).
+std::unique_ptr<Feature> sessionCheckFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> voiceCommandsFeature(TrayDictation &dictation);
+std::unique_ptr<Feature> runtimeConfigurationFeature();
+std::unique_ptr<Feature> projectsAvailabilityFeature();
+std::unique_ptr<Feature> contactsPermissionFeature(TrayDictation &dictation);
+// The clipboard panels' keys (their feature starts them) are given up at quit.
+std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation);
+// The selection in the focused field of another application (shellroles::FocusedSelection).
+std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation);
+// The automatic update check at the end of the launch and the user's check
+// (shellroles::UpdateCheck); none without an update engine.
+std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates);
+
+// A feature of one launch step whose work is one call.
+class LaunchAction : public Feature {
+public:
+    LaunchAction(QString name, std::function<void()> run) : m_name(std::move(name)), m_run(std::move(run)) {}
+    QString name() const override { return m_name; }
+    void start() override { m_run(); }
+
+private:
+    QString m_name;
+    std::function<void()> m_run;
+};
 
 } // namespace wiring

@@ -339,8 +339,7 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
                        .arg(outcome.text.size())
                        .arg(info.reason));
         m_attempt = 0;
-        if (onDelivered)
-            onDelivered(outcome.text, info);
+        Q_EMIT takeDelivered(outcome.text, info);
         if (!nextCandidate().isEmpty())
             scheduleResend(kAfterDeliverySeconds);
         break;

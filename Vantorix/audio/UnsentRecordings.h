@@ -87,7 +87,6 @@ public:
     QString folder() const { return m_folder; }
 
     Sender sender;
-    std::function<void(const QString &text, const Info &info)> onDelivered;
 
     bool keep(const QString &takePath, const QString &reason, double recordedSeconds,
               const std::optional<Translation> &translation = std::nullopt);
@@ -109,6 +108,10 @@ public:
     int attempt() const { return m_attempt; }
     bool isSending() const { return m_sending; }
     bool hasScheduledResend() const { return m_scheduled.has_value(); }
+
+Q_SIGNALS:
+    // A kept take's text arrived; its file and record are gone.
+    void takeDelivered(const QString &text, const UnsentRecordings::Info &info);
 
 protected:
     // The file system's creation (birth) date, when it records one.

@@ -77,10 +77,8 @@ void UnsentResender::install(UnsentRecordings &store)
         }
         self->resend(path, info, std::move(completion));
     };
-    store.onDelivered = [self](const QString &text, const UnsentRecordings::Info &info) {
-        if (self)
-            self->reportRecoveredDictation(text, info);
-    };
+    QObject::connect(&store, &UnsentRecordings::takeDelivered, this, &UnsentResender::reportRecoveredDictation,
+                     Qt::UniqueConnection);
     store.pruneExpired();
 }
 

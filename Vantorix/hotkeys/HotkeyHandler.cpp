@@ -76,20 +76,15 @@ void HotkeyHandler::installEventHandler()
         [self](const HotKeyEvent &event) {
             if (!self || event.id.signature != kSignature)
                 return HotkeyGrabber::kEventNotHandled;
-            std::function<void()> HotkeyHandler::*callback = nullptr;
+            void (HotkeyHandler::*pressed)() = nullptr;
             if (event.id.id == 1)
-                callback = &HotkeyHandler::onHotkeyPressed;
+                pressed = &HotkeyHandler::hotkeyPressed;
             else if (event.id.id == 2)
-                callback = &HotkeyHandler::onAIHotkeyPressed;
+                pressed = &HotkeyHandler::aiHotkeyPressed;
             else
                 return HotkeyGrabber::kEventNotHandled;
-            QMetaObject::invokeMethod(
-                self,
-                [self, callback] {
-                    if (self && (self->*callback))
-                        (self->*callback)();
-                },
-                Qt::QueuedConnection);
+            // Queued on the handler: a deleted handler's press is dropped.
+            QMetaObject::invokeMethod(self, [h = self.data(), pressed] { Q_EMIT(h->*pressed)(); }, Qt::QueuedConnection);
             return 0;
         },
         &ref);

@@ -2,13 +2,12 @@
 // The clipboard panels' system-wide keys: the clipboard history key
 // (AppSettings' hotkeyKeyCode and hotkeyModifiers, Command-Shift-V unless
 // changed) and the fixed Ask-AI key Command-Shift-C, registered under the
-// signature "FNIK" (ids 1 and 2). Presses run the callbacks on the main
-// thread, never inside the dispatch; events of other signatures are passed on.
+// signature "FNIK" (ids 1 and 2). Presses are signalled on the main thread,
+// never inside the dispatch; events of other signatures are passed on.
 
 #include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QObject>
-#include <functional>
 #include <optional>
 
 class AppSettings;
@@ -22,9 +21,6 @@ public:
     HotkeyHandler(HotkeyGrabber &grabber, AppSettings &settings, QObject *parent = nullptr);
     ~HotkeyHandler() override;
 
-    std::function<void()> onHotkeyPressed;
-    std::function<void()> onAIHotkeyPressed;
-
     bool isActive() const { return m_isActive; }
 
     void startListening();
@@ -37,6 +33,10 @@ public:
 
 Q_SIGNALS:
     void isActiveChanged();
+    // The clipboard history key was pressed.
+    void hotkeyPressed();
+    // The Ask-AI key was pressed.
+    void aiHotkeyPressed();
 
 private:
     void registerHotkey();

@@ -327,8 +327,7 @@ void HotkeyManager::handleCancelKey(const KeyDownEvent &event)
     if (takeRunning() && !m_activeShortcut->isModifierOnly && m_activeShortcut->keyCode == 53)
         return; // Escape is the user's own shortcut key
     resetTakeState();
-    if (onCancelRecording)
-        onCancelRecording();
+    Q_EMIT cancelRecordingRequested();
     log(QStringLiteral("Escape pressed - canceling recording"));
 }
 
@@ -373,8 +372,7 @@ void HotkeyManager::beginTake(VoiceHotkeyTarget target, const VoiceHotkeyShortcu
     m_releaseSeenAt.reset();
     Q_EMIT keyReleased(false);
     translationForTake(target);
-    if (onStartRecording)
-        onStartRecording();
+    Q_EMIT startRecordingRequested();
     startHeldKeyTimer();
     scheduleRecordingLimit();
     log(QStringLiteral("Started %1 recording with %2").arg(voiceHotkeyTargetWord(target), shortcut.displayString()));
@@ -404,8 +402,7 @@ void HotkeyManager::endTake(const QString &reason, std::optional<double> release
     resetTakeState();
     if (m_model->isRecording())
         Q_EMIT keyReleased(true);
-    if (onStopRecording)
-        onStopRecording(releasedAt);
+    Q_EMIT stopRecordingRequested(releasedAt);
     log(reason + QStringLiteral(" - stopping recording"));
 }
 
@@ -437,8 +434,7 @@ void HotkeyManager::translationForTake(VoiceHotkeyTarget target)
         m_model->setActiveTranslation(translation);
         m_model->setCurrentRecordingMode(mode);
     }
-    if (onRecordingModeChange)
-        onRecordingModeChange(mode);
+    Q_EMIT recordingModeChanged(mode);
 }
 
 // ---- held-key watchdog and take limit ----------------------------------------

@@ -9,8 +9,8 @@
 // release was never reported, and a take stops at its length limit and the
 // shortcut then stays blocked until it is let go.
 //
-// Never touches the audio: it calls its four callbacks and writes the take's
-// recording mode and translation through the VoiceTakeModel. Creating it
+// Never touches the audio: it emits its four take signals and writes the
+// take's recording mode and translation through the VoiceTakeModel. Creating it
 // starts monitoring. Main thread only; delays come from the Scheduler.
 
 #include "hotkeys/HeldKeyWatchdog.h"
@@ -49,11 +49,6 @@ public:
     void setViewModel(std::shared_ptr<VoiceTakeModel> model);
     VoiceTakeModel &viewModel() const { return *m_model; }
 
-    std::function<void()> onStartRecording;
-    std::function<void(std::optional<double> releasedAt)> onStopRecording;
-    std::function<void()> onCancelRecording;
-    std::function<void(RecordingMode)> onRecordingModeChange;
-
     // The take length limit in seconds (0 or less: none).
     double maxRecordingDuration = 1800;
 
@@ -90,6 +85,15 @@ public:
     bool isRegistered(VoiceHotkeyTarget target) const { return m_hotKeyRefs[int(target)].has_value(); }
 
 Q_SIGNALS:
+    // A shortcut went down: a take starts.
+    void startRecordingRequested();
+    // The take's shortcut was let go (at releasedAt on the clock, when the
+    // release was seen), or the take reached its limit: the take stops.
+    void stopRecordingRequested(std::optional<double> releasedAt);
+    // Escape during a take: the take is cancelled.
+    void cancelRecordingRequested();
+    // The take's recording mode, at its start and when the held chord changes it.
+    void recordingModeChanged(RecordingMode mode);
     // Whether the take's keys are seen released (the floating bar's hint).
     void keyReleased(bool released);
 

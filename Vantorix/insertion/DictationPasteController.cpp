@@ -36,7 +36,8 @@ QString trimmedCut(const QString &s)
 
 } // namespace
 
-DictationPasteController::DictationPasteController(Services services, QObject *parent) : QObject(parent), m_s(services)
+DictationPasteController::DictationPasteController(Services services, QObject *parent)
+    : QObject(parent), m_s(services), m_conditions(services.conditions ? *services.conditions : m_ownConditions)
 {}
 
 DictationPasteController::~DictationPasteController()
@@ -210,12 +211,12 @@ QCoro::Task<DictationPasteController::Target> DictationPasteController::makeTarg
 QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
 {
     if (!m_s.accessibility.isTrusted()) {
-        m_textInputFocused = ownTextInputFocused();
+        m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     if (front && front->pid == m_s.ownPid) {
-        m_textInputFocused = ownTextInputFocused();
+        m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
     const std::optional<Focused> f = co_await focusedElement(timeoutMs);
@@ -226,7 +227,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, timeoutMs);
     m_textInputFocused = st.exists && (st.secure || isTextInput(st));
     // An insertion under way moves the focus itself; and tracking may be off.
-    if (m_busy || !isTrackingEnabled())
+    if (m_busy || !m_conditions.isTrackingEnabled())
         co_return;
     if (!st.exists)
         co_return;
@@ -253,7 +254,7 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
 
 QCoro::Task<DictationPasteController::Destination> DictationPasteController::currentDestination()
 {
-    if (!m_busy && isTrackingEnabled() && m_s.accessibility.isTrusted()) {
+    if (!m_busy && m_conditions.isTrackingEnabled() && m_s.accessibility.isTrusted()) {
         if (const std::optional<Focused> f = co_await focusedElement(1000)) {
             const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 1000);
             if (st.exists && st.secure)
@@ -272,7 +273,7 @@ QCoro::Task<bool> DictationPasteController::isTextInputFocusedNow()
 {
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     if (front && front->pid == m_s.ownPid)
-        co_return ownTextInputFocused();
+        co_return m_conditions.ownTextInputFocused();
     if (!m_s.accessibility.isTrusted())
         co_return false;
     const std::optional<Focused> f = co_await focusedElement(300);
@@ -344,8 +345,9 @@ QString DictationPasteController::spacedText(const QString &text, const std::opt
     const QString before = value.left(loc);
     const QString selected = value.mid(loc, len);
     const QString after = value.mid(loc + len);
-    QString result = DictationTextRules::adaptToInsertionContext(text, before, selected, after, dictionaryWords());
-    if (spacesAfterSentenceEnd() && !before.isEmpty()) {
+    QString result =
+        DictationTextRules::adaptToInsertionContext(text, before, selected, after, m_conditions.dictionaryWords());
+    if (m_conditions.spacesAfterSentenceEnd() && !before.isEmpty()) {
         const QChar last = before.back();
         if ((last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?')) && !result.isEmpty()
             && !result.front().isSpace() && !QStringLiteral(".,;:!?)]}").contains(result.front()))
@@ -448,7 +450,7 @@ bool DictationPasteController::pressKeyFor(const Target &target, KeySender::Key 
 {
     // Keys go to whatever has the focus: only while the target's application
     // is still in front and no take records.
-    if (!allowsKeyboardEvents())
+    if (!m_conditions.allowsKeyboardEvents())
         return false;
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     if (!front || front->pid != target.pid)
@@ -461,7 +463,7 @@ bool DictationPasteController::pressKeyFor(const Target &target, KeySender::Key 
 QCoro::Task<bool> DictationPasteController::focusTarget(const Target &target, qint64 deadlineMs)
 {
     for (;;) {
-        if (!allowsKeyboardEvents() || !m_s.applications.isRunning(target.pid))
+        if (!m_conditions.allowsKeyboardEvents() || !m_s.applications.isRunning(target.pid))
             co_return false;
         const ElementState st = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
         if (!st.exists)
@@ -481,13 +483,13 @@ QCoro::Task<bool> DictationPasteController::focusTarget(const Target &target, qi
 
 QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry)
 {
-    if (!allowsKeyboardEvents()) {
+    if (!m_conditions.allowsKeyboardEvents()) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
     const Target target = *r->target;
     const bool focused = co_await focusTarget(target, m_s.clock.monotonicMs() + 1500);
-    if (!focused || !allowsKeyboardEvents()) {
+    if (!focused || !m_conditions.allowsKeyboardEvents()) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
@@ -560,15 +562,15 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
     }
     const Target target = *r->target;
     if (r->request.pressReturn) {
-        if (allowsKeyboardEvents() && co_await isTargetFocused(target) && pressKeyFor(target, KeySender::Key::Return)) {
+        if (m_conditions.allowsKeyboardEvents() && co_await isTargetFocused(target) &&
+            pressKeyFor(target, KeySender::Key::Return)) {
             co_await finish(r, method + QStringLiteral("+return"), true, outcome.value);
             co_return;
         }
         co_await finish(r, method, true, std::nullopt);
         co_return;
     }
-    if (onManualPasteConfirmed)
-        onManualPasteConfirmed(target);
+    Q_EMIT manualPasteConfirmed(target);
     co_await finish(r, method, true, std::nullopt);
 }
 
@@ -661,8 +663,8 @@ QCoro::Task<void> DictationPasteController::watchPaste(QString text, std::functi
     perform();
     QPointer<DictationPasteController> self(this);
     const Outcome outcome = co_await verify(t, receipt, m_s.clock.monotonicMs() + 1500);
-    if (self && outcome.kind == Outcome::Kind::Confirmed && onManualPasteConfirmed)
-        onManualPasteConfirmed(t);
+    if (self && outcome.kind == Outcome::Kind::Confirmed)
+        Q_EMIT self->manualPasteConfirmed(t);
 }
 
 #include "moc_DictationPasteController.cpp"

@@ -10,6 +10,7 @@
 // which the tracking tick refreshes ten times a second.
 
 #include "insertion/InsertionVerification.h"
+#include "insertion/PasteConditions.h"
 #include "insertion/PasteTarget.h"
 #include "insertion/core/PasteDestination.h"
 
@@ -60,19 +61,13 @@ public:
         Clock &clock;
         Scheduler &scheduler;
         qint64 ownPid = 0;
+        // What the program allows and prefers at each use; none: the
+        // answers of a controller on its own (PasteConditions' defaults).
+        const PasteConditions *conditions = nullptr;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
     ~DictationPasteController() override;
-
-    // Bound by the wiring; the defaults are those of a lone controller.
-    std::function<bool()> allowsKeyboardEvents = [] { return true; };
-    std::function<bool()> isTrackingEnabled = [] { return true; };
-    std::function<bool()> spacesAfterSentenceEnd = [] { return false; };
-    std::function<QStringList()> dictionaryWords = [] { return QStringList(); };
-    std::function<void(const Target &)> onManualPasteConfirmed;
-    // A text input of this program has the keyboard focus.
-    std::function<bool()> ownTextInputFocused = [] { return false; };
 
     // Focus tracking.
     void startTracking();
@@ -94,7 +89,7 @@ public:
 
     // The last focus reading of another application (at most one tick old),
     // or a text input of this program focused now.
-    bool isTextInputFocused() const { return m_textInputFocused || ownTextInputFocused(); }
+    bool isTextInputFocused() const { return m_textInputFocused || m_conditions.ownTextInputFocused(); }
     // The description of the remembered field, as of the last reading.
     std::optional<QVariantMap> focusedFieldInfo() const;
     QCoro::Task<std::optional<QVariantMap>> readFocusedFieldInfo();
@@ -116,7 +111,7 @@ public:
                        qint64 length) const;
 
     // Records a paste made elsewhere (the simple paste) and watches whether it
-    // landed; a confirmed one is reported to onManualPasteConfirmed.
+    // landed; a confirmed one is reported by manualPasteConfirmed.
     QCoro::Task<void> watchPaste(QString text, std::function<void()> perform);
 
     // Application requests (per process).
@@ -125,6 +120,9 @@ public:
 Q_SIGNALS:
     // One insertion finished (after the completion ran).
     void insertionFinished(const QString &method);
+    // A paste by the paste key (here or by the simple paste) landed in the
+    // target: Auto Enter may watch what the user does next.
+    void manualPasteConfirmed(const PasteTarget &target);
 
 private:
     struct Running;
@@ -144,6 +142,8 @@ private:
     double uptimeSeconds() const;
 
     Services m_s;
+    PasteConditions m_ownConditions;
+    const PasteConditions &m_conditions;
     QHash<qint64, AccessibilityRequest> m_requests;
     std::optional<Target> m_lastTarget;
     std::optional<QVariantMap> m_lastFieldInfo;

@@ -6,6 +6,10 @@ WebSocketDictationSocket::WebSocketDictationSocket(WebSocketService &service) : 
 
 WebSocketDictationSocket::~WebSocketDictationSocket()
 {
+    for (const auto &c : std::as_const(m_handlerConnections))
+        QObject::disconnect(c);
+    QObject::disconnect(m_serverConnectedConnection);
+    QObject::disconnect(m_recordingStartedConnection);
     QObject::disconnect(m_connectedConnection);
 }
 
@@ -77,29 +81,47 @@ bool WebSocketDictationSocket::droppedAudioDuringRecording() const
     return m_service.droppedAudioDuringRecording();
 }
 
+namespace {
+// Connects one of the service's signals to a handler, when there is one; the
+// service is the context, and the socket disconnects what it made.
+template <typename Signal, typename Handler>
+QMetaObject::Connection connectHandler(WebSocketService &service, Signal signal, Handler handler)
+{
+    if (!handler)
+        return {};
+    return QObject::connect(&service, signal, &service, std::move(handler));
+}
+} // namespace
+
 void WebSocketDictationSocket::setHandlers(Handlers handlers)
 {
-    m_service.onTranscription = std::move(handlers.onTranscription);
-    m_service.onChatResponse = std::move(handlers.onChatResponse);
-    m_service.onPartial = std::move(handlers.onPartial);
-    m_service.onDisconnectedDuringRecording = std::move(handlers.onDisconnectedDuringRecording);
-    m_service.onError = std::move(handlers.onError);
+    for (const auto &c : std::as_const(m_handlerConnections))
+        QObject::disconnect(c);
+    m_handlerConnections = {
+        connectHandler(m_service, &WebSocketService::transcriptionReceived, std::move(handlers.onTranscription)),
+        connectHandler(m_service, &WebSocketService::chatResponseReceived, std::move(handlers.onChatResponse)),
+        connectHandler(m_service, &WebSocketService::partialReceived, std::move(handlers.onPartial)),
+        connectHandler(m_service, &WebSocketService::disconnectedDuringRecording,
+                       std::move(handlers.onDisconnectedDuringRecording)),
+        connectHandler(m_service, &WebSocketService::errorReceived, std::move(handlers.onError)),
+    };
 }
 
 void WebSocketDictationSocket::setOnServerConnected(std::function<void()> callback)
 {
-    m_service.onServerConnected = std::move(callback);
+    QObject::disconnect(m_serverConnectedConnection);
+    m_serverConnectedConnection = connectHandler(m_service, &WebSocketService::serverConnected, std::move(callback));
 }
 
 void WebSocketDictationSocket::setOnRecordingStarted(std::function<void()> callback)
 {
-    m_service.onRecordingStarted = std::move(callback);
+    QObject::disconnect(m_recordingStartedConnection);
+    m_recordingStartedConnection =
+        connectHandler(m_service, &WebSocketService::recordingStarted, std::move(callback));
 }
 
 void WebSocketDictationSocket::setOnConnectedChanged(std::function<void(bool)> callback)
 {
     QObject::disconnect(m_connectedConnection);
-    if (callback)
-        m_connectedConnection = QObject::connect(&m_service, &WebSocketService::isConnectedChanged, &m_service,
-                                                 [cb = std::move(callback)](bool c) { cb(c); });
+    m_connectedConnection = connectHandler(m_service, &WebSocketService::isConnectedChanged, std::move(callback));
 }

@@ -6,6 +6,8 @@
 #include "transcription/TakeTranslation.h"
 
 #include <QJsonObject>
+#include <QList>
+#include <QMetaObject>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -89,5 +91,9 @@ public:
 
 private:
     WebSocketService &m_service;
+    // The service's signals, connected for the handlers set last.
+    QList<QMetaObject::Connection> m_handlerConnections;
+    QMetaObject::Connection m_serverConnectedConnection;
+    QMetaObject::Connection m_recordingStartedConnection;
     QMetaObject::Connection m_connectedConnection;
 };

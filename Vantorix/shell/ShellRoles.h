@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class ContentViewModel;
+class TakeControl;
 struct VantorixConnectSession;
 
 namespace shellroles {
@@ -99,6 +101,24 @@ public:
     virtual void resetTakeState() = 0;
 };
 
+// The dictation pipeline, made at the launch's "view model" step: its view
+// model and the take keys' handlers.
+class Dictation {
+public:
+    virtual ~Dictation() = default;
+    virtual void make() = 0;
+    // Null before make() and after release().
+    virtual ContentViewModel *viewModel() const = 0;
+    virtual TakeControl *takeControl() const = 0;
+    // Connects the view model's callbacks (finished and partial transcripts,
+    // idle capture, session invalidation); once.
+    virtual void connectCallbacks() = 0;
+    // Reads the application in front again (the one the Auto Enter row is about).
+    virtual void refreshActiveAutoEnterTarget() = 0;
+    // Takes the pipeline down (the quit's last step).
+    virtual void release() = 0;
+};
+
 // ---- "not available" forms ------------------------------------------------------
 
 void logNotAvailable(const QString &what);
@@ -170,6 +190,16 @@ public:
     void stopMonitoring() override {}
     void unregisterHotKeys() override {}
     void resetTakeState() override {}
+};
+
+class NoDictation : public Dictation {
+public:
+    void make() override { logNotAvailable(QStringLiteral("view model")); }
+    ContentViewModel *viewModel() const override { return nullptr; }
+    TakeControl *takeControl() const override { return nullptr; }
+    void connectCallbacks() override {}
+    void refreshActiveAutoEnterTarget() override { logNotAvailable(QStringLiteral("active Auto Enter target")); }
+    void release() override {}
 };
 
 } // namespace shellroles

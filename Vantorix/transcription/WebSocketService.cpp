@@ -140,8 +140,7 @@ void WebSocketService::connect()
         m_missingTokenRetries = 0;
         setConnected(false);
         m_isServerReady = false;
-        if (onError)
-            onError(QStringLiteral("Sign in to use Vantorix."), std::nullopt);
+        Q_EMIT errorReceived(QStringLiteral("Sign in to use Vantorix."), std::nullopt);
         return;
     }
     m_missingTokenRetries = 0;
@@ -313,8 +312,8 @@ void WebSocketService::handleDisconnect()
     tearDownSocket(false);
     setConnected(false);
     m_isServerReady = false;
-    if (wasRecording && onDisconnectedDuringRecording)
-        onDisconnectedDuringRecording();
+    if (wasRecording)
+        Q_EMIT disconnectedDuringRecording();
 
     if (m_intentionalDisconnect)
         return;
@@ -325,9 +324,8 @@ void WebSocketService::handleDisconnect()
             wsLog(
                 QStringLiteral("Local server unreachable after %1 attempts, giving up").arg(m_localReconnectAttempts));
             m_localReconnectAttempts = 0;
-            if (onError)
-                onError(QStringLiteral("Local server not running. Start the server or switch to Cloud mode."),
-                        std::nullopt);
+            Q_EMIT errorReceived(QStringLiteral("Local server not running. Start the server or switch to Cloud mode."),
+                                 std::nullopt);
             return;
         }
         wsLog(QStringLiteral("Local reconnect attempt %1/%2 in %3 seconds")

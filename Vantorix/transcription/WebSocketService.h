@@ -11,7 +11,7 @@
 // Takes: start, stop and cancel control messages, 16 kHz 16-bit audio frames
 // queued from the first capture buffer and sent after the service says
 // "recording_started", at most 50 sends in flight, everything drained before
-// the stop message. Server messages come back through the callbacks, always on
+// the stop message. Server messages come back as signals, always emitted on
 // the main thread.
 //
 // Every method except sendAudioBuffer() runs on the main thread; that one is
@@ -52,7 +52,6 @@ class WebSocketService : public QObject {
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(bool isLiteMode READ isLiteMode NOTIFY isLiteModeChanged)
 public:
-    using MessageCallback = std::function<void(const QString &text, const std::optional<QVariantMap> &payload)>;
     // Asks the service for a fresh session with the stored token; true on success.
     using TokenRefresher = std::function<QCoro::Task<bool>()>;
 
@@ -126,18 +125,6 @@ public:
     qint64 audioBufferBytes() const;
     qint64 reconnectDelay() const { return m_reconnectDelayMs; }
 
-    // --- callbacks (main thread) ----------------------------------------
-    MessageCallback onTranscription;
-    MessageCallback onChatResponse;
-    MessageCallback onPartial;
-    MessageCallback onError;
-    std::function<void()> onRecordingStarted;
-    std::function<void()> onServerConnected;
-    std::function<void()> onDisconnectedDuringRecording;
-    // The "notification" and "hitl_prompt" payloads, for the notification service.
-    std::function<void(const QVariantMap &)> onServerNotification;
-    std::function<void(const QVariantMap &)> onHitlPrompt;
-
     static constexpr int maxMissedPongs = 2;
     static constexpr qint64 pingIntervalMs = 15000;
     static constexpr qint64 maxReconnectDelayMs = 30000;
@@ -154,6 +141,22 @@ public:
 Q_SIGNALS:
     void isConnectedChanged(bool connected);
     void isLiteModeChanged(bool lite);
+
+    // The server's messages (main thread). A payload is the message's "data"
+    // object and its "request_id"; errors of the connection itself have none.
+    void transcriptionReceived(const QString &text, const std::optional<QVariantMap> &payload);
+    void chatResponseReceived(const QString &text, const std::optional<QVariantMap> &payload);
+    void partialReceived(const QString &text, const std::optional<QVariantMap> &payload);
+    void errorReceived(const QString &text, const std::optional<QVariantMap> &payload);
+    // The service said "recording_started": the take's frames now go out.
+    void recordingStarted();
+    // The service said "connected": it is ready for takes.
+    void serverConnected();
+    // The connection was lost while a take was recording.
+    void disconnectedDuringRecording();
+    // The "notification" and "hitl_prompt" payloads, for the notification service.
+    void serverNotificationReceived(const QVariantMap &payload);
+    void hitlPromptReceived(const QVariantMap &payload);
 
 private Q_SLOTS:
     void onPrepareForSleep(bool sleeping);

@@ -69,8 +69,7 @@ void WebSocketService::dispatchMessage(const QJsonObject &message)
     if (type == QLatin1String("connected")) {
         wsLog(QStringLiteral("Server: connected (application-level ready)"));
         m_isServerReady = true;
-        if (onServerConnected)
-            onServerConnected();
+        Q_EMIT serverConnected();
     } else if (type == QLatin1String("recording_started")) {
         if (!m_isRecording) {
             // An acknowledgement for a take that already ended must not open
@@ -81,46 +80,39 @@ void WebSocketService::dispatchMessage(const QJsonObject &message)
         m_refreshedSinceReady = false;
         wsLog(QStringLiteral("Server: recording started — flushing %1 buffered bytes").arg(audioBufferBytes()));
         m_isStreamingEnabled = true;
-        if (onRecordingStarted)
-            onRecordingStarted();
+        Q_EMIT recordingStarted();
         flushAudioBuffer();
     } else if (type == QLatin1String("transcription")) {
         if (!text)
             return;
         m_refreshedSinceReady = false;
         wsLog(QStringLiteral("Transcription received (%1 chars)").arg(text->size()));
-        if (onTranscription)
-            onTranscription(*text, payload);
+        Q_EMIT transcriptionReceived(*text, payload);
     } else if (type == QLatin1String("chat_response")) {
         if (!text)
             return;
         wsLog(QStringLiteral("Chat response received (%1 chars)").arg(text->size()));
-        if (onChatResponse)
-            onChatResponse(*text, payload);
+        Q_EMIT chatResponseReceived(*text, payload);
     } else if (type == QLatin1String("partial")) {
         if (!text)
             return;
         wsLog(QStringLiteral("Partial result: %1").arg(*text));
-        if (onPartial)
-            onPartial(*text, payload);
+        Q_EMIT partialReceived(*text, payload);
     } else if (type == QLatin1String("error")) {
         const QJsonValue m = message.value(QStringLiteral("message"));
         const QString errorText = m.isString() ? m.toString() : QStringLiteral("Unknown server error");
         wsLog(QStringLiteral("Server error: %1").arg(errorText));
         if (isAuthError(errorText))
             refreshAfterAuthError(errorText);
-        if (onError)
-            onError(errorText, payload);
+        Q_EMIT errorReceived(errorText, payload);
     } else if (type == QLatin1String("recording_canceled")) {
         wsLog(QStringLiteral("Server acknowledged recording cancellation"));
     } else if (type == QLatin1String("notification")) {
         wsLog(QStringLiteral("Server: desktop notification"));
-        if (onServerNotification)
-            onServerNotification(payload);
+        Q_EMIT serverNotificationReceived(payload);
     } else if (type == QLatin1String("hitl_prompt")) {
         wsLog(QStringLiteral("Server: human-in-the-loop prompt"));
-        if (onHitlPrompt)
-            onHitlPrompt(payload);
+        Q_EMIT hitlPromptReceived(payload);
     } else {
         wsLog(QStringLiteral("Unknown message type: %1").arg(type));
     }

@@ -36,8 +36,7 @@ void AgentModeController::deactivate()
         return;
     verboseLog(QStringLiteral("[AgentMode] Deactivated"));
     setActive(false);
-    if (onDeactivate)
-        onDeactivate();
+    Q_EMIT deactivated();
 }
 
 #include "moc_AgentModeController.cpp"

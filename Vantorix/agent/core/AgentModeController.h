@@ -7,7 +7,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class AgentModeController : public QObject {
     Q_OBJECT
@@ -18,8 +17,6 @@ public:
 
     // The dictation view model (weak; set by the shell at launch).
     QPointer<QObject> viewModel;
-    // What leaving the mode stops: listening, the take, speech and the panel.
-    std::function<void()> onDeactivate;
 
     bool isActive() const { return m_active; }
     // True while agent mode is active in this process.
@@ -31,6 +28,9 @@ public:
 
 Q_SIGNALS:
     void isActiveChanged(bool active);
+    // The mode was left through deactivate(): listening, the take, speech and
+    // the panel stop.
+    void deactivated();
 
 private:
     bool m_active = false;

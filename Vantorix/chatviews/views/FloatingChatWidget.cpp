@@ -85,7 +85,7 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     m_stack->addWidget(m_expanded);
 
     m_bubble = new WindowDragArea(new Bubble, true, this);
-    m_bubble->onDoubleClick = [this] { setMode(FloatingChatMode::Expanded, true); };
+    connect(m_bubble, &WindowDragArea::doubleClicked, this, [this] { setMode(FloatingChatMode::Expanded, true); });
     m_stack->addWidget(m_bubble);
 
     notifications.observe(QStringLiteral("Vantorix.expandDesktopChat"), this,

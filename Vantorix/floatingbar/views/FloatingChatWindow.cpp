@@ -89,8 +89,7 @@ void FloatingChatWindow::animateFrame(const QRectF &target, int durationMs)
 
 void FloatingChatWindow::showMode(bool expanded)
 {
-    if (onShowMode)
-        onShowMode(expanded);
+    Q_EMIT modeShown(expanded);
 }
 
 void FloatingChatWindow::dragTo(const QPoint &topLeft)

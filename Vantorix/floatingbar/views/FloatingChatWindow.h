@@ -7,7 +7,6 @@
 #include "floatingbar/FloatingChatPanel.h"
 
 #include <QWidget>
-#include <functional>
 
 class QVariantAnimation;
 class ScreenProvider;
@@ -21,8 +20,6 @@ public:
 
     // The chat's widget (owned by the window from here on).
     void setContent(QWidget *content);
-    // Called with the chat's mode when the manager changes it.
-    std::function<void(bool expanded)> onShowMode;
 
     QRectF frame() const override;
     void setFrame(const QRectF &frame) override;
@@ -45,6 +42,10 @@ public:
     void dragTo(const QPoint &topLeft);
     // The pointer's global position in the y-up space.
     QPointF pointerInSpace(const QPoint &global) const;
+
+Q_SIGNALS:
+    // The manager changed the chat's mode.
+    void modeShown(bool expanded);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

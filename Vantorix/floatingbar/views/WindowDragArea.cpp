@@ -95,8 +95,7 @@ void WindowDragArea::mouseReleaseEvent(QMouseEvent *event)
 void WindowDragArea::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_pressed = false;
-    if (onDoubleClick)
-        onDoubleClick();
+    Q_EMIT doubleClicked();
     event->accept();
 }
 

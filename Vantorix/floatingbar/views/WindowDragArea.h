@@ -12,14 +12,12 @@
 
 #include <QPoint>
 #include <QWidget>
-#include <functional>
 
 class WindowDragArea : public QWidget {
     Q_OBJECT
 public:
     WindowDragArea(QWidget *content, bool claimAllClicks, QWidget *parent = nullptr);
 
-    std::function<void()> onDoubleClick;
     bool claimAllClicks() const { return m_claimAllClicks; }
     void setClaimAllClicks(bool claim);
     QWidget *content() const { return m_content; }
@@ -30,6 +28,9 @@ public:
     // The edges of a window of this size that a point in it lies within
     // margin of.
     static Qt::Edges resizeEdgesAt(QPoint point, QSize size, int margin);
+
+Q_SIGNALS:
+    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

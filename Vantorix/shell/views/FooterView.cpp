@@ -38,10 +38,7 @@ FooterView::FooterView(std::function<void()> onOpenDesktopWindow, const QString 
     auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+O")), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, m_open, &QPushButton::click);
-    connect(m_quit, &QPushButton::clicked, this, [this] {
-        if (onQuit)
-            onQuit();
-    });
+    connect(m_quit, &QPushButton::clicked, this, &FooterView::quitRequested);
 }
 
 QString FooterView::versionText() const

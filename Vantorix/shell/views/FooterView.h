@@ -10,10 +10,13 @@ class FooterView : public QWidget {
     Q_OBJECT
 public:
     FooterView(std::function<void()> onOpenDesktopWindow, const QString &versionString, QWidget *parent = nullptr);
-    std::function<void()> onQuit;
     QPushButton *openButton() const { return m_open; }
     QPushButton *quitButton() const { return m_quit; }
     QString versionText() const;
+
+Q_SIGNALS:
+    // The quit button was clicked.
+    void quitRequested();
 
 private:
     QPushButton *m_open;

@@ -131,10 +131,7 @@ void MenuBarView::rebuild()
     m_quick->refresh();
     column->addWidget(m_quick);
     m_footer = new FooterView(m_onOpenDesktopWindow, versionString, m_content);
-    m_footer->onQuit = [this] {
-        if (onQuit)
-            onQuit();
-    };
+    connect(m_footer, &FooterView::quitRequested, this, &MenuBarView::quitRequested);
     column->addWidget(m_footer);
     finishRebuild();
 }

@@ -23,7 +23,6 @@ public:
     // Collaborators; set before the first rebuild().
     std::function<bool()> isSignedIn;
     std::function<void()> openAccessibilityHelp;
-    std::function<void()> onQuit;
     QString versionString = QStringLiteral("1.0.0");
     Scheduler *scheduler = nullptr;
     UserDefaults *defaults = nullptr;
@@ -37,6 +36,10 @@ public:
     QuickSettingsView *quickSettings() const { return m_quick; }
     FooterView *footer() const { return m_footer; }
     QWidget *signInButton() const { return m_signIn; }
+
+Q_SIGNALS:
+    // The footer's quit button was clicked.
+    void quitRequested();
 
 private:
     void refreshValues();

@@ -59,8 +59,7 @@ void MenuLanguagesRow::write(const QStringList &codes)
     if (codes == m_selection)
         return;
     setSelection(codes);
-    if (onChange)
-        onChange(codes);
+    Q_EMIT languagesChanged(codes);
 }
 
 void MenuLanguagesRow::toggle(const QString &code)

@@ -22,8 +22,11 @@ public:
     void chooseAutoDetect();
     void toggleOpen();
     QListWidget *list() const { return m_list; }
-    std::function<void(const QStringList &)> onChange;
     std::function<QStringList()> userLanguages;
+
+Q_SIGNALS:
+    // The user changed the ticked languages (an empty list: auto-detect).
+    void languagesChanged(const QStringList &codes);
 
 private:
     void fillList();

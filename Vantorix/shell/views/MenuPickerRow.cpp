@@ -45,8 +45,7 @@ MenuPickerRow::MenuPickerRow(const QString &title, Options options, QWidget *par
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         setSelection(item->data(Qt::UserRole).toString());
         m_popup->hide();
-        if (onChange)
-            onChange(m_selection);
+        Q_EMIT picked(m_selection);
     });
     fillList();
     setSelection({});

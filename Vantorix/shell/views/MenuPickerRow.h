@@ -5,7 +5,6 @@
 #include <QList>
 #include <QPair>
 #include <QWidget>
-#include <functional>
 
 class QPushButton;
 class QLineEdit;
@@ -20,7 +19,6 @@ public:
     QString selection() const { return m_selection; }
     void setSelection(const QString &value);
     QString valueText() const;
-    std::function<void(const QString &)> onChange;
 
     void toggleOpen();
     bool isOpen() const;
@@ -28,6 +26,10 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     void setSearch(const QString &text);
+
+Q_SIGNALS:
+    // The user picked a value from the list.
+    void picked(const QString &value);
 
 private:
     void fillList();

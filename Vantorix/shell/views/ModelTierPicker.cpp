@@ -56,8 +56,7 @@ void ModelTierPicker::select(int index)
     setSelection(popoverrules::tierStops().at(index).code);
     // Recorded again even when it was already the selection.
     TranscriptionModelPickerModel::selectModel(UserDefaults::standard(), m_selection);
-    if (onSelect)
-        onSelect(m_selection);
+    Q_EMIT tierSelected(m_selection);
     update();
 }
 

@@ -5,7 +5,6 @@
 // user's own choice.
 
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 class ModelTierPicker : public QWidget {
@@ -21,10 +20,12 @@ public:
     bool keyboardAdjusting() const { return m_keyboardAdjusting; }
     void select(int index);
 
-    // Writes the chosen code through (the view model's selectedModel).
-    std::function<void(const QString &)> onSelect;
-
     QSize sizeHint() const override { return {300, 65}; }
+
+Q_SIGNALS:
+    // A stop was selected (also the one already selected): the chosen code,
+    // for the view model's selectedModel.
+    void tierSelected(const QString &code);
 
 protected:
     void paintEvent(QPaintEvent *) override;

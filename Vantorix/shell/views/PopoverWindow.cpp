@@ -53,8 +53,7 @@ void PopoverWindow::hideEverything()
 void PopoverWindow::hideEvent(QHideEvent *e)
 {
     QWidget::hideEvent(e);
-    if (onClosed)
-        onClosed();
+    Q_EMIT closed();
 }
 
 #include "moc_PopoverWindow.cpp"

@@ -22,9 +22,11 @@ public:
 
     // The status item's place on screen, when known.
     std::function<QRect()> anchor;
-    // Runs after every close, also the ones the window does itself.
-    std::function<void()> onClosed;
     MenuBarView *content() const { return m_content; }
+
+Q_SIGNALS:
+    // After every close, also the ones the window does itself.
+    void closed();
 
 protected:
     void hideEvent(QHideEvent *) override;

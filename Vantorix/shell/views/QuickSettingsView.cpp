@@ -85,24 +85,24 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults *
     m_notchNote->setWordWrap(true);
     column->addWidget(m_notchNote);
 
-    m_tiers->onSelect = [this](const QString &code) {
+    connect(m_tiers, &ModelTierPicker::tierSelected, this, [this](const QString &code) {
         if (m_vm)
             m_vm->preferences().setSelectedModel(code);
-    };
-    m_languages->onChange = [this](const QStringList &codes) {
+    });
+    connect(m_languages, &MenuLanguagesRow::languagesChanged, this, [this](const QStringList &codes) {
         if (m_vm)
             m_vm->preferences().setDictationLanguages(codes);
-    };
+    });
     m_languages->userLanguages = [this] { return userLanguages ? userLanguages() : QStringList(); };
     connect(m_translation, &QCheckBox::toggled, this, [this](bool on) {
         if (m_vm)
             m_vm->preferences().setTranslationEnabled(on);
         m_translateTo->setVisible(on);
     });
-    m_translateTo->onChange = [this](const QString &code) {
+    connect(m_translateTo, &MenuPickerRow::picked, this, [this](const QString &code) {
         if (m_vm)
             m_vm->preferences().setSelectedTranslationLanguage(code);
-    };
+    });
     refresh();
 }
 

@@ -1,14 +1,20 @@
-// The application delegate on the program's own wiring (the tray hooks), with
+// The application delegate on the program's own list of features, with
 // recording roles for the desktop pieces: launch order in the verbose log for
-// a table of start states, quitting once with the awaited take kept, the
-// status item's clicks and badge, toast cards and limit notices.
+// a table of start states, a feature added to the list starting and stopping
+// at its steps, quitting once with the awaited take kept, the status item's
+// clicks and badge, toast cards and limit notices.
 
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
+#include "app/FeatureCoresWiring.h"
+#include "shell/FeatureRoles.h"
+#include "app/Features.h"
 #include "app/LoggingWiring.h"
+#include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/UpdaterDelegate.h"
 
 #include "audio/UnsentRecordings.h"
+#include "foundation/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
@@ -104,7 +110,37 @@ struct FakeKeys : shellroles::Hotkeys {
     void resetTakeState() override {}
 };
 
-// The delegate on the tray's hooks, every role recorded.
+// A feature of a test: records its start and stop in the log and in `calls`.
+struct RecordingFeature : Feature {
+    QString featureName;
+    QStringList *calls;
+    Busy answer = Busy::No;
+    RecordingFeature(QString name, QStringList *calls) : featureName(std::move(name)), calls(calls) {}
+    QString name() const override { return featureName; }
+    void start() override
+    {
+        verboseLog(QStringLiteral("[AppDelegate] started ") + featureName);
+        *calls << "start " + featureName;
+    }
+    void stop() override
+    {
+        verboseLog(QStringLiteral("[AppDelegate] stopped ") + featureName);
+        *calls << "stop " + featureName;
+    }
+    Busy busy() const override { return answer; }
+};
+
+// No service here: the session check ends at once; the stored token decides
+// about the desktop window as in the program.
+struct SessionCheckAtOnce : Feature, shellroles::Account {
+    QString name() const override { return QStringLiteral("session check"); }
+    void verifyExistingSession(std::function<void()> done) override { done(); }
+    std::optional<QString> accessToken() const override { return SessionCredentialStore::shared().loadAccessToken(); }
+    void refreshPlan() override {}
+    void handleSignedIn(const VantorixConnectSession &, const QString &) override {}
+};
+
+// The delegate on the program's features, every role recorded.
 struct Harness {
     Recorder rec;
     FakeStatusItem statusItem{rec};
@@ -115,29 +151,35 @@ struct Harness {
     FakeWindows windows{rec};
     FakeKeys keys{rec};
     std::unique_ptr<UpdaterDelegate> updater;
+    wiring::TrayDictation dictation{[] {
+        ContentViewModel::Services s;
+        s.fetchModelCatalog = false;
+        return std::make_unique<wiring::DictationShell>(std::move(s), TakeControl::Hooks{});
+    }};
+    wiring::FeatureCores cores;
     std::unique_ptr<AppDelegate> delegate;
     int terminated = 0;
 
-    Harness(platform::MemoryServices &services, QStringList environment = {})
+    // `edit` changes the program's list before the delegate gets it.
+    Harness(platform::MemoryServices &services, QStringList environment = {},
+            const std::function<void(FeatureList &)> &edit = {})
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
-        AppDelegate::Hooks hooks = wiring::trayApplicationHooks(nullptr);
-        hooks.makeDictation = [] {
-            ContentViewModel::Services s;
-            s.fetchModelCatalog = false;
-            return std::make_unique<wiring::DictationShell>(std::move(s), TakeControl::Hooks{});
-        };
-        hooks.disconnectSocket = [] {};
-        hooks.refreshRuntimeConfig = [] {};
-        // No service here: the session check ends at once.
-        hooks.verifyExistingSession = [](std::function<void()> done) { done(); };
-        AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys};
+        FeatureList features = wiring::applicationFeatures({dictation, cores});
+        // No service here: the socket stays closed, the configuration is not fetched.
+        features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("transcription socket"), [] {}));
+        features.replace(std::make_unique<wiring::LaunchAction>(QStringLiteral("runtime configuration"), [] {}));
+        features.replace(std::make_unique<SessionCheckAtOnce>());
+        if (edit)
+            edit(features);
+        AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys, &dictation};
         AppDelegate::Environment env;
         env.environmentKeys = environment;
         env.scheduler = &services.clock();
         env.updater = updater.get();
+        env.settings = &AppSettings::shared();
         env.terminate = [this] { ++terminated; };
-        delegate = std::make_unique<AppDelegate>(roles, std::move(hooks), std::move(env));
+        delegate = std::make_unique<AppDelegate>(roles, std::move(features), std::move(env));
     }
 };
 
@@ -152,6 +194,24 @@ QStringList verboseLines()
         if (line.contains("[AppDelegate]"))
             lines << QString::fromUtf8(line.mid(line.indexOf("[AppDelegate]")));
     return lines;
+}
+
+// Each group of lines follows the one before it in the log; a group's lines
+// follow each other.
+bool inOrder(const QStringList &log, const QList<QVariant> &groups)
+{
+    qsizetype at = -1;
+    for (const QVariant &group : groups) {
+        const QStringList lines = group.typeId() == QMetaType::QStringList ? group.toStringList()
+                                                                          : QStringList{group.toString()};
+        for (const QString &line : lines) {
+            const qsizetype found = log.indexOf(line, at + 1);
+            if (found <= at)
+                return false;
+            at = found;
+        }
+    }
+    return true;
 }
 
 void clearLog()
@@ -197,7 +257,7 @@ private Q_SLOTS:
         if (desktopWindow)
             expected << "desktop window";
         QCOMPARE(h.rec.calls, expected);
-        services.clock().advance(0);   // tasks A, B and C
+        services.clock().advance(0);   // the steps that wait for the event loop
 
         const QStringList log = verboseLines();
         const QStringList order{
@@ -222,6 +282,162 @@ private Q_SLOTS:
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
         // Steps of subsystems not built yet are visible as such.
         QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+    }
+
+    // A feature added to the program's list starts at its launch step and
+    // stops at its quit step, once; one the program does not have says so at
+    // both steps instead.
+    void addedFeatureRunsAtItsSteps_data()
+    {
+        QTest::addColumn<bool>("built");
+        QTest::addColumn<int>("launch");
+        QTest::addColumn<QStringList>("launchBetween");
+        QTest::addColumn<int>("quit");
+        QTest::addColumn<QStringList>("quitBetween");
+        const QStringList beforeStatusItem{"[AppDelegate] URL handler: not available",
+                                           "[AppDelegate] Creating status item..."};
+        const QStringList withViewModel{"[AppDelegate] Launch: audio engine",
+                                        "[AppDelegate] Launch: view model callbacks"};
+        const QStringList afterCallbacks{"[AppDelegate] screen context: not available",
+                                         "[AppDelegate] Launch: toast and limit notices"};
+        const QStringList atTheEnd{"[AppDelegate] Launch: floating bar",
+                                   "[AppDelegate] ✅ Vantorix successfully initialized!"};
+        const QStringList firstTurn{"[AppDelegate] Launch: projects hub", "[AppDelegate] Launch: session check"};
+        const QStringList afterSession{"[AppDelegate] meetings: not available",
+                                       "[AppDelegate] clipboard feature: not available"};
+        const QStringList lastOfTurn{"[AppDelegate] clipboard feature: not available",
+                                     "[AppDelegate] Launch: contacts permission"};
+        const QStringList beforeTake{"[AppDelegate] browser bridge: not available",
+                                     "[AppDelegate] Quit: unsent recordings"};
+        const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] call recording: not available"};
+        const QStringList afterTake{"[AppDelegate] Quit: transcription socket",
+                                    "[AppDelegate] clipboard AI chat: not available"};
+        const QStringList afterNotices{"[AppDelegate] clipboard monitor: not available",
+                                       "[AppDelegate] ✅ Cleanup completed"};
+        using L = LaunchStep;
+        using Q = QuitStep;
+        QTest::newRow("before the status item, before the take")
+            << true << int(L::BeforeStatusItem) << beforeStatusItem << int(Q::BeforeTheTake) << beforeTake;
+        QTest::newRow("with the view model, with the take")
+            << true << int(L::WithViewModel) << withViewModel << int(Q::TheTake) << take;
+        QTest::newRow("after the callbacks, after the take")
+            << true << int(L::AfterViewModelCallbacks) << afterCallbacks << int(Q::AfterTheTake) << afterTake;
+        QTest::newRow("at the end, after the notices")
+            << true << int(L::AtTheEnd) << atTheEnd << int(Q::AfterTheNotices) << afterNotices;
+        QTest::newRow("first on the event loop") << true << int(L::FirstOnTheEventLoop) << firstTurn
+                                                 << int(Q::None) << QStringList{};
+        QTest::newRow("after the session check") << true << int(L::AfterSessionCheck) << afterSession
+                                                 << int(Q::None) << QStringList{};
+        QTest::newRow("last on the event loop") << true << int(L::LastOnTheEventLoop) << lastOfTurn
+                                                << int(Q::None) << QStringList{};
+        QTest::newRow("quit only") << true << int(L::None) << QStringList{} << int(Q::AfterTheTake) << afterTake;
+        QTest::newRow("not built: with the view model, after the take")
+            << false << int(L::WithViewModel) << withViewModel << int(Q::AfterTheTake) << afterTake;
+        QTest::newRow("not built: on the event loop, before the take")
+            << false << int(L::LastOnTheEventLoop) << lastOfTurn << int(Q::BeforeTheTake) << beforeTake;
+    }
+    void addedFeatureRunsAtItsSteps()
+    {
+        QFETCH(bool, built);
+        QFETCH(int, launch);
+        QFETCH(QStringList, launchBetween);
+        QFETCH(int, quit);
+        QFETCH(QStringList, quitBetween);
+        platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        QStringList calls;
+        Harness h(services, {}, [&](FeatureList &features) {
+            if (built)
+                features.add(LaunchStep(launch), QuitStep(quit),
+                             std::make_unique<RecordingFeature>(QStringLiteral("teleporter"), &calls));
+            else
+                features.notAvailable(QStringLiteral("teleporter"), LaunchStep(launch), QuitStep(quit));
+        });
+        const QStringList started = built ? QStringList{"[AppDelegate] Launch: teleporter",
+                                                        "[AppDelegate] started teleporter"}
+                                          : QStringList{"[AppDelegate] teleporter: not available"};
+        const QStringList stopped = built ? QStringList{"[AppDelegate] Quit: teleporter",
+                                                        "[AppDelegate] stopped teleporter"}
+                                          : QStringList{"[AppDelegate] teleporter: not available"};
+        h.delegate->applicationDidFinishLaunching();
+        services.clock().advance(0);
+        services.clock().advance(0);
+        QCOMPARE(calls, built && launch != int(LaunchStep::None) ? QStringList{"start teleporter"} : QStringList{});
+        QStringList log = verboseLines();
+        if (launchBetween.isEmpty()) {
+            QCOMPARE(log.count(started.first()), 0);
+        } else {
+            QVERIFY2(inOrder(log, {launchBetween.first(), started, launchBetween.last()}), qPrintable(log.join('\n')));
+            QCOMPARE(log.count(started.first()), 1);
+        }
+
+        clearLog();
+        h.delegate->applicationWillTerminate();
+        h.delegate->applicationWillTerminate();
+        log = verboseLines();
+        if (quitBetween.isEmpty()) {
+            QCOMPARE(log.count(stopped.first()), 0);
+        } else {
+            QVERIFY2(inOrder(log, {quitBetween.first(), stopped, quitBetween.last()}), qPrintable(log.join('\n')));
+            QCOMPARE(log.count(stopped.first()), 1);
+        }
+        if (built)
+            QCOMPARE(calls.count("stop teleporter"), quit == int(QuitStep::None) ? 0 : 1);
+    }
+
+    // A subsystem's quit step whose line is worth it only when the user asked
+    // for its work: the clipboard history, cleared at quit on request.
+    void clipboardHistoryIsMissedOnlyWhenAskedFor_data()
+    {
+        QTest::addColumn<bool>("clear");
+        QTest::newRow("asked to clear the history") << true;
+        QTest::newRow("not asked") << false;
+    }
+    void clipboardHistoryIsMissedOnlyWhenAskedFor()
+    {
+        QFETCH(bool, clear);
+        platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        const bool before = AppSettings::shared().clearHistoryOnQuit();
+        AppSettings::shared().setClearHistoryOnQuit(clear);
+        Harness h(services);
+        h.delegate->applicationDidFinishLaunching();
+        h.delegate->applicationWillTerminate();
+        AppSettings::shared().setClearHistoryOnQuit(before);
+        QCOMPARE(verboseLines().contains("[AppDelegate] clipboard history: not available"), clear);
+    }
+
+    // A feature's busy answer holds the update back; a recording one also
+    // counts as a take in progress.
+    void featureBusyHoldsTheUpdater_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("idle") << int(Feature::Busy::No) << false << false;
+        QTest::newRow("busy") << int(Feature::Busy::Busy) << false << true;
+        QTest::newRow("recording") << int(Feature::Busy::Recording) << true << true;
+    }
+    void featureBusyHoldsTheUpdater()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, recording);
+        QFETCH(bool, busy);
+        platform::MemoryServices services;
+        QStringList calls;
+        RecordingFeature *feature = nullptr;
+        Harness h(services, {}, [&](FeatureList &features) {
+            auto made = std::make_unique<RecordingFeature>(QStringLiteral("call recording"), &calls);
+            feature = made.get();
+            QVERIFY(features.replace(std::move(made)));   // the program has none: a stand-in in its place
+        });
+        QVERIFY(feature);
+        h.delegate->applicationDidFinishLaunching();
+        feature->answer = Feature::Busy(answer);
+        QCOMPARE(h.updater->isRecording(), recording);
+        QCOMPARE(h.updater->isBusy(), busy);
     }
 
     void secondLaunchCreatesNothing()
@@ -441,15 +657,23 @@ private Q_SLOTS:
         FakeWindows windows(rec);
         AppDelegate::Roles roles;
         roles.windowManager = &windows;
-        AppDelegate::Hooks hooks;
-        hooks.selectedTextForDictionary = [selection]() -> QCoro::Task<std::optional<QString>> {
-            if (selection == QLatin1String("-"))
-                co_return std::nullopt;
-            co_return selection;
+        struct Selection : Feature, shellroles::FocusedSelection {
+            QString text;
+            QString name() const override { return QStringLiteral("selection"); }
+            QCoro::Task<std::optional<QString>> selectedText() override
+            {
+                if (text == QLatin1String("-"))
+                    co_return std::nullopt;
+                co_return text;
+            }
         };
+        auto reader = std::make_unique<Selection>();
+        reader->text = selection;
+        FeatureList features;
+        features.add(LaunchStep::None, QuitStep::None, std::move(reader));
         AppDelegate::Environment env;
         env.scheduler = &services.clock();
-        AppDelegate delegate(roles, hooks, env);
+        AppDelegate delegate(roles, std::move(features), env);
         int posted = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(QStringLiteral("VantorixOpenDictionaryPage"), &context,

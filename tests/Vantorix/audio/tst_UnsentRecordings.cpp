@@ -180,9 +180,10 @@ private Q_SLOTS:
     {
         installSender();
         QList<QPair<QString, QString>> delivered;
-        m_store->onDelivered = [&](const QString &text, const UnsentRecordings::Info &info) {
-            delivered.append({text, info.reason});
-        };
+        QObject::connect(m_store.get(), &UnsentRecordings::takeDelivered, m_store.get(),
+                         [&](const QString &text, const UnsentRecordings::Info &info) {
+                             delivered.append({text, info.reason});
+                         });
         QVERIFY(m_store->keep(makeTake("recording_1.wav"), "offline", 5));
         m_clock->advance(1000);
         QVERIFY(m_store->keep(makeTake("recording_2.wav"), "quit", 5));

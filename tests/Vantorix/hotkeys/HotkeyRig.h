@@ -117,19 +117,21 @@ struct Rig {
         manager = std::make_unique<HotkeyManager>(
             HotkeyManager::Services{grabber, platform.defaults(), notifications, platform.clock()});
         manager->setViewModel(model);
-        manager->onStartRecording = [this] {
+        HotkeyManager *m = manager.get();
+        QObject::connect(m, &HotkeyManager::startRecordingRequested, m, [this] {
             calls << QStringLiteral("start");
             model->recording = true;
-        };
-        manager->onStopRecording = [this](std::optional<double> at) {
+        });
+        QObject::connect(m, &HotkeyManager::stopRecordingRequested, m, [this](std::optional<double> at) {
             calls << (at ? QStringLiteral("stop@%1").arg(*at, 0, 'f', 3) : QStringLiteral("stop"));
             model->recording = false;
-        };
-        manager->onCancelRecording = [this] {
+        });
+        QObject::connect(m, &HotkeyManager::cancelRecordingRequested, m, [this] {
             calls << QStringLiteral("cancel");
             model->recording = false;
-        };
-        manager->onRecordingModeChange = [this](RecordingMode m) { calls << QStringLiteral("mode:") + recordingModeName(m); };
+        });
+        QObject::connect(m, &HotkeyManager::recordingModeChanged, m,
+                         [this](RecordingMode mode) { calls << QStringLiteral("mode:") + recordingModeName(mode); });
         QObject::connect(manager.get(), &HotkeyManager::keyReleased, manager.get(), [this](bool r) { keyReleased << r; });
         return *manager;
     }

@@ -22,8 +22,8 @@ private Q_SLOTS:
         AppSettings settings(rig.platform.defaults());
         HotkeyHandler handler(rig.grabber, settings);
         int history = 0, ai = 0;
-        handler.onHotkeyPressed = [&] { ++history; };
-        handler.onAIHotkeyPressed = [&] { ++ai; };
+        QObject::connect(&handler, &HotkeyHandler::hotkeyPressed, &handler, [&] { ++history; });
+        QObject::connect(&handler, &HotkeyHandler::aiHotkeyPressed, &handler, [&] { ++ai; });
         handler.startListening();
         handler.startListening();   // once only
         QCOMPARE(rig.grabber.registrations().size(), 2);

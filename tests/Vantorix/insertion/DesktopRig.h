@@ -3,6 +3,7 @@
 // one application in front ("Notes", pid 100) unless a test adds more.
 
 #include "insertion/DictationPasteController.h"
+#include "insertion/PasteConditions.h"
 
 #include "platform/Clock.h"
 #include "platform/Platform.h"
@@ -11,10 +12,20 @@
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
+#include <functional>
+
 struct DesktopRig {
     struct Result {
         QString method;
         std::optional<QString> appName;
+    };
+    // The program's answers, as a test sets them: keys follow keysAllowed
+    // (no keys while the rig records, unless a test says otherwise).
+    struct Conditions : PasteConditions {
+        std::function<bool()> keysAllowed;
+        bool spacing = false;
+        bool allowsKeyboardEvents() const override { return keysAllowed(); }
+        bool spacesAfterSentenceEnd() const override { return spacing; }
     };
 
     platform::MemoryServices platform;
@@ -22,8 +33,9 @@ struct DesktopRig {
     MemoryAccessibility accessibility{desktop};
     MemoryKeySender keys{desktop};
     MemoryPasteboard pasteboard{desktop};
+    Conditions conditions;
     DictationPasteController controller{{accessibility, desktop.applications(), keys, pasteboard, platform.clock(),
-                                         platform.clock(), kOwnPid}};
+                                         platform.clock(), kOwnPid, &conditions}};
     bool recording = false;
     QList<Result> results;
 
@@ -32,7 +44,7 @@ struct DesktopRig {
 
     DesktopRig()
     {
-        controller.allowsKeyboardEvents = [this] { return !recording; };
+        conditions.keysAllowed = [this] { return !recording; };
         launch(kNotes, QStringLiteral("Notes"), QStringLiteral("notes"));
     }
 

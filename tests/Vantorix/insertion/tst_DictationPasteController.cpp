@@ -4,6 +4,7 @@
 
 #include "insertion/InsertionVerification.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using Behaviour = SimulatedDesktop::Behaviour;
@@ -65,11 +66,17 @@ private Q_SLOTS:
         f.delayMs = 40;
         const int field = rig.focusedField(f);
         const QString text = QString(length - 1, QLatin1Char('x')) + QLatin1Char('.');
+        QSignalSpy confirmed(&rig.controller, &DictationPasteController::manualPasteConfirmed);
         rig.insert(text, rig.remember());
         rig.advance();
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, method);
         QCOMPARE(rig.results[0].appName, std::optional<QString>(QStringLiteral("Notes")));
+        // Only a text seen in the field is reported as landed (for Auto Enter's watch).
+        const bool landed = !method.contains(QLatin1String("_un"));
+        QCOMPARE(confirmed.size(), landed ? 1 : 0);
+        if (landed)
+            QCOMPARE(confirmed[0][0].value<PasteTarget>().pid, DesktopRig::kNotes);
         QCOMPARE(rig.desktop.keys.filter(QStringLiteral("ctrl+v")).size(), pastesSent);
         if (!method.contains(QLatin1String("_un")) && readable)
             QCOMPARE(rig.value(field), text);
@@ -206,7 +213,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         DesktopRig rig;
-        rig.controller.spacesAfterSentenceEnd = [] { return true; };
+        rig.conditions.spacing = true;
         SimulatedDesktop::Field f;
         f.value = before;
         f.selection = {before.size(), 0};

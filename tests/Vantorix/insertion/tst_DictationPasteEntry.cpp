@@ -30,7 +30,7 @@ struct EntryRig {
 
     EntryRig()
     {
-        desk.controller.allowsKeyboardEvents = [this] { return !entry.captureRunning(); };
+        desk.conditions.keysAllowed = [this] { return !entry.captureRunning(); };
         QObject::connect(&entry, &DictationPasteEntry::insertionBegan, [this] { ++began; });
         QObject::connect(&entry, &DictationPasteEntry::insertionEnded, [this] { ++ended; });
         QObject::connect(&entry, &DictationPasteEntry::pasteSucceeded, [this] { ++succeeded; });

@@ -32,7 +32,7 @@ private Q_SLOTS:
     void payloads_data();
     void payloads();
     void bufferCapDropsOldestWholeBlocks();
-    void serverMessagesReachCallbacks();
+    void serverMessagesReachSignals();
     void staleAnswersAreDroppedAfterCancel();
     void liteModeAndCreation();
     void wakeWaitsForTheSecretStore();
@@ -123,18 +123,25 @@ void TestSocketMessages::bufferCapDropsOldestWholeBlocks()
     QCOMPARE(ws.stopRecording(false), WebSocketService::StopOutcome::Ignored);
 }
 
-void TestSocketMessages::serverMessagesReachCallbacks()
+void TestSocketMessages::serverMessagesReachSignals()
 {
     TestEnvironment env;
     WebSocketService ws(env.socketServices());
     QStringList seen;
-    ws.onTranscription = [&](const QString &t, const auto &) { seen << "transcription:" + t; };
-    ws.onPartial = [&](const QString &t, const auto &) { seen << "partial:" + t; };
-    ws.onChatResponse = [&](const QString &t, const auto &) { seen << "chat:" + t; };
-    ws.onError = [&](const QString &t, const auto &) { seen << "error:" + t; };
-    ws.onServerConnected = [&] { seen << "connected"; };
-    ws.onServerNotification = [&](const QVariantMap &p) { seen << "notification:" + p.value("title").toString(); };
-    ws.onHitlPrompt = [&](const QVariantMap &p) { seen << "hitl:" + p.value("token").toString(); };
+    using Payload = std::optional<QVariantMap>;
+    QObject::connect(&ws, &WebSocketService::transcriptionReceived, &ws,
+                     [&](const QString &t, const Payload &) { seen << "transcription:" + t; });
+    QObject::connect(&ws, &WebSocketService::partialReceived, &ws,
+                     [&](const QString &t, const Payload &) { seen << "partial:" + t; });
+    QObject::connect(&ws, &WebSocketService::chatResponseReceived, &ws,
+                     [&](const QString &t, const Payload &) { seen << "chat:" + t; });
+    QObject::connect(&ws, &WebSocketService::errorReceived, &ws,
+                     [&](const QString &t, const Payload &) { seen << "error:" + t; });
+    QObject::connect(&ws, &WebSocketService::serverConnected, &ws, [&] { seen << "connected"; });
+    QObject::connect(&ws, &WebSocketService::serverNotificationReceived, &ws,
+                     [&](const QVariantMap &p) { seen << "notification:" + p.value("title").toString(); });
+    QObject::connect(&ws, &WebSocketService::hitlPromptReceived, &ws,
+                     [&](const QVariantMap &p) { seen << "hitl:" + p.value("token").toString(); });
     int refreshes = 0;
     ws.setTokenRefresher([&refreshes]() -> QCoro::Task<bool> {
         ++refreshes;
@@ -159,8 +166,9 @@ void TestSocketMessages::staleAnswersAreDroppedAfterCancel()
     TestEnvironment env;
     WebSocketService ws(env.socketServices());
     QStringList seen;
-    ws.onTranscription = [&](const QString &t, const auto &) { seen << t; };
-    ws.onServerConnected = [&] { seen << "connected"; };
+    QObject::connect(&ws, &WebSocketService::transcriptionReceived, &ws,
+                     [&](const QString &t, const std::optional<QVariantMap> &) { seen << t; });
+    QObject::connect(&ws, &WebSocketService::serverConnected, &ws, [&] { seen << "connected"; });
     ws.startRecording(QJsonObject{{"type", "start"}});
     ws.cancelRecording(QStringLiteral("client_cancel"), true);
     ws.handleMessage(R"({"type":"transcription","text":"late"})");

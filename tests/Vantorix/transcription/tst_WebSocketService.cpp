@@ -52,13 +52,15 @@ struct Heard {
     int lostDuringRecording = 0;
     void attach(WebSocketService &ws)
     {
-        ws.onTranscription = [this](const QString &t, const std::optional<QVariantMap> &p) {
-            transcripts << t;
-            payloads << p.value_or(QVariantMap());
-        };
-        ws.onError = [this](const QString &t, const std::optional<QVariantMap> &) { errors << t; };
-        ws.onRecordingStarted = [this] { ++recordingStarted; };
-        ws.onDisconnectedDuringRecording = [this] { ++lostDuringRecording; };
+        QObject::connect(&ws, &WebSocketService::transcriptionReceived, &ws,
+                         [this](const QString &t, const std::optional<QVariantMap> &p) {
+                             transcripts << t;
+                             payloads << p.value_or(QVariantMap());
+                         });
+        QObject::connect(&ws, &WebSocketService::errorReceived, &ws,
+                         [this](const QString &t, const std::optional<QVariantMap> &) { errors << t; });
+        QObject::connect(&ws, &WebSocketService::recordingStarted, &ws, [this] { ++recordingStarted; });
+        QObject::connect(&ws, &WebSocketService::disconnectedDuringRecording, &ws, [this] { ++lostDuringRecording; });
     }
 };
 
@@ -104,7 +106,8 @@ void TestWebSocketService::streamedTakeArrivesWholeInOrder()
     Heard heard;
     heard.attach(ws);
     QStringList partials;
-    ws.onPartial = [&](const QString &t, const auto &) { partials << t; };
+    QObject::connect(&ws, &WebSocketService::partialReceived, &ws,
+                     [&](const QString &t, const std::optional<QVariantMap> &) { partials << t; });
     ws.connect();
     QTRY_VERIFY(ws.isServerReady());
 

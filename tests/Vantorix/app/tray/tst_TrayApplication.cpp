@@ -185,7 +185,7 @@ struct RunningTray {
         // The headless secret store lives as long as the process: the next test starts signed out.
         testsupport::installedCredentials().deleteAccessToken();
     }
-    wiring::DictationShell &pipeline() { return *tray->delegate().dictation(); }
+    wiring::DictationShell &pipeline() { return *tray->dictation(); }
 
     // `vantorix <url>` as a user's second start; its exit code.
     int secondStart(const QString &url)
@@ -215,7 +215,7 @@ private Q_SLOTS:
     {
         RunningTray app;
         QVERIFY(app.start());
-        // Tasks A, B (after the session check) and C have run.
+        // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
@@ -296,10 +296,12 @@ private Q_SLOTS:
         auto *center = dynamic_cast<MemoryUserNotificationCenter *>(&UserNotificationCenter::shared());
         QVERIFY(center);
         QVERIFY(center->hasResponseHandler());
-        QTRY_VERIFY(bool(WebSocketService::shared().onServerNotification));
+        // The notification service connects to the socket once the launch
+        // has returned to the event loop: the alert is handed in until then.
         const qsizetype alertsBefore = center->posted.size();
-        WebSocketService::shared().onServerNotification(
-            {{QStringLiteral("title"), QStringLiteral("Build done")}, {QStringLiteral("url"), QStringLiteral("https://x.example/r")}});
+        const QString alert = QStringLiteral("{\"type\":\"notification\",\"data\":"
+                                             "{\"title\":\"Build done\",\"url\":\"https://x.example/r\"}}");
+        QTRY_VERIFY((WebSocketService::shared().handleMessage(alert), center->posted.size() > alertsBefore));
         QCOMPARE(center->posted.size(), alertsBefore + 1);
         QCOMPARE(center->posted.last().title, QStringLiteral("Build done"));
         center->respond({NotificationResponse::defaultAction, center->posted.last().userInfo, std::nullopt});

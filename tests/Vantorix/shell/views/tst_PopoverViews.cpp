@@ -125,7 +125,7 @@ private Q_SLOTS:
         ModelTierPicker picker;
         picker.resize(300, 65);
         QString written;
-        picker.onSelect = [&](const QString &code) { written = code; };
+        QObject::connect(&picker, &ModelTierPicker::tierSelected, &picker, [&](const QString &code) { written = code; });
         picker.setSelection(QStringLiteral("custom/other"));
         QCOMPARE(picker.selectedIndex(), 1);   // shown as Balanced, untouched
         QCOMPARE(picker.selection(), QStringLiteral("custom/other"));

@@ -5,16 +5,16 @@
 // background services, each once), restarts, and answers the status item, the
 // toasts, the limit notices and the shell actions.
 //
-// The desktop pieces come in as roles (shell/ShellRoles.h) and the services of
-// other subsystems as hooks; an unset hook is logged as "not available" and
-// its step is skipped, so every step of launch and quit is visible in the
-// verbose log. Main thread only.
+// The desktop pieces and the dictation pipeline come in as roles
+// (shell/ShellRoles.h), the other subsystems as the program's list of
+// features (shell/FeatureList.h), which start and stop at their named steps
+// around the delegate's own; a step or action of a feature the program does
+// not have is logged as "not available", so every step of launch and quit is
+// visible in the verbose log. Main thread only.
 
-#include "app/ServiceWiring.h"
+#include "shell/FeatureList.h"
 #include "shell/ShellRoles.h"
 #include "shell/StatusMenuActions.h"
-
-#include <QCoroTask>
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class AppSettings;
 class ContentViewModel;
 class NotificationCenter;
 class UpdaterDelegate;
@@ -42,79 +43,13 @@ public:
         shellroles::NotificationCards *cards = nullptr;
         shellroles::WindowManager *windowManager = nullptr;
         shellroles::Hotkeys *hotkeys = nullptr;
-    };
-
-    // Services of other subsystems; an empty one is "not available".
-    struct Hooks {
-        // Launch
-        std::function<void()> refreshActiveAutoEnterTarget;
-        std::function<void()> purgeOldTakes;
-        std::function<void()> configureNotificationService;
-        std::function<void()> configureClipboardPackage;
-        std::function<void()> startRecentMediaShelf;
-        std::function<void()> bindProjectsHub;
-        std::function<void()> registerURLHandler;
-        std::function<std::unique_ptr<wiring::DictationShell>()> makeDictation;
-        std::function<void(ContentViewModel &)> attachNotchIsland;
-        std::function<void(ContentViewModel &)> attachScreenGlow;
-        std::function<void(ContentViewModel &)> configurePasteController;
-        std::function<void(ContentViewModel &)> attachAgentAndCommandMode;
-        std::function<void()> startScreenReader;
-        std::function<void()> startTimeTracking;
-        std::function<void(ContentViewModel &)> prewarmAudioEngine;
-        std::function<void(std::function<void()> done)> verifyExistingSession;
-        std::function<void(ContentViewModel &)> checkContactsPermission;
-        std::function<void()> loadVoiceCommands;
-        std::function<void()> refreshRuntimeConfig;
-        std::function<void()> updateProjectsAvailability;
-        std::function<void()> startMeetings;
-        std::function<void()> createScreenContextManagers;
-        std::function<void()> startClipboardFeature;
-        std::function<std::optional<QString>()> loadAccessToken;
-        std::function<void()> startUpdater;
-        // Termination
-        std::function<bool()> timeTrackerRecording;
-        std::function<void()> closeTimeTrackerSession;
-        std::function<void()> stopBrowserBridge;
-        // Keeps the take that waits for its text as an unsent recording ("quit").
-        std::function<void(ContentViewModel &)> keepAwaitedTake;
-        std::function<void()> stopCallRecording;
-        std::function<void()> disconnectSocket;
-        std::function<void()> cancelClipboardAIChat;
-        std::function<void()> stopClipboardHotkeys;
-        std::function<void()> stopClipboardMonitor;
-        std::function<bool()> clearHistoryOnQuit;
-        std::function<void()> clearClipboardHistory;
-        // Busy answers for the updater beyond the view model's
-        std::function<bool()> callRecording;
-        std::function<bool()> meetingUploadSending;
-        std::function<bool()> agentActive;
-        std::function<bool()> agentLoopRunning;
-        std::function<bool()> commandModeActive;
-        std::function<bool()> clipboardAIStreaming;
-        std::function<bool()> speechSpeaking;
-        std::function<bool()> localTTSSpeaking;
-        std::function<bool()> screenReaderReading;
-        std::function<bool()> applicationActive;
-        // Shell actions
-        std::function<void()> startCommandMode;
-        std::function<void(const QString &reason)> stopCommandMode;
-        std::function<void()> deactivateAgent;
-        std::function<void()> showActionsPanel;
-        std::function<void()> refreshPlanStore;
-        std::function<void(const VantorixConnectSession &, const QString &email)> handleSignedIn;
-        // The selected text of the focused field of another application, when
-        // Accessibility allows and the field is not a password field.
-        std::function<QCoro::Task<std::optional<QString>>()> selectedTextForDictionary;
-        // The clipboard feature's panels (none: "not available", the call answers true).
-        std::function<bool(const QString &operation)> clipboardOperation;
-        // User-initiated update check; the sentence to show when it has one.
-        std::function<void(std::function<void(const QString &)> tell)> checkForUpdates;
+        shellroles::Dictation *dictation = nullptr;
     };
 
     struct Environment {
         QStringList environmentKeys; // the process environment's names
         UserDefaults *defaults = nullptr;
+        AppSettings *settings = nullptr; // the user's choices (the status menu's agent switch)
         NotificationCenter *notifications = nullptr;
         Scheduler *scheduler = nullptr;
         UpdaterDelegate *updater = nullptr;
@@ -124,7 +59,7 @@ public:
         qint64 pid = 0;
     };
 
-    AppDelegate(Roles roles, Hooks hooks, Environment environment, QObject *parent = nullptr);
+    AppDelegate(Roles roles, FeatureList features, Environment environment, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // Set at launch, never cleared; code without a reference reaches the delegate here.
@@ -201,7 +136,7 @@ public:
     bool updaterIsBusy() const;
 
     ContentViewModel *viewModel() const;
-    wiring::DictationShell *dictation() const { return m_dictation.get(); }
+    const FeatureList &features() const { return m_features; }
 
 Q_SIGNALS:
     void initialized();
@@ -209,12 +144,11 @@ Q_SIGNALS:
 private:
     void step(const QString &name, bool available, const std::function<void()> &run);
     void later(qint64 ms, std::function<void()> fn);
-    bool ask(const std::function<bool()> &question) const { return question && question(); }
     void installUpdaterQuestions();
-    void runTaskB();
+    void checkSessionThenContinue();
 
     Roles m_roles;
-    Hooks m_hooks;
+    FeatureList m_features;
     Environment m_env;
     std::unique_ptr<shellroles::NoStatusItem> m_noStatusItem;
     std::unique_ptr<shellroles::NoPopover> m_noPopover;
@@ -223,8 +157,8 @@ private:
     std::unique_ptr<shellroles::NoNotificationCards> m_noCards;
     std::unique_ptr<shellroles::NoWindowManager> m_noWindows;
     std::unique_ptr<shellroles::NoHotkeys> m_noHotkeys;
+    std::unique_ptr<shellroles::NoDictation> m_noDictation;
 
-    std::unique_ptr<wiring::DictationShell> m_dictation;
     std::optional<QString> m_toastNotificationID;
     bool m_isRunningTests = false;
     bool m_isInitialized = false;

@@ -1,5 +1,6 @@
-#include "app/AppDelegate.h"
+#include "shell/AppDelegate.h"
 
+#include "shell/FeatureRoles.h"
 #include "shell/ShellSettings.h"
 #include "shell/UpdaterDelegate.h"
 
@@ -11,7 +12,6 @@
 #include "foundation/FoundationSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeControl.h"
-#include "pipeline/TranscriptRouter.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -26,8 +26,8 @@ QString log(const QString &text)
 }
 }
 
-AppDelegate::AppDelegate(Roles roles, Hooks hooks, Environment environment, QObject *parent)
-    : QObject(parent), m_roles(roles), m_hooks(std::move(hooks)), m_env(std::move(environment))
+AppDelegate::AppDelegate(Roles roles, FeatureList features, Environment environment, QObject *parent)
+    : QObject(parent), m_roles(roles), m_features(std::move(features)), m_env(std::move(environment))
 {
     if (!m_roles.statusItem)
         m_roles.statusItem = (m_noStatusItem = std::make_unique<shellroles::NoStatusItem>()).get();
@@ -43,6 +43,8 @@ AppDelegate::AppDelegate(Roles roles, Hooks hooks, Environment environment, QObj
         m_roles.windowManager = (m_noWindows = std::make_unique<shellroles::NoWindowManager>()).get();
     if (!m_roles.hotkeys)
         m_roles.hotkeys = (m_noHotkeys = std::make_unique<shellroles::NoHotkeys>()).get();
+    if (!m_roles.dictation)
+        m_roles.dictation = (m_noDictation = std::make_unique<shellroles::NoDictation>()).get();
     if (!m_env.defaults)
         m_env.defaults = &UserDefaults::standard();
     if (!m_env.notifications)
@@ -75,17 +77,7 @@ bool AppDelegate::isRunningTests(const QStringList &environmentKeys)
 
 ContentViewModel *AppDelegate::viewModel() const
 {
-    return m_dictation ? m_dictation->viewModel.get() : nullptr;
-}
-
-void AppDelegate::step(const QString &name, bool available, const std::function<void()> &run)
-{
-    if (!available) {
-        shellroles::logNotAvailable(name);
-        return;
-    }
-    verboseLog(log(QStringLiteral("Launch: ") + name));
-    run();
+    return m_roles.dictation->viewModel();
 }
 
 void AppDelegate::later(qint64 ms, std::function<void()> fn)
@@ -103,10 +95,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     if (m_isRunningTests)
         return;
-    if (m_hooks.refreshActiveAutoEnterTarget)
-        m_hooks.refreshActiveAutoEnterTarget();
-    else
-        shellroles::logNotAvailable(QStringLiteral("active Auto Enter target"));
+    m_roles.dictation->refreshActiveAutoEnterTarget();
     verboseLog(log(QStringLiteral("Application launching...")));
     if (m_isInitialized) {
         verboseLog(log(QStringLiteral("Already initialized, preventing duplicate launch")));
@@ -115,19 +104,13 @@ void AppDelegate::applicationDidFinishLaunching()
     s_shared = this;
     installUpdaterQuestions();
 
-    step(QStringLiteral("purge old takes"), bool(m_hooks.purgeOldTakes), [this] { m_hooks.purgeOldTakes(); });
-    step(QStringLiteral("notification service"), bool(m_hooks.configureNotificationService),
-         [this] { m_hooks.configureNotificationService(); });
-    step(QStringLiteral("clipboard package"), bool(m_hooks.configureClipboardPackage),
-         [this] { m_hooks.configureClipboardPackage(); });
-    // Task A runs once the launch sequence has returned to the event loop.
-    later(0, [this] {
-        step(QStringLiteral("recent media shelf"), bool(m_hooks.startRecentMediaShelf),
-             [this] { m_hooks.startRecentMediaShelf(); });
-        step(QStringLiteral("projects hub"), bool(m_hooks.bindProjectsHub), [this] { m_hooks.bindProjectsHub(); });
-    });
+    m_features.launch(LaunchStep::BeforeStatusItem);
+    // The first turn of the event loop: its first steps, the session check
+    // (with the steps that wait for it), its last steps.
+    later(0, [this] { m_features.launch(LaunchStep::FirstOnTheEventLoop); });
+    later(0, [this] { checkSessionThenContinue(); });
+    later(0, [this] { m_features.launch(LaunchStep::LastOnTheEventLoop); });
     // The activation policy has no counterpart on Linux: the tray application has no dock entry.
-    step(QStringLiteral("URL handler"), bool(m_hooks.registerURLHandler), [this] { m_hooks.registerURLHandler(); });
 
     verboseLog(log(QStringLiteral("Creating status item...")));
     m_statusItemCreated = m_roles.statusItem->create();
@@ -136,33 +119,15 @@ void AppDelegate::applicationDidFinishLaunching()
     else
         verboseLog(log(QStringLiteral("✅ Status item configured successfully")));
 
-    step(QStringLiteral("view model"), bool(m_hooks.makeDictation), [this] { m_dictation = m_hooks.makeDictation(); });
-    ContentViewModel *vm = viewModel();
-    auto withViewModel = [vm](const std::function<void(ContentViewModel &)> &hook) {
-        return [vm, &hook] {
-            if (vm)
-                hook(*vm);
-        };
-    };
-    step(QStringLiteral("notch island"), bool(m_hooks.attachNotchIsland), withViewModel(m_hooks.attachNotchIsland));
-    step(QStringLiteral("screen glow"), bool(m_hooks.attachScreenGlow), withViewModel(m_hooks.attachScreenGlow));
-    step(QStringLiteral("paste controller"), bool(m_hooks.configurePasteController),
-         withViewModel(m_hooks.configurePasteController));
-    step(QStringLiteral("agent and command mode"), bool(m_hooks.attachAgentAndCommandMode),
-         withViewModel(m_hooks.attachAgentAndCommandMode));
-    step(QStringLiteral("screen reader"), bool(m_hooks.startScreenReader), [this] { m_hooks.startScreenReader(); });
-    step(QStringLiteral("time tracking"), bool(m_hooks.startTimeTracking), [this] { m_hooks.startTimeTracking(); });
-    step(QStringLiteral("audio engine"), bool(m_hooks.prewarmAudioEngine), withViewModel(m_hooks.prewarmAudioEngine));
+    verboseLog(log(QStringLiteral("Launch: view model")));
+    m_roles.dictation->make();
+    m_features.launch(LaunchStep::WithViewModel);
 
-    // Task B: the session check, then what depends on it.
-    later(0, [this] { runTaskB(); });
-
-    if (m_dictation) {
+    if (viewModel()) {
         verboseLog(log(QStringLiteral("Launch: view model callbacks")));
-        m_dictation->connectHooks();
+        m_roles.dictation->connectCallbacks();
     }
-    step(QStringLiteral("screen context"), bool(m_hooks.createScreenContextManagers),
-         [this] { m_hooks.createScreenContextManagers(); });
+    m_features.launch(LaunchStep::AfterViewModelCallbacks);
 
     QPointer<AppDelegate> self(this);
     if (m_roles.cards->followsToasts()) {
@@ -184,16 +149,16 @@ void AppDelegate::applicationDidFinishLaunching()
     verboseLog(log(QStringLiteral("Launch: hotkeys")));
     shellroles::Hotkeys::Callbacks keys;
     keys.onStartRecording = [self] {
-        if (self && self->m_dictation)
-            self->m_dictation->takeControl->handleHotkeyPress();
+        if (TakeControl *take = self ? self->m_roles.dictation->takeControl() : nullptr)
+            take->handleHotkeyPress();
     };
     keys.onStopRecording = [self](std::optional<double> releasedAt) {
-        if (self && self->m_dictation)
-            self->m_dictation->takeControl->stopRecordingAndTranscribe(releasedAt);
+        if (TakeControl *take = self ? self->m_roles.dictation->takeControl() : nullptr)
+            take->stopRecordingAndTranscribe(releasedAt);
     };
     keys.onCancelRecording = [self] {
-        if (self && self->m_dictation)
-            self->m_dictation->takeControl->cancelRecording();
+        if (TakeControl *take = self ? self->m_roles.dictation->takeControl() : nullptr)
+            take->cancelRecording();
     };
     keys.onRecordingModeChange = [](bool chat) {
         verboseLog(log(QStringLiteral("Recording mode changed to: %1")
@@ -202,29 +167,24 @@ void AppDelegate::applicationDidFinishLaunching()
     m_roles.hotkeys->start(std::move(keys));
     m_hotkeysStarted = true;
 
-    // Task C
-    later(0, [this] {
-        step(QStringLiteral("clipboard feature"), bool(m_hooks.startClipboardFeature),
-             [this] { m_hooks.startClipboardFeature(); });
-    });
-
     verboseLog(log(QStringLiteral("Launch: floating bar")));
     showFloatingBar();
 
-    const std::optional<QString> token = m_hooks.loadAccessToken ? m_hooks.loadAccessToken() : std::nullopt;
+    const shellroles::Account *account = m_features.find<shellroles::Account>();
+    const std::optional<QString> token = account ? account->accessToken() : std::nullopt;
     const bool onboarded = settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding);
     if (!token || token->trimmed().isEmpty() || !onboarded) {
         verboseLog(log(QStringLiteral("Launch: desktop window")));
         m_roles.windowManager->showMainWindow();
     }
-    step(QStringLiteral("updater"), bool(m_hooks.startUpdater), [this] { m_hooks.startUpdater(); });
+    m_features.launch(LaunchStep::AtTheEnd);
 
     m_isInitialized = true;
     verboseLog(log(QStringLiteral("✅ Vantorix successfully initialized!")));
     Q_EMIT initialized();
 }
 
-void AppDelegate::runTaskB()
+void AppDelegate::checkSessionThenContinue()
 {
     QPointer<AppDelegate> self(this);
     auto rest = [self] {
@@ -232,21 +192,13 @@ void AppDelegate::runTaskB()
             return;
         self->later(0, [self] {
             if (self && self->viewModel())
-                self->step(QStringLiteral("contacts permission"), bool(self->m_hooks.checkContactsPermission),
-                           [self] { self->m_hooks.checkContactsPermission(*self->viewModel()); });
+                self->m_features.launch(LaunchStep::TurnAfterSessionCheck);
         });
-        self->step(QStringLiteral("voice commands"), bool(self->m_hooks.loadVoiceCommands),
-                   [self] { self->m_hooks.loadVoiceCommands(); });
-        self->step(QStringLiteral("runtime configuration"), bool(self->m_hooks.refreshRuntimeConfig),
-                   [self] { self->m_hooks.refreshRuntimeConfig(); });
-        self->step(QStringLiteral("projects availability"), bool(self->m_hooks.updateProjectsAvailability),
-                   [self] { self->m_hooks.updateProjectsAvailability(); });
-        self->step(QStringLiteral("meetings"), bool(self->m_hooks.startMeetings),
-                   [self] { self->m_hooks.startMeetings(); });
+        self->m_features.launch(LaunchStep::AfterSessionCheck);
     };
-    if (m_hooks.verifyExistingSession) {
+    if (shellroles::Account *account = m_features.find<shellroles::Account>()) {
         verboseLog(log(QStringLiteral("Launch: session check")));
-        m_hooks.verifyExistingSession(rest);
+        account->verifyExistingSession(rest);
     } else {
         shellroles::logNotAvailable(QStringLiteral("session check"));
         rest();
@@ -269,14 +221,12 @@ bool AppDelegate::updaterIsRecording() const
             || !vm->take().queuedPasteResults.isEmpty())
             return true;
     }
-    return ask(m_hooks.callRecording) || ask(m_hooks.meetingUploadSending);
+    return m_features.anyBusy(Feature::Busy::Recording);
 }
 
 bool AppDelegate::updaterIsBusy() const
 {
-    return updaterIsRecording() || ask(m_hooks.agentActive) || ask(m_hooks.agentLoopRunning)
-        || ask(m_hooks.commandModeActive) || ask(m_hooks.clipboardAIStreaming) || ask(m_hooks.speechSpeaking)
-        || ask(m_hooks.localTTSSpeaking) || ask(m_hooks.screenReaderReading) || ask(m_hooks.applicationActive);
+    return updaterIsRecording() || m_features.anyBusy(Feature::Busy::Busy);
 }
 
 // ---- termination ------------------------------------------------------------------
@@ -326,28 +276,12 @@ void AppDelegate::applicationWillTerminate()
     m_cleanedUp = true;
     verboseLog(log(QStringLiteral("Application terminating - cleaning up...")));
     prepareForTermination();
-    auto quitStep = [](const QString &name, const std::function<void()> &hook) {
-        if (!hook) {
-            shellroles::logNotAvailable(name);
-            return;
-        }
-        verboseLog(log(QStringLiteral("Quit: ") + name));
-        hook();
-    };
-    if (!m_hooks.timeTrackerRecording)
-        shellroles::logNotAvailable(QStringLiteral("time tracking"));
-    else if (m_hooks.timeTrackerRecording())
-        quitStep(QStringLiteral("time tracking"), m_hooks.closeTimeTrackerSession);
-    quitStep(QStringLiteral("browser bridge"), m_hooks.stopBrowserBridge);
+    m_features.quit(QuitStep::BeforeTheTake);
     if (ContentViewModel *vm = viewModel()) {
-        std::function<void()> keep;
-        if (m_hooks.keepAwaitedTake)
-            keep = [this, vm] { m_hooks.keepAwaitedTake(*vm); };
-        quitStep(QStringLiteral("unsent recordings"), keep);
+        m_features.quit(QuitStep::TheTake);
         vm->cancelRecording();
     }
-    quitStep(QStringLiteral("call recording"), m_hooks.stopCallRecording);
-    quitStep(QStringLiteral("transcription socket"), m_hooks.disconnectSocket);
+    m_features.quit(QuitStep::AfterTheTake);
     if (m_toastNotificationID) {
         m_roles.cards->dismiss(*m_toastNotificationID);
         m_toastNotificationID.reset();
@@ -355,14 +289,8 @@ void AppDelegate::applicationWillTerminate()
     for (const auto &c : std::as_const(m_observers))
         QObject::disconnect(c);
     m_observers.clear();
-    quitStep(QStringLiteral("clipboard AI chat"), m_hooks.cancelClipboardAIChat);
-    quitStep(QStringLiteral("clipboard hotkeys"), m_hooks.stopClipboardHotkeys);
-    quitStep(QStringLiteral("clipboard monitor"), m_hooks.stopClipboardMonitor);
-    // The history is cleared only when the user asked for it; only then is a
-    // missing clipboard store worth a line.
-    if (ask(m_hooks.clearHistoryOnQuit))
-        quitStep(QStringLiteral("clipboard history"), m_hooks.clearClipboardHistory);
-    m_dictation.reset();
+    m_features.quit(QuitStep::AfterTheNotices);
+    m_roles.dictation->release();
     verboseLog(log(QStringLiteral("✅ Cleanup completed")));
 }
 
@@ -410,8 +338,7 @@ void AppDelegate::togglePopover(Click click)
 
 void AppDelegate::showPopover()
 {
-    if (m_hooks.refreshActiveAutoEnterTarget)
-        m_hooks.refreshActiveAutoEnterTarget();
+    m_roles.dictation->refreshActiveAutoEnterTarget();
     // The monitor of clicks elsewhere runs before the popover is on screen:
     // a click made as soon as it appears closes it too.
     QPointer<AppDelegate> self(this);
@@ -507,8 +434,8 @@ void AppDelegate::handleUpgradeNotice(const QVariantMap &userInfo)
             }
             verboseLog(log(QStringLiteral("Limit reached (%1), shown in the floating bar").arg(message.toString())));
             self->m_roles.floatingBar->flashLimitReached();
-            if (self->m_hooks.refreshPlanStore)
-                self->m_hooks.refreshPlanStore();
+            if (shellroles::Account *account = self->m_features.find<shellroles::Account>())
+                account->refreshPlan();
             else
                 shellroles::logNotAvailable(QStringLiteral("plan store"));
         },
@@ -535,8 +462,10 @@ void AppDelegate::showSignInPrompt(const std::optional<QString> &context)
     QPointer<AppDelegate> self(this);
     m_roles.windowManager->showCompactSignIn(signInHeadline(context),
                                              [self](const VantorixConnectSession &session, const QString &email) {
-                                                 if (self && self->m_hooks.handleSignedIn)
-                                                     self->m_hooks.handleSignedIn(session, email);
+                                                 if (!self)
+                                                     return;
+                                                 if (auto *account = self->m_features.find<shellroles::Account>())
+                                                     account->handleSignedIn(session, email);
                                              });
 }
 
@@ -573,11 +502,11 @@ StatusMenuActions AppDelegate::statusMenuActions()
     a.toggleCommandMode = [self] {
         if (!self)
             return;
-        if (self->ask(self->m_hooks.commandModeActive)) {
-            if (self->m_hooks.stopCommandMode)
-                self->m_hooks.stopCommandMode(QStringLiteral("Command mode off"));
-        } else if (self->m_hooks.startCommandMode) {
-            self->m_hooks.startCommandMode();
+        shellroles::CommandMode *mode = self->m_features.find<shellroles::CommandMode>();
+        if (mode && mode->isCommandModeActive()) {
+            mode->stopCommandMode(QStringLiteral("Command mode off"));
+        } else if (mode) {
+            mode->startCommandMode();
         } else {
             shellroles::logNotAvailable(QStringLiteral("command mode"));
         }
@@ -589,8 +518,8 @@ StatusMenuActions AppDelegate::statusMenuActions()
     a.showActionsPanel = [self] {
         if (!self)
             return;
-        if (self->m_hooks.showActionsPanel)
-            self->m_hooks.showActionsPanel();
+        if (shellroles::ActionsPanel *panel = self->m_features.find<shellroles::ActionsPanel>())
+            panel->showActionsPanel();
         else
             shellroles::logNotAvailable(QStringLiteral("actions panel"));
     };
@@ -604,15 +533,20 @@ void AppDelegate::showPopoverFromMenu()
 
 void AppDelegate::toggleAgentFromMenu()
 {
-    AppSettings &settings = AppSettings::shared();
+    if (!m_env.settings) {
+        shellroles::logNotAvailable(QStringLiteral("agent setting"));
+        return;
+    }
+    AppSettings &settings = *m_env.settings;
     const bool on = !settings.agentCommandEnabled();
     settings.setAgentCommandEnabled(on);
     settings.save();
-    if (!on && ask(m_hooks.agentActive) && m_hooks.deactivateAgent) {
+    shellroles::Agent *agent = m_features.find<shellroles::Agent>();
+    if (!on && agent && agent->isAgentActive()) {
         QPointer<AppDelegate> self(this);
-        later(0, [self] {
+        later(0, [self, agent] {
             if (self)
-                self->m_hooks.deactivateAgent();
+                agent->deactivateAgent();
         });
     }
     if (ContentViewModel *vm = viewModel())
@@ -624,12 +558,13 @@ void AppDelegate::toggleAgentFromMenu()
 void AppDelegate::checkForUpdates()
 {
     verboseLog(log(QStringLiteral("Checking for updates")));
-    if (!m_hooks.checkForUpdates) {
+    shellroles::UpdateCheck *updates = m_features.find<shellroles::UpdateCheck>();
+    if (!updates) {
         shellroles::logNotAvailable(QStringLiteral("updater"));
         return;
     }
     QPointer<AppDelegate> self(this);
-    m_hooks.checkForUpdates([self](const QString &sentence) {
+    updates->checkForUpdates([self](const QString &sentence) {
         if (self && self->viewModel() && !sentence.isEmpty())
             self->viewModel()->showToastMessage(sentence, ToastType::Info, 5);
     });
@@ -695,15 +630,16 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
         self->m_roles.windowManager->showMainWindow();
         self->m_env.notifications->post(QStringLiteral("VantorixOpenDictionaryPage"));
     };
-    if (action == DictionaryAction::Open || !m_hooks.selectedTextForDictionary) {
+    shellroles::FocusedSelection *selection = m_features.find<shellroles::FocusedSelection>();
+    if (action == DictionaryAction::Open || !selection) {
         open(this, action, std::nullopt);
         return;
     }
     // Reading another application's selection never blocks the main thread:
     // the page opens once the answer is there.
-    auto run = [](QPointer<AppDelegate> self, DictionaryAction action,
-                  std::function<QCoro::Task<std::optional<QString>>()> read, Open open) -> QCoro::Task<void> {
-        const std::optional<QString> selection = co_await read();
+    auto run = [](QPointer<AppDelegate> self, DictionaryAction action, shellroles::FocusedSelection *read,
+                  Open open) -> QCoro::Task<void> {
+        const std::optional<QString> selection = co_await read->selectedText();
         std::optional<QString> prefill;
         if (selection) {
             const QString text = action == DictionaryAction::AddShortcut ? selection->trimmed()
@@ -715,7 +651,7 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
         }
         open(self, action, prefill);
     };
-    startDetached(run(this, action, m_hooks.selectedTextForDictionary, open), log(QStringLiteral("Dictionary page")));
+    startDetached(run(this, action, selection, open), log(QStringLiteral("Dictionary page")));
 }
 
 namespace {
@@ -728,11 +664,12 @@ bool clipboardOnMain(const QString &operation)
 
 bool AppDelegate::clipboardOperation(const QString &operation)
 {
-    if (!m_hooks.clipboardOperation) {
+    shellroles::ClipboardPanels *panels = m_features.find<shellroles::ClipboardPanels>();
+    if (!panels) {
         shellroles::logNotAvailable(QStringLiteral("clipboard feature"));
         return true;
     }
-    return m_hooks.clipboardOperation(operation);
+    return panels->clipboardOperation(operation);
 }
 
 bool AppDelegate::showClipboardHistoryOnMain()

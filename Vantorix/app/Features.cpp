@@ -1,0 +1,59 @@
+#include "app/Features.h"
+
+#include "app/FeatureCoresWiring.h"
+#include "app/TrayWiring.h"
+
+namespace wiring {
+
+// Adding a feature: make its object in the subsystem's <X>Wiring.cpp and add
+// its line here, at the place of its launch step; a subsystem the program
+// does not have yet is a notAvailable() line with the names of its steps.
+FeatureList applicationFeatures(FeatureParts parts)
+{
+    using L = LaunchStep;
+    using Q = QuitStep;
+    TrayDictation &dictation = parts.dictation;
+    FeatureList list;
+    list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature())
+        .add(L::BeforeStatusItem, Q::None, notificationServiceFeature(parts.cores))
+        .add(L::BeforeStatusItem, Q::None, clipboardPackageFeature());
+    if (parts.urlHandler)
+        list.add(L::BeforeStatusItem, Q::None, std::move(parts.urlHandler));
+    else
+        list.notAvailable(QStringLiteral("URL handler"), L::BeforeStatusItem, Q::None);
+    list.add(L::WithViewModel, Q::None, notchIslandFeature(dictation))
+        .add(L::WithViewModel, Q::None, screenGlowFeature(dictation))
+        .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
+        .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))
+        .notAvailable(QStringLiteral("screen reader"), L::WithViewModel, Q::None)
+        .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(parts.cores))
+        .notAvailable(QStringLiteral("browser bridge"), L::None, Q::BeforeTheTake)
+        .add(L::WithViewModel, Q::None, audioEngineFeature(dictation))
+        .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
+        .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
+        .add(L::None, Q::AfterTheTake, transcriptionSocketFeature())
+        .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
+    if (parts.updates)
+        list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates));
+    else
+        list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
+    list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)
+        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature())
+        .add(L::None, Q::None, sessionCheckFeature(dictation))
+        .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
+        .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature())
+        .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature())
+        .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
+        .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
+        .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)
+        .notAvailable(QStringLiteral("clipboard AI chat"), L::None, Q::AfterTheNotices)
+        .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(dictation))
+        .notAvailable(QStringLiteral("clipboard monitor"), L::None, Q::AfterTheNotices)
+        .notAvailable(QStringLiteral("clipboard history"), L::None, Q::AfterTheNotices, clearClipboardHistoryOnQuit)
+        .add(L::None, Q::None, focusedSelectionFeature(dictation));
+    if (parts.applicationInFront)
+        list.add(L::None, Q::None, std::move(parts.applicationInFront));
+    return list;
+}
+
+} // namespace wiring
