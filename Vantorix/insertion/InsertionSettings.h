@@ -28,7 +28,7 @@ inline const Key<QStringList> kAutoSubmitSites{QStringLiteral("clipboardAutoSubm
 // The word limits as a JSON object of "site:<host>" / "app:<folded name>" to a limit.
 inline const Key<QByteArray> kAutoSubmitWordLimits{QStringLiteral("clipboardAutoSubmitWordLimits"), QByteArray()};
 // App keys never offered Auto Enter (read only).
-inline const Key<QStringList> kAutoSendSuggestionDismissedApps{QStringLiteral("dictationAutoSendSuggestionDismissedApps"),
-                                                               QStringList()};
+inline const Key<QStringList> kAutoSendSuggestionDismissedApps{
+    QStringLiteral("dictationAutoSendSuggestionDismissedApps"), QStringList()};
 
 } // namespace insertionsettings

@@ -14,7 +14,7 @@
 #include "shell/UpdaterDelegate.h"
 
 #include "audio/UnsentRecordings.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
