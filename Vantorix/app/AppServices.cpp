@@ -9,7 +9,7 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "clipboard/core/ProjectsStore.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/DictationSocket.h"

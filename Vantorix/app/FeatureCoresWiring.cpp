@@ -13,7 +13,7 @@
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "analytics/core/AppTimeTracker.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"

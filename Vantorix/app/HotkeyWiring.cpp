@@ -7,7 +7,7 @@
 #include "hotkeys/ViewModelTakeModel.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "pipeline/TakeControl.h"
 

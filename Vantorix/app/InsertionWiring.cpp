@@ -25,7 +25,7 @@
 #include "floatingbar/TakeFlash.h"
 
 #include "audio/DictationSounds.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 

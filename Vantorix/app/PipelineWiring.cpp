@@ -6,7 +6,7 @@
 #include "api/NetworkAccess.h"
 #include "api/RuntimeConfigManager.h"
 #include "audio/UnsentRecordings.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/LoginItem.h"

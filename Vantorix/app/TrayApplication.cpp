@@ -28,7 +28,7 @@
 #include "shell/UpdaterDelegate.h"
 #include "shell/UrlSchemeRegistration.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"

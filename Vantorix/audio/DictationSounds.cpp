@@ -1,5 +1,7 @@
 #include "audio/DictationSounds.h"
 
+#include "audio/AudioSettings.h"
+
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
@@ -36,10 +38,10 @@ DictationSounds::~DictationSounds() = default;
 
 bool DictationSounds::isEnabled(const UserDefaults &settings)
 {
-    const QVariant v = settings.object(QString::fromLatin1(kEnabledKey));
+    const QVariant v = settings.object(audiosettings::kDictationSoundsEnabled.name);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
-    return true;
+    return audiosettings::kDictationSoundsEnabled.fallback;
 }
 
 void DictationSounds::play(QSoundEffect *player)

@@ -13,13 +13,12 @@ class UserDefaults;
 class DictationSounds : public QObject {
     Q_OBJECT
 public:
-    static constexpr const char *kEnabledKey = "dictationSoundsEnabled";
     static constexpr double kVolume = 0.35;
 
     explicit DictationSounds(QObject *parent = nullptr);
     ~DictationSounds() override;
 
-    // "dictationSoundsEnabled": its value when it is a Bool; on otherwise.
+    // audiosettings::kDictationSoundsEnabled: its value when it is a Bool; on otherwise.
     static bool isEnabled(const UserDefaults &settings);
     static QUrl startCueUrl();
     static QUrl stopCueUrl();

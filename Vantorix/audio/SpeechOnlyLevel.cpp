@@ -1,5 +1,7 @@
 #include "audio/SpeechOnlyLevel.h"
 
+#include "audio/AudioSettings.h"
+
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
@@ -17,8 +19,9 @@ void SpeechOnlyLevel::beginTake()
                        .arg(m_barsUpBuffers * 100 / m_buffers));
     m_buffers = m_speechBuffers = m_barsUpBuffers = 0;
 
-    const QVariant setting = m_settings.object(QString::fromLatin1(kSettingKey));
-    const bool switchedOff = setting.typeId() == QMetaType::Bool && !setting.toBool();
+    const QVariant setting = m_settings.object(audiosettings::kSpeechOnlyBars.name);
+    const bool switchedOff = setting.typeId() == QMetaType::Bool ? !setting.toBool()
+                                                                 : !audiosettings::kSpeechOnlyBars.fallback;
 
     m_meter.reset();
     // A detector whose engines cannot be set up again counts as one that never

@@ -19,12 +19,10 @@ class UserDefaults;
 
 class SpeechOnlyLevel {
 public:
-    static constexpr const char *kSettingKey = "vantorix_speech_only_bars";
-
     using DetectorFactory = std::function<std::unique_ptr<SpeechDetector>()>;
 
     // Default: the detector over the webrtc engines (low 0.5, high 0.85).
-    // `settings` holds the switch (kSettingKey), read at each take.
+    // `settings` holds the switch (audiosettings::kSpeechOnlyBars), read at each take.
     explicit SpeechOnlyLevel(const UserDefaults &settings, DetectorFactory makeDetector = {});
 
     void beginTake();

@@ -23,6 +23,8 @@ inline const Key<bool> kUseAnonMode{QStringLiteral("useAnonMode"), false};
 inline const Key<QString> kLegacyAccessToken{QStringLiteral("access_token"), QString()};
 // This computer's device identifier, made once.
 inline const Key<QString> kDeviceId{QStringLiteral("vantorix_device_id"), QString()};
+// A sibling installation's device identifier, taken over once and then removed.
+inline const Key<QString> kSiblingDeviceId{QStringLiteral("murmelin_device_id"), QString()};
 // The user's dictionary, as the JSON text the desktop window saves.
 inline const Key<QString> kUserDictionary{QStringLiteral("vantorix_dictionary_json"), QString()};
 // The contacts upload markers, reset at every sign-in and sign-out.

@@ -18,7 +18,7 @@
 namespace {
 
 const QString kDeviceIDKey = foundationsettings::kDeviceId.name;
-const QString kSiblingDeviceIDKey = QStringLiteral("murmelin_device_id");
+const QString kSiblingDeviceIDKey = foundationsettings::kSiblingDeviceId.name;
 const QString kDevicePrefix = QStringLiteral("vantorix_");
 const QString kSiblingPrefix = QStringLiteral("murmelin_");
 const QString kAccessTokenKey = foundationsettings::kLegacyAccessToken.name;

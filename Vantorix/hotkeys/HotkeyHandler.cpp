@@ -1,6 +1,6 @@
 #include "hotkeys/HotkeyHandler.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 
 #include <QPointer>

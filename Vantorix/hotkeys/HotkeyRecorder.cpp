@@ -3,7 +3,7 @@
 #include "hotkeys/HotkeyHandler.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 HotkeyRecorder::HotkeyRecorder(AppSettings &settings, HotkeyHandler &handler, QObject *parent)
     : QObject(parent), m_settings(settings), m_handler(handler)

@@ -3,7 +3,7 @@
 #include "insertion/ActiveAutoEnterTarget.h"
 #include "screencontext/core/NormalizedHost.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 ActiveAutoEnterRowModel::ActiveAutoEnterRowModel(ActiveAutoEnterTarget &target, AppSettings &settings, QObject *parent)
     : QObject(parent), m_target(target), m_settings(settings)

@@ -1,6 +1,6 @@
 #include "insertion/AutoEnterWordLimitSteps.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <cmath>
 

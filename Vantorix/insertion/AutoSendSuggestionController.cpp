@@ -1,10 +1,10 @@
 #include "insertion/AutoSendSuggestionController.h"
 
 #include "insertion/DictationPasteController.h"
-#include "insertion/InsertionSettingsKeys.h"
+#include "insertion/InsertionSettings.h"
 #include "screencontext/core/NormalizedHost.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 
 #include "platform/Clock.h"
@@ -67,8 +67,7 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
         co_return;
     if (m_offered.contains(appID))
         co_return;
-    if (m_s.defaults.stringArray(insertionkeys::kAutoSendSuggestionDismissedApps)
-            .value_or(insertionkeys::kAutoSendSuggestionDismissedAppsDefault)
+    if (settings::read(m_s.defaults, insertionsettings::kAutoSendSuggestionDismissedApps)
             .contains(appID))
         co_return;
     const double now = uptime();

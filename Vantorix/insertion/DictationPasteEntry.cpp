@@ -6,7 +6,7 @@
 #include "insertion/TextCount.h"
 #include "pipeline/ContentViewModel.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 

@@ -1,6 +1,6 @@
 #include "insertion/WordLimitEditorModel.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 WordLimitEditorModel::WordLimitEditorModel(AppSettings &settings, QString key, QObject *parent)
     : QObject(parent), m_settings(settings), m_key(std::move(key))

@@ -1,5 +1,7 @@
 #include "pipeline/DictionaryPayload.h"
 
+#include "pipeline/PipelineSettings.h"
+
 #include "insertion/core/DictationTextRules.h"
 
 #include "platform/UserDefaults.h"
@@ -15,12 +17,12 @@ const QString kWord = QStringLiteral("word");
 
 struct SendToTarget {
     const char *name;
-    const char *settingKey;
+    const settings::Key<bool> &setting;
 };
-constexpr SendToTarget kTargets[] = {
-    {"ChatGPT", "sendToChatGPTEnabled"},
-    {"Claude", "sendToClaudeEnabled"},
-    {"Claude Code", "sendToClaudeCodeEnabled"},
+const SendToTarget kTargets[] = {
+    {"ChatGPT", pipelinesettings::kSendToChatGPTEnabled},
+    {"Claude", pipelinesettings::kSendToClaudeEnabled},
+    {"Claude Code", pipelinesettings::kSendToClaudeCodeEnabled},
 };
 }
 
@@ -74,7 +76,7 @@ QList<DictionaryEntry> DictionaryPayload::build(const QString &rawText,
             known.insert(it->toLower());
     }
     for (const auto &target : kTargets) {
-        if (!defaults.boolValue(QString::fromLatin1(target.settingKey)))
+        if (!defaults.boolValue(target.setting.name))
             continue;
         const QString name = QString::fromLatin1(target.name);
         if (!known.contains(name.toLower()))

@@ -28,6 +28,12 @@ inline const Key<QString> kCustomPrompt{QStringLiteral("customPrompt"), QString(
 inline const Key<QStringList> kDictationLanguages{QStringLiteral("dictationLanguages"), QStringList()};
 inline const Key<QString> kSelectedLanguage{QStringLiteral("selectedLanguage"), QString()};
 
+// ---- Send to an AI application ------------------------------------------------
+// Each target's switch: a take that names the application goes to it.
+inline const Key<bool> kSendToChatGPTEnabled{QStringLiteral("sendToChatGPTEnabled"), false};
+inline const Key<bool> kSendToClaudeEnabled{QStringLiteral("sendToClaudeEnabled"), false};
+inline const Key<bool> kSendToClaudeCodeEnabled{QStringLiteral("sendToClaudeCodeEnabled"), false};
+
 // ---- Productivity counters ----------------------------------------------------
 inline const Key<qint64> kTotalWordsTranscribed{QStringLiteral("total_words_transcribed"), 0};
 inline const Key<double> kTotalTimeSaved{QStringLiteral("total_time_saved"), 0};

@@ -1,6 +1,7 @@
 #include "pipeline/TranscriptRouter.h"
 
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/PipelineSettings.h"
 
 #include "agent/core/AgentTrigger.h"
 #include "foundation/Color.h"
@@ -102,11 +103,11 @@ QString TranscriptRouter::settingKey(Target t)
 {
     switch (t) {
     case Target::chatGPT:
-        return QStringLiteral("sendToChatGPTEnabled");
+        return pipelinesettings::kSendToChatGPTEnabled.name;
     case Target::claude:
-        return QStringLiteral("sendToClaudeEnabled");
+        return pipelinesettings::kSendToClaudeEnabled.name;
     case Target::claudeCode:
-        return QStringLiteral("sendToClaudeCodeEnabled");
+        return pipelinesettings::kSendToClaudeCodeEnabled.name;
     }
     return {};
 }

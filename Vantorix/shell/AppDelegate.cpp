@@ -6,7 +6,7 @@
 
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"

@@ -1,4 +1,6 @@
 #include "transcription/OpenRouterCustomModels.h"
+
+#include "transcription/TranscriptionSettings.h"
 #include "transcription/OpenRouterTranscription.h"
 
 #include "api/NetworkAccess.h"
@@ -39,7 +41,7 @@ bool isValidID(const QString &id)
 
 QList<Entry> load(const UserDefaults &defaults)
 {
-    const auto text = defaults.string(QString::fromLatin1(storageKey));
+    const auto text = defaults.string(transcriptionsettings::kCustomOpenRouterModels.name);
     if (!text)
         return {};
     QList<Entry> decoded;
@@ -73,7 +75,7 @@ bool save(const QList<Entry> &entries, UserDefaults &defaults, NotificationCente
     for (const auto &e : entries)
         array.append(e.toJson());
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-    defaults.set(QString::fromLatin1(storageKey), QString::fromUtf8(bytes));
+    settings::write(defaults, transcriptionsettings::kCustomOpenRouterModels, QString::fromUtf8(bytes));
     notifications.post(QString::fromLatin1(didChangeNotification));
     return true;
 }

@@ -24,7 +24,6 @@ struct Entry {
     QJsonObject toJson() const { return {{"id", id}, {"name", name}}; }
 };
 
-inline constexpr const char *storageKey = "customOpenRouterTranscriptionModels";
 inline constexpr const char *didChangeNotification = "vantorixCustomTranscriptionModelsChanged";
 
 const QRegularExpression &idPattern();

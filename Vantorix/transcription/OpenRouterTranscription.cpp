@@ -41,7 +41,7 @@ QString defaultOrigin()
 
 QString origin(const UserDefaults &settings)
 {
-    QString value = settings.string(QString::fromLatin1(originKey)).value_or(QString());
+    QString value = settings::read(settings, transcriptionsettings::kOpenRouterOrigin);
     while (value.endsWith('/'))
         value.chop(1);
     const QUrl url(value);

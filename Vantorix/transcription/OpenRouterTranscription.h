@@ -39,9 +39,6 @@ private:
 
 inline constexpr const char *keychainService = "marrowfen.vantorix.openrouter";
 inline constexpr const char *keychainAccount = "api-key";
-// Settings key of the OpenRouter origin (scheme and host in front of "/api/v1/...").
-inline constexpr const char *originKey = "openRouterOrigin";
-
 QString defaultOrigin();
 // The configured origin; an origin that is neither https nor a loopback http
 // address is refused in favour of the default, so the key never goes out in clear.

@@ -1,5 +1,7 @@
 #include "transcription/TranscriptionModel.h"
 
+#include "transcription/TranscriptionSettings.h"
+
 #include "foundation/StrictJson.h"
 
 #include <QJsonArray>
@@ -60,12 +62,12 @@ void TranscriptionModel::saveCatalogCache(const QList<TranscriptionModel> &model
 {
     if (models.isEmpty())
         return;
-    defaults.set(QString::fromLatin1(cacheKey), encodeList(models));
+    settings::write(defaults, transcriptionsettings::kModelCatalogCache, encodeList(models));
 }
 
 QList<TranscriptionModel> TranscriptionModel::loadCachedCatalog(const UserDefaults &defaults)
 {
-    const auto data = defaults.data(QString::fromLatin1(cacheKey));
+    const auto data = defaults.data(transcriptionsettings::kModelCatalogCache.name);
     if (!data)
         return {};
     try {

@@ -32,8 +32,6 @@ struct TranscriptionModel {
 
     bool operator==(const TranscriptionModel &) const = default;
 
-    static constexpr const char *cacheKey = "vantorix.modelCatalog.v1";
-
     // Throws json::DecodingError when the array or any of its elements is bad.
     static QList<TranscriptionModel> decodeList(const QByteArray &jsonArrayText);
     static QByteArray encodeList(const QList<TranscriptionModel> &models);

@@ -1,6 +1,6 @@
 #include "agent/core/AgentTrigger.h"
 
-#include "foundation/AppSettings.h"
+#include "agent/core/AgentSettings.h"
 
 #include "platform/UserDefaults.h"
 
@@ -8,8 +8,8 @@ namespace AgentTrigger {
 
 QString triggerPhrase(const UserDefaults &defaults)
 {
-    const QString stored = defaults.string(AppSettings::kAgentTriggerPhrase).value_or(QString()).trimmed();
-    return stored.isEmpty() ? QStringLiteral("agent") : stored;
+    const QString stored = defaults.string(agentsettings::kTriggerPhrase.name).value_or(QString()).trimmed();
+    return stored.isEmpty() ? agentsettings::kTriggerPhrase.fallback : stored;
 }
 
 bool hasTriggerPrefix(const QString &text, const UserDefaults &defaults)

@@ -1,6 +1,6 @@
 #pragma once
-// The spoken phrase that starts agent mode ("agentTriggerPhrase", "agent"
-// when unset).
+// The spoken phrase that starts agent mode (agentsettings::kTriggerPhrase,
+// its fallback when unset or blank).
 
 #include <QString>
 

@@ -1,4 +1,5 @@
 #include "agent/core/NotificationService.h"
+#include "agent/core/AgentSettings.h"
 
 #include "api/APIService.h"
 
@@ -83,9 +84,9 @@ void NotificationService::configure()
 
 void NotificationService::showNotificationSettingsNudge()
 {
-    if (m_s.defaults.boolValue(kNudgeShownKey))
+    if (m_s.defaults.boolValue(agentsettings::kNotificationNudgeShown.name))
         return;
-    m_s.defaults.setBool(kNudgeShownKey, true); // once, whatever the user answers
+    settings::write(m_s.defaults, agentsettings::kNotificationNudgeShown, true); // once, whatever the user answers
     if (m_s.showNotificationsOffAlert)
         m_s.showNotificationsOffAlert();
     else

@@ -44,7 +44,6 @@ public:
         std::function<QString()> makeUUID;
     };
 
-    static inline const QString kNudgeShownKey = QStringLiteral("vantorix_notif_settings_nudge_shown");
 
     explicit NotificationService(Services services, QObject *parent = nullptr);
 

@@ -15,5 +15,7 @@ using settings::write;
 inline const Key<bool> timeAnalyticsEnabled{QStringLiteral("timeAnalyticsEnabled"), false};
 // Window titles are recorded with the sessions.
 inline const Key<bool> timeAnalyticsTitles{QStringLiteral("timeAnalyticsTitles"), false};
+// The words per minute of the user's typing test (also written to the legacy suites).
+inline const Key<qint64> testedTypingWPM{QStringLiteral("testedTypingWPM"), 0};
 
 } // namespace analyticssettings

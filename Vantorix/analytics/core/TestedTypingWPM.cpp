@@ -1,5 +1,7 @@
 #include "analytics/core/TestedTypingWPM.h"
 
+#include "analytics/core/AnalyticsSettings.h"
+
 #include "foundation/VantorixSessionManager.h"
 
 #include "platform/UserDefaults.h"
@@ -8,14 +10,14 @@ void saveTestedTypingWPM(int wordsPerMinute, UserDefaults &defaults)
 {
     if (wordsPerMinute <= 0)
         return;
-    const QString key = QStringLiteral("testedTypingWPM");
-    defaults.setInteger(key, wordsPerMinute);
+    const auto &key = analyticssettings::testedTypingWPM;
+    settings::write(defaults, key, wordsPerMinute);
     defaults.synchronize();
     for (const QString &name : VantorixSessionManager::legacyDefaultsSuiteNames()) {
         const auto suite = UserDefaults::suite(name);
         if (!suite || suite.get() == &defaults)
             continue;
-        suite->setInteger(key, wordsPerMinute);
+        settings::write(*suite, key, wordsPerMinute);
         suite->synchronize();
     }
 }

@@ -14,8 +14,7 @@
 double ChatHubView::storedSidebarWidth(UserDefaults &defaults)
 {
     using namespace chatviewssettings;
-    const double stored = defaults.contains(kHubSidebarWidth) ? defaults.doubleValue(kHubSidebarWidth)
-                                                              : kHubSidebarWidthDefault;
+    const double stored = settings::read(defaults, kHubSidebarWidth);
     return std::clamp(stored, kHubSidebarMin, kHubSidebarMax);
 }
 

@@ -5,7 +5,7 @@
 #include "insertion/views/QuietButton.h"
 #include "insertion/views/WordLimitEditor.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

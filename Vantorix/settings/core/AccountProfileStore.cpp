@@ -1,5 +1,7 @@
 #include "settings/core/AccountProfileStore.h"
 
+#include "settings/core/SettingsPagesSettings.h"
+
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -12,12 +14,12 @@ QUrl usablePhotoURL(const std::optional<QString> &text)
     return url.isValid() && !url.host().isEmpty() ? url : QUrl();
 }
 
-void storeOrRemove(UserDefaults &d, const QString &key, const std::optional<QString> &value)
+void storeOrRemove(UserDefaults &d, const settings::Key<QString> &key, const std::optional<QString> &value)
 {
     if (value)
-        d.setString(key, *value);
+        settings::write(d, key, *value);
     else
-        d.remove(key);
+        settings::remove(d, key);
 }
 
 } // namespace
@@ -25,9 +27,10 @@ void storeOrRemove(UserDefaults &d, const QString &key, const std::optional<QStr
 AccountProfileStore::AccountProfileStore(UserDefaults &defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults)
 {
-    m_firstName = defaults.string(kFirstNameKey);
-    m_lastName = defaults.string(kLastNameKey);
-    m_photoURL = usablePhotoURL(defaults.string(kPhotoURLKey));
+    using namespace settingspagessettings;
+    m_firstName = defaults.string(kProfileFirstName.name);
+    m_lastName = defaults.string(kProfileLastName.name);
+    m_photoURL = usablePhotoURL(defaults.string(kProfilePhotoURL.name));
 }
 
 void AccountProfileStore::update(const std::optional<QString> &firstName, const std::optional<QString> &lastName,
@@ -40,9 +43,10 @@ void AccountProfileStore::update(const std::optional<QString> &firstName, const 
     const QUrl url = usablePhotoURL(photoURL);
     {
         UserDefaults::Batch batch(m_defaults);
-        storeOrRemove(m_defaults, kFirstNameKey, firstName);
-        storeOrRemove(m_defaults, kLastNameKey, lastName);
-        storeOrRemove(m_defaults, kPhotoURLKey, url.isEmpty() ? std::nullopt : std::optional<QString>(*photoURL));
+        using namespace settingspagessettings;
+        storeOrRemove(m_defaults, kProfileFirstName, firstName);
+        storeOrRemove(m_defaults, kProfileLastName, lastName);
+        storeOrRemove(m_defaults, kProfilePhotoURL, url.isEmpty() ? std::nullopt : std::optional<QString>(*photoURL));
     }
     if (url != m_photoURL) {
         m_photoURL = url;

@@ -1,5 +1,6 @@
 #pragma once
-// The signed-in user's names and photo address as the settings pages show them.
+// The signed-in user's names and photo address as the settings pages show them,
+// stored under settings/core/SettingsPagesSettings.h's profile keys.
 
 #include <QObject>
 #include <QString>
@@ -14,10 +15,6 @@ class AccountProfileStore : public QObject {
     Q_PROPERTY(QString lastName READ lastName NOTIFY namesChanged)
     Q_PROPERTY(QUrl photoURL READ photoURL NOTIFY photoURLChanged)
 public:
-    static inline const QString kFirstNameKey = QStringLiteral("vantorix.account.firstName");
-    static inline const QString kLastNameKey = QStringLiteral("vantorix.account.lastName");
-    static inline const QString kPhotoURLKey = QStringLiteral("vantorix.account.photoURL");
-
     // Starts from what `defaults` holds; `defaults` must outlive the store.
     explicit AccountProfileStore(UserDefaults &defaults, QObject *parent = nullptr);
 

@@ -6,7 +6,7 @@
 #include "shell/ShellSettings.h"
 
 #include "audio/UnsentRecordings.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/PipelineSettings.h"

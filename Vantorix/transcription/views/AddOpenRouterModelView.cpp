@@ -3,7 +3,7 @@
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionSettings.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/StrictJson.h"
 
 #include <QHBoxLayout>

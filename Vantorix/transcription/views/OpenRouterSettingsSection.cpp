@@ -7,7 +7,7 @@
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/NotificationCenter.h"
 #include <QCheckBox>
@@ -18,11 +18,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include "platform/UserDefaults.h"
-
-namespace {
-const QString kEnabled = transcriptionsettings::kOpenRouterDirectEnabled.name;
-const QString kCustom = QString::fromLatin1(OpenRouterCustomModels::storageKey);
-}
 
 OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(const TranscriptionServices &services,
                                                                QNetworkAccessManager *nam,
@@ -35,13 +30,13 @@ OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(const Transcripti
 
 bool OpenRouterSettingsSectionModel::enabled() const
 {
-    return m_s.settings.boolValue(kEnabled);
+    return m_s.settings.boolValue(transcriptionsettings::kOpenRouterDirectEnabled.name);
 }
 
 void OpenRouterSettingsSectionModel::setEnabled(bool on)
 {
     const bool was = enabled();
-    m_s.settings.setBool(kEnabled, on);
+    settings::write(m_s.settings, transcriptionsettings::kOpenRouterDirectEnabled, on);
     if (on != was)
         directToggleChanged(on);
     Q_EMIT changed();
@@ -49,7 +44,7 @@ void OpenRouterSettingsSectionModel::setEnabled(bool on)
 
 QString OpenRouterSettingsSectionModel::customJSON() const
 {
-    return m_s.settings.string(kCustom).value_or(QStringLiteral("[]"));
+    return settings::read(m_s.settings, transcriptionsettings::kCustomOpenRouterModels);
 }
 
 QList<OpenRouterCustomModels::Entry> OpenRouterSettingsSectionModel::customModels() const

@@ -3,6 +3,7 @@
 // centre.
 
 #include "agent/core/NotificationService.h"
+#include "agent/core/AgentSettings.h"
 
 #include "support/TestRunner.h"
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
         QCOMPARE(reply.textButtonTitle, QStringLiteral("Send"));
         QCOMPARE(rig.center.authorizationRequests, 2 * requests);
         QCOMPARE(rig.alerts, alerts); // at most once, whatever the answer
-        QCOMPARE(rig.defaults.boolValue(NotificationService::kNudgeShownKey), alerts == 1);
+        QCOMPARE(rig.defaults.boolValue(agentsettings::kNotificationNudgeShown.name), alerts == 1);
     }
 
     void desktopAlerts_data()

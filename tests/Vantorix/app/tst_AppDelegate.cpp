@@ -15,7 +15,7 @@
 
 #include "app/AppServices.h"
 #include "audio/UnsentRecordings.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"

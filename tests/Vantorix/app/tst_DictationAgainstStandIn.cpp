@@ -8,7 +8,7 @@
 #include "pipeline/HTTPTranscriptionRequest.h"
 
 #include "audio/UnsentRecordings.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "audio/UnsentResender.h"
 #include "support/TestRunner.h"
 

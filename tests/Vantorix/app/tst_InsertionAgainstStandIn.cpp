@@ -7,7 +7,7 @@
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/MemoryCardSurfaces.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "insertion/DictationPasteEntry.h"
 #include "app/FloatingBarWiring.h"
 #include "support/TestRunner.h"

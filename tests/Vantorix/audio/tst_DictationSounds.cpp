@@ -1,5 +1,6 @@
 #include "AudioFixtures.h"
 
+#include "audio/AudioSettings.h"
 #include "audio/DictationSounds.h"
 
 #include "platform/UserDefaults.h"
@@ -50,7 +51,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(bool, enabled);
-        UserDefaults::standard().set(QString::fromLatin1(DictationSounds::kEnabledKey), stored);
+        UserDefaults::standard().set(audiosettings::kDictationSoundsEnabled.name, stored);
         QCOMPARE(DictationSounds::isEnabled(UserDefaults::standard()), enabled);
     }
 

@@ -1,6 +1,7 @@
 #include "AudioFixtures.h"
 #include "platform/Clock.h"
 
+#include "audio/AudioSettings.h"
 #include "audio/InputTap.h"
 #include "audio/SpeechOnlyLevel.h"
 
@@ -135,7 +136,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(bool, active);
-        UserDefaults::standard().set(QString::fromLatin1(SpeechOnlyLevel::kSettingKey), stored);
+        UserDefaults::standard().set(audiosettings::kSpeechOnlyBars.name, stored);
         SpeechOnlyLevel level(UserDefaults::standard());
         level.beginTake();
         QCOMPARE(level.isActive(), active);

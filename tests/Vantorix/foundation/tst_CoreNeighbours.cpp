@@ -7,6 +7,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "screencontext/core/NormalizedHost.h"
 #include "settings/core/AccountProfileStore.h"
+#include "settings/core/SettingsPagesSettings.h"
 #include "transcription/core/AudioQualityPreset.h"
 
 #include "support/OptionalMetaTypes.h"
@@ -132,20 +133,20 @@ private Q_SLOTS:
 
         store.update(QString("Ann"), QString("Lee"), QString("https://cdn.example.com/a.png"));
         QCOMPARE(store.firstName(), QString("Ann"));
-        QCOMPARE(defaults.string(AccountProfileStore::kLastNameKey), OptText("Lee"));
-        QCOMPARE(defaults.string(AccountProfileStore::kPhotoURLKey), OptText("https://cdn.example.com/a.png"));
+        QCOMPARE(defaults.string(settingspagessettings::kProfileLastName.name), OptText("Lee"));
+        QCOMPARE(defaults.string(settingspagessettings::kProfilePhotoURL.name), OptText("https://cdn.example.com/a.png"));
         QCOMPARE(photo.count(), 1);
 
         // Only https photo addresses are kept; an absent name removes its key.
         store.update(QString("Ann"), std::nullopt, QString("http://cdn.example.com/a.png"));
-        QVERIFY(!defaults.contains(AccountProfileStore::kLastNameKey));
-        QVERIFY(!defaults.contains(AccountProfileStore::kPhotoURLKey));
+        QVERIFY(!defaults.contains(settingspagessettings::kProfileLastName.name));
+        QVERIFY(!defaults.contains(settingspagessettings::kProfilePhotoURL.name));
         QCOMPARE(store.photoURL(), QUrl());
         QCOMPARE(photo.count(), 2);
         QCOMPARE(names.count(), 2);
 
         store.update(QString("Ann"), std::nullopt, QString("https://"));
-        QVERIFY(!defaults.contains(AccountProfileStore::kPhotoURLKey));
+        QVERIFY(!defaults.contains(settingspagessettings::kProfilePhotoURL.name));
         QCOMPARE(photo.count(), 2); // no address before, none now
     }
 };

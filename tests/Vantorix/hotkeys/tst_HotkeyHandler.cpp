@@ -5,7 +5,7 @@
 #include "hotkeys/HotkeyHandler.h"
 #include "hotkeys/HotkeyRecorder.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <QTest>
 

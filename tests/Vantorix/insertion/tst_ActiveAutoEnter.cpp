@@ -8,7 +8,7 @@
 #include "insertion/views/ActiveAutoEnterView.h"
 #include "insertion/views/WordLimitRow.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/UserDefaults.h"
 

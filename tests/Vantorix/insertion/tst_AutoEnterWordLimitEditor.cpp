@@ -6,7 +6,7 @@
 #include "insertion/views/WordLimitEditor.h"
 #include "insertion/views/WordLimitRow.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/UserDefaults.h"
 

@@ -4,7 +4,7 @@
 
 #include "insertion/AutoSendSuggestionController.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/desktop/memory/MemoryInputEventMonitor.h"

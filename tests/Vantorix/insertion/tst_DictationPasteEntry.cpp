@@ -7,7 +7,7 @@
 #include "insertion/DictationPasteEntry.h"
 #include "insertion/views/FocusedOwnTextInput.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

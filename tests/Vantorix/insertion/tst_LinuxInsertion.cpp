@@ -6,7 +6,7 @@
 #include "insertion/DictationPasteController.h"
 #include "insertion/DictationPasteEntry.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"

@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "transcription/TranscriptionSettings.h"
 #include "support/TakeStateDriver.h"
 
 #include "ViewModelHarness.h"
@@ -79,7 +80,7 @@ private Q_SLOTS:
 
     void placeholderModel()
     {
-        UserDefaults::standard().remove(TranscriptionModel::cacheKey);
+        UserDefaults::standard().remove(transcriptionsettings::kModelCatalogCache.name);
         const auto models = cachedTranscriptionModels(UserDefaults::standard(), "");
         QCOMPARE(models.size(), 1);
         QCOMPARE(models.first().code, QString());

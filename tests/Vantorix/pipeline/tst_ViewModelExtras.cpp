@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "transcription/TranscriptionSettings.h"
 
 #include "ViewModelHarness.h"
 
@@ -118,7 +119,7 @@ private Q_SLOTS:
 
     void modelListStartsWithThePlaceholder()
     {
-        UserDefaults::standard().remove(TranscriptionModel::cacheKey);
+        UserDefaults::standard().remove(transcriptionsettings::kModelCatalogCache.name);
         Harness h;
         const auto models = h.vm->preferences().catalog().availableModels();
         QVERIFY(!models.isEmpty());

@@ -11,7 +11,7 @@
 #include "transcription/TranscriptionModelCatalog.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 #include "transcription/WebSocketService.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/VantorixSessionManager.h"
 #include "transcription/TranscriptionServices.h"
 

@@ -2,6 +2,7 @@
 // the stand-in, the selection rules, the dictation languages and the local
 // socket address.
 #include "TranscriptionFixtures.h"
+#include "transcription/TranscriptionSettings.h"
 #include "support/TestRunner.h"
 
 #include "transcription/DictationLanguages.h"
@@ -11,7 +12,7 @@
 #include "transcription/TranscriptionModel.h"
 #include "transcription/TranscriptionModelCatalog.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/StrictJson.h"
 
 #include <QJsonDocument>
@@ -103,9 +104,9 @@ void TestModelCatalog::recordRoundTripAndCache()
     TranscriptionModel::saveCatalogCache({full, bare}, env.settings());
     TranscriptionModel::saveCatalogCache({}, env.settings()); // an empty list keeps the copy
     QCOMPARE(TranscriptionModel::loadCachedCatalog(env.settings()), (QList<TranscriptionModel>{full, bare}));
-    QVERIFY(UserDefaults::standard().object(TranscriptionModel::cacheKey).typeId() == QMetaType::QByteArray);
+    QVERIFY(UserDefaults::standard().object(transcriptionsettings::kModelCatalogCache.name).typeId() == QMetaType::QByteArray);
 
-    UserDefaults::standard().set(TranscriptionModel::cacheKey, QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
+    UserDefaults::standard().set(transcriptionsettings::kModelCatalogCache.name, QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
     QVERIFY(TranscriptionModel::loadCachedCatalog(env.settings()).isEmpty()); // one bad element empties the list
 }
 

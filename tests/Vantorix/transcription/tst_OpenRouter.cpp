@@ -57,7 +57,7 @@ QString failureOfTask(QCoro::Task<T> task)
 
 void pointAt(const OpenRouterStandIn &standIn)
 {
-    UserDefaults::standard().setString(QString::fromLatin1(originKey), standIn.origin().toString());
+    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
 }
 
 } // namespace
@@ -92,15 +92,15 @@ void TestOpenRouter::customListKeepsOnlyValidEntries()
 {
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
-    d.setString(QString::fromLatin1(Custom::storageKey),
+    d.setString(transcriptionsettings::kCustomOpenRouterModels.name,
                 R"([{"id":"qwen/qwen3-asr-1.7b","name":"Qwen"},{"id":"noslash","name":"Bad"},)"
                 R"({"id":"a/b","name":""},{"id":"qwen/qwen3-asr-1.7b","name":"Again"},)"
                 R"({"id":"x/y:free/z","name":"XY","extra":1}])");
     QCOMPARE(Custom::load(d), (QList<Custom::Entry>{{"qwen/qwen3-asr-1.7b", "Qwen"}, {"x/y:free/z", "XY"}}));
 
-    d.setString(QString::fromLatin1(Custom::storageKey), R"({"id":"a/b"})");
+    d.setString(transcriptionsettings::kCustomOpenRouterModels.name, R"({"id":"a/b"})");
     QVERIFY(Custom::load(d).isEmpty());
-    QCOMPARE(d.string(QString::fromLatin1(Custom::storageKey)).value(), QString(R"({"id":"a/b"})")); // left as stored
+    QCOMPARE(d.string(transcriptionsettings::kCustomOpenRouterModels.name).value(), QString(R"({"id":"a/b"})")); // left as stored
 }
 
 void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
@@ -300,11 +300,11 @@ void TestOpenRouter::originMustBeSecureOrLoopback()
 {
     TestEnvironment env;
     UserDefaults &d = UserDefaults::standard();
-    d.setString(QString::fromLatin1(originKey), "http://openrouter.example.com");
+    d.setString(transcriptionsettings::kOpenRouterOrigin.name, "http://openrouter.example.com");
     QCOMPARE(origin(env.settings()), defaultOrigin()); // the key would travel in clear text
-    d.setString(QString::fromLatin1(originKey), "http://127.0.0.1:9999/");
+    d.setString(transcriptionsettings::kOpenRouterOrigin.name, "http://127.0.0.1:9999/");
     QCOMPARE(origin(env.settings()), QString("http://127.0.0.1:9999"));
-    d.setString(QString::fromLatin1(originKey), "https://router.example.com");
+    d.setString(transcriptionsettings::kOpenRouterOrigin.name, "https://router.example.com");
     QCOMPARE(endpoint(env.settings(), "/api/v1/key").toString(), QString("https://router.example.com/api/v1/key"));
 }
 
@@ -482,7 +482,7 @@ void TestOpenRouter::redirectsAreNotFollowed()
     testsupport::LoopbackListener router(
         testsupport::LoopbackListener::redirectTo(elsewhere.origin().toString() + "/api/v1/audio/transcriptions"));
     QVERIFY(elsewhere.isListening() && router.isListening());
-    UserDefaults::standard().setString(QString::fromLatin1(originKey), router.origin().toString());
+    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
     QNetworkAccessManager nam;
     QString got;
     auto task = [&]() -> QCoro::Task<void> {
@@ -511,7 +511,7 @@ void TestOpenRouter::trickledAnswerEndsAtTheDeadline()
     testsupport::LoopbackListener router(
         testsupport::LoopbackListener::ok(R"({"text":")" + QByteArray(500, 'a') + "\"}"), 200);
     QVERIFY(router.isListening());
-    UserDefaults::standard().setString(QString::fromLatin1(originKey), router.origin().toString());
+    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, router.origin().toString());
     QNetworkAccessManager nam;
     QString got;
     bool done = false;

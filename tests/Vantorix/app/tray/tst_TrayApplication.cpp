@@ -30,7 +30,7 @@
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/WidgetWindow.h"
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"

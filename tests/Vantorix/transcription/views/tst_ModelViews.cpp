@@ -11,7 +11,7 @@
 #include "transcription/TranscriptionModelCatalog.h"
 #include "transcription/views/TranscriptionModelPicker.h"
 
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -172,7 +172,7 @@ void TestModelViews::addSheetChecksAndSelects()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    UserDefaults::standard().setString(OpenRouterTranscription::originKey, standIn.origin().toString());
+    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     OpenRouterTranscription::saveKey(env.secrets, "sk-or-test-key");
     (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
@@ -208,7 +208,7 @@ void TestModelViews::addSheetWithoutKey()
     TestEnvironment env;
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
-    UserDefaults::standard().setString(OpenRouterTranscription::originKey, standIn.origin().toString());
+    UserDefaults::standard().setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     QNetworkAccessManager nam;
     bool added = false;
     AddOpenRouterModel sheet(env.services(), &nam, [&](const Custom::Entry &) { added = true; });
@@ -235,7 +235,7 @@ void TestModelViews::settingsSectionKeyFlow()
     OpenRouterStandIn standIn;
     QVERIFY(standIn.start());
     UserDefaults &d = UserDefaults::standard();
-    d.setString(OpenRouterTranscription::originKey, standIn.origin().toString());
+    d.setString(transcriptionsettings::kOpenRouterOrigin.name, standIn.origin().toString());
     (*env.appSettings).setAgentASREngine("local");
     QNetworkAccessManager nam;
     TranscriptionModelCatalog catalog(env.catalogServices(), &nam);

@@ -1,4 +1,4 @@
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
 #include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"

@@ -1,6 +1,13 @@
-#include "foundation/AppSettings.h"
+#include "insertion/AppSettings.h"
 
+#include "insertion/InsertionSettings.h"
+
+#include "agent/core/AgentSettings.h"
+#include "audio/AudioSettings.h"
+#include "clipboard/core/ClipboardSettings.h"
+#include "pipeline/PipelineSettings.h"
 #include "screencontext/core/NormalizedHost.h"
+#include "voicecommands/core/VoiceCommandsSettings.h"
 
 #include "platform/UserDefaults.h"
 
@@ -16,10 +23,11 @@
 
 namespace {
 
-bool typedBool(const UserDefaults &d, const QString &key, bool fallback)
+// The stored value when it has the key's type; the key's fallback otherwise.
+bool typedBool(const UserDefaults &d, const settings::Key<bool> &key)
 {
-    const QVariant v = d.object(key);
-    return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
+    const QVariant v = d.object(key.name);
+    return v.typeId() == QMetaType::Bool ? v.toBool() : key.fallback;
 }
 
 bool isIntegerType(const QVariant &v)
@@ -37,16 +45,17 @@ bool isIntegerType(const QVariant &v)
     }
 }
 
-qint64 typedInt(const UserDefaults &d, const QString &key, qint64 fallback)
+qint64 typedInt(const UserDefaults &d, const settings::Key<qint64> &key)
 {
-    const QVariant v = d.object(key);
-    return isIntegerType(v) ? v.toLongLong() : fallback;
+    const QVariant v = d.object(key.name);
+    return isIntegerType(v) ? v.toLongLong() : key.fallback;
 }
 
 // A stored integer outside the unsigned 32-bit range counts as absent.
-quint32 typedUInt32(const UserDefaults &d, const QString &key, quint32 fallback)
+quint32 typedUInt32(const UserDefaults &d, const settings::Key<qint64> &key)
 {
-    const QVariant v = d.object(key);
+    const quint32 fallback = quint32(key.fallback);
+    const QVariant v = d.object(key.name);
     if (!isIntegerType(v))
         return fallback;
     const qint64 n = v.toLongLong();
@@ -55,19 +64,24 @@ quint32 typedUInt32(const UserDefaults &d, const QString &key, quint32 fallback)
     return quint32(n);
 }
 
-double typedDouble(const UserDefaults &d, const QString &key, double fallback)
+double typedDouble(const UserDefaults &d, const settings::Key<double> &key)
 {
-    const QVariant v = d.object(key);
+    const QVariant v = d.object(key.name);
     if (v.typeId() == QMetaType::Double || isIntegerType(v))
         return v.toDouble();
-    return fallback;
+    return key.fallback;
 }
 
-// The phrase trimmed, or "agent" when nothing is left.
+QString typedString(const UserDefaults &d, const settings::Key<QString> &key)
+{
+    return d.string(key.name).value_or(key.fallback);
+}
+
+// The phrase trimmed, or the trigger key's fallback ("agent") when nothing is left.
 QString usableTriggerPhrase(const QString &phrase)
 {
     const QString trimmed = phrase.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("agent") : trimmed;
+    return trimmed.isEmpty() ? agentsettings::kTriggerPhrase.fallback : trimmed;
 }
 
 AutoEnterWordLimits decodeWordLimits(const std::optional<QByteArray> &data)
@@ -92,91 +106,101 @@ AutoEnterWordLimits decodeWordLimits(const std::optional<QByteArray> &data)
     return limits;
 }
 
-void writeWordLimits(UserDefaults &d, const QString &key, const AutoEnterWordLimits &limits)
+void writeWordLimits(UserDefaults &d, const settings::Key<QByteArray> &key, const AutoEnterWordLimits &limits)
 {
     QJsonObject object;
     for (auto it = limits.begin(); it != limits.end(); ++it)
         object.insert(it.key(), it.value().toJson());
-    d.set(key, QJsonDocument(object).toJson(QJsonDocument::Compact));
+    settings::write(d, key, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
 
 AppSettings::AppSettings(UserDefaults &defaults, QObject *parent) : QObject(parent), m_defaults(defaults)
 {
+    using namespace agentsettings;
+    using namespace clipboardsettings;
+    using namespace insertionsettings;
+    using namespace voicecommandssettings;
     const UserDefaults &d = m_defaults;
-    m_clipboardHistoryEnabled = typedBool(d, kClipboardHistoryEnabled, m_clipboardHistoryEnabled);
-    m_hotkeyModifiers = typedUInt32(d, kHotkeyModifiers, m_hotkeyModifiers);
-    m_hotkeyKeyCode = typedUInt32(d, kHotkeyKeyCode, m_hotkeyKeyCode);
-    m_maxHistoryItems = typedInt(d, kMaxHistoryItems, m_maxHistoryItems);
-    m_clearHistoryOnQuit = typedBool(d, kClearHistoryOnQuit, m_clearHistoryOnQuit);
-    m_pasteToLastInput = typedBool(d, kPasteToLastInput, m_pasteToLastInput);
-    m_spaceAfterSentenceEnd = typedBool(d, kSpaceAfterSentenceEnd, m_spaceAfterSentenceEnd);
-    m_autoPaste = typedBool(d, kAutoPaste, m_autoPaste);
-    m_autoSubmitEnabled = typedBool(d, kAutoSubmitEnabled, m_autoSubmitEnabled);
-    m_autoSubmitAppNames = normalizedAppNames(d.stringArray(kAutoSubmitAppNames).value_or(QStringList()));
-    m_autoSubmitSites = d.stringArray(kAutoSubmitSites).value_or(QStringList());
-    m_autoSubmitWordLimits = decodeWordLimits(d.data(kAutoSubmitWordLimits));
-    m_showMediaBar = typedBool(d, kShowMediaBar, m_showMediaBar);
-    m_suppressAccessibilityAlert = typedBool(d, kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
-    m_dismissRecentOnPaste = typedBool(d, kDismissRecentOnPaste, m_dismissRecentOnPaste);
-    m_agentCommandEnabled = typedBool(d, kAgentCommandEnabled, m_agentCommandEnabled);
-    m_agentTriggerPhrase = usableTriggerPhrase(d.string(kAgentTriggerPhrase).value_or(QString()));
-    m_agentSpeakResponses = typedBool(d, kAgentSpeakResponses, m_agentSpeakResponses);
-    m_agentVoiceIdentifier = d.string(kAgentVoiceIdentifier).value_or(m_agentVoiceIdentifier);
-    m_agentSpeechRate = typedDouble(d, kAgentSpeechRate, m_agentSpeechRate);
-    m_agentTTSEngine = d.string(kAgentTTSEngine).value_or(m_agentTTSEngine);
-    m_agentKokoroVoice = d.string(kAgentKokoroVoice).value_or(m_agentKokoroVoice);
-    m_agentHandsFree = typedBool(d, kAgentHandsFree, m_agentHandsFree);
-    m_agentASREngine = d.string(kAgentASREngine).value_or(m_agentASREngine);
-    m_orvelRoutingEnabled = typedBool(d, kOrvelRoutingEnabled, m_orvelRoutingEnabled);
-    m_orvelProjectPath = d.string(kOrvelProjectPath).value_or(m_orvelProjectPath);
-    m_orvelActionThreshold = typedDouble(d, kOrvelActionThreshold, m_orvelActionThreshold);
-    m_orvelPrefilterEnabled = typedBool(d, kOrvelPrefilterEnabled, m_orvelPrefilterEnabled);
-    m_dictationSoundsEnabled = typedBool(d, kDictationSoundsEnabled, m_dictationSoundsEnabled);
-    m_orvelActionsOnlyInCommandMode = typedBool(d, kOrvelActionsOnlyInCommandMode, m_orvelActionsOnlyInCommandMode);
-    m_sendToChatGPTEnabled = d.boolValue(kSendToChatGPTEnabled);
-    m_sendToClaudeEnabled = d.boolValue(kSendToClaudeEnabled);
-    m_sendToClaudeCodeEnabled = d.boolValue(kSendToClaudeCodeEnabled);
+    m_clipboardHistoryEnabled = typedBool(d, kHistoryEnabled);
+    m_hotkeyModifiers = typedUInt32(d, kHotkeyModifiers);
+    m_hotkeyKeyCode = typedUInt32(d, kHotkeyKeyCode);
+    m_maxHistoryItems = typedInt(d, kMaxHistoryItems);
+    m_clearHistoryOnQuit = typedBool(d, kClearHistoryOnQuit);
+    m_pasteToLastInput = typedBool(d, kPasteToLastInput);
+    m_spaceAfterSentenceEnd = typedBool(d, kSpaceAfterSentenceEnd);
+    m_autoPaste = typedBool(d, kAutoPaste);
+    m_autoSubmitEnabled = typedBool(d, kAutoSubmitEnabled);
+    m_autoSubmitAppNames = normalizedAppNames(settings::read(d, kAutoSubmitAppNames));
+    m_autoSubmitSites = settings::read(d, kAutoSubmitSites);
+    m_autoSubmitWordLimits = decodeWordLimits(d.data(kAutoSubmitWordLimits.name));
+    m_showMediaBar = typedBool(d, kShowMediaBar);
+    m_suppressAccessibilityAlert = typedBool(d, kSuppressAccessibilityAlert);
+    m_dismissRecentOnPaste = typedBool(d, kDismissRecentOnPaste);
+    m_agentCommandEnabled = typedBool(d, kCommandEnabled);
+    m_agentTriggerPhrase = usableTriggerPhrase(d.string(kTriggerPhrase.name).value_or(QString()));
+    m_agentSpeakResponses = typedBool(d, kSpeakResponses);
+    m_agentVoiceIdentifier = typedString(d, kVoiceIdentifier);
+    m_agentSpeechRate = typedDouble(d, kSpeechRate);
+    m_agentTTSEngine = typedString(d, kTTSEngine);
+    m_agentKokoroVoice = typedString(d, kKokoroVoice);
+    m_agentHandsFree = typedBool(d, kHandsFree);
+    m_agentASREngine = typedString(d, kASREngine);
+    m_orvelRoutingEnabled = typedBool(d, kOrvelRoutingEnabled);
+    m_orvelProjectPath = typedString(d, kOrvelProjectPath);
+    m_orvelActionThreshold = typedDouble(d, kOrvelActionThreshold);
+    m_orvelPrefilterEnabled = typedBool(d, kOrvelPrefilterEnabled);
+    m_dictationSoundsEnabled = typedBool(d, audiosettings::kDictationSoundsEnabled);
+    m_orvelActionsOnlyInCommandMode = typedBool(d, kOrvelActionsOnlyInCommandMode);
+    // These three read as a Bool whatever is stored (a string reads as false).
+    m_sendToChatGPTEnabled = d.boolValue(pipelinesettings::kSendToChatGPTEnabled.name);
+    m_sendToClaudeEnabled = d.boolValue(pipelinesettings::kSendToClaudeEnabled.name);
+    m_sendToClaudeCodeEnabled = d.boolValue(pipelinesettings::kSendToClaudeCodeEnabled.name);
 }
 
 void AppSettings::save()
 {
+    using namespace agentsettings;
+    using namespace clipboardsettings;
+    using namespace insertionsettings;
+    using namespace voicecommandssettings;
+    using settings::write;
     UserDefaults &d = m_defaults;
     UserDefaults::Batch batch(d);
-    d.setBool(kClipboardHistoryEnabled, m_clipboardHistoryEnabled);
-    d.setInteger(kHotkeyModifiers, qint64(m_hotkeyModifiers));
-    d.setInteger(kHotkeyKeyCode, qint64(m_hotkeyKeyCode));
-    d.setInteger(kMaxHistoryItems, qint64(m_maxHistoryItems));
-    d.setBool(kClearHistoryOnQuit, m_clearHistoryOnQuit);
-    d.setBool(kPasteToLastInput, m_pasteToLastInput);
-    d.setBool(kSpaceAfterSentenceEnd, m_spaceAfterSentenceEnd);
-    d.setBool(kAutoPaste, m_autoPaste);
-    d.setBool(kAutoSubmitEnabled, m_autoSubmitEnabled);
-    d.set(kAutoSubmitAppNames, QVariant(m_autoSubmitAppNames));
-    d.set(kAutoSubmitSites, QVariant(m_autoSubmitSites));
+    write(d, kHistoryEnabled, m_clipboardHistoryEnabled);
+    write(d, kHotkeyModifiers, qint64(m_hotkeyModifiers));
+    write(d, kHotkeyKeyCode, qint64(m_hotkeyKeyCode));
+    write(d, kMaxHistoryItems, m_maxHistoryItems);
+    write(d, kClearHistoryOnQuit, m_clearHistoryOnQuit);
+    write(d, kPasteToLastInput, m_pasteToLastInput);
+    write(d, kSpaceAfterSentenceEnd, m_spaceAfterSentenceEnd);
+    write(d, kAutoPaste, m_autoPaste);
+    write(d, kAutoSubmitEnabled, m_autoSubmitEnabled);
+    write(d, kAutoSubmitAppNames, m_autoSubmitAppNames);
+    write(d, kAutoSubmitSites, m_autoSubmitSites);
     writeWordLimits(d, kAutoSubmitWordLimits, m_autoSubmitWordLimits);
-    d.setBool(kShowMediaBar, m_showMediaBar);
-    d.setBool(kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
-    d.setBool(kDismissRecentOnPaste, m_dismissRecentOnPaste);
-    d.setBool(kAgentCommandEnabled, m_agentCommandEnabled);
-    d.setString(kAgentTriggerPhrase, m_agentTriggerPhrase);
-    d.setBool(kAgentSpeakResponses, m_agentSpeakResponses);
-    d.setString(kAgentVoiceIdentifier, m_agentVoiceIdentifier);
-    d.setDouble(kAgentSpeechRate, m_agentSpeechRate);
-    d.setString(kAgentTTSEngine, m_agentTTSEngine);
-    d.setString(kAgentKokoroVoice, m_agentKokoroVoice);
-    d.setBool(kAgentHandsFree, m_agentHandsFree);
-    d.setString(kAgentASREngine, m_agentASREngine);
-    d.setBool(kOrvelRoutingEnabled, m_orvelRoutingEnabled);
-    d.setString(kOrvelProjectPath, m_orvelProjectPath);
-    d.setDouble(kOrvelActionThreshold, m_orvelActionThreshold);
-    d.setBool(kOrvelPrefilterEnabled, m_orvelPrefilterEnabled);
-    d.setBool(kDictationSoundsEnabled, m_dictationSoundsEnabled);
-    d.setBool(kOrvelActionsOnlyInCommandMode, m_orvelActionsOnlyInCommandMode);
-    d.setBool(kSendToChatGPTEnabled, m_sendToChatGPTEnabled);
-    d.setBool(kSendToClaudeEnabled, m_sendToClaudeEnabled);
-    d.setBool(kSendToClaudeCodeEnabled, m_sendToClaudeCodeEnabled);
+    write(d, kShowMediaBar, m_showMediaBar);
+    write(d, kSuppressAccessibilityAlert, m_suppressAccessibilityAlert);
+    write(d, kDismissRecentOnPaste, m_dismissRecentOnPaste);
+    write(d, kCommandEnabled, m_agentCommandEnabled);
+    write(d, kTriggerPhrase, m_agentTriggerPhrase);
+    write(d, kSpeakResponses, m_agentSpeakResponses);
+    write(d, kVoiceIdentifier, m_agentVoiceIdentifier);
+    write(d, kSpeechRate, m_agentSpeechRate);
+    write(d, kTTSEngine, m_agentTTSEngine);
+    write(d, kKokoroVoice, m_agentKokoroVoice);
+    write(d, kHandsFree, m_agentHandsFree);
+    write(d, kASREngine, m_agentASREngine);
+    write(d, kOrvelRoutingEnabled, m_orvelRoutingEnabled);
+    write(d, kOrvelProjectPath, m_orvelProjectPath);
+    write(d, kOrvelActionThreshold, m_orvelActionThreshold);
+    write(d, kOrvelPrefilterEnabled, m_orvelPrefilterEnabled);
+    write(d, audiosettings::kDictationSoundsEnabled, m_dictationSoundsEnabled);
+    write(d, kOrvelActionsOnlyInCommandMode, m_orvelActionsOnlyInCommandMode);
+    write(d, pipelinesettings::kSendToChatGPTEnabled, m_sendToChatGPTEnabled);
+    write(d, pipelinesettings::kSendToClaudeEnabled, m_sendToClaudeEnabled);
+    write(d, pipelinesettings::kSendToClaudeCodeEnabled, m_sendToClaudeCodeEnabled);
 }
 
 void AppSettings::setClipboardHistoryEnabled(bool value)

@@ -1,8 +1,12 @@
 #pragma once
 // The application's observable settings: 33 preferences, each a property with
-// a change signal, each stored under its own key of the user defaults with a
-// fixed default. Loaded once at construction (nothing is written while
-// loading); every change of any property writes all of them back.
+// a change signal. It owns no key: each preference is stored under the
+// settings::Key (name and default) of the subsystem it belongs to
+// (insertion/InsertionSettings.h, clipboard/core/ClipboardSettings.h,
+// agent/core/AgentSettings.h, voicecommands/core/VoiceCommandsSettings.h,
+// audio/AudioSettings.h, pipeline/PipelineSettings.h). Loaded once at
+// construction (nothing is written while loading); every change of any
+// property writes all of them back.
 //
 // Two properties have write rules: maxHistoryItems is raised to at least 10,
 // and autoSubmitAppNames is normalised (trimmed, no empty or "unknown" names,
@@ -86,40 +90,6 @@ class AppSettings : public QObject {
                    sendToClaudeCodeEnabledChanged)
 
 public:
-    static inline const QString kClipboardHistoryEnabled = QStringLiteral("clipboardHistoryEnabled");
-    static inline const QString kHotkeyModifiers = QStringLiteral("clipboardHotkeyModifiers");
-    static inline const QString kHotkeyKeyCode = QStringLiteral("clipboardHotkeyKeyCode");
-    static inline const QString kMaxHistoryItems = QStringLiteral("clipboardMaxHistoryItems");
-    static inline const QString kClearHistoryOnQuit = QStringLiteral("clipboardClearHistoryOnQuit");
-    static inline const QString kPasteToLastInput = QStringLiteral("dictationPasteToLastInput");
-    static inline const QString kSpaceAfterSentenceEnd = QStringLiteral("dictationSpaceAfterSentenceEnd");
-    static inline const QString kAutoPaste = QStringLiteral("clipboardAutoPaste");
-    static inline const QString kAutoSubmitEnabled = QStringLiteral("clipboardAutoSubmitEnabled");
-    static inline const QString kAutoSubmitAppNames = QStringLiteral("clipboardAutoSubmitAppNames");
-    static inline const QString kAutoSubmitSites = QStringLiteral("clipboardAutoSubmitSites");
-    static inline const QString kAutoSubmitWordLimits = QStringLiteral("clipboardAutoSubmitWordLimits");
-    static inline const QString kShowMediaBar = QStringLiteral("clipboardShowMediaBar");
-    static inline const QString kSuppressAccessibilityAlert = QStringLiteral("clipboardSuppressAccessibilityAlert");
-    static inline const QString kDismissRecentOnPaste = QStringLiteral("clipboardDismissRecentOnPaste");
-    static inline const QString kAgentCommandEnabled = QStringLiteral("agentCommandEnabled");
-    static inline const QString kAgentTriggerPhrase = QStringLiteral("agentTriggerPhrase");
-    static inline const QString kAgentSpeakResponses = QStringLiteral("agentSpeakResponses");
-    static inline const QString kAgentVoiceIdentifier = QStringLiteral("agentVoiceIdentifier");
-    static inline const QString kAgentSpeechRate = QStringLiteral("agentSpeechRate");
-    static inline const QString kAgentTTSEngine = QStringLiteral("agentTTSEngine");
-    static inline const QString kAgentKokoroVoice = QStringLiteral("agentKokoroVoice");
-    static inline const QString kAgentHandsFree = QStringLiteral("agentHandsFree");
-    static inline const QString kAgentASREngine = QStringLiteral("agentASREngine");
-    static inline const QString kOrvelRoutingEnabled = QStringLiteral("orvelRoutingEnabled");
-    static inline const QString kOrvelProjectPath = QStringLiteral("orvelProjectPath");
-    static inline const QString kOrvelActionThreshold = QStringLiteral("orvelActionThreshold");
-    static inline const QString kOrvelPrefilterEnabled = QStringLiteral("orvelPrefilterEnabled");
-    static inline const QString kDictationSoundsEnabled = QStringLiteral("dictationSoundsEnabled");
-    static inline const QString kOrvelActionsOnlyInCommandMode = QStringLiteral("orvelActionsOnlyInCommandMode");
-    static inline const QString kSendToChatGPTEnabled = QStringLiteral("sendToChatGPTEnabled");
-    static inline const QString kSendToClaudeEnabled = QStringLiteral("sendToClaudeEnabled");
-    static inline const QString kSendToClaudeCodeEnabled = QStringLiteral("sendToClaudeCodeEnabled");
-
     // Loads every setting from `defaults` (which must outlive this object).
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);
 
@@ -274,37 +244,38 @@ private:
     }
 
     UserDefaults &m_defaults;
-    bool m_clipboardHistoryEnabled = false;
-    quint32 m_hotkeyModifiers = 768;
-    quint32 m_hotkeyKeyCode = 9;
-    qint64 m_maxHistoryItems = 100;
-    bool m_clearHistoryOnQuit = false;
-    bool m_pasteToLastInput = true;
-    bool m_spaceAfterSentenceEnd = true;
-    bool m_autoPaste = true;
-    bool m_autoSubmitEnabled = false;
-    QStringList m_autoSubmitAppNames = {};
-    QStringList m_autoSubmitSites = {};
-    AutoEnterWordLimits m_autoSubmitWordLimits = {};
-    bool m_showMediaBar = false;
-    bool m_suppressAccessibilityAlert = false;
-    bool m_dismissRecentOnPaste = true;
-    bool m_agentCommandEnabled = true;
-    QString m_agentTriggerPhrase = QStringLiteral("agent");
-    bool m_agentSpeakResponses = true;
-    QString m_agentVoiceIdentifier = QString();
-    double m_agentSpeechRate = 0.5;
-    QString m_agentTTSEngine = QStringLiteral("kokoro");
-    QString m_agentKokoroVoice = QStringLiteral("af_heart");
-    bool m_agentHandsFree = true;
-    QString m_agentASREngine = QStringLiteral("server");
-    bool m_orvelRoutingEnabled = true;
-    QString m_orvelProjectPath = QString();
-    double m_orvelActionThreshold = 0.6;
-    bool m_orvelPrefilterEnabled = true;
-    bool m_dictationSoundsEnabled = true;
-    bool m_orvelActionsOnlyInCommandMode = false;
-    bool m_sendToChatGPTEnabled = false;
-    bool m_sendToClaudeEnabled = false;
-    bool m_sendToClaudeCodeEnabled = false;
+    // Each read from its key at construction.
+    bool m_clipboardHistoryEnabled;
+    quint32 m_hotkeyModifiers;
+    quint32 m_hotkeyKeyCode;
+    qint64 m_maxHistoryItems;
+    bool m_clearHistoryOnQuit;
+    bool m_pasteToLastInput;
+    bool m_spaceAfterSentenceEnd;
+    bool m_autoPaste;
+    bool m_autoSubmitEnabled;
+    QStringList m_autoSubmitAppNames;
+    QStringList m_autoSubmitSites;
+    AutoEnterWordLimits m_autoSubmitWordLimits;
+    bool m_showMediaBar;
+    bool m_suppressAccessibilityAlert;
+    bool m_dismissRecentOnPaste;
+    bool m_agentCommandEnabled;
+    QString m_agentTriggerPhrase;
+    bool m_agentSpeakResponses;
+    QString m_agentVoiceIdentifier;
+    double m_agentSpeechRate;
+    QString m_agentTTSEngine;
+    QString m_agentKokoroVoice;
+    bool m_agentHandsFree;
+    QString m_agentASREngine;
+    bool m_orvelRoutingEnabled;
+    QString m_orvelProjectPath;
+    double m_orvelActionThreshold;
+    bool m_orvelPrefilterEnabled;
+    bool m_dictationSoundsEnabled;
+    bool m_orvelActionsOnlyInCommandMode;
+    bool m_sendToChatGPTEnabled;
+    bool m_sendToClaudeEnabled;
+    bool m_sendToClaudeCodeEnabled;
 };

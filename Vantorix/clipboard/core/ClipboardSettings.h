@@ -1,0 +1,24 @@
+#pragma once
+// The settings keys of the clipboard history, its panels and its hot key,
+// with their defaults. AppSettings publishes them as properties.
+
+#include "platform/SettingsKey.h"
+
+#include <QString>
+
+namespace clipboardsettings {
+
+using settings::Key;
+
+inline const Key<bool> kHistoryEnabled{QStringLiteral("clipboardHistoryEnabled"), false};
+// The panel's hot key: X11 modifier mask and key code (Command-Shift-V's).
+inline const Key<qint64> kHotkeyModifiers{QStringLiteral("clipboardHotkeyModifiers"), 768};
+inline const Key<qint64> kHotkeyKeyCode{QStringLiteral("clipboardHotkeyKeyCode"), 9};
+inline const Key<qint64> kMaxHistoryItems{QStringLiteral("clipboardMaxHistoryItems"), 100};
+inline const Key<bool> kClearHistoryOnQuit{QStringLiteral("clipboardClearHistoryOnQuit"), false};
+// Paste the item picked in the panel.
+inline const Key<bool> kAutoPaste{QStringLiteral("clipboardAutoPaste"), true};
+inline const Key<bool> kShowMediaBar{QStringLiteral("clipboardShowMediaBar"), false};
+inline const Key<bool> kDismissRecentOnPaste{QStringLiteral("clipboardDismissRecentOnPaste"), true};
+
+} // namespace clipboardsettings

@@ -1,0 +1,19 @@
+#pragma once
+// The settings keys of voice actions (the intent router), with their
+// defaults. AppSettings publishes them as properties.
+
+#include "platform/SettingsKey.h"
+
+#include <QString>
+
+namespace voicecommandssettings {
+
+using settings::Key;
+
+inline const Key<bool> kOrvelRoutingEnabled{QStringLiteral("orvelRoutingEnabled"), true};
+inline const Key<QString> kOrvelProjectPath{QStringLiteral("orvelProjectPath"), QString()};
+inline const Key<double> kOrvelActionThreshold{QStringLiteral("orvelActionThreshold"), 0.6};
+inline const Key<bool> kOrvelPrefilterEnabled{QStringLiteral("orvelPrefilterEnabled"), true};
+inline const Key<bool> kOrvelActionsOnlyInCommandMode{QStringLiteral("orvelActionsOnlyInCommandMode"), false};
+
+} // namespace voicecommandssettings
