@@ -37,7 +37,7 @@ QCoro::Task<QUrl> BrowserSignIn::resolveLoginURL()
         co_return candidate;
     if (co_await isLoginURLReachable(candidate))
         co_return candidate;
-    verboseLog(QStringLiteral("[LoginView] Local vantorix login unavailable, using production login"));
+    verboseLog(QStringLiteral("[BrowserSignIn] Local vantorix login unavailable, using production login"));
     co_return hosted ? hosted() : candidate;
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<bool> BrowserSignIn::isLoginURLReachable(QUrl url)
     std::unique_ptr<QNetworkReply> reply(co_await m_network.head(request));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
-        verboseLog(QStringLiteral("[LoginView] Failed to validate login URL %1: %2")
+        verboseLog(QStringLiteral("[BrowserSignIn] Failed to validate login URL %1: %2")
                        .arg(url.toString(QUrl::RemoveQuery), reply->errorString()));
         co_return false;
     }

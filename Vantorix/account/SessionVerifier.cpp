@@ -18,11 +18,11 @@ QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
 {
     const auto token = m_hooks.accessToken ? m_hooks.accessToken() : std::nullopt;
     if (!m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name) || !token || token->isEmpty()) {
-        verboseLog(QStringLiteral("[AppDelegate] No existing connection to verify"));
+        verboseLog(QStringLiteral("[SessionVerifier] No existing connection to verify"));
         Q_EMIT verified(Outcome::NothingToVerify);
         co_return Outcome::NothingToVerify;
     }
-    verboseLog(QStringLiteral("[AppDelegate] Verifying existing vantorix session"));
+    verboseLog(QStringLiteral("[SessionVerifier] Verifying existing vantorix session"));
     QPointer<SessionVerifier> self(this);
     const auto fetch = m_hooks.fetchUserProfile;
     std::optional<UserProfile> profile;
@@ -47,12 +47,12 @@ QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
         self->applyVerifiedProfile(*profile);
         outcome = Outcome::Verified;
     } else if (refused) {
-        verboseLog(QStringLiteral("[AppDelegate] Existing vantorix session is no longer valid: %1").arg(description));
+        verboseLog(QStringLiteral("[SessionVerifier] Existing vantorix session is no longer valid: %1").arg(description));
         self->dropInvalidSession();
         outcome = Outcome::Refused;
     } else {
         verboseLog(
-            QStringLiteral("[AppDelegate] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
+            QStringLiteral("[SessionVerifier] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
                 .arg(description));
         self->keepStoredSession();
         outcome = Outcome::Inconclusive;
@@ -67,7 +67,7 @@ void SessionVerifier::applyVerifiedProfile(const UserProfile &profile)
         m_hooks.setUserEmail(profile.email);
     if (m_hooks.updateWebSocketConnection)
         m_hooks.updateWebSocketConnection(false);
-    verboseLog(QStringLiteral("[AppDelegate] ✅ Auto-connected"));
+    verboseLog(QStringLiteral("[SessionVerifier] ✅ Auto-connected"));
 }
 
 void SessionVerifier::dropInvalidSession()
@@ -85,7 +85,7 @@ void SessionVerifier::keepStoredSession()
         m_hooks.setUserEmail(email);
     if (m_hooks.updateWebSocketConnection)
         m_hooks.updateWebSocketConnection(false);
-    verboseLog(QStringLiteral("[AppDelegate] ✅ Restored connection state"));
+    verboseLog(QStringLiteral("[SessionVerifier] ✅ Restored connection state"));
 }
 
 #include "moc_SessionVerifier.cpp"

@@ -48,7 +48,7 @@ void SignInCallback::handleURLEvent(const QString &eventURL)
     const QString text = eventURL.trimmed();
     const QUrl url(text, QUrl::StrictMode);
     if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
-        verboseLog(QStringLiteral("[AppDelegate] Failed to extract URL from event"));
+        verboseLog(QStringLiteral("[SignInCallback] Failed to extract URL from event"));
         return;
     }
     // Scheme and host as written: they are compared exactly, with case.
@@ -71,7 +71,7 @@ void SignInCallback::handleURLEvent(const QString &eventURL)
         if (port >= 0)
             host = host.left(port);
     }
-    verboseLog(QStringLiteral("[AppDelegate] Received deep link: %1://%2").arg(scheme, host));
+    verboseLog(QStringLiteral("[SignInCallback] Received deep link: %1://%2").arg(scheme, host));
     route(url, scheme, host);
 }
 
@@ -90,12 +90,12 @@ void SignInCallback::route(const QUrl &url, const QString &scheme, const QString
         if (host == QLatin1String("connect") || host == QLatin1String("callback"))
             handleConnectionCallback(url);
         else
-            verboseLog(QStringLiteral("[AppDelegate] Unknown deep link host: %1")
+            verboseLog(QStringLiteral("[SignInCallback] Unknown deep link host: %1")
                            .arg(host.isEmpty() ? QStringLiteral("none") : host));
         return;
     }
     verboseLog(
-        QStringLiteral("[AppDelegate] Invalid URL scheme: %1").arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
+        QStringLiteral("[SignInCallback] Invalid URL scheme: %1").arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
 }
 
 void SignInCallback::handleConnectionCallback(const QUrl &url)
@@ -110,14 +110,14 @@ void SignInCallback::handleConnectionCallback(const QUrl &url)
         email = firstValue(query, QStringLiteral("email"));
     }
     if (!token || !email) {
-        verboseLog(QStringLiteral("[AppDelegate] Invalid connection link parameters"));
+        verboseLog(QStringLiteral("[SignInCallback] Invalid connection link parameters"));
         showConnectionError(QStringLiteral("Invalid connection link"));
         return;
     }
     if (!isBrowserSignInPending()) {
         // Not asked for here: hold it and let the user decide.
         m_held = HeldLink{*token, *email};
-        verboseLog(QStringLiteral("[AppDelegate] Connection link without a pending sign-in; asking"));
+        verboseLog(QStringLiteral("[SignInCallback] Connection link without a pending sign-in; asking"));
         Q_EMIT confirmationRequested(*email);
         return;
     }
@@ -148,8 +148,8 @@ void SignInCallback::confirmConnection(bool accept)
 
 void SignInCallback::startConnect(const QString &token, const QString &email)
 {
-    verboseLog(QStringLiteral("[AppDelegate] Processing connection callback"));
-    startDetached(connect(token, email), QStringLiteral("[AppDelegate] connect"));
+    verboseLog(QStringLiteral("[SignInCallback] Processing connection callback"));
+    startDetached(connect(token, email), QStringLiteral("[SignInCallback] connect"));
 }
 
 QCoro::Task<void> SignInCallback::connect(QString connectToken, QString email)
@@ -167,7 +167,7 @@ QCoro::Task<void> SignInCallback::connect(QString connectToken, QString email)
         } catch (...) {
             const std::exception_ptr error = std::current_exception();
             failure = describeError(error);
-            verboseLog(QStringLiteral("[AppDelegate] Authentication failed: %1").arg(failure));
+            verboseLog(QStringLiteral("[SignInCallback] Authentication failed: %1").arg(failure));
         }
     }
     if (!self)
@@ -208,21 +208,21 @@ void SignInCallback::handleSignedIn(const VantorixConnectSession &session, const
         } catch (...) {}
     };
     startDetached(follow(std::move(refreshPlan), std::move(fetchProfile)),
-                  QStringLiteral("[AppDelegate] plan and profile"));
+                  QStringLiteral("[SignInCallback] plan and profile"));
 }
 
 void SignInCallback::showConnectionSuccess(const QString &email)
 {
     if (m_hooks.showToast)
         m_hooks.showToast(QStringLiteral("✅ Successfully connected to ") + email, ToastType::Success, 5);
-    verboseLog(QStringLiteral("[AppDelegate] ✅ Connection successful"));
+    verboseLog(QStringLiteral("[SignInCallback] ✅ Connection successful"));
 }
 
 void SignInCallback::showConnectionError(const QString &message)
 {
     if (m_hooks.showToast)
         m_hooks.showToast(QStringLiteral("❌ ") + message, ToastType::Error, 5);
-    verboseLog(QStringLiteral("[AppDelegate] ❌ Connection error: %1").arg(message));
+    verboseLog(QStringLiteral("[SignInCallback] ❌ Connection error: %1").arg(message));
 }
 
 #include "moc_SignInCallback.cpp"

@@ -179,8 +179,8 @@ QString UpgradePageModel::siteName() const
 
 void UpgradePageModel::onAppear()
 {
-    startDetached(m_plan.refresh(true), QStringLiteral("[PlanStore] refresh"));
-    startDetached(m_plan.loadPrices(), QStringLiteral("[PlanStore] prices"));
+    startDetached(m_plan.refresh(true), QStringLiteral("[UpgradePageModel] refresh"));
+    startDetached(m_plan.loadPrices(), QStringLiteral("[UpgradePageModel] prices"));
 }
 
 void UpgradePageModel::back()

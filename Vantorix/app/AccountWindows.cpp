@@ -83,7 +83,7 @@ DesktopWindow &AccountWindows::desktopWindow()
         };
         d.startBrowserSignIn = [account](const QString &provider) {
             startDetached(account->browserSignIn().startBrowserSignIn(provider),
-                          QStringLiteral("[LoginView] browser sign-in"));
+                          QStringLiteral("[AccountWindows] browser sign-in"));
         };
         d.openLink = [account](const QUrl &url) { account->opener().open(url); };
         d.webSite = account->webSite();
@@ -150,7 +150,7 @@ void AccountWindows::showCompactSignIn(const QString &message,
     d.reason = message;
     d.onWebSignIn = [account](const QString &provider) {
         startDetached(account->browserSignIn().startBrowserSignIn(provider),
-                      QStringLiteral("[SignInPanel] browser sign-in"));
+                      QStringLiteral("[AccountWindows] browser sign-in"));
     };
     d.onSignedIn = std::move(onSignedIn);
     d.makeEmailSteps = [account](std::function<void(const VantorixConnectSession &)> signedIn,

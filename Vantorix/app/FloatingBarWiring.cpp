@@ -81,7 +81,7 @@ std::function<void()> orNotAvailable(std::function<void()> hook, const QString &
 {
     if (hook)
         return hook;
-    return [what] { verboseLog(QStringLiteral("[FloatingBar] %1 is not available").arg(what)); };
+    return [what] { verboseLog(QStringLiteral("[FloatingBarWiring] %1 is not available").arg(what)); };
 }
 
 // The window manager as the application delegate's role.

@@ -49,13 +49,13 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
         auto x11 = std::make_unique<LinuxHotkeyGrabber>(Clock::shared(), LinuxHotkeyGrabber::Options{});
         if (x11->isValid()) {
             if (!x11->functionKeyGrabbed())
-                verboseLog(QStringLiteral("[HotkeyManager] The fn key's stand-in is held by another program; "
+                verboseLog(QStringLiteral("[HotkeyWiring] The fn key's stand-in is held by another program; "
                                           "holding it also reaches the focused application"));
             if (!x11->detectableAutoRepeat())
-                verboseLog(QStringLiteral("[HotkeyManager] The X server did not turn detectable auto-repeat on"));
+                verboseLog(QStringLiteral("[HotkeyWiring] The X server did not turn detectable auto-repeat on"));
             return x11;
         }
-        verboseLog(QStringLiteral("[HotkeyManager] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
+        verboseLog(QStringLiteral("[HotkeyWiring] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
         return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
     }
     return std::make_unique<MemoryHotkeyGrabber>(Clock::shared());
@@ -78,7 +78,7 @@ HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeCo
                          &TakeControl::cancelRecording);
     }
     QObject::connect(manager.get(), &HotkeyManager::recordingModeChanged, manager.get(), [](RecordingMode mode) {
-        verboseLog(QStringLiteral("[AppDelegate] Recording mode changed to %1").arg(recordingModeName(mode)));
+        verboseLog(QStringLiteral("[HotkeyWiring] Recording mode changed to %1").arg(recordingModeName(mode)));
     });
     store = std::make_unique<VoiceHotkeyStore>(defaults, notifications);
     clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, app.settings());

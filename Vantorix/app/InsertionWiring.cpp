@@ -223,7 +223,7 @@ void InsertionSide::attach(ContentViewModel &viewModel)
 
 FocusSnapshot InsertionSide::focusSnapshot()
 {
-    startDetached(m_controller->rememberFocusedField(200), QStringLiteral("[DictationPaste] take start"));
+    startDetached(m_controller->rememberFocusedField(200), QStringLiteral("[InsertionWiring] take start"));
     FocusSnapshot snapshot;
     if (const auto info = m_controller->focusedFieldInfo())
         snapshot.fieldInfo = *info;

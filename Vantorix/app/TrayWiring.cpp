@@ -142,13 +142,13 @@ public:
             co_await account->verifyExistingSession();
             done();
         };
-        startDetached(run(d->account.get(), std::move(done)), QStringLiteral("[AppDelegate] session check"));
+        startDetached(run(d->account.get(), std::move(done)), QStringLiteral("[TrayWiring] session check"));
     }
     std::optional<QString> accessToken() const override { return m_app.credentials().loadAccessToken(); }
     void refreshPlan() override
     {
         if (DictationShell *d = pipeline())
-            startDetached(d->account->planStore().refresh(true), QStringLiteral("[AppDelegate] plan refresh"));
+            startDetached(d->account->planStore().refresh(true), QStringLiteral("[TrayWiring] plan refresh"));
     }
     void handleSignedIn(const VantorixConnectSession &session, const QString &email) override
     {
@@ -222,14 +222,14 @@ public:
         if (!m_engine)
             return;
         if (const auto reason = m_engine->offReason()) {
-            verboseLog(QStringLiteral("[Updater] %1").arg(*reason));
+            verboseLog(QStringLiteral("[TrayWiring] %1").arg(*reason));
             return;
         }
         auto run = [](QPointer<UpdateEngine> engine) -> QCoro::Task<void> {
             if (engine)
                 co_await engine->check();
         };
-        startDetached(run(m_engine), QStringLiteral("[Updater] check"));
+        startDetached(run(m_engine), QStringLiteral("[TrayWiring] check"));
     }
     void checkForUpdates(std::function<void(const QString &)> tell) override
     {
@@ -239,7 +239,7 @@ public:
             const UpdateEngine::CheckResult result = co_await engine->check();
             tell(result.message);
         };
-        startDetached(run(m_engine, std::move(tell)), QStringLiteral("[Updater] check"));
+        startDetached(run(m_engine, std::move(tell)), QStringLiteral("[TrayWiring] check"));
     }
 
 private:

@@ -42,7 +42,7 @@ QString InputTap::tryInstall(AudioInput &input, const std::optional<AudioFormat>
             tap->handleTapBuffer(b);
     });
     if (!error.isEmpty()) // logged whatever the verbose switch says
-        qCWarning(lcAudio).noquote() << "[ExceptionCatcher] installTap:" << error;
+        qCWarning(lcAudio).noquote() << "[InputTap] installTap:" << error;
     return error;
 }
 
@@ -56,7 +56,7 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
                    .arg(hz(tapFormat ? tapFormat->sampleRate : 0), hz(live.sampleRate))
                    .arg(live.channelCount));
     if (!(live.sampleRate > 0) || live.channelCount == 0) {
-        verboseLog(QStringLiteral("[ContentViewModel] Mic format invalid at tap time, aborting"));
+        verboseLog(QStringLiteral("[InputTap] Mic format invalid at tap time, aborting"));
         Q_EMIT micUnavailable();
         Q_EMIT stopSocketTake();
         return InstallResult::micUnavailable;
@@ -70,52 +70,52 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
     for (const auto &format : attempts) {
         const QString error = tryInstall(input, format);
         if (!error.isEmpty()) {
-            verboseLog(QStringLiteral("[ContentViewModel] installTap failed with format %1: %2")
+            verboseLog(QStringLiteral("[InputTap] installTap failed with format %1: %2")
                            .arg(formatText(format, false), error));
             input.removeTap();
             continue;
         }
-        verboseLog(QStringLiteral("[ContentViewModel] Tap installed with format: %1").arg(formatText(format, true)));
-        verboseLog(QStringLiteral("[ContentViewModel] Audio tap installed"));
+        verboseLog(QStringLiteral("[InputTap] Tap installed with format: %1").arg(formatText(format, true)));
+        verboseLog(QStringLiteral("[InputTap] Audio tap installed"));
         const QString startError = input.start();
         if (startError.isEmpty()) {
-            verboseLog(QStringLiteral("[ContentViewModel] ✅ Audio engine started"));
+            verboseLog(QStringLiteral("[InputTap] ✅ Audio engine started"));
             return InstallResult::started;
         }
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ Engine start failed: %1").arg(startError));
+        verboseLog(QStringLiteral("[InputTap] ❌ Engine start failed: %1").arg(startError));
         Q_EMIT engineStartFailed(startError);
         return InstallResult::engineStartFailed;
     }
 
-    verboseLog(QStringLiteral("[ContentViewModel] Tap failed on current device, trying built-in mic fallback"));
+    verboseLog(QStringLiteral("[InputTap] Tap failed on current device, trying built-in mic fallback"));
     const auto builtIn = input.builtInMicrophoneID();
     if (builtIn) {
-        verboseLog(QStringLiteral("[ContentViewModel] Found built-in mic: deviceID=%1").arg(*builtIn));
+        verboseLog(QStringLiteral("[InputTap] Found built-in mic: deviceID=%1").arg(*builtIn));
         // Our own stream moves to the built-in microphone; the system's default
         // input stays as it is, so nothing needs time to settle.
         input.stop();
         input.removeTap();
         input.setPreferredDevice(*builtIn);
         const AudioFormat format = input.currentFormat();
-        verboseLog(QStringLiteral("[ContentViewModel] Built-in mic format: %1 Hz, %2 ch")
+        verboseLog(QStringLiteral("[InputTap] Built-in mic format: %1 Hz, %2 ch")
                        .arg(hz(format.sampleRate))
                        .arg(format.channelCount));
         const QString error = tryInstall(input, format.sampleRate > 0 ? std::optional(format) : std::nullopt);
         if (!error.isEmpty()) {
-            verboseLog(QStringLiteral("[ContentViewModel] installTap on built-in mic also failed: %1").arg(error));
+            verboseLog(QStringLiteral("[InputTap] installTap on built-in mic also failed: %1").arg(error));
         } else {
-            verboseLog(QStringLiteral("[ContentViewModel] Tap installed on built-in mic"));
+            verboseLog(QStringLiteral("[InputTap] Tap installed on built-in mic"));
             const QString startError = input.start();
             if (startError.isEmpty()) {
-                verboseLog(QStringLiteral("[ContentViewModel] Engine started on built-in mic"));
+                verboseLog(QStringLiteral("[InputTap] Engine started on built-in mic"));
                 return InstallResult::startedOnBuiltIn;
             }
-            verboseLog(QStringLiteral("[ContentViewModel] Engine start failed on built-in mic: %1").arg(startError));
+            verboseLog(QStringLiteral("[InputTap] Engine start failed on built-in mic: %1").arg(startError));
         }
     } else {
-        verboseLog(QStringLiteral("[ContentViewModel] No built-in mic found"));
+        verboseLog(QStringLiteral("[InputTap] No built-in mic found"));
     }
-    verboseLog(QStringLiteral("[ContentViewModel] All installTap attempts failed (including built-in mic)"));
+    verboseLog(QStringLiteral("[InputTap] All installTap attempts failed (including built-in mic)"));
     Q_EMIT micInaccessible();
     Q_EMIT stopSocketTake();
     return InstallResult::micInaccessible;
@@ -149,7 +149,7 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     if (const auto file = m_takeFile) {
         QString error;
         if (!file->write(buffer, &error))
-            verboseLog(QStringLiteral("[ContentViewModel] Error writing to file: %1").arg(error));
+            verboseLog(QStringLiteral("[InputTap] Error writing to file: %1").arg(error));
     }
 
     if (m_socketAudio)

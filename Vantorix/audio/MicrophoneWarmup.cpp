@@ -33,18 +33,18 @@ bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization author
     if (m_prewarmed)
         return false;
     if (authorization != MicrophoneAuthorization::authorized) {
-        verboseLog(QStringLiteral("[ContentViewModel] Skipping engine prewarm — mic permission not granted yet"));
+        verboseLog(QStringLiteral("[MicrophoneWarmup] Skipping engine prewarm — mic permission not granted yet"));
         return false;
     }
     if (isRecording)
         return false;
     if (input.isDefaultInputBluetooth()) {
-        verboseLog(QStringLiteral("[ContentViewModel] Skipping engine prewarm — BT is default input"));
+        verboseLog(QStringLiteral("[MicrophoneWarmup] Skipping engine prewarm — BT is default input"));
         return false;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] Prewarming AVAudioEngine"));
+    verboseLog(QStringLiteral("[MicrophoneWarmup] Prewarming AVAudioEngine"));
     (void)input.currentFormat(); // loads the device list and format; opens nothing
     m_prewarmed = true;
-    verboseLog(QStringLiteral("[ContentViewModel] ✅ AVAudioEngine prewarmed (mic still OFF, no engine held)"));
+    verboseLog(QStringLiteral("[MicrophoneWarmup] ✅ AVAudioEngine prewarmed (mic still OFF, no engine held)"));
     return true;
 }

@@ -234,7 +234,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     if (QFileInfo::exists(dest) || !file.rename(dest)) {
         const QString why = QFileInfo::exists(dest) ? QStringLiteral("a file with that name is already kept")
                                                     : file.errorString();
-        verboseLog(QStringLiteral("[Unsent] could not keep %1: %2").arg(name, why));
+        verboseLog(QStringLiteral("[UnsentRecordings] could not keep %1: %2").arg(name, why));
         return false;
     }
     Paths::makePrivateFile(dest);
@@ -246,7 +246,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.owner = m_settings().string(foundationsettings::kConnectedUserEmail.name);
     info.translation = translation;
     writeInfo(dest, info);
-    verboseLog(QStringLiteral("[Unsent] kept %1 (%2s, %3) for another try")
+    verboseLog(QStringLiteral("[UnsentRecordings] kept %1 (%2s, %3) for another try")
                    .arg(name, QString::number(recordedSeconds, 'f', 1), reason));
     m_refused.clear();
     scheduleResend(kFirstResendSeconds);
@@ -334,7 +334,7 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
     switch (outcome.kind) {
     case Outcome::Kind::delivered:
         removeTake(takePath);
-        verboseLog(QStringLiteral("[Unsent] delivered %1 (%2 chars) after %3")
+        verboseLog(QStringLiteral("[UnsentRecordings] delivered %1 (%2 chars) after %3")
                        .arg(name)
                        .arg(outcome.text.size())
                        .arg(info.reason));
@@ -350,12 +350,12 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
         const double delay = kBackoff[std::min(m_attempt, 6)];
         m_attempt += 1;
         verboseLog(
-            QStringLiteral("[Unsent] %1 not sent yet, next try in %2s").arg(name, QString::number(delay, 'f', 0)));
+            QStringLiteral("[UnsentRecordings] %1 not sent yet, next try in %2s").arg(name, QString::number(delay, 'f', 0)));
         scheduleResend(delay);
         break;
     }
     case Outcome::Kind::refused:
-        verboseLog(QStringLiteral("[Unsent] server refused %1; waiting for a manual retry").arg(name));
+        verboseLog(QStringLiteral("[UnsentRecordings] server refused %1; waiting for a manual retry").arg(name));
         // The refused take waits for the next trigger; the takes behind it
         // are not held up by it.
         m_refused.insert(takePath);

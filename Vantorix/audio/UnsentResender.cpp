@@ -55,7 +55,7 @@ UnsentResender::UnsentResender(APIService &api, VantorixSessionManager &session,
         m_hooks.setClipboard = [](const QString &text) {
             auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
             if (!app) {
-                verboseLog(QStringLiteral("[Unsent] no clipboard in this run; the recovered text (%1 chars) is "
+                verboseLog(QStringLiteral("[UnsentResender] no clipboard in this run; the recovered text (%1 chars) is "
                                           "only reported")
                                .arg(text.size()));
                 return;
@@ -135,7 +135,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
 {
     const QString name = QFileInfo(takePath).fileName();
     if (!m_hooks.isSignedIn || !m_hooks.isSignedIn()) {
-        verboseLog(QStringLiteral("[Unsent] %1: not signed in yet").arg(name));
+        verboseLog(QStringLiteral("[UnsentResender] %1: not signed in yet").arg(name));
         completion(UnsentRecordings::Outcome::retryLater());
         return;
     }
@@ -143,13 +143,13 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
     try {
         request = m_api.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
     } catch (const APIError &e) {
-        verboseLog(QStringLiteral("[Unsent] %1: request setup failed: %2").arg(name, e.description()));
+        verboseLog(QStringLiteral("[UnsentResender] %1: request setup failed: %2").arg(name, e.description()));
         completion(UnsentRecordings::Outcome::retryLater());
         return;
     }
     QFile file(takePath);
     if (!file.open(QIODevice::ReadOnly)) {
-        verboseLog(QStringLiteral("[Unsent] %1: audio unreadable").arg(name));
+        verboseLog(QStringLiteral("[UnsentResender] %1: audio unreadable").arg(name));
         completion(UnsentRecordings::Outcome::refused());
         return;
     }
@@ -190,7 +190,7 @@ void UnsentResender::resend(const QString &takePath, const UnsentRecordings::Inf
                          const int status = transportError ? 0 : answer.status;
                          const UnsentRecordings::Outcome outcome = outcomeFor(status, transportError, answer.body);
                          if (outcome.kind != UnsentRecordings::Outcome::Kind::delivered)
-                             verboseLog(QStringLiteral("[Unsent] %1: HTTP %2 %3")
+                             verboseLog(QStringLiteral("[UnsentResender] %1: HTTP %2 %3")
                                             .arg(name)
                                             .arg(status)
                                             .arg(transportError ? answer.errorText : bodyDetail(answer.body)));

@@ -25,7 +25,7 @@ void CompactSignIn::show(const QString &message, SignedIn onSignedIn, ContentVie
     if (!viewModel)
         return;
     if (!m_makePanel) {
-        verboseLog(QStringLiteral("[WindowManager] The sign-in panel is not available"));
+        verboseLog(QStringLiteral("[CompactSignIn] The sign-in panel is not available"));
         return;
     }
     if (m_panel)
@@ -50,7 +50,7 @@ void CompactSignIn::show(const QString &message, SignedIn onSignedIn, ContentVie
         },
         Qt::QueuedConnection);
     panel->present();
-    verboseLog(QStringLiteral("[WindowManager] Showing the compact sign-in: %1").arg(message));
+    verboseLog(QStringLiteral("[CompactSignIn] Showing the compact sign-in: %1").arg(message));
 }
 
 void CompactSignIn::panelClosed(SignInPanelHandle *closed)

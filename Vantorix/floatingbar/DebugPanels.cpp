@@ -27,7 +27,7 @@ void DebugPanels::showScreenContextDebug()
         return;
     if (!m_screenContextPanel) {
         if (!m_s.makeScreenContextPanel) {
-            verboseLog(QStringLiteral("[WindowManager] The screen-context debug panel is not available"));
+            verboseLog(QStringLiteral("[DebugPanels] The screen-context debug panel is not available"));
             return;
         }
         auto panel = m_s.makeScreenContextPanel(*m_screenContext);

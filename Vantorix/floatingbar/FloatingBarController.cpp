@@ -292,13 +292,13 @@ void FloatingBarController::mouseReleased(QPointF windowPos)
             if (m_s.showSignInPrompt)
                 m_s.showSignInPrompt();
             else
-                verboseLog(QStringLiteral("[FloatingBar] sign-in prompt not available"));
+                verboseLog(QStringLiteral("[FloatingBarController] sign-in prompt not available"));
             break;
         case barcontent::ClickAction::OpenPermissions:
             if (m_s.openPermissionsSettings)
                 m_s.openPermissionsSettings();
             else
-                verboseLog(QStringLiteral("[FloatingBar] permission settings not available"));
+                verboseLog(QStringLiteral("[FloatingBarController] permission settings not available"));
             break;
         case barcontent::ClickAction::None:
             break;

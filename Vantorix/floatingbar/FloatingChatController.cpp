@@ -120,7 +120,7 @@ void FloatingChatController::show(const std::optional<QString> &employeeId)
     }
     if (!m_panel) {
         if (!m_s.makePanel) {
-            verboseLog(QStringLiteral("[WindowManager] The floating chat is not available"));
+            verboseLog(QStringLiteral("[FloatingChatController] The floating chat is not available"));
             return;
         }
         m_panel = makePanel();

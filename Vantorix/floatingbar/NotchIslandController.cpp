@@ -136,7 +136,7 @@ void NotchIslandController::show(NotchIslandPhase phase, const NotchGeometry &no
     cancel(m_hideWork);
     cancel(m_orderOutWork);
     if (!m_viewModel) {
-        log(QStringLiteral("[NotchIsland] take not shown at the island: the app's state is gone"));
+        log(QStringLiteral("[NotchIslandController] take not shown at the island: the app's state is gone"));
         return;
     }
     if (!m_panel)
@@ -153,7 +153,7 @@ void NotchIslandController::show(NotchIslandPhase phase, const NotchGeometry &no
     const bool wasVisible = m_panel->isVisible();
     m_panel->orderFrontRegardless();
     if (m_panel->isVisible() && !wasVisible) {
-        log(QStringLiteral("[NotchIsland] open at the notch (%1)")
+        log(QStringLiteral("[NotchIslandController] open at the notch (%1)")
                 .arg(m_model.isDemo() ? QStringLiteral("example") : notchIslandPhaseName(phase)));
         QPointer<NotchIslandController> self(this);
         FloatingPanel *p = m_panel.get();
@@ -162,7 +162,7 @@ void NotchIslandController::show(NotchIslandPhase phase, const NotchGeometry &no
                 self->verifyOnScreen(p);
         });
     } else if (!m_panel->isVisible()) {
-        log(QStringLiteral("[NotchIsland] the island's window did not come on screen (frame %1)")
+        log(QStringLiteral("[NotchIslandController] the island's window did not come on screen (frame %1)")
                 .arg(rectText(m_panel->frame())));
     }
     m_s.status->setOnNotch(true);
@@ -227,7 +227,7 @@ void NotchIslandController::noteSkip(std::optional<NotchIslandPhase> phase, bool
     if (m_lastSkipReason == reason)
         return;
     m_lastSkipReason = reason;
-    log(QStringLiteral("[NotchIsland] take not shown at the island: %1").arg(reason));
+    log(QStringLiteral("[NotchIslandController] take not shown at the island: %1").arg(reason));
 }
 
 void NotchIslandController::verifyOnScreen(FloatingPanel *panel)
@@ -236,13 +236,13 @@ void NotchIslandController::verifyOnScreen(FloatingPanel *panel)
         return;
     if (m_windowsReplaced < 1) {
         ++m_windowsReplaced;
-        log(QStringLiteral("[NotchIsland] the island's window was not on screen after it opened; it gets a new one"));
+        log(QStringLiteral("[NotchIslandController] the island's window was not on screen after it opened; it gets a new one"));
         m_panel->orderOut();
         m_panel->dispose();
         m_panel = m_s.makePanel(*this);
         update(m_last);
     } else {
-        log(QStringLiteral("[NotchIsland] the island's new window is not on screen either: %1")
+        log(QStringLiteral("[NotchIslandController] the island's new window is not on screen either: %1")
                 .arg(NotchGeometry::describeScreens(*m_s.screens)));
     }
 }
@@ -267,7 +267,7 @@ void NotchIslandController::screensChanged()
     }
     update(m_last);
     if (moved)
-        log(QStringLiteral("[NotchIsland] screens changed and its notch moved or went: %1")
+        log(QStringLiteral("[NotchIslandController] screens changed and its notch moved or went: %1")
                 .arg(NotchGeometry::describeScreens(*m_s.screens)));
 }
 

@@ -26,7 +26,7 @@ void ActiveAutoEnterTarget::refresh()
         if (classification::isWebBrowser(*front)) {
             // The site of the application in front before stays only while it is the same one.
             set(front, m_app && m_app->pid == front->pid ? m_site : std::nullopt);
-            startDetached(readSite(*front, generation), QStringLiteral("[AutoEnter] active site"));
+            startDetached(readSite(*front, generation), QStringLiteral("[ActiveAutoEnterTarget] active site"));
         } else {
             set(front, std::nullopt);
         }

@@ -43,7 +43,7 @@ void AutoSendSuggestionController::stopWatching()
 
 void AutoSendSuggestionController::watchAfterPaste(const PasteTarget &target)
 {
-    startDetached(arm(target), QStringLiteral("[AutoSend] watch"));
+    startDetached(arm(target), QStringLiteral("[AutoSendSuggestionController] watch"));
 }
 
 QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
@@ -76,7 +76,7 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
     const QString displayName = host ? *host : app.name;
 
     m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] {
-        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSend] focus check"));
+        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSendSuggestionController] focus check"));
     });
     const QString appName = app.name;
     const QString iconName = app.desktopId;
@@ -102,7 +102,7 @@ QCoro::Task<void> AutoSendSuggestionController::checkFocus(PasteTarget target, q
         co_return;
     }
     m_focusTimer = m_s.scheduler.schedule(100, this, [this, target, generation] {
-        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSend] focus check"));
+        startDetached(checkFocus(target, generation), QStringLiteral("[AutoSendSuggestionController] focus check"));
     });
 }
 

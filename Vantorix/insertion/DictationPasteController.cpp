@@ -80,7 +80,7 @@ void DictationPasteController::tick()
                     if (guard)
                         guard->m_tickRunning = false;
                 }(this),
-                QStringLiteral("[DictationPaste] focus tracking"));
+                QStringLiteral("[DictationPasteController] focus tracking"));
         }
         tick();
     });
@@ -108,7 +108,7 @@ void DictationPasteController::requestAccessibility(const RunningApplication &ap
     if (!never) {
         ++record.retries;
         if (record.retries <= 3)
-            verboseLog(QStringLiteral("[DictationPaste] %1 exposed no focused element; asked for its accessibility "
+            verboseLog(QStringLiteral("[DictationPasteController] %1 exposed no focused element; asked for its accessibility "
                                       "tree again (AXError %2)")
                            .arg(app.name.isEmpty() ? QStringLiteral("-") : app.name)
                            .arg(error));
@@ -369,7 +369,7 @@ void DictationPasteController::drainQueue()
     m_busy = true;
     PendingInsertion request = std::move(m_pending.front());
     m_pending.pop_front();
-    startDetached(process(std::move(request)), QStringLiteral("[DictationPaste] insertion"));
+    startDetached(process(std::move(request)), QStringLiteral("[DictationPasteController] insertion"));
 }
 
 QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
@@ -403,7 +403,7 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         std::optional<Target> found;
         if (focusedNow && focusedState.exists && !focusedState.secure && isTextInput(focusedState))
             found = co_await makeTarget(*focusedNow);
-        verboseLog(QStringLiteral("[DictationPaste] remembered field unusable (%1); focused field: %2")
+        verboseLog(QStringLiteral("[DictationPasteController] remembered field unusable (%1); focused field: %2")
                        .arg(r->target ? r->target->appName.value_or(QStringLiteral("none")) : QStringLiteral("none"),
                             found ? found->appName.value_or(QStringLiteral("none")) : QStringLiteral("none")));
         r->targetSource = found ? (r->target ? QStringLiteral("focused_after_unusable") : QStringLiteral("focused_now"))
@@ -550,7 +550,7 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
         co_return;
     case Outcome::Kind::Unchanged:
         if (!isRetry && characterCount(r->text) <= 1500) {
-            verboseLog(QStringLiteral("[DictationPaste] %1 left %2 unchanged; pasting again with Cmd+V")
+            verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Cmd+V")
                            .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
             co_await insertWithKeyboard(r, true);
         } else {
@@ -601,7 +601,7 @@ QCoro::Task<void> DictationPasteController::finish(std::shared_ptr<Running> r, Q
         r->request.completion(method, appName);
     if (!self)
         co_return;
-    verboseLog(QStringLiteral("[DictationPaste] method=%1 app=%2 chars=%3 elapsed_ms=%4")
+    verboseLog(QStringLiteral("[DictationPasteController] method=%1 app=%2 chars=%3 elapsed_ms=%4")
                    .arg(method, appName.value_or(QStringLiteral("-")))
                    .arg(characterCount(r->text))
                    .arg(double(m_s.clock.monotonicMs() - r->startMs), 0, 'f', 1));

@@ -71,7 +71,7 @@ void DictationPasteEntry::paste(const QString &text)
     Q_EMIT pasteRequested(text);
     if (captureActive()) {
         verboseLog(
-            QStringLiteral("[AppDelegate] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
+            QStringLiteral("[DictationPasteEntry] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
         std::optional<PasteDestination> destination;
         if (m_s.settings.pasteToLastInput())
             destination = rememberedDestination();
@@ -120,7 +120,7 @@ void DictationPasteEntry::paste(const QString &text)
     if (m_vm && cursortagging::isEditor(appName)) {
         const cursortagging::Detection found = cursortagging::detect(text);
         if (!found.kept.isEmpty()) {
-            verboseLog(QStringLiteral("[AppDelegate] Cursor active with %1 @filename references (%2 skipped as "
+            verboseLog(QStringLiteral("[DictationPasteEntry] Cursor active with %1 @filename references (%2 skipped as "
                                       "framework brand names) — using simulated typing")
                            .arg(found.kept.size())
                            .arg(found.skipped));
@@ -130,14 +130,14 @@ void DictationPasteEntry::paste(const QString &text)
         simplePaste(text, appName);
         return;
     }
-    verboseLog(QStringLiteral("[AppDelegate] CURSOR NOT ACTIVE or NO REGEX — using simplePaste"));
+    verboseLog(QStringLiteral("[DictationPasteEntry] CURSOR NOT ACTIVE or NO REGEX — using simplePaste"));
     simplePaste(text, appName);
 }
 
 void DictationPasteEntry::typeCursorTagged(const QString &text, const QList<cursortagging::Match> &matches,
                                            const std::optional<QString> &appName)
 {
-    startDetached(runCursorTagged(text, matches, appName), QStringLiteral("[AppDelegate] cursor tagging"));
+    startDetached(runCursorTagged(text, matches, appName), QStringLiteral("[DictationPasteEntry] cursor tagging"));
 }
 
 QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<cursortagging::Match> matches,
@@ -148,9 +148,9 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
     const QList<cursortagging::Segment> segments = cursortagging::segments(text, matches);
     if (verboseLoggingEnabled()) {
         verboseLog(
-            QStringLiteral("[AppDelegate] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
+            QStringLiteral("[DictationPasteEntry] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
         for (int i = 0; i < segments.size(); ++i)
-            verboseLog(QStringLiteral("[AppDelegate]   segment[%1]: isFileTag=%2, text='%3'")
+            verboseLog(QStringLiteral("[DictationPasteEntry]   segment[%1]: isFileTag=%2, text='%3'")
                            .arg(i)
                            .arg(segments[i].isFileTag ? QStringLiteral("YES") : QStringLiteral("NO"))
                            .arg(segments[i].text));
@@ -183,7 +183,7 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         // run began in, and never while a take records.
         bool safe = stillSafe(startPid);
         if (safe && step.kind == Step::Kind::FileName) {
-            verboseLog(QStringLiteral("[AppDelegate] TYPING FILENAME via real keystrokes: ")
+            verboseLog(QStringLiteral("[DictationPasteEntry] TYPING FILENAME via real keystrokes: ")
                        + segments[step.segment].text);
             const QList<uint> characters = segments[step.segment].text.toUcs4();
             for (int i = 0; safe && i < characters.size(); ++i) {
@@ -201,14 +201,14 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         }
         if (!safe) {
             if (finished) {
-                verboseLog(QStringLiteral("[AppDelegate] focus moved before Return; Return not pressed"));
+                verboseLog(QStringLiteral("[DictationPasteEntry] focus moved before Return; Return not pressed"));
                 co_return;
             }
             // What is not typed yet stays on the clipboard.
             QString rest;
             for (int i = step.segment; i < segments.size(); ++i)
                 rest += segments[i].text;
-            verboseLog(QStringLiteral("[AppDelegate] focus moved or a take started during cursor tagging; the rest "
+            verboseLog(QStringLiteral("[DictationPasteEntry] focus moved or a take started during cursor tagging; the rest "
                                       "of the text left on the clipboard"));
             m_s.pasteboard.writeTypedText(rest);
             if (m_vm)
@@ -219,17 +219,17 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         }
         switch (step.kind) {
         case Step::Kind::AtSign:
-            verboseLog(QStringLiteral("[AppDelegate] TYPING @ via real keystroke"));
+            verboseLog(QStringLiteral("[DictationPasteEntry] TYPING @ via real keystroke"));
             m_s.keys.type(QStringLiteral("@"));
             break;
         case Step::Kind::FileName:
             break;
         case Step::Kind::Tab:
-            verboseLog(QStringLiteral("[AppDelegate] PRESSING TAB to confirm selection"));
+            verboseLog(QStringLiteral("[DictationPasteEntry] PRESSING TAB to confirm selection"));
             m_s.keys.press(KeySender::Key::Tab);
             break;
         case Step::Kind::Paste:
-            verboseLog(QStringLiteral("[AppDelegate] PASTING PLAIN TEXT via Cmd+V"));
+            verboseLog(QStringLiteral("[DictationPasteEntry] PASTING PLAIN TEXT via Cmd+V"));
             m_s.pasteboard.writeTypedText(segments[step.segment].text);
             m_s.keys.press(KeySender::Key::Paste);
             break;
@@ -248,7 +248,7 @@ void DictationPasteEntry::drainDeferredPastes()
         return;
     const std::optional<QString> appName = frontmostName();
     const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();
-    verboseLog(QStringLiteral("[AppDelegate] Draining %1 deferred paste(s)").arg(queued.size()));
+    verboseLog(QStringLiteral("[DictationPasteEntry] Draining %1 deferred paste(s)").arg(queued.size()));
     for (const ContentViewModel::QueuedPaste &q : queued)
         scheduleStackedPaste(q.text, appName, q.destination);
 }
@@ -270,7 +270,7 @@ void DictationPasteEntry::requeuePasteIfCaptureStarted(const QString &text, cons
                                                        std::optional<PasteDestination> destination)
 {
     if (captureActive()) {
-        verboseLog(QStringLiteral("[AppDelegate] Capture started before stacked paste — requeuing %1 chars")
+        verboseLog(QStringLiteral("[DictationPasteEntry] Capture started before stacked paste — requeuing %1 chars")
                        .arg(characterCount(text)));
         m_vm->queuePaste({text, destination});
         return;
@@ -284,7 +284,7 @@ void DictationPasteEntry::requeuePasteIfCaptureStarted(const QString &text, cons
 
 void DictationPasteEntry::insertText(const QString &text, std::optional<PasteDestination> destination)
 {
-    startDetached(runInsertText(text, std::move(destination)), QStringLiteral("[AppDelegate] insert text"));
+    startDetached(runInsertText(text, std::move(destination)), QStringLiteral("[DictationPasteEntry] insert text"));
 }
 
 QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional<PasteDestination> destination)
@@ -353,14 +353,14 @@ void DictationPasteEntry::typeIntoOwnTextInput(const QString &text)
     const bool focused = input.isFocused();
     m_s.pasteboard.writeTypedText(typed, focused && input.isSecret());
     if (focused && input.type(typed)) {
-        verboseLog(QStringLiteral("[AppDelegate] Typed %1 chars into this program's focused text input")
+        verboseLog(QStringLiteral("[DictationPasteEntry] Typed %1 chars into this program's focused text input")
                        .arg(characterCount(typed)));
         Q_EMIT pasteSucceeded();
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), QStringLiteral("own_text_input"), false);
     } else {
         verboseLog(
-            QStringLiteral("[AppDelegate] This program's text input lost the focus; text left on the clipboard"));
+            QStringLiteral("[DictationPasteEntry] This program's text input lost the focus; text left on the clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), kClipboardOnly, false);
         showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
@@ -382,7 +382,7 @@ void DictationPasteEntry::simplePaste(const QString &text, const std::optional<Q
         insertText(text, std::nullopt);
         return;
     }
-    startDetached(runSimplePaste(text, appName), QStringLiteral("[AppDelegate] simple paste"));
+    startDetached(runSimplePaste(text, appName), QStringLiteral("[DictationPasteEntry] simple paste"));
 }
 
 QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optional<QString> appName)
@@ -416,7 +416,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     // The keys would reach whatever has the focus now: only into the
     // application the paste began in, and never while a take records.
     if (!stillSafe(startPid)) {
-        verboseLog(QStringLiteral("[AppDelegate] focus moved or a take started before the paste; text left on the "
+        verboseLog(QStringLiteral("[DictationPasteEntry] focus moved or a take started before the paste; text left on the "
                                   "clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
@@ -434,7 +434,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
                                                     if (self && self->stillSafe(startPid))
                                                         self->m_s.keys.press(pasteKey);
                                                 }),
-                      QStringLiteral("[AppDelegate] paste watch"));
+                      QStringLiteral("[DictationPasteEntry] paste watch"));
     Q_EMIT pasteSucceeded();
     autoenter::logDecision(decision);
     if (m_vm)
@@ -447,7 +447,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     if (stillSafe(startPid))
         m_s.keys.press(KeySender::Key::Return);
     else
-        verboseLog(QStringLiteral("[AppDelegate] focus moved before Return; Return not pressed"));
+        verboseLog(QStringLiteral("[DictationPasteEntry] focus moved before Return; Return not pressed"));
 }
 
 #include "moc_DictationPasteEntry.cpp"

@@ -123,7 +123,7 @@ void DictationPreferences::adoptRemoteSelectedModel()
     const QString stored = m_defaults.string(apisettings::kSelectedModel.name).value_or(QString());
     if (stored.isEmpty() || stored == m_selectedModel)
         return;
-    verboseLog(QStringLiteral("[ContentViewModel] Adopting remote selectedModel: %1").arg(stored));
+    verboseLog(QStringLiteral("[DictationPreferences] Adopting remote selectedModel: %1").arg(stored));
     setSelectedModel(stored);
 }
 

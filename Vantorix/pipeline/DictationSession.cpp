@@ -59,16 +59,16 @@ void DictationSession::autoLogin()
             if (!m_defaults.boolValue(foundationsettings::kIsConnectedToWebapp.name)) {
                 m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
                 m_defaults.synchronize();
-                verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection flag"));
+                verboseLog(QStringLiteral("[DictationSession] Auto-login: Restored connection flag"));
             }
             setUserEmail(email);
-            verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found existing credentials"));
+            verboseLog(QStringLiteral("[DictationSession] Auto-login: Found existing credentials"));
             return;
         }
         Q_EMIT storedSessionUnusable(
             QStringLiteral("Found saved vantorix account state without a usable access token"));
         verboseLog(
-            QStringLiteral("[ContentViewModel] Auto-login: Found email without session token; requiring reconnect"));
+            QStringLiteral("[DictationSession] Auto-login: Found email without session token; requiring reconnect"));
         return;
     }
     // An account saved by an earlier version under another settings domain.
@@ -84,11 +84,11 @@ void DictationSession::autoLogin()
             continue;
         const auto migrated = m_roles.storedSession->migrateSession(*suite, *stored);
         setUserEmail(migrated.email.value_or(*stored));
-        verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Found credentials in domain %1").arg(name));
+        verboseLog(QStringLiteral("[DictationSession] Auto-login: Found credentials in domain %1").arg(name));
         m_feedback.showToastMessage(QStringLiteral("✅ Auto-signed in as ") + *stored, ToastType::Success, 3);
         return;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] Auto-login: No existing credentials found"));
+    verboseLog(QStringLiteral("[DictationSession] Auto-login: No existing credentials found"));
 }
 
 void DictationSession::migrateLegacySessionToken(const QString &email)
@@ -105,7 +105,7 @@ void DictationSession::migrateLegacySessionToken(const QString &email)
             continue;
         if (m_roles.storedSession->migrateSession(*suite, email).movedToken) {
             verboseLog(
-                QStringLiteral("[ContentViewModel] Auto-login: Migrated session token from domain %1").arg(name));
+                QStringLiteral("[DictationSession] Auto-login: Migrated session token from domain %1").arg(name));
             return;
         }
     }
@@ -118,7 +118,7 @@ void DictationSession::restoreConnectionState(const QString &email)
     m_defaults.setString(foundationsettings::kConnectedUserEmail.name, email);
     m_defaults.setBool(foundationsettings::kIsConnectedToWebapp.name, true);
     m_defaults.synchronize();
-    verboseLog(QStringLiteral("[ContentViewModel] Auto-login: Restored connection state"));
+    verboseLog(QStringLiteral("[DictationSession] Auto-login: Restored connection state"));
 }
 
 void DictationSession::writeConnection()
@@ -178,7 +178,7 @@ QCoro::Task<> DictationSession::runDeviceRefresh()
     const std::optional<VantorixConnectSession> session = co_await reconnect();
     if (!session || !self)
         co_return;
-    verboseLog(QStringLiteral("[ContentViewModel] Device refresh succeeded"));
+    verboseLog(QStringLiteral("[DictationSession] Device refresh succeeded"));
     if (session->email && !session->email->isEmpty())
         self->setUserEmail(*session->email);
     self->updateWebSocketConnection(true);
@@ -233,7 +233,7 @@ void DictationSession::checkContactsPermission()
 void DictationSession::clearConversation()
 {
     setConversationHistory({});
-    verboseLog(QStringLiteral("[ContentViewModel] Conversation history cleared"));
+    verboseLog(QStringLiteral("[DictationSession] Conversation history cleared"));
 }
 
 void DictationSession::setUserEmail(const QString &value)

@@ -74,7 +74,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     HTTPAnswerOutcome out;
     if (in.errorText) {
         out.report = HTTPAnswerReport::FailureHandler;
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ Transcription error: %1").arg(*in.errorText);
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Transcription error: %1").arg(*in.errorText);
         out.message = *in.errorText;
         out.failureCode = in.errorKind;
         out.transcriptionText = QStringLiteral("Network error: ") + *in.errorText;
@@ -83,7 +83,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     }
     if (!in.isHTTP) {
         out.report = HTTPAnswerReport::FailureHandler;
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ Invalid response type");
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Invalid response type");
         out.message = QStringLiteral("Invalid response");
         out.failureCode = QStringLiteral("bad_response");
         out.transcriptionText = QStringLiteral("Invalid response");
@@ -93,7 +93,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     const bool hasData = in.data && !in.data->isEmpty();
     if (in.status == 429) {
         out.report = HTTPAnswerReport::Event;
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ Quota exceeded (429)");
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Quota exceeded (429)");
         const auto body = jsonObject(in.data);
         const QJsonValue detail = body ? body->value(QStringLiteral("detail")) : QJsonValue();
         const auto message = detail.isObject() ? stringMember(detail.toObject(), QStringLiteral("message"))
@@ -120,7 +120,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     }
     if (in.status == 401) {
         out.report = HTTPAnswerReport::Event;
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ Authentication required (401)");
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Authentication required (401)");
         out.transcriptionText = QStringLiteral("Authentication required");
         out.statusLine = kSignInStatus;
         const auto body = jsonObject(in.data);
@@ -144,7 +144,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
     }
     if (in.status == 200 && !hasData) {
         out.report = HTTPAnswerReport::FailureHandler;
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ No data received");
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ No data received");
         out.message = QStringLiteral("No response received");
         out.failureCode = QStringLiteral("bad_response");
         out.transcriptionText = QStringLiteral("No response received");
@@ -167,7 +167,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         if (error.error != QJsonParseError::NoError) {
             unreadable();
             const QString description = error.errorString();
-            out.logLine = QStringLiteral("[ContentViewModel] ❌ JSON parsing error: %1").arg(description);
+            out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ JSON parsing error: %1").arg(description);
             out.message = description;
             out.transcriptionText = QStringLiteral("Error parsing response: ") + description;
             out.statusLine = kFailedStatus;
@@ -175,7 +175,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         }
         if (!doc.isObject()) {
             unreadable();
-            out.logLine = QStringLiteral("[ContentViewModel] ❌ Invalid JSON response");
+            out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Invalid JSON response");
             out.message = QStringLiteral("Invalid JSON response");
             out.transcriptionText = out.message;
             out.statusLine = kFailedStatus;
@@ -184,7 +184,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         const QJsonObject body = doc.object();
         if (const auto text = stringMember(body, QStringLiteral("text"))) {
             out.report = HTTPAnswerReport::Success;
-            out.logLine = QStringLiteral("[ContentViewModel] ✅ Transcription successful");
+            out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ✅ Transcription successful");
             out.transcript = *text;
             out.transcriptionText = *text;
             out.statusLine = QStringLiteral("Transcription complete");
@@ -195,7 +195,7 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
             return out;
         }
         if (const auto detail = stringMember(body, QStringLiteral("detail"))) {
-            out.logLine = QStringLiteral("[ContentViewModel] ❌ Backend Error: %1").arg(*detail);
+            out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Backend Error: %1").arg(*detail);
             out.message = *detail;
             out.transcriptionText = QStringLiteral("Error: ") + *detail;
             out.statusLine = kFailedStatus;
@@ -205,21 +205,21 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
         if (errorValue.isObject()) {
             const QString message = stringMember(errorValue.toObject(), QStringLiteral("message"))
                                         .value_or(QStringLiteral("Unknown error"));
-            out.logLine = QStringLiteral("[ContentViewModel] ❌ API Error: %1").arg(message);
+            out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ API Error: %1").arg(message);
             out.message = message;
             out.transcriptionText = kServiceErrorPrefix + message;
             out.statusLine = kFailedStatus;
             return out;
         }
         unreadable();
-        out.logLine = QStringLiteral("[ContentViewModel] ❌ Unexpected response format");
+        out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ Unexpected response format");
         out.message = QStringLiteral("Failed to parse response");
         out.transcriptionText = out.message;
         out.statusLine = kFailedStatus;
         return out;
     }
     out.report = HTTPAnswerReport::FailureHandler;
-    out.logLine = QStringLiteral("[ContentViewModel] ❌ HTTP Error: %1").arg(in.status);
+    out.logLine = QStringLiteral("[HTTPTranscriptionAnswer] ❌ HTTP Error: %1").arg(in.status);
     out.message = QStringLiteral("Server error (%1)").arg(in.status);
     if (in.status > 499 || in.status == 408)
         out.failureCode = QStringLiteral("server_%1").arg(in.status);

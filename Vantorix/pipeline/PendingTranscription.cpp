@@ -63,7 +63,7 @@ void PendingTranscription::startPendingRequest(const QString &fileURL, PendingRe
         const QUuid id = request.id;
         m_hedgeTimer.start(qint64(request.hedgeAfterMs), this, [this, id] { sendHedgeAttempt(id); });
     }
-    verboseLog(QStringLiteral("[ContentViewModel] Started pending %1 request with %2ms timeout, %3ms expected, "
+    verboseLog(QStringLiteral("[PendingTranscription] Started pending %1 request with %2ms timeout, %3ms expected, "
                               "second attempt at %4ms for %5s recording")
                    .arg(pendingRequestModeName(mode))
                    .arg(request.responseTimeoutMs, 0, 'f', 0)
@@ -112,7 +112,7 @@ void PendingTranscription::sendHedgeAttempt(const QUuid &id)
                                  {QStringLiteral("hedge_after_ms"), clientevent::roundedMs(request.hedgeAfterMs)},
                                  {QStringLiteral("primary_transport"), request.transport}});
     verboseLog(
-        QStringLiteral("[ContentViewModel] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
+        QStringLiteral("[PendingTranscription] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
             .arg(elapsed, 0, 'f', 0)
             .arg(request.expectedMs, 0, 'f', 0));
     Q_EMIT attemptWanted(request.fileURL, request, responder::HttpHedge);
@@ -134,7 +134,7 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         request.retryTrigger = trigger;
         pending = request;
         verboseLog(
-            QStringLiteral("[ContentViewModel] Socket gave up after %1; the second HTTP attempt is already running")
+            QStringLiteral("[PendingTranscription] Socket gave up after %1; the second HTTP attempt is already running")
                 .arg(trigger));
         m_socket.cancelRecording(trigger, true);
         return;
@@ -154,7 +154,7 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         QStringLiteral("vantorix.client.retry.http_fallback"), QStringLiteral("retry"), QStringLiteral("retrying"),
         request, previousTransport, m_telemetry.msSince(request.startedAt), std::nullopt,
         {{QStringLiteral("trigger"), trigger}, {QStringLiteral("next_transport"), responder::Http}});
-    verboseLog(QStringLiteral("[ContentViewModel] Retrying %1 request via HTTP after %2")
+    verboseLog(QStringLiteral("[PendingTranscription] Retrying %1 request via HTTP after %2")
                    .arg(pendingRequestModeName(request.mode), trigger));
     m_socket.cancelRecording(trigger, true);
     const bool chat = request.mode == PendingRequestMode::Chat;
@@ -257,7 +257,7 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     if (!m_take.pendingNetworkRequest) {
         if (attempt > 0) {
             verboseLog(
-                QStringLiteral("[ContentViewModel] Take is over but the bar still showed transcribing; back to idle"));
+                QStringLiteral("[PendingTranscription] Take is over but the bar still showed transcribing; back to idle"));
             returnToIdle();
         } else {
             scheduleTranscribingWatchdog(1);
@@ -269,7 +269,7 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     const double grace = request.mode == PendingRequestMode::Chat ? 180.0 : 75.0;
     if (seconds > request.responseTimeoutMs / 1000.0 + grace) {
         verboseLog(
-            QStringLiteral("[ContentViewModel] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
+            QStringLiteral("[PendingTranscription] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
         handleRequestFailure(QStringLiteral("no_answer"), true, QStringLiteral("no_answer"), request);
         returnToIdle();
     } else {

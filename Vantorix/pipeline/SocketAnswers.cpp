@@ -102,7 +102,7 @@ void SocketAnswers::handleWebSocketTranscription(const QString &text, const std:
     const auto &pending = m_p.take.pendingNetworkRequest;
     if (!pending || !isPendingWebSocketRequest(data))
         return;
-    verboseLog(QStringLiteral("[ContentViewModel] WS transcription: %1 chars, mode: %2")
+    verboseLog(QStringLiteral("[SocketAnswers] WS transcription: %1 chars, mode: %2")
                    .arg(text.size())
                    .arg(recordingModeName(m_p.take.currentRecordingMode)));
     m_p.status.setTranscriptionText(text);
@@ -123,7 +123,7 @@ void SocketAnswers::handleWebSocketChatResponse(const QString &text, const std::
     const auto &pending = m_p.take.pendingNetworkRequest;
     if (!pending || pending->mode != PendingRequestMode::Chat || !isPendingWebSocketRequest(data))
         return;
-    verboseLog(QStringLiteral("[ContentViewModel] WS chat response: %1 chars").arg(text.size()));
+    verboseLog(QStringLiteral("[SocketAnswers] WS chat response: %1 chars").arg(text.size()));
     m_p.telemetry.recordResponseReceived(int(text.size()));
     m_p.pending.finishPendingRequest(true);
     m_p.status.setTranscriptionText(text);
@@ -156,14 +156,14 @@ void SocketAnswers::handleSocketDropDuringCapture()
         m_p.pending.retryViaHTTP(QStringLiteral("disconnect_during_recording"));
     if (capturing) {
         verboseLog(QStringLiteral(
-            "[ContentViewModel] WebSocket dropped mid-capture — mic tap stays live, HTTP fallback runs on stop"));
+            "[SocketAnswers] WebSocket dropped mid-capture — mic tap stays live, HTTP fallback runs on stop"));
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.disconnect_during_capture"),
                                       QStringLiteral("websocket"), QStringLiteral("degraded"), std::nullopt,
                                       responder::WebSocket, std::nullopt,
                                       QStringLiteral("socket_dropped_capture_continues"));
         return;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] WebSocket disconnected after stop with nothing to retry"));
+    verboseLog(QStringLiteral("[SocketAnswers] WebSocket disconnected after stop with nothing to retry"));
     m_p.lifecycle.releaseCapture();
     if (!m_p.take.pendingNetworkRequest && m_p.status.isTranscribing()) {
         m_p.status.setAudioLevel(0);
@@ -185,7 +185,7 @@ void SocketAnswers::handleWebSocketError(const QString &message, const std::opti
     } else if (pending && pending->transport != responder::WebSocket) {
         return;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] WS error: %1").arg(message));
+    verboseLog(QStringLiteral("[SocketAnswers] WS error: %1").arg(message));
     if (pending) {
         m_p.pending.retryViaHTTP(QStringLiteral("websocket_error"));
         return;

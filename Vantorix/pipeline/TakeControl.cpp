@@ -22,13 +22,13 @@ void TakeControl::handleHotkeyPress()
         showRecordingWindow();
         return;
     case MicrophoneAccess::NotDetermined:
-        verboseLog(QStringLiteral("[AppDelegate] ⚠️ Microphone permission not determined - requesting permission"));
+        verboseLog(QStringLiteral("[TakeControl] ⚠️ Microphone permission not determined - requesting permission"));
         if (m_hooks.requestMicrophoneAccess)
             m_hooks.requestMicrophoneAccess([self](bool granted) {
                 verboseLog(
                     granted ? QStringLiteral(
-                        "[AppDelegate] ✅ Microphone permission granted - user should press Fn again to start recording")
-                            : QStringLiteral("[AppDelegate] ❌ Microphone permission denied"));
+                        "[TakeControl] ✅ Microphone permission granted - user should press Fn again to start recording")
+                            : QStringLiteral("[TakeControl] ❌ Microphone permission denied"));
                 if (!self)
                     return;
                 QMetaObject::invokeMethod(
@@ -49,7 +49,7 @@ void TakeControl::handleHotkeyPress()
     case MicrophoneAccess::Denied:
     case MicrophoneAccess::Restricted:
         verboseLog(
-            QStringLiteral("[AppDelegate] ⚠️ Microphone permission denied/restricted - showing instructions"));
+            QStringLiteral("[TakeControl] ⚠️ Microphone permission denied/restricted - showing instructions"));
         QMetaObject::invokeMethod(
             this,
             [self] {
@@ -65,9 +65,9 @@ void TakeControl::showRecordingWindow()
 {
     if (m_hooks.isTerminating && m_hooks.isTerminating())
         return;
-    verboseLog(QStringLiteral("[AppDelegate] showRecordingWindow called"));
+    verboseLog(QStringLiteral("[TakeControl] showRecordingWindow called"));
     if (!m_vm) {
-        verboseLog(QStringLiteral("[AppDelegate] ❌ ERROR: viewModel is nil!"));
+        verboseLog(QStringLiteral("[TakeControl] ❌ ERROR: viewModel is nil!"));
         return;
     }
     if (m_vm->hasTailFallback()) {
@@ -83,21 +83,21 @@ void TakeControl::showRecordingWindow()
         return;
     }
     if (m_vm->isRecording()) {
-        verboseLog(QStringLiteral("[AppDelegate] Already recording, skipping duplicate start"));
+        verboseLog(QStringLiteral("[TakeControl] Already recording, skipping duplicate start"));
         return;
     }
     if (m_hooks.showFloatingBar)
         m_hooks.showFloatingBar();
-    verboseLog(QStringLiteral("[AppDelegate] About to call viewModel.startRecording()"));
+    verboseLog(QStringLiteral("[TakeControl] About to call viewModel.startRecording()"));
     m_vm->startRecording();
-    verboseLog(QStringLiteral("[AppDelegate] Called viewModel.startRecording()"));
+    verboseLog(QStringLiteral("[TakeControl] Called viewModel.startRecording()"));
 }
 
 void TakeControl::stopRecordingAndTranscribe(std::optional<double> releasedAt)
 {
-    verboseLog(QStringLiteral("[AppDelegate] stopRecordingAndTranscribe called"));
+    verboseLog(QStringLiteral("[TakeControl] stopRecordingAndTranscribe called"));
     if (!m_vm) {
-        verboseLog(QStringLiteral("[AppDelegate] ❌ ERROR: viewModel is nil in stopRecordingAndTranscribe!"));
+        verboseLog(QStringLiteral("[TakeControl] ❌ ERROR: viewModel is nil in stopRecordingAndTranscribe!"));
         return;
     }
     m_vm->stopRecording(releasedAt);
@@ -105,16 +105,16 @@ void TakeControl::stopRecordingAndTranscribe(std::optional<double> releasedAt)
 
 void TakeControl::cancelRecording()
 {
-    verboseLog(QStringLiteral("[AppDelegate] cancelRecording called"));
+    verboseLog(QStringLiteral("[TakeControl] cancelRecording called"));
     if (!m_vm) {
-        verboseLog(QStringLiteral("[AppDelegate] ❌ ERROR: viewModel is nil in cancelRecording!"));
+        verboseLog(QStringLiteral("[TakeControl] ❌ ERROR: viewModel is nil in cancelRecording!"));
         return;
     }
     if (m_vm->isRecording() || m_vm->isTranscribing()) {
-        verboseLog(QStringLiteral("[AppDelegate] Canceling active recording flow"));
+        verboseLog(QStringLiteral("[TakeControl] Canceling active recording flow"));
         m_vm->cancelRecording();
     }
-    verboseLog(QStringLiteral("[AppDelegate] Recording canceled successfully"));
+    verboseLog(QStringLiteral("[TakeControl] Recording canceled successfully"));
 }
 
 QList<TranscriptionModel> cachedTranscriptionModels(const UserDefaults &settings, const QString &placeholderCode)

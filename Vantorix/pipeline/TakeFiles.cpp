@@ -107,7 +107,7 @@ void updateProductivityStats(const QString &transcript, UserDefaults &defaults, 
                            defaults.doubleValue(pipelinesettings::kTotalTimeSaved.name) + saved);
     }
     notifications.post(QStringLiteral("ProductivityStatsChanged"));
-    verboseLog(QStringLiteral("[ContentViewModel] Updated stats: +%1 words, +%2s saved")
+    verboseLog(QStringLiteral("[TakeFiles] Updated stats: +%1 words, +%2s saved")
                    .arg(n)
                    .arg(QString::number(saved, 'f', 1)));
 }

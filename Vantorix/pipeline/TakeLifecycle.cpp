@@ -64,7 +64,7 @@ void TakeLifecycle::restoreOriginalInputDevice()
         return;
     const QString id = *m_p.take.originalInputDeviceId;
     m_p.take.originalInputDeviceId.reset();
-    verboseLog(QStringLiteral("[ContentViewModel] Restoring original input device %1").arg(id));
+    verboseLog(QStringLiteral("[TakeLifecycle] Restoring original input device %1").arg(id));
     if (TakeCapture *c = capture())
         c->restoreInputDevice(id);
 }
@@ -83,7 +83,7 @@ void TakeLifecycle::startRecording()
             if (v.typeId() == QMetaType::QString)
                 fieldParts << v.toString();
         }
-    verboseLog(QStringLiteral("[Recording] start app=%1 text_input_focused=%2 orvel_consultable=%3 field=%4")
+    verboseLog(QStringLiteral("[TakeLifecycle] start app=%1 text_input_focused=%2 orvel_consultable=%3 field=%4")
                    .arg(m_sources.frontmostApplicationName())
                    .arg(focus.textInputFocused ? 1 : 0)
                    .arg(consultable ? 1 : 0)
@@ -122,7 +122,7 @@ void TakeLifecycle::startRecording()
     m_roles.dictionary->loadVoiceCommandsIfNeeded();
 
     if (m_p.take.isStartingRecording) {
-        verboseLog(QStringLiteral("[ContentViewModel] Already starting a recording, skipping"));
+        verboseLog(QStringLiteral("[TakeLifecycle] Already starting a recording, skipping"));
         return;
     }
     m_p.take.isStartingRecording = true;
@@ -132,14 +132,14 @@ void TakeLifecycle::startRecording()
         && m_p.take.pendingNetworkRequest->retryCount == 0) {
         verboseLog(
             QStringLiteral(
-                "[ContentViewModel] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
+                "[TakeLifecycle] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
                 .arg(m_p.take.pendingNetworkRequest->idText()));
         m_p.pending.retryViaHTTP(QStringLiteral("stacked_new_recording"));
     }
 
     const bool authorized = m_roles.permissions->microphoneAuthorized();
     if (!authorized) {
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ Audio not authorized, calling checkPermissionAndSetup"));
+        verboseLog(QStringLiteral("[TakeLifecycle] ❌ Audio not authorized, calling checkPermissionAndSetup"));
         m_p.take.isStartingRecording = false;
         m_roles.microphoneSetup->checkPermissionAndSetup();
         return;
@@ -160,7 +160,7 @@ void TakeLifecycle::startRecording()
     if (c) {
         if (const auto original = c->moveOffBluetooth()) {
             verboseLog(QStringLiteral(
-                "[ContentViewModel] BT is default input — switching to built-in mic BEFORE creating engine"));
+                "[TakeLifecycle] BT is default input — switching to built-in mic BEFORE creating engine"));
             m_p.take.originalInputDeviceId = *original;
             // The microphone opens once the device has settled, unless the
             // take ends first (a cancel, a stop or another take).
@@ -176,7 +176,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     TakeCapture *c = capture();
     const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(m_clock.now()));
     m_p.take.recordingURL = path;
-    verboseLog(QStringLiteral("[ContentViewModel] Recording file: %1").arg(path));
+    verboseLog(QStringLiteral("[TakeLifecycle] Recording file: %1").arg(path));
     const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     DictationSocket *socket = &m_socket;
     std::function<void(const AudioBuffer &)> socketAudio;
@@ -188,11 +188,11 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
     m_p.take.isStartingRecording = false;
     if (!error.isEmpty()) {
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ Error starting recording: %1").arg(error));
+        verboseLog(QStringLiteral("[TakeLifecycle] ❌ Error starting recording: %1").arg(error));
         const TakeCapture::MicFailure micFailure = c ? c->lastMicFailure() : TakeCapture::MicFailure::unavailable;
         if (c)
             c->release();
-        verboseLog(QStringLiteral("[ContentViewModel] Released AVAudioEngine due to error"));
+        verboseLog(QStringLiteral("[TakeLifecycle] Released AVAudioEngine due to error"));
         QPointer<TakeLifecycle> self(this);
         if (micFailure != TakeCapture::MicFailure::none) {
             m_socket.stopTakeOfFailedCapture();
@@ -226,7 +226,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         return;
     }
     verboseLog(QStringLiteral(
-        "[ContentViewModel] Waiting for server to be ready before sending start (tap already running)..."));
+        "[TakeLifecycle] Waiting for server to be ready before sending start (tap already running)..."));
     auto done = std::make_shared<bool>(false);
     // Cleared when the capture ends: a take that is over never opens on the socket.
     auto wanted = std::make_shared<bool>(true);
@@ -253,7 +253,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         *done = true;
         self->m_socket.setOnServerConnected({});
         verboseLog(QStringLiteral(
-            "[ContentViewModel] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
+            "[TakeLifecycle] Server-ready timeout — recording continues; HTTP fallback will run on stop"));
     });
 }
 
@@ -269,7 +269,7 @@ void TakeLifecycle::cancelDelayedCaptureStart()
 {
     if (!m_captureStartTimer.isActive())
         return;
-    verboseLog(QStringLiteral("[ContentViewModel] Take ended before its microphone opened"));
+    verboseLog(QStringLiteral("[TakeLifecycle] Take ended before its microphone opened"));
     m_captureStartTimer.cancel();
     m_p.take.isStartingRecording = false;
 }
@@ -315,7 +315,7 @@ void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<Dict
                                       QStringLiteral("websocket"), QStringLiteral("error"), std::nullopt,
                                       responder::WebSocket, 5000.0, QStringLiteral("recording_start_timeout"));
         verboseLog(QStringLiteral(
-            "[ContentViewModel] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
+            "[TakeLifecycle] WS recording_started timeout — recording continues, will use HTTP fallback on stop"));
     });
     QPointer<TakeLifecycle> self(this);
     m_socket.setOnRecordingStarted([self] {
@@ -350,7 +350,7 @@ void TakeLifecycle::finishTail(const QString &reason)
     if (c)
         if (const auto started = c->tailStartedAt())
             delayMs = qint64((m_sources.uptime() - *started) * 1000.0);
-    verboseLog(QStringLiteral("[RecordingTail] mic closed %1 ms after release (%2)").arg(delayMs).arg(reason));
+    verboseLog(QStringLiteral("[TakeLifecycle] mic closed %1 ms after release (%2)").arg(delayMs).arg(reason));
     stopRecordingAndTranscribe();
 }
 
@@ -374,7 +374,7 @@ void TakeLifecycle::endTakeWithoutText(const QString &status)
 
 void TakeLifecycle::endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request)
 {
-    verboseLog(QStringLiteral("[ContentViewModel] %1").arg(message));
+    verboseLog(QStringLiteral("[TakeLifecycle] %1").arg(message));
     if (request)
         m_p.pending.finishPendingRequest(false, request);
     m_p.status.setIsTranscribing(m_p.take.pendingNetworkRequest.has_value());
@@ -400,7 +400,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 
     bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     if (socketTake && (m_socket.hadDisconnectDuringRecording() || m_socket.droppedAudioDuringRecording())) {
-        verboseLog(QStringLiteral("[ContentViewModel] WS dropped or lost frames during recording — falling back to "
+        verboseLog(QStringLiteral("[TakeLifecycle] WS dropped or lost frames during recording — falling back to "
                                   "HTTP upload of local file"));
         m_socket.cancelRecording(QStringLiteral("disconnect_http_fallback"), true);
         socketTake = false;
@@ -425,10 +425,10 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         return;
     }
     const double duration = takes::audioFileDuration(*file);
-    verboseLog(QStringLiteral("[ContentViewModel] Recording stopped, file size: %1 bytes").arg(size));
+    verboseLog(QStringLiteral("[TakeLifecycle] Recording stopped, file size: %1 bytes").arg(size));
     if (duration > 0 && duration < 0.6) {
         verboseLog(QStringLiteral(
-                       "[ContentViewModel] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
+                       "[TakeLifecycle] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
                        .arg(duration, 0, 'f', 2)
                        .arg(0.6, 0, 'f', 2));
         QFile::remove(*file);
@@ -444,7 +444,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 
     if (socketTake && !upload) {
         m_p.pending.startPendingRequest(*file, mode, responder::WebSocket, double(timeoutMs), duration, translation);
-        verboseLog(QStringLiteral("[ContentViewModel] Sending WebSocket stop — server will transcribe (chatMode: %1, "
+        verboseLog(QStringLiteral("[TakeLifecycle] Sending WebSocket stop — server will transcribe (chatMode: %1, "
                                   "duration: %2s, timeout: %3ms)")
                        .arg(chatMode ? "true" : "false")
                        .arg(duration, 0, 'f', 2)
@@ -513,7 +513,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 
 void TakeLifecycle::cancelRecording()
 {
-    verboseLog(QStringLiteral("[ContentViewModel] Canceling active recording flow"));
+    verboseLog(QStringLiteral("[TakeLifecycle] Canceling active recording flow"));
     m_p.take.activeTranslation.reset();
     m_p.take.responseGate.clear();
     m_p.take.queuedPasteResults.clear();
@@ -563,7 +563,7 @@ bool TakeLifecycle::keepAwaitedTakeOnQuit()
     const bool kept = m_sources.keepUnsent
         && m_sources.keepUnsent(request.fileURL, QStringLiteral("quit"), request.recordedDurationSeconds,
                                 request.translation);
-    verboseLog(QStringLiteral("[ContentViewModel] Quitting while take %1 waits for its text: %2")
+    verboseLog(QStringLiteral("[TakeLifecycle] Quitting while take %1 waits for its text: %2")
                    .arg(request.idText(), kept ? QStringLiteral("kept for another try") : QStringLiteral("not kept")));
     return kept;
 }
@@ -601,7 +601,7 @@ void TakeLifecycle::beginActiveRecording(const QString &id, const QString &title
     m_p.status.setIsActiveRecordingMode(true);
     m_p.feedback.showToastMessage(QStringLiteral("🔴 Active Recording Mode Started"), ToastType::Info, 3);
     startRecording();
-    verboseLog(QStringLiteral("[ContentViewModel] ✅ Active recording mode started - ID: %1").arg(id));
+    verboseLog(QStringLiteral("[TakeLifecycle] ✅ Active recording mode started - ID: %1").arg(id));
 }
 
 #include "moc_TakeLifecycle.cpp"

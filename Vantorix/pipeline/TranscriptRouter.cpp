@@ -139,33 +139,33 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
     const bool voiceToChat = m_vm.take().isVoiceToChat;
     // The transcript itself goes to the log only under the verbose switch.
     verboseLog(
-        QStringLiteral("[AppDelegate] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
+        QStringLiteral("[TranscriptRouter] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
             .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
     if (text.isEmpty()) {
-        verboseLog(QStringLiteral("[AppDelegate] Empty transcription, skipping"));
+        verboseLog(QStringLiteral("[TranscriptRouter] Empty transcription, skipping"));
         return;
     }
     // A step whose service is not connected is not available: the text goes on.
     if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandleTranscript) {
-        verboseLog(QStringLiteral("[AppDelegate] Command mode active — routing transcription"));
+        verboseLog(QStringLiteral("[TranscriptRouter] Command mode active — routing transcription"));
         later([h = m_hooks.commandModeHandleTranscript, text] { h(text); });
         return;
     }
     if (transcription && m_hooks.dictionaryTriggerAction && m_hooks.handleDictionaryTrigger) {
         if (const auto action = m_hooks.dictionaryTriggerAction(text)) {
-            verboseLog(QStringLiteral("[AppDelegate] Dictionary voice trigger matched: '%1'").arg(text));
+            verboseLog(QStringLiteral("[TranscriptRouter] Dictionary voice trigger matched: '%1'").arg(text));
             later([h = m_hooks.handleDictionaryTrigger, a = *action] { h(a); });
             return;
         }
     }
     if (transcription && m_hooks.startCommandMode && m_hooks.routingAvailable && m_hooks.routingAvailable()
         && CommandModePhrases::isStartPhrase(text)) {
-        verboseLog(QStringLiteral("[AppDelegate] Command mode trigger matched"));
+        verboseLog(QStringLiteral("[TranscriptRouter] Command mode trigger matched"));
         later(m_hooks.startCommandMode);
         return;
     }
     if (m_hooks.agentRunning && m_hooks.agentRunning() && m_hooks.agentHandleUtterance) {
-        verboseLog(QStringLiteral("[AppDelegate] Agent mode active — routing transcription to agent"));
+        verboseLog(QStringLiteral("[TranscriptRouter] Agent mode active — routing transcription to agent"));
         later([h = m_hooks.agentHandleUtterance, text] { h(text); });
         return;
     }
@@ -173,7 +173,7 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
         return;
     if (transcription && m_hooks.activateAgent && AgentTrigger::hasTriggerPrefix(text, *m_defaults)) {
         const QString question = AgentTrigger::removingTrigger(text, *m_defaults);
-        verboseLog(QStringLiteral("[AppDelegate] Agent trigger matched. Question: '%1'").arg(question));
+        verboseLog(QStringLiteral("[TranscriptRouter] Agent trigger matched. Question: '%1'").arg(question));
         later([h = m_hooks.activateAgent, question] { h(question); });
         return;
     }
@@ -195,10 +195,10 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
     }
     if (transcription || voiceToChat) {
         m_insertion.paste(cleaned);
-        verboseLog(QStringLiteral("[AppDelegate] Pasted transcribed text: %1").arg(cleaned));
+        verboseLog(QStringLiteral("[TranscriptRouter] Pasted transcribed text: %1").arg(cleaned));
     }
     later(
-        [] { verboseLog(QStringLiteral("[AppDelegate] Transcription complete, window should return to idle state")); });
+        [] { verboseLog(QStringLiteral("[TranscriptRouter] Transcription complete, window should return to idle state")); });
 }
 
 bool TranscriptRouter::trySendTo(const QString &text)
@@ -211,7 +211,7 @@ bool TranscriptRouter::trySendTo(const QString &text)
         if (!m_defaults->boolValue(settingKey(row.target)))
             return false; // the first matching row decides, even when switched off
         const QString prompt = AIAppVoiceTrigger::cleanPrompt(trimmed.mid(*end));
-        verboseLog(QStringLiteral("[AppDelegate] Send to %1 voice trigger matched").arg(displayName(row.target)));
+        verboseLog(QStringLiteral("[TranscriptRouter] Send to %1 voice trigger matched").arg(displayName(row.target)));
         const QString ruled = m_hooks.applyTextRules ? m_hooks.applyTextRules(prompt) : prompt;
         QPointer<ContentViewModel> vm(&m_vm);
         const Target target = row.target;
@@ -241,11 +241,11 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
     if (!match)
         return false;
     const VoiceCommand command = match->command;
-    verboseLog(QStringLiteral("[AppDelegate] Voice command matched: '%1' -> %2")
+    verboseLog(QStringLiteral("[TranscriptRouter] Voice command matched: '%1' -> %2")
                    .arg(command.triggerPhrase, command.actionType));
     if (command.actionType == QLatin1String("open_web_page") && match->argument.trimmed().isEmpty()
         && command.usesContextPlaceholder()) {
-        verboseLog(QStringLiteral("[AppDelegate] open_web_page needs {{context}} with no args, showing inline input"));
+        verboseLog(QStringLiteral("[TranscriptRouter] open_web_page needs {{context}} with no args, showing inline input"));
         m_vm.presentPendingWebCommand(command);
         return true;
     }
@@ -282,11 +282,11 @@ void TranscriptRouter::handlePartialTranscript(const QString &text)
 void TranscriptRouter::routeThroughIntentRouter(const QString &text)
 {
     if (m_insertion.isTextInputFocused()) {
-        verboseLog(QStringLiteral("[AppDelegate] Text field focused — typing without Orvel"));
+        verboseLog(QStringLiteral("[TranscriptRouter] Text field focused — typing without Orvel"));
         m_insertion.paste(text);
         return;
     }
-    verboseLog(QStringLiteral("[AppDelegate] Routing transcription through Orvel intent router"));
+    verboseLog(QStringLiteral("[TranscriptRouter] Routing transcription through Orvel intent router"));
     if (m_hooks.routeWithIntentRouter)
         later([h = m_hooks.routeWithIntentRouter, text] { h(text); });
     else

@@ -51,7 +51,7 @@ bool TranscriptionUploads::handleAttemptFailure(const PendingNetworkRequest &req
     if (!m_p.take.responseGate.dropAttempt(request.id, responderName))
         return false;
     m_p.pending.untrackUpload(request.id, responderName == responder::HttpHedge);
-    verboseLog(QStringLiteral("[ContentViewModel] %1 attempt failed (%2); waiting on the other attempt")
+    verboseLog(QStringLiteral("[TranscriptionUploads] %1 attempt failed (%2); waiting on the other attempt")
                    .arg(responderName, reason));
     const QString transport = responderName == responder::HttpHedge ? responder::Http : responderName;
     m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.hedge.attempt_failed"), QStringLiteral("retry"),
@@ -106,7 +106,7 @@ void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
     const bool isHedge = responderName == responder::HttpHedge;
     QPointer<TranscriptionUploads> self(this);
     if (!m_p.session.isSignedIn()) {
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ User not authenticated, cannot perform transcription"));
+        verboseLog(QStringLiteral("[TranscriptionUploads] ❌ User not authenticated, cannot perform transcription"));
         failAttemptEarly(*request, responderName, QStringLiteral("not_authenticated"),
                          QStringLiteral("Authentication required"), [self] { self->askToSignIn(); });
         QFile::remove(fileURL);
@@ -117,7 +117,7 @@ void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
         http = m_sources.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
-        verboseLog(QStringLiteral("[ContentViewModel] ❌ Failed to prepare authenticated transcription request: %1")
+        verboseLog(QStringLiteral("[TranscriptionUploads] ❌ Failed to prepare authenticated transcription request: %1")
                        .arg(description));
         failAttemptEarly(*request, responderName, QStringLiteral("request_setup_failed"), description, [self] {
             self->m_p.feedback.setStatusLine(QStringLiteral("Please sign in"));
@@ -163,13 +163,13 @@ QCoro::Task<> TranscriptionUploads::runTranscriptionAttempt(QNetworkRequest http
     for (const auto &part : parts)
         form.addText(part.first, part.second);
 
-    verboseLog(QStringLiteral("[ContentViewModel] Starting transcription with backend"));
-    verboseLog(QStringLiteral("[ContentViewModel] Model: %1").arg(fields.model));
+    verboseLog(QStringLiteral("[TranscriptionUploads] Starting transcription with backend"));
+    verboseLog(QStringLiteral("[TranscriptionUploads] Model: %1").arg(fields.model));
     verboseLog(
-        QStringLiteral("[ContentViewModel] Translation enabled: %1").arg(fields.translationEnabled ? "YES" : "NO"));
-    verboseLog(QStringLiteral("[ContentViewModel] Language used: %1").arg(transcriptionLanguagePart(fields)));
+        QStringLiteral("[TranscriptionUploads] Translation enabled: %1").arg(fields.translationEnabled ? "YES" : "NO"));
+    verboseLog(QStringLiteral("[TranscriptionUploads] Language used: %1").arg(transcriptionLanguagePart(fields)));
     if (request.retryCount > 0)
-        verboseLog(QStringLiteral("[ContentViewModel] HTTP retry attempt %1 (trigger: %2)")
+        verboseLog(QStringLiteral("[TranscriptionUploads] HTTP retry attempt %1 (trigger: %2)")
                        .arg(request.retryCount + 1)
                        .arg(request.retryTrigger.value_or(QStringLiteral("unknown"))));
 
@@ -180,7 +180,7 @@ QCoro::Task<> TranscriptionUploads::runTranscriptionAttempt(QNetworkRequest http
         co_return;
     if (!read.first) {
         const QString description = read.second;
-        verboseLog(QStringLiteral("[ContentViewModel] Error reading audio file: %1").arg(description));
+        verboseLog(QStringLiteral("[TranscriptionUploads] Error reading audio file: %1").arg(description));
         // Every take ends with one completion call, also when its file is gone.
         failUnreadableTake(request, responderName, description);
         co_return;
@@ -236,7 +236,7 @@ void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkR
 
     const HTTPAnswerOutcome out = classifyHTTPTranscriptionAnswer(answer);
     if (answer.isHTTP && !answer.errorText)
-        verboseLog(QStringLiteral("[ContentViewModel] HTTP Status Code: %1").arg(answer.status));
+        verboseLog(QStringLiteral("[TranscriptionUploads] HTTP Status Code: %1").arg(answer.status));
     verboseLog(out.logLine);
 
     QPointer<TranscriptionUploads> self(this);
@@ -256,9 +256,9 @@ void TranscriptionUploads::handleHTTPTranscriptionResponse(const PendingNetworkR
         p.pending.finishPendingRequest(true, request);
         p.status.setTranscriptionText(out.transcript);
         if (out.usageRemaining)
-            verboseLog(QStringLiteral("[ContentViewModel] Usage remaining: %1").arg(*out.usageRemaining));
+            verboseLog(QStringLiteral("[TranscriptionUploads] Usage remaining: %1").arg(*out.usageRemaining));
         if (out.isPremium) {
-            verboseLog(QStringLiteral("[ContentViewModel] Premium user: %1").arg(*out.isPremium ? "Yes" : "No"));
+            verboseLog(QStringLiteral("[TranscriptionUploads] Premium user: %1").arg(*out.isPremium ? "Yes" : "No"));
             p.preferences.setIsPremiumUser(*out.isPremium);
         }
         p.feedback.setStatusLine(out.statusLine);
@@ -298,7 +298,7 @@ QCoro::Task<> TranscriptionUploads::runLocalTranscription(QString file, std::opt
     if (!self)
         co_return;
     if (!text) {
-        verboseLog(QStringLiteral("[ContentViewModel] Local ASR failed — falling back to server transcription"));
+        verboseLog(QStringLiteral("[TranscriptionUploads] Local ASR failed — falling back to server transcription"));
         transcribeOverHTTP(file, request, responder::Http);
         co_return;
     }

@@ -37,7 +37,7 @@ void OutsideClickEventMonitor::start(std::function<void()> onClick)
     if (m_fallback)
         m_fallback->start(std::move(onClick));
     else
-        verboseLog(QStringLiteral("[EventMonitor] no global monitor is available"));
+        verboseLog(QStringLiteral("[OutsideClickEventMonitor] no global monitor is available"));
 }
 
 void OutsideClickEventMonitor::stop()

@@ -83,7 +83,7 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
         co_return CheckResult{Outcome::Failed, error, {}};
     if (archive->size() != update->length
         || !updatepackage::verifySignature(*archive, update->signature, m_config.publicKey)) {
-        verboseLog(QStringLiteral("[Updater] Refused version %1: the signature does not match").arg(update->version));
+        verboseLog(QStringLiteral("[UpdateEngine] Refused version %1: the signature does not match").arg(update->version));
         co_return CheckResult{Outcome::Failed, QStringLiteral("The downloaded update failed its signature check."), {}};
     }
     // Only a verified archive gets an install closure.
@@ -94,7 +94,7 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
             if (engine)
                 co_await engine->install(version, bytes);
         };
-        startDetached(run(self, version, bytes), QStringLiteral("[Updater] install"));
+        startDetached(run(self, version, bytes), QStringLiteral("[UpdateEngine] install"));
     });
     co_return CheckResult{Outcome::Held,
                           QStringLiteral("Vantorix %1 will install when you are not using it.").arg(version), version};
@@ -121,7 +121,7 @@ updatepackage::UnpackResult unpackInPlace(const QString &dest, const QByteArray 
 
 void UpdateEngine::fail(const QString &reason)
 {
-    verboseLog(QStringLiteral("[Updater] Install failed: %1").arg(reason));
+    verboseLog(QStringLiteral("[UpdateEngine] Install failed: %1").arg(reason));
     Q_EMIT installFailed(reason);
 }
 

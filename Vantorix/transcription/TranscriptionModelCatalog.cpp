@@ -71,11 +71,11 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
     const QString address = apiBaseURL(m_s.settings) + QStringLiteral("/vantorix/models");
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        verboseLog(QStringLiteral("[ContentViewModel] Invalid models URL: %1").arg(address));
+        verboseLog(QStringLiteral("[TranscriptionModelCatalog] Invalid models URL: %1").arg(address));
         Q_EMIT fetchFinished(false);
         return;
     }
-    verboseLog(QStringLiteral("[ContentViewModel] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
+    verboseLog(QStringLiteral("[TranscriptionModelCatalog] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
     // The session's default time-out, for the whole answer.
     QNetworkRequest request(url);
     request.setTransferTimeout(kFetchTimeoutMs);
@@ -107,7 +107,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
         m_s.scheduler.schedule(3000, this, [this, attempt] { fetchTranscriptionModels(attempt + 1); });
     };
     if (!transportError.isEmpty()) {
-        verboseLog(QStringLiteral("[ContentViewModel] Models fetch failed: %1").arg(transportError));
+        verboseLog(QStringLiteral("[TranscriptionModelCatalog] Models fetch failed: %1").arg(transportError));
         retry();
         return;
     }
@@ -118,7 +118,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
         for (const auto &v : list.toArray())
             shapeOK = shapeOK && v.isObject();
     if (!shapeOK) {
-        verboseLog(QStringLiteral("[ContentViewModel] Invalid models response"));
+        verboseLog(QStringLiteral("[TranscriptionModelCatalog] Invalid models response"));
         retry();
         return;
     }
@@ -129,7 +129,7 @@ void TranscriptionModelCatalog::handleModelsResponse(const QByteArray &body, con
         models.clear();
     }
     if (models.isEmpty()) {
-        verboseLog(QStringLiteral("[ContentViewModel] Empty models list from server"));
+        verboseLog(QStringLiteral("[TranscriptionModelCatalog] Empty models list from server"));
         Q_EMIT fetchFinished(false);
         return;
     }
@@ -153,7 +153,7 @@ void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel
     QStringList codes;
     for (const auto &m : models)
         codes.append(m.code);
-    verboseLog(QStringLiteral("[ContentViewModel] Loaded %1 models from server: %2")
+    verboseLog(QStringLiteral("[TranscriptionModelCatalog] Loaded %1 models from server: %2")
                    .arg(models.size())
                    .arg(codes.join(QStringLiteral(", "))));
     for (const auto &m : m_models)
@@ -165,7 +165,7 @@ void TranscriptionModelCatalog::applyServerModels(const QList<TranscriptionModel
     if (defaultCode && codes.contains(*defaultCode))
         pick = *defaultCode;
     setSelectedModel(pick);
-    verboseLog(QStringLiteral("[ContentViewModel] Selected model reset to %1").arg(pick));
+    verboseLog(QStringLiteral("[TranscriptionModelCatalog] Selected model reset to %1").arg(pick));
 }
 
 void TranscriptionModelCatalog::refreshCustomTranscriptionModels()

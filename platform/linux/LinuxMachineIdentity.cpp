@@ -89,7 +89,7 @@ QString LinuxMachineIdentity::storedOrNewRandom() const
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         out.write(fresh.toLatin1() + '\n');
         if (!out.commit())
-            qCWarning(lcPlatform, "[MachineIdentity] could not keep the generated machine UUID");
+            qCWarning(lcPlatform, "[LinuxMachineIdentity] could not keep the generated machine UUID");
     }
     // Kept in memory for this instance even when it could not be stored.
     return fresh;

@@ -164,7 +164,7 @@ SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QSt
     }
     freeItems(items);
     if (result.status == Status::Error)
-        qCWarning(lcSecrets) << "[SecretStore] read failed: the item is locked or its secret could not be loaded";
+        qCWarning(lcSecrets) << "[LinuxSecretStore] read failed: the item is locked or its secret could not be loaded";
     return result;
 }
 

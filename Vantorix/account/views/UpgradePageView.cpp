@@ -208,7 +208,7 @@ void UpgradePageView::rebuild()
         restore->setEnabled(!m_model.isRestoring());
         restore->setToolTip(QStringLiteral("Checks this account's plan again, for a plan you already paid for"));
         connect(restore, &QPushButton::clicked, this,
-                [this] { startDetached(m_model.restorePurchase(), QStringLiteral("[UpgradePage] restore")); });
+                [this] { startDetached(m_model.restorePurchase(), QStringLiteral("[UpgradePageView] restore")); });
         footer->addWidget(restore);
         footer->addStretch();
         m_layout->addLayout(footer);

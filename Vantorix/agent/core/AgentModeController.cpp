@@ -34,7 +34,7 @@ void AgentModeController::deactivate()
 {
     if (!m_active)
         return;
-    verboseLog(QStringLiteral("[AgentMode] Deactivated"));
+    verboseLog(QStringLiteral("[AgentModeController] Deactivated"));
     setActive(false);
     Q_EMIT deactivated();
 }

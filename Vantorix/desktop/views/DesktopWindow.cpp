@@ -95,7 +95,7 @@ void DesktopWindow::paintEvent(QPaintEvent *)
 void DesktopWindow::showEvent(QShowEvent *)
 {
     contentShown();
-    startDetached(m_deps.plan->refresh(false), QStringLiteral("[PlanStore] refresh"));
+    startDetached(m_deps.plan->refresh(false), QStringLiteral("[DesktopWindow] refresh"));
 }
 
 void DesktopWindow::resetOnboarding()
@@ -171,7 +171,7 @@ void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
         m_deps.reconnectFullMode();
     m_deps.viewModel->preferences().catalog().fetchTranscriptionModels(0);
     m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 5);
-    startDetached(m_deps.plan->refresh(true), QStringLiteral("[PlanStore] refresh"));
+    startDetached(m_deps.plan->refresh(true), QStringLiteral("[DesktopWindow] refresh"));
     raise();
     activateWindow();
 }

@@ -55,7 +55,7 @@ void CommandModeController::start()
         return;
     }
     setActive(true);
-    verboseLog(QStringLiteral("[CommandMode] Started"));
+    verboseLog(QStringLiteral("[CommandModeController] Started"));
     if (m_s.setStatusItemBadge)
         m_s.setStatusItemBadge(true);
     if (m_s.beginListening)
@@ -73,7 +73,7 @@ void CommandModeController::stop(const QString &reason)
         m_s.cancelRecording();
     if (m_s.setStatusItemBadge)
         m_s.setStatusItemBadge(false);
-    verboseLog(QStringLiteral("[CommandMode] Stopped: %1").arg(reason));
+    verboseLog(QStringLiteral("[CommandModeController] Stopped: %1").arg(reason));
     toast(reason, ToastType::Info, 2);
 }
 

@@ -41,12 +41,12 @@ QCoro::Task<> VoiceShortcutList::fetchNow()
         co_return;
     m_fetching = false;
     if (!fetched) {
-        verboseLog(QStringLiteral("[VoiceCommandManager] Failed to load voice commands: %1").arg(failure));
+        verboseLog(QStringLiteral("[VoiceShortcutList] Failed to load voice commands: %1").arg(failure));
         co_return;
     }
     m_fetchedAtMs = m_clock.monotonicMs();
     m_commands = *fetched;
-    verboseLog(QStringLiteral("[VoiceCommandManager] Loaded %1 voice commands").arg(m_commands.size()));
+    verboseLog(QStringLiteral("[VoiceShortcutList] Loaded %1 voice commands").arg(m_commands.size()));
     Q_EMIT commandsChanged();
 }
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
                                  .arg(desktop::describeActiveWindow(), app.log())));
 
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
-        QVERIFY2(app.waitForLog(QStringLiteral("[Recording] start app=vantorix-ptt-field "), kStepMs), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[TakeLifecycle] start app=vantorix-ptt-field "), kStepMs), qPrintable(app.log()));
         // The sentence plays once the microphone delivers its first buffer.
         QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
