@@ -20,5 +20,5 @@ public:
 
 private:
     std::vector<float> m_taps;
-    std::vector<float> m_history;   // the last tapCount - 1 inputs, then the new ones
+    std::vector<float> m_history; // the last tapCount - 1 inputs, then the new ones
 };

@@ -27,7 +27,7 @@ private:
     int m_inChannels;
     double m_outRate;
     bool m_valid = false;
-    SpeexResamplerState_ *m_state = nullptr;   // null when no rate change is needed
+    SpeexResamplerState_ *m_state = nullptr; // null when no rate change is needed
     std::vector<float> m_mono;
     std::vector<float> m_chunk;
 };

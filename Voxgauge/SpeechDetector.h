@@ -22,9 +22,9 @@ class MonoResampler;
 class SpeechDetector {
 public:
     struct Reading {
-        float cleanRMS = 0;   // RMS of the denoised frames of this call, full scale 1.0
-        float speech = 0;     // highest gate value reached in this call
-        float seconds = 0;    // 0.01 x frames processed
+        float cleanRMS = 0; // RMS of the denoised frames of this call, full scale 1.0
+        float speech = 0; // highest gate value reached in this call
+        float seconds = 0; // 0.01 x frames processed
         friend bool operator==(const Reading &, const Reading &) = default;
     };
 
@@ -41,8 +41,7 @@ public:
 
     // One buffer of interleaved float samples. Nothing when no complete 10 ms
     // frame was processed or the format cannot be converted.
-    std::optional<Reading> process(const float *interleaved, int frames, double sampleRate,
-                                   int channels);
+    std::optional<Reading> process(const float *interleaved, int frames, double sampleRate, int channels);
 
     const SpeechGate &gate() const { return m_gate; }
 

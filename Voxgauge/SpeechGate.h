@@ -4,7 +4,8 @@
 class SpeechGate {
 public:
     SpeechGate(float low = 0.5f, float high = 0.85f, float releaseSeconds = 0.15f)
-        : low(low), high(high), releaseSeconds(releaseSeconds) {}
+        : low(low), high(high), releaseSeconds(releaseSeconds)
+    {}
 
     // Returns the new gate value, 0 to 1.
     float update(float probability, float seconds);

@@ -543,9 +543,8 @@ std::optional<QUrl> signIn(AppServices &app, quint16 apiPort)
     QNetworkAccessManager network;
     QNetworkRequest request(base.resolved(QUrl(QStringLiteral("/__control/session"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    const QByteArray body = QJsonDocument(
-                                QJsonObject{{QStringLiteral("email"), kEmail},
-                                            {QStringLiteral("device_id"), app.sessionManager().deviceID()}})
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("email"), kEmail},
+                                                      {QStringLiteral("device_id"), app.sessionManager().deviceID()}})
                                 .toJson(QJsonDocument::Compact);
     QNetworkReply *reply = network.post(request, body);
     if (!waitUntil([reply] { return reply->isFinished(); }))

@@ -14,7 +14,7 @@ class BodyFields {
 public:
     explicit BodyFields(const QJsonObject &object) : m_object(object) {}
 
-    bool has(const QString &key) const;    // present and not null
+    bool has(const QString &key) const; // present and not null
     std::optional<QString> string(const QString &key, bool required);
     std::optional<bool> boolean(const QString &key, bool required);
     std::optional<qint64> integer(const QString &key, bool required);

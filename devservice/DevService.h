@@ -32,9 +32,9 @@ class DevService : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        quint16 apiPort = 0;        // 0: a free port
-        quint16 webPort = 0;        // 0: a free port
-        bool testControl = false;   // mounts "/__control/..." and unlocks emailCode()
+        quint16 apiPort = 0; // 0: a free port
+        quint16 webPort = 0; // 0: a free port
+        bool testControl = false; // mounts "/__control/..." and unlocks emailCode()
     };
 
     explicit DevService(QObject *parent = nullptr);
@@ -47,12 +47,12 @@ public:
 
     quint16 apiPort() const;
     quint16 webPort() const;
-    QUrl apiBaseUrl() const;   // "http://127.0.0.1:<api port>"
-    QUrl webBaseUrl() const;   // "http://127.0.0.1:<web port>"
+    QUrl apiBaseUrl() const; // "http://127.0.0.1:<api port>"
+    QUrl webBaseUrl() const; // "http://127.0.0.1:<web port>"
     // {"api_port": N, "web_port": M, plus every port an extension reported}
     QJsonObject portsJson() const;
 
-    QHttpServer &httpServer();   // the API port's server
+    QHttpServer &httpServer(); // the API port's server
     QHttpServer &webServer();
     DevServiceState &state();
     const Options &options() const;
@@ -74,8 +74,7 @@ public:
     // pattern: literal segments and "{}" for one identifier segment,
     // e.g. "/vantorix/lists/{}/items". GET routes are also served on the web port.
     void addRoute(const QString &method, const QString &pattern, Auth auth, Handler handler);
-    void addStreamRoute(const QString &method, const QString &pattern, Auth auth,
-                        StreamHandler handler);
+    void addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler);
 
     // The session behind an "Authorization" header value, or nullptr (unknown,
     // revoked, malformed). For WebSocket upgrades: request().rawHeader("Authorization").
@@ -98,8 +97,7 @@ private:
 
     bool claims(const QHttpServerRequest &request, const QString &origin) const;
     void serve(const QHttpServerRequest &request, QTcpSocket *socket, const QString &origin);
-    const Route *match(const QString &method, const QStringList &segments, QStringList *args,
-                       bool *pathKnown) const;
+    const Route *match(const QString &method, const QStringList &segments, QStringList *args, bool *pathKnown) const;
     void reply(QHttpServerResponder &responder, const QString &method, const Reply &reply);
     void installCoreRoutes();
     void installControlRoutes();
@@ -131,5 +129,5 @@ struct ExtensionRegistrar {
 
 } // namespace devservice
 
-#define DEVSERVICE_EXTENSION(name, ...) \
+#define DEVSERVICE_EXTENSION(name, ...)                                                                                \
     static ::devservice::ExtensionRegistrar devserviceExtension_##name(#name, __VA_ARGS__)

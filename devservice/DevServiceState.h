@@ -23,8 +23,8 @@ struct Session {
     QString userId;
     QString email;
     QString deviceId;
-    bool revoked = false;    // routes answer 401; the renewal by device id still works
-    bool renewable = true;   // false: the renewal is refused as well
+    bool revoked = false; // routes answer 401; the renewal by device id still works
+    bool renewable = true; // false: the renewal is refused as well
 };
 
 struct User {
@@ -43,73 +43,73 @@ struct User {
 struct UserData {
     QList<QJsonObject> commands;
     QList<QJsonObject> words;
-    QList<QJsonObject> lists;          // without "items"/"item_count"; those are computed
+    QList<QJsonObject> lists; // without "items"/"item_count"; those are computed
     QList<QJsonObject> listItems;
-    QList<QJsonObject> playbooks;      // without "examples"/"example_count"
+    QList<QJsonObject> playbooks; // without "examples"/"example_count"
     QList<QJsonObject> examples;
     QList<QJsonObject> transcriptions; // newest first
-    QHash<QString, QByteArray> transcriptionAudio;   // id -> WAV bytes
-    QHash<QString, QString> mediaSignatures;         // id -> secret of its audio address
+    QHash<QString, QByteArray> transcriptionAudio; // id -> WAV bytes
+    QHash<QString, QString> mediaSignatures; // id -> secret of its audio address
     QList<QJsonObject> contacts;
-    QList<QJsonObject> timeSessions;   // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
+    QList<QJsonObject> timeSessions; // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
     QString timeZone = QStringLiteral("UTC");
-    QJsonObject timeSettings;          // TimeSettingsResponse
-    QJsonObject coach;                 // CoachResponse
-    QJsonObject contexts;              // VantorixContexts
-    QJsonObject subscription;          // VantorixSubscription
-    std::optional<QJsonObject> usage;  // a usage status set by a control, served as it is
-    std::optional<QJsonArray> plans;   // this account's price list, set by a control
+    QJsonObject timeSettings; // TimeSettingsResponse
+    QJsonObject coach; // CoachResponse
+    QJsonObject contexts; // VantorixContexts
+    QJsonObject subscription; // VantorixSubscription
+    std::optional<QJsonObject> usage; // a usage status set by a control, served as it is
+    std::optional<QJsonArray> plans; // this account's price list, set by a control
 };
 
 struct RecordedRequest {
-    QString origin;   // "api" or "web"
+    QString origin; // "api" or "web"
     QString method;
-    QString path;     // as received, query included
+    QString path; // as received, query included
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    QMap<QString, QString> formFields;   // text parts of a multipart body
-    QByteArray formFile;                 // the "audio_file" part of a multipart body
-    int status = 0;                      // 0: stalled or dropped
+    QMap<QString, QString> formFields; // text parts of a multipart body
+    QByteArray formFile; // the "audio_file" part of a multipart body
+    int status = 0; // 0: stalled or dropped
     QDateTime at;
 
-    QByteArray header(const QByteArray &name) const;   // case-insensitive, empty when absent
-    QJsonObject json() const;                          // the body as an object, empty otherwise
+    QByteArray header(const QByteArray &name) const; // case-insensitive, empty when absent
+    QJsonObject json() const; // the body as an object, empty otherwise
     QString pathWithoutQuery() const;
 };
 
 enum class FailureAction {
-    Respond,   // answer with status/body
-    Stall,     // accept the request and never answer
-    Drop,      // close the connection without an answer
-    Delay,     // give the route's own answer, delayMs late
-    Cut,       // send the status line, headers and half the body, then close
-    Redirect,  // answer status (a 3xx) with "Location: location" and no body
-    Trickle,   // send the status line and headers, then the body one byte every delayMs
+    Respond, // answer with status/body
+    Stall, // accept the request and never answer
+    Drop, // close the connection without an answer
+    Delay, // give the route's own answer, delayMs late
+    Cut, // send the status line, headers and half the body, then close
+    Redirect, // answer status (a 3xx) with "Location: location" and no body
+    Trickle, // send the status line and headers, then the body one byte every delayMs
 };
 
 struct FailureRule {
-    QString method;     // empty: any method
-    QString path;       // canonical path without query ("/vantorix/lists"); a trailing '*' matches a prefix
-    QString origin;     // empty: both routes; "api" or "web"
+    QString method; // empty: any method
+    QString path; // canonical path without query ("/vantorix/lists"); a trailing '*' matches a prefix
+    QString origin; // empty: both routes; "api" or "web"
     FailureAction action = FailureAction::Respond;
     int status = 500;
     QByteArray body = R"({"success":false,"error":"Injected failure"})";
     QByteArray contentType = "application/json";
-    int times = 1;      // how many requests it applies to; -1: always
-    int delayMs = 0;    // Respond, Delay and Cut answer this late; Trickle's pause per byte
-    QByteArray location;   // Redirect: where the answer points
+    int times = 1; // how many requests it applies to; -1: always
+    int delayMs = 0; // Respond, Delay and Cut answer this late; Trickle's pause per byte
+    QByteArray location; // Redirect: where the answer points
 };
 
 // What "/vantorix/chat" answers next. Without a script the answer echoes the message.
 struct ChatScript {
-    QString reply;                     // "response" of the whole answer; the stream's text
-    QJsonArray functionCalls;          // whole answer: "function_calls", left out when empty
+    QString reply; // "response" of the whole answer; the stream's text
+    QJsonArray functionCalls; // whole answer: "function_calls", left out when empty
     std::optional<bool> hasFunctionCalls;
-    QStringList deltas;                // stream pieces; empty: the reply split after each blank
-    QString streamError;               // stream: after the pieces, one line {"error": ...}
-    bool closeWithoutDone = false;     // stream: close the connection instead of {"done": true}
-    int deltaDelayMs = 0;              // stream: pause before each piece
-    QList<QByteArray> rawLines;        // stream: sent as they are, each with "\n", instead of all above
+    QStringList deltas; // stream pieces; empty: the reply split after each blank
+    QString streamError; // stream: after the pieces, one line {"error": ...}
+    bool closeWithoutDone = false; // stream: close the connection instead of {"done": true}
+    int deltaDelayMs = 0; // stream: pause before each piece
+    QList<QByteArray> rawLines; // stream: sent as they are, each with "\n", instead of all above
 };
 
 class DevService;
@@ -119,13 +119,13 @@ public:
     DevServiceState();
 
     // Accounts and sessions
-    User &userForEmail(const QString &email);          // made on first use
+    User &userForEmail(const QString &email); // made on first use
     User *userById(const QString &id);
     UserData &data(const QString &userId);
     // The account whose dictation `id` has the audio address secret `sig`.
     const UserData *ownerOfMedia(const QString &id, const QString &sig) const;
     Session createSession(const QString &userId, const QString &deviceId);
-    Session *sessionForToken(const QString &token);     // revoked ones included
+    Session *sessionForToken(const QString &token); // revoked ones included
     // The session of an "Authorization: Bearer <token>" value that is not revoked.
     Session *authorize(const QByteArray &authorizationHeader);
     QString issueConnectToken(const QString &email);
@@ -135,21 +135,20 @@ public:
     void revokeToken(const QString &token, bool renewable = true);
     void revokeAllTokens(bool renewable = true);
     void endSessionsOfUser(const QString &userId);
-    void deleteUser(const QString &userId);   // account, data and sessions
+    void deleteUser(const QString &userId); // account, data and sessions
     void endSessionsOfDevice(const QString &userId, const QString &deviceId);
-    void failRenewals(int times);                        // -1: always, 0: stop failing
+    void failRenewals(int times); // -1: always, 0: stop failing
     int renewalCount() const { return m_renewals; }
 
     // E-mail sign-in; the code itself is readable only through DevService::emailCode.
     void startEmailSignIn(const QString &email);
-    std::optional<Session> verifyEmailCode(const QString &email, const QString &code,
-                                           const QString &deviceId, QString *error);
+    std::optional<Session> verifyEmailCode(const QString &email, const QString &code, const QString &deviceId,
+                                           QString *error);
 
     // Failure rules
     void addFailure(const FailureRule &rule);
     void clearFailures();
-    std::optional<FailureRule> takeFailure(const QString &origin, const QString &method,
-                                           const QString &path);
+    std::optional<FailureRule> takeFailure(const QString &origin, const QString &method, const QString &path);
 
     // Scripts
     void scriptChat(const ChatScript &script);
@@ -178,11 +177,11 @@ public:
     QString newId() const;
     static QString timestamp(const QDateTime &at = QDateTime::currentDateTimeUtc());
 
-    QJsonObject runtimeConfig;   // VantorixRuntimeConfig as served
-    QJsonArray plans;            // the "plans" of "/vantorix/plans"
+    QJsonObject runtimeConfig; // VantorixRuntimeConfig as served
+    QJsonArray plans; // the "plans" of "/vantorix/plans"
     // The account the web sign-in page signs in (its redirect carries a connect token for it).
     QString webLoginEmail;
-    QJsonArray actionsCatalog;   // the "actions" of "/vantorix/commands/actions"
+    QJsonArray actionsCatalog; // the "actions" of "/vantorix/commands/actions"
 
 private:
     friend class DevService;
@@ -191,12 +190,12 @@ private:
         int attemptsLeft = 5;
         QDateTime expires;
     };
-    QHash<QString, User> m_users;                 // by id
-    QHash<QString, QString> m_userIdByEmail;      // lower-case e-mail -> id
+    QHash<QString, User> m_users; // by id
+    QHash<QString, QString> m_userIdByEmail; // lower-case e-mail -> id
     QHash<QString, UserData> m_data;
-    QHash<QString, Session> m_sessions;           // by token
-    QHash<QString, QString> m_connectTokens;      // token -> e-mail
-    QHash<QString, PendingCode> m_codes;          // lower-case e-mail -> code
+    QHash<QString, Session> m_sessions; // by token
+    QHash<QString, QString> m_connectTokens; // token -> e-mail
+    QHash<QString, PendingCode> m_codes; // lower-case e-mail -> code
     QList<FailureRule> m_failures;
     QList<ChatScript> m_chatScripts;
     QStringList m_transcriptionScripts;

@@ -41,8 +41,7 @@ inline QJsonObject *findById(QList<QJsonObject> &records, const QString &id)
 }
 
 // The records whose parentKey is parentId, in "position" order (stable for ties).
-inline QList<QJsonObject *> childrenOf(QList<QJsonObject> &records, const QString &parentKey,
-                                       const QString &parentId)
+inline QList<QJsonObject *> childrenOf(QList<QJsonObject> &records, const QString &parentKey, const QString &parentId)
 {
     QList<QJsonObject *> out;
     for (QJsonObject &r : records)

@@ -4,18 +4,18 @@
 namespace devservice {
 class DevService;
 namespace routes {
-void installAuth(DevService &service);           // sign-in, connect and disconnect
-void installAccount(DevService &service);        // profile, account, usage, plans, contexts, runtime config
-void installChat(DevService &service);           // chat (whole and stream), telemetry, contacts
+void installAuth(DevService &service); // sign-in, connect and disconnect
+void installAccount(DevService &service); // profile, account, usage, plans, contexts, runtime config
+void installChat(DevService &service); // chat (whole and stream), telemetry, contacts
 void installCommands(DevService &service);
 void installWords(DevService &service);
-void installStats(DevService &service);          // dashboard, daily analytics, coach
+void installStats(DevService &service); // dashboard, daily analytics, coach
 void installTranscriptions(DevService &service); // history, audio address, deletion, HTTP transcription
 void installTime(DevService &service);
 void installLists(DevService &service);
 void installPlaybooks(DevService &service);
-void installWebLogin(DevService &service);       // the web sign-in page on the web port
-void installUpdates(DevService &service);        // the update feed and its archive (web origin)
-void installControl(DevService &service);        // "/__control/...", only with testControl
+void installWebLogin(DevService &service); // the web sign-in page on the web port
+void installUpdates(DevService &service); // the update feed and its archive (web origin)
+void installControl(DevService &service); // "/__control/...", only with testControl
 } // namespace routes
 } // namespace devservice

@@ -19,13 +19,23 @@ Clock &Clock::shared()
     return c ? *c : system;
 }
 
-void Clock::installShared(Clock *clock) { g_clock.store(clock); }
+void Clock::installShared(Clock *clock)
+{
+    g_clock.store(clock);
+}
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
 
 qint64 SystemClock::monotonicMs() const
 {
-    static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     return timer.elapsed();
 }
 
@@ -36,7 +46,10 @@ Scheduler &Scheduler::shared()
     return s ? *s : qt;
 }
 
-void Scheduler::installShared(Scheduler *scheduler) { g_scheduler.store(scheduler); }
+void Scheduler::installShared(Scheduler *scheduler)
+{
+    g_scheduler.store(scheduler);
+}
 
 // A timer lives on its context's thread and deletes itself once it has fired,
 // been cancelled or lost its context. Its entry in the table is removed under
@@ -56,7 +69,13 @@ QtScheduler::~QtScheduler()
     // Timers still pending are cancelled; they go away on their own threads.
     QMutexLocker lock(&m_state->mutex);
     for (auto &[id, t] : m_state->timers)
-        QMetaObject::invokeMethod(t, [t = t] { t->stop(); t->deleteLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            t,
+            [t = t] {
+                t->stop();
+                t->deleteLater();
+            },
+            Qt::QueuedConnection);
     m_state->timers.clear();
 }
 
@@ -65,9 +84,9 @@ Scheduler::TimerId QtScheduler::schedule(qint64 delayMs, QObject *context, std::
     auto *timer = new QTimer;
     timer->setSingleShot(true);
     timer->setInterval(int(qBound<qint64>(qint64(0), delayMs, qint64(std::numeric_limits<int>::max()))));
-    QThread *home = context ? context->thread()
-                            : (QCoreApplication::instance() ? QCoreApplication::instance()->thread()
-                                                            : QThread::currentThread());
+    QThread *home = context
+        ? context->thread()
+        : (QCoreApplication::instance() ? QCoreApplication::instance()->thread() : QThread::currentThread());
     if (home != timer->thread())
         timer->moveToThread(home);
 
@@ -88,13 +107,12 @@ Scheduler::TimerId QtScheduler::schedule(qint64 delayMs, QObject *context, std::
     };
     QPointer<QObject> ctx(context);
     const bool hasContext = context != nullptr;
-    QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, ctx, hasContext, finish, fn = std::move(fn)] {
-                         timer->deleteLater();
-                         if (!finish() || (hasContext && !ctx))
-                             return;
-                         fn();
-                     });
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ctx, hasContext, finish, fn = std::move(fn)] {
+        timer->deleteLater();
+        if (!finish() || (hasContext && !ctx))
+            return;
+        fn();
+    });
     if (context)
         QObject::connect(context, &QObject::destroyed, timer, [timer, finish] {
             finish();
@@ -114,7 +132,13 @@ void QtScheduler::cancel(TimerId id)
     // The timer cannot be deleted while its entry exists and the mutex is held.
     QTimer *t = it->second;
     m_state->timers.erase(it);
-    QMetaObject::invokeMethod(t, [t] { t->stop(); t->deleteLater(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        t,
+        [t] {
+            t->stop();
+            t->deleteLater();
+        },
+        Qt::QueuedConnection);
 }
 
 int QtScheduler::pendingTimers() const
@@ -125,19 +149,27 @@ int QtScheduler::pendingTimers() const
 
 ManualClock::ManualClock(QDateTime start) : m_wall(std::move(start)) {}
 
-QDateTime ManualClock::now() const { return m_wall; }
+QDateTime ManualClock::now() const
+{
+    return m_wall;
+}
 
-qint64 ManualClock::monotonicMs() const { return m_mono; }
+qint64 ManualClock::monotonicMs() const
+{
+    return m_mono;
+}
 
 Scheduler::TimerId ManualClock::schedule(qint64 delayMs, QObject *context, std::function<void()> fn)
 {
     const TimerId id = m_next++;
-    m_pending[id] = Pending{m_mono + qMax<qint64>(0, delayMs), context, context != nullptr,
-                            std::move(fn)};
+    m_pending[id] = Pending{m_mono + qMax<qint64>(0, delayMs), context, context != nullptr, std::move(fn)};
     return id;
 }
 
-void ManualClock::cancel(TimerId id) { m_pending.erase(id); }
+void ManualClock::cancel(TimerId id)
+{
+    m_pending.erase(id);
+}
 
 void ManualClock::advance(qint64 ms)
 {

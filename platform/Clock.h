@@ -14,11 +14,11 @@
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;          // wall clock
-    virtual qint64 monotonicMs() const = 0;     // never goes back
+    virtual QDateTime now() const = 0; // wall clock
+    virtual qint64 monotonicMs() const = 0; // never goes back
 
     static Clock &shared();
-    static void installShared(Clock *clock);    // not owned
+    static void installShared(Clock *clock); // not owned
 };
 
 class SystemClock : public Clock {
@@ -39,7 +39,7 @@ public:
     virtual void cancel(TimerId id) = 0;
 
     static Scheduler &shared();
-    static void installShared(Scheduler *scheduler);   // not owned
+    static void installShared(Scheduler *scheduler); // not owned
 };
 
 class QtScheduler : public Scheduler {
@@ -50,7 +50,7 @@ public:
     void cancel(TimerId id) override;
     int pendingTimers() const;
 
-    struct State;   // shared with the timers, which may outlive the scheduler
+    struct State; // shared with the timers, which may outlive the scheduler
 private:
     std::shared_ptr<State> m_state;
 };

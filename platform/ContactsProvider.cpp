@@ -16,15 +16,22 @@ ContactsProvider &ContactsProvider::shared()
     return *p;
 }
 
-void ContactsProvider::installShared(ContactsProvider *provider) { installedInstance<ContactsProvider>().store(provider); }
+void ContactsProvider::installShared(ContactsProvider *provider)
+{
+    installedInstance<ContactsProvider>().store(provider);
+}
 
 QString ContactsProvider::statusName(AuthorizationStatus status)
 {
     switch (status) {
-    case AuthorizationStatus::NotDetermined: return QStringLiteral("notDetermined");
-    case AuthorizationStatus::Restricted: return QStringLiteral("restricted");
-    case AuthorizationStatus::Denied: return QStringLiteral("denied");
-    case AuthorizationStatus::Authorized: return QStringLiteral("authorized");
+    case AuthorizationStatus::NotDetermined:
+        return QStringLiteral("notDetermined");
+    case AuthorizationStatus::Restricted:
+        return QStringLiteral("restricted");
+    case AuthorizationStatus::Denied:
+        return QStringLiteral("denied");
+    case AuthorizationStatus::Authorized:
+        return QStringLiteral("authorized");
     }
     return QStringLiteral("unknown");
 }

@@ -21,11 +21,11 @@
 // One contact as the address book holds it: the four fields the application
 // reads, plus the store's own stable identifier of the contact.
 struct AddressBookContact {
-    QString identifier;          // stable within one address book
+    QString identifier; // stable within one address book
     QString givenName;
     QString familyName;
     QString organizationName;
-    QStringList phoneNumbers;    // each number's text as stored, in address-book order
+    QStringList phoneNumbers; // each number's text as stored, in address-book order
 
     bool operator==(const AddressBookContact &) const = default;
 };
@@ -33,9 +33,9 @@ struct AddressBookContact {
 class ContactsProvider {
 public:
     enum class AuthorizationStatus {
-        NotDetermined,   // never asked; requestAccess() may prompt
-        Restricted,      // access cannot be given (also: no address book on this system)
-        Denied,          // the user refused
+        NotDetermined, // never asked; requestAccess() may prompt
+        Restricted, // access cannot be given (also: no address book on this system)
+        Denied, // the user refused
         Authorized,
     };
 
@@ -60,7 +60,7 @@ public:
 
     // The instance used by the application's code; installed by the wiring or a test.
     static ContactsProvider &shared();
-    static void installShared(ContactsProvider *provider);   // not owned
+    static void installShared(ContactsProvider *provider); // not owned
 
     static QString statusName(AuthorizationStatus status);
 };

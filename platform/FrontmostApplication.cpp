@@ -18,7 +18,10 @@ FrontmostApplication &FrontmostApplication::shared()
     return r ? *r : unavailable();
 }
 
-void FrontmostApplication::installShared(FrontmostApplication *reader) { installedInstance<FrontmostApplication>().store(reader); }
+void FrontmostApplication::installShared(FrontmostApplication *reader)
+{
+    installedInstance<FrontmostApplication>().store(reader);
+}
 
 bool UnavailableFrontmostApplication::isRunning(qint64 pid) const
 {

@@ -44,7 +44,7 @@ public:
     virtual bool activate(const RunningApplication &application) = 0;
 
     static FrontmostApplication &shared();
-    static void installShared(FrontmostApplication *reader);   // not owned
+    static void installShared(FrontmostApplication *reader); // not owned
 };
 
 class UnavailableFrontmostApplication : public FrontmostApplication {

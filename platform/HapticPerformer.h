@@ -11,6 +11,5 @@ public:
     virtual void perform(Pattern pattern) = 0;
 
     static HapticPerformer &shared();
-    static void installShared(HapticPerformer *performer);   // not owned
+    static void installShared(HapticPerformer *performer); // not owned
 };
-

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-template <class Interface>
+template<class Interface>
 std::atomic<Interface *> &installedInstance()
 {
     static std::atomic<Interface *> instance{nullptr};

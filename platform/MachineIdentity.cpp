@@ -13,4 +13,7 @@ MachineIdentity &MachineIdentity::shared()
     return m ? *m : none;
 }
 
-void MachineIdentity::installShared(MachineIdentity *identity) { g_identity.store(identity); }
+void MachineIdentity::installShared(MachineIdentity *identity)
+{
+    g_identity.store(identity);
+}

@@ -14,7 +14,7 @@ public:
     virtual std::optional<QString> platformUUID() = 0;
 
     static MachineIdentity &shared();
-    static void installShared(MachineIdentity *identity);   // not owned
+    static void installShared(MachineIdentity *identity); // not owned
 };
 
 class MemoryMachineIdentity : public MachineIdentity {
@@ -22,6 +22,7 @@ public:
     explicit MemoryMachineIdentity(std::optional<QString> uuid = std::nullopt) : m_uuid(std::move(uuid)) {}
     std::optional<QString> platformUUID() override { return m_uuid; }
     void setUUID(std::optional<QString> uuid) { m_uuid = std::move(uuid); }
+
 private:
     std::optional<QString> m_uuid;
 };

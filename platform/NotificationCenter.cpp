@@ -29,7 +29,8 @@ void NotificationCenter::post(const QString &name, const QVariantMap &userInfo, 
 void NotificationCenter::postAsync(const QString &name, const QVariantMap &userInfo, QObject *object)
 {
     Notification n{name, object, userInfo};
-    QMetaObject::invokeMethod(this, [this, n] { Q_EMIT posted(n); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, n] { Q_EMIT posted(n); }, Qt::QueuedConnection);
 }
 
 QMetaObject::Connection NotificationCenter::observe(const QString &name, QObject *context,

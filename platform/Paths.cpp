@@ -19,11 +19,26 @@ QString base(const char *var, const char *fallbackUnderHome)
 }
 
 namespace Paths {
-QString applicationSupport() { return base("XDG_DATA_HOME", ".local/share") + "/Vantorix"; }
-QString logs() { return base("XDG_STATE_HOME", ".local/state") + "/Vantorix"; }
-QString caches() { return base("XDG_CACHE_HOME", ".cache") + "/Vantorix"; }
-QString preferences() { return base("XDG_CONFIG_HOME", ".config") + "/Vantorix"; }
-QString makerSupport() { return base("XDG_DATA_HOME", ".local/share") + "/Marrowfen"; }
+QString applicationSupport()
+{
+    return base("XDG_DATA_HOME", ".local/share") + "/Vantorix";
+}
+QString logs()
+{
+    return base("XDG_STATE_HOME", ".local/state") + "/Vantorix";
+}
+QString caches()
+{
+    return base("XDG_CACHE_HOME", ".cache") + "/Vantorix";
+}
+QString preferences()
+{
+    return base("XDG_CONFIG_HOME", ".config") + "/Vantorix";
+}
+QString makerSupport()
+{
+    return base("XDG_DATA_HOME", ".local/share") + "/Marrowfen";
+}
 
 bool makePrivateFolder(const QString &path, QString *error)
 {

@@ -11,6 +11,9 @@ Permissions &Permissions::shared()
     return p ? *p : *fallback;
 }
 
-void Permissions::installShared(Permissions *instance) { installedInstance<Permissions>().store(instance); }
+void Permissions::installShared(Permissions *instance)
+{
+    installedInstance<Permissions>().store(instance);
+}
 
 #include "moc_Permissions.cpp"

@@ -45,7 +45,7 @@ public:
     // The instance the application uses; installed at start-up (default: a
     // memory one with nothing granted).
     static Permissions &shared();
-    static void installShared(Permissions *instance);   // not owned
+    static void installShared(Permissions *instance); // not owned
 
 Q_SIGNALS:
     void changed();

@@ -26,7 +26,10 @@
 
 namespace platform {
 
-QString standardDefaultsPath() { return Paths::preferences() + QStringLiteral("/standard.json"); }
+QString standardDefaultsPath()
+{
+    return Paths::preferences() + QStringLiteral("/standard.json");
+}
 
 namespace {
 
@@ -67,8 +70,7 @@ void installLinuxServices()
 void installMemoryServices()
 {
     static MemorySecretStore secrets;
-    static MemoryMachineIdentity identity(
-        QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    static MemoryMachineIdentity identity(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     static MemoryContactsProvider contacts(ContactsProvider::AuthorizationStatus::Restricted);
     installServices(secrets, identity, contacts, std::make_shared<UserDefaults>());
     static MemoryUrlOpener opener;
@@ -81,17 +83,12 @@ void installMemoryServices()
 }
 
 MemoryServices::MemoryServices()
-    : m_defaults(std::make_shared<UserDefaults>()),
-      m_secrets(std::make_unique<MemorySecretStore>()),
+    : m_defaults(std::make_shared<UserDefaults>()), m_secrets(std::make_unique<MemorySecretStore>()),
       m_clock(std::make_unique<ManualClock>()),
-      m_identity(std::make_unique<MemoryMachineIdentity>(
-          QStringLiteral("00000000-0000-4000-8000-000000000001"))),
-      m_contacts(std::make_unique<MemoryContactsProvider>()),
-      m_previousDefaults(UserDefaults::standardShared()),
-      m_previousSecrets(&SecretStore::shared()),
-      m_previousClock(&Clock::shared()),
-      m_previousScheduler(&Scheduler::shared()),
-      m_previousIdentity(&MachineIdentity::shared()),
+      m_identity(std::make_unique<MemoryMachineIdentity>(QStringLiteral("00000000-0000-4000-8000-000000000001"))),
+      m_contacts(std::make_unique<MemoryContactsProvider>()), m_previousDefaults(UserDefaults::standardShared()),
+      m_previousSecrets(&SecretStore::shared()), m_previousClock(&Clock::shared()),
+      m_previousScheduler(&Scheduler::shared()), m_previousIdentity(&MachineIdentity::shared()),
       m_previousContacts(&ContactsProvider::shared())
 {
     UserDefaults::installStandard(m_defaults);

@@ -12,4 +12,7 @@ PrivacySettings &PrivacySettings::shared()
     return p ? *p : g_unavailablePrivacySettings;
 }
 
-void PrivacySettings::installShared(PrivacySettings *instance) { installedInstance<PrivacySettings>().store(instance); }
+void PrivacySettings::installShared(PrivacySettings *instance)
+{
+    installedInstance<PrivacySettings>().store(instance);
+}

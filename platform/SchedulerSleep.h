@@ -18,6 +18,9 @@ struct SchedulerSleep {
     QObject *context = QCoreApplication::instance();
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) const { scheduler.schedule(ms, context, [h] { h.resume(); }); }
+    void await_suspend(std::coroutine_handle<> h) const
+    {
+        scheduler.schedule(ms, context, [h] { h.resume(); });
+    }
     void await_resume() const noexcept {}
 };

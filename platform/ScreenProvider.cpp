@@ -20,8 +20,7 @@ std::optional<ScreenInfo> ScreenProvider::screenUnderPointer() const
     const QPointF p = pointer();
     for (const ScreenInfo &s : screens()) {
         // Half-open on the far edges, as a point-in-rectangle test.
-        if (p.x() >= s.frame.left() && p.x() < s.frame.right() && p.y() >= s.frame.top()
-            && p.y() < s.frame.bottom())
+        if (p.x() >= s.frame.left() && p.x() < s.frame.right() && p.y() >= s.frame.top() && p.y() < s.frame.bottom())
             return s;
     }
     return std::nullopt;
@@ -59,7 +58,10 @@ ScreenProvider &ScreenProvider::shared()
     return p ? *p : fallbackScreens();
 }
 
-void ScreenProvider::installShared(ScreenProvider *provider) { g_screens.store(provider); }
+void ScreenProvider::installShared(ScreenProvider *provider)
+{
+    g_screens.store(provider);
+}
 
 HapticPerformer &HapticPerformer::shared()
 {
@@ -67,4 +69,7 @@ HapticPerformer &HapticPerformer::shared()
     return p ? *p : g_noHaptics;
 }
 
-void HapticPerformer::installShared(HapticPerformer *performer) { g_haptics.store(performer); }
+void HapticPerformer::installShared(HapticPerformer *performer)
+{
+    g_haptics.store(performer);
+}

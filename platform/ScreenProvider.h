@@ -16,11 +16,11 @@
 
 struct ScreenInfo {
     QString name;
-    QRectF frame;            // y upwards
-    QRectF visibleFrame;     // without panels and docks (the work area), y upwards
-    double safeAreaTop = 0;  // the camera housing's height, 0 without one
-    std::optional<QRectF> auxiliaryTopLeft;   // menu strip left of the housing
-    std::optional<QRectF> auxiliaryTopRight;  // and right of it
+    QRectF frame; // y upwards
+    QRectF visibleFrame; // without panels and docks (the work area), y upwards
+    double safeAreaTop = 0; // the camera housing's height, 0 without one
+    std::optional<QRectF> auxiliaryTopLeft; // menu strip left of the housing
+    std::optional<QRectF> auxiliaryTopRight; // and right of it
     bool operator==(const ScreenInfo &) const = default;
 };
 
@@ -51,6 +51,5 @@ public:
     std::optional<ScreenInfo> screenMostOverlapping(const QRectF &frame) const;
 
     static ScreenProvider &shared();
-    static void installShared(ScreenProvider *provider);   // not owned
+    static void installShared(ScreenProvider *provider); // not owned
 };
-

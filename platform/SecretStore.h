@@ -14,14 +14,14 @@ public:
     enum class Status {
         Ok,
         NotFound,
-        Duplicate,   // add() of an item that already exists
-        Error,       // the store could not be reached or refused
+        Duplicate, // add() of an item that already exists
+        Error, // the store could not be reached or refused
     };
 
     struct ReadResult {
         Status status = Status::NotFound;
         QByteArray value;
-        int code = 0;   // implementation's own error code, for diagnostics only
+        int code = 0; // implementation's own error code, for diagnostics only
     };
 
     virtual ~SecretStore() = default;
@@ -35,7 +35,7 @@ public:
 
     // The instance used by the application's code; installed by the wiring or a test.
     static SecretStore &shared();
-    static void installShared(SecretStore *store);   // not owned
+    static void installShared(SecretStore *store); // not owned
 
     static int statusCode(Status s);
 };

@@ -12,4 +12,7 @@ UrlOpener &UrlOpener::shared()
     return p ? *p : g_unavailableUrlOpener;
 }
 
-void UrlOpener::installShared(UrlOpener *instance) { installedInstance<UrlOpener>().store(instance); }
+void UrlOpener::installShared(UrlOpener *instance)
+{
+    installedInstance<UrlOpener>().store(instance);
+}

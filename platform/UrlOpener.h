@@ -14,7 +14,7 @@ public:
 
     // The instance the application uses; installed at start-up (default: not available).
     static UrlOpener &shared();
-    static void installShared(UrlOpener *instance);   // not owned
+    static void installShared(UrlOpener *instance); // not owned
     virtual bool open(const QUrl &url) = 0;
 };
 

@@ -104,9 +104,16 @@ QVariant decode(const QJsonValue &j)
 bool isNumber(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-    case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
         return true;
     default:
         return false;
@@ -119,8 +126,13 @@ bool isNumber(const QVariant &v)
 QVariant normalise(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
         return QVariant::fromValue<qint64>(v.toLongLong());
     case QMetaType::Float:
         return QVariant(v.toDouble());
@@ -146,8 +158,11 @@ QVariant normalise(const QVariant &v)
 bool isStorable(const QVariant &v)
 {
     switch (v.typeId()) {
-    case QMetaType::Bool: case QMetaType::LongLong: case QMetaType::Double:
-    case QMetaType::QString: case QMetaType::QByteArray:
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
         return true;
     case QMetaType::QVariantList:
         for (const QVariant &e : v.toList())
@@ -273,11 +288,10 @@ void UserDefaults::loadLocked()
             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".")
             + info.suffix());
         const bool moved = QFile::rename(m_filePath, kept);
-        qCWarning(lcPlatform).noquote() << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
-                                    .arg(m_filePath,
-                                         f.error() != QFileDevice::NoError ? f.errorString() : error.errorString(),
-                                         moved ? QStringLiteral("kept as ") + kept
-                                               : QStringLiteral("could not keep it aside"));
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("[UserDefaults] %1 cannot be read (%2); %3, starting from defaults")
+                   .arg(m_filePath, f.error() != QFileDevice::NoError ? f.errorString() : error.errorString(),
+                        moved ? QStringLiteral("kept as ") + kept : QStringLiteral("could not keep it aside"));
         if (!moved)
             m_unwritable = true;
         return;

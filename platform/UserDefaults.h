@@ -82,6 +82,7 @@ public:
         ~Batch();
         Batch(const Batch &) = delete;
         Batch &operator=(const Batch &) = delete;
+
     private:
         UserDefaults &m_defaults;
     };

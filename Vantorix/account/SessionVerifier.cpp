@@ -47,13 +47,14 @@ QCoro::Task<SessionVerifier::Outcome> SessionVerifier::verifyExistingSession()
         self->applyVerifiedProfile(*profile);
         outcome = Outcome::Verified;
     } else if (refused) {
-        verboseLog(QStringLiteral("[SessionVerifier] Existing vantorix session is no longer valid: %1").arg(description));
+        verboseLog(
+            QStringLiteral("[SessionVerifier] Existing vantorix session is no longer valid: %1").arg(description));
         self->dropInvalidSession();
         outcome = Outcome::Refused;
     } else {
-        verboseLog(
-            QStringLiteral("[SessionVerifier] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
-                .arg(description));
+        verboseLog(QStringLiteral(
+                       "[SessionVerifier] ⚠️ Could not verify connection: %1. Assuming connection is still valid.")
+                       .arg(description));
         self->keepStoredSession();
         outcome = Outcome::Inconclusive;
     }

@@ -94,8 +94,8 @@ void SignInCallback::route(const QUrl &url, const QString &scheme, const QString
                            .arg(host.isEmpty() ? QStringLiteral("none") : host));
         return;
     }
-    verboseLog(
-        QStringLiteral("[SignInCallback] Invalid URL scheme: %1").arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
+    verboseLog(QStringLiteral("[SignInCallback] Invalid URL scheme: %1")
+                   .arg(scheme.isEmpty() ? QStringLiteral("none") : scheme));
 }
 
 void SignInCallback::handleConnectionCallback(const QUrl &url)

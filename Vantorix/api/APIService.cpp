@@ -116,7 +116,7 @@ QString APIService::webOrigin() const
     if (!m_origins.web.isEmpty())
         return m_origins.web;
     return m_s.settings().boolValue(foundationsettings::kUseLocalServer.name) ? localWebBaseURL(m_s.settings())
-                                                                           : kHostedWebOrigin;
+                                                                              : kHostedWebOrigin;
 }
 
 QString APIService::webBaseURL() const

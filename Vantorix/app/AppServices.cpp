@@ -68,7 +68,7 @@ AppServices::~AppServices()
     }
 }
 
-template <class T, class Make>
+template<class T, class Make>
 T &AppServices::once(T *&slot, Make make)
 {
     std::lock_guard lock(m_making);
@@ -141,8 +141,7 @@ WebSocketService &AppServices::socket()
             const auto session = co_await api().reconnectDevice();
             co_return session.has_value();
         };
-        auto *service = new WebSocketService(
-            {installedSettings, scheduler(), renew, credentials(), sessionManager()});
+        auto *service = new WebSocketService({installedSettings, scheduler(), renew, credentials(), sessionManager()});
         service->setupSystemObservers();
         return service;
     });
@@ -161,8 +160,7 @@ AppSettings &AppServices::settings()
 RuntimeConfigManager &AppServices::runtimeConfig()
 {
     return once(m_runtimeConfig, [this] {
-        return new RuntimeConfigManager(
-            {installedSettings, NotificationCenter::defaultCenter(), clock(), scheduler()});
+        return new RuntimeConfigManager({installedSettings, NotificationCenter::defaultCenter(), clock(), scheduler()});
     });
 }
 
@@ -192,6 +190,10 @@ UpdaterDelegate &AppServices::updater()
 
 TranscriptionServices AppServices::transcriptionServices()
 {
-    return TranscriptionServices{UserDefaults::standard(), SecretStore::shared(), NotificationCenter::defaultCenter(),
-                                 clock(),                  scheduler(),           settings()};
+    return TranscriptionServices{UserDefaults::standard(),
+                                 SecretStore::shared(),
+                                 NotificationCenter::defaultCenter(),
+                                 clock(),
+                                 scheduler(),
+                                 settings()};
 }

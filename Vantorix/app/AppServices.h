@@ -66,7 +66,7 @@ public:
 
 private:
     // Makes the service in its slot on first use and keeps its destruction.
-    template <class T, class Make>
+    template<class T, class Make>
     T &once(T *&slot, Make make);
 
     std::recursive_mutex m_making;

@@ -114,7 +114,8 @@ QCoro::Task<void> CommandLineSession::printStatus()
         say(QStringLiteral("Not signed in."));
         co_return;
     }
-    say(QStringLiteral("Signed in as %1.").arg(defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString())));
+    say(QStringLiteral("Signed in as %1.")
+            .arg(defaults.string(foundationsettings::kConnectedUserEmail.name).value_or(QString())));
     try {
         const UserProfile profile = co_await m_app.api().fetchUserProfile();
         Q_UNUSED(profile);

@@ -99,10 +99,9 @@ FeatureCores::FeatureCores(AppServices &app) : app(app)
             vm->cancelRecording();
     };
     commandMode = std::make_unique<CommandModeController>(std::move(command));
-    timeTracker = std::make_unique<AppTimeTracker>(
-        AppTimeTracker::Services{FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(),
-                                 Scheduler::shared(), [&app] { return isSignedIn(app); },
-                                 AppTimeTracker::defaultFileName()});
+    timeTracker = std::make_unique<AppTimeTracker>(AppTimeTracker::Services{
+        FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(), Scheduler::shared(),
+        [&app] { return isSignedIn(app); }, AppTimeTracker::defaultFileName()});
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
     NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
@@ -169,8 +168,7 @@ public:
     AgentAndCommandMode(AgentModeController &agent, CommandModeController &command,
                         const shellroles::Dictation &dictation)
         : m_agent(agent), m_command(command), m_dictation(dictation)
-    {
-    }
+    {}
     QString name() const override { return QStringLiteral("agent and command mode"); }
     void start() override
     {

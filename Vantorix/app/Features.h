@@ -16,8 +16,8 @@ class TrayDictation;
 struct FeatureParts {
     TrayDictation &dictation;
     FeatureCores &cores;
-    UpdateEngine *updates = nullptr;       // none: the updater is not available
-    std::unique_ptr<Feature> urlHandler;   // the tray application's "vantorix:" links; none: not available
+    UpdateEngine *updates = nullptr; // none: the updater is not available
+    std::unique_ptr<Feature> urlHandler; // the tray application's "vantorix:" links; none: not available
     std::unique_ptr<Feature> applicationInFront; // busy while a window of the application is in front
 };
 

@@ -316,9 +316,9 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                          cards->post(std::move(r));
                      });
     QObject::connect(suggestion, &AutoSendSuggestionController::autoEnterTurnedOn, context,
-                     [cards, suggestion, windows, context, app = &m_app](
-                         const QString &message, const QString &displayName,
-                         const AutoSendSuggestionController::Snapshot &snapshot, const QString &iconName) {
+                     [cards, suggestion, windows, context,
+                      app = &m_app](const QString &message, const QString &displayName,
+                                    const AutoSendSuggestionController::Snapshot &snapshot, const QString &iconName) {
                          auto id = std::make_shared<QUuid>();
                          QPointer<AutoSendSuggestionController> undoer(suggestion);
                          // One copy of what Turn on changed, shared by the card and its Undo

@@ -102,7 +102,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
         };
     if (!s.keepUnsent)
         s.keepUnsent = [&app](const QString &file, const QString &reason, double seconds,
-                          const std::optional<TakeTranslation> &translation) {
+                              const std::optional<TakeTranslation> &translation) {
             std::optional<UnsentRecordings::Translation> kept;
             if (translation)
                 kept = UnsentRecordings::Translation{translation->from, translation->to};

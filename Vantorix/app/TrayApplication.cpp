@@ -106,8 +106,8 @@ struct TrayPopoverHolder : QObject {
 };
 
 TrayApplication::TrayApplication(AppServices &app, Options options, QObject *parent)
-    : QObject(parent), m_app(app), m_options(std::move(options)),
-      m_cores(std::make_unique<wiring::FeatureCores>(app)), m_statusItem(std::make_unique<TrayStatusItem>()),
+    : QObject(parent), m_app(app), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>(app)),
+      m_statusItem(std::make_unique<TrayStatusItem>()),
       m_outsideClicks(wiring::makeOutsideClickMonitor(app.clock(), std::make_unique<AppDeactivationMonitor>(),
                                                       m_options.openClickEvents))
 {

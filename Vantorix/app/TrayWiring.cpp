@@ -205,8 +205,8 @@ public:
         const std::optional<DictationPasteController::Focused> focused = co_await controller->focusedElement(500);
         if (!focused || !controller)
             co_return std::nullopt;
-        const ElementState state = co_await Accessibility::shared().state(focused->element,
-                                                                          ElementState::Detail::Text, 500);
+        const ElementState state = co_await Accessibility::shared().state(focused->element, ElementState::Detail::Text,
+                                                                          500);
         if (!state.exists || state.secure || !controller)
             co_return std::nullopt;
         co_return co_await controller->selectedText(focused->element);

@@ -349,8 +349,8 @@ void UnsentRecordings::handleOutcome(const Outcome &outcome, const QString &take
         writeInfo(takePath, updated);
         const double delay = kBackoff[std::min(m_attempt, 6)];
         m_attempt += 1;
-        verboseLog(
-            QStringLiteral("[UnsentRecordings] %1 not sent yet, next try in %2s").arg(name, QString::number(delay, 'f', 0)));
+        verboseLog(QStringLiteral("[UnsentRecordings] %1 not sent yet, next try in %2s")
+                       .arg(name, QString::number(delay, 'f', 0)));
         scheduleResend(delay);
         break;
     }

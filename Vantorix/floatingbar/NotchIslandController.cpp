@@ -236,7 +236,8 @@ void NotchIslandController::verifyOnScreen(FloatingPanel *panel)
         return;
     if (m_windowsReplaced < 1) {
         ++m_windowsReplaced;
-        log(QStringLiteral("[NotchIslandController] the island's window was not on screen after it opened; it gets a new one"));
+        log(QStringLiteral(
+            "[NotchIslandController] the island's window was not on screen after it opened; it gets a new one"));
         m_panel->orderOut();
         m_panel->dispose();
         m_panel = m_s.makePanel(*this);

@@ -122,7 +122,7 @@ QString localNodeBaseURL(const UserDefaults &settings)
 QString apiBaseURL(const UserDefaults &settings)
 {
     QString base = settings.boolValue(foundationsettings::kUseLocalServer.name) ? localNodeBaseURL(settings)
-                                                                        : hostedAPIOrigin();
+                                                                                : hostedAPIOrigin();
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
@@ -133,7 +133,7 @@ QString localWebBaseURL(const UserDefaults &settings)
     QString base = settings.string(foundationsettings::kLocalWebURL.name).value_or(QString());
     if (base.isEmpty())
         base = settings.contains(foundationsettings::kLocalNodeURL.name) ? localNodeBaseURL(settings)
-                                                                  : foundationsettings::kLocalWebURL.fallback;
+                                                                         : foundationsettings::kLocalWebURL.fallback;
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;

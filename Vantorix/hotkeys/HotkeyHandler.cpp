@@ -4,6 +4,7 @@
 #include "foundation/FileLog.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace {
 void log(const QString &line)
@@ -84,7 +85,8 @@ void HotkeyHandler::installEventHandler()
             else
                 return HotkeyGrabber::kEventNotHandled;
             // Queued on the handler: a deleted handler's press is dropped.
-            QMetaObject::invokeMethod(self, [h = self.data(), pressed] { Q_EMIT(h->*pressed)(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [h = self.data(), pressed] { std::invoke(pressed, h); }, Qt::QueuedConnection);
             return 0;
         },
         &ref);

@@ -67,8 +67,7 @@ QCoro::Task<void> AutoSendSuggestionController::arm(PasteTarget target)
         co_return;
     if (m_offered.contains(appID))
         co_return;
-    if (settings::read(m_s.defaults, insertionsettings::kAutoSendSuggestionDismissedApps)
-            .contains(appID))
+    if (settings::read(m_s.defaults, insertionsettings::kAutoSendSuggestionDismissedApps).contains(appID))
         co_return;
     const double now = uptime();
     m_tracker.prune(now);

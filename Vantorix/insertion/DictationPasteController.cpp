@@ -108,10 +108,11 @@ void DictationPasteController::requestAccessibility(const RunningApplication &ap
     if (!never) {
         ++record.retries;
         if (record.retries <= 3)
-            verboseLog(QStringLiteral("[DictationPasteController] %1 exposed no focused element; asked for its accessibility "
-                                      "tree again (AXError %2)")
-                           .arg(app.name.isEmpty() ? QStringLiteral("-") : app.name)
-                           .arg(error));
+            verboseLog(
+                QStringLiteral("[DictationPasteController] %1 exposed no focused element; asked for its accessibility "
+                               "tree again (AXError %2)")
+                    .arg(app.name.isEmpty() ? QStringLiteral("-") : app.name)
+                    .arg(error));
     }
     record.lastAsked = now;
     m_requests.insert(app.pid, record);
@@ -345,8 +346,8 @@ QString DictationPasteController::spacedText(const QString &text, const std::opt
     const QString before = value.left(loc);
     const QString selected = value.mid(loc, len);
     const QString after = value.mid(loc + len);
-    QString result =
-        DictationTextRules::adaptToInsertionContext(text, before, selected, after, m_conditions.dictionaryWords());
+    QString result = DictationTextRules::adaptToInsertionContext(text, before, selected, after,
+                                                                 m_conditions.dictionaryWords());
     if (m_conditions.spacesAfterSentenceEnd() && !before.isEmpty()) {
         const QChar last = before.back();
         if ((last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?')) && !result.isEmpty()
@@ -562,8 +563,8 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
     }
     const Target target = *r->target;
     if (r->request.pressReturn) {
-        if (m_conditions.allowsKeyboardEvents() && co_await isTargetFocused(target) &&
-            pressKeyFor(target, KeySender::Key::Return)) {
+        if (m_conditions.allowsKeyboardEvents() && co_await isTargetFocused(target)
+            && pressKeyFor(target, KeySender::Key::Return)) {
             co_await finish(r, method + QStringLiteral("+return"), true, outcome.value);
             co_return;
         }

@@ -70,8 +70,8 @@ void DictationPasteEntry::paste(const QString &text)
     }
     Q_EMIT pasteRequested(text);
     if (captureActive()) {
-        verboseLog(
-            QStringLiteral("[DictationPasteEntry] Capture active — deferring paste of %1 chars").arg(characterCount(text)));
+        verboseLog(QStringLiteral("[DictationPasteEntry] Capture active — deferring paste of %1 chars")
+                       .arg(characterCount(text)));
         std::optional<PasteDestination> destination;
         if (m_s.settings.pasteToLastInput())
             destination = rememberedDestination();
@@ -147,8 +147,9 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
     QPointer<DictationPasteEntry> self(this);
     const QList<cursortagging::Segment> segments = cursortagging::segments(text, matches);
     if (verboseLoggingEnabled()) {
-        verboseLog(
-            QStringLiteral("[DictationPasteEntry] Cursor tagging: %1 segments from text: '%2'").arg(segments.size()).arg(text));
+        verboseLog(QStringLiteral("[DictationPasteEntry] Cursor tagging: %1 segments from text: '%2'")
+                       .arg(segments.size())
+                       .arg(text));
         for (int i = 0; i < segments.size(); ++i)
             verboseLog(QStringLiteral("[DictationPasteEntry]   segment[%1]: isFileTag=%2, text='%3'")
                            .arg(i)
@@ -208,8 +209,9 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
             QString rest;
             for (int i = step.segment; i < segments.size(); ++i)
                 rest += segments[i].text;
-            verboseLog(QStringLiteral("[DictationPasteEntry] focus moved or a take started during cursor tagging; the rest "
-                                      "of the text left on the clipboard"));
+            verboseLog(
+                QStringLiteral("[DictationPasteEntry] focus moved or a take started during cursor tagging; the rest "
+                               "of the text left on the clipboard"));
             m_s.pasteboard.writeTypedText(rest);
             if (m_vm)
                 m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
@@ -359,8 +361,8 @@ void DictationPasteEntry::typeIntoOwnTextInput(const QString &text)
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), QStringLiteral("own_text_input"), false);
     } else {
-        verboseLog(
-            QStringLiteral("[DictationPasteEntry] This program's text input lost the focus; text left on the clipboard"));
+        verboseLog(QStringLiteral(
+            "[DictationPasteEntry] This program's text input lost the focus; text left on the clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), kClipboardOnly, false);
         showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
@@ -416,8 +418,9 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
     // The keys would reach whatever has the focus now: only into the
     // application the paste began in, and never while a take records.
     if (!stillSafe(startPid)) {
-        verboseLog(QStringLiteral("[DictationPasteEntry] focus moved or a take started before the paste; text left on the "
-                                  "clipboard"));
+        verboseLog(
+            QStringLiteral("[DictationPasteEntry] focus moved or a take started before the paste; text left on the "
+                           "clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
         showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));

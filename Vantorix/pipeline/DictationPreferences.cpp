@@ -48,11 +48,9 @@ void DictationPreferences::loadPreferences()
     setStackOverlappingRecordings(storedBool(pipelinesettings::kStackOverlappingRecordings));
     setEnableFunctions(storedBool(pipelinesettings::kEnableFunctions));
     setChatModeEnabled(storedBool(pipelinesettings::kChatModeEnabled));
-    setSelectedModel(
-        settings::read(m_defaults, apisettings::kSelectedModel));
+    setSelectedModel(settings::read(m_defaults, apisettings::kSelectedModel));
     setCustomPrompt(m_defaults.string(pipelinesettings::kCustomPrompt.name).value_or(QString()));
-    setSelectedTranslationLanguage(
-        settings::read(m_defaults, pipelinesettings::kSelectedTranslationLanguage));
+    setSelectedTranslationLanguage(settings::read(m_defaults, pipelinesettings::kSelectedTranslationLanguage));
 
     QStringList languages;
     if (const auto stored = m_defaults.stringArray(pipelinesettings::kDictationLanguages.name)) {

@@ -84,7 +84,7 @@ bool WebSocketDictationSocket::droppedAudioDuringRecording() const
 namespace {
 // Connects one of the service's signals to a handler, when there is one; the
 // service is the context, and the socket disconnects what it made.
-template <typename Signal, typename Handler>
+template<typename Signal, typename Handler>
 QMetaObject::Connection connectHandler(WebSocketService &service, Signal signal, Handler handler)
 {
     if (!handler)
@@ -116,8 +116,7 @@ void WebSocketDictationSocket::setOnServerConnected(std::function<void()> callba
 void WebSocketDictationSocket::setOnRecordingStarted(std::function<void()> callback)
 {
     QObject::disconnect(m_recordingStartedConnection);
-    m_recordingStartedConnection =
-        connectHandler(m_service, &WebSocketService::recordingStarted, std::move(callback));
+    m_recordingStartedConnection = connectHandler(m_service, &WebSocketService::recordingStarted, std::move(callback));
 }
 
 void WebSocketDictationSocket::setOnConnectedChanged(std::function<void(bool)> callback)

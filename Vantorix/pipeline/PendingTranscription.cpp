@@ -111,10 +111,10 @@ void PendingTranscription::sendHedgeAttempt(const QUuid &id)
                                 {{QStringLiteral("expected_ms"), clientevent::roundedMs(request.expectedMs)},
                                  {QStringLiteral("hedge_after_ms"), clientevent::roundedMs(request.hedgeAfterMs)},
                                  {QStringLiteral("primary_transport"), request.transport}});
-    verboseLog(
-        QStringLiteral("[PendingTranscription] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
-            .arg(elapsed, 0, 'f', 0)
-            .arg(request.expectedMs, 0, 'f', 0));
+    verboseLog(QStringLiteral(
+                   "[PendingTranscription] No answer after %1ms (expected %2ms): sending a second attempt over HTTP")
+                   .arg(elapsed, 0, 'f', 0)
+                   .arg(request.expectedMs, 0, 'f', 0));
     Q_EMIT attemptWanted(request.fileURL, request, responder::HttpHedge);
 }
 
@@ -256,8 +256,8 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     }
     if (!m_take.pendingNetworkRequest) {
         if (attempt > 0) {
-            verboseLog(
-                QStringLiteral("[PendingTranscription] Take is over but the bar still showed transcribing; back to idle"));
+            verboseLog(QStringLiteral(
+                "[PendingTranscription] Take is over but the bar still showed transcribing; back to idle"));
             returnToIdle();
         } else {
             scheduleTranscribingWatchdog(1);
@@ -268,8 +268,8 @@ void PendingTranscription::transcribingWatchdogFired(int attempt)
     const double seconds = m_telemetry.msSince(request.startedAt) / 1000.0;
     const double grace = request.mode == PendingRequestMode::Chat ? 180.0 : 75.0;
     if (seconds > request.responseTimeoutMs / 1000.0 + grace) {
-        verboseLog(
-            QStringLiteral("[PendingTranscription] No answer after %1s, giving up on this take").arg(seconds, 0, 'f', 0));
+        verboseLog(QStringLiteral("[PendingTranscription] No answer after %1s, giving up on this take")
+                       .arg(seconds, 0, 'f', 0));
         handleRequestFailure(QStringLiteral("no_answer"), true, QStringLiteral("no_answer"), request);
         returnToIdle();
     } else {

@@ -16,7 +16,8 @@ inline const Key<bool> kKeepFillerWords{QStringLiteral("keepFillerWords"), false
 inline const Key<bool> kIsPremiumUser{QStringLiteral("isPremiumUser"), false};
 inline const Key<bool> kRealTimePreviewEnabled{QStringLiteral("realTimePreviewEnabled"), false};
 inline const Key<bool> kTranslationEnabled{QStringLiteral("translationEnabled"), false};
-inline const Key<QString> kSelectedTranslationLanguage{QStringLiteral("selectedTranslationLanguage"), QStringLiteral("en")};
+inline const Key<QString> kSelectedTranslationLanguage{QStringLiteral("selectedTranslationLanguage"),
+                                                       QStringLiteral("en")};
 // These four read as on unless a Bool is stored.
 inline const Key<bool> kPrivacyModeEnabled{QStringLiteral("privacyModeEnabled"), true};
 inline const Key<bool> kAutoStartEnabled{QStringLiteral("autoStartEnabled"), true};

@@ -107,9 +107,8 @@ void updateProductivityStats(const QString &transcript, UserDefaults &defaults, 
                            defaults.doubleValue(pipelinesettings::kTotalTimeSaved.name) + saved);
     }
     notifications.post(QStringLiteral("ProductivityStatsChanged"));
-    verboseLog(QStringLiteral("[TakeFiles] Updated stats: +%1 words, +%2s saved")
-                   .arg(n)
-                   .arg(QString::number(saved, 'f', 1)));
+    verboseLog(
+        QStringLiteral("[TakeFiles] Updated stats: +%1 words, +%2s saved").arg(n).arg(QString::number(saved, 'f', 1)));
 }
 
 namespace {

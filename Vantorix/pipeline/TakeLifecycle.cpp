@@ -130,10 +130,9 @@ void TakeLifecycle::startRecording()
     if (m_p.preferences.stackOverlappingRecordings() && m_p.take.pendingNetworkRequest
         && m_p.take.pendingNetworkRequest->transport == responder::WebSocket
         && m_p.take.pendingNetworkRequest->retryCount == 0) {
-        verboseLog(
-            QStringLiteral(
-                "[TakeLifecycle] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
-                .arg(m_p.take.pendingNetworkRequest->idText()));
+        verboseLog(QStringLiteral(
+                       "[TakeLifecycle] Stacking: bumping pending WS request %1 to HTTP before starting new recording")
+                       .arg(m_p.take.pendingNetworkRequest->idText()));
         m_p.pending.retryViaHTTP(QStringLiteral("stacked_new_recording"));
     }
 
@@ -225,8 +224,8 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         sendWebSocketStart(deviceId, dictionary);
         return;
     }
-    verboseLog(QStringLiteral(
-        "[TakeLifecycle] Waiting for server to be ready before sending start (tap already running)..."));
+    verboseLog(
+        QStringLiteral("[TakeLifecycle] Waiting for server to be ready before sending start (tap already running)..."));
     auto done = std::make_shared<bool>(false);
     // Cleared when the capture ends: a take that is over never opens on the socket.
     auto wanted = std::make_shared<bool>(true);
@@ -427,10 +426,10 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     const double duration = takes::audioFileDuration(*file);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording stopped, file size: %1 bytes").arg(size));
     if (duration > 0 && duration < 0.6) {
-        verboseLog(QStringLiteral(
-                       "[TakeLifecycle] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
-                       .arg(duration, 0, 'f', 2)
-                       .arg(0.6, 0, 'f', 2));
+        verboseLog(
+            QStringLiteral("[TakeLifecycle] Skipping recording: duration %1s below %2s threshold (hallucination guard)")
+                .arg(duration, 0, 'f', 2)
+                .arg(0.6, 0, 'f', 2));
         QFile::remove(*file);
         if (socketTake)
             m_socket.cancelRecording(QStringLiteral("too_short"), true);
@@ -461,7 +460,8 @@ void TakeLifecycle::stopRecordingAndTranscribe()
             self->m_p.status.setAudioLevel(0);
             self->m_p.status.setIsTranscribing(true);
             self->m_p.pending.syncTranscribingWatchdog();
-            self->m_p.feedback.setStatusLine(chatMode ? DictationFeedback::kChatStatusWaiting : QStringLiteral("Transcribing..."));
+            self->m_p.feedback.setStatusLine(chatMode ? DictationFeedback::kChatStatusWaiting
+                                                      : QStringLiteral("Transcribing..."));
         });
         // The socket's copy of the take was incomplete: send the file instead.
         if (!accepted)

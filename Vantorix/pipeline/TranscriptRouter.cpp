@@ -197,8 +197,9 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
         m_insertion.paste(cleaned);
         verboseLog(QStringLiteral("[TranscriptRouter] Pasted transcribed text: %1").arg(cleaned));
     }
-    later(
-        [] { verboseLog(QStringLiteral("[TranscriptRouter] Transcription complete, window should return to idle state")); });
+    later([] {
+        verboseLog(QStringLiteral("[TranscriptRouter] Transcription complete, window should return to idle state"));
+    });
 }
 
 bool TranscriptRouter::trySendTo(const QString &text)
@@ -245,7 +246,8 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
                    .arg(command.triggerPhrase, command.actionType));
     if (command.actionType == QLatin1String("open_web_page") && match->argument.trimmed().isEmpty()
         && command.usesContextPlaceholder()) {
-        verboseLog(QStringLiteral("[TranscriptRouter] open_web_page needs {{context}} with no args, showing inline input"));
+        verboseLog(
+            QStringLiteral("[TranscriptRouter] open_web_page needs {{context}} with no args, showing inline input"));
         m_vm.presentPendingWebCommand(command);
         return true;
     }

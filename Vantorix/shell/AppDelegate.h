@@ -48,10 +48,10 @@ public:
 
     struct Environment {
         QStringList environmentKeys; // the process environment's names
-        UserDefaults *defaults = nullptr;             // required
+        UserDefaults *defaults = nullptr; // required
         AppSettings *settings = nullptr; // the user's choices (the status menu's agent switch)
-        NotificationCenter *notifications = nullptr;  // required
-        Scheduler *scheduler = nullptr;               // required
+        NotificationCenter *notifications = nullptr; // required
+        Scheduler *scheduler = nullptr; // required
         UpdaterDelegate *updater = nullptr;
         std::function<void()> terminate; // asks the application to quit
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;

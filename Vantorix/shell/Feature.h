@@ -13,11 +13,11 @@
 // LastOnTheEventLoop; AfterSessionCheck follows the session check's answer,
 // and TurnAfterSessionCheck the turn after that.
 enum class LaunchStep {
-    None,                    // starts nothing
-    BeforeStatusItem,        // first, before the status item is made
-    WithViewModel,           // once the dictation pipeline's view model is made
+    None, // starts nothing
+    BeforeStatusItem, // first, before the status item is made
+    WithViewModel, // once the dictation pipeline's view model is made
     AfterViewModelCallbacks, // once the view model's callbacks are connected
-    AtTheEnd,                // after the floating bar and the desktop window, before the launch is done
+    AtTheEnd, // after the floating bar and the desktop window, before the launch is done
     FirstOnTheEventLoop,
     LastOnTheEventLoop,
     AfterSessionCheck,
@@ -27,10 +27,10 @@ enum class LaunchStep {
 // The quit's steps where features stop, in the order the quit reaches them;
 // the visible parts (popover, bar, status item, keys) have gone before.
 enum class QuitStep {
-    None,            // stops nothing
-    BeforeTheTake,   // before the take in progress is dealt with
-    TheTake,         // the take in progress (the delegate cancels it right after)
-    AfterTheTake,    // the background services the take used
+    None, // stops nothing
+    BeforeTheTake, // before the take in progress is dealt with
+    TheTake, // the take in progress (the delegate cancels it right after)
+    AfterTheTake, // the background services the take used
     AfterTheNotices, // once the toast cards and the notices are let go
 };
 

@@ -47,7 +47,7 @@ public:
     // True when a feature answers at least `busy` (Recording is also Busy).
     bool anyBusy(Feature::Busy busy) const;
 
-    template <class Role>
+    template<class Role>
     Role *find() const
     {
         for (const Entry &entry : m_entries)

@@ -83,7 +83,8 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
         co_return CheckResult{Outcome::Failed, error, {}};
     if (archive->size() != update->length
         || !updatepackage::verifySignature(*archive, update->signature, m_config.publicKey)) {
-        verboseLog(QStringLiteral("[UpdateEngine] Refused version %1: the signature does not match").arg(update->version));
+        verboseLog(
+            QStringLiteral("[UpdateEngine] Refused version %1: the signature does not match").arg(update->version));
         co_return CheckResult{Outcome::Failed, QStringLiteral("The downloaded update failed its signature check."), {}};
     }
     // Only a verified archive gets an install closure.

@@ -75,7 +75,9 @@ void TranscriptionModelCatalog::fetchTranscriptionModels(int attempt)
         Q_EMIT fetchFinished(false);
         return;
     }
-    verboseLog(QStringLiteral("[TranscriptionModelCatalog] Fetching models from %1 (attempt %2)").arg(address).arg(attempt + 1));
+    verboseLog(QStringLiteral("[TranscriptionModelCatalog] Fetching models from %1 (attempt %2)")
+                   .arg(address)
+                   .arg(attempt + 1));
     // The session's default time-out, for the whole answer.
     QNetworkRequest request(url);
     request.setTransferTimeout(kFetchTimeoutMs);

@@ -83,7 +83,8 @@ bool WebSocketService::isAuthError(const QString &text)
 bool WebSocketService::hasConnectionMarkers() const
 {
     UserDefaults &d = m_settings();
-    return d.boolValue(foundationsettings::kIsConnectedToWebapp.name) || !d.string(foundationsettings::kConnectedUserEmail.name).value_or(QString()).isEmpty();
+    return d.boolValue(foundationsettings::kIsConnectedToWebapp.name)
+        || !d.string(foundationsettings::kConnectedUserEmail.name).value_or(QString()).isEmpty();
 }
 
 QString WebSocketService::webSocketURL() const

@@ -24,16 +24,16 @@ class OpenRouterStandIn : public QObject {
 public:
     struct ScriptedReply {
         int status = 200;
-        QByteArray body;                 // empty with 200: {"text": the next text}
-        QByteArray retryAfter;           // the Retry-After header; empty: none
+        QByteArray body; // empty with 200: {"text": the next text}
+        QByteArray retryAfter; // the Retry-After header; empty: none
     };
     struct Request {
         QString method;
-        QString path;                    // with its query
+        QString path; // with its query
         QByteArray authorization;
-        QByteArray title;                // "X-OpenRouter-Title"
+        QByteArray title; // "X-OpenRouter-Title"
         QByteArray contentType;
-        QMap<QString, QString> fields;   // text parts of a multipart body
+        QMap<QString, QString> fields; // text parts of a multipart body
         QString fileName;
         QByteArray fileContentType;
         QByteArray file;
@@ -52,7 +52,7 @@ public:
 
     // ---- controls -------------------------------------------------------------
     QStringList validKeys{QStringLiteral("sk-or-test-key")};
-    QJsonArray transcriptionModels;      // the "data" of "/api/v1/models?output_modalities=transcription"
+    QJsonArray transcriptionModels; // the "data" of "/api/v1/models?output_modalities=transcription"
     QString defaultText = QStringLiteral("Scripted OpenRouter transcript.");
     void scriptTranscription(const ScriptedReply &reply) { m_script.append(reply); }
 

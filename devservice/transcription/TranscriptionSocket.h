@@ -45,30 +45,30 @@ class DevService;
 class SpeechRecognizer;
 
 struct SocketTake {
-    QString path;                 // "/vantorix" or "/vantorix-lite"
+    QString path; // "/vantorix" or "/vantorix-lite"
     QByteArray authorization;
     QJsonObject start;
-    QList<QByteArray> frames;     // binary frames in arrival order
-    int framesBeforeAck = 0;      // frames that arrived before "recording_started" was sent
-    QJsonObject stop;             // empty until a stop arrived
-    QJsonObject cancel;           // empty unless cancelled
-    QString answer;               // the text sent back, if any
-    bool answered = false;        // a transcription or an error went back for the stop
-    QByteArray audio() const;     // the frames joined
+    QList<QByteArray> frames; // binary frames in arrival order
+    int framesBeforeAck = 0; // frames that arrived before "recording_started" was sent
+    QJsonObject stop; // empty until a stop arrived
+    QJsonObject cancel; // empty unless cancelled
+    QString answer; // the text sent back, if any
+    bool answered = false; // a transcription or an error went back for the stop
+    QByteArray audio() const; // the frames joined
 };
 
 class TranscriptionSocketServer : public QObject {
     Q_OBJECT
 public:
     enum class Transcriber {
-        Scripted,     // the service's scripted transcription queue (its default text when empty)
-        Recognize,    // speech recognition of the received audio
-        ToneDigits,   // one digit per 20 ms of audio, by its tone (test fixture decoder)
+        Scripted, // the service's scripted transcription queue (its default text when empty)
+        Recognize, // speech recognition of the received audio
+        ToneDigits, // one digit per 20 ms of audio, by its tone (test fixture decoder)
     };
     enum class AuthFailure {
         None,
-        CloseOnConnect,     // close 1008 right after the upgrade even for a good token
-        ErrorOnStart,       // answer a "start" with {"type":"error","message":"Token expired"}
+        CloseOnConnect, // close 1008 right after the upgrade even for a good token
+        ErrorOnStart, // answer a "start" with {"type":"error","message":"Token expired"}
     };
 
     // Mounts the socket paths and the catalogue route on the service.
@@ -80,19 +80,19 @@ public:
     // ---- controls ------------------------------------------------------------
     struct StopError {
         QString message;
-        bool withRequestId = true;      // echo the stop's request id in the error
+        bool withRequestId = true; // echo the stop's request id in the error
     };
     Transcriber transcriber = Transcriber::Scripted;
-    bool sendConnected = true;          // greet a new connection with {"type":"connected"}
-    std::optional<QString> answerRequestId;   // answer stops under this id instead of their own
-    std::optional<StopError> errorOnStop;     // answer stops with {"type":"error"} instead
-    int ackDelayMs = 0;                 // "recording_started" this long after "start"; < 0: never
-    bool silentAfterStop = false;       // no answer to a stop
-    int dropAfterFrames = -1;           // abort the connection after this many frames of a take (once)
-    QString partialText;                // when set, sent as a "partial" after a take's first frame
+    bool sendConnected = true; // greet a new connection with {"type":"connected"}
+    std::optional<QString> answerRequestId; // answer stops under this id instead of their own
+    std::optional<StopError> errorOnStop; // answer stops with {"type":"error"} instead
+    int ackDelayMs = 0; // "recording_started" this long after "start"; < 0: never
+    bool silentAfterStop = false; // no answer to a stop
+    int dropAfterFrames = -1; // abort the connection after this many frames of a take (once)
+    QString partialText; // when set, sent as a "partial" after a take's first frame
     AuthFailure authFailure = AuthFailure::None;
-    int authFailureTimes = 0;           // how many connections it applies to; -1: always
-    QJsonArray models;                  // the "transcription" array of "/vantorix/models"
+    int authFailureTimes = 0; // how many connections it applies to; -1: always
+    QJsonArray models; // the "transcription" array of "/vantorix/models"
 
     // A port whose WebSocket endpoint completes the handshake and then ignores
     // everything, pings included. Started on first call.
@@ -134,9 +134,9 @@ private:
     DevService &m_service;
     std::unique_ptr<SpeechRecognizer> m_recognizer;
     QList<SocketTake> m_takes;
-    QHash<QWebSocket *, int> m_currentTake;   // socket -> index of its open take
+    QHash<QWebSocket *, int> m_currentTake; // socket -> index of its open take
     QHash<QWebSocket *, bool> m_acked;
-    QHash<int, QPointer<QWebSocket>> m_takeSocket;   // take index -> its connection
+    QHash<int, QPointer<QWebSocket>> m_takeSocket; // take index -> its connection
     void sendAnswer(QWebSocket *socket, int index, const QString &text);
     QFuture<QString> recognize(const QByteArray &pcm16le);
     QList<QPointer<QWebSocket>> m_sockets;

@@ -36,10 +36,7 @@ struct AudioBuffer {
     AudioFormat format;
     std::vector<float> samples;
 
-    int frameCount() const
-    {
-        return format.channelCount > 0 ? int(samples.size()) / format.channelCount : 0;
-    }
+    int frameCount() const { return format.channelCount > 0 ? int(samples.size()) / format.channelCount : 0; }
     // Sample `frame` of channel `channel`.
     float at(int frame, int channel = 0) const
     {
@@ -89,8 +86,7 @@ public:
     // handler on the input's own thread. With a format, the tap delivers exactly
     // that format or fails; without one it delivers the device's own format.
     // Returns an empty text on success, else why it failed.
-    virtual QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
-                               TapHandler handler) = 0;
+    virtual QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer, TapHandler handler) = 0;
     virtual void removeTap() = 0;
 
     // Starts the stream into the installed tap; empty text on success.
@@ -111,7 +107,7 @@ private:
 // a memory one in tests and headless runs); null before any install.
 namespace audioinput {
 AudioInput *shared();
-void installShared(AudioInput *input);   // not owned
+void installShared(AudioInput *input); // not owned
 // Builds the Linux input over Qt Multimedia.
 std::unique_ptr<AudioInput> makeLinuxAudioInput();
 }

@@ -9,7 +9,10 @@ Accessibility &Accessibility::shared()
     return a ? *a : unavailable;
 }
 
-void Accessibility::installShared(Accessibility *accessibility) { installedInstance<Accessibility>().store(accessibility); }
+void Accessibility::installShared(Accessibility *accessibility)
+{
+    installedInstance<Accessibility>().store(accessibility);
+}
 
 QCoro::Task<std::optional<FocusedElement>> UnavailableAccessibility::focusedElement(qint64, int)
 {
@@ -19,8 +22,23 @@ QCoro::Task<ElementState> UnavailableAccessibility::state(ElementRef, ElementSta
 {
     co_return ElementState{};
 }
-QCoro::Task<bool> UnavailableAccessibility::replaceSelection(ElementRef, QString) { co_return false; }
-QCoro::Task<bool> UnavailableAccessibility::setSelection(ElementRef, TextRange) { co_return false; }
-QCoro::Task<bool> UnavailableAccessibility::focus(ElementRef) { co_return false; }
-QCoro::Task<std::optional<QString>> UnavailableAccessibility::selectedText(ElementRef) { co_return std::nullopt; }
-QCoro::Task<std::optional<QString>> UnavailableAccessibility::documentURL(ElementRef) { co_return std::nullopt; }
+QCoro::Task<bool> UnavailableAccessibility::replaceSelection(ElementRef, QString)
+{
+    co_return false;
+}
+QCoro::Task<bool> UnavailableAccessibility::setSelection(ElementRef, TextRange)
+{
+    co_return false;
+}
+QCoro::Task<bool> UnavailableAccessibility::focus(ElementRef)
+{
+    co_return false;
+}
+QCoro::Task<std::optional<QString>> UnavailableAccessibility::selectedText(ElementRef)
+{
+    co_return std::nullopt;
+}
+QCoro::Task<std::optional<QString>> UnavailableAccessibility::documentURL(ElementRef)
+{
+    co_return std::nullopt;
+}

@@ -46,12 +46,12 @@ struct ElementState {
 
     bool exists = false;
     qint64 pid = 0;
-    QString role;                     // the toolkit's role name ("text", "password text", "push button" …)
-    bool secure = false;              // a password field
-    bool textRole = false;            // a text field, text area, entry or combo box
-    bool selectionWritable = false;   // editable text whose selection can be replaced
+    QString role; // the toolkit's role name ("text", "password text", "push button" …)
+    bool secure = false; // a password field
+    bool textRole = false; // a text field, text area, entry or combo box
+    bool selectionWritable = false; // editable text whose selection can be replaced
     std::optional<bool> enabled;
-    bool inWebContent = false;        // inside a web document
+    bool inWebContent = false; // inside a web document
     std::optional<QString> value;
     std::optional<TextRange> selection;
     // Full detail only: the top-level window holding the element, and its description.
@@ -65,7 +65,7 @@ struct ElementState {
 
 struct FocusedElement {
     ElementRef element;
-    ElementRef focusedWindow;   // the application's active window, when known
+    ElementRef focusedWindow; // the application's active window, when known
 };
 
 class Accessibility {
@@ -93,7 +93,7 @@ public:
     virtual QCoro::Task<std::optional<QString>> documentURL(ElementRef element) = 0;
 
     static Accessibility &shared();
-    static void installShared(Accessibility *accessibility);   // not owned
+    static void installShared(Accessibility *accessibility); // not owned
 };
 
 class UnavailableAccessibility : public Accessibility {

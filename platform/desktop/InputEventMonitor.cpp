@@ -9,7 +9,10 @@ InputEventMonitor &InputEventMonitor::shared()
     return m ? *m : unavailable;
 }
 
-void InputEventMonitor::installShared(InputEventMonitor *monitor) { installedInstance<InputEventMonitor>().store(monitor); }
+void InputEventMonitor::installShared(InputEventMonitor *monitor)
+{
+    installedInstance<InputEventMonitor>().store(monitor);
+}
 
 InputEventMonitor *InputEventMonitor::installed()
 {

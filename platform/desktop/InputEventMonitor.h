@@ -17,9 +17,9 @@ struct InputEvent {
     Kind kind = Kind::KeyDown;
     Key key = Key::Other;
     bool autoRepeat = false;
-    bool modified = false;     // Shift, Control, Alt or Super held
-    bool synthetic = false;    // sent by a program, not typed
-    qint64 timeMs = 0;         // the monotonic clock of the program
+    bool modified = false; // Shift, Control, Alt or Super held
+    bool synthetic = false; // sent by a program, not typed
+    qint64 timeMs = 0; // the monotonic clock of the program
 };
 
 class InputEventMonitor {
@@ -32,7 +32,7 @@ public:
     virtual void stop() = 0;
 
     static InputEventMonitor &shared();
-    static void installShared(InputEventMonitor *monitor);   // not owned
+    static void installShared(InputEventMonitor *monitor); // not owned
     // The installed monitor; null when none is (shared() is then "not available").
     static InputEventMonitor *installed();
 };

@@ -9,4 +9,7 @@ KeySender &KeySender::shared()
     return k ? *k : unavailable;
 }
 
-void KeySender::installShared(KeySender *sender) { installedInstance<KeySender>().store(sender); }
+void KeySender::installShared(KeySender *sender)
+{
+    installedInstance<KeySender>().store(sender);
+}

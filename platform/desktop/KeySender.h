@@ -23,7 +23,7 @@ public:
     virtual bool type(const QString &text) = 0;
 
     static KeySender &shared();
-    static void installShared(KeySender *sender);   // not owned
+    static void installShared(KeySender *sender); // not owned
 };
 
 class UnavailableKeySender : public KeySender {

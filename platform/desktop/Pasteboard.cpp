@@ -22,4 +22,7 @@ Pasteboard &Pasteboard::shared()
     return p ? *p : fallback;
 }
 
-void Pasteboard::installShared(Pasteboard *pasteboard) { installedInstance<Pasteboard>().store(pasteboard); }
+void Pasteboard::installShared(Pasteboard *pasteboard)
+{
+    installedInstance<Pasteboard>().store(pasteboard);
+}

@@ -23,5 +23,5 @@ public:
     virtual std::optional<QString> plainText() const = 0;
 
     static Pasteboard &shared();
-    static void installShared(Pasteboard *pasteboard);   // not owned
+    static void installShared(Pasteboard *pasteboard); // not owned
 };

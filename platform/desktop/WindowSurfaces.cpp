@@ -15,4 +15,7 @@ WindowSurfaces &WindowSurfaces::shared()
     return s ? *s : fallback;
 }
 
-void WindowSurfaces::installShared(WindowSurfaces *surfaces) { g_surfaces.store(surfaces); }
+void WindowSurfaces::installShared(WindowSurfaces *surfaces)
+{
+    g_surfaces.store(surfaces);
+}

@@ -22,9 +22,9 @@
 // the window manager's decorations.
 struct DesktopWindowInfo {
     quintptr id = 0;
-    qint64 pid = 0;           // the owning process, 0 when it does not say
+    qint64 pid = 0; // the owning process, 0 when it does not say
     QRect frame;
-    bool standard = true;     // an ordinary application window, not a panel, dialog or dock
+    bool standard = true; // an ordinary application window, not a panel, dialog or dock
     bool fullScreen = false;
     bool minimized = false;
     bool operator==(const DesktopWindowInfo &) const = default;
@@ -67,5 +67,5 @@ public:
     virtual QString windowTitle(quintptr) const { return {}; }
 
     static WindowSurfaces &shared();
-    static void installShared(WindowSurfaces *surfaces);   // not owned
+    static void installShared(WindowSurfaces *surfaces); // not owned
 };

@@ -15,7 +15,10 @@ int HotkeyGrabber::installHandler(QList<HotKeyEventKind> kinds, Handler handler,
     return 0;
 }
 
-void HotkeyGrabber::removeHandler(Ref ref) { m_handlers.erase(ref); }
+void HotkeyGrabber::removeHandler(Ref ref)
+{
+    m_handlers.erase(ref);
+}
 
 HotkeyGrabber::Ref HotkeyGrabber::addFlagsChangedMonitor(FlagsMonitor monitor)
 {
@@ -71,6 +74,9 @@ UnavailableHotkeyGrabber::UnavailableHotkeyGrabber(Clock &clock, QObject *parent
     : HotkeyGrabber(parent), m_clock(clock)
 {}
 
-double UnavailableHotkeyGrabber::uptime() const { return double(m_clock.monotonicMs()) / 1000.0; }
+double UnavailableHotkeyGrabber::uptime() const
+{
+    return double(m_clock.monotonicMs()) / 1000.0;
+}
 
 #include "moc_HotkeyGrabber.cpp"

@@ -48,7 +48,7 @@ inline constexpr quint32 control = 0x1000;
 constexpr quint32 fourCharCode(const char (&s)[5])
 {
     return (quint32(quint8(s[0])) << 24) | (quint32(quint8(s[1])) << 16) | (quint32(quint8(s[2])) << 8)
-         | quint32(quint8(s[3]));
+        | quint32(quint8(s[3]));
 }
 
 struct HotKeyID {

@@ -12,7 +12,10 @@
 
 namespace {
 
-QString upperUuid(const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper(); }
+QString upperUuid(const QUuid &uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
 
 bool isMachineId(const QByteArray &id)
 {
@@ -27,8 +30,7 @@ LinuxMachineIdentity::LinuxMachineIdentity(QStringList sources, QString fallback
       m_fallbackFile(fallbackFile.isEmpty() ? Paths::preferences() + QStringLiteral("/machine-uuid")
                                             : std::move(fallbackFile)),
       m_appKey(std::move(appKey))
-{
-}
+{}
 
 QByteArray LinuxMachineIdentity::defaultAppKey()
 {
@@ -42,10 +44,9 @@ QStringList LinuxMachineIdentity::defaultSources()
 
 QString LinuxMachineIdentity::derive(const QByteArray &machineId, const QByteArray &appKey)
 {
-    QByteArray digest = QMessageAuthenticationCode::hash(machineId, appKey, QCryptographicHash::Sha256)
-                            .left(16);
-    digest[6] = char((digest[6] & 0x0f) | 0x40);   // version 4
-    digest[8] = char((digest[8] & 0x3f) | 0x80);   // RFC 4122 variant
+    QByteArray digest = QMessageAuthenticationCode::hash(machineId, appKey, QCryptographicHash::Sha256).left(16);
+    digest[6] = char((digest[6] & 0x0f) | 0x40); // version 4
+    digest[8] = char((digest[8] & 0x3f) | 0x80); // RFC 4122 variant
     return upperUuid(QUuid::fromRfc4122(digest));
 }
 

@@ -18,8 +18,7 @@ LinuxPermissions::LinuxPermissions(QObject *parent) : LinuxPermissions(QDBusConn
 
 LinuxPermissions::LinuxPermissions(const QDBusConnection &bus, QObject *parent)
     : Permissions(parent), m_bus(std::make_unique<QDBusConnection>(bus))
-{
-}
+{}
 
 LinuxPermissions::~LinuxPermissions() = default;
 
@@ -46,9 +45,8 @@ void LinuxPermissions::refresh()
         answered(false);
         return;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(kBusService, kBusPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kBusService, kBusPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kStatusInterface << QStringLiteral("IsEnabled");
     ++m_pending;
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, kBusTimeoutMs), this);

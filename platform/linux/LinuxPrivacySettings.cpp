@@ -10,8 +10,8 @@ LinuxPrivacySettings::LinuxPrivacySettings() = default;
 
 QStringList LinuxPrivacySettings::candidateEntries()
 {
-    return {QStringLiteral("org.gnome.Settings.desktop"), QStringLiteral("gnome-control-center.desktop"),
-            QStringLiteral("systemsettings.desktop"), QStringLiteral("xfce-settings-manager.desktop"),
+    return {QStringLiteral("org.gnome.Settings.desktop"),  QStringLiteral("gnome-control-center.desktop"),
+            QStringLiteral("systemsettings.desktop"),      QStringLiteral("xfce-settings-manager.desktop"),
             QStringLiteral("mate-control-center.desktop"), QStringLiteral("lxqt-config.desktop")};
 }
 

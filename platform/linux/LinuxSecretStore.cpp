@@ -20,15 +20,21 @@ namespace {
 
 const SecretSchema *schema()
 {
-    static const SecretSchema s = {
-        "org.vantorix.GenericPassword",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema s = {"org.vantorix.GenericPassword",
+                                   SECRET_SCHEMA_NONE,
+                                   {
+                                       {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                   },
+                                   0,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr,
+                                   nullptr};
     return &s;
 }
 
@@ -41,8 +47,7 @@ public:
               if (!m_cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return m_done; }))
                   g_cancellable_cancel(cancellable);
           })
-    {
-    }
+    {}
     ~Watchdog()
     {
         {
@@ -57,19 +62,16 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_done = false;
-    std::thread m_thread;   // last: starts after the members it uses
+    std::thread m_thread; // last: starts after the members it uses
 };
 
 // One bounded conversation with the service: its cancellable, its watchdog
 // and the error it ended with.
 struct Call {
-    explicit Call(int timeoutMs) : cancellable(g_cancellable_new())
-    {
-        watchdog.emplace(cancellable, timeoutMs);
-    }
+    explicit Call(int timeoutMs) : cancellable(g_cancellable_new()) { watchdog.emplace(cancellable, timeoutMs); }
     ~Call()
     {
-        watchdog.reset();   // joins its thread before the cancellable goes
+        watchdog.reset(); // joins its thread before the cancellable goes
         if (m_service)
             g_object_unref(m_service);
         if (error)
@@ -96,10 +98,10 @@ struct Call {
         }
         const QByteArray svcUtf8 = svc.toUtf8();
         const QByteArray accountUtf8 = account.toUtf8();
-        GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(),
-                                                         "account", accountUtf8.constData(), nullptr);
-        GList *items = secret_service_search_sync(s, schema(), attributes, SecretSearchFlags(flags),
-                                                  cancellable, &error);
+        GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
+                                                         accountUtf8.constData(), nullptr);
+        GList *items = secret_service_search_sync(s, schema(), attributes, SecretSearchFlags(flags), cancellable,
+                                                  &error);
         g_hash_table_unref(attributes);
         if (error)
             *failed = true;
@@ -108,10 +110,9 @@ struct Call {
     void log(const char *operation) const
     {
         const bool timedOut = g_cancellable_is_cancelled(cancellable);
-        qCWarning(lcSecrets).noquote()
-            << "[SecretStore]" << operation << "failed:"
-            << (timedOut ? QStringLiteral("the Secret Service did not answer in time")
-                         : QString::fromUtf8(error ? error->message : "unknown error"));
+        qCWarning(lcSecrets).noquote() << "[SecretStore]" << operation << "failed:"
+                                       << (timedOut ? QStringLiteral("the Secret Service did not answer in time")
+                                                    : QString::fromUtf8(error ? error->message : "unknown error"));
     }
     int code() const { return error ? error->code : -1; }
 
@@ -120,10 +121,13 @@ struct Call {
 
 private:
     std::optional<Watchdog> watchdog;
-    SecretService *m_service = nullptr;   // our reference to libsecret's shared instance
+    SecretService *m_service = nullptr; // our reference to libsecret's shared instance
 };
 
-void freeItems(GList *items) { g_list_free_full(items, g_object_unref); }
+void freeItems(GList *items)
+{
+    g_list_free_full(items, g_object_unref);
+}
 
 SecretValue *makeValue(const QByteArray &value)
 {
@@ -134,15 +138,17 @@ SecretValue *makeValue(const QByteArray &value)
 
 LinuxSecretStore::LinuxSecretStore(int timeoutMs) : m_timeoutMs(timeoutMs) {}
 
-const char *LinuxSecretStore::schemaName() { return schema()->name; }
+const char *LinuxSecretStore::schemaName()
+{
+    return schema()->name;
+}
 
 SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QString &account)
 {
     QMutexLocker lock(&m_mutex);
     Call call(m_timeoutMs);
     bool failed = false;
-    GList *items = call.search(service, account,
-                               SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS, &failed);
+    GList *items = call.search(service, account, SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS, &failed);
     if (failed) {
         freeItems(items);
         call.log("read");
@@ -168,8 +174,7 @@ SecretStore::ReadResult LinuxSecretStore::read(const QString &service, const QSt
     return result;
 }
 
-SecretStore::Status LinuxSecretStore::add(const QString &service, const QString &account,
-                                          const QByteArray &value)
+SecretStore::Status LinuxSecretStore::add(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
     Call call(m_timeoutMs);
@@ -186,13 +191,12 @@ SecretStore::Status LinuxSecretStore::add(const QString &service, const QString 
 
     const QByteArray svcUtf8 = service.toUtf8();
     const QByteArray accountUtf8 = account.toUtf8();
-    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(),
-                                                     "account", accountUtf8.constData(), nullptr);
+    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
+                                                     accountUtf8.constData(), nullptr);
     const QByteArray label = (service + QStringLiteral(" (") + account + QLatin1Char(')')).toUtf8();
     SecretValue *secret = makeValue(value);
-    const gboolean stored = secret_service_store_sync(call.service(), schema(), attributes,
-                                                      SECRET_COLLECTION_DEFAULT, label.constData(),
-                                                      secret, call.cancellable, &call.error);
+    const gboolean stored = secret_service_store_sync(call.service(), schema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                                      label.constData(), secret, call.cancellable, &call.error);
     secret_value_unref(secret);
     g_hash_table_unref(attributes);
     if (!stored) {
@@ -202,8 +206,7 @@ SecretStore::Status LinuxSecretStore::add(const QString &service, const QString 
     return Status::Ok;
 }
 
-SecretStore::Status LinuxSecretStore::update(const QString &service, const QString &account,
-                                             const QByteArray &value)
+SecretStore::Status LinuxSecretStore::update(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
     Call call(m_timeoutMs);
@@ -217,8 +220,8 @@ SecretStore::Status LinuxSecretStore::update(const QString &service, const QStri
     if (!items)
         return Status::NotFound;
     SecretValue *secret = makeValue(value);
-    const gboolean ok = secret_item_set_secret_sync(static_cast<SecretItem *>(items->data), secret,
-                                                    call.cancellable, &call.error);
+    const gboolean ok = secret_item_set_secret_sync(static_cast<SecretItem *>(items->data), secret, call.cancellable,
+                                                    &call.error);
     secret_value_unref(secret);
     freeItems(items);
     if (!ok) {
@@ -239,10 +242,9 @@ SecretStore::Status LinuxSecretStore::remove(const QString &service, const QStri
     }
     const QByteArray svcUtf8 = service.toUtf8();
     const QByteArray accountUtf8 = account.toUtf8();
-    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(),
-                                                     "account", accountUtf8.constData(), nullptr);
-    const gboolean removed = secret_service_clear_sync(s, schema(), attributes, call.cancellable,
-                                                       &call.error);
+    GHashTable *attributes = secret_attributes_build(schema(), "service", svcUtf8.constData(), "account",
+                                                     accountUtf8.constData(), nullptr);
+    const gboolean removed = secret_service_clear_sync(s, schema(), attributes, call.cancellable, &call.error);
     g_hash_table_unref(attributes);
     if (call.error) {
         call.log("remove");

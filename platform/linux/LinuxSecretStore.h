@@ -25,5 +25,5 @@ public:
 
 private:
     const int m_timeoutMs;
-    QMutex m_mutex;   // one call to the service at a time
+    QMutex m_mutex; // one call to the service at a time
 };

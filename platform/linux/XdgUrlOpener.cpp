@@ -9,9 +9,8 @@ bool XdgUrlOpener::open(const QUrl &url)
 {
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
-    const QString program = QStandardPaths::findExecutable(m_program).isEmpty() && !m_program.contains('/')
-                                ? QString()
-                                : m_program;
+    const QString program = QStandardPaths::findExecutable(m_program).isEmpty() && !m_program.contains('/') ? QString()
+                                                                                                            : m_program;
     if (program.isEmpty())
         return false;
     // One argument, never through a shell.

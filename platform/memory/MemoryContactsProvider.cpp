@@ -1,10 +1,8 @@
 #include "platform/memory/MemoryContactsProvider.h"
 
-MemoryContactsProvider::MemoryContactsProvider(AuthorizationStatus status,
-                                               QList<AddressBookContact> contacts)
+MemoryContactsProvider::MemoryContactsProvider(AuthorizationStatus status, QList<AddressBookContact> contacts)
     : m_status(status), m_contacts(std::move(contacts))
-{
-}
+{}
 
 ContactsProvider::AuthorizationStatus MemoryContactsProvider::authorizationStatus() const
 {

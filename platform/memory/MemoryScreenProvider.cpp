@@ -22,8 +22,7 @@ ScreenInfo MemoryScreenProvider::plainScreen(const QString &name, QRectF frame, 
     return s;
 }
 
-ScreenInfo MemoryScreenProvider::notchedScreen(const QString &name, QRectF frame, double notchWidth,
-                                               double notchHeight)
+ScreenInfo MemoryScreenProvider::notchedScreen(const QString &name, QRectF frame, double notchWidth, double notchHeight)
 {
     ScreenInfo s = plainScreen(name, frame, notchHeight);
     s.safeAreaTop = notchHeight;
@@ -32,4 +31,3 @@ ScreenInfo MemoryScreenProvider::notchedScreen(const QString &name, QRectF frame
     s.auxiliaryTopRight = QRectF(frame.x() + side + notchWidth, frame.bottom() - notchHeight, side, notchHeight);
     return s;
 }
-

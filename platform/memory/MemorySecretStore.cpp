@@ -11,8 +11,7 @@ SecretStore::ReadResult MemorySecretStore::read(const QString &service, const QS
     return {Status::Ok, it.value(), 0};
 }
 
-SecretStore::Status MemorySecretStore::add(const QString &service, const QString &account,
-                                           const QByteArray &value)
+SecretStore::Status MemorySecretStore::add(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
     if (m_failing)
@@ -24,8 +23,7 @@ SecretStore::Status MemorySecretStore::add(const QString &service, const QString
     return Status::Ok;
 }
 
-SecretStore::Status MemorySecretStore::update(const QString &service, const QString &account,
-                                              const QByteArray &value)
+SecretStore::Status MemorySecretStore::update(const QString &service, const QString &account, const QByteArray &value)
 {
     QMutexLocker lock(&m_mutex);
     if (m_failing)

@@ -14,7 +14,7 @@ public:
     Status remove(const QString &service, const QString &account) override;
 
     // Test controls.
-    void setFailing(bool failing);               // every call answers Error
+    void setFailing(bool failing); // every call answers Error
     bool contains(const QString &service, const QString &account) const;
     QByteArray value(const QString &service, const QString &account) const;
     int itemCount() const;

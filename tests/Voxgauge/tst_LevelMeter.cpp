@@ -36,10 +36,10 @@ private Q_SLOTS:
     {
         AdaptiveLevelMeter m;
         for (int i = 0; i < 20; ++i)
-            m.update(0.001f, 0.085);               // room noise at -60 dB
+            m.update(0.001f, 0.085); // room noise at -60 dB
         float peak = 0;
         for (int i = 0; i < 5; ++i)
-            peak = std::max(peak, m.update(0.1f, 0.085));   // speech at -20 dB
+            peak = std::max(peak, m.update(0.1f, 0.085)); // speech at -20 dB
         QVERIFY2(peak > 0.9f, qPrintable(QString::number(peak)));
         // a tone that stays: the floor creeps up to it and the level falls back
         float last = peak;
@@ -99,7 +99,7 @@ private Q_SLOTS:
         const auto &taps = d.taps();
         QCOMPARE(int(taps.size()), 63);
         QVERIFY(std::abs(std::accumulate(taps.begin(), taps.end(), 0.0) - 1.0) < 1e-5);
-        QCOMPARE(taps[0], taps[62]);   // symmetric
+        QCOMPARE(taps[0], taps[62]); // symmetric
         std::vector<float> in(480, 0.5f);
         const auto out = d.process(in.data(), 480);
         QCOMPARE(int(out.size()), 160);
@@ -112,10 +112,10 @@ private Q_SLOTS:
     {
         Decimator3 d(63);
         const auto &taps = d.taps();
-        std::vector<double> stream(62, 0.0);   // the filter's history, then every input
+        std::vector<double> stream(62, 0.0); // the filter's history, then every input
         std::vector<float> square(480);
         for (int i = 0; i < 480; ++i)
-            square[size_t(i)] = (i / 24) % 2 ? -1.0f : 1.0f;   // 1 kHz full-scale square
+            square[size_t(i)] = (i / 24) % 2 ? -1.0f : 1.0f; // 1 kHz full-scale square
         int clipped = 0;
         for (int round = 0; round < 3; ++round) {
             const size_t base = stream.size() - 62;
@@ -127,14 +127,15 @@ private Q_SLOTS:
                 for (size_t k = 0; k < taps.size(); ++k)
                     y += taps[k] * stream[base + size_t(j * 3) + k];
                 const double expected = std::clamp(y * 32767.0, -32768.0, 32767.0);
-                QVERIFY2(std::abs(out[size_t(j)] - expected) <= 2.0,
-                         qPrintable(QString("round %1 sample %2: %3 vs %4")
-                                        .arg(round).arg(j).arg(out[size_t(j)]).arg(expected)));
+                QVERIFY2(
+                    std::abs(out[size_t(j)] - expected) <= 2.0,
+                    qPrintable(
+                        QString("round %1 sample %2: %3 vs %4").arg(round).arg(j).arg(out[size_t(j)]).arg(expected)));
                 if (std::abs(y) > 1.0)
                     ++clipped;
             }
         }
-        QVERIFY(clipped > 0);   // the overshoot really reached the limit
+        QVERIFY(clipped > 0); // the overshoot really reached the limit
     }
 };
 VANTORIX_TEST(LevelMeterTest)

@@ -12,7 +12,7 @@ namespace {
 struct FakeEngines {
     int denoiserCreations = 0;
     int detectorCreations = 0;
-    int failDetectorFromCreation = 0;   // 0 = never; n = the n-th creation and later fail
+    int failDetectorFromCreation = 0; // 0 = never; n = the n-th creation and later fail
     float probability = 0.9f;
 
     SpeechBackends backends()
@@ -79,21 +79,21 @@ private Q_SLOTS:
         const auto r = d->process(b.data(), 1, 48000, 1);
         QVERIFY(r);
         QCOMPARE(r->seconds, 0.01f);
-        QCOMPARE(r->speech, 1.0f);     // 0.9 is above the gate's high mark
+        QCOMPARE(r->speech, 1.0f); // 0.9 is above the gate's high mark
         // the fake denoiser halves the signal: RMS of 0.25-amplitude sine / 2
         QVERIFY(std::abs(r->cleanRMS - 0.25f / std::sqrt(2.0f) / 2) < 0.01f);
 
         const auto big = sine(4096, 48000, 1);
         const auto r2 = d->process(big.data(), 4096, 48000, 1);
         QVERIFY(r2);
-        QCOMPARE(std::lround(r2->seconds * 100), 8L);   // 4096 = 8 x 480 + 256
+        QCOMPARE(std::lround(r2->seconds * 100), 8L); // 4096 = 8 x 480 + 256
     }
 
     void otherFormatsAreConvertedAndMixedDown()
     {
         FakeEngines engines;
         auto d = SpeechDetector::create(0.5f, 0.85f, engines.backends());
-        const auto stereo = sine(4410, 44100, 2);   // 100 ms
+        const auto stereo = sine(4410, 44100, 2); // 100 ms
         const auto r = d->process(stereo.data(), 4410, 44100, 2);
         QVERIFY(r);
         QVERIFY(r->seconds >= 0.08f && r->seconds <= 0.1f);
@@ -119,13 +119,13 @@ private Q_SLOTS:
     void failedRecreationAtResetLeavesDetectorOff()
     {
         FakeEngines engines;
-        engines.failDetectorFromCreation = 2;   // the set-up works, the first reset does not
+        engines.failDetectorFromCreation = 2; // the set-up works, the first reset does not
         auto d = SpeechDetector::create(0.5f, 0.85f, engines.backends());
         QVERIFY(d);
         QVERIFY(!d->reset());
         QVERIFY(!d->isUsable());
         const auto buf = sine(4800, 48000, 1);
-        QVERIFY(!d->process(buf.data(), 4800, 48000, 1));   // no reading, and no crash
+        QVERIFY(!d->process(buf.data(), 4800, 48000, 1)); // no reading, and no crash
         engines.failDetectorFromCreation = 0;
         QVERIFY(d->reset());
         QVERIFY(d->process(buf.data(), 4800, 48000, 1));
@@ -136,11 +136,11 @@ private Q_SLOTS:
         FakeEngines engines;
         auto d = SpeechDetector::create(0.5f, 0.85f, engines.backends());
         const auto buf = sine(700, 48000, 1);
-        d->process(buf.data(), 700, 48000, 1);      // 220 samples stay pending
+        d->process(buf.data(), 700, 48000, 1); // 220 samples stay pending
         QCOMPARE(d->gate().value, 1.0f);
         QVERIFY(d->reset());
         QCOMPARE(d->gate().value, 0.0f);
-        QVERIFY(!d->process(buf.data(), 260, 48000, 1));   // the old 220 are gone
+        QVERIFY(!d->process(buf.data(), 260, 48000, 1)); // the old 220 are gone
     }
 
     void webrtcEnginesRunOnSilence()

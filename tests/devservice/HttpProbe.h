@@ -23,11 +23,10 @@ class HttpProbe {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    HttpResult send(const QByteArray &method, const QUrl &url, const QByteArray &body = {},
-                    const Headers &headers = {}, int timeoutMs = 5000);
+    HttpResult send(const QByteArray &method, const QUrl &url, const QByteArray &body = {}, const Headers &headers = {},
+                    int timeoutMs = 5000);
     // JSON body (or none), bearer token when given.
-    HttpResult call(const QByteArray &method, const QUrl &url, const QString &token,
-                    const QJsonObject &body = {});
+    HttpResult call(const QByteArray &method, const QUrl &url, const QString &token, const QJsonObject &body = {});
 
 private:
     QNetworkAccessManager m_nam;

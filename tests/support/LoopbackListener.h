@@ -46,13 +46,13 @@ public:
     static QByteArray redirectTo(const QString &location)
     {
         return "HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location.toUtf8()
-               + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     }
     // A 200 whose body is announced whole.
     static QByteArray ok(const QByteArray &body, const QByteArray &type = "application/json")
     {
         return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size())
-               + "\r\nConnection: close\r\n\r\n" + body;
+            + "\r\nConnection: close\r\n\r\n" + body;
     }
 
     int connections = 0;
@@ -66,7 +66,7 @@ private:
         const qsizetype headEnd = m_answer.indexOf("\r\n\r\n");
         if (m_trickleMs <= 0 || headEnd < 0) {
             socket->write(m_answer);
-            socket->disconnectFromHost();   // one answer per connection
+            socket->disconnectFromHost(); // one answer per connection
             return;
         }
         socket->write(m_answer.left(headEnd + 4));

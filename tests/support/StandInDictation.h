@@ -75,8 +75,7 @@ public:
         service = std::make_unique<devservice::DevService>(options);
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
-        const auto session = service->signIn(QStringLiteral("dee@example.com"),
-                                             m_app.sessionManager().deviceID());
+        const auto session = service->signIn(QStringLiteral("dee@example.com"), m_app.sessionManager().deviceID());
         testsupport::installedCredentials().saveAccessToken(session.token);
         UserDefaults &d = UserDefaults::standard();
         d.setString("connected_user_email", session.email);
@@ -122,8 +121,8 @@ public:
         wav = file.isEmpty() ? writeTake(dir.filePath(QStringLiteral("mic-%1.wav").arg(++m_count)), seconds) : file;
         input = std::make_unique<WavFileAudioInput>(wav, pace);
         played = false;
-        QObject::connect(input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            input.get(), &WavFileAudioInput::finished, input.get(), [this] { played = true; }, Qt::DirectConnection);
         audioinput::installShared(input.get());
 
         ContentViewModel::Services services;
@@ -157,7 +156,7 @@ public:
             services.httpTransferTimeoutMs = [ms = transferTimeoutMs](double) { return ms; };
         shell = std::make_unique<wiring::DictationShell>(m_app, std::move(services));
         if (!keepResender)
-            shell->resender.reset();   // kept takes stay where the test can see them
+            shell->resender.reset(); // kept takes stay where the test can see them
         if (!QTest::qWaitFor([this] { return deviceRefreshed && m_app.socket().isServerReady(); }, 5000))
             qWarning("the socket was not ready before the take");
     }
@@ -199,10 +198,7 @@ public:
     }
 
     // The take files left in the takes folder.
-    static QStringList takeFiles()
-    {
-        return QDir(takes::takesDirectory()).entryList(QDir::Files);
-    }
+    static QStringList takeFiles() { return QDir(takes::takesDirectory()).entryList(QDir::Files); }
 
     QStringList clientEventNames() const
     {
@@ -266,7 +262,7 @@ public:
     std::atomic<bool> played{false};
     std::unique_ptr<wiring::DictationShell> shell;
     SimulatedDesktop *desktop = nullptr;
-    bool realDesktop = false;   // the X11 and AT-SPI layers in place of the simulated desktop
+    bool realDesktop = false; // the X11 and AT-SPI layers in place of the simulated desktop
     static constexpr qint64 kNotesPid = 4242;
     bool deviceRefreshed = false;
     QList<QVariantMap> clientEvents;

@@ -24,9 +24,10 @@ void prepareSandbox()
 {
     g_sandbox = new QTemporaryDir(QDir::tempPath() + "/vantorix-test-XXXXXX");
     const QString root = g_sandbox->path();
-    const std::pair<const char *, const char *> dirs[] = {
-        {"XDG_DATA_HOME", "data"}, {"XDG_STATE_HOME", "state"},
-        {"XDG_CACHE_HOME", "cache"}, {"XDG_CONFIG_HOME", "config"}};
+    const std::pair<const char *, const char *> dirs[] = {{"XDG_DATA_HOME", "data"},
+                                                          {"XDG_STATE_HOME", "state"},
+                                                          {"XDG_CACHE_HOME", "cache"},
+                                                          {"XDG_CONFIG_HOME", "config"}};
     for (const auto &[var, sub] : dirs) {
         QDir(root).mkpath(sub);
         qputenv(var, QFile::encodeName(root + "/" + sub));
@@ -42,7 +43,10 @@ int runAll(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (passThrough || arg.startsWith('-')) {
-            if (arg == "--" && !passThrough) { passThrough = true; continue; }
+            if (arg == "--" && !passThrough) {
+                passThrough = true;
+                continue;
+            }
             qtArgs.push_back(argv[i]);
             passThrough = true;
         } else {
@@ -69,7 +73,10 @@ int runAll(int argc, char **argv)
 
 } // namespace
 
-QString sandboxRoot() { return g_sandbox ? g_sandbox->path() : QString(); }
+QString sandboxRoot()
+{
+    return g_sandbox ? g_sandbox->path() : QString();
+}
 
 int runCore(int argc, char **argv)
 {

@@ -37,5 +37,5 @@ QString sandboxRoot();
 
 } // namespace testsupport
 
-#define VANTORIX_TEST(Class) \
+#define VANTORIX_TEST(Class)                                                                                           \
     static testsupport::Registrar vantorixTestRegistrar_##Class(#Class, [] { return new Class; });

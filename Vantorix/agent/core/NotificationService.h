@@ -44,7 +44,6 @@ public:
         std::function<QString()> makeUUID;
     };
 
-
     explicit NotificationService(Services services, QObject *parent = nullptr);
 
     // The categories, each with its actions, that configure() registers.

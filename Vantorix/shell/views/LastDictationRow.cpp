@@ -11,8 +11,7 @@
 #include <QVBoxLayout>
 
 LastDictationRow::LastDictationRow(Scheduler &scheduler, QWidget *parent)
-    : QWidget(parent), m_scheduler(&scheduler), m_label(new QLabel(this)),
-      m_copy(new QToolButton(this))
+    : QWidget(parent), m_scheduler(&scheduler), m_label(new QLabel(this)), m_copy(new QToolButton(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);

@@ -39,8 +39,8 @@ const Choice kChoices[] = {
 
 QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &defaults, QWidget *parent)
     : QWidget(parent), m_vm(viewModel), m_defaults(&defaults), m_tiers(new ModelTierPicker(defaults, this)),
-      m_languages(new MenuLanguagesRow(this)), m_translation(new QCheckBox(this)),
-      m_chatKey(new QLabel(this)), m_notchNote(new QLabel(this))
+      m_languages(new MenuLanguagesRow(this)), m_translation(new QCheckBox(this)), m_chatKey(new QLabel(this)),
+      m_notchNote(new QLabel(this))
 {
     MenuPickerRow::Options options;
     for (const auto &l : translationLanguages())

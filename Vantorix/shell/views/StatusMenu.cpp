@@ -134,8 +134,8 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
         case Kind::ModelSlider: {
             QPointer<StatusMenu> self(this);
             UserDefaults &defaults = m_services.transcription.settings;
-            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(defaults),
-                                                row.value, [self](const QString &code) {
+            auto *view = new ModelStopsMenuView(TranscriptionModelPickerModel::defaultStops(defaults), row.value,
+                                                [self](const QString &code) {
                                                     if (self)
                                                         self->selectModel(code);
                                                 });

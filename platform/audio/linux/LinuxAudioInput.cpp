@@ -11,8 +11,7 @@
 // float buffers of the tap's size.
 class LinuxAudioCapture : public QObject {
 public:
-    QString open(const QAudioDevice &device, const AudioFormat &format, int framesPerBuffer,
-                 AudioInput::TapHandler tap)
+    QString open(const QAudioDevice &device, const AudioFormat &format, int framesPerBuffer, AudioInput::TapHandler tap)
     {
         close();
         QAudioFormat qf;
@@ -151,8 +150,7 @@ AudioFormat LinuxAudioInput::currentFormat() const
     return {double(f.sampleRate()), f.channelCount()};
 }
 
-QString LinuxAudioInput::installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
-                                    TapHandler handler)
+QString LinuxAudioInput::installTap(const std::optional<AudioFormat> &format, int framesPerBuffer, TapHandler handler)
 {
     const QAudioDevice d = chosenDevice();
     if (d.isNull())
@@ -168,7 +166,8 @@ QString LinuxAudioInput::installTap(const std::optional<AudioFormat> &format, in
         qf.setSampleFormat(QAudioFormat::Int16);
         if (!floatOk && !d.isFormatSupported(qf))
             return QStringLiteral("format %1 Hz, %2 ch not supported by the device")
-                .arg(format->sampleRate).arg(format->channelCount);
+                .arg(format->sampleRate)
+                .arg(format->channelCount);
     }
     m_tapFormat = format;
     m_framesPerBuffer = framesPerBuffer > 0 ? framesPerBuffer : 4096;
@@ -192,9 +191,8 @@ QString LinuxAudioInput::start()
     const AudioFormat format = m_tapFormat.value_or(currentFormat());
     QString error;
     // Opening takes a few milliseconds and fails at once without a device.
-    QMetaObject::invokeMethod(m_capture, [&] {
-        error = m_capture->open(d, format, m_framesPerBuffer, m_tap);
-    }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_capture, [&] { error = m_capture->open(d, format, m_framesPerBuffer, m_tap); }, Qt::BlockingQueuedConnection);
     return error;
 }
 
@@ -202,13 +200,15 @@ void LinuxAudioInput::stop()
 {
     if (!m_thread.isRunning())
         return;
-    QMetaObject::invokeMethod(m_capture, [this] { m_capture->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_capture, [this] { m_capture->close(); }, Qt::BlockingQueuedConnection);
 }
 
 bool LinuxAudioInput::isRunning() const
 {
     bool running = false;
-    QMetaObject::invokeMethod(m_capture, [&] { running = m_capture->running(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_capture, [&] { running = m_capture->running(); }, Qt::BlockingQueuedConnection);
     return running;
 }
 

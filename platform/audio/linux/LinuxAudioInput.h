@@ -22,8 +22,7 @@ public:
     QList<AudioInputDevice> devices() const override;
     std::optional<AudioInputDevice> defaultDevice() const override;
     AudioFormat currentFormat() const override;
-    QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
-                       TapHandler handler) override;
+    QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer, TapHandler handler) override;
     void removeTap() override;
     QString start() override;
     void stop() override;
@@ -38,5 +37,5 @@ private:
     int m_framesPerBuffer = 4096;
     TapHandler m_tap;
     QThread m_thread;
-    LinuxAudioCapture *m_capture = nullptr;   // lives on m_thread
+    LinuxAudioCapture *m_capture = nullptr; // lives on m_thread
 };

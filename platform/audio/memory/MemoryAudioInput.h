@@ -34,8 +34,7 @@ public:
     QList<AudioInputDevice> devices() const override { return deviceList; }
     std::optional<AudioInputDevice> defaultDevice() const override;
     AudioFormat currentFormat() const override;
-    QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer,
-                       TapHandler handler) override;
+    QString installTap(const std::optional<AudioFormat> &format, int framesPerBuffer, TapHandler handler) override;
     void removeTap() override;
     QString start() override;
     void stop() override;

@@ -1,6 +1,6 @@
 #include "platform/desktop/linux/GnomeMotionPreference.h"
 
-#undef signals   // GLib's headers use the word
+#undef signals // GLib's headers use the word
 #include <gio/gio.h>
 
 GnomeMotionPreference::GnomeMotionPreference()

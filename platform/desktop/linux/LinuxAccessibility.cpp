@@ -12,16 +12,16 @@
 #include <functional>
 #include <optional>
 
-#undef signals   // GLib headers use the word
+#undef signals // GLib headers use the word
 #include <atspi/atspi.h>
 
 // ---- the worker -------------------------------------------------------------
 
 struct LinuxAccessibility::Worker : QObject {
-    QHash<qint64, AtspiAccessible *> apps;        // pid → application (ref held)
-    QHash<qint64, AtspiAccessible *> lastFocus;   // pid → last focused element (ref held)
-    QHash<qint64, AtspiAccessible *> lastWindow;  // pid → its active window then (ref held)
-    QHash<qint64, bool> qtApps;                   // pid → the toolkit counts in UTF-16 units
+    QHash<qint64, AtspiAccessible *> apps; // pid → application (ref held)
+    QHash<qint64, AtspiAccessible *> lastFocus; // pid → last focused element (ref held)
+    QHash<qint64, AtspiAccessible *> lastWindow; // pid → its active window then (ref held)
+    QHash<qint64, bool> qtApps; // pid → the toolkit counts in UTF-16 units
     bool ready = false;
 
     ~Worker() override
@@ -54,7 +54,8 @@ struct AtspiElement : AccessibleElement {
         AtspiAccessible *a = acc;
         QObject *w = g_worker.load();
         if (w)
-            QMetaObject::invokeMethod(w, [a] { g_object_unref(a); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                w, [a] { g_object_unref(a); }, Qt::QueuedConnection);
     }
     bool sameAs(const AccessibleElement &other) const override
     {
@@ -62,7 +63,7 @@ struct AtspiElement : AccessibleElement {
         return o && o->bus == bus && o->path == path;
     }
     AtspiAccessible *acc;
-    bool qtOffsets;   // offsets are UTF-16 units (Qt), else characters
+    bool qtOffsets; // offsets are UTF-16 units (Qt), else characters
     QString bus, path;
 };
 
@@ -80,7 +81,11 @@ bool qtOffsetsOf(const ElementRef &e)
 struct Error {
     GError *e = nullptr;
     ~Error() { clear(); }
-    GError **operator&() { clear(); return &e; }
+    GError **operator&()
+    {
+        clear();
+        return &e;
+    }
     void clear()
     {
         if (e)
@@ -171,8 +176,8 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
             continue;
         Error perr;
         if (atspi_accessible_get_process_id(app, &perr) == guint(pid) && !perr) {
-            atspi_accessible_set_cache_mask(
-                app, AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
+            atspi_accessible_set_cache_mask(app,
+                                            AtspiCache(ATSPI_CACHE_ROLE | ATSPI_CACHE_INTERFACES | ATSPI_CACHE_PARENT));
             found = app;
         } else {
             g_object_unref(app);
@@ -258,7 +263,7 @@ AtspiAccessible *topWindowOf(AtspiAccessible *a)
 }
 
 // Runs a job on the worker and resumes the awaiting coroutine on `home`'s thread.
-template <typename R>
+template<typename R>
 struct WorkerCall {
     QObject *worker;
     QObject *home;
@@ -273,7 +278,8 @@ struct WorkerCall {
             [this, h, back] {
                 result = job();
                 if (back)
-                    QMetaObject::invokeMethod(back, [h] { h.resume(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(
+                        back, [h] { h.resume(); }, Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     }
@@ -349,7 +355,9 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
     Worker *w = m_worker;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
     WorkerCall<std::optional<FocusedElement>> call{
-        m_worker, &m_home, [w, pid]() -> std::optional<FocusedElement> {
+        m_worker,
+        &m_home,
+        [w, pid]() -> std::optional<FocusedElement> {
             AtspiAccessible *app = applicationOf(*w, pid);
             if (!app)
                 return std::nullopt;
@@ -398,7 +406,8 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
             if (window)
                 g_object_unref(window);
             return out;
-        }, {}};
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -409,90 +418,94 @@ QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementS
         co_return ElementState{};
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<ElementState> call{m_worker, &m_home, [a, qt, detail, element]() -> ElementState {
-        ElementState s;
-        Error err;
-        const AtspiRole role = atspi_accessible_get_role(a, &err);
-        if (err)
-            return s;
-        s.exists = true;
-        s.role = takeString(atspi_role_get_name(role));
-        s.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
-        s.textRole = role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT
-                     || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PARAGRAPH;
-        AtspiStateSet *set = atspi_accessible_get_state_set(a);
-        bool editable = false;
-        if (set) {
-            editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
-            s.enabled = atspi_state_set_contains(set, ATSPI_STATE_ENABLED)
-                        || atspi_state_set_contains(set, ATSPI_STATE_SENSITIVE);
-            g_object_unref(set);
-        }
-        AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
-        s.selectionWritable = et && editable;
-        if (et)
-            g_object_unref(et);
-        if (AtspiText *text = atspi_accessible_get_text_iface(a)) {
-            bool ok = false;
-            const QString value = textOf(text, &ok);
-            if (ok && !s.secure) {
-                s.value = value;
-                Error serr;
-                const gint n = atspi_text_get_n_selections(text, &serr);
-                if (!serr && n > 0) {
-                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &serr)) {
-                        const qint64 start = toUtf16(value, std::min(r->start_offset, r->end_offset), qt);
-                        const qint64 end = toUtf16(value, std::max(r->start_offset, r->end_offset), qt);
-                        s.selection = TextRange{start, end - start};
-                        g_free(r);
+    WorkerCall<ElementState> call{
+        m_worker,
+        &m_home,
+        [a, qt, detail, element]() -> ElementState {
+            ElementState s;
+            Error err;
+            const AtspiRole role = atspi_accessible_get_role(a, &err);
+            if (err)
+                return s;
+            s.exists = true;
+            s.role = takeString(atspi_role_get_name(role));
+            s.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
+            s.textRole = role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT
+                || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PARAGRAPH;
+            AtspiStateSet *set = atspi_accessible_get_state_set(a);
+            bool editable = false;
+            if (set) {
+                editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
+                s.enabled = atspi_state_set_contains(set, ATSPI_STATE_ENABLED)
+                    || atspi_state_set_contains(set, ATSPI_STATE_SENSITIVE);
+                g_object_unref(set);
+            }
+            AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
+            s.selectionWritable = et && editable;
+            if (et)
+                g_object_unref(et);
+            if (AtspiText *text = atspi_accessible_get_text_iface(a)) {
+                bool ok = false;
+                const QString value = textOf(text, &ok);
+                if (ok && !s.secure) {
+                    s.value = value;
+                    Error serr;
+                    const gint n = atspi_text_get_n_selections(text, &serr);
+                    if (!serr && n > 0) {
+                        if (AtspiRange *r = atspi_text_get_selection(text, 0, &serr)) {
+                            const qint64 start = toUtf16(value, std::min(r->start_offset, r->end_offset), qt);
+                            const qint64 end = toUtf16(value, std::max(r->start_offset, r->end_offset), qt);
+                            s.selection = TextRange{start, end - start};
+                            g_free(r);
+                        }
+                    } else {
+                        Error cerr;
+                        const gint caret = atspi_text_get_caret_offset(text, &cerr);
+                        if (!cerr && caret >= 0)
+                            s.selection = TextRange{toUtf16(value, caret, qt), 0};
                     }
-                } else {
-                    Error cerr;
-                    const gint caret = atspi_text_get_caret_offset(text, &cerr);
-                    if (!cerr && caret >= 0)
-                        s.selection = TextRange{toUtf16(value, caret, qt), 0};
+                }
+                g_object_unref(text);
+            }
+            if (detail == ElementState::Detail::Full) {
+                s.pid = atspi_accessible_get_process_id(a, &err);
+                // Inside a web document?
+                Error perr;
+                AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
+                for (int i = 0; cur && i < 63; ++i) {
+                    if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
+                        s.inWebContent = true;
+                        break;
+                    }
+                    AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
+                    g_object_unref(cur);
+                    cur = next;
+                }
+                if (cur)
+                    g_object_unref(cur);
+                if (AtspiAccessible *win = topWindowOf(a)) {
+                    s.window = std::make_shared<AtspiElement>(win, qt);
+                    g_object_unref(win);
+                }
+                s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
+                s.label = takeString(atspi_accessible_get_name(a, &err));
+                if (s.label.trimmed().isEmpty())
+                    s.label = takeString(atspi_accessible_get_description(a, &err));
+                else
+                    s.help = takeString(atspi_accessible_get_description(a, &err));
+                s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
+                if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
+                    if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
+                        s.placeholder = QString::fromUtf8(p);
+                    if (s.identifier.isEmpty())
+                        if (const char *id = static_cast<const char *>(g_hash_table_lookup(attrs, "id")))
+                            s.identifier = QString::fromUtf8(id);
+                    g_hash_table_unref(attrs);
                 }
             }
-            g_object_unref(text);
-        }
-        if (detail == ElementState::Detail::Full) {
-            s.pid = atspi_accessible_get_process_id(a, &err);
-            // Inside a web document?
-            Error perr;
-            AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
-            for (int i = 0; cur && i < 63; ++i) {
-                if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
-                    s.inWebContent = true;
-                    break;
-                }
-                AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
-                g_object_unref(cur);
-                cur = next;
-            }
-            if (cur)
-                g_object_unref(cur);
-            if (AtspiAccessible *win = topWindowOf(a)) {
-                s.window = std::make_shared<AtspiElement>(win, qt);
-                g_object_unref(win);
-            }
-            s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
-            s.label = takeString(atspi_accessible_get_name(a, &err));
-            if (s.label.trimmed().isEmpty())
-                s.label = takeString(atspi_accessible_get_description(a, &err));
-            else
-                s.help = takeString(atspi_accessible_get_description(a, &err));
-            s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
-            if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
-                if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
-                    s.placeholder = QString::fromUtf8(p);
-                if (s.identifier.isEmpty())
-                    if (const char *id = static_cast<const char *>(g_hash_table_lookup(attrs, "id")))
-                        s.identifier = QString::fromUtf8(id);
-                g_hash_table_unref(attrs);
-            }
-        }
-        return s;
-    }, {}};
+            return s;
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -503,42 +516,46 @@ QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QStri
         co_return false;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker, &m_home, [a, qt, inserted, element]() -> bool {
-        AtspiText *text = atspi_accessible_get_text_iface(a);
-        AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
-        bool ok = false;
-        if (text && et) {
-            Error err;
-            gint start = -1, end = -1;
-            const gint n = atspi_text_get_n_selections(text, &err);
-            if (!err && n > 0) {
-                if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                    start = std::min(r->start_offset, r->end_offset);
-                    end = std::max(r->start_offset, r->end_offset);
-                    g_free(r);
+    WorkerCall<bool> call{
+        m_worker,
+        &m_home,
+        [a, qt, inserted, element]() -> bool {
+            AtspiText *text = atspi_accessible_get_text_iface(a);
+            AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
+            bool ok = false;
+            if (text && et) {
+                Error err;
+                gint start = -1, end = -1;
+                const gint n = atspi_text_get_n_selections(text, &err);
+                if (!err && n > 0) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                        start = std::min(r->start_offset, r->end_offset);
+                        end = std::max(r->start_offset, r->end_offset);
+                        g_free(r);
+                    }
+                }
+                if (start < 0) {
+                    start = end = atspi_text_get_caret_offset(text, &err);
+                }
+                if (start >= 0) {
+                    ok = true;
+                    if (end > start)
+                        ok = atspi_editable_text_delete_text(et, start, end, &err) && !err;
+                    if (ok) {
+                        const QByteArray utf8 = inserted.toUtf8();
+                        // Qt counts the length in UTF-16 units, other toolkits in characters.
+                        const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
+                        ok = atspi_editable_text_insert_text(et, start, utf8.constData(), length, &err) && !err;
+                    }
                 }
             }
-            if (start < 0) {
-                start = end = atspi_text_get_caret_offset(text, &err);
-            }
-            if (start >= 0) {
-                ok = true;
-                if (end > start)
-                    ok = atspi_editable_text_delete_text(et, start, end, &err) && !err;
-                if (ok) {
-                    const QByteArray utf8 = inserted.toUtf8();
-                    // Qt counts the length in UTF-16 units, other toolkits in characters.
-                    const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
-                    ok = atspi_editable_text_insert_text(et, start, utf8.constData(), length, &err) && !err;
-                }
-            }
-        }
-        if (text)
-            g_object_unref(text);
-        if (et)
-            g_object_unref(et);
-        return ok;
-    }, {}};
+            if (text)
+                g_object_unref(text);
+            if (et)
+                g_object_unref(et);
+            return ok;
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -549,23 +566,26 @@ QCoro::Task<bool> LinuxAccessibility::setSelection(ElementRef element, TextRange
         co_return false;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker, &m_home, [a, qt, range, element]() -> bool {
-        AtspiText *text = atspi_accessible_get_text_iface(a);
-        if (!text)
-            return false;
-        bool ok = false;
-        const QString value = textOf(text, &ok);
-        if (ok) {
-            Error err;
-            const gint start = gint(fromUtf16(value, range.location, qt));
-            const gint end = gint(fromUtf16(value, range.location + range.length, qt));
-            ok = range.length == 0 ? atspi_text_set_caret_offset(text, start, &err)
-                                   : atspi_text_set_selection(text, 0, start, end, &err);
-            ok = ok && !err;
-        }
-        g_object_unref(text);
-        return ok;
-    }, {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [a, qt, range, element]() -> bool {
+                              AtspiText *text = atspi_accessible_get_text_iface(a);
+                              if (!text)
+                                  return false;
+                              bool ok = false;
+                              const QString value = textOf(text, &ok);
+                              if (ok) {
+                                  Error err;
+                                  const gint start = gint(fromUtf16(value, range.location, qt));
+                                  const gint end = gint(fromUtf16(value, range.location + range.length, qt));
+                                  ok = range.length == 0 ? atspi_text_set_caret_offset(text, start, &err)
+                                                         : atspi_text_set_selection(text, 0, start, end, &err);
+                                  ok = ok && !err;
+                              }
+                              g_object_unref(text);
+                              return ok;
+                          },
+                          {}};
     co_return co_await call;
 }
 
@@ -575,15 +595,18 @@ QCoro::Task<bool> LinuxAccessibility::focus(ElementRef element)
     if (!m_trusted.load() || !a)
         co_return false;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker, &m_home, [a, element]() -> bool {
-        AtspiComponent *c = atspi_accessible_get_component_iface(a);
-        if (!c)
-            return false;
-        Error err;
-        const bool ok = atspi_component_grab_focus(c, &err) && !err;
-        g_object_unref(c);
-        return ok;
-    }, {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [a, element]() -> bool {
+                              AtspiComponent *c = atspi_accessible_get_component_iface(a);
+                              if (!c)
+                                  return false;
+                              Error err;
+                              const bool ok = atspi_component_grab_focus(c, &err) && !err;
+                              g_object_unref(c);
+                              return ok;
+                          },
+                          {}};
     co_return co_await call;
 }
 
@@ -593,23 +616,27 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
     if (!m_trusted.load() || !a)
         co_return std::nullopt;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<std::optional<QString>> call{m_worker, &m_home, [a, element]() -> std::optional<QString> {
-        AtspiText *text = atspi_accessible_get_text_iface(a);
-        if (!text)
-            return std::nullopt;
-        std::optional<QString> out;
-        Error err;
-        if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
-            if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
-                if (!err && !s.trimmed().isEmpty())
-                    out = s;
-                g_free(r);
+    WorkerCall<std::optional<QString>> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> std::optional<QString> {
+            AtspiText *text = atspi_accessible_get_text_iface(a);
+            if (!text)
+                return std::nullopt;
+            std::optional<QString> out;
+            Error err;
+            if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                    const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                    if (!err && !s.trimmed().isEmpty())
+                        out = s;
+                    g_free(r);
+                }
             }
-        }
-        g_object_unref(text);
-        return out;
-    }, {}};
+            g_object_unref(text);
+            return out;
+        },
+        {}};
     co_return co_await call;
 }
 
@@ -619,40 +646,44 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef e
     if (!m_trusted.load() || !a)
         co_return std::nullopt;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<std::optional<QString>> call{m_worker, &m_home, [a, element]() -> std::optional<QString> {
-        // The nearest web document at or above the element (at most 64 levels).
-        Error err;
-        AtspiAccessible *cur = a;
-        g_object_ref(cur);
-        for (int i = 0; cur && i < 64; ++i) {
-            Error rerr;
-            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
-                break;
-            AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
-            g_object_unref(cur);
-            cur = next;
-        }
-        if (!cur)
-            return std::nullopt;
-        std::optional<QString> out;
-        Error rerr;
-        if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
-            if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
-                // Toolkits name the attribute differently.
-                for (const char *name : {"DocURL", "URI", "URL"}) {
-                    Error derr;
-                    const QString v = takeString(atspi_document_get_document_attribute_value(
-                        doc, const_cast<gchar *>(name), &derr));
-                    if (!derr && !v.trimmed().isEmpty()) {
-                        out = v.trimmed();
-                        break;
-                    }
-                }
-                g_object_unref(doc);
+    WorkerCall<std::optional<QString>> call{
+        m_worker,
+        &m_home,
+        [a, element]() -> std::optional<QString> {
+            // The nearest web document at or above the element (at most 64 levels).
+            Error err;
+            AtspiAccessible *cur = a;
+            g_object_ref(cur);
+            for (int i = 0; cur && i < 64; ++i) {
+                Error rerr;
+                if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr)
+                    break;
+                AtspiAccessible *next = atspi_accessible_get_parent(cur, &err);
+                g_object_unref(cur);
+                cur = next;
             }
-        }
-        g_object_unref(cur);
-        return out;
-    }, {}};
+            if (!cur)
+                return std::nullopt;
+            std::optional<QString> out;
+            Error rerr;
+            if (atspi_accessible_get_role(cur, &rerr) == ATSPI_ROLE_DOCUMENT_WEB && !rerr) {
+                if (AtspiDocument *doc = atspi_accessible_get_document_iface(cur)) {
+                    // Toolkits name the attribute differently.
+                    for (const char *name : {"DocURL", "URI", "URL"}) {
+                        Error derr;
+                        const QString v = takeString(
+                            atspi_document_get_document_attribute_value(doc, const_cast<gchar *>(name), &derr));
+                        if (!derr && !v.trimmed().isEmpty()) {
+                            out = v.trimmed();
+                            break;
+                        }
+                    }
+                    g_object_unref(doc);
+                }
+            }
+            g_object_unref(cur);
+            return out;
+        },
+        {}};
     co_return co_await call;
 }

@@ -13,7 +13,7 @@ struct LinuxFrontmostApplication::Ewmh {
 };
 
 namespace {
-template <typename T>
+template<typename T>
 struct Reply {
     T *p = nullptr;
     explicit Reply(T *r) : p(r) {}
@@ -57,13 +57,15 @@ LinuxFrontmostApplication::~LinuxFrontmostApplication()
         xcb_disconnect(m_connection);
 }
 
-bool LinuxFrontmostApplication::isAvailable() const { return m_connection != nullptr; }
+bool LinuxFrontmostApplication::isAvailable() const
+{
+    return m_connection != nullptr;
+}
 
 quint64 LinuxFrontmostApplication::activeWindow() const
 {
     xcb_window_t active = 0;
-    if (xcb_ewmh_get_active_window_reply(&m_ewmh->c, xcb_ewmh_get_active_window(&m_ewmh->c, m_screen), &active,
-                                         nullptr)
+    if (xcb_ewmh_get_active_window_reply(&m_ewmh->c, xcb_ewmh_get_active_window(&m_ewmh->c, m_screen), &active, nullptr)
         && active != 0)
         return active;
     // No window manager: the window holding the input focus, walked up to the
@@ -78,7 +80,8 @@ quint64 LinuxFrontmostApplication::activeWindow() const
         uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, w), &pid, nullptr) && pid)
             return w;
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr));
         if (!tree)
             return 0;
         w = tree->parent;
@@ -98,8 +101,8 @@ std::optional<RunningApplication> LinuxFrontmostApplication::applicationOfWindow
     app.pid = pid;
     app.window = window;
     xcb_icccm_get_wm_class_reply_t wmClass;
-    if (xcb_icccm_get_wm_class_reply(m_connection, xcb_icccm_get_wm_class(m_connection, xcb_window_t(window)),
-                                     &wmClass, nullptr)) {
+    if (xcb_icccm_get_wm_class_reply(m_connection, xcb_icccm_get_wm_class(m_connection, xcb_window_t(window)), &wmClass,
+                                     nullptr)) {
         app.name = QString::fromUtf8(wmClass.class_name);
         app.desktopId = app.name.toLower();
         xcb_icccm_get_wm_class_reply_wipe(&wmClass);
@@ -129,8 +132,7 @@ quint64 LinuxFrontmostApplication::windowOfPid(qint64 pid) const
         return qint64(p);
     };
     xcb_ewmh_get_windows_reply_t clients;
-    if (xcb_ewmh_get_client_list_reply(&m_ewmh->c, xcb_ewmh_get_client_list(&m_ewmh->c, m_screen), &clients,
-                                       nullptr)) {
+    if (xcb_ewmh_get_client_list_reply(&m_ewmh->c, xcb_ewmh_get_client_list(&m_ewmh->c, m_screen), &clients, nullptr)) {
         quint64 found = 0;
         for (uint32_t i = 0; i < clients.windows_len && !found; ++i)
             if (pidOf(clients.windows[i]) == pid)
@@ -164,8 +166,10 @@ bool LinuxFrontmostApplication::activate(const RunningApplication &application)
         return false;
     xcb_window_t wmCheck = 0;
     const bool hasWindowManager = xcb_ewmh_get_supporting_wm_check_reply(
-        &m_ewmh->c, xcb_ewmh_get_supporting_wm_check(&m_ewmh->c, m_ewmh->c.screens[m_screen]->root), &wmCheck,
-        nullptr) && wmCheck != 0;
+                                      &m_ewmh->c,
+                                      xcb_ewmh_get_supporting_wm_check(&m_ewmh->c, m_ewmh->c.screens[m_screen]->root),
+                                      &wmCheck, nullptr)
+        && wmCheck != 0;
     if (hasWindowManager) {
         xcb_ewmh_request_change_active_window(&m_ewmh->c, m_screen, window, XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER,
                                               XCB_CURRENT_TIME, XCB_NONE);

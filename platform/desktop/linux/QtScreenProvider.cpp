@@ -70,4 +70,7 @@ std::optional<int> QtScreenProvider::mainScreenIndex() const
     return i < 0 ? std::optional<int>(0) : std::optional<int>(i);
 }
 
-QPointF QtScreenProvider::pointer() const { return space().fromWindowSystem(QPointF(QCursor::pos())); }
+QPointF QtScreenProvider::pointer() const
+{
+    return space().fromWindowSystem(QPointF(QCursor::pos()));
+}

@@ -40,8 +40,8 @@ X11WindowSurfaces::X11WindowSurfaces()
 
 unsigned X11WindowSurfaces::atom(const char *name) const
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
     const unsigned a = reply ? reply->atom : 0;
     std::free(reply);
     return a;
@@ -52,8 +52,8 @@ void X11WindowSurfaces::setInputRegion(quintptr window, const QRegion &region)
     if (!m_conn || !m_shape || !window)
         return;
     const auto rects = rectangles(region);
-    xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window), 0, 0,
-                         quint32(rects.size()), rects.data());
+    xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window),
+                         0, 0, quint32(rects.size()), rects.data());
     xcb_flush(m_conn);
 }
 
@@ -62,8 +62,8 @@ void X11WindowSurfaces::setBoundingRegion(quintptr window, const QRegion &region
     if (!m_conn || !m_shape || !window)
         return;
     const auto rects = rectangles(region);
-    xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED, xcb_window_t(window),
-                         0, 0, quint32(rects.size()), rects.data());
+    xcb_shape_rectangles(m_conn, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_BOUNDING, XCB_CLIP_ORDERING_UNSORTED,
+                         xcb_window_t(window), 0, 0, quint32(rects.size()), rects.data());
     xcb_flush(m_conn);
 }
 
@@ -90,7 +90,7 @@ void X11WindowSurfaces::setOnAllDesktops(quintptr window)
     ev.window = xcb_window_t(window);
     ev.type = desktop;
     ev.data.data32[0] = all;
-    ev.data.data32[1] = 2;   // source: a pager-like tool, honoured by window managers
+    ev.data.data32[1] = 2; // source: a pager-like tool, honoured by window managers
     xcb_send_event(m_conn, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
     xcb_flush(m_conn);
@@ -102,8 +102,8 @@ bool X11WindowSurfaces::isViewable(quintptr window) const
         return true;
     if (!window)
         return false;
-    xcb_get_window_attributes_reply_t *reply =
-        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, xcb_window_t(window)), nullptr);
+    xcb_get_window_attributes_reply_t *reply = xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, xcb_window_t(window)), nullptr);
     const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(reply);
     return viewable;
@@ -114,8 +114,8 @@ bool X11WindowSurfaces::hasCompositingManager() const
     if (!m_conn)
         return true;
     const xcb_atom_t selection = atom("_NET_WM_CM_S0");
-    xcb_get_selection_owner_reply_t *reply =
-        xcb_get_selection_owner_reply(m_conn, xcb_get_selection_owner(m_conn, selection), nullptr);
+    xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+        m_conn, xcb_get_selection_owner(m_conn, selection), nullptr);
     const bool owned = reply && reply->owner != XCB_NONE;
     std::free(reply);
     return owned;
@@ -140,8 +140,7 @@ class X11WindowSurfaces::DesktopSwitchFilter : public QAbstractNativeEventFilter
 public:
     DesktopSwitchFilter(xcb_atom_t current, quint32 root, std::function<void()> onSwitch)
         : m_current(current), m_root(root), m_onSwitch(std::move(onSwitch))
-    {
-    }
+    {}
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         if (type != "xcb_generic_event_t")
@@ -189,10 +188,11 @@ bool X11WindowSurfaces::canArrangeWindows() const
     return cardinals(m_root, "_NET_SUPPORTED", XCB_ATOM_ATOM).contains(atom("_NET_MOVERESIZE_WINDOW"));
 }
 
-std::optional<DesktopWindowInfo> X11WindowSurfaces::describe(quint32 window, std::optional<quint32> currentDesktop) const
+std::optional<DesktopWindowInfo> X11WindowSurfaces::describe(quint32 window,
+                                                             std::optional<quint32> currentDesktop) const
 {
-    xcb_get_window_attributes_reply_t *attrs =
-        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
+    xcb_get_window_attributes_reply_t *attrs = xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, window), nullptr);
     const bool viewable = attrs && attrs->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attrs);
     DesktopWindowInfo info;
@@ -296,8 +296,8 @@ void X11WindowSurfaces::watchDesktopSwitch(std::function<void()> onSwitch)
     if (!onSwitch)
         return;
     // Property changes of the root reach this client too.
-    xcb_get_window_attributes_reply_t *attrs =
-        xcb_get_window_attributes_reply(m_conn, xcb_get_window_attributes(m_conn, m_root), nullptr);
+    xcb_get_window_attributes_reply_t *attrs = xcb_get_window_attributes_reply(
+        m_conn, xcb_get_window_attributes(m_conn, m_root), nullptr);
     const quint32 mask = (attrs ? attrs->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
     std::free(attrs);
     xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
@@ -328,8 +328,9 @@ QString X11WindowSurfaces::windowTitle(quintptr id) const
         if (!reply)
             return {};
         const int length = xcb_get_property_value_length(reply);
-        const QString text = length > 0 ? QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), length)
-                                        : QString();
+        const QString text = length > 0
+            ? QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), length)
+            : QString();
         std::free(reply);
         return text;
     };

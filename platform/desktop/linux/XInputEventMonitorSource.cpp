@@ -45,8 +45,8 @@ Window topLevelOf(Display *d, Window window, Window root)
 
 XInputEventMonitorSource::XInputEventMonitorSource(Clock &clock, std::function<QList<quintptr>()> ownWindows,
                                                    const QByteArray &displayName)
-    : m_clock(clock), m_connection(std::make_unique<XInputConnection>(displayName, 0,
-                                                      [this](const XInputConnection::RawEvent &e) { received(e); })),
+    : m_clock(clock), m_connection(std::make_unique<XInputConnection>(
+                          displayName, 0, [this](const XInputConnection::RawEvent &e) { received(e); })),
       m_ownWindows(ownWindows ? std::move(ownWindows) : visibleTopLevels)
 {}
 

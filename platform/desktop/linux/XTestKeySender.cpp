@@ -34,13 +34,12 @@ void XTestKeySender::releaseHeldModifiers()
 {
     char keys[32];
     XQueryKeymap(m_display, keys);
-    static const KeySym modifiers[] = {XK_Shift_L,   XK_Shift_R, XK_Control_L, XK_Control_R,
-                                       XK_Alt_L,     XK_Alt_R,   XK_Meta_L,    XK_Meta_R,
-                                       XK_Super_L,   XK_Super_R, XK_ISO_Level3_Shift};
+    static const KeySym modifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,           XK_Alt_R,
+                                       XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
     for (KeySym sym : modifiers) {
         const KeyCode code = XKeysymToKeycode(m_display, sym);
         if (code && (keys[code / 8] & (1 << (code % 8)))) {
-            synthetickeys::notePosted(code, false);   // our own: no take reacts to it
+            synthetickeys::notePosted(code, false); // our own: no take reacts to it
             XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         }
     }
@@ -102,7 +101,7 @@ bool XTestKeySender::type(const QString &text)
             continue;
         }
         const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym
-                             && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
+            && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
         if (shifted)
             chord({XK_Shift_L, sym});
         else

@@ -6,7 +6,7 @@ namespace {
 struct SimElement : AccessibleElement {
     SimElement(bool w, qint64 i) : window(w), id(i) {}
     bool window;
-    qint64 id;   // field id, or the window number
+    qint64 id; // field id, or the window number
     bool sameAs(const AccessibleElement &other) const override
     {
         auto *o = dynamic_cast<const SimElement *>(&other);
@@ -19,7 +19,10 @@ ElementRef windowElement(qint64 pid, int window)
 }
 } // namespace
 
-ElementRef MemoryAccessibility::fieldElement(int id) { return std::make_shared<SimElement>(false, id); }
+ElementRef MemoryAccessibility::fieldElement(int id)
+{
+    return std::make_shared<SimElement>(false, id);
+}
 
 int MemoryAccessibility::fieldOf(const ElementRef &element)
 {
@@ -27,7 +30,10 @@ int MemoryAccessibility::fieldOf(const ElementRef &element)
     return e && !e->window ? int(e->id) : 0;
 }
 
-bool MemoryAccessibility::isTrusted() const { return m_desktop.trusted; }
+bool MemoryAccessibility::isTrusted() const
+{
+    return m_desktop.trusted;
+}
 
 int MemoryAccessibility::requestTree(qint64)
 {
@@ -76,12 +82,12 @@ QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, Element
 
 QCoro::Task<bool> MemoryAccessibility::replaceSelection(ElementRef element, QString text)
 {
-    co_return m_desktop.trusted && m_desktop.writeSelection(fieldOf(element), text);
+    co_return m_desktop.trusted &&m_desktop.writeSelection(fieldOf(element), text);
 }
 
 QCoro::Task<bool> MemoryAccessibility::setSelection(ElementRef element, TextRange range)
 {
-    co_return m_desktop.trusted && m_desktop.setSelection(fieldOf(element), range);
+    co_return m_desktop.trusted &&m_desktop.setSelection(fieldOf(element), range);
 }
 
 QCoro::Task<bool> MemoryAccessibility::focus(ElementRef element)

@@ -7,4 +7,7 @@ void MemoryPasteboard::writeTypedText(const QString &text, bool concealed)
     m_desktop.writeClipboard({text, true, concealed});
 }
 
-std::optional<QString> MemoryPasteboard::plainText() const { return m_desktop.clipboardText(); }
+std::optional<QString> MemoryPasteboard::plainText() const
+{
+    return m_desktop.clipboardText();
+}

@@ -64,7 +64,7 @@ public:
     QList<DesktopWindowInfo> windows;
     QSet<quintptr> refusingMoves;
     QList<QPair<quintptr, QRect>> moves;
-    bool deferMoves = false;   // moves take effect at applyDeferredMoves()
+    bool deferMoves = false; // moves take effect at applyDeferredMoves()
     QList<QPair<quintptr, QRect>> deferred;
     std::function<void()> desktopSwitched;
     std::optional<QPoint> pointer;

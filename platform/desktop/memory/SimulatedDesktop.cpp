@@ -35,7 +35,10 @@ void SimulatedDesktop::focusField(int id, bool front)
         m_apps.setFrontmost(f->pid);
 }
 
-void SimulatedDesktop::focusNothing(qint64 pid) { m_focus[pid] = 0; }
+void SimulatedDesktop::focusNothing(qint64 pid)
+{
+    m_focus[pid] = 0;
+}
 
 std::optional<int> SimulatedDesktop::focusedField(qint64 pid) const
 {
@@ -103,7 +106,7 @@ void SimulatedDesktop::pressKey(const QString &name)
             --f.ignoredPastes;
             return;
         }
-        const QString text = m_clipboard.text;   // the clipboard of this instant
+        const QString text = m_clipboard.text; // the clipboard of this instant
         switch (f.pastes) {
         case Behaviour::Apply:
             insertInto(*id, text);

@@ -33,17 +33,17 @@ public:
         bool selectionWritable = true;
         std::optional<bool> enabled;
         bool inWebContent = false;
-        QString pageURL;                 // the web page holding it (a browser's field)
-        bool readable = true;            // its text can be read
+        QString pageURL; // the web page holding it (a browser's field)
+        bool readable = true; // its text can be read
         QString value;
         TextRange selection;
         QString label, placeholder, help, identifier, roleDescription;
         // How writes of its selected text and pastes into it are handled.
         Behaviour writes = Behaviour::Apply;
         Behaviour pastes = Behaviour::Apply;
-        int ignoredPastes = 0;           // the first n pastes are ignored, then `pastes`
-        qint64 delayMs = 0;              // for Behaviour::Delay, on the scheduler
-        std::function<QString(const QString &)> rewrite;   // applied to inserted text
+        int ignoredPastes = 0; // the first n pastes are ignored, then `pastes`
+        qint64 delayMs = 0; // for Behaviour::Delay, on the scheduler
+        std::function<QString(const QString &)> rewrite; // applied to inserted text
     };
 
     struct ClipboardWrite {
@@ -93,8 +93,8 @@ public:
     void reset();
 
     // What happened.
-    QStringList inserted;                   // texts that reached a field, in order
-    QStringList keys;                       // "ctrl+v@<pid>", "return@<pid>" …
+    QStringList inserted; // texts that reached a field, in order
+    QStringList keys; // "ctrl+v@<pid>", "return@<pid>" …
     QList<Submission> submissions;
     QList<ClipboardWrite> clipboardWrites;
     bool trusted = true;
@@ -106,7 +106,7 @@ private:
     Scheduler *m_scheduler;
     MemoryFrontmostApplication m_apps;
     QMap<int, Field> m_fields;
-    QMap<qint64, int> m_focus;   // pid → field id (0: something else)
+    QMap<qint64, int> m_focus; // pid → field id (0: something else)
     int m_nextId = 1;
     ClipboardWrite m_clipboard;
     bool m_hasClipboard = false;

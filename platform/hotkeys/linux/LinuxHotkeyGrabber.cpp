@@ -26,7 +26,8 @@ namespace {
 constexpr int kBadAccess = 10;
 constexpr quint32 kNumLockKeysym = 0xff7f;
 
-template <class T> struct Freed {
+template<class T>
+struct Freed {
     T *p;
     explicit Freed(T *ptr) : p(ptr) {}
     ~Freed() { std::free(p); }
@@ -63,7 +64,7 @@ struct LinuxHotkeyGrabber::Private {
     QList<quint16> physicalKeyboards;
 
     std::bitset<256> down;
-    std::bitset<256> ownDown;   // keys of our own that are down
+    std::bitset<256> ownDown; // keys of our own that are down
     quint64 deliveredFlags = 0;
 
     struct Registration {
@@ -127,7 +128,8 @@ bool LinuxHotkeyGrabber::Private::connect(const QByteArray &display)
     const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(conn, &xcb_xkb_id);
     if (!xkb || !xkb->present)
         return false;
-    Freed<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr));
+    Freed<xcb_xkb_use_extension_reply_t> use(
+        xcb_xkb_use_extension_reply(conn, xcb_xkb_use_extension(conn, 1, 0), nullptr));
     if (!use || !use->supported)
         return false;
     // A held key then repeats as presses only; without it every repeat
@@ -246,9 +248,10 @@ void LinuxHotkeyGrabber::Private::grabFunctionKey()
 {
     if (!functionKeycode)
         return;
-    xcb_generic_error_t *error = xcb_request_check(
-        conn, xcb_grab_key_checked(conn, 0, root, XCB_MOD_MASK_ANY, functionKeycode, XCB_GRAB_MODE_ASYNC,
-                                   XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t *error = xcb_request_check(conn,
+                                                   xcb_grab_key_checked(conn, 0, root, XCB_MOD_MASK_ANY,
+                                                                        functionKeycode, XCB_GRAB_MODE_ASYNC,
+                                                                        XCB_GRAB_MODE_ASYNC));
     functionKeyGrabbed = !error;
     std::free(error);
 }
@@ -256,10 +259,14 @@ void LinuxHotkeyGrabber::Private::grabFunctionKey()
 quint16 LinuxHotkeyGrabber::Private::lockVariants(int i) const
 {
     switch (i) {
-    case 0: return 0;
-    case 1: return XCB_MOD_MASK_LOCK;
-    case 2: return numLockMod;
-    default: return quint16(XCB_MOD_MASK_LOCK | numLockMod);
+    case 0:
+        return 0;
+    case 1:
+        return XCB_MOD_MASK_LOCK;
+    case 2:
+        return numLockMod;
+    default:
+        return quint16(XCB_MOD_MASK_LOCK | numLockMod);
     }
 }
 
@@ -322,12 +329,15 @@ void LinuxHotkeyGrabber::Private::queueDrain()
         return;
     drainQueued = true;
     QPointer<LinuxHotkeyGrabber> self(q);
-    QMetaObject::invokeMethod(q, [self] {
-        if (self) {
-            self->d->drainQueued = false;
-            self->processPendingEvents();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        q,
+        [self] {
+            if (self) {
+                self->d->drainQueued = false;
+                self->processPendingEvents();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void LinuxHotkeyGrabber::Private::handle(xcb_generic_event_t *event)
@@ -446,18 +456,30 @@ LinuxHotkeyGrabber::LinuxHotkeyGrabber(Clock &clock, Options options, const QByt
 
 LinuxHotkeyGrabber::~LinuxHotkeyGrabber()
 {
-    delete d->notifier;   // before its socket closes
+    delete d->notifier; // before its socket closes
     d->notifier = nullptr;
     if (d->syms)
         xcb_key_symbols_free(d->syms);
     if (d->conn)
-        xcb_disconnect(d->conn);   // the server drops our grabs with the connection
+        xcb_disconnect(d->conn); // the server drops our grabs with the connection
 }
 
-bool LinuxHotkeyGrabber::isValid() const { return d->valid; }
-bool LinuxHotkeyGrabber::detectableAutoRepeat() const { return d->detectableAutoRepeat; }
-bool LinuxHotkeyGrabber::functionKeyGrabbed() const { return d->functionKeyGrabbed; }
-quint32 LinuxHotkeyGrabber::functionKeycode() const { return d->functionKeycode; }
+bool LinuxHotkeyGrabber::isValid() const
+{
+    return d->valid;
+}
+bool LinuxHotkeyGrabber::detectableAutoRepeat() const
+{
+    return d->detectableAutoRepeat;
+}
+bool LinuxHotkeyGrabber::functionKeyGrabbed() const
+{
+    return d->functionKeyGrabbed;
+}
+quint32 LinuxHotkeyGrabber::functionKeycode() const
+{
+    return d->functionKeycode;
+}
 
 int LinuxHotkeyGrabber::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref)
 {
@@ -557,7 +579,8 @@ quint64 LinuxHotkeyGrabber::hardwareStateFlags()
         Freed<xcb_input_query_device_state_reply_t> reply(xcb_input_query_device_state_reply(d->conn, cookie, nullptr));
         if (!reply)
             continue;
-        for (auto it = xcb_input_query_device_state_classes_iterator(reply.p); it.rem; xcb_input_input_state_next(&it)) {
+        for (auto it = xcb_input_query_device_state_classes_iterator(reply.p); it.rem;
+             xcb_input_input_state_next(&it)) {
             if (it.data->class_id != XCB_INPUT_INPUT_CLASS_KEY)
                 continue;
             const auto *keyState = reinterpret_cast<const xcb_input_key_state_t *>(it.data);
@@ -569,7 +592,10 @@ quint64 LinuxHotkeyGrabber::hardwareStateFlags()
     return d->flagsOfKeys(keys);
 }
 
-double LinuxHotkeyGrabber::uptime() const { return double(d->clock.monotonicMs()) / 1000.0; }
+double LinuxHotkeyGrabber::uptime() const
+{
+    return double(d->clock.monotonicMs()) / 1000.0;
+}
 
 void LinuxHotkeyGrabber::processPendingEvents()
 {

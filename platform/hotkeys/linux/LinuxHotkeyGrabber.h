@@ -30,7 +30,7 @@ class LinuxHotkeyGrabber : public HotkeyGrabber {
     Q_OBJECT
 public:
     struct Options {
-        quint32 functionKeysym = 0xff67;   // Menu
+        quint32 functionKeysym = 0xff67; // Menu
     };
 
     // Connects to `display` ($DISPLAY when empty); see isValid().

@@ -3,12 +3,18 @@
 #include "platform/Clock.h"
 
 namespace {
-quint64 comboKey(quint32 keyCode, quint32 modifiers) { return (quint64(keyCode) << 32) | modifiers; }
+quint64 comboKey(quint32 keyCode, quint32 modifiers)
+{
+    return (quint64(keyCode) << 32) | modifiers;
+}
 }
 
 MemoryHotkeyGrabber::MemoryHotkeyGrabber(Clock &clock, QObject *parent) : HotkeyGrabber(parent), m_clock(clock) {}
 
-double MemoryHotkeyGrabber::uptime() const { return double(m_clock.monotonicMs()) / 1000.0; }
+double MemoryHotkeyGrabber::uptime() const
+{
+    return double(m_clock.monotonicMs()) / 1000.0;
+}
 
 int MemoryHotkeyGrabber::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref)
 {

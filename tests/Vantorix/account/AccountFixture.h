@@ -60,7 +60,7 @@ inline std::pair<int, QString> getWithoutRedirect(const QUrl &url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nam.get(request);
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000))
-        reply->abort();   // no answer: status 0, no Location
+        reply->abort(); // no answer: status 0, no Location
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString location = QString::fromUtf8(reply->rawHeader("Location"));
     reply->deleteLater();

@@ -38,7 +38,8 @@ void AccountViewModelTest::toastDuration_data()
     QTest::newRow("cap 1") << QString(100, 'a') << 1.0 << 1000;
     // 40 emoji of two UTF-16 units each count 40, not 80.
     QTest::newRow("emoji count once") << QString::fromUtf8("😀").repeated(40) << 10.0 << 3000;
-    QTest::newRow("flag and accents") << QString::fromUtf8("🇫🇷").repeated(20) + QString::fromUtf8("e\u0301").repeated(20)
+    QTest::newRow("flag and accents") << QString::fromUtf8("🇫🇷").repeated(20)
+            + QString::fromUtf8("e\u0301").repeated(20)
                                       << 10.0 << 3000;
 }
 
@@ -49,7 +50,7 @@ void AccountViewModelTest::toastDuration()
     QFETCH(int, ms);
     harness::Harness h;
     h.vm->showToastMessage(message, ToastType::Info, cap);
-    QVERIFY(!h.vm->showToast());   // queued, even on the main thread
+    QVERIFY(!h.vm->showToast()); // queued, even on the main thread
     QCoreApplication::processEvents();
     QVERIFY(h.vm->showToast());
     h.clock.advance(ms - 1);
@@ -75,7 +76,7 @@ void AccountViewModelTest::newerToastReplacesOlder()
 
 void AccountViewModelTest::autoLoginKeepsASavedSession()
 {
-    harness::Harness h;   // a saved e-mail and a token
+    harness::Harness h; // a saved e-mail and a token
     h.defaults.setBool("is_connected_to_webapp", false);
     h.vm->autoLogin();
     QCOMPARE(h.vm->userEmail(), QString("a@example.com"));

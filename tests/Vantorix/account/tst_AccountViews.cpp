@@ -144,7 +144,7 @@ void AccountViewsTest::signInPage()
     page.emailSteps()->model().setEmail("x@y.z");
     page.setStep(LoginView::Step::Start);
     page.setStep(LoginView::Step::Email);
-    QCOMPARE(page.emailSteps()->model().email(), QString());   // afresh
+    QCOMPARE(page.emailSteps()->model().email(), QString()); // afresh
 }
 
 void AccountViewsTest::codeBoxesWithCaret()
@@ -216,7 +216,7 @@ void AccountViewsTest::signInPanelClosesOnce()
     panel->present();
     QVERIFY(panel->isVisible());
     const QPoint where = panel->pos();
-    panel->present();   // already up: neither moved nor faded again
+    panel->present(); // already up: neither moved nor faded again
     QCOMPARE(panel->pos(), where);
     QTest::keyClick(panel, Qt::Key_Return);
     QCOMPARE(providers, QStringList{"google"});
@@ -234,8 +234,8 @@ void AccountViewsTest::onboardingSteps()
 {
     ManualClock clock;
     MemoryPermissions permissions;
-    OnboardingPermissionStepView mic(new PermissionStepModel(PermissionStepModel::Kind::Microphone, permissions, clock,
-                                                             nullptr, nullptr));
+    OnboardingPermissionStepView mic(
+        new PermissionStepModel(PermissionStepModel::Kind::Microphone, permissions, clock, nullptr, nullptr));
     auto backdrop = [](QWidget &w) {
         w.setAutoFillBackground(true);
         QPalette pal = w.palette();
@@ -245,14 +245,18 @@ void AccountViewsTest::onboardingSteps()
     backdrop(mic);
     checkRender(mic, "onboarding-microphone", QSize(700, 560));
     permissions.accessibility = true;
-    OnboardingPermissionStepView paste(new PermissionStepModel(PermissionStepModel::Kind::Paste, permissions, clock,
-                                                               nullptr, nullptr));
+    OnboardingPermissionStepView paste(
+        new PermissionStepModel(PermissionStepModel::Kind::Paste, permissions, clock, nullptr, nullptr));
     backdrop(paste);
     checkRender(paste, "onboarding-paste-granted", QSize(700, 560));
     QCOMPARE(paste.primaryButton()->text(), QString("Continue"));
 
     harness::Harness h;
-    OnboardingTryStepView tryIt(new TryStepModel(*h.vm, h.clock, {[] { return QStringList{"⌃", "Space"}; }, nullptr, nullptr}),
+    OnboardingTryStepView tryIt(new TryStepModel(*h.vm, h.clock,
+                                                 {[] {
+                                                      return QStringList{"⌃", "Space"};
+                                                  },
+                                                  nullptr, nullptr}),
                                 true, nullptr);
     tryIt.keyPrompt()->setFixedPhase(0.5);
     backdrop(tryIt);
@@ -301,18 +305,18 @@ void AccountViewsTest::returnReachesThePage()
     PlanRig plan;
     MemoryUrlOpener opener;
     std::unique_ptr<UpgradePageModel> upgrade;
-    QWidget window;   // goes first, with the page in it
+    QWidget window; // goes first, with the page in it
     auto *layout = new QVBoxLayout(&window);
     auto *before = new QLineEdit(&window);
     layout->addWidget(before);
-    layout->addWidget(new QPushButton("Settings", &window));   // as the desktop window's sidebar
+    layout->addWidget(new QPushButton("Settings", &window)); // as the desktop window's sidebar
     window.resize(900, 640);
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     before->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), before);
-    delete before;   // the page that had the focus is gone
+    delete before; // the page that had the focus is gone
 
     QWidget *view = nullptr;
     QPlainTextEdit *receiver = nullptr;
@@ -337,7 +341,7 @@ void AccountViewsTest::returnReachesThePage()
             nullptr);
         receiver = tryStep->receiver();
         view = tryStep;
-    } else {   // the upgrade page
+    } else { // the upgrade page
         plan.subscription = VantorixSubscription{};
         plan.subscription->plan = "free";
         plan.usage = VantorixUsageStatus{};
@@ -349,7 +353,7 @@ void AccountViewsTest::returnReachesThePage()
     QCoreApplication::processEvents();
     if (receiver) {
         QTRY_COMPARE(QApplication::focusWidget(), receiver);
-        receiver->setPlainText("typed by the take");   // the words arrived: done
+        receiver->setPlainText("typed by the take"); // the words arrived: done
     }
     if (page == "sign-in back") {
         // The address field takes the focus; "Other ways to sign in" drops it with the steps.
@@ -373,10 +377,11 @@ void AccountViewsTest::returnReachesThePage()
     QTest::keyClick(window.windowHandle(), Qt::Key_Return);
     if (page == "upgrade" || page == "business")
         acted = opener.opened.value(0)
-                == QUrl(QStringLiteral("https://vantorix.example/vantorix/dashboard/upgrade?plan=") + page.replace("upgrade", "pro"));
+            == QUrl(QStringLiteral("https://vantorix.example/vantorix/dashboard/upgrade?plan=")
+                    + page.replace("upgrade", "pro"));
     QVERIFY(acted);
     if (receiver)
-        QCOMPARE(receiver->toPlainText(), QString("typed by the take"));   // no line break typed
+        QCOMPARE(receiver->toPlainText(), QString("typed by the take")); // no line break typed
 }
 
 // While the take records the status line starts with the live level meter
@@ -401,7 +406,7 @@ void AccountViewsTest::tryStepShowsTheTakeActivity()
     for (int i = 0; i < 6; ++i)
         mark->stepMeter();
     QVERIFY(mark->meter().height(6) > flat + 2);
-    QVERIFY(mark->meter().height(6) > mark->meter().height(0));   // the middle bar weighs most
+    QVERIFY(mark->meter().height(6) > mark->meter().height(0)); // the middle bar weighs most
     take.setIsRecording(false);
     take.setIsTranscribing(true);
     QCOMPARE(mark->kind(), TakeActivityMark::Kind::Dots);
@@ -541,7 +546,7 @@ void AccountViewsTest::prompts()
     prompt.microphonePromptOpenSettings();
     QCOMPARE(helps, 1);
     QVERIFY(!prompt.window());
-    prompt.closeMicrophonePermissionPrompt();   // nothing open: nothing happens
+    prompt.closeMicrophonePermissionPrompt(); // nothing open: nothing happens
 }
 
 VANTORIX_TEST(AccountViewsTest)

@@ -86,7 +86,7 @@ void AccountWindowsTest::desktopWindowPages()
     UserDefaults::standard().setBool("is_connected_to_webapp", true);
     testsupport::installedCredentials().saveAccessToken("tok");
     rig.h.vm->setUserEmail("ann@example.org");
-    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);   // onboarding not completed
+    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding); // onboarding not completed
 
     UserDefaults::standard().setBool("has_completed_onboarding", true);
     window.contentShown();
@@ -121,7 +121,7 @@ void AccountWindowsTest::oneSignInPanelClosedBySignIn()
     QVERIFY(first);
     first->setAttribute(Qt::WA_DontShowOnScreen);
     rig.windows->showCompactSignIn("another headline", nullptr);
-    QCOMPARE(rig.windows->signInPanel(), first);   // the same one, its first headline kept
+    QCOMPARE(rig.windows->signInPanel(), first); // the same one, its first headline kept
 
     // A panel fading out is replaced; its late close leaves the new one.
     first->dismiss();

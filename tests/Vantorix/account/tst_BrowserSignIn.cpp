@@ -52,15 +52,14 @@ struct BrowserSignInRig {
     {
         signIn = std::make_unique<BrowserSignIn>(
             BrowserSignIn::Hooks{[this] { return local; },
-                                 [] { return QUrl("https://vantorix.example/vantorix/login"); },
-                                 [this] { ++starts; }},
+                                 [] { return QUrl("https://vantorix.example/vantorix/login"); }, [this] { ++starts; }},
             nam, opener);
     }
     QUrl open(const QString &provider)
     {
         signIn->startBrowserSignIn(provider);
         if (!QTest::qWaitFor([this] { return !opener.opened.isEmpty(); }, 5000))
-            return QUrl();   // nothing opened: the caller's comparison fails
+            return QUrl(); // nothing opened: the caller's comparison fails
         return opener.opened.value(0);
     }
 };
@@ -86,7 +85,7 @@ void BrowserSignInTest::providerIsTheOnlyQueryItem()
 
 void BrowserSignInTest::probe_data()
 {
-    QTest::addColumn<int>("headStatus");   // 0: switch off; -1: nothing listening
+    QTest::addColumn<int>("headStatus"); // 0: switch off; -1: nothing listening
     QTest::addColumn<bool>("local");
     QTest::newRow("switch off: hosted, no HEAD") << 0 << false;
     QTest::newRow("405: local") << 405 << true;

@@ -33,7 +33,10 @@ struct Steps {
         h.onBack = [this] { ++backs; };
         model = std::make_unique<LoginEmailSteps>(std::move(h), compact);
     }
-    bool waitIdle() { return QTest::qWaitFor([this] { return !model->isBusy(); }, 10000); }
+    bool waitIdle()
+    {
+        return QTest::qWaitFor([this] { return !model->isBusy(); }, 10000);
+    }
 };
 
 int requestsTo(StandIn &s, const QString &path)
@@ -83,11 +86,15 @@ void EmailSignInTest::codeSanitising_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("hyphen and space") << "123-456 7" << "123456";
-    QTest::newRow("seven digits") << "1234567" << "123456";
-    QTest::newRow("letters dropped") << "a1b2c3" << "123";
+    QTest::newRow("hyphen and space") << "123-456 7"
+                                      << "123456";
+    QTest::newRow("seven digits") << "1234567"
+                                  << "123456";
+    QTest::newRow("letters dropped") << "a1b2c3"
+                                     << "123";
     QTest::newRow("Arabic-Indic digits count") << QString::fromUtf8("١٢٣٤٥٦") << QString::fromUtf8("١٢٣٤٥٦");
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void EmailSignInTest::codeSanitising()
@@ -108,14 +115,15 @@ void EmailSignInTest::pastedCodeVerifiesAtOnce()
     QVERIFY(steps.waitIdle());
     QCOMPARE(steps.model->step(), LoginEmailSteps::Step::Code);
     QCOMPARE(steps.model->codeSentence(), QString("We emailed a 6-digit code to ann@example.com."));
-    QCOMPARE(s.service.state().requestsTo("POST", "/vantorix/auth/email/start").first().json().value("email").toString(),
-             QString("ann@example.com"));
+    QCOMPARE(
+        s.service.state().requestsTo("POST", "/vantorix/auth/email/start").first().json().value("email").toString(),
+        QString("ann@example.com"));
 
     const QString code = s.service.emailCode("ann@example.com");
     QCOMPARE(code.size(), 6);
     steps.model->codeChanged(code.left(3) + "-" + code.mid(3, 3) + " 7");
     QCOMPARE(steps.model->code(), code);
-    QVERIFY(steps.model->isBusy());   // verifying already
+    QVERIFY(steps.model->isBusy()); // verifying already
     QVERIFY(steps.waitIdle());
     QCOMPARE(steps.signedIn.size(), 1);
     QCOMPARE(steps.signedIn.first().email.value_or(QString()), QString("ann@example.com"));
@@ -174,8 +182,15 @@ void EmailSignInTest::secondReturnWhileBusySendsNothing()
 
     const QString code = s.service.emailCode("dee@example.com");
     // The check holds its answer back: Return again while it is outstanding.
-    s.service.state().addFailure({"POST", "/vantorix/auth/email/verify", "", devservice::FailureAction::Delay, 200,
-                                  {}, "application/json", 1, 300});
+    s.service.state().addFailure({"POST",
+                                  "/vantorix/auth/email/verify",
+                                  "",
+                                  devservice::FailureAction::Delay,
+                                  200,
+                                  {},
+                                  "application/json",
+                                  1,
+                                  300});
     steps.model->codeChanged(code);
     QCOMPARE(steps.model->mainButtonTitle(), QString("Signing in…"));
     steps.model->verifyCode();

@@ -65,11 +65,12 @@ void OnboardingTest::microphoneStep()
     MemoryPermissions permissions;
     QList<PrivacyPane> helps;
     int nexts = 0;
-    PermissionStepModel step(PermissionStepModel::Kind::Microphone, permissions, clock,
-                             [&](PrivacyPane p) { helps << p; }, [&] { ++nexts; });
+    PermissionStepModel step(
+        PermissionStepModel::Kind::Microphone, permissions, clock, [&](PrivacyPane p) { helps << p; },
+        [&] { ++nexts; });
     QCOMPARE(step.primaryTitle(), QString("Allow the microphone"));
     step.primaryAction();
-    QTRY_VERIFY(step.isGranted());   // the answer shows without waiting for the poll
+    QTRY_VERIFY(step.isGranted()); // the answer shows without waiting for the poll
     QCOMPARE(step.primaryTitle(), QString("Continue"));
     QCOMPARE(step.grantedText(), QString("The microphone is on"));
     step.primaryAction();
@@ -85,7 +86,7 @@ void OnboardingTest::microphoneStep()
     QVERIFY(!step.primaryHasReturn());
     step.primaryAction();
     QCOMPARE(helps, QList<PrivacyPane>{PrivacyPane::Microphone});
-    QCOMPARE(permissions.microphoneRequests, 1);   // nothing requested again
+    QCOMPARE(permissions.microphoneRequests, 1); // nothing requested again
 }
 
 void OnboardingTest::pasteStepSeesTrustWithinOnePoll()
@@ -94,17 +95,17 @@ void OnboardingTest::pasteStepSeesTrustWithinOnePoll()
     MemoryPermissions permissions;
     QList<PrivacyPane> helps;
     int nexts = 0;
-    auto step = std::make_unique<PermissionStepModel>(PermissionStepModel::Kind::Paste, permissions, clock,
-                                                      [&](PrivacyPane p) { helps << p; }, [&] { ++nexts; });
+    auto step = std::make_unique<PermissionStepModel>(
+        PermissionStepModel::Kind::Paste, permissions, clock, [&](PrivacyPane p) { helps << p; }, [&] { ++nexts; });
     QVERIFY(step->primaryHasReturn());
     step->primaryAction();
     QCOMPARE(helps, QList<PrivacyPane>{PrivacyPane::Accessibility});
-    permissions.accessibility = true;   // turned on without an announcement
+    permissions.accessibility = true; // turned on without an announcement
     clock.advance(1000);
     QVERIFY(step->isTrusted());
     QCOMPARE(step->primaryTitle(), QString("Continue"));
     step.reset();
-    QCOMPARE(clock.pendingTimers(), 0);   // the poll stops with the step
+    QCOMPARE(clock.pendingTimers(), 0); // the poll stops with the step
 }
 
 void OnboardingTest::tryStepFallback_data()
@@ -112,10 +113,18 @@ void OnboardingTest::tryStepFallback_data()
     QTest::addColumn<QString>("transcript");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("words") << "  buy milk \n" << "buy milk" << "";
-    QTest::newRow("nothing") << " \n " << "" << "Didn’t catch that. Try again.";
-    QTest::newRow("error prefix") << "Network error: offline" << "" << "Network error: offline";
-    QTest::newRow("lower-case error is words") << "error bars are fine" << "error bars are fine" << "";
+    QTest::newRow("words") << "  buy milk \n"
+                           << "buy milk"
+                           << "";
+    QTest::newRow("nothing") << " \n "
+                             << ""
+                             << "Didn’t catch that. Try again.";
+    QTest::newRow("error prefix") << "Network error: offline"
+                                  << ""
+                                  << "Network error: offline";
+    QTest::newRow("lower-case error is words") << "error bars are fine"
+                                               << "error bars are fine"
+                                               << "";
 }
 
 void OnboardingTest::tryStepFallback()
@@ -126,7 +135,7 @@ void OnboardingTest::tryStepFallback()
     harness::Harness h;
     TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"⌃", "⌥"}; }, nullptr, nullptr});
     QCOMPARE(step.detail(), QString("Hold ⌃ ⌥ and talk. Let go to finish."));
-    step.setText("   ");   // blank text in the editor does not count
+    step.setText("   "); // blank text in the editor does not count
     TakeStateDriver(*h.vm).setIsTranscribing(true);
     TakeStateDriver(*h.vm).setTranscriptionText(transcript);
     TakeStateDriver(*h.vm).setIsTranscribing(false);
@@ -170,7 +179,7 @@ void OnboardingTest::clickStartsAPlainTakeAndClickStops()
     QCOMPARE(step.statusLine(), QString("Listening. Click the key to finish."));
     QVERIFY(!step.skipVisible());
     // A second click stops the take and sends it (never a cancel).
-    h.take(1.0);   // what the microphone recorded
+    h.take(1.0); // what the microphone recorded
     step.toggleTakeByClick();
     QTRY_VERIFY(!h.vm->isRecording());
     QVERIFY(h.vm->isTranscribing());
@@ -182,7 +191,7 @@ void OnboardingTest::pressCurve_data()
 {
     QTest::addColumn<double>("phase");
     QTest::addColumn<double>("press");
-    QTest::addColumn<double>("ripple");   // -1: none
+    QTest::addColumn<double>("ripple"); // -1: none
     QTest::newRow("start") << 0.0 << 0.0 << 0.0;
     QTest::newRow("half way down") << 0.075 << 0.5 << 0.075;
     QTest::newRow("held, ring half grown") << 0.5 << 1.0 << 0.5;

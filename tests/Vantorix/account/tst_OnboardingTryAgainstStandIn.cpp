@@ -22,7 +22,8 @@
 #include <QPlainTextEdit>
 
 namespace {
-const testsupport::DesktopNeeds kOnboardingNeeds{.display = true, .sessionBus = true, .runBy = "the account_desktop entry"};
+const testsupport::DesktopNeeds kOnboardingNeeds{
+    .display = true, .sessionBus = true, .runBy = "the account_desktop entry"};
 } // namespace
 
 class OnboardingTryAgainstStandIn : public standin::RigTest {

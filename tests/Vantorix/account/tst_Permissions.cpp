@@ -51,8 +51,13 @@ struct HelpRig {
              panel = p.get();
              return std::unique_ptr<HelpPanelHost>(std::move(p));
          },
-         [] { return QList<PermissionHelpController::Screen>{{QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 875)}}; }},
-        permissions, settings, notifications, clock};
+         [] {
+             return QList<PermissionHelpController::Screen>{{QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 875)}};
+         }},
+        permissions,
+        settings,
+        notifications,
+        clock};
     HelpRig()
     {
         notifications.observe(accountsettings::kPermissionsDidRefreshNotification, &controller,
@@ -94,16 +99,19 @@ private Q_SLOTS:
 void PermissionsTest::panelFrame_data()
 {
     QTest::addColumn<QRect>("visible");
-    QTest::addColumn<QRect>("window");   // null: no settings window
+    QTest::addColumn<QRect>("window"); // null: no settings window
     QTest::addColumn<QRect>("expected");
-    const QRect v(0, 25, 1440, 875);     // bottom edge at 900
+    const QRect v(0, 25, 1440, 875); // bottom edge at 900
     QTest::newRow("no window: centred, 12 above the bottom") << v << QRect() << QRect(500, 900 - 12 - 108, 440, 108);
-    QTest::newRow("below a window: top 26 above its bottom") << v << QRect(300, 100, 800, 600)
-                                                             << QRect(480, 700 - 26, 440, 108);
-    QTest::newRow("window near the bottom: 8 above it") << v << QRect(300, 300, 800, 590) << QRect(480, 900 - 8 - 108, 440, 108);
+    QTest::newRow("below a window: top 26 above its bottom")
+        << v << QRect(300, 100, 800, 600) << QRect(480, 700 - 26, 440, 108);
+    QTest::newRow("window near the bottom: 8 above it")
+        << v << QRect(300, 300, 800, 590) << QRect(480, 900 - 8 - 108, 440, 108);
     QTest::newRow("window at the left edge: 8 inside") << v << QRect(0, 100, 410, 600) << QRect(8, 674, 440, 108);
-    QTest::newRow("window at the right edge: 8 inside") << v << QRect(1300, 100, 500, 600) << QRect(1440 - 440 - 8, 674, 440, 108);
-    QTest::newRow("narrow screen: 16 narrower") << QRect(0, 0, 400, 800) << QRect() << QRect(8, 800 - 12 - 108, 384, 108);
+    QTest::newRow("window at the right edge: 8 inside")
+        << v << QRect(1300, 100, 500, 600) << QRect(1440 - 440 - 8, 674, 440, 108);
+    QTest::newRow("narrow screen: 16 narrower")
+        << QRect(0, 0, 400, 800) << QRect() << QRect(8, 800 - 12 - 108, 384, 108);
 }
 
 void PermissionsTest::panelFrame()
@@ -121,13 +129,13 @@ void PermissionsTest::helpPollClosesOnceGranted()
     rig.show(PrivacyPane::Microphone);
     QCOMPARE(rig.settings.openedPanes, QStringList{"Privacy_Microphone"});
     QVERIFY(rig.panel && rig.panel->shown);
-    QCOMPARE(rig.panel->rect, QRect(500, 780, 440, 108));   // no settings window known
+    QCOMPARE(rig.panel->rect, QRect(500, 780, 440, 108)); // no settings window known
     rig.clock.advance(500);
     QCOMPARE(rig.refreshPosts, 1);
     QVERIFY(rig.panel->shown);
     const int frames = rig.panel->frameSets;
     rig.clock.advance(500);
-    QCOMPARE(rig.panel->frameSets, frames);   // an unchanged frame is not set again
+    QCOMPARE(rig.panel->frameSets, frames); // an unchanged frame is not set again
     rig.settings.front = PrivacySettings::Front::Other;
     rig.clock.advance(500);
     QVERIFY(!rig.panel->shown);
@@ -156,7 +164,7 @@ void PermissionsTest::secondShowKeepsOnePanelAndTimer()
     FakePanel *first = rig.panel;
     rig.show(PrivacyPane::Accessibility);
     QCOMPARE(rig.panel, first);
-    QCOMPARE(rig.settings.applicationOpens, 2);   // the pane address failed: the program itself
+    QCOMPARE(rig.settings.applicationOpens, 2); // the pane address failed: the program itself
     QCOMPARE(privacypane::firstLine(rig.controller.pane()), QString("Drag this app up to"));
     QCOMPARE(privacypane::secondLine(rig.controller.pane()), QString("Accessibility"));
     QCOMPARE(rig.clock.pendingTimers(), 1);
@@ -169,12 +177,14 @@ void PermissionsTest::sectionBanner_data()
     QTest::addColumn<int>("microphone");
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<int>("contacts");
-    QTest::addColumn<QString>("title");      // empty: no banner
+    QTest::addColumn<QString>("title"); // empty: no banner
     QTest::addColumn<QString>("subtitle");
-    QTest::newRow("microphone denied") << 2 << true << 3 << "Vantorix is missing a permission" << "Turn on Microphone below.";
+    QTest::newRow("microphone denied") << 2 << true << 3 << "Vantorix is missing a permission"
+                                       << "Turn on Microphone below.";
     QTest::newRow("both missing") << 0 << false << 3 << "Vantorix is missing 2 permissions"
                                   << "Turn on Microphone and Accessibility below.";
-    QTest::newRow("contacts alone") << 3 << true << 2 << "" << "";
+    QTest::newRow("contacts alone") << 3 << true << 2 << ""
+                                    << "";
 }
 
 void PermissionsTest::sectionBanner()
@@ -191,7 +201,7 @@ void PermissionsTest::sectionBanner()
     permissions.contacts = Permissions::Status(contacts);
     permissions.accessibility = trusted;
     PermissionsSectionModel section(permissions, notifications, clock, nullptr);
-    QVERIFY(!section.bannerVisible());   // nothing read yet
+    QVERIFY(!section.bannerVisible()); // nothing read yet
     section.refreshStatuses();
     QCOMPARE(section.bannerVisible(), !title.isEmpty());
     if (!title.isEmpty()) {

@@ -16,27 +16,26 @@ struct PlanStoreRig {
     ManualClock clock;
     int subscriptionCalls = 0;
     int usageCalls = 0;
-    std::optional<VantorixSubscription> subscription;   // none: the request fails
+    std::optional<VantorixSubscription> subscription; // none: the request fails
     std::optional<VantorixUsageStatus> usage;
     std::optional<QList<VantorixPlanPrice>> plans;
-    PlanStore store{PlanStore::Hooks{
-                        [this]() -> QCoro::Task<VantorixSubscription> {
-                            ++subscriptionCalls;
-                            if (!subscription)
-                                throw APIError::httpError(500);
-                            co_return *subscription;
-                        },
-                        [this]() -> QCoro::Task<VantorixUsageStatus> {
-                            ++usageCalls;
-                            if (!usage)
-                                throw APIError::networkError("offline");
-                            co_return *usage;
-                        },
-                        [this]() -> QCoro::Task<QList<VantorixPlanPrice>> {
-                            if (!plans)
-                                throw APIError::decodingError();
-                            co_return *plans;
-                        }},
+    PlanStore store{PlanStore::Hooks{[this]() -> QCoro::Task<VantorixSubscription> {
+                                         ++subscriptionCalls;
+                                         if (!subscription)
+                                             throw APIError::httpError(500);
+                                         co_return *subscription;
+                                     },
+                                     [this]() -> QCoro::Task<VantorixUsageStatus> {
+                                         ++usageCalls;
+                                         if (!usage)
+                                             throw APIError::networkError("offline");
+                                         co_return *usage;
+                                     },
+                                     [this]() -> QCoro::Task<QList<VantorixPlanPrice>> {
+                                         if (!plans)
+                                             throw APIError::decodingError();
+                                         co_return *plans;
+                                     }},
                     clock};
     static VantorixSubscription plan(const QString &name)
     {
@@ -105,15 +104,15 @@ void PlanStoreTest::failuresKeepWhatWasReceived()
     rig.subscription.reset();
     rig.usage.reset();
     rig.store.refresh(true);
-    QVERIFY(!rig.store.loadFailed());   // a subscription was received before
+    QVERIFY(!rig.store.loadFailed()); // a subscription was received before
     QCOMPARE(rig.store.subscription()->plan, QString("free"));
     QVERIFY(rig.store.usage().has_value());
 }
 
 void PlanStoreTest::isPro_data()
 {
-    QTest::addColumn<QString>("plan");          // "-": no subscription
-    QTest::addColumn<int>("premium");           // -1 absent, 0 false, 1 true; -2 no usage
+    QTest::addColumn<QString>("plan"); // "-": no subscription
+    QTest::addColumn<int>("premium"); // -1 absent, 0 false, 1 true; -2 no usage
     QTest::addColumn<bool>("pro");
     QTest::addColumn<bool>("showUpgrade");
     QTest::newRow("pro") << "pro" << -2 << true << false;

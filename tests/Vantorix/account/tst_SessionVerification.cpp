@@ -26,14 +26,15 @@ void SessionVerificationTest::outcomes_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("email");          // what the view model shows afterwards ("-": never set)
+    QTest::addColumn<QString>("email"); // what the view model shows afterwards ("-": never set)
     QTest::addColumn<bool>("tokenKept");
     QTest::addColumn<int>("profileRequests");
     QTest::newRow("profile") << "profile" << int(SessionVerifier::Outcome::Verified) << "pat@example.com" << true << 1;
     QTest::newRow("401, renewal fails") << "401" << int(SessionVerifier::Outcome::Refused) << "" << false << 1;
     QTest::newRow("403") << "403" << int(SessionVerifier::Outcome::Refused) << "" << false << 1;
     QTest::newRow("500") << "500" << int(SessionVerifier::Outcome::Inconclusive) << "pat@example.com" << true << 2;
-    QTest::newRow("offline") << "offline" << int(SessionVerifier::Outcome::Inconclusive) << "pat@example.com" << true << 0;
+    QTest::newRow("offline") << "offline" << int(SessionVerifier::Outcome::Inconclusive) << "pat@example.com" << true
+                             << 0;
     QTest::newRow("no token") << "no token" << int(SessionVerifier::Outcome::NothingToVerify) << "-" << false << 0;
     QTest::newRow("empty stored e-mail") << "empty email" << int(SessionVerifier::Outcome::Refused) << "" << false << 0;
 }

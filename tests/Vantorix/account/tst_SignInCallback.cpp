@@ -17,7 +17,7 @@ namespace {
 struct SignInCallbackRig {
     UserDefaults defaults;
     ManualClock clock;
-    QStringList connects;   // "token|email|device"
+    QStringList connects; // "token|email|device"
     QStringList toasts;
     QStringList emails;
     QList<bool> socketUpdates;
@@ -64,29 +64,53 @@ private Q_SLOTS:
 void SignInCallbackTest::links_data()
 {
     QTest::addColumn<QString>("link");
-    QTest::addColumn<QString>("connect");   // empty: no request
-    QTest::addColumn<QString>("toast");     // empty: none
+    QTest::addColumn<QString>("connect"); // empty: no request
+    QTest::addColumn<QString>("toast"); // empty: none
     QTest::newRow("connect, encoded e-mail") << "vantorix://connect?email=ann%40example.com&connect_token=ct1"
-                                             << "ct1|ann@example.com|dev-1" << "✅ Successfully connected to session@example.com@5";
+                                             << "ct1|ann@example.com|dev-1"
+                                             << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("callback with token") << "vantorix://callback?token=t2&email=b@example.com"
-                                         << "t2|b@example.com|dev-1" << "✅ Successfully connected to session@example.com@5";
+                                         << "t2|b@example.com|dev-1"
+                                         << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("connect_token wins, either order") << "vantorix://connect?token=t&email=c@x.io&connect_token=ct"
-                                                      << "ct|c@x.io|dev-1" << "✅ Successfully connected to session@example.com@5";
+                                                      << "ct|c@x.io|dev-1"
+                                                      << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("valueless connect_token falls to token") << "vantorix://connect?connect_token&token=t3&email=d@x.io"
-                                                            << "t3|d@x.io|dev-1" << "✅ Successfully connected to session@example.com@5";
+                                                            << "t3|d@x.io|dev-1"
+                                                            << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("vantorix-auth, any host") << "vantorix-auth://whatever?connect_token=ct4&email=e@x.io"
-                                             << "ct4|e@x.io|dev-1" << "✅ Successfully connected to session@example.com@5";
+                                             << "ct4|e@x.io|dev-1"
+                                             << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("empty e-mail is a value") << "vantorix://connect?connect_token=ct5&email="
-                                             << "ct5||dev-1" << "✅ Successfully connected to session@example.com@5";
-    QTest::newRow("other host") << "vantorix://settings?connect_token=ct&email=a@b.c" << "" << "";
-    QTest::newRow("no host") << "vantorix:?connect_token=ct&email=a@b.c" << "" << "";
-    QTest::newRow("host with other case") << "vantorix://Connect?connect_token=ct&email=a@b.c" << "" << "";
-    QTest::newRow("scheme with a capital") << "Vantorix://connect?connect_token=ct&email=a@b.c" << "" << "";
-    QTest::newRow("other scheme") << "https://connect?connect_token=ct&email=a@b.c" << "" << "";
-    QTest::newRow("no e-mail") << "vantorix://connect?connect_token=ct" << "" << "❌ Invalid connection link@5";
-    QTest::newRow("no token") << "vantorix://connect?email=a@b.c" << "" << "❌ Invalid connection link@5";
-    QTest::newRow("no query") << "vantorix://connect" << "" << "❌ Invalid connection link@5";
-    QTest::newRow("not a link") << "" << "" << "";
+                                             << "ct5||dev-1"
+                                             << "✅ Successfully connected to session@example.com@5";
+    QTest::newRow("other host") << "vantorix://settings?connect_token=ct&email=a@b.c"
+                                << ""
+                                << "";
+    QTest::newRow("no host") << "vantorix:?connect_token=ct&email=a@b.c"
+                             << ""
+                             << "";
+    QTest::newRow("host with other case") << "vantorix://Connect?connect_token=ct&email=a@b.c"
+                                          << ""
+                                          << "";
+    QTest::newRow("scheme with a capital") << "Vantorix://connect?connect_token=ct&email=a@b.c"
+                                           << ""
+                                           << "";
+    QTest::newRow("other scheme") << "https://connect?connect_token=ct&email=a@b.c"
+                                  << ""
+                                  << "";
+    QTest::newRow("no e-mail") << "vantorix://connect?connect_token=ct"
+                               << ""
+                               << "❌ Invalid connection link@5";
+    QTest::newRow("no token") << "vantorix://connect?email=a@b.c"
+                              << ""
+                              << "❌ Invalid connection link@5";
+    QTest::newRow("no query") << "vantorix://connect"
+                              << ""
+                              << "❌ Invalid connection link@5";
+    QTest::newRow("not a link") << ""
+                                << ""
+                                << "";
 }
 
 void SignInCallbackTest::links()
@@ -147,7 +171,7 @@ void SignInCallbackTest::signedInResetsContactsMarkers()
     rig.sessionEmail.reset();
     rig.callback->browserSignInStarted();
     rig.callback->handleURLEvent("vantorix://connect?connect_token=ct&email=link@x.io");
-    QCOMPARE(rig.emails, QStringList{"link@x.io"});   // the session had none: the link's
+    QCOMPARE(rig.emails, QStringList{"link@x.io"}); // the session had none: the link's
     QCOMPARE(rig.defaults.object("contactsUploaded"), QVariant(false));
     QVERIFY(!rig.defaults.contains("contactsUploadSignature"));
     QCOMPARE(rig.socketUpdates, QList<bool>{true});

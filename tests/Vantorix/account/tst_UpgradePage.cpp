@@ -28,29 +28,32 @@ private Q_SLOTS:
 
 void UpgradePageTest::freeCard_data()
 {
-    QTest::addColumn<QString>("unit");       // "-": absent
-    QTest::addColumn<qint64>("limit");       // -1: absent
-    QTest::addColumn<qint64>("used");        // -1: absent
-    QTest::addColumn<qint64>("remaining");   // -1: absent
+    QTest::addColumn<QString>("unit"); // "-": absent
+    QTest::addColumn<qint64>("limit"); // -1: absent
+    QTest::addColumn<qint64>("used"); // -1: absent
+    QTest::addColumn<qint64>("remaining"); // -1: absent
     QTest::addColumn<bool>("loadFailed");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("detail");
-    QTest::addColumn<double>("fraction");    // -1: no meter
+    QTest::addColumn<double>("fraction"); // -1: no meter
     const QString tail = " used. " + kDefaultDetail;
-    QTest::newRow("words left") << "words" << qint64(2000) << qint64(500) << qint64(1500) << false
-                                << "1,500 words left" << "500 of 2,000" + tail << 0.25;
-    QTest::newRow("one dictation, used computed") << "dictations" << qint64(10) << qint64(-1) << qint64(1) << false
-                                                  << "1 dictation left today" << "9 of 10" + tail << 0.9;
-    QTest::newRow("none left") << "-" << qint64(10) << qint64(10) << qint64(0) << false
-                               << "No dictations left today" << "10 of 10" + tail << 1.0;
-    QTest::newRow("no words left, over the limit") << "words" << qint64(100) << qint64(150) << qint64(-5) << false
-                                                   << "No words left" << "150 of 100" + tail << 1.0;
-    QTest::newRow("limit absent") << "words" << qint64(-1) << qint64(3) << qint64(3) << false
-                                  << "Free plan" << kDefaultDetail << -1.0;
-    QTest::newRow("Words with a capital counts dictations") << "Words" << qint64(10) << qint64(-1) << qint64(4) << false
-                                                           << "4 dictations left today" << "6 of 10" + tail << 0.6;
-    QTest::newRow("load failed keeps the meter") << "words" << qint64(100) << qint64(50) << qint64(50) << true
-                                                 << "Free plan" << kDefaultDetail << 0.5;
+    QTest::newRow("words left") << "words" << qint64(2000) << qint64(500) << qint64(1500) << false << "1,500 words left"
+                                << "500 of 2,000" + tail << 0.25;
+    QTest::newRow("one dictation, used computed")
+        << "dictations" << qint64(10) << qint64(-1) << qint64(1) << false << "1 dictation left today"
+        << "9 of 10" + tail << 0.9;
+    QTest::newRow("none left") << "-" << qint64(10) << qint64(10) << qint64(0) << false << "No dictations left today"
+                               << "10 of 10" + tail << 1.0;
+    QTest::newRow("no words left, over the limit")
+        << "words" << qint64(100) << qint64(150) << qint64(-5) << false << "No words left"
+        << "150 of 100" + tail << 1.0;
+    QTest::newRow("limit absent") << "words" << qint64(-1) << qint64(3) << qint64(3) << false << "Free plan"
+                                  << kDefaultDetail << -1.0;
+    QTest::newRow("Words with a capital counts dictations")
+        << "Words" << qint64(10) << qint64(-1) << qint64(4) << false << "4 dictations left today"
+        << "6 of 10" + tail << 0.6;
+    QTest::newRow("load failed keeps the meter")
+        << "words" << qint64(100) << qint64(50) << qint64(50) << true << "Free plan" << kDefaultDetail << 0.5;
 }
 
 void UpgradePageTest::freeCard()
@@ -92,14 +95,18 @@ void UpgradePageTest::meter()
 
 void UpgradePageTest::checkout_data()
 {
-    QTest::addColumn<QString>("upgradeURL");   // "-": no subscription; "": none in it
+    QTest::addColumn<QString>("upgradeURL"); // "-": no subscription; "": none in it
     QTest::addColumn<int>("tier");
     QTest::addColumn<QString>("opened");
     QTest::newRow("no subscription, Pro") << "-" << 0 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=pro";
-    QTest::newRow("no address, Business") << "" << 1 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=business";
-    QTest::newRow("address with ?") << "https://pay.example/checkout?ref=app" << 1 << "https://pay.example/checkout?ref=app&plan=business";
-    QTest::newRow("plain http elsewhere refused") << "http://pay.example/c" << 0 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=pro";
-    QTest::newRow("another scheme refused") << "file:///etc/passwd" << 0 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=pro";
+    QTest::newRow("no address, Business")
+        << "" << 1 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=business";
+    QTest::newRow("address with ?") << "https://pay.example/checkout?ref=app" << 1
+                                    << "https://pay.example/checkout?ref=app&plan=business";
+    QTest::newRow("plain http elsewhere refused")
+        << "http://pay.example/c" << 0 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=pro";
+    QTest::newRow("another scheme refused")
+        << "file:///etc/passwd" << 0 << "https://vantorix.example/vantorix/dashboard/upgrade?plan=pro";
     QTest::newRow("http to loopback kept") << "http://127.0.0.1:8080/up" << 0 << "http://127.0.0.1:8080/up?plan=pro";
 }
 

@@ -30,18 +30,21 @@
 namespace apitest {
 
 // The outcome of one task, run to its end on a nested event loop.
-template <class T> struct Outcome {
+template<class T>
+struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
     bool finished = false;
 };
-template <> struct Outcome<void> {
+template<>
+struct Outcome<void> {
     bool value = false;
     std::exception_ptr error;
     bool finished = false;
 };
 
-template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 20000)
+template<class T>
+Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 20000)
 {
     Outcome<T> out;
     auto body = [&]() -> QCoro::Task<void> {
@@ -64,7 +67,8 @@ template <class T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 20000)
 }
 
 // The error of an outcome as E, or nothing when it failed otherwise (or not at all).
-template <class E, class T> std::optional<E> errorAs(const Outcome<T> &out)
+template<class E, class T>
+std::optional<E> errorAs(const Outcome<T> &out)
 {
     if (!out.error)
         return std::nullopt;

@@ -139,8 +139,9 @@ private Q_SLOTS:
         r.delayMs = 300;
         f.state().addFailure(r);
         ManualClock clock;
-        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-                                     f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager(
+            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
+            f.service->apiBaseUrl().toString());
         const auto out = runAdvancing(
             manager.fetchConfig(), clock, [&] { return f.count("GET", "/vantorix/runtime-config"); },
             RuntimeConfigManager::kFetchTimeoutMs);

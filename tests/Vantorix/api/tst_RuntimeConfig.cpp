@@ -58,8 +58,9 @@ private Q_SLOTS:
             d.setBool(overridden, true);
         f.state().runtimeConfig = config("high_44k", "  server-model\n", "server-chat", 7);
         ManualClock clock;
-        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-                                     f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager(
+            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
+            f.service->apiBaseUrl().toString());
         int posted = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(
@@ -89,8 +90,9 @@ private Q_SLOTS:
         Fixture f;
         QVERIFY(f.started);
         ManualClock clock;
-        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-                                     f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager(
+            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
+            f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(299 * 1000);
         manager.refreshIfStale();
@@ -120,8 +122,9 @@ private Q_SLOTS:
         QVERIFY(f.started);
         f.state().runtimeConfig = config("standard_24k", "m1", "c1", 1);
         ManualClock clock;
-        RuntimeConfigManager manager({testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
-                                     f.service->apiBaseUrl().toString());
+        RuntimeConfigManager manager(
+            {testsupport::installedSettings, NotificationCenter::defaultCenter(), clock, clock},
+            f.service->apiBaseUrl().toString());
         QVERIFY(refreshed(manager));
         clock.advance(301 * 1000);
         f.answer("GET", "/vantorix/runtime-config", status, body);

@@ -45,8 +45,17 @@ struct FakeStatusItem : shellroles::StatusItem {
     bool tray = true;
     bool made = false;
     explicit FakeStatusItem(Recorder &r) : r(r) {}
-    bool create() override { r.calls << "status item"; made = tray; return tray; }
-    void remove() override { r.calls << "remove status item"; made = false; }
+    bool create() override
+    {
+        r.calls << "status item";
+        made = tray;
+        return tray;
+    }
+    void remove() override
+    {
+        r.calls << "remove status item";
+        made = false;
+    }
     bool exists() const override { return made; }
     void setBadge(bool on) override { r.calls << (on ? "badge on" : "badge off"); }
     void popUpMenu() override { r.calls << "menu"; }
@@ -56,23 +65,48 @@ struct FakePopover : shellroles::Popover {
     bool shown = false;
     explicit FakePopover(Recorder &r) : r(r) {}
     bool isShown() const override { return shown; }
-    void show() override { r.calls << "show popover"; shown = true; }
-    void close(bool animated) override { r.calls << (animated ? "close popover" : "close popover at once"); shown = false; }
+    void show() override
+    {
+        r.calls << "show popover";
+        shown = true;
+    }
+    void close(bool animated) override
+    {
+        r.calls << (animated ? "close popover" : "close popover at once");
+        shown = false;
+    }
     void hideEverything() override { r.calls << "hide windows"; }
 };
 struct FakeMonitor : shellroles::OutsideClickMonitor {
     Recorder &r;
     std::function<void()> handler;
     explicit FakeMonitor(Recorder &r) : r(r) {}
-    void start(std::function<void()> h) override { r.calls << "monitor on"; handler = std::move(h); }
-    void stop() override { if (handler) r.calls << "monitor off"; handler = nullptr; }
+    void start(std::function<void()> h) override
+    {
+        r.calls << "monitor on";
+        handler = std::move(h);
+    }
+    void stop() override
+    {
+        if (handler)
+            r.calls << "monitor off";
+        handler = nullptr;
+    }
 };
 struct FakeBar : shellroles::FloatingBar {
     Recorder &r;
     bool made = false;
     explicit FakeBar(Recorder &r) : r(r) {}
-    void showBar() override { r.calls << "floating bar"; made = true; }
-    void close() override { r.calls << "close floating bar"; made = false; }
+    void showBar() override
+    {
+        r.calls << "floating bar";
+        made = true;
+    }
+    void close() override
+    {
+        r.calls << "close floating bar";
+        made = false;
+    }
     bool exists() const override { return made; }
     void flashLimitReached() override { r.calls << "flash limit"; }
     void refresh() override {}
@@ -83,15 +117,27 @@ struct FakeCards : shellroles::NotificationCards {
     int next = 0;
     QStringList shown;
     explicit FakeCards(Recorder &r) : r(r) {}
-    std::optional<QString> post(const QString &m) override { shown << m; return QString::number(++next); }
-    void dismiss(const QString &id) override { r.calls << "dismiss card " + id; shown.removeLast(); }
+    std::optional<QString> post(const QString &m) override
+    {
+        shown << m;
+        return QString::number(++next);
+    }
+    void dismiss(const QString &id) override
+    {
+        r.calls << "dismiss card " + id;
+        shown.removeLast();
+    }
     void showExample() override {}
 };
 struct FakeWindows : shellroles::WindowManager {
     Recorder &r;
     bool visible = false;
     explicit FakeWindows(Recorder &r) : r(r) {}
-    void showMainWindow() override { r.calls << "desktop window"; visible = true; }
+    void showMainWindow() override
+    {
+        r.calls << "desktop window";
+        visible = true;
+    }
     bool isMainWindowVisible() const override { return visible; }
     void showChatHub() override {}
     void showCompactSignIn(const QString &headline,
@@ -105,7 +151,11 @@ struct FakeKeys : shellroles::Hotkeys {
     Recorder &r;
     Callbacks callbacks;
     explicit FakeKeys(Recorder &r) : r(r) {}
-    void start(Callbacks c) override { r.calls << "hotkeys"; callbacks = std::move(c); }
+    void start(Callbacks c) override
+    {
+        r.calls << "hotkeys";
+        callbacks = std::move(c);
+    }
     void stopMonitoring() override { r.calls << "stop hotkeys"; }
     void unregisterHotKeys() override {}
     void resetTakeState() override {}
@@ -210,7 +260,7 @@ bool inOrder(const QStringList &log, const QList<QVariant> &groups)
     qsizetype at = -1;
     for (const QVariant &group : groups) {
         const QStringList lines = group.typeId() == QMetaType::QStringList ? group.toStringList()
-                                                                          : QStringList{group.toString()};
+                                                                           : QStringList{group.toString()};
         for (const QString &line : lines) {
             const qsizetype found = log.indexOf(line, at + 1);
             if (found <= at)
@@ -270,7 +320,7 @@ private Q_SLOTS:
         if (desktopWindow)
             expected << "desktop window";
         QCOMPARE(h.rec.calls, expected);
-        services.clock().advance(0);   // the steps that wait for the event loop
+        services.clock().advance(0); // the steps that wait for the event loop
 
         const QStringList log = verboseLines();
         const QStringList order{
@@ -289,7 +339,8 @@ private Q_SLOTS:
         qsizetype at = -1;
         for (const QString &line : order) {
             const qsizetype found = log.indexOf(line, at + 1);
-            QVERIFY2(found > at, qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + log.join('\n')));
+            QVERIFY2(found > at,
+                     qPrintable(QStringLiteral("missing or out of order: ") + line + "\n" + log.join('\n')));
             at = found;
         }
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
@@ -337,12 +388,12 @@ private Q_SLOTS:
             << true << int(L::AfterViewModelCallbacks) << afterCallbacks << int(Q::AfterTheTake) << afterTake;
         QTest::newRow("at the end, after the notices")
             << true << int(L::AtTheEnd) << atTheEnd << int(Q::AfterTheNotices) << afterNotices;
-        QTest::newRow("first on the event loop") << true << int(L::FirstOnTheEventLoop) << firstTurn
-                                                 << int(Q::None) << QStringList{};
-        QTest::newRow("after the session check") << true << int(L::AfterSessionCheck) << afterSession
-                                                 << int(Q::None) << QStringList{};
-        QTest::newRow("last on the event loop") << true << int(L::LastOnTheEventLoop) << lastOfTurn
-                                                << int(Q::None) << QStringList{};
+        QTest::newRow("first on the event loop")
+            << true << int(L::FirstOnTheEventLoop) << firstTurn << int(Q::None) << QStringList{};
+        QTest::newRow("after the session check")
+            << true << int(L::AfterSessionCheck) << afterSession << int(Q::None) << QStringList{};
+        QTest::newRow("last on the event loop")
+            << true << int(L::LastOnTheEventLoop) << lastOfTurn << int(Q::None) << QStringList{};
         QTest::newRow("quit only") << true << int(L::None) << QStringList{} << int(Q::AfterTheTake) << afterTake;
         QTest::newRow("not built: with the view model, after the take")
             << false << int(L::WithViewModel) << withViewModel << int(Q::AfterTheTake) << afterTake;
@@ -367,12 +418,12 @@ private Q_SLOTS:
             else
                 features.notAvailable(QStringLiteral("teleporter"), LaunchStep(launch), QuitStep(quit));
         });
-        const QStringList started = built ? QStringList{"[AppDelegate] Launch: teleporter",
-                                                        "[AppDelegate] started teleporter"}
-                                          : QStringList{"[AppDelegate] teleporter: not available"};
-        const QStringList stopped = built ? QStringList{"[AppDelegate] Quit: teleporter",
-                                                        "[AppDelegate] stopped teleporter"}
-                                          : QStringList{"[AppDelegate] teleporter: not available"};
+        const QStringList started = built
+            ? QStringList{"[AppDelegate] Launch: teleporter", "[AppDelegate] started teleporter"}
+            : QStringList{"[AppDelegate] teleporter: not available"};
+        const QStringList stopped = built
+            ? QStringList{"[AppDelegate] Quit: teleporter", "[AppDelegate] stopped teleporter"}
+            : QStringList{"[AppDelegate] teleporter: not available"};
         h.delegate->applicationDidFinishLaunching();
         services.clock().advance(0);
         services.clock().advance(0);
@@ -444,7 +495,7 @@ private Q_SLOTS:
         Harness h(services, *app, {}, [&](FeatureList &features) {
             auto made = std::make_unique<RecordingFeature>(QStringLiteral("call recording"), &calls);
             feature = made.get();
-            QVERIFY(features.replace(std::move(made)));   // the program has none: a stand-in in its place
+            QVERIFY(features.replace(std::move(made))); // the program has none: a stand-in in its place
         });
         QVERIFY(feature);
         h.delegate->applicationDidFinishLaunching();
@@ -466,8 +517,9 @@ private Q_SLOTS:
         h.delegate->applicationDidFinishLaunching();
         QCOMPARE(h.rec.calls, QStringList{});
         QCOMPARE(h.delegate->viewModel(), vm);
-        QCOMPARE(verboseLines(), (QStringList{"[AppDelegate] Application launching...",
-                                              "[AppDelegate] Already initialized, preventing duplicate launch"}));
+        QCOMPARE(verboseLines(),
+                 (QStringList{"[AppDelegate] Application launching...",
+                              "[AppDelegate] Already initialized, preventing duplicate launch"}));
     }
 
     void underTheTestHarnessNothingStarts()
@@ -514,8 +566,9 @@ private Q_SLOTS:
         h.delegate->applicationWillTerminate();
         QVERIFY(h.delegate->applicationShouldTerminate());
         h.delegate->applicationWillTerminate();
-        QCOMPARE(h.rec.calls, (QStringList{"stop hotkeys", "close popover at once", "close floating bar",
-                                           "remove status item", "hide windows"}));
+        QCOMPARE(h.rec.calls,
+                 (QStringList{"stop hotkeys", "close popover at once", "close floating bar", "remove status item",
+                              "hide windows"}));
         QVERIFY(!h.delegate->viewModel());
         const QStringList kept = store.pendingTakes();
         QCOMPARE(kept.size(), chat ? 0 : 1);
@@ -524,7 +577,7 @@ private Q_SLOTS:
             QCOMPARE(info.reason, QStringLiteral("quit"));
             QCOMPARE(info.recordedSeconds, 4.5);
         }
-        h.delegate->showFloatingBar();   // never again once terminating
+        h.delegate->showFloatingBar(); // never again once terminating
         QVERIFY(!h.rec.calls.contains("floating bar"));
         store.removeAll();
     }
@@ -536,11 +589,12 @@ private Q_SLOTS:
         h.delegate->applicationDidFinishLaunching();
         h.rec.calls.clear();
         h.delegate->togglePopover(AppDelegate::Click::Left);
-        h.delegate->togglePopover(AppDelegate::Click::Right);   // closes the popover, then the menu
-        h.delegate->togglePopover(AppDelegate::Click::Left);    // the menu was not left attached
-        h.monitor.handler();                                     // a click in another application
-        QCOMPARE(h.rec.calls, (QStringList{"monitor on", "show popover", "close popover", "monitor off", "menu",
-                                           "monitor on", "show popover", "close popover", "monitor off"}));
+        h.delegate->togglePopover(AppDelegate::Click::Right); // closes the popover, then the menu
+        h.delegate->togglePopover(AppDelegate::Click::Left); // the menu was not left attached
+        h.monitor.handler(); // a click in another application
+        QCOMPARE(h.rec.calls,
+                 (QStringList{"monitor on", "show popover", "close popover", "monitor off", "menu", "monitor on",
+                              "show popover", "close popover", "monitor off"}));
         h.rec.calls.clear();
         h.delegate->showPopoverFromMenu();
         QCOMPARE(h.rec.calls, QStringList{});
@@ -554,11 +608,11 @@ private Q_SLOTS:
     {
         platform::MemoryServices services;
         Harness h(services, *app);
-        h.statusItem.tray = false;   // no tray on this desktop
+        h.statusItem.tray = false; // no tray on this desktop
         h.delegate->applicationDidFinishLaunching();
         h.delegate->setStatusItemBadge(true);
         QVERIFY(!h.rec.calls.contains("badge on"));
-        QVERIFY(h.delegate->isInitialized());   // the rest of the launch ran
+        QVERIFY(h.delegate->isInitialized()); // the rest of the launch ran
         Harness withTray(services, *app);
         withTray.delegate->applicationDidFinishLaunching();
         withTray.delegate->setStatusItemBadge(false);
@@ -573,7 +627,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("card");
         QTest::newRow("check mark and space") << QString::fromUtf8("✅ Copied") << "Copied";
-        QTest::newRow("warning without space") << QString::fromUtf8("⚠️Careful") << QString::fromUtf8("⚠️Careful");
+        QTest::newRow("warning without space")
+            << QString::fromUtf8("⚠️Careful") << QString::fromUtf8("⚠️Careful");
         QTest::newRow("signs in the middle") << QString::fromUtf8("Sent ❌ twice") << "Sent twice";
     }
     void oneCardPerToast()
@@ -589,7 +644,7 @@ private Q_SLOTS:
         QTest::qWait(0);
         QCoreApplication::processEvents();
         QCOMPARE(h.cards.shown, QStringList{card});
-        services.clock().advance(5000);   // the toast ends
+        services.clock().advance(5000); // the toast ends
         QCoreApplication::processEvents();
         QCOMPARE(h.cards.shown, QStringList{});
         QVERIFY(!h.delegate->toastNotificationID());
@@ -614,7 +669,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
-        h.windows.visible = false;   // the desktop window is closed
+        h.windows.visible = false; // the desktop window is closed
         h.rec.calls.clear();
         NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"), info);
         QCoreApplication::processEvents();
@@ -651,14 +706,19 @@ private Q_SLOTS:
     void dictionaryPagePrefill_data()
     {
         QTest::addColumn<int>("action");
-        QTest::addColumn<QString>("selection");   // "-": no readable selection (password field, no trust)
-        QTest::addColumn<QString>("prefill");     // "-": none
+        QTest::addColumn<QString>("selection"); // "-": no readable selection (password field, no trust)
+        QTest::addColumn<QString>("prefill"); // "-": none
         using A = AppDelegate::DictionaryAction;
-        QTest::newRow("add joins the words") << int(A::Add) << "  two   words \n" << "two words";
-        QTest::newRow("shortcut keeps the inner spacing") << int(A::AddShortcut) << "  two   words \n" << "two   words";
-        QTest::newRow("open takes no selection") << int(A::Open) << "two words" << "-";
-        QTest::newRow("password field") << int(A::Add) << "-" << "-";
-        QTest::newRow("empty selection") << int(A::Add) << "   " << "-";
+        QTest::newRow("add joins the words") << int(A::Add) << "  two   words \n"
+                                             << "two words";
+        QTest::newRow("shortcut keeps the inner spacing") << int(A::AddShortcut) << "  two   words \n"
+                                                          << "two   words";
+        QTest::newRow("open takes no selection") << int(A::Open) << "two words"
+                                                 << "-";
+        QTest::newRow("password field") << int(A::Add) << "-"
+                                        << "-";
+        QTest::newRow("empty selection") << int(A::Add) << "   "
+                                         << "-";
     }
     void dictionaryPagePrefill()
     {
@@ -700,7 +760,7 @@ private Q_SLOTS:
         QCOMPARE(request->prefill.value_or(QStringLiteral("-")), prefill);
         QCOMPARE(rec.calls, QStringList{"desktop window"});
         QCOMPARE(posted, 1);
-        QVERIFY(AppDelegate::showClipboardHistoryOnMain());   // no clipboard feature: could not act
+        QVERIFY(AppDelegate::showClipboardHistoryOnMain()); // no clipboard feature: could not act
     }
 
     void restartStartsTheNextInstanceWithThisPid()

@@ -31,7 +31,7 @@ private Q_SLOTS:
     void cancelAtEveryStage_data()
     {
         QTest::addColumn<QString>("stage");
-        QTest::addColumn<bool>("socketTake");   // the socket heard the take and must hear the cancel
+        QTest::addColumn<bool>("socketTake"); // the socket heard the take and must hear the cancel
         QTest::newRow("waiting for the socket to be ready") << "starting" << false;
         QTest::newRow("recording") << "recording" << true;
         QTest::newRow("trailing speech") << "tail" << true;
@@ -57,7 +57,7 @@ private Q_SLOTS:
         delayHTTPAnswers();
         if (stage == "starting") {
             rig->socket->sendConnected = false;
-            rig->socket->closeAll();   // the pipeline connects afresh and is never greeted
+            rig->socket->closeAll(); // the pipeline connects afresh and is never greeted
             QTRY_VERIFY(!rig->app().socket().isConnected());
         }
         if (stage == "http")
@@ -98,8 +98,8 @@ private Q_SLOTS:
         rig->socket->sendConnected = true;
         rig->socket->greetAll();
         rig->socket->answerStopped("late socket answer");
-        rig->advance(10000, 500);   // every timer the take armed has come due
-        QTest::qWait(600);          // the late HTTP answer has come and gone
+        rig->advance(10000, 500); // every timer the take armed has come due
+        QTest::qWait(600); // the late HTTP answer has come and gone
 
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());

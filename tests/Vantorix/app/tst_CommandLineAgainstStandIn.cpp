@@ -81,10 +81,7 @@ class CommandLineAgainstStandIn : public QObject {
         return files;
     }
 
-    QStringList keptTakes() const
-    {
-        return QDir(folder("data/Vantorix/Unsent")).entryList({"*.wav"}, QDir::Files);
-    }
+    QStringList keptTakes() const { return QDir(folder("data/Vantorix/Unsent")).entryList({"*.wav"}, QDir::Files); }
 
 private Q_SLOTS:
     void initTestCase()

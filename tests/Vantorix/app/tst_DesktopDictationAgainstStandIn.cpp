@@ -13,7 +13,8 @@
 // accessibility bus: the text ends in another application's field (run by the
 // shell_desktop entry).
 namespace {
-const testsupport::DesktopNeeds kDictationNeeds{.display = true, .sessionBus = true, .runBy = "the shell_desktop entry"};
+const testsupport::DesktopNeeds kDictationNeeds{
+    .display = true, .sessionBus = true, .runBy = "the shell_desktop entry"};
 } // namespace
 
 class DesktopDictationAgainstStandIn : public standin::RigTest {

@@ -107,7 +107,7 @@ private Q_SLOTS:
     // upload, and when nothing answers at all the take is kept for later.
     void silentSocketHedgesThenRetriesThenKeepsTheTake()
     {
-        rig->beginTake(3.5);   // long enough to be kept
+        rig->beginTake(3.5); // long enough to be kept
         rig->socket->silentAfterStop = true;
         rig->state().addFailure(transcribeRule(FailureAction::Stall));
         const QString file = rig->recordWholeFile();
@@ -143,8 +143,7 @@ private Q_SLOTS:
         QVERIFY(rig->pasted().isEmpty());
         QVERIFY(!rig->vm().isTranscribing());
         QCOMPARE(rig->app().unsent().pendingTakes().size(), 1);
-        QCOMPARE(rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first()).reason,
-                 QString("timeout"));
+        QCOMPARE(rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first()).reason, QString("timeout"));
 
         const QStringList expected{"vantorix.client.hedge.started", "vantorix.client.response.failed",
                                    "vantorix.client.unsent.kept"};
@@ -179,7 +178,7 @@ private Q_SLOTS:
         const QStringList events = rig->clientEventNames();
         QVERIFY2(events.indexOf("vantorix.client.retry.http_fallback") >= 0
                      && events.indexOf("vantorix.client.retry.http_fallback")
-                            < events.indexOf("vantorix.client.response.received"),
+                         < events.indexOf("vantorix.client.response.received"),
                  qPrintable(events.join(", ")));
         QTRY_VERIFY2(rig->standInGotEvents(events), qPrintable(rig->standInEventNames().join(", ")));
     }
@@ -201,7 +200,7 @@ private Q_SLOTS:
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
 
-        rig->advance(3000, 100);   // past the second attempt's start
+        rig->advance(3000, 100); // past the second attempt's start
         QTRY_COMPARE(rig->uploads(), 1);
         if (socketFirst) {
             QCOMPARE(rig->socket->answerStopped("from the socket"), 1);
@@ -210,7 +209,7 @@ private Q_SLOTS:
             QTRY_COMPARE(rig->pasted(), QStringList{"from the second attempt"});
             QCOMPARE(rig->socket->answerStopped("from the socket"), 1);
         }
-        QTest::qWait(500);   // the loser's answer has come and gone
+        QTest::qWait(500); // the loser's answer has come and gone
         QCOMPARE(rig->pasted().size(), 1);
         QCOMPARE(rig->clientEventNames().count("vantorix.client.response.received"), 1);
     }
@@ -220,9 +219,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("answer for another request") << "stale" << "by the second attempt";
-        QTest::newRow("error naming the take") << "error-with-id" << "at once";
-        QTest::newRow("error naming no take") << "error-without-id" << "at once";
+        QTest::newRow("answer for another request") << "stale"
+                                                    << "by the second attempt";
+        QTest::newRow("error naming the take") << "error-with-id"
+                                               << "at once";
+        QTest::newRow("error naming no take") << "error-without-id"
+                                              << "at once";
     }
     void socketAnswersAndErrors()
     {
@@ -232,8 +234,8 @@ private Q_SLOTS:
         if (control == "stale")
             rig->socket->answerRequestId = QStringLiteral("6f1c2a8e-0000-4000-8000-000000000000");
         else
-            rig->socket->errorOnStop = devservice::TranscriptionSocketServer::StopError{
-                "Transcription failed upstream", control == "error-with-id"};
+            rig->socket->errorOnStop = devservice::TranscriptionSocketServer::StopError{"Transcription failed upstream",
+                                                                                        control == "error-with-id"};
         if (control == "stale")
             rig->state().scriptTranscription("heard by the socket");
         rig->state().scriptTranscription("over http");

@@ -101,7 +101,7 @@ private Q_SLOTS:
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->uploads(), 1);
-        QTest::qWait(1200);   // the first bytes of a trickled answer are in
+        QTest::qWait(1200); // the first bytes of a trickled answer are in
         const qint64 deadlineMs = qint64(httpTranscriptionTimeoutSeconds(3.5) * 1000);
         // Until the deadline the take waits (a second attempt may start meanwhile).
         rig->advance(deadlineMs - 1000);
@@ -130,11 +130,10 @@ private Q_SLOTS:
         QVERIFY(rig->vm().take().pendingNetworkRequest.has_value());
         QVERIFY(rig->shell->keepAwaitedTakeAndCancel());
         QVERIFY(!rig->shell->keepAwaitedTakeAndCancel());
-        QTest::qWait(1000);   // the answer would have come meanwhile
+        QTest::qWait(1000); // the answer would have come meanwhile
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(keptReason(), QString("quit"));
-        const UnsentRecordings::Info info =
-            rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
+        const UnsentRecordings::Info info = rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
         QVERIFY(std::abs(info.recordedSeconds - 3.5) < 0.2);
         QCOMPARE(rig->takeFiles(), QStringList());
     }
@@ -213,7 +212,8 @@ private Q_SLOTS:
         UserDefaults::standard().setBool("vantorix_verbose_logging", false);
         const QStringList kept = rig->app().unsent().pendingTakes();
         QCOMPARE(kept.size(), 1);
-        const QString record = QFileInfo(kept.first()).path() + "/" + QFileInfo(kept.first()).completeBaseName() + ".json";
+        const QString record = QFileInfo(kept.first()).path() + "/" + QFileInfo(kept.first()).completeBaseName()
+            + ".json";
         QCOMPARE(testsupport::fileMode(kept.first()), 0600);
         QCOMPARE(testsupport::fileMode(record), 0600);
         QCOMPARE(testsupport::fileMode(rig->app().unsent().folder()), 0700);

@@ -39,57 +39,78 @@ private Q_SLOTS:
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("shown");      // transcriptionText ('*' matches anything)
+        QTest::addColumn<QString>("shown"); // transcriptionText ('*' matches anything)
         QTest::addColumn<QString>("statusLine");
         QTest::addColumn<QStringList>("pasted");
-        QTest::addColumn<QString>("kept");       // reason the take was kept for, "" when not kept
-        QTest::addColumn<QString>("upgrade");    // the upgrade window's message, "" when none
+        QTest::addColumn<QString>("kept"); // reason the take was kept for, "" when not kept
+        QTest::addColumn<QString>("upgrade"); // the upgrade window's message, "" when none
 
         const int none = -1, respond = int(FailureAction::Respond), cut = int(FailureAction::Cut),
                   drop = int(FailureAction::Drop);
         const QString failed = "Transcription failed";
-        QTest::newRow("transcript") << none << 0 << QByteArray() << "over http" << "Transcription complete"
-                                    << QStringList{"over http"} << "" << "";
+        QTest::newRow("transcript") << none << 0 << QByteArray() << "over http"
+                                    << "Transcription complete" << QStringList{"over http"} << ""
+                                    << "";
         QTest::newRow("empty transcript") << respond << 200 << QByteArray(R"({"text":""})") << ""
-                                          << "Transcription complete" << QStringList{} << "" << "";
+                                          << "Transcription complete" << QStringList{} << ""
+                                          << "";
         // What cannot be read as the service's answer keeps the take.
         QTest::newRow("captive portal page") << respond << 200 << QByteArray("<html>Sign in to the Wi-Fi</html>")
-                                             << "Error parsing response: *" << failed << QStringList{}
-                                             << "bad_response" << "";
+                                             << "Error parsing response: *" << failed << QStringList{} << "bad_response"
+                                             << "";
         QTest::newRow("invalid UTF-8") << respond << 200 << QByteArray("{\"text\":\"caf\xC3\"}")
-                                       << "Error parsing response: *" << failed << QStringList{} << "bad_response" << "";
+                                       << "Error parsing response: *" << failed << QStringList{} << "bad_response"
+                                       << "";
         QTest::newRow("JSON array") << respond << 200 << QByteArray("[1,2]") << "Invalid JSON response" << failed
-                                    << QStringList{} << "bad_response" << "";
+                                    << QStringList{} << "bad_response"
+                                    << "";
         QTest::newRow("detail text") << respond << 200 << QByteArray(R"({"detail":"Model overloaded"})")
-                                     << "Error: Model overloaded" << failed << QStringList{} << "" << "";
-        QTest::newRow("error without message") << respond << 200 << QByteArray(R"({"error":{}})") << "*Unknown error"
-                                               << failed << QStringList{} << "" << "";
+                                     << "Error: Model overloaded" << failed << QStringList{} << ""
+                                     << "";
+        QTest::newRow("error without message")
+            << respond << 200 << QByteArray(R"({"error":{}})") << "*Unknown error" << failed << QStringList{} << ""
+            << "";
         QTest::newRow("other object") << respond << 200 << QByteArray(R"({"ok":true})") << "Failed to parse response"
-                                      << failed << QStringList{} << "bad_response" << "";
-        QTest::newRow("200 without a body") << respond << 200 << QByteArray() << "No response received" << "*"
-                                            << QStringList{} << "bad_response" << "";
+                                      << failed << QStringList{} << "bad_response"
+                                      << "";
+        QTest::newRow("200 without a body") << respond << 200 << QByteArray() << "No response received"
+                                            << "*" << QStringList{} << "bad_response"
+                                            << "";
         QTest::newRow("429 with a limit")
             << respond << 429 << QByteArray(R"({"detail":{"message":"Limit hit","current_usage":20,"limit":20}})")
-            << "Quota exceeded" << "Daily limit reached" << QStringList{} << "" << "Limit hit";
-        QTest::newRow("429 bare") << respond << 429 << QByteArray() << "Daily limit reached" << "Quota exceeded"
-                                  << QStringList{} << "" << "Daily limit reached. Upgrade to premium*";
-        QTest::newRow("401 with a body")
-            << respond << 401
-            << QByteArray("{\"detail\":{\"message\":\"Sign in again\",\"upgrade_url\":\"https:" "//vantorix.app/connect\"}}")
-            << "Authentication required" << "*" << QStringList{} << "" << "Sign in again";
-        QTest::newRow("401 without an address") << respond << 401 << QByteArray(R"({"detail":{"message":"m"}})")
-                                                << "Authentication required" << "*" << QStringList{} << ""
-                                                << "Please connect your Mac app to your web account at *";
-        QTest::newRow("503") << respond << 503 << QByteArray() << "Server error (503)" << "*" << QStringList{}
-                             << "server_503" << "";
-        QTest::newRow("408") << respond << 408 << QByteArray() << "Server error (408)" << "*" << QStringList{}
-                             << "server_408" << "";
+            << "Quota exceeded"
+            << "Daily limit reached" << QStringList{} << ""
+            << "Limit hit";
+        QTest::newRow("429 bare") << respond << 429 << QByteArray() << "Daily limit reached"
+                                  << "Quota exceeded" << QStringList{} << ""
+                                  << "Daily limit reached. Upgrade to premium*";
+        QTest::newRow("401 with a body") << respond << 401
+                                         << QByteArray(
+                                                "{\"detail\":{\"message\":\"Sign in again\",\"upgrade_url\":\"https:"
+                                                "//vantorix.app/connect\"}}")
+                                         << "Authentication required"
+                                         << "*" << QStringList{} << ""
+                                         << "Sign in again";
+        QTest::newRow("401 without an address")
+            << respond << 401 << QByteArray(R"({"detail":{"message":"m"}})") << "Authentication required"
+            << "*" << QStringList{} << ""
+            << "Please connect your Mac app to your web account at *";
+        QTest::newRow("503") << respond << 503 << QByteArray() << "Server error (503)"
+                             << "*" << QStringList{} << "server_503"
+                             << "";
+        QTest::newRow("408") << respond << 408 << QByteArray() << "Server error (408)"
+                             << "*" << QStringList{} << "server_408"
+                             << "";
         QTest::newRow("404") << respond << 404 << QByteArray(R"({"error":"Not found"})") << "Server error (404)"
-                             << "*" << QStringList{} << "" << "";
-        QTest::newRow("answer cut midway") << cut << 200 << QByteArray(R"({"text":"a rather long transcript"})")
-                                           << "Network error: *" << "Network error" << QStringList{} << "offline" << "";
-        QTest::newRow("connection dropped") << drop << 0 << QByteArray() << "Network error: *" << "Network error"
-                                            << QStringList{} << "offline" << "";
+                             << "*" << QStringList{} << ""
+                             << "";
+        QTest::newRow("answer cut midway")
+            << cut << 200 << QByteArray(R"({"text":"a rather long transcript"})") << "Network error: *"
+            << "Network error" << QStringList{} << "offline"
+            << "";
+        QTest::newRow("connection dropped") << drop << 0 << QByteArray() << "Network error: *"
+                                            << "Network error" << QStringList{} << "offline"
+                                            << "";
     }
     void answers()
     {
@@ -118,11 +139,12 @@ private Q_SLOTS:
         }
         QStringList upgrades;
         const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
-            "ShowUpgradeWindow", this, [&](const Notification &n) { upgrades << n.userInfo.value("message").toString(); });
+            "ShowUpgradeWindow", this,
+            [&](const Notification &n) { upgrades << n.userInfo.value("message").toString(); });
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->vm().isTranscribing() && !rig->vm().take().pendingNetworkRequest);
-        QTest::qWait(20);   // the upgrade window is asked for after the texts are set
+        QTest::qWait(20); // the upgrade window is asked for after the texts are set
         QObject::disconnect(watching);
 
         // The network stack sends a request again, once, when a kept-alive

@@ -36,8 +36,7 @@ private Q_SLOTS:
         FloatingBarStatus &status = *rig->shell->surfaces->status;
         QList<bool> inserting;
         QList<std::optional<TakeFlash>> flashes;
-        connect(&status, &FloatingBarStatus::isInsertingChanged, this,
-                [&] { inserting << status.isInserting(); });
+        connect(&status, &FloatingBarStatus::isInsertingChanged, this, [&] { inserting << status.isInserting(); });
         connect(&status, &FloatingBarStatus::flashChanged, this, [&] { flashes << status.flash(); });
         rig->state().scriptTranscription("hello bar");
         QVERIFY(!rig->recordWholeFile().isEmpty());

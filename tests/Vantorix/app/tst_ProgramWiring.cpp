@@ -75,14 +75,26 @@ private Q_SLOTS:
         qInfo().noquote() << "Router hooks not connected:" << router.join(QStringLiteral(", "));
         qInfo().noquote() << "View model roles not available:" << viewModel.join(QStringLiteral(", "));
 
-        const QStringList routerMayBeUnset{
-            "commandModeRunning", "commandModeHandleTranscript", "commandModeHandlePartial", "startCommandMode",
-            "dictionaryTriggerAction", "handleDictionaryTrigger", "routingAvailable", "passesPrefilter",
-            "routeWithIntentRouter", "speculateRoute", "agentRunning", "agentHandleUtterance", "activateAgent",
-            "sendToApp", "matchVoiceCommand", "executeVoiceCommand", "applyTextRules"};
+        const QStringList routerMayBeUnset{"commandModeRunning",
+                                           "commandModeHandleTranscript",
+                                           "commandModeHandlePartial",
+                                           "startCommandMode",
+                                           "dictionaryTriggerAction",
+                                           "handleDictionaryTrigger",
+                                           "routingAvailable",
+                                           "passesPrefilter",
+                                           "routeWithIntentRouter",
+                                           "speculateRoute",
+                                           "agentRunning",
+                                           "agentHandleUtterance",
+                                           "activateAgent",
+                                           "sendToApp",
+                                           "matchVoiceCommand",
+                                           "executeVoiceCommand",
+                                           "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "intent routing", "on-device recognition",
-                                              "web pages", "recording modes", "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "intent routing",  "on-device recognition",
+                                              "web pages",   "recording modes", "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
@@ -152,7 +164,7 @@ private Q_SLOTS:
         rig->state().scriptTranscription(text);
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->pasted(), QStringList{text});
-        QVERIFY(rig->vm().executedCommandIcon().isEmpty());   // no flash for a step that did not run
+        QVERIFY(rig->vm().executedCommandIcon().isEmpty()); // no flash for a step that did not run
     }
 
     // The service takes the upload and never answers: the upload's deadline
@@ -161,7 +173,7 @@ private Q_SLOTS:
     void silentServiceAtTheTransferTimeOutKeepsTheTake()
     {
         rig->transferTimeoutMs = 1500;
-        rig->beginTake(3.5);   // long enough to be kept
+        rig->beginTake(3.5); // long enough to be kept
         rig->vm().preferences().setUseWebSocket(false);
         FailureRule stall;
         stall.method = "POST";
@@ -176,14 +188,16 @@ private Q_SLOTS:
         QVERIFY(rig->vm().take().pendingNetworkRequest.has_value());
         rig->advance(1);
 
-        QTRY_COMPARE_WITH_TIMEOUT(rig->vm().transcriptionText(), QString("Network error: The request timed out."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->vm().transcriptionText(), QString("Network error: The request timed out."),
+                                  10000);
         QCOMPARE(rig->vm().permissionStatusMessage(), QString("Network error"));
         QVERIFY(rig->pasted().isEmpty());
         const QStringList kept = rig->app().unsent().pendingTakes();
         QCOMPARE(kept.size(), 1);
         QCOMPARE(rig->app().unsent().readInfo(kept.first()).reason, QString("timeout"));
-        QTRY_COMPARE(rig->vm().toastMessage(),
-                     QString("The server didn't answer. Your dictation is saved and will be sent when the server is back."));
+        QTRY_COMPARE(
+            rig->vm().toastMessage(),
+            QString("The server didn't answer. Your dictation is saved and will be sent when the server is back."));
         QVERIFY(rig->clientEventNames().contains("vantorix.client.unsent.kept"));
     }
 
@@ -193,8 +207,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("status");
-        QTest::newRow("no usable format") << "format" << "Mic unavailable. Try again." << "Recording...";
-        QTest::newRow("no tap on any device") << "tap" << "Could not access mic. Try again." << "Recording...";
+        QTest::newRow("no usable format") << "format"
+                                          << "Mic unavailable. Try again."
+                                          << "Recording...";
+        QTest::newRow("no tap on any device") << "tap"
+                                              << "Could not access mic. Try again."
+                                              << "Recording...";
         QTest::newRow("stream does not start") << "start" << QString() << "Error: Device or resource busy";
     }
     void microphoneFailures()
@@ -228,11 +246,11 @@ private Q_SLOTS:
             QVERIFY(rig->vm().showToast());
             QCOMPARE(rig->vm().toastType(), ToastType::Error);
             QCOMPARE(rig->vm().permissionStatusMessage(), status);
-            rig->clock().advance(4000);   // shown for at most 4 s
+            rig->clock().advance(4000); // shown for at most 4 s
             QVERIFY(!rig->vm().showToast());
         }
         QTest::qWait(100);
-        QVERIFY(rig->socketTakes().isEmpty());   // nothing went to the service
+        QVERIFY(rig->socketTakes().isEmpty()); // nothing went to the service
         QCOMPARE(rig->uploads(), 0);
     }
 
@@ -279,7 +297,7 @@ private Q_SLOTS:
         QVERIFY(input.installCalls.isEmpty());
         QVERIFY(!rig->vm().isRecording());
         QVERIFY(!rig->vm().take().isStartingRecording);
-        QCOMPARE(input.preferredDevice(), std::nullopt);   // the device before the take again
+        QCOMPARE(input.preferredDevice(), std::nullopt); // the device before the take again
         QVERIFY(rig->socketTakes().isEmpty());
         QCOMPARE(rig->vm().permissionStatusMessage(),
                  QString(action == "cancel" ? "Recording canceled" : "No audio recorded"));
@@ -332,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(rig->vm().toastMessage().endsWith(" dictation (the network dropped). It's on the clipboard."));
         QCOMPARE(rig->vm().toastType(), ToastType::Success);
         QVERIFY(toastChanges >= 1);
-        rig->clock().advance(7000);   // the notice expires
+        rig->clock().advance(7000); // the notice expires
         QVERIFY(!rig->vm().showToast());
 
         const int at = rig->clientEventNames().indexOf("vantorix.client.unsent.delivered");
@@ -352,16 +370,22 @@ private Q_SLOTS:
         UserDefaults::standard().setString("vantorix_dictionary_json", R"([{"word":"Vantorix"}])");
         const QString userId = UserDefaults::standard().string("connected_user_id").value_or(QString());
         auto &commands = rig->state().data(userId).commands;
-        commands = {QJsonObject{{"id", "c1"}, {"trigger_phrase", "open notes | Take a Note"}, {"match_mode", "exact"},
-                                {"action_type", "open_url"}, {"action_config", QJsonObject{{"url", "https://example.com"}}},
-                                {"icon_name", "note"}, {"icon_color", "#FF0000"}, {"is_enabled", true}, {"sort_order", 0}}};
+        commands = {QJsonObject{{"id", "c1"},
+                                {"trigger_phrase", "open notes | Take a Note"},
+                                {"match_mode", "exact"},
+                                {"action_type", "open_url"},
+                                {"action_config", QJsonObject{{"url", "https://example.com"}}},
+                                {"icon_name", "note"},
+                                {"icon_color", "#FF0000"},
+                                {"is_enabled", true},
+                                {"sort_order", 0}}};
         rig->beginTake(1.5);
         // A take start fetches them; the next take spells them.
         rig->state().scriptTranscription("first");
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_COMPARE(rig->pasted(), QStringList{"first"});
         QTRY_COMPARE(rig->shell->voiceShortcuts->commands().size(), 1);
-        rig->clock().advance(1000);   // the insertion's settling pause after the first paste
+        rig->clock().advance(1000); // the insertion's settling pause after the first paste
         rig->state().scriptTranscription("a note");
         rig->played = false;
         QVERIFY(!rig->recordWholeFile().isEmpty());
@@ -371,7 +395,8 @@ private Q_SLOTS:
         QVERIFY(dictionary.contains(QJsonObject{{"word", "open notes"}}));
         QVERIFY(dictionary.contains(QJsonObject{{"word", "Take a Note"}}));
         QVERIFY(dictionary.contains(QJsonObject{{"word", "Vantorix"}}));
-        QVERIFY(rig->socketTakes().first().start.value("dictionary").toArray().contains(QJsonObject{{"word", "Vantorix"}}));
+        QVERIFY(
+            rig->socketTakes().first().start.value("dictionary").toArray().contains(QJsonObject{{"word", "Vantorix"}}));
         commands.clear();
         UserDefaults::standard().remove("vantorix_dictionary_json");
     }
@@ -403,9 +428,7 @@ private Q_SLOTS:
         slow.action = FailureAction::Delay;
         slow.delayMs = 3000;
         rig->state().addFailure(slow);
-        auto renewing = [](AppServices &app) -> QCoro::Task<void> {
-            co_await app.api().reconnectDevice();
-        }(rig->app());
+        auto renewing = [](AppServices &app) -> QCoro::Task<void> { co_await app.api().reconnectDevice(); }(rig->app());
         QTRY_COMPARE(rig->state().renewalCount(), renewals + 1); // the old token is gone at the service
         rig->state().scriptTranscription("sent twice typed once");
         QVERIFY(!rig->recordWholeFile().isEmpty());

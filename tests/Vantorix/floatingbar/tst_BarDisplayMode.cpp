@@ -36,33 +36,67 @@ void tst_BarDisplayMode::derive_data()
 {
     QTest::addColumn<Inputs>("in");
     QTest::addColumn<BarDisplayMode>("mode");
-    auto make = [](auto f) { Inputs i; f(i); return i; };
+    auto make = [](auto f) {
+        Inputs i;
+        f(i);
+        return i;
+    };
     QTest::newRow("nothing") << Inputs{} << BarDisplayMode::Idle;
-    QTest::newRow("web command and executed icon") << make([](Inputs &i) { i.pendingWebCommand = true; i.executedCommandIcon = true; i.isRecording = true; })
-                                                   << BarDisplayMode::WebCommand;
-    QTest::newRow("executed icon over active mode") << make([](Inputs &i) { i.executedCommandIcon = true; i.isActiveRecordingMode = true; })
-                                                    << BarDisplayMode::CommandExecuted;
-    QTest::newRow("active mode while recording") << make([](Inputs &i) { i.isActiveRecordingMode = true; i.isRecording = true; })
-                                                 << BarDisplayMode::ActiveRecordingMode;
-    QTest::newRow("aside, recording") << make([](Inputs &i) { i.barStandsAside = true; i.isRecording = true; })
-                                      << BarDisplayMode::StandAside;
-    QTest::newRow("aside, signed out") << make([](Inputs &i) { i.barStandsAside = true; i.isRecording = true; i.isSignedOut = true; })
-                                       << BarDisplayMode::SignIn;
-    QTest::newRow("aside, permission missing") << make([](Inputs &i) { i.barStandsAside = true; i.missingAccess = MissingAccess::Microphone; i.flash = TakeFlash::Typed; })
-                                               << BarDisplayMode::AllowAccess;
-    QTest::newRow("recording with a typed flash") << make([](Inputs &i) { i.isRecording = true; i.flash = TakeFlash::Typed; })
-                                                  << BarDisplayMode::Recording;
-    QTest::newRow("inserting, not transcribing") << make([](Inputs &i) { i.isInserting = true; }) << BarDisplayMode::Working;
-    QTest::newRow("transcribing") << make([](Inputs &i) { i.isTranscribing = true; i.isDemoing = true; }) << BarDisplayMode::Working;
-    QTest::newRow("typed during a demo") << make([](Inputs &i) { i.flash = TakeFlash::Typed; i.isDemoing = true; })
-                                         << BarDisplayMode::FlashTyped;
-    QTest::newRow("limit reached") << make([](Inputs &i) { i.flash = TakeFlash::LimitReached; i.isSignedOut = true; })
-                                   << BarDisplayMode::FlashLimitReached;
-    QTest::newRow("demo") << make([](Inputs &i) { i.isDemoing = true; i.isSignedOut = true; }) << BarDisplayMode::Demo;
-    QTest::newRow("signed out and microphone missing") << make([](Inputs &i) { i.isSignedOut = true; i.missingAccess = MissingAccess::Microphone; })
-                                                       << BarDisplayMode::SignIn;
-    QTest::newRow("accessibility missing") << make([](Inputs &i) { i.missingAccess = MissingAccess::Accessibility; })
-                                           << BarDisplayMode::AllowAccess;
+    QTest::newRow("web command and executed icon") << make([](Inputs &i) {
+        i.pendingWebCommand = true;
+        i.executedCommandIcon = true;
+        i.isRecording = true;
+    }) << BarDisplayMode::WebCommand;
+    QTest::newRow("executed icon over active mode") << make([](Inputs &i) {
+        i.executedCommandIcon = true;
+        i.isActiveRecordingMode = true;
+    }) << BarDisplayMode::CommandExecuted;
+    QTest::newRow("active mode while recording") << make([](Inputs &i) {
+        i.isActiveRecordingMode = true;
+        i.isRecording = true;
+    }) << BarDisplayMode::ActiveRecordingMode;
+    QTest::newRow("aside, recording") << make([](Inputs &i) {
+        i.barStandsAside = true;
+        i.isRecording = true;
+    }) << BarDisplayMode::StandAside;
+    QTest::newRow("aside, signed out") << make([](Inputs &i) {
+        i.barStandsAside = true;
+        i.isRecording = true;
+        i.isSignedOut = true;
+    }) << BarDisplayMode::SignIn;
+    QTest::newRow("aside, permission missing") << make([](Inputs &i) {
+        i.barStandsAside = true;
+        i.missingAccess = MissingAccess::Microphone;
+        i.flash = TakeFlash::Typed;
+    }) << BarDisplayMode::AllowAccess;
+    QTest::newRow("recording with a typed flash") << make([](Inputs &i) {
+        i.isRecording = true;
+        i.flash = TakeFlash::Typed;
+    }) << BarDisplayMode::Recording;
+    QTest::newRow("inserting, not transcribing")
+        << make([](Inputs &i) { i.isInserting = true; }) << BarDisplayMode::Working;
+    QTest::newRow("transcribing") << make([](Inputs &i) {
+        i.isTranscribing = true;
+        i.isDemoing = true;
+    }) << BarDisplayMode::Working;
+    QTest::newRow("typed during a demo") << make([](Inputs &i) {
+        i.flash = TakeFlash::Typed;
+        i.isDemoing = true;
+    }) << BarDisplayMode::FlashTyped;
+    QTest::newRow("limit reached") << make([](Inputs &i) {
+        i.flash = TakeFlash::LimitReached;
+        i.isSignedOut = true;
+    }) << BarDisplayMode::FlashLimitReached;
+    QTest::newRow("demo") << make([](Inputs &i) {
+        i.isDemoing = true;
+        i.isSignedOut = true;
+    }) << BarDisplayMode::Demo;
+    QTest::newRow("signed out and microphone missing") << make([](Inputs &i) {
+        i.isSignedOut = true;
+        i.missingAccess = MissingAccess::Microphone;
+    }) << BarDisplayMode::SignIn;
+    QTest::newRow("accessibility missing")
+        << make([](Inputs &i) { i.missingAccess = MissingAccess::Accessibility; }) << BarDisplayMode::AllowAccess;
 }
 
 void tst_BarDisplayMode::derive()
@@ -75,14 +109,14 @@ void tst_BarDisplayMode::derive()
 void tst_BarDisplayMode::animationGroups()
 {
     // The resting modes share one group; the others are pairwise distinct.
-    const QList<BarDisplayMode> resting{BarDisplayMode::StandAside, BarDisplayMode::SignIn,
-                                        BarDisplayMode::AllowAccess, BarDisplayMode::Idle};
+    const QList<BarDisplayMode> resting{BarDisplayMode::StandAside, BarDisplayMode::SignIn, BarDisplayMode::AllowAccess,
+                                        BarDisplayMode::Idle};
     for (BarDisplayMode m : resting)
         QCOMPARE(bardisplaymode::animationGroup(m), 0);
     QSet<int> others;
-    for (BarDisplayMode m : {BarDisplayMode::WebCommand, BarDisplayMode::CommandExecuted, BarDisplayMode::ActiveRecordingMode,
-                             BarDisplayMode::Recording, BarDisplayMode::Working, BarDisplayMode::FlashTyped,
-                             BarDisplayMode::FlashLimitReached, BarDisplayMode::Demo})
+    for (BarDisplayMode m : {BarDisplayMode::WebCommand, BarDisplayMode::CommandExecuted,
+                             BarDisplayMode::ActiveRecordingMode, BarDisplayMode::Recording, BarDisplayMode::Working,
+                             BarDisplayMode::FlashTyped, BarDisplayMode::FlashLimitReached, BarDisplayMode::Demo})
         others.insert(bardisplaymode::animationGroup(m));
     QCOMPARE(others.size(), 8);
     QVERIFY(!others.contains(0));
@@ -116,7 +150,7 @@ void tst_BarDisplayMode::standsAside_data()
     QTest::addColumn<QString>("placement");
     QTest::addColumn<bool>("notchPresent");
     QTest::addColumn<bool>("onNotch");
-    QTest::addColumn<int>("flash");   // 0 none, 1 typed, 2 limit
+    QTest::addColumn<int>("flash"); // 0 none, 1 typed, 2 limit
     QTest::addColumn<bool>("aside");
     QTest::newRow("notch placement, no notch") << "notch" << false << false << 0 << false;
     QTest::newRow("notch placement, notch") << "notch" << true << false << 0 << true;

@@ -89,7 +89,8 @@ void tst_CompactNotificationController::stackNewestOnTop()
     QCOMPARE(r.surface(0)->alpha(), 1.0);
     QCOMPARE(r.surface(0)->lastAnimationMs, 180);
     // The pointer moves to another screen: the stack follows at the next layout.
-    r.screens.setScreens({r.screens.screens().first(), MemoryScreenProvider::plainScreen("Right", QRectF(1440, 0, 1920, 1080))});
+    r.screens.setScreens(
+        {r.screens.screens().first(), MemoryScreenProvider::plainScreen("Right", QRectF(1440, 0, 1920, 1080))});
     r.screens.setPointer(QPointF(2000, 500));
     r.post("three");
     QCOMPARE(r.surface(2)->frame().topLeft(), QPointF(1440 + 1920 - 340 - 12, 1080 - 12 - 52));
@@ -104,14 +105,14 @@ void tst_CompactNotificationController::expiryAndWaitingCards()
     QCOMPARE(r.cards->items().size(), size_t(2));
     r.clock.advance(1);
     QCOMPARE(r.messages(), QStringList{"waits"});
-    QVERIFY(!r.surface(0)->closed);   // fading
+    QVERIFY(!r.surface(0)->closed); // fading
     r.clock.advance(180);
     QVERIFY(r.surface(0)->closed);
     // The older card moved up into the freed slot at once.
     QCOMPARE(r.surface(1)->frame().y(), 875.0 - 12 - 52);
     r.clock.advance(3600 * 1000);
     QCOMPARE(r.messages(), QStringList{"waits"});
-    r.cards->dismiss(QUuid::createUuid());   // unknown id: nothing
+    r.cards->dismiss(QUuid::createUuid()); // unknown id: nothing
     r.cards->dismiss(waiting);
     QVERIFY(r.cards->items().empty());
 }
@@ -135,7 +136,7 @@ void tst_CompactNotificationController::release_data()
 {
     QTest::addColumn<double>("dx");
     QTest::addColumn<double>("velocity");
-    QTest::addColumn<int>("direction");   // 0: springs back
+    QTest::addColumn<int>("direction"); // 0: springs back
     QTest::newRow("75, slow") << 75.0 << 10.0 << 0;
     QTest::newRow("76, slow") << 76.0 << 10.0 << 1;
     QTest::newRow("-76") << -76.0 << 0.0 << -1;
@@ -165,7 +166,7 @@ void tst_CompactNotificationController::release()
         QCOMPARE(s->lastAnimationMs, 280);
         QCOMPARE(s->lastCurve, CardSurface::Curve::SpringBack);
         r.clock.advance(3999);
-        QCOMPARE(r.cards->items().size(), size_t(1));   // the full duration again
+        QCOMPARE(r.cards->items().size(), size_t(1)); // the full duration again
         r.clock.advance(1);
         QVERIFY(r.cards->items().empty());
     } else {
@@ -191,12 +192,12 @@ void tst_CompactNotificationController::dragFadesAndKeepsItsSlot()
     QCOMPARE(dragged->alpha(), 0.3);
     dragged->callbacks.drag(-300);
     QCOMPARE(dragged->alpha(), 0.3);
-    r.clock.advance(60000);   // no expiry while dragging
+    r.clock.advance(60000); // no expiry while dragging
     QCOMPARE(r.cards->items().size(), size_t(2));
     r.post("new");
-    QCOMPARE(r.surface(2)->frame().y(), 875.0 - 12 - 52);          // top slot
-    QCOMPARE(dragged->frame().y(), slot.y());                       // kept where it was dragged
-    QCOMPARE(r.surface(0)->frame().y(), 875.0 - 12 - 3 * 52 - 2 * 9);   // one further down
+    QCOMPARE(r.surface(2)->frame().y(), 875.0 - 12 - 52); // top slot
+    QCOMPARE(dragged->frame().y(), slot.y()); // kept where it was dragged
+    QCOMPARE(r.surface(0)->frame().y(), 875.0 - 12 - 3 * 52 - 2 * 9); // one further down
 }
 
 void tst_CompactNotificationController::exampleReplacesExample()
@@ -222,7 +223,7 @@ void tst_CompactNotificationController::buttonsDismissBeforeTheirAction()
     action();
     QCOMPARE(itemsWhenActionRan, 0);
     itemsWhenActionRan = -1;
-    action();   // the card is gone: a second press does nothing
+    action(); // the card is gone: a second press does nothing
     QCOMPARE(itemsWhenActionRan, 0);
 }
 
@@ -237,7 +238,7 @@ void tst_CompactNotificationController::islandCardsHangFromTheNotch()
     QCOMPARE(a->spec.level, 27);
     QVERIFY(!a->spec.shadow);
     QVERIFY(!a->callbacks.drag);
-    const double w = 185 + 220;   // 405 > 380
+    const double w = 185 + 220; // 405 > 380
     const double cx = 1512 / 2.0;
     QCOMPARE(a->frame(), QRectF(cx - w / 2, 982 - 32 - 46, w, 78));
     QCOMPARE(b->frame(), QRectF(cx - w / 2, 982 - 32 - 46 - 6 - 46, w, 46));
@@ -245,7 +246,7 @@ void tst_CompactNotificationController::islandCardsHangFromTheNotch()
     QVERIFY(a->spec.island->attached());
     QVERIFY(!b->spec.island->attached());
     QVERIFY(!a->spec.island->isOpen());
-    r.clock.advance(0);   // the next turn opens them
+    r.clock.advance(0); // the next turn opens them
     QVERIFY(a->spec.island->isOpen());
 
     r.cards->dismiss(r.cards->items().front()->id);
@@ -267,7 +268,7 @@ void tst_CompactNotificationController::reduceMotion()
     r.post("b");
     r.clock.advance(0);
     r.cards->dismiss(r.cards->items().front()->id);
-    QCOMPARE(r.surface(1)->animations, 0);   // moved up at once
+    QCOMPARE(r.surface(1)->animations, 0); // moved up at once
     r.clock.advance(0);
     QVERIFY(r.surface(0)->closed);
 

@@ -113,10 +113,10 @@ void tst_DesktopSidebarController::docksAndMovesOtherWindows()
     r.add(2, QRect(200, 60, 600, 600));
     r.add(3, QRect(100, 70, 1200, 600)).fullScreen = true;
     r.add(4, QRect(100, 80, 1200, 600)).minimized = true;
-    r.add(5, QRect(100, 90, 1200, 600)).standard = false;   // a dialog
-    r.add(6, QRect(100, 100, 1200, 600), 100);               // ours
-    r.add(7, QRect(1000, 100, 1200, 600));                   // centre on screen B
-    r.add(8, QRect(1500, 100, 800, 600));                    // on screen B
+    r.add(5, QRect(100, 90, 1200, 600)).standard = false; // a dialog
+    r.add(6, QRect(100, 100, 1200, 600), 100); // ours
+    r.add(7, QRect(1000, 100, 1200, 600)); // centre on screen B
+    r.add(8, QRect(1500, 100, 800, 600)); // on screen B
     r.add(9, QRect(300, 100, 1000, 600));
     r.surfaces.refusingMoves.insert(9);
     const QList<DesktopWindowInfo> before = r.surfaces.windows;
@@ -127,7 +127,7 @@ void tst_DesktopSidebarController::docksAndMovesOtherWindows()
     QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
     for (quintptr untouched : {2, 3, 4, 5, 6, 7, 8, 9})
         QCOMPARE(r.frameOf(untouched), before[int(untouched) - 1].frame);
-    QCOMPARE(r.sidebar->saved().size(), 1);   // the refused move is not recorded
+    QCOMPARE(r.sidebar->saved().size(), 1); // the refused move is not recorded
     QCOMPARE(r.sidebar->panel(), r.panel.get());
 
     // Once moved, never again while the mode lasts.
@@ -150,15 +150,15 @@ void tst_DesktopSidebarController::putsBackOnlyUntouchedWindows()
     r.add(2, QRect(150, 60, 1200, 600));
     r.add(3, QRect(160, 70, 1200, 600));
     r.activate();
-    r.surfaces.windows[1].frame.translate(3, 0);   // the user moved it by 3 points
-    r.surfaces.windows.removeAt(2);                // closed
+    r.surfaces.windows[1].frame.translate(3, 0); // the user moved it by 3 points
+    r.surfaces.windows.removeAt(2); // closed
     r.sidebar->deactivate();
     QCOMPARE(r.frameOf(1), QRect(100, 50, 1200, 600));
     QCOMPARE(r.frameOf(2), QRect(3, 60, 1012, 600));
     QVERIFY(!r.sidebar->isActive());
     QVERIFY(!r.sidebar->panel());
     QVERIFY(r.sidebar->saved().isEmpty());
-    r.sidebar->deactivate();   // when off: nothing
+    r.sidebar->deactivate(); // when off: nothing
 }
 
 void tst_DesktopSidebarController::ownWindows()
@@ -184,10 +184,10 @@ void tst_DesktopSidebarController::rearrangesWhileOn()
 {
     SidebarRig r;
     r.activate();
-    r.add(1, QRect(100, 50, 1200, 600));   // opened later
+    r.add(1, QRect(100, 50, 1200, 600)); // opened later
     r.clock.advance(1500);
     QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
-    r.add(2, QRect(200, 50, 1200, 600));   // on the desktop switched to
+    r.add(2, QRect(200, 50, 1200, 600)); // on the desktop switched to
     QVERIFY(r.surfaces.desktopSwitched);
     r.surfaces.desktopSwitched();
     QCOMPARE(r.frameOf(2), QRect(0, 50, 1012, 600));
@@ -217,7 +217,7 @@ void tst_DesktopSidebarController::movesCarriedOutLater()
     QCOMPARE(r.frameOf(1), QRect(0, 50, 1012, 600));
     r.clock.advance(1500);
     QCOMPARE(r.sidebar->saved().size(), 1);
-    QCOMPARE(r.surfaces.moves.size(), 1);   // not asked twice
+    QCOMPARE(r.surfaces.moves.size(), 1); // not asked twice
     r.sidebar->deactivate();
     r.surfaces.applyDeferredMoves();
     QCOMPARE(r.frameOf(1), QRect(100, 50, 1200, 600));

@@ -72,14 +72,22 @@ void tst_FloatingBarController::pill_data()
     QTest::addColumn<QString>("placement");
     QTest::addColumn<QString>("state");
     QTest::addColumn<QRectF>("pill");
-    QTest::newRow("idle") << "bottom" << "" << QRectF(98, 22, 104, 40);
-    QTest::newRow("signed out") << "bottom" << "signedOut" << QRectF(94, 22, 112, 40);
-    QTest::newRow("recording") << "bottom" << "recording" << QRectF(0, 14, 300, 56);
-    QTest::newRow("glow, recording") << "glow" << "recording" << QRectF();
-    QTest::newRow("glow, signed out") << "glow" << "signedOut" << QRectF(94, 22, 112, 40);
-    QTest::newRow("limit flash") << "bottom" << "limit" << QRectF(0, 14, 300, 56);
-    QTest::newRow("web command") << "glow" << "web" << QRectF(0, 0, 300, 84);
-    QTest::newRow("command icon") << "glow" << "icon" << QRectF(0, 14, 300, 56);
+    QTest::newRow("idle") << "bottom"
+                          << "" << QRectF(98, 22, 104, 40);
+    QTest::newRow("signed out") << "bottom"
+                                << "signedOut" << QRectF(94, 22, 112, 40);
+    QTest::newRow("recording") << "bottom"
+                               << "recording" << QRectF(0, 14, 300, 56);
+    QTest::newRow("glow, recording") << "glow"
+                                     << "recording" << QRectF();
+    QTest::newRow("glow, signed out") << "glow"
+                                      << "signedOut" << QRectF(94, 22, 112, 40);
+    QTest::newRow("limit flash") << "bottom"
+                                 << "limit" << QRectF(0, 14, 300, 56);
+    QTest::newRow("web command") << "glow"
+                                 << "web" << QRectF(0, 0, 300, 84);
+    QTest::newRow("command icon") << "glow"
+                                  << "icon" << QRectF(0, 14, 300, 56);
 }
 
 void tst_FloatingBarController::pill()
@@ -113,7 +121,7 @@ void tst_FloatingBarController::hoverGrowsAfterADelay()
     QVERIFY(r.status->isHovered());
     QCOMPARE(r.bar->cursor(), FloatingBarController::Cursor::OpenHand);
     r.clock.advance(700);
-    r.bar->pointerInside(false);   // left before 0.8 s: nothing
+    r.bar->pointerInside(false); // left before 0.8 s: nothing
     r.clock.advance(1000);
     QCOMPARE(frames.count(), 0);
     r.bar->pointerInside(true);
@@ -134,7 +142,7 @@ void tst_FloatingBarController::clicks()
     r.signOut();
     r.bar->pointerInside(true);
     QCOMPARE(r.bar->cursor(), FloatingBarController::Cursor::PointingHand);
-    r.click(400);   // held too long: no click
+    r.click(400); // held too long: no click
     QCOMPARE(r.signIns, 0);
     r.click(100);
     QCOMPARE(r.signIns, 1);
@@ -169,7 +177,7 @@ void tst_FloatingBarController::dragMovesAndKeepsTheGrownSize()
     r.bar->mouseDragged(QPointF(760, 190));
     QCOMPARE(r.bar->frame().topLeft(), grown.topLeft() + QPointF(60, 100));
     r.clock.advance(200);
-    r.bar->mouseReleased(c);   // the pointer kept its place on the bar: a click
+    r.bar->mouseReleased(c); // the pointer kept its place on the bar: a click
     QVERIFY(!r.bar->isDragging());
     QCOMPARE(r.bar->frame().size(), grown.size());
     QCOMPARE(alpha.count(), 2);
@@ -180,7 +188,8 @@ void tst_FloatingBarController::dragMovesAndKeepsTheGrownSize()
 void tst_FloatingBarController::showBarMovesToThePointersScreen()
 {
     BarRig r;
-    r.screens.setScreens({r.screens.screens().first(), MemoryScreenProvider::plainScreen("Right", QRectF(1440, 0, 1920, 1080))});
+    r.screens.setScreens(
+        {r.screens.screens().first(), MemoryScreenProvider::plainScreen("Right", QRectF(1440, 0, 1920, 1080))});
     r.screens.setPointer(QPointF(2000, 500));
     r.bar->showBar();
     QCOMPARE(r.bar->frame(), QRectF(1440 + 960 - 150, 40, 300, 84));
@@ -216,10 +225,10 @@ void tst_FloatingBarController::webCommandTakesTheKeyboard()
     QVERIFY(r.focus.isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput));
     const int token = r.focus.refocusToken();
     r.clock.advance(500);
-    QCOMPARE(r.focus.refocusToken(), token + 1);   // re-asserted every 0.5 s
+    QCOMPARE(r.focus.refocusToken(), token + 1); // re-asserted every 0.5 s
     r.active = false;
     r.clock.advance(500);
-    QCOMPARE(r.focus.refocusToken(), token + 1);   // another application has the keyboard
+    QCOMPARE(r.focus.refocusToken(), token + 1); // another application has the keyboard
     QCOMPARE(shows.count(), 2);
     r.vm->dismissPendingWebCommand();
     QVERIFY(!r.focus.lastFocusedField());

@@ -37,7 +37,10 @@ struct FloatingBarStatusRig {
         s.defaults = &defaults;
         s.clock = &clock;
         s.scheduler = &clock;
-        s.loadAccessToken = [this] { ++tokenReads; return token; };
+        s.loadAccessToken = [this] {
+            ++tokenReads;
+            return token;
+        };
         s.microphoneAuthorized = [this] { return microphone; };
         s.accessibilityTrusted = [this] { return accessibility; };
         status = std::make_unique<FloatingBarStatus>(s);
@@ -75,7 +78,7 @@ void tst_FloatingBarStatus::insertionsCount()
     QCOMPARE(r.status->insertionsInFlight(), 0);
     QVERIFY(!r.status->isInserting());
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(r.clock.pendingTimers(), 0);   // the failsafe went with the last end
+    QCOMPARE(r.clock.pendingTimers(), 0); // the failsafe went with the last end
 }
 
 void tst_FloatingBarStatus::insertionFailsafeFollowsLastBegin()
@@ -128,7 +131,7 @@ void tst_FloatingBarStatus::signInCheckIsCached()
 {
     FloatingBarStatusRig r;
     r.status->refresh();
-    QVERIFY(r.status->isSignedOut());   // no stored e-mail
+    QVERIFY(r.status->isSignedOut()); // no stored e-mail
     QCOMPARE(r.tokenReads, 0);
 
     r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
@@ -153,7 +156,7 @@ void tst_FloatingBarStatus::signInCheckIsCached()
     r.status->refresh();
     QVERIFY(!r.status->isSignedOut());
     QCOMPARE(r.tokenReads, 3);
-    r.token = QString();   // empty counts as none
+    r.token = QString(); // empty counts as none
     r.status->clearTokenCheck();
     r.status->refresh();
     QVERIFY(r.status->isSignedOut());
@@ -169,7 +172,7 @@ void tst_FloatingBarStatus::missingAccessInOrder()
     r.status->refresh();
     QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Microphone));
     r.status->refresh();
-    QCOMPARE(spy.count(), 1);   // unchanged values are not announced again
+    QCOMPARE(spy.count(), 1); // unchanged values are not announced again
     r.microphone = true;
     r.status->refresh();
     QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Accessibility));
@@ -187,7 +190,7 @@ void tst_FloatingBarStatus::otherThreadsHopToMain()
     worker->start();
     QVERIFY(worker->wait(5000));
     delete worker;
-    QVERIFY(!r.status->isKeyReleased());   // not yet: queued to the main thread
+    QVERIFY(!r.status->isKeyReleased()); // not yet: queued to the main thread
     QCoreApplication::processEvents();
     QVERIFY(r.status->isKeyReleased());
     QVERIFY(r.status->isInserting());
@@ -199,7 +202,7 @@ void tst_FloatingBarStatus::focusCoordinator()
     FloatingBarFocusCoordinator c;
     QSignalSpy token(&c, &FloatingBarFocusCoordinator::refocusTokenChanged);
     c.reassertFocus();
-    QCOMPARE(c.refocusToken(), 0);   // nothing to re-assert
+    QCOMPARE(c.refocusToken(), 0); // nothing to re-assert
     c.requestFocus(FloatingBarFocusCoordinator::Field::ChatInput);
     QCOMPARE(c.refocusToken(), 1);
     c.fieldDidBlur(FloatingBarFocusCoordinator::Field::WebCommandInput);
@@ -226,9 +229,9 @@ void tst_FloatingBarStatus::displayFeedDeliversEachChange()
     connect(&feed, &TakeDisplayFeed::stateDelivered, this, [&](const TakeDisplayState &s) { seen << s; });
     TakeStateDriver(vm).setIsRecording(true);
     r.status->setKeyReleased(true);
-    QVERIFY(seen.isEmpty());   // delivered asynchronously
+    QVERIFY(seen.isEmpty()); // delivered asynchronously
     QCoreApplication::processEvents();
-    QCOMPARE(seen.size(), 3);   // the initial state and one per change
+    QCOMPARE(seen.size(), 3); // the initial state and one per change
     QVERIFY(!seen[0].recording);
     QVERIFY(seen[1].recording && !seen[1].keyReleased);
     QVERIFY(seen[2].recording && seen[2].keyReleased);
@@ -238,8 +241,8 @@ void tst_FloatingBarStatus::surfaceFactsFollowTheTake_data()
 {
     QTest::addColumn<bool>("chat");
     QTest::addColumn<bool>("translationSetting");
-    QTest::addColumn<QString>("nextTakeTarget");   // empty: none asked for this take
-    QTest::addColumn<QString>("shownTarget");      // empty: none shown
+    QTest::addColumn<QString>("nextTakeTarget"); // empty: none asked for this take
+    QTest::addColumn<QString>("shownTarget"); // empty: none shown
     QTest::newRow("dictation, no translation") << false << false << QString() << QString();
     QTest::newRow("dictation, the setting's target") << false << true << QString() << QStringLiteral("de");
     QTest::newRow("this take's target before the setting's")

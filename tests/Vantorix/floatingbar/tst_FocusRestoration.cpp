@@ -13,8 +13,8 @@ namespace {
 // One window with two inputs; `focus` names what holds the keyboard.
 struct FocusWindow {
     bool active = true;
-    QString focus;   // an input's id, "other-text", "button" or empty
-    bool sticks = true;   // whether giving the focus takes
+    QString focus; // an input's id, "other-text", "button" or empty
+    bool sticks = true; // whether giving the focus takes
     QHash<QString, bool> flags;
     int writes = 0;
 
@@ -62,7 +62,7 @@ void tst_FocusRestoration::clickElsewhereGivesFocusBack()
     chat.appeared();
     w.focus = QStringLiteral("chat");
     chat.focusChanged(true);
-    w.focus = QStringLiteral("button");   // a click on a button
+    w.focus = QStringLiteral("button"); // a click on a button
     w.flags[QStringLiteral("chat")] = false;
     chat.focusChanged(false);
     clock.advance(150);
@@ -82,7 +82,7 @@ void tst_FocusRestoration::comingBackToTheWindow()
     w.active = false;
     w.focus.clear();
     chat.windowActivationChanged(false);
-    clock.advance(600);   // the watchdog does nothing while the window is not active
+    clock.advance(600); // the watchdog does nothing while the window is not active
     QVERIFY(w.focus.isEmpty());
     w.active = true;
     chat.windowActivationChanged(true);
@@ -159,7 +159,7 @@ void tst_FocusRestoration::claimedFocusIsSetAgain()
     FocusWindow w;
     FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
     chat.focusChanged(true);
-    w.flags[QStringLiteral("chat")] = true;   // the flag says focused, the window says a button
+    w.flags[QStringLiteral("chat")] = true; // the flag says focused, the window says a button
     w.focus = QStringLiteral("button");
     chat.attemptRestore();
     QCOMPARE(w.flags.value(QStringLiteral("chat")), false);

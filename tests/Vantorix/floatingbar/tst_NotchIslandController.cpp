@@ -23,9 +23,10 @@ struct IslandRig : SurfaceRig {
     std::unique_ptr<NotchIslandController> island;
     QList<MemoryFloatingPanel *> panels;
     bool nextNeverOnScreen = false;
-    int disposed = 0;   // panels are deleted once disposed
+    int disposed = 0; // panels are deleted once disposed
     int upgrades = 0;
-    explicit IslandRig(const QString &placement = QStringLiteral("notch"), bool notch = true) : SurfaceRig(placement, notch)
+    explicit IslandRig(const QString &placement = QStringLiteral("notch"), bool notch = true)
+        : SurfaceRig(placement, notch)
     {
         haptics = std::make_unique<FloatingBarHaptics>(performer, defaults, clock);
         NotchIslandController::Services s;
@@ -70,11 +71,21 @@ void tst_NotchIslandController::phases_data()
 {
     QTest::addColumn<TakeDisplayState>("state");
     QTest::addColumn<bool>("demo");
-    QTest::addColumn<int>("phase");   // -1 none
-    auto st = [](auto f) { TakeDisplayState s; f(s); return s; };
+    QTest::addColumn<int>("phase"); // -1 none
+    auto st = [](auto f) {
+        TakeDisplayState s;
+        f(s);
+        return s;
+    };
     QTest::newRow("rest") << TakeDisplayState{} << false << -1;
-    QTest::newRow("active mode") << st([](auto &s) { s.activeMode = true; s.recording = true; }) << false << -1;
-    QTest::newRow("recording") << st([](auto &s) { s.recording = true; s.flash = TakeFlash::Typed; }) << false << 0;
+    QTest::newRow("active mode") << st([](auto &s) {
+        s.activeMode = true;
+        s.recording = true;
+    }) << false << -1;
+    QTest::newRow("recording") << st([](auto &s) {
+        s.recording = true;
+        s.flash = TakeFlash::Typed;
+    }) << false << 0;
     QTest::newRow("inserting") << st([](auto &s) { s.inserting = true; }) << false << 1;
     QTest::newRow("typed") << st([](auto &s) { s.flash = TakeFlash::Typed; }) << true << 2;
     QTest::newRow("limit") << st([](auto &s) { s.flash = TakeFlash::LimitReached; }) << false << 3;
@@ -104,35 +115,36 @@ void tst_NotchIslandController::takeOpensAndFolds()
     r.clock.advance(0);
     QVERIFY(r.island->model().isOpen());
     QCOMPARE(r.island->model().phase(), NotchIslandPhase::Listening);
-    r.clock.advance(100);   // the take-start haptic's second pulse
+    r.clock.advance(100); // the take-start haptic's second pulse
     QVERIFY(r.panel()->ignoresMouse);
 
     r.status->setKeyReleased(true);
     TakeStateDriver(*r.vm).setIsRecording(false);
     TakeStateDriver(*r.vm).setIsTranscribing(true);
     r.deliver();
-    QVERIFY(!r.status->isKeyReleased());   // reset when recording ends
+    QVERIFY(!r.status->isKeyReleased()); // reset when recording ends
     r.clock.advance(0);
     QCOMPARE(r.island->model().phase(), NotchIslandPhase::Writing);
     TakeStateDriver(*r.vm).setIsTranscribing(false);
     r.status->flash(TakeFlash::Typed);
     r.deliver();
     QCOMPARE(r.island->model().phase(), NotchIslandPhase::Typed);
-    r.clock.advance(700);   // the flash ends
+    r.clock.advance(700); // the flash ends
     r.deliver();
-    r.clock.advance(0);     // the close runs one turn later
+    r.clock.advance(0); // the close runs one turn later
     QVERIFY(!r.island->model().isOpen());
     QVERIFY(!r.status->isOnNotch());
-    QCOMPARE(r.island->model().phase(), NotchIslandPhase::Typed);   // kept while folding
+    QCOMPARE(r.island->model().phase(), NotchIslandPhase::Typed); // kept while folding
     QVERIFY(r.panel()->isVisible());
     r.clock.advance(449);
     QVERIFY(r.panel()->isVisible());
     r.clock.advance(1);
     QVERIFY(!r.panel()->isVisible());
     // Listening (two pulses), writing, typed.
-    QCOMPARE(r.performer.performed,
-             (QList<HapticPerformer::Pattern>{HapticPerformer::Pattern::LevelChange, HapticPerformer::Pattern::LevelChange,
-                                              HapticPerformer::Pattern::Generic, HapticPerformer::Pattern::Alignment}));
+    QCOMPARE(
+        r.performer.performed,
+        (QList<HapticPerformer::Pattern>{HapticPerformer::Pattern::LevelChange, HapticPerformer::Pattern::LevelChange,
+                                         HapticPerformer::Pattern::Generic, HapticPerformer::Pattern::Alignment}));
 }
 
 void tst_NotchIslandController::placementElsewhereStillPlaysTakeHaptics()
@@ -197,7 +209,7 @@ void tst_NotchIslandController::commandInTheBarClosesTheIsland()
     VoiceCommand cmd;
     cmd.id = QStringLiteral("c1");
     r.vm->presentPendingWebCommand(cmd);
-    TakeStateDriver(*r.vm).setAudioLevel(0.5f);   // any later state change applies it
+    TakeStateDriver(*r.vm).setAudioLevel(0.5f); // any later state change applies it
     r.status->setKeyReleased(true);
     r.deliver();
     r.clock.advance(0);
@@ -227,15 +239,15 @@ void tst_NotchIslandController::windowReplacedOncePerTake()
     TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     r.clock.advance(50);
-    QCOMPARE(r.panels.size(), 2);              // replaced once
+    QCOMPARE(r.panels.size(), 2); // replaced once
     QCOMPARE(r.disposed, 1);
     QCOMPARE(r.island->windowsReplacedThisTake(), 1);
     r.clock.advance(50);
-    QCOMPARE(r.panels.size(), 2);              // the second failure is left
+    QCOMPARE(r.panels.size(), 2); // the second failure is left
     TakeStateDriver(*r.vm).setIsRecording(false);
     r.deliver();
     r.clock.advance(1000);
-    TakeStateDriver(*r.vm).setIsRecording(true);                // a new take may replace it again
+    TakeStateDriver(*r.vm).setIsRecording(true); // a new take may replace it again
     r.deliver();
     QCOMPARE(r.island->windowsReplacedThisTake(), 0);
     r.clock.advance(50);
@@ -250,7 +262,8 @@ void tst_NotchIslandController::screenChanges()
     r.clock.advance(0);
     MemoryFloatingPanel *first = r.panel();
     // An external screen arrives; the notched screen stays as it was.
-    r.screens.setScreens({r.screens.screens().first(), MemoryScreenProvider::plainScreen("External", QRectF(1512, 0, 1920, 1080))});
+    r.screens.setScreens(
+        {r.screens.screens().first(), MemoryScreenProvider::plainScreen("External", QRectF(1512, 0, 1920, 1080))});
     r.island->screensChanged();
     QCOMPARE(r.panel(), first);
     QVERIFY(r.island->model().isOpen());

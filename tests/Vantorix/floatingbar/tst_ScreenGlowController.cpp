@@ -51,7 +51,7 @@ void tst_ScreenGlowController::phases()
 {
     TakeDisplayState s;
     QVERIFY(!ScreenGlowController::derivePhase(s, false).phase);
-    s.flash = TakeFlash::Typed;   // flashes play no part
+    s.flash = TakeFlash::Typed; // flashes play no part
     QVERIFY(!ScreenGlowController::derivePhase(s, false).phase);
     QCOMPARE(*ScreenGlowController::derivePhase(s, true).phase, ScreenGlowPhase::Listening);
     QVERIFY(ScreenGlowController::derivePhase(s, true).demo);
@@ -72,7 +72,7 @@ void tst_ScreenGlowController::takeShowsAndFades()
     TakeStateDriver(*r.vm).setIsRecording(true);
     r.deliver();
     QVERIFY(r.panel && r.panel->isVisible());
-    QCOMPARE(r.panel->frame(), QRectF(0, 0, 1440, 900));   // the full frame, not the visible one
+    QCOMPARE(r.panel->frame(), QRectF(0, 0, 1440, 900)); // the full frame, not the visible one
     QVERIFY(!r.glow->model().isOn());
     r.clock.advance(0);
     QVERIFY(r.glow->model().isOn());
@@ -124,7 +124,7 @@ void tst_ScreenGlowController::levelFollowsTheMicrophone()
 {
     GlowRig r;
     TakeStateDriver(*r.vm).setIsRecording(true);
-    TakeStateDriver(*r.vm).setAudioLevel(1.5f);   // clamped to 1
+    TakeStateDriver(*r.vm).setAudioLevel(1.5f); // clamped to 1
     r.deliver();
     r.clock.advance(33);
     QCOMPARE(r.glow->model().level(), 0.3);
@@ -135,7 +135,7 @@ void tst_ScreenGlowController::levelFollowsTheMicrophone()
     QVERIFY(r.glow->model().level() < 0.01);
     const double settled = r.glow->model().level();
     r.clock.advance(33);
-    QCOMPARE(r.glow->model().level(), settled);   // steps of 0.002 or less are not written
+    QCOMPARE(r.glow->model().level(), settled); // steps of 0.002 or less are not written
 }
 
 void tst_ScreenGlowController::toastsBecomeOneCard()
@@ -154,8 +154,8 @@ void tst_ScreenGlowController::toastsBecomeOneCard()
     r.deliver();
     QCOMPARE(cards.items().size(), size_t(1));
     QCOMPARE(surfaces.made.back()->content.message, QStringLiteral("Failed ⚠️x"));
-    QVERIFY(!cards.items().front()->duration);   // no expiry of its own: the toast's end removes it
-    r.clock.advance(3000);   // the view model ends the toast
+    QVERIFY(!cards.items().front()->duration); // no expiry of its own: the toast's end removes it
+    r.clock.advance(3000); // the view model ends the toast
     r.deliver();
     QVERIFY(cards.items().empty());
     QCOMPARE(ToastCardPresenter::cardText(QStringLiteral("⚠️Careful")), QStringLiteral("⚠️Careful"));

@@ -28,7 +28,8 @@ void tst_SpringFrameAnimator::targetReachedAtRest()
     panel->setFrame(QRectF(100, 100, 360, 540));
     int finished = 0;
     // Same origin, another size, no velocity: one step, the size applied, at rest.
-    SpringFrameAnimator a(panel, QRectF(100, 100, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, &clock);
+    SpringFrameAnimator a(
+        panel, QRectF(100, 100, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, &clock);
     a.start();
     clock.advance(16);
     QCOMPARE(a.tickCount(), 1);
@@ -45,7 +46,8 @@ void tst_SpringFrameAnimator::throwSettlesExactlyOnce()
     panel->setFrame(QRectF(0, 300, 72, 72));
     int finished = 0;
     const QRectF target(300, 300, 72, 72);
-    SpringFrameAnimator a(panel, target, QPointF(2000, 0), [&] { ++finished; }, clock, &clock);
+    SpringFrameAnimator a(
+        panel, target, QPointF(2000, 0), [&] { ++finished; }, clock, &clock);
     a.start();
     double furthest = 0;
     for (int i = 0; i < 200 && !a.isSettled(); ++i) {
@@ -53,7 +55,7 @@ void tst_SpringFrameAnimator::throwSettlesExactlyOnce()
         furthest = std::max(furthest, panel->frame().x());
     }
     QVERIFY(a.isSettled());
-    QVERIFY(furthest > 300);   // slightly under-damped: it overshoots before resting
+    QVERIFY(furthest > 300); // slightly under-damped: it overshoots before resting
     QCOMPARE(panel->frame(), target);
     QCOMPARE(finished, 1);
     // A step that was already due does nothing more.
@@ -70,12 +72,12 @@ void tst_SpringFrameAnimator::firstStepIsClamped()
     panel->setFrame(QRectF(0, 0, 72, 72));
     SpringFrameAnimator a(panel, QRectF(100, 0, 72, 72), QPointF(0, 0), {}, clock, &clock);
     a.start();
-    a.stop();   // no refresh for half a second: a stalled main thread
+    a.stop(); // no refresh for half a second: a stalled main thread
     clock.advance(500);
     a.tick();
     QCOMPARE(a.tickCount(), 1);
     const double dt = 1.0 / 30;
-    const double v = 260 * 100 * dt;   // from rest, 100 points away
+    const double v = 260 * 100 * dt; // from rest, 100 points away
     QCOMPARE(a.velocity().x(), v);
     QCOMPARE(panel->frame().x(), v * dt);
 }
@@ -86,7 +88,8 @@ void tst_SpringFrameAnimator::windowGoneMidway()
     auto panel = std::make_shared<MemoryFloatingPanel>();
     panel->setFrame(QRectF(0, 0, 72, 72));
     int finished = 0;
-    SpringFrameAnimator a(panel, QRectF(500, 0, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, &clock);
+    SpringFrameAnimator a(
+        panel, QRectF(500, 0, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, &clock);
     a.start();
     clock.advance(48);
     const int ticks = a.tickCount();
@@ -94,7 +97,7 @@ void tst_SpringFrameAnimator::windowGoneMidway()
     clock.advance(2000);
     QCOMPARE(a.tickCount(), ticks);
     QCOMPARE(finished, 0);
-    a.finish();   // only stops
+    a.finish(); // only stops
     QCOMPARE(finished, 0);
 }
 
@@ -104,14 +107,16 @@ void tst_SpringFrameAnimator::withoutDisplayRefreshJumps()
     auto panel = std::make_shared<MemoryFloatingPanel>();
     panel->setFrame(QRectF(0, 0, 72, 72));
     int finished = 0;
-    auto *a = new SpringFrameAnimator(panel, QRectF(40, 50, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, nullptr);
+    auto *a = new SpringFrameAnimator(
+        panel, QRectF(40, 50, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, nullptr);
     a->start();
     QCOMPARE(panel->frame(), QRectF(0, 0, 72, 72));
     QCoreApplication::processEvents();
     QCOMPARE(panel->frame(), QRectF(40, 50, 72, 72));
     QCOMPARE(finished, 1);
     // An animator gone before that turn does nothing.
-    auto *b = new SpringFrameAnimator(panel, QRectF(0, 0, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, nullptr);
+    auto *b = new SpringFrameAnimator(
+        panel, QRectF(0, 0, 72, 72), QPointF(0, 0), [&] { ++finished; }, clock, nullptr);
     b->start();
     delete b;
     QCoreApplication::processEvents();

@@ -106,7 +106,7 @@ void tst_WindowManager::chatHubSize()
     r.wm->showChatHub();
     QCOMPARE(r.hubs.size(), 1);
     QCOMPARE(r.hubs.first()->frame(), expected);
-    QVERIFY(!r.hubs.first()->minimumContentSize.isValid());   // no minimum size
+    QVERIFY(!r.hubs.first()->minimumContentSize.isValid()); // no minimum size
 }
 
 void tst_WindowManager::nothingOpensWithoutAViewModel()
@@ -156,15 +156,15 @@ void tst_WindowManager::signInWatchNeedsEmailAndToken()
     r.wm->showCompactSignIn(QStringLiteral("Sign in"), {});
     auto panel = r.panels.first();
     WindowRig::deliver();
-    QVERIFY(!panel->closing);   // the value current at opening is skipped
+    QVERIFY(!panel->closing); // the value current at opening is skipped
     r.token.reset();
     r.vm->setUserEmail(QStringLiteral("a@example.com"));
     WindowRig::deliver();
-    QVERIFY(!panel->closing);   // an e-mail without a token leaves it up
+    QVERIFY(!panel->closing); // an e-mail without a token leaves it up
     r.token = QStringLiteral("tok");
     r.vm->setUserEmail(QString());
     WindowRig::deliver();
-    QVERIFY(!panel->closing);   // an empty e-mail
+    QVERIFY(!panel->closing); // an empty e-mail
     r.vm->setUserEmail(QStringLiteral("b@example.com"));
     WindowRig::deliver();
     QVERIFY(panel->closing);
@@ -229,7 +229,7 @@ void tst_WindowManager::debugPanels()
     QCOMPARE(made.size(), 1);
     QCOMPARE(made[0]->frame(), QRectF(1440 - 520, 875 - 400, 500, 300));
     r.clock.advance(500);
-    QCOMPARE(context.captures, 2);   // the manager itself ignores one while the first runs
+    QCOMPARE(context.captures, 2); // the manager itself ignores one while the first runs
     QVERIFY(!static_cast<MemoryManagedWindow *>(wm.screenContextDebugWindow())->close());
     QVERIFY(!wm.screenContextDebugWindow());
     QCOMPARE(context.showDebug, std::optional<bool>(false));
@@ -294,7 +294,7 @@ void tst_WindowManager::floatingChatOpensDocked()
     QCOMPARE(pops[0].value(QStringLiteral("employeeId")).toString(), QStringLiteral("e2"));
     QCOMPARE(pops[0].value(QStringLiteral("popIntoMain")).toBool(), true);
     WindowRig::deliver();
-    QVERIFY(!r.wm->floatingChatPanel());   // its own post is not for the floating chat
+    QVERIFY(!r.wm->floatingChatPanel()); // its own post is not for the floating chat
 }
 
 void tst_WindowManager::floatingChatNotifications()
@@ -303,7 +303,7 @@ void tst_WindowManager::floatingChatNotifications()
     r.center.post(QStringLiteral("OpenFloatingChat"), {{QStringLiteral("employeeId"), 7}});
     WindowRig::deliver();
     QVERIFY(r.wm->floatingChatPanel());
-    QVERIFY(!r.employees.selectedEmployeeId());   // not a text: no selection
+    QVERIFY(!r.employees.selectedEmployeeId()); // not a text: no selection
     r.center.post(QStringLiteral("CloseFloatingChat"));
     WindowRig::deliver();
     QVERIFY(!r.wm->floatingChatPanel());
@@ -321,10 +321,10 @@ void tst_WindowManager::collapseEdge_data()
     QTest::addColumn<QRectF>("visible");
     QTest::addColumn<QRectF>("frame");
     QTest::addColumn<QPointF>("origin");
-    const QRectF v(0, 0, 1440, 875);   // y up
+    const QRectF v(0, 0, 1440, 875); // y up
     QTest::newRow("docked sidebar: top edge") << v << QRectF(1020, 0, 420, 875) << QPointF(1020, 875 - 78);
-    QTest::newRow("tie left and right: left") << QRectF(0, 0, 400, 875) << QRectF(150, 300, 100, 150)
-                                              << QPointF(6, 378);
+    QTest::newRow("tie left and right: left")
+        << QRectF(0, 0, 400, 875) << QRectF(150, 300, 100, 150) << QPointF(6, 378);
     QTest::newRow("near the top, clamped inside") << v << QRectF(-40, 700, 600, 160) << QPointF(6, 875 - 78);
     QTest::newRow("near the bottom") << v << QRectF(600, 0, 360, 100) << QPointF(600, 6);
 }
@@ -344,14 +344,14 @@ void tst_WindowManager::throwTarget_data()
     QTest::addColumn<QRectF>("frame");
     QTest::addColumn<QPointF>("velocity");
     QTest::addColumn<QPointF>("origin");
-    const QRectF bubble(1000, 400, 72, 72);   // nearest: right
+    const QRectF bubble(1000, 400, 72, 72); // nearest: right
     QTest::newRow("fast left throw") << bubble << QPointF(-900, 150) << QPointF(6, 400);
     QTest::newRow("slow: nearest edge") << bubble << QPointF(150, 150) << QPointF(1440 - 78, 400);
     QTest::newRow("tie: horizontal rule") << QRectF(300, 400, 72, 72) << QPointF(300, -300) << QPointF(1440 - 78, 400);
     QTest::newRow("fast up") << bubble << QPointF(10, 500) << QPointF(1000, 875 - 78);
     QTest::newRow("fast down") << bubble << QPointF(10, -500) << QPointF(1000, 6);
-    QTest::newRow("wider than the screen") << QRectF(0, 400, 1500, 72) << QPointF(-500, 0)
-                                           << QPointF(1440 - 1500 - 6, 400);
+    QTest::newRow("wider than the screen")
+        << QRectF(0, 400, 1500, 72) << QPointF(-500, 0) << QPointF(1440 - 1500 - 6, 400);
 }
 
 void tst_WindowManager::throwTarget()
@@ -371,8 +371,8 @@ void tst_WindowManager::releaseVelocity()
     r.wm->setFloatingChatMode(FloatingChatMode::Collapsed);
     QCOMPARE(r.wm->floatingChatDragVelocity(), QPointF(0, 0));
     r.chat->setFrame(QRectF(0, 300, 72, 72));
-    r.wm->handleFloatingChatPotentialDrag();   // a sample at t = 0
-    QCOMPARE(r.wm->floatingChatDragVelocity(), QPointF(0, 0));   // one sample
+    r.wm->handleFloatingChatPotentialDrag(); // a sample at t = 0
+    QCOMPARE(r.wm->floatingChatDragVelocity(), QPointF(0, 0)); // one sample
     // The tracker samples every 16 ms: x at 10 until 0.05 s, 20 until 0.10 s,
     // 30 after; the last sample at 0.15 s. The oldest sample within 0.12 s is
     // the one at 0.032 s (x 10).
@@ -424,7 +424,7 @@ void tst_WindowManager::dragEndsOnTrashOrSettles()
     r.chat->beginPotentialDrag();
     r.chat->onPotentialDragBegin();
     r.chat->setFrame(QRectF(100, 400, 72, 72));
-    r.clock.advance(16);   // the tracker notices the move
+    r.clock.advance(16); // the tracker notices the move
     QCOMPARE(r.trashes.size(), 2);
     r.chat->endDrag(centre + QPointF(70.5, 0));
     QVERIFY(r.wm->floatingChatPanel());
@@ -468,7 +468,7 @@ void tst_WindowManager::pressWithoutMoveEndsTracking()
     };
     r.chat->beginPotentialDrag();
     r.chat->onPotentialDragBegin();
-    r.chat->frameWillChange(QRectF(0, 0, 72, 72), false);   // moved by code, no button down
+    r.chat->frameWillChange(QRectF(0, 0, 72, 72), false); // moved by code, no button down
     r.clock.advance(100);
     QCOMPARE(starts, 0);
     // The press ends at its start origin: tracking and any trash end too.

@@ -134,7 +134,8 @@ private Q_SLOTS:
         store.update(QString("Ann"), QString("Lee"), QString("https://cdn.example.com/a.png"));
         QCOMPARE(store.firstName(), QString("Ann"));
         QCOMPARE(defaults.string(settingspagessettings::kProfileLastName.name), OptText("Lee"));
-        QCOMPARE(defaults.string(settingspagessettings::kProfilePhotoURL.name), OptText("https://cdn.example.com/a.png"));
+        QCOMPARE(defaults.string(settingspagessettings::kProfilePhotoURL.name),
+                 OptText("https://cdn.example.com/a.png"));
         QCOMPARE(photo.count(), 1);
 
         // Only https photo addresses are kept; an absent name removes its key.

@@ -90,12 +90,18 @@ inline quint64 flagsOf(const QString &spec)
 {
     quint64 flags = 0;
     for (const QString &part : spec.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("fn")) flags |= keyflags::function;
-        else if (part == QLatin1String("cmd")) flags |= keyflags::command;
-        else if (part == QLatin1String("shift")) flags |= keyflags::shift;
-        else if (part == QLatin1String("opt")) flags |= keyflags::option;
-        else if (part == QLatin1String("ctrl")) flags |= keyflags::control;
-        else if (part == QLatin1String("caps")) flags |= keyflags::capsLock;
+        if (part == QLatin1String("fn"))
+            flags |= keyflags::function;
+        else if (part == QLatin1String("cmd"))
+            flags |= keyflags::command;
+        else if (part == QLatin1String("shift"))
+            flags |= keyflags::shift;
+        else if (part == QLatin1String("opt"))
+            flags |= keyflags::option;
+        else if (part == QLatin1String("ctrl"))
+            flags |= keyflags::control;
+        else if (part == QLatin1String("caps"))
+            flags |= keyflags::capsLock;
     }
     return flags;
 }
@@ -132,7 +138,8 @@ struct Rig {
         });
         QObject::connect(m, &HotkeyManager::recordingModeChanged, m,
                          [this](RecordingMode mode) { calls << QStringLiteral("mode:") + recordingModeName(mode); });
-        QObject::connect(manager.get(), &HotkeyManager::keyReleased, manager.get(), [this](bool r) { keyReleased << r; });
+        QObject::connect(manager.get(), &HotkeyManager::keyReleased, manager.get(),
+                         [this](bool r) { keyReleased << r; });
         return *manager;
     }
 
@@ -180,9 +187,9 @@ struct Rig {
     {
         QStringList parts = spec.split(QLatin1Char('+'));
         const quint32 keyCode = parts.takeLast().toUInt();
-        const VoiceHotkeyTarget t = target == QLatin1String("chat")        ? VoiceHotkeyTarget::Chat
-                                    : target == QLatin1String("translate") ? VoiceHotkeyTarget::Translate
-                                                                           : VoiceHotkeyTarget::Dictation;
+        const VoiceHotkeyTarget t = target == QLatin1String("chat") ? VoiceHotkeyTarget::Chat
+            : target == QLatin1String("translate")                  ? VoiceHotkeyTarget::Translate
+                                                                    : VoiceHotkeyTarget::Dictation;
         save(t, {VoiceHotkeyShortcut::carbonKeyModifiers(flagsOf(parts.join(QLatin1Char('+')))), keyCode, false});
     }
 

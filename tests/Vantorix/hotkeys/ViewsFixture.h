@@ -35,4 +35,3 @@ struct Views {
 };
 
 } // namespace viewsfixture
-

@@ -17,7 +17,7 @@ private Q_SLOTS:
     void voiceAndClipboardKeysShareOneDispatcher()
     {
         Rig rig;
-        rig.saveSpec("chat", "cmd+shift+8");   // the same keys as Ask AI: the second registration fails
+        rig.saveSpec("chat", "cmd+shift+8"); // the same keys as Ask AI: the second registration fails
         rig.saveSpec("dictation", "cmd+shift+2");
         AppSettings settings(rig.platform.defaults());
         HotkeyHandler handler(rig.grabber, settings);
@@ -25,21 +25,21 @@ private Q_SLOTS:
         QObject::connect(&handler, &HotkeyHandler::hotkeyPressed, &handler, [&] { ++history; });
         QObject::connect(&handler, &HotkeyHandler::aiHotkeyPressed, &handler, [&] { ++ai; });
         handler.startListening();
-        handler.startListening();   // once only
+        handler.startListening(); // once only
         QCOMPARE(rig.grabber.registrations().size(), 2);
         LogCapture log;
         rig.start();
         QVERIFY(log.contains("[HotkeyManager] Failed to register chat hotkey: -9878"));
 
-        QCOMPARE(rig.grabber.pressHotKey(9, 0x300), 0);   // Command-Shift-V
-        QCOMPARE(rig.grabber.pressHotKey(8, 0x300), 0);   // Command-Shift-C
-        QCOMPARE(history + ai, 0);                         // never inside the dispatch
+        QCOMPARE(rig.grabber.pressHotKey(9, 0x300), 0); // Command-Shift-V
+        QCOMPARE(rig.grabber.pressHotKey(8, 0x300), 0); // Command-Shift-C
+        QCOMPARE(history + ai, 0); // never inside the dispatch
         QCoreApplication::processEvents();
         QCOMPARE(history, 1);
         QCOMPARE(ai, 1);
         QVERIFY(rig.calls.isEmpty());
 
-        rig.run("cmd+shift hot+cmd+shift+2");   // the voice key goes past the clipboard's handler
+        rig.run("cmd+shift hot+cmd+shift+2"); // the voice key goes past the clipboard's handler
         QCOMPARE(rig.calls.last(), QStringLiteral("start"));
         QCOMPARE(history, 1);
 
@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(recorder.label(), QStringLiteral("\u2318\u21e7V"));
         recorder.toggleRecording();
         QCOMPARE(recorder.label(), QStringLiteral("Press keys..."));
-        QVERIFY(recorder.handleRecordedKey(40, 0));   // K alone: consumed, nothing stored
+        QVERIFY(recorder.handleRecordedKey(40, 0)); // K alone: consumed, nothing stored
         QCOMPARE(recorder.label(), QStringLiteral("Press keys..."));
         QVERIFY(recorder.handleRecordedKey(40, keyflags::control | keyflags::option | keyflags::function));
         QVERIFY(!recorder.isRecording());
@@ -92,9 +92,9 @@ private Q_SLOTS:
         QCOMPARE(settings.hotkeyKeyCode(), 40u);
         QCOMPARE(rig.platform.defaults().integer("clipboardHotkeyModifiers"), 0x1800);
         QCOMPARE(recorder.label(), QStringLiteral("\u2325\u2303K"));
-        QVERIFY(rig.grabber.isRegistered(40, 0x1800));   // works at once
+        QVERIFY(rig.grabber.isRegistered(40, 0x1800)); // works at once
         QVERIFY(!rig.grabber.isRegistered(9, 0x300));
-        QVERIFY(!recorder.handleRecordedKey(2, keyflags::command));   // not recording: not consumed
+        QVERIFY(!recorder.handleRecordedKey(2, keyflags::command)); // not recording: not consumed
     }
 
     void recorderTexts_data()

@@ -19,65 +19,161 @@ private Q_SLOTS:
 
         const QString dictationStart = QStringLiteral("mode:transcription, start");
         // Chords of the default shortcuts.
-        QTest::newRow("fn starts dictation") << "" << "fn" << dictationStart
-            << "[HotkeyManager] Started dictation recording with Fn" << "";
-        QTest::newRow("shift added switches to chat") << "" << "fn t=50 fn+shift"
-            << dictationStart + ", mode:chatCompletion" << "[HotkeyManager] Switched recording to chat with Fn + \u21e7" << "";
-        QTest::newRow("fn up, shift within 0.16 s: stop at the fn-up time") << "" << "fn t=50 fn+shift t=300 shift t=380 - t=600"
-            << dictationStart + ", mode:chatCompletion, stop@0.300" << "[HotkeyManager] Hotkey released - stopping recording" << "";
-        QTest::newRow("shift lifted during chat switches back at once") << "" << "fn t=50 fn+shift t=300 fn t=310 - t=600"
-            << dictationStart + ", mode:chatCompletion, mode:transcription, stop@0.310" << "" << "";
-        QTest::newRow("up and down within 0.16 s continues") << "" << "fn t=100 - t=200 fn t=1000" << dictationStart << "" << "";
-        QTest::newRow("a later release ends with its own time") << "" << "fn t=100 - t=200 fn t=500 - t=1000"
-            << dictationStart + ", stop@0.500" << "" << "";
-        QTest::newRow("a release stamped long ago counts from now") << "" << "fn t=1000 -@500 t=1500"
-            << dictationStart + ", stop@1.000" << "" << "";
-        QTest::newRow("option switches to translate when it is on") << "translate" << "fn t=50 fn+opt t=400 - t=700"
-            << dictationStart + ", mode:transcription, stop@0.400" << "[HotkeyManager] Switched recording to translate with Fn + \u2325" << "auto>en";
-        QTest::newRow("option does not switch while translate is off") << "" << "fn t=50 fn+opt t=400 - t=700"
-            << dictationStart + ", stop@0.400" << "" << "";
-        QTest::newRow("translate take: option lifted ends it 0.16 s later") << "translate" << "fn+opt t=100 fn t=259 t=260"
-            << dictationStart + ", stop@0.100" << "" << "auto>en";
-        QTest::newRow("fn and shift in one event start chat") << "" << "fn+shift" << "mode:chatCompletion, start" << "" << "";
-        QTest::newRow("fn and shift with chat off start nothing") << "nochat" << "fn+shift t=1000" << "" << "" << "";
-        QTest::newRow("caps lock does not change the chord") << "" << "fn+caps t=1000" << dictationStart << "" << "";
-        QTest::newRow("active recording mode: no modifier take") << "activeRecording" << "fn -" << "" << "" << "";
+        QTest::newRow("fn starts dictation")
+            << ""
+            << "fn" << dictationStart << "[HotkeyManager] Started dictation recording with Fn"
+            << "";
+        QTest::newRow("shift added switches to chat") << ""
+                                                      << "fn t=50 fn+shift" << dictationStart + ", mode:chatCompletion"
+                                                      << "[HotkeyManager] Switched recording to chat with Fn + \u21e7"
+                                                      << "";
+        QTest::newRow("fn up, shift within 0.16 s: stop at the fn-up time")
+            << ""
+            << "fn t=50 fn+shift t=300 shift t=380 - t=600" << dictationStart + ", mode:chatCompletion, stop@0.300"
+            << "[HotkeyManager] Hotkey released - stopping recording"
+            << "";
+        QTest::newRow("shift lifted during chat switches back at once")
+            << ""
+            << "fn t=50 fn+shift t=300 fn t=310 - t=600"
+            << dictationStart + ", mode:chatCompletion, mode:transcription, stop@0.310"
+            << ""
+            << "";
+        QTest::newRow("up and down within 0.16 s continues") << ""
+                                                             << "fn t=100 - t=200 fn t=1000" << dictationStart << ""
+                                                             << "";
+        QTest::newRow("a later release ends with its own time")
+            << ""
+            << "fn t=100 - t=200 fn t=500 - t=1000" << dictationStart + ", stop@0.500"
+            << ""
+            << "";
+        QTest::newRow("a release stamped long ago counts from now")
+            << ""
+            << "fn t=1000 -@500 t=1500" << dictationStart + ", stop@1.000"
+            << ""
+            << "";
+        QTest::newRow("option switches to translate when it is on")
+            << "translate"
+            << "fn t=50 fn+opt t=400 - t=700" << dictationStart + ", mode:transcription, stop@0.400"
+            << "[HotkeyManager] Switched recording to translate with Fn + \u2325"
+            << "auto>en";
+        QTest::newRow("option does not switch while translate is off")
+            << ""
+            << "fn t=50 fn+opt t=400 - t=700" << dictationStart + ", stop@0.400"
+            << ""
+            << "";
+        QTest::newRow("translate take: option lifted ends it 0.16 s later")
+            << "translate"
+            << "fn+opt t=100 fn t=259 t=260" << dictationStart + ", stop@0.100"
+            << ""
+            << "auto>en";
+        QTest::newRow("fn and shift in one event start chat") << ""
+                                                              << "fn+shift"
+                                                              << "mode:chatCompletion, start"
+                                                              << ""
+                                                              << "";
+        QTest::newRow("fn and shift with chat off start nothing") << "nochat"
+                                                                  << "fn+shift t=1000"
+                                                                  << ""
+                                                                  << ""
+                                                                  << "";
+        QTest::newRow("caps lock does not change the chord") << ""
+                                                             << "fn+caps t=1000" << dictationStart << ""
+                                                             << "";
+        QTest::newRow("active recording mode: no modifier take") << "activeRecording"
+                                                                 << "fn -"
+                                                                 << ""
+                                                                 << ""
+                                                                 << "";
         // Key shortcuts.
-        QTest::newRow("key shortcut: press and release") << "dictation=cmd+shift+2" << "cmd+shift hot+cmd+shift+2 t=1000 hot-cmd+shift+2"
-            << dictationStart + ", stop" << "[HotkeyManager] Registered dictation hotkey: \u2318\u21e7D" << "";
-        QTest::newRow("hot key during a modifier-only take starts nothing") << "chat=cmd+shift+8" << "fn hot+cmd+shift+8"
-            << dictationStart << "" << "";
-        QTest::newRow("chat key released during a dictation key take") << "dictation=cmd+shift+2 chat=cmd+shift+8"
-            << "cmd+shift hot+cmd+shift+2 hot-cmd+shift+8 t=1000" << dictationStart << "" << "";
-        QTest::newRow("active recording mode: no hot-key take") << "activeRecording chat=cmd+shift+8" << "hot+cmd+shift+8" << "" << "" << "";
+        QTest::newRow("key shortcut: press and release")
+            << "dictation=cmd+shift+2"
+            << "cmd+shift hot+cmd+shift+2 t=1000 hot-cmd+shift+2" << dictationStart + ", stop"
+            << "[HotkeyManager] Registered dictation hotkey: \u2318\u21e7D"
+            << "";
+        QTest::newRow("hot key during a modifier-only take starts nothing")
+            << "chat=cmd+shift+8"
+            << "fn hot+cmd+shift+8" << dictationStart << ""
+            << "";
+        QTest::newRow("chat key released during a dictation key take")
+            << "dictation=cmd+shift+2 chat=cmd+shift+8"
+            << "cmd+shift hot+cmd+shift+2 hot-cmd+shift+8 t=1000" << dictationStart << ""
+            << "";
+        QTest::newRow("active recording mode: no hot-key take") << "activeRecording chat=cmd+shift+8"
+                                                                << "hot+cmd+shift+8"
+                                                                << ""
+                                                                << ""
+                                                                << "";
         QTest::newRow("translate key while translate is off is not even registered") << "translate=cmd+shift+17"
-            << "cmd+shift hot+cmd+shift+17" << "" << "" << "";
-        QTest::newRow("a shortcut saved during a key take ends it") << "dictation=cmd+shift+2"
-            << "cmd+shift hot+cmd+shift+2 save:chat=cmd+shift+8" << dictationStart + ", stop" << "" << "";
-        QTest::newRow("a shortcut saved during a modifier-only take") << "" << "fn save:chat=cmd+shift+8 t=1000"
-            << dictationStart << "[HotkeyManager] Registered chat hotkey: \u2318\u21e7C" << "";
+                                                                                     << "cmd+shift hot+cmd+shift+17"
+                                                                                     << ""
+                                                                                     << ""
+                                                                                     << "";
+        QTest::newRow("a shortcut saved during a key take ends it")
+            << "dictation=cmd+shift+2"
+            << "cmd+shift hot+cmd+shift+2 save:chat=cmd+shift+8" << dictationStart + ", stop"
+            << ""
+            << "";
+        QTest::newRow("a shortcut saved during a modifier-only take")
+            << ""
+            << "fn save:chat=cmd+shift+8 t=1000" << dictationStart
+            << "[HotkeyManager] Registered chat hotkey: \u2318\u21e7C"
+            << "";
         // Escape.
-        QTest::newRow("escape cancels") << "" << "fn esc" << dictationStart + ", cancel"
-            << "[HotkeyManager] Escape pressed - canceling recording" << "";
-        QTest::newRow("auto-repeated escape is ignored") << "" << "fn esc*" << dictationStart << "" << "";
-        QTest::newRow("escape cancels a transcribing take") << "transcribing" << "esc" << "cancel" << "" << "";
-        QTest::newRow("escape while idle does nothing") << "" << "esc" << "" << "" << "";
-        QTest::newRow("escape as the shortcut's own key") << "dictation=cmd+shift+53" << "cmd+shift hot+cmd+shift+53 esc"
-            << dictationStart << "" << "";
+        QTest::newRow("escape cancels") << ""
+                                        << "fn esc" << dictationStart + ", cancel"
+                                        << "[HotkeyManager] Escape pressed - canceling recording"
+                                        << "";
+        QTest::newRow("auto-repeated escape is ignored") << ""
+                                                         << "fn esc*" << dictationStart << ""
+                                                         << "";
+        QTest::newRow("escape cancels a transcribing take") << "transcribing"
+                                                            << "esc"
+                                                            << "cancel"
+                                                            << ""
+                                                            << "";
+        QTest::newRow("escape while idle does nothing") << ""
+                                                        << "esc"
+                                                        << ""
+                                                        << ""
+                                                        << "";
+        QTest::newRow("escape as the shortcut's own key") << "dictation=cmd+shift+53"
+                                                          << "cmd+shift hot+cmd+shift+53 esc" << dictationStart << ""
+                                                          << "";
         // Held-key watchdog.
-        QTest::newRow("a lost release ends on the second reading") << "" << "fn t=100 state=- hw=- t=400"
-            << dictationStart + ", stop" << "[HotkeyManager] Hotkey no longer held (poll; release event was missed) - stopping recording" << "";
-        QTest::newRow("released then held resets the count") << "" << "fn t=100 state=- hw=- t=200 state=fn hw=fn t=400 state=- hw=- t=600"
-            << dictationStart << "" << "";
-        QTest::newRow("fn and shift read during dictation count as held") << "" << "fn t=100 state=fn+shift hw=fn+shift t=1000"
-            << dictationStart << "" << "";
-        QTest::newRow("session-only modifiers count as released") << "" << "fn t=100 hw=- t=400" << dictationStart + ", stop" << "" << "";
-        QTest::newRow("synthetic modifiers alone keep the take") << "" << "~fn t=1000" << dictationStart << "" << "";
-        QTest::newRow("key shortcut with its modifiers still held") << "dictation=cmd+shift+2" << "cmd+shift hot+cmd+shift+2 t=1000"
-            << dictationStart << "" << "";
-        QTest::newRow("space change during a take is one more reading") << "" << "fn t=250 state=- hw=- t=400 space"
-            << dictationStart + ", stop" << "[HotkeyManager] Hotkey no longer held (space change; release event was missed) - stopping recording" << "";
-        QTest::newRow("space change while idle does nothing") << "" << "space t=1000" << "" << "" << "";
+        QTest::newRow("a lost release ends on the second reading")
+            << ""
+            << "fn t=100 state=- hw=- t=400" << dictationStart + ", stop"
+            << "[HotkeyManager] Hotkey no longer held (poll; release event was missed) - stopping recording"
+            << "";
+        QTest::newRow("released then held resets the count")
+            << ""
+            << "fn t=100 state=- hw=- t=200 state=fn hw=fn t=400 state=- hw=- t=600" << dictationStart << ""
+            << "";
+        QTest::newRow("fn and shift read during dictation count as held")
+            << ""
+            << "fn t=100 state=fn+shift hw=fn+shift t=1000" << dictationStart << ""
+            << "";
+        QTest::newRow("session-only modifiers count as released") << ""
+                                                                  << "fn t=100 hw=- t=400" << dictationStart + ", stop"
+                                                                  << ""
+                                                                  << "";
+        QTest::newRow("synthetic modifiers alone keep the take") << ""
+                                                                 << "~fn t=1000" << dictationStart << ""
+                                                                 << "";
+        QTest::newRow("key shortcut with its modifiers still held")
+            << "dictation=cmd+shift+2"
+            << "cmd+shift hot+cmd+shift+2 t=1000" << dictationStart << ""
+            << "";
+        QTest::newRow("space change during a take is one more reading")
+            << ""
+            << "fn t=250 state=- hw=- t=400 space" << dictationStart + ", stop"
+            << "[HotkeyManager] Hotkey no longer held (space change; release event was missed) - stopping recording"
+            << "";
+        QTest::newRow("space change while idle does nothing") << ""
+                                                              << "space t=1000"
+                                                              << ""
+                                                              << ""
+                                                              << "";
     }
 
     void keyScripts()
@@ -106,7 +202,8 @@ private Q_SLOTS:
         QCOMPARE(rig.calls.join(QStringLiteral(", ")), calls);
         if (!logLine.isEmpty())
             QVERIFY2(log.contains(logLine), qPrintable(log.lines.join(QLatin1Char('\n'))));
-        const QString got = rig.model->translation ? rig.model->translation->from + ">" + rig.model->translation->to : QString();
+        const QString got = rig.model->translation ? rig.model->translation->from + ">" + rig.model->translation->to
+                                                   : QString();
         QCOMPARE(got, translation);
     }
 
@@ -124,7 +221,7 @@ private Q_SLOTS:
         Rig rig;
         rig.start();
         rig.run("fn t=250 state=- hw=- t=399");
-        QCOMPARE(rig.calls.size(), 2);   // one released reading at 0.4 s is not enough
+        QCOMPARE(rig.calls.size(), 2); // one released reading at 0.4 s is not enough
         rig.run("t=599");
         QCOMPARE(rig.calls.size(), 2);
         rig.run("t=600");
@@ -137,9 +234,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chord");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("dictation") << "fn" << "Recording stopped at the 30-minute limit. Now transcribing what you said. (4 s)"
+        QTest::newRow("dictation") << "fn"
+                                   << "Recording stopped at the 30-minute limit. Now transcribing what you said. (4 s)"
                                    << "[HotkeyManager] dictation take reached the 1800s limit - stopping recording";
-        QTest::newRow("chat") << "fn+shift" << "Recording stopped at the 30-minute limit. Now sending what you said. (4 s)"
+        QTest::newRow("chat") << "fn+shift"
+                              << "Recording stopped at the 30-minute limit. Now sending what you said. (4 s)"
                               << "[HotkeyManager] chat take reached the 1800s limit - stopping recording";
     }
     void takeLimit()
@@ -190,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(rig.calls.last(), QStringLiteral("stop"));
         QVERIFY(rig.manager->shortcutHeldPastLimit());
         rig.run("hot+cmd+shift+2");
-        QCOMPARE(rig.calls.last(), QStringLiteral("stop"));   // the press starts nothing
+        QCOMPARE(rig.calls.last(), QStringLiteral("stop")); // the press starts nothing
         rig.run("hot-cmd+shift+2");
         QVERIFY(!rig.manager->shortcutHeldPastLimit());
         rig.run("hot+cmd+shift+2");
@@ -220,12 +319,12 @@ private Q_SLOTS:
         Rig rig;
         rig.saveSpec("dictation", "cmd+shift+2");
         rig.saveSpec("translate", "ctrl+opt+17");
-        rig.grabber.holdElsewhere(2, 0x300);   // another program holds the dictation keys
+        rig.grabber.holdElsewhere(2, 0x300); // another program holds the dictation keys
         LogCapture log;
         rig.start();
         QVERIFY(log.contains("[HotkeyManager] Failed to register dictation hotkey: -9878"));
         QVERIFY(!rig.manager->isRegistered(VoiceHotkeyTarget::Dictation));
-        QVERIFY(!rig.grabber.isRegistered(17, 0x1800));   // translate is off
+        QVERIFY(!rig.grabber.isRegistered(17, 0x1800)); // translate is off
 
         rig.platform.defaults().setBool("translateShortcutEnabled", true);
         rig.notifications.post(hotkeysettings::kVoiceHotkeysChanged);
@@ -240,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(rig.calls.isEmpty());
         rig.notifications.post(hotkeysettings::kHotkeyManagerResume);
         QVERIFY(rig.grabber.isRegistered(17, 0x1800));
-        rig.run("- fn+shift");   // the dictation shortcut is a key shortcut here: fn and shift start chat
+        rig.run("- fn+shift"); // the dictation shortcut is a key shortcut here: fn and shift start chat
         QCOMPARE(rig.calls, (QStringList{"mode:chatCompletion", "start"}));
     }
 

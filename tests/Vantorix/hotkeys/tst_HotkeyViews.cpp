@@ -41,7 +41,8 @@ private Q_SLOTS:
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         auto *field = new QLineEdit(&window);
-        auto *button = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 13, true, v.store, &window);
+        auto *button = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 13, true,
+                                             v.store, &window);
         auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, v.store, &window);
         layout->addWidget(field);
         layout->addWidget(button);
@@ -69,7 +70,7 @@ private Q_SLOTS:
         editor->hide();
         QVERIFY(!editor->hasKeyMonitor());
         QTest::keyClick(field, Qt::Key_K);
-        QCOMPARE(field->text(), QStringLiteral("k"));   // keys flow again
+        QCOMPARE(field->text(), QStringLiteral("k")); // keys flow again
     }
 
     void escapeClosesWithoutSaving_data()
@@ -103,8 +104,9 @@ private Q_SLOTS:
         editor.resetButton()->click();
         QCOMPARE(v.store.chat(), (VoiceHotkeyShortcut{0x1000200, 0, true}));
         QCOMPARE(done.count(), 1);
-        QVERIFY(!editor.resetButton()->isVisible());   // already at the default
-        QCOMPARE(ShortcutKeyEditorModel(VoiceHotkeyTarget::Translate, v.store).resetTitle(), QStringLiteral("Use fn \u2325"));
+        QVERIFY(!editor.resetButton()->isVisible()); // already at the default
+        QCOMPARE(ShortcutKeyEditorModel(VoiceHotkeyTarget::Translate, v.store).resetTitle(),
+                 QStringLiteral("Use fn \u2325"));
     }
 
     void buttonTexts()

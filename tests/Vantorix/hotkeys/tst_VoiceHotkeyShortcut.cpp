@@ -23,7 +23,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("caps");
         QTest::newRow("dictation") << VoiceHotkeyTarget::Dictation << 0x1000000u << "Fn" << QStringList{"fn"};
         QTest::newRow("chat") << VoiceHotkeyTarget::Chat << 0x1000200u << "Fn + \u21e7" << QStringList{"fn", "\u21e7"};
-        QTest::newRow("translate") << VoiceHotkeyTarget::Translate << 0x1000800u << "Fn + \u2325" << QStringList{"fn", "\u2325"};
+        QTest::newRow("translate") << VoiceHotkeyTarget::Translate << 0x1000800u << "Fn + \u2325"
+                                   << QStringList{"fn", "\u2325"};
     }
     void defaultsFromEmptySettings()
     {
@@ -36,7 +37,7 @@ private Q_SLOTS:
         QCOMPARE(s, (VoiceHotkeyShortcut{modifiers, 0, true}));
         QCOMPARE(s.displayString(), display);
         QCOMPARE(s.keycapLabels(), caps);
-        QVERIFY(defaults.keys().isEmpty());   // reading writes nothing back
+        QVERIFY(defaults.keys().isEmpty()); // reading writes nothing back
     }
 
     void texts_data()
@@ -47,9 +48,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QStringList>("caps");
         QTest::newRow("no modifiers") << 0u << 0u << true << "Set Shortcut" << QStringList{};
-        QTest::newRow("command shift D") << 0x300u << 2u << false << "\u2318\u21e7D" << QStringList{"\u2318", "\u21e7", "D"};
-        QTest::newRow("section key") << 0x300u << 10u << false << "\u2318\u21e7\u00a7" << QStringList{"\u2318", "\u21e7", "\u00a7"};
-        QTest::newRow("unknown key") << 0x300u << 200u << false << "\u2318\u21e7?" << QStringList{"\u2318", "\u21e7", "?"};
+        QTest::newRow("command shift D") << 0x300u << 2u << false << "\u2318\u21e7D"
+                                         << QStringList{"\u2318", "\u21e7", "D"};
+        QTest::newRow("section key") << 0x300u << 10u << false << "\u2318\u21e7\u00a7"
+                                     << QStringList{"\u2318", "\u21e7", "\u00a7"};
+        QTest::newRow("unknown key") << 0x300u << 200u << false << "\u2318\u21e7?"
+                                     << QStringList{"\u2318", "\u21e7", "?"};
         QTest::newRow("all five, fixed order") << 0x1001B00u << 0u << true << "Fn + \u2318 + \u21e7 + \u2325 + \u2303"
                                                << QStringList{"fn", "\u2318", "\u21e7", "\u2325", "\u2303"};
         QTest::newRow("fields are independent") << 0x100u << 0u << false << "\u2318A" << QStringList{"\u2318", "A"};
@@ -84,7 +88,8 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("keyMask");
         QTest::newRow("fn") << keyflags::function << 0x1000000u << 0u;
         QTest::newRow("caps lock is dropped") << (keyflags::function | keyflags::capsLock) << 0x1000000u << 0u;
-        QTest::newRow("numeric pad and help are dropped") << (keyflags::shift | keyflags::numericPad | keyflags::help) << 0x200u << 0x200u;
+        QTest::newRow("numeric pad and help are dropped")
+            << (keyflags::shift | keyflags::numericPad | keyflags::help) << 0x200u << 0x200u;
         QTest::newRow("all four") << (keyflags::command | keyflags::shift | keyflags::option | keyflags::control)
                                   << 0x1B00u << 0x1B00u;
     }
@@ -100,13 +105,15 @@ private Q_SLOTS:
     void eachFieldReadByItself()
     {
         UserDefaults defaults;
-        defaults.setString("chatHotkeyModifiers", "lots");   // not a number
+        defaults.setString("chatHotkeyModifiers", "lots"); // not a number
         defaults.setInteger("chatHotkeyKeyCode", 2);
         defaults.setBool("chatHotkeyIsModifierOnly", false);
-        defaults.setInteger("dictationHotkeyModifiers", -5);   // outside the 32-bit range
+        defaults.setInteger("dictationHotkeyModifiers", -5); // outside the 32-bit range
         defaults.setInteger("dictationHotkeyKeyCode", 5000000000LL);
-        QCOMPARE(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, defaults), (VoiceHotkeyShortcut{0x1000200, 2, false}));
-        QCOMPARE(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, defaults), (VoiceHotkeyShortcut{0x1000000, 0, true}));
+        QCOMPARE(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, defaults),
+                 (VoiceHotkeyShortcut{0x1000200, 2, false}));
+        QCOMPARE(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, defaults),
+                 (VoiceHotkeyShortcut{0x1000000, 0, true}));
     }
 
     void saveWritesThreeKeysThenPostsOnce()

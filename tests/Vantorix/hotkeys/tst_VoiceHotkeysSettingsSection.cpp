@@ -58,9 +58,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedFrom");
         QTest::addColumn<QString>("fromName");
         QTest::addColumn<QString>("toName");
-        QTest::newRow("nothing stored") << QString() << "Auto" << "English";
-        QTest::newRow("auto stored") << "auto" << "Auto" << "English";
-        QTest::newRow("german") << "de" << "German" << "English";
+        QTest::newRow("nothing stored") << QString() << "Auto"
+                                        << "English";
+        QTest::newRow("auto stored") << "auto"
+                                     << "Auto"
+                                     << "English";
+        QTest::newRow("german") << "de"
+                                << "German"
+                                << "English";
     }
     void translatePickers()
     {
@@ -71,7 +76,7 @@ private Q_SLOTS:
         if (!storedFrom.isEmpty())
             v.defaults.setString("translateShortcutFrom", storedFrom);
         VoiceHotkeysSettingsSection section(v.store, v.model);
-        QVERIFY(!section.fromPicker());   // translate is off
+        QVERIFY(!section.fromPicker()); // translate is off
         section.model().toggleEditing(VoiceHotkeyTarget::Translate);
         QVERIFY(section.editor());
         QCOMPARE(section.editor()->switchLabel()->text(), QStringLiteral("Translate keys"));
@@ -90,7 +95,7 @@ private Q_SLOTS:
         section.toPicker()->picker()->setCurrentIndex(2);
         Q_EMIT section.toPicker()->picker()->activated(2);
         QCOMPARE(v.defaults.string("translateShortcutTo").value_or(QString()), QStringLiteral("fr"));
-        QCOMPARE(posted.count(), 1);   // the language posts nothing
+        QCOMPARE(posted.count(), 1); // the language posts nothing
     }
 
     void editorOpensClosesAndMoves()

@@ -71,10 +71,10 @@ struct DesktopRig {
 
     void insert(const QString &text, std::optional<PasteTarget> target = std::nullopt, bool pressReturn = false)
     {
-        controller.enqueue({text, std::move(target), pressReturn,
-                            [this](const QString &method, const std::optional<QString> &app) {
-                                results << Result{method, app};
-                            }});
+        controller.enqueue(
+            {text, std::move(target), pressReturn, [this](const QString &method, const std::optional<QString> &app) {
+                 results << Result{method, app};
+             }});
     }
 
     void advance(qint64 ms = 4000) { platform.clock().advance(ms); }

@@ -21,8 +21,14 @@ namespace {
 const QString kKey = QStringLiteral("app:notes");
 
 using Limit = std::optional<AutoEnterWordLimit>;
-Limit upTo(qint64 n) { return AutoEnterWordLimit{false, n}; }
-Limit atLeast(qint64 n) { return AutoEnterWordLimit{true, n}; }
+Limit upTo(qint64 n)
+{
+    return AutoEnterWordLimit{false, n};
+}
+Limit atLeast(qint64 n)
+{
+    return AutoEnterWordLimit{true, n};
+}
 
 struct Settings {
     UserDefaults defaults;
@@ -136,9 +142,9 @@ private Q_SLOTS:
         QCOMPARE(s.stored(), upTo(20));
         model.scroll(10, true, false);
         QCOMPARE(s.stored(), upTo(20));
-        model.scroll(10, true, false);   // 20 points: one step, 8 kept
+        model.scroll(10, true, false); // 20 points: one step, 8 kept
         QCOMPARE(s.stored(), upTo(25));
-        model.scroll(2, true, true);     // 10: no step, and the gesture ends
+        model.scroll(2, true, true); // 10: no step, and the gesture ends
         model.scroll(10, true, false);
         QCOMPARE(s.stored(), upTo(25));
     }
@@ -185,8 +191,9 @@ private Q_SLOTS:
         const wordlimitlayout::Parts parts = editor->parts();
         const QPoint at = parts.value.center().toPoint();
         QTest::mousePress(editor, Qt::LeftButton, {}, at);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(20, 0)), editor->mapToGlobal(QPointF(at + QPoint(20, 0))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(20, 0)),
+                         editor->mapToGlobal(QPointF(at + QPoint(20, 0))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(editor, &move);
         QTest::mouseRelease(editor, Qt::LeftButton, {}, at + QPoint(20, 0));
         QCOMPARE(s.stored(), upTo(30));

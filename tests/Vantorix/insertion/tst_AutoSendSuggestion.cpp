@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void whatEndsAWatchWithoutCounting_data()
     {
-        QTest::addColumn<int>("kind");   // 0 late Return, 1 Shift-Return, 2 repeat, 3 click, 4 other key, 5 other app
+        QTest::addColumn<int>("kind"); // 0 late Return, 1 Shift-Return, 2 repeat, 3 click, 4 other key, 5 other app
         QTest::newRow("2.1 s after the paste") << 0;
         QTest::newRow("Shift-Return") << 1;
         QTest::newRow("held Return repeating") << 2;
@@ -92,11 +92,21 @@ private Q_SLOTS:
         InputEvent e = rig.returnKey();
         qint64 after = 100;
         switch (kind) {
-        case 0: after = 2100; break;
-        case 1: e.modified = true; break;
-        case 2: e.autoRepeat = true; break;
-        case 3: e.kind = InputEvent::Kind::MouseDown; break;
-        case 4: e.key = InputEvent::Key::Other; break;
+        case 0:
+            after = 2100;
+            break;
+        case 1:
+            e.modified = true;
+            break;
+        case 2:
+            e.autoRepeat = true;
+            break;
+        case 3:
+            e.kind = InputEvent::Kind::MouseDown;
+            break;
+        case 4:
+            e.key = InputEvent::Key::Other;
+            break;
         case 5:
             rig.desk.launch(300, QStringLiteral("Other"), QStringLiteral("other"));
             rig.desk.desktop.applications().setFrontmost(300);
@@ -116,7 +126,7 @@ private Q_SLOTS:
         rig.desk.advance(30000);
         rig.pasteThen(100, rig.returnKey());
         rig.desk.advance(31000);
-        rig.pasteThen(100, rig.returnKey());   // 61.3 s after the first
+        rig.pasteThen(100, rig.returnKey()); // 61.3 s after the first
         QVERIFY(rig.offers.isEmpty());
         QCOMPARE(rig.suggestion.tracker().sends.value(QStringLiteral("notes")).size(), 2);
     }

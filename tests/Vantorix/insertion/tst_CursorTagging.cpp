@@ -74,8 +74,8 @@ private Q_SLOTS:
         const QString text = QStringLiteral("open notes.md now");
         const QList<Segment> s = segments(text, detect(text).kept);
         using K = Step::Kind;
-        const QList<Step> expected = {{250, K::Paste, 0},    {450, K::AtSign, 1}, {1050, K::FileName, 1},
-                                      {2070, K::Tab, 1},     {2370, K::Paste, 2}, {2620, K::Finish, -1},
+        const QList<Step> expected = {{250, K::Paste, 0},   {450, K::AtSign, 1}, {1050, K::FileName, 1},
+                                      {2070, K::Tab, 1},    {2370, K::Paste, 2}, {2620, K::Finish, -1},
                                       {2820, K::Return, -1}};
         QCOMPARE(schedule(s, true), expected);
         QCOMPARE(schedule(s, false), expected.mid(0, 6));

@@ -27,22 +27,22 @@ private Q_SLOTS:
 
         QTest::newRow("write applied") << "notes" << Behaviour::Apply << 0 << Behaviour::Apply << true << 20
                                        << "ax_selected_text" << 0;
-        QTest::newRow("write applied later") << "notes" << Behaviour::Delay << 0 << Behaviour::Apply << true << 20
-                                             << "ax_selected_text" << 0;
-        QTest::newRow("write ignored, paste lands") << "notes" << Behaviour::Ignore << 0 << Behaviour::Apply << true
-                                                    << 20 << "cmd_v_retry" << 1;
-        QTest::newRow("write and paste ignored") << "notes" << Behaviour::Ignore << 0 << Behaviour::Ignore << true
-                                                 << 20 << "cmd_v_retry_unconfirmed" << 1;
+        QTest::newRow("write applied later")
+            << "notes" << Behaviour::Delay << 0 << Behaviour::Apply << true << 20 << "ax_selected_text" << 0;
+        QTest::newRow("write ignored, paste lands")
+            << "notes" << Behaviour::Ignore << 0 << Behaviour::Apply << true << 20 << "cmd_v_retry" << 1;
+        QTest::newRow("write and paste ignored")
+            << "notes" << Behaviour::Ignore << 0 << Behaviour::Ignore << true << 20 << "cmd_v_retry_unconfirmed" << 1;
         QTest::newRow("2000 characters ignored: no paste") << "notes" << Behaviour::Ignore << 0 << Behaviour::Apply
                                                            << true << 2000 << "ax_selected_text_unconfirmed" << 0;
         QTest::newRow("unreadable field") << "notes" << Behaviour::Apply << 0 << Behaviour::Apply << false << 20
                                           << "ax_selected_text_unverified" << 0;
         QTest::newRow("browser pastes") << "firefox" << Behaviour::Apply << 0 << Behaviour::Apply << true << 20
                                         << "cmd_v_focused" << 1;
-        QTest::newRow("browser ignores the first paste") << "google-chrome" << Behaviour::Apply << 1
-                                                         << Behaviour::Apply << true << 20 << "cmd_v_retry" << 2;
-        QTest::newRow("browser ignores every paste") << "firefox" << Behaviour::Apply << 0 << Behaviour::Ignore
-                                                     << true << 20 << "cmd_v_retry_unconfirmed" << 2;
+        QTest::newRow("browser ignores the first paste")
+            << "google-chrome" << Behaviour::Apply << 1 << Behaviour::Apply << true << 20 << "cmd_v_retry" << 2;
+        QTest::newRow("browser ignores every paste")
+            << "firefox" << Behaviour::Apply << 0 << Behaviour::Ignore << true << 20 << "cmd_v_retry_unconfirmed" << 2;
     }
 
     void methods()
@@ -102,7 +102,8 @@ private Q_SLOTS:
         QCOMPARE(rig.results[0].method, QStringLiteral("ax_selected_text"));
         QCOMPARE(rig.value(second), QStringLiteral("hello"));
         const QVariantMap d = rig.controller.lastPasteDiagnostics();
-        QCOMPARE(d.keys(), (QStringList{"chromium_app", "focus_role", "keyboard_insertion", "paste_ms", "target_source"}));
+        QCOMPARE(d.keys(),
+                 (QStringList{"chromium_app", "focus_role", "keyboard_insertion", "paste_ms", "target_source"}));
         QCOMPARE(d["target_source"].toString(), QStringLiteral("focused_after_unusable"));
         QCOMPARE(d["focus_role"].toString(), QStringLiteral("text"));
         QCOMPARE(d["keyboard_insertion"].toBool(), false);
@@ -202,10 +203,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("after a full stop") << "Done." << "Next one" << "Done. Next one";
-        QTest::newRow("a comma gets none") << "Done." << "," << "Done.,";
-        QTest::newRow("caret at the start") << "" << "Next" << "Next";
-        QTest::newRow("mid-sentence, lowered") << "I spoke to" << "Then we left." << "I spoke tothen we left.";
+        QTest::newRow("after a full stop") << "Done."
+                                           << "Next one"
+                                           << "Done. Next one";
+        QTest::newRow("a comma gets none") << "Done."
+                                           << ","
+                                           << "Done.,";
+        QTest::newRow("caret at the start") << ""
+                                            << "Next"
+                                            << "Next";
+        QTest::newRow("mid-sentence, lowered") << "I spoke to"
+                                               << "Then we left."
+                                               << "I spoke tothen we left.";
     }
     void spacingAfterSentenceEnd()
     {
@@ -295,22 +304,26 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("caretAfter");
         QTest::addColumn<bool>("keyboard");
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("empty field") << "" << 0LL << 0LL << "hello" << "hello" << 5LL << false << true;
-        QTest::newRow("typographic quotes") << "" << 0LL << 0LL << "it's \"ok\"" << QString::fromUtf8("it’s “ok”")
-                                            << 9LL << false << true;
-        QTest::newRow("same word over its selection, caret after") << "word" << 0LL << 4LL << "word" << "word"
-                                                                   << 4LL << false << true;
-        QTest::newRow("same word over its selection, still selected") << "word" << 0LL << 4LL << "word" << "word"
-                                                                      << 0LL << false << false;
-        QTest::newRow("sentence already there once") << "Hi there." << 9LL << 0LL << "Hi there." << "Hi there."
-                                                     << 9LL << false << false;
-        QTest::newRow("sentence there twice") << "Hi there." << 9LL << 0LL << "Hi there." << "Hi there. Hi there."
-                                              << 19LL << false << true;
-        QTest::newRow("browser turns no-break space into space") << "a" << 1LL << 0LL << QString::fromUtf8("b\u00a0c")
-                                                                 << "ab c" << 4LL << true << true;
-        QTest::newRow("browser line endings") << "a" << 1LL << 0LL << "b\nc" << "ab\r\nc" << 5LL << true << true;
-        QTest::newRow("white space only, exact") << "ab" << 1LL << 0LL << "  " << "a  b" << 3LL << false << true;
-        QTest::newRow("white space only, changed") << "ab" << 1LL << 0LL << "  " << "a b" << 2LL << false << false;
+        QTest::newRow("empty field") << "" << 0LL << 0LL << "hello"
+                                     << "hello" << 5LL << false << true;
+        QTest::newRow("typographic quotes")
+            << "" << 0LL << 0LL << "it's \"ok\"" << QString::fromUtf8("it’s “ok”") << 9LL << false << true;
+        QTest::newRow("same word over its selection, caret after") << "word" << 0LL << 4LL << "word"
+                                                                   << "word" << 4LL << false << true;
+        QTest::newRow("same word over its selection, still selected") << "word" << 0LL << 4LL << "word"
+                                                                      << "word" << 0LL << false << false;
+        QTest::newRow("sentence already there once") << "Hi there." << 9LL << 0LL << "Hi there."
+                                                     << "Hi there." << 9LL << false << false;
+        QTest::newRow("sentence there twice") << "Hi there." << 9LL << 0LL << "Hi there."
+                                              << "Hi there. Hi there." << 19LL << false << true;
+        QTest::newRow("browser turns no-break space into space")
+            << "a" << 1LL << 0LL << QString::fromUtf8("b\u00a0c") << "ab c" << 4LL << true << true;
+        QTest::newRow("browser line endings") << "a" << 1LL << 0LL << "b\nc"
+                                              << "ab\r\nc" << 5LL << true << true;
+        QTest::newRow("white space only, exact") << "ab" << 1LL << 0LL << "  "
+                                                 << "a  b" << 3LL << false << true;
+        QTest::newRow("white space only, changed") << "ab" << 1LL << 0LL << "  "
+                                                   << "a b" << 2LL << false << false;
     }
     void receipts()
     {

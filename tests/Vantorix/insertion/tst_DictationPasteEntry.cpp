@@ -21,7 +21,7 @@ struct EntryRig {
     DesktopRig desk;
     harness::Harness h;
     AppSettings settings{h.defaults};
-    FocusedOwnTextInput own;   // this program's widgets, as the program has it
+    FocusedOwnTextInput own; // this program's widgets, as the program has it
     DictationPasteEntry entry{{desk.controller, desk.desktop.applications(), desk.accessibility, desk.keys,
                                desk.pasteboard, desk.platform.clock(), desk.platform.clock(), settings,
                                DesktopRig::kOwnPid, own},
@@ -80,7 +80,7 @@ private Q_SLOTS:
         rig.capture(false);
         rig.entry.drainDeferredPastes();
         QVERIFY(rig.h.vm->take().queuedPasteResults.isEmpty());
-        rig.advance(250);   // a plain paste's key comes 200 ms after its start
+        rig.advance(250); // a plain paste's key comes 200 ms after its start
         QCOMPARE(rig.desk.value(field), spacing ? QStringLiteral("first.") : QStringLiteral("first.second."));
         if (spacing > 0) {
             rig.advance(spacing - 250 - 1);
@@ -104,7 +104,7 @@ private Q_SLOTS:
         rig.capture(false);
         rig.entry.drainDeferredPastes();
         rig.advance(300);
-        rig.capture(true);   // a new take starts before the second's turn
+        rig.capture(true); // a new take starts before the second's turn
         rig.advance(2000);
         QCOMPARE(rig.desk.value(field), QStringLiteral("one"));
         QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 1);
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
     void outcomeToasts_data()
     {
-        QTest::addColumn<int>("behaviour");   // 0 applies, 1 ignores everything, 2 no field
+        QTest::addColumn<int>("behaviour"); // 0 applies, 1 ignores everything, 2 no field
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("succeeded");
         QTest::newRow("inserted") << 0 << QString() << 1;
@@ -168,7 +168,8 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("moveAt");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("before the paste key") << 100LL << QStringList() << "Text copied. Focus a text field and press Command+V to paste.";
+        QTest::newRow("before the paste key")
+            << 100LL << QStringList() << "Text copied. Focus a text field and press Command+V to paste.";
         QTest::newRow("before Return") << 300LL << QStringList{"ctrl+v@100"} << QString();
         QTest::newRow("stays") << -1LL << QStringList{"ctrl+v@100", "return@100"} << QString();
     }
@@ -203,7 +204,7 @@ private Q_SLOTS:
     {
         EntryRig rig;
         rig.settings.setPasteToLastInput(false);
-        rig.h.vm->preferences().setStackOverlappingRecordings(false);   // not deferred: pasted at once
+        rig.h.vm->preferences().setStackOverlappingRecordings(false); // not deferred: pasted at once
         const int field = rig.desk.focusedField();
         rig.entry.paste(QStringLiteral("hi"));
         rig.capture(true);
@@ -252,7 +253,7 @@ private Q_SLOTS:
             if (byTake)
                 rig.capture(true);
             else
-                rig.desk.desktop.focusField(1);   // back to Notes
+                rig.desk.desktop.focusField(1); // back to Notes
         }
         rig.advance(4000);
         QCOMPARE(rig.desk.desktop.keys, keys);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(rig.ended, 1);
         QCOMPARE(rig.succeeded, interruptAt < 0 ? 1 : 0);
         if (interruptAt < 0)
-            QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now"));   // the simulated field keeps the Tab
+            QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now")); // the simulated field keeps the Tab
         else
             QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
     }
@@ -274,14 +275,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("typed");      // what our widget holds after
-        QTest::addColumn<QString>("elsewhere");  // what the other application's field holds after
+        QTest::addColumn<QString>("typed"); // what our widget holds after
+        QTest::addColumn<QString>("elsewhere"); // what the other application's field holds after
         QTest::addColumn<bool>("concealed");
-        QTest::newRow("try editor") << "editor" << "" << "Milk and bread" << "" << false;
-        QTest::newRow("caret after words") << "line" << "Please buy " << "Please buy milk and bread" << "" << false;
-        QTest::newRow("password field") << "password" << "" << "Milk and bread" << "" << true;
-        QTest::newRow("read-only view") << "readonly" << "" << "" << "Milk and bread" << false;
-        QTest::newRow("button") << "button" << "" << "" << "Milk and bread" << false;
+        QTest::newRow("try editor") << "editor"
+                                    << ""
+                                    << "Milk and bread"
+                                    << "" << false;
+        QTest::newRow("caret after words") << "line"
+                                           << "Please buy "
+                                           << "Please buy milk and bread"
+                                           << "" << false;
+        QTest::newRow("password field") << "password"
+                                        << ""
+                                        << "Milk and bread"
+                                        << "" << true;
+        QTest::newRow("read-only view") << "readonly"
+                                        << ""
+                                        << ""
+                                        << "Milk and bread" << false;
+        QTest::newRow("button") << "button"
+                                << ""
+                                << ""
+                                << "Milk and bread" << false;
     }
     void ownTextInput()
     {
@@ -292,7 +308,7 @@ private Q_SLOTS:
         QFETCH(bool, concealed);
         EntryRig rig;
         const int field = rig.desk.focusedField();
-        QVERIFY(rig.desk.remember());   // a field of another application is remembered
+        QVERIFY(rig.desk.remember()); // a field of another application is remembered
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
         QWidget *focus = nullptr;

@@ -27,7 +27,8 @@ private Q_SLOTS:
     void table_data()
     {
         QTest::addColumn<QJsonObject>("row");
-        QFile f(qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/insertion/text_rules.json"));
+        QFile f(qEnvironmentVariable("VANTORIX_SOURCE_DIR")
+                + QStringLiteral("/tests/Vantorix/insertion/text_rules.json"));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         const QJsonArray rows = QJsonDocument::fromJson(f.readAll()).array();
         QVERIFY(!rows.isEmpty());
@@ -39,7 +40,7 @@ private Q_SLOTS:
                                      .arg(o.value("rule").toString(),
                                           o.contains("in") ? o.value("in").toString()
                                                            : o.value("before").toString() + QStringLiteral(" | ")
-                                                                 + o.value("text").toString());
+                                                  + o.value("text").toString());
             QTest::newRow(qPrintable(name)) << o;
         }
     }

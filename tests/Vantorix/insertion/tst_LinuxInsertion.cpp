@@ -24,7 +24,8 @@
 #include <QTest>
 
 namespace {
-const testsupport::DesktopNeeds kInsertionNeeds{.display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+const testsupport::DesktopNeeds kInsertionNeeds{
+    .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
 
 // Gives the input focus to the top-level window of a window class, as a user's
 // click through a window manager would (a program's own request carries its
@@ -53,7 +54,7 @@ bool focusWindowOfClass(const QByteArray &windowClass)
         }
         free(tree);
     }
-    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));   // the request has reached the server
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // the request has reached the server
     xcb_disconnect(c);
     return found;
 }
@@ -71,8 +72,8 @@ class LinuxInsertionTest : public QObject {
         LinuxAccessibility accessibility;
         XTestKeySender keys;
         QtPasteboard pasteboard;
-        DictationPasteController controller{{accessibility, frontmost, keys, pasteboard, clock, scheduler,
-                                             QCoreApplication::applicationPid()}};
+        DictationPasteController controller{
+            {accessibility, frontmost, keys, pasteboard, clock, scheduler, QCoreApplication::applicationPid()}};
         QStringList methods;
 
         bool ready() { return frontmost.isAvailable() && keys.isAvailable() && accessibility.waitForProbe(10000); }
@@ -183,7 +184,7 @@ private Q_SLOTS:
             QVERIFY(focusWindowOfClass("otherhelper"));
         QTRY_COMPARE_WITH_TIMEOUT(ended, 1, 5000);
         if (focusMoves) {
-            QTest::qWait(1000);   // a key sent late would have landed by now
+            QTest::qWait(1000); // a key sent late would have landed by now
             QCOMPARE(helper.value("line"), QString());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), text, 5000);

@@ -23,7 +23,7 @@ public:
         std::optional<TakeTranslation> translation;
     };
     QList<Stop> stops;
-    QStringList cancels;   // reasons
+    QStringList cancels; // reasons
     Handlers handlers;
     std::function<void()> serverConnected;
     std::function<void()> recordingStarted;

@@ -80,7 +80,11 @@ public:
         running = startError.isEmpty();
         return startError;
     }
-    void release() override { running = false; ++releases; }
+    void release() override
+    {
+        running = false;
+        ++releases;
+    }
     bool isRunning() const override { return running; }
     double secondsBeforeRelease() const override { return beforeRelease; }
     void beginTail(std::optional<double>, double now) override { tailStart = now; }
@@ -101,10 +105,10 @@ struct Harness {
     QList<QVariantMap> events;
     QList<Post> posts;
     QStringList completions;
-    QList<std::pair<QString, QString>> kept;   // file, reason
+    QList<std::pair<QString, QString>> kept; // file, reason
     bool keepAccepts = true;
     QString asrEngine = "server";
-    std::shared_ptr<OpenRouterTranscription::Cancellation> directCancellation;   // the last direct take's
+    std::shared_ptr<OpenRouterTranscription::Cancellation> directCancellation; // the last direct take's
     int unsentRetries = 0;
     int deviceRefreshes = 0;
     // The answer of the device registration; none: it failed.
@@ -145,7 +149,8 @@ struct Harness {
             posts << Post{r, b, std::move(c), call};
             return call;
         };
-        s.keepUnsent = [this](const QString &file, const QString &reason, double, const std::optional<TakeTranslation> &) {
+        s.keepUnsent = [this](const QString &file, const QString &reason, double,
+                              const std::optional<TakeTranslation> &) {
             if (keepAccepts)
                 kept << std::make_pair(file, reason);
             return keepAccepts;
@@ -155,9 +160,9 @@ struct Harness {
         s.fetchModelCatalog = false;
         s.roles = roles.all();
         // OpenRouter answers late, after 100 ms.
-        s.openRouterTranscribe = [this](QByteArray, QString, QString, std::function<void(int)>,
-                                         std::shared_ptr<OpenRouterTranscription::Cancellation> c)
-            -> QCoro::Task<QString> {
+        s.openRouterTranscribe =
+            [this](QByteArray, QString, QString, std::function<void(int)>,
+                   std::shared_ptr<OpenRouterTranscription::Cancellation> c) -> QCoro::Task<QString> {
             directCancellation = c;
             co_await QtConcurrent::run([] { QThread::msleep(100); });
             co_return QStringLiteral("late answer");
@@ -200,7 +205,11 @@ struct Harness {
         return {};
     }
     QVariantMap data() const { return {{"request_id", vm->take().pendingNetworkRequest->idText()}}; }
-    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
 };
 
 } // namespace harness

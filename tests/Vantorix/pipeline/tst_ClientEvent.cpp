@@ -27,8 +27,13 @@ class ClientEventTest : public QObject {
 private Q_SLOTS:
     void requestFields()
     {
-        clientevent::Args args{"vantorix.client.retry.http_fallback", "retry", "retrying",
-                               request(PendingRequestMode::Transcription), std::nullopt, 12.5, QString(),
+        clientevent::Args args{"vantorix.client.retry.http_fallback",
+                               "retry",
+                               "retrying",
+                               request(PendingRequestMode::Transcription),
+                               std::nullopt,
+                               12.5,
+                               QString(),
                                QVariantMap{{"trigger", "adaptive_timeout"}}};
         const QVariantMap e = clientevent::build(args, context());
         QCOMPARE(e.value("request_id").toString(), QStringLiteral("6f1c2a3b-0000-4000-8000-00000000abcd"));
@@ -53,7 +58,8 @@ private Q_SLOTS:
         QCOMPARE(a.value("chat_model").toString(), QStringLiteral("chat-x"));
         QCOMPARE(a.value("transport").toString(), QStringLiteral("http"));
 
-        clientevent::Args none{"e", "websocket", "error", std::nullopt, "websocket", 5000.0, "recording_start_timeout", {}};
+        clientevent::Args none{"e", "websocket", "error", std::nullopt, "websocket", 5000.0, "recording_start_timeout",
+                               {}};
         const QVariantMap b = clientevent::build(none, context(true, QString()));
         QCOMPARE(b.value("mode").toString(), QStringLiteral("voice_chat"));
         QCOMPARE(b.value("chat_model").toString(), QStringLiteral("chat-x"));
@@ -87,8 +93,8 @@ private Q_SLOTS:
 
     void pasteAlwaysCarriesModel()
     {
-        PasteTelemetryContext paste{"rid", PendingRequestMode::Chat, "http",
-                                    QDateTime::fromMSecsSinceEpoch(9'000, Qt::UTC), 1.5, 6000, 0};
+        PasteTelemetryContext paste{
+            "rid", PendingRequestMode::Chat, "http", QDateTime::fromMSecsSinceEpoch(9'000, Qt::UTC), 1.5, 6000, 0};
         const QVariantMap e = clientevent::buildPaste(paste, {{"method", "cmd_v"}}, context(false, QString()));
         QCOMPARE(e.value("event").toString(), QStringLiteral("vantorix.client.paste.triggered"));
         QVERIFY(e.contains("model"));

@@ -22,7 +22,6 @@
 #include <sndfile.h>
 #include <vector>
 
-
 using namespace harness;
 
 class ContentViewModelTest : public QObject {
@@ -78,7 +77,7 @@ private Q_SLOTS:
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         const auto request = *h.vm->take().pendingNetworkRequest;
-        QCOMPARE(request.hedgeAfterMs, 1660.0);   // 2 × (800 + 15 × 2)
+        QCOMPARE(request.hedgeAfterMs, 1660.0); // 2 × (800 + 15 × 2)
         h.clock.advance(1660);
         QVERIFY(h.vm->take().pendingNetworkRequest->hedgedAt);
         QCOMPARE(h.vm->take().responseGate.attempts(request.id), (QSet<QString>{"websocket", "http-hedge"}));
@@ -101,14 +100,14 @@ private Q_SLOTS:
         QCOMPARE(received.value("transport").toString(), QStringLiteral("http"));
         QCOMPARE(received.value("metadata").toMap().value("winner").toString(), QStringLiteral("hedge"));
         QCOMPARE(received.value("metadata").toMap().value("hedged").toBool(), true);
-        QVERIFY(h.vm->take().recentBaselineLatenciesMs.first() < 1660.0);   // 50 ms per second taken off
+        QVERIFY(h.vm->take().recentBaselineLatenciesMs.first() < 1660.0); // 50 ms per second taken off
         QVERIFY(!h.vm->hasHedgeHTTPTask(request.id));
     }
 
     void timeoutRetriesOverHTTPOnce()
     {
         Harness h;
-        h.asrEngine = "local";   // no second attempt
+        h.asrEngine = "local"; // no second attempt
         h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
         QVERIFY(!h.vm->hasHedgeTask());
@@ -142,8 +141,10 @@ private Q_SLOTS:
         HTTPAnswerInput offline;
         offline.errorText = "offline";
         offline.errorKind = "offline";
-        QTest::newRow("503") << status(503) << "server_503" << "The server didn't answer";
-        QTest::newRow("offline") << offline << "offline" << "No connection";
+        QTest::newRow("503") << status(503) << "server_503"
+                             << "The server didn't answer";
+        QTest::newRow("offline") << offline << "offline"
+                                 << "No connection";
     }
     void serverFailureKeepsTheTake()
     {
@@ -161,7 +162,7 @@ private Q_SLOTS:
         QCOMPARE(h.completions, QStringList{QString()});
         QCOMPARE(h.kept.size(), 1);
         QCOMPARE(h.kept.first().second, reason);
-        QVERIFY(QFile::exists(file));   // the store took it over
+        QVERIFY(QFile::exists(file)); // the store took it over
         QVERIFY(h.eventNames().contains("vantorix.client.unsent.kept"));
         h.settle();
         QVERIFY(h.vm->toastMessage().startsWith(toastStart));
@@ -191,7 +192,7 @@ private Q_SLOTS:
         h.vm->preferences().setUseWebSocket(false);
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        QFile::remove(file);   // gone before the upload reads it
+        QFile::remove(file); // gone before the upload reads it
         QTRY_COMPARE(h.completions, QStringList{QString()});
         QVERIFY(h.posts.isEmpty());
         QCOMPARE(h.vm->transcriptionText(), QStringLiteral("Error reading audio file"));
@@ -233,7 +234,8 @@ private Q_SLOTS:
         TakeStateDriver::take(*h.vm).recordingURL = h.dir.filePath("other.wav");
         h.vm->cancelRecording();
         QCOMPARE(h.eventNames().count("vantorix.client.request.canceled"), 1);
-        QCOMPARE(h.event("vantorix.client.request.canceled").value("error_message").toString(), QStringLiteral("client_cancel"));
+        QCOMPARE(h.event("vantorix.client.request.canceled").value("error_message").toString(),
+                 QStringLiteral("client_cancel"));
         QVERIFY(!QFile::exists(file));
         QVERIFY(!h.vm->take().recordingURL);
         QVERIFY(h.vm->take().responseGate.isEmpty());
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(!h.vm->isTranscribing());
 
         h.events.clear();
-        h.vm->cancelRecording();   // nothing pending: no event
+        h.vm->cancelRecording(); // nothing pending: no event
         QVERIFY(h.events.isEmpty());
     }
 
@@ -260,7 +262,7 @@ private Q_SLOTS:
     void sessionEndDropsTheWaitingTake()
     {
         QFETCH(bool, invalidateStored);
-        platform::MemoryServices platform;   // the stored session lives in the shared services
+        platform::MemoryServices platform; // the stored session lives in the shared services
         testsupport::installedCredentials().saveAccessToken("stored-token");
         Harness h;
         h.roles.sessionEnd = [](const QString &reason, bool clearDictionary) {
@@ -314,7 +316,7 @@ private Q_SLOTS:
         h.socket.handlers.onPartial("hel", h.data());
         QCOMPARE(h.vm->transcriptionText(), QStringLiteral("hel"));
         h.clock.advance(9000);
-        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 0);   // re-armed at 10 s
+        QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 0); // re-armed at 10 s
         h.clock.advance(1000);
         QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 1);
     }
@@ -333,8 +335,9 @@ private Q_SLOTS:
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Waiting for AI response..."));
         QVERIFY(h.vm->take().pendingNetworkRequest);
         QVariantMap withCalls = data;
-        withCalls.insert("function_calls", QVariantList{QVariantMap{{"name", "open"}, {"arguments", QVariantMap{{"a", 1}}}},
-                                                        QVariantMap{{"arguments", QVariantMap{}}}});
+        withCalls.insert("function_calls",
+                         QVariantList{QVariantMap{{"name", "open"}, {"arguments", QVariantMap{{"a", 1}}}},
+                                      QVariantMap{{"arguments", QVariantMap{}}}});
         h.socket.handlers.onChatResponse("answer", withCalls);
         QVERIFY(flagDuringCallback);
         QVERIFY(!h.vm->take().isVoiceToChat);
@@ -480,7 +483,7 @@ private Q_SLOTS:
         s.roles = {};
         s.roles.startCue = &h.roles;
         auto vm = std::make_unique<ContentViewModel>(s);
-        QSignalSpy idle(vm.get(), &ContentViewModel::captureIdle);   // a listener: not listed
+        QSignalSpy idle(vm.get(), &ContentViewModel::captureIdle); // a listener: not listed
         h.settle();
 
         const QStringList unwired = vm->unwiredRoles();

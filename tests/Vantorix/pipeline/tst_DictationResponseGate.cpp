@@ -12,14 +12,14 @@ private Q_SLOTS:
     {
         DictationResponseGate gate;
         const QUuid id = QUuid::createUuid();
-        QVERIFY(!gate.addSecondAttempt(id, responder::HttpHedge));   // unregistered
+        QVERIFY(!gate.addSecondAttempt(id, responder::HttpHedge)); // unregistered
         QVERIFY(!gate.contains(id));
 
         gate.registerRequest(id, responder::WebSocket);
-        QVERIFY(!gate.addSecondAttempt(id, responder::WebSocket));   // same responder
+        QVERIFY(!gate.addSecondAttempt(id, responder::WebSocket)); // same responder
         QVERIFY(gate.addSecondAttempt(id, responder::HttpHedge));
         QCOMPARE(gate.attempts(id), (QSet<QString>{responder::WebSocket, responder::HttpHedge}));
-        QVERIFY(!gate.addSecondAttempt(id, responder::Http));        // two already open
+        QVERIFY(!gate.addSecondAttempt(id, responder::Http)); // two already open
         QCOMPARE(gate.attempts(id).size(), 2);
     }
 
@@ -32,7 +32,7 @@ private Q_SLOTS:
         QCOMPARE(gate.attempts(id), QSet<QString>{responder::Http});
 
         QVERIFY(gate.addSecondAttempt(id, responder::HttpHedge));
-        QVERIFY(!gate.dropAttempt(id, responder::WebSocket));        // not open
+        QVERIFY(!gate.dropAttempt(id, responder::WebSocket)); // not open
         QVERIFY(gate.dropAttempt(id, responder::Http));
         QVERIFY(gate.isAttemptActive(id, responder::HttpHedge));
         QVERIFY(!gate.isAttemptActive(id, responder::Http));

@@ -8,7 +8,10 @@
 #include <QTest>
 
 namespace {
-DictionaryEntry word(const QString &w) { return {{"word", w}}; }
+DictionaryEntry word(const QString &w)
+{
+    return {{"word", w}};
+}
 const QList<DictionaryEntry> kSymbols = {word("slash"), word("dot"), word("dash")};
 }
 
@@ -60,8 +63,7 @@ private Q_SLOTS:
         QCOMPARE(entries.at(2), word("deploy the app"));
         QCOMPARE(entries.mid(3, 3), kSymbols);
         QCOMPARE(entries.at(6), word("open notes"));
-        QCOMPARE(DictionaryPayload::words(entries).mid(7),
-                 (QStringList{"ChatGPT", "Claude", "Claude Code"}));
+        QCOMPARE(DictionaryPayload::words(entries).mid(7), (QStringList{"ChatGPT", "Claude", "Claude Code"}));
         QCOMPARE(DictionaryPayload::words(entries).mid(0, 2), (QStringList{"Kubernetes", "gRPC"}));
     }
 
@@ -107,8 +109,7 @@ private Q_SLOTS:
             {{"word", "Delta"}, {"shortcut", "alpha"}},
             {{"word", "Zeta"}, {"shortcut", "ship it"}},
         };
-        QCOMPARE(DictationTextRules::vocabulary(entries),
-                 (QList<DictionaryEntry>{word("Say Hello"), word("ship it")}));
+        QCOMPARE(DictationTextRules::vocabulary(entries), (QList<DictionaryEntry>{word("Say Hello"), word("ship it")}));
     }
 };
 

@@ -31,57 +31,88 @@ private Q_SLOTS:
         HTTPAnswerInput offline;
         offline.errorText = "The Internet connection appears to be offline.";
         offline.errorKind = "offline";
-        QTest::newRow("transport error") << offline << HTTPAnswerReport::FailureHandler << *offline.errorText << "offline"
-                                         << QString("Network error: " + *offline.errorText) << "Network error";
+        QTest::newRow("transport error") << offline << HTTPAnswerReport::FailureHandler << *offline.errorText
+                                         << "offline" << QString("Network error: " + *offline.errorText)
+                                         << "Network error";
         HTTPAnswerInput notHTTP;
         notHTTP.isHTTP = false;
-        QTest::newRow("not http") << notHTTP << HTTPAnswerReport::FailureHandler << "Invalid response" << "bad_response"
-                                  << "Invalid response" << "Network error";
+        QTest::newRow("not http") << notHTTP << HTTPAnswerReport::FailureHandler << "Invalid response"
+                                  << "bad_response"
+                                  << "Invalid response"
+                                  << "Network error";
         QTest::newRow("success") << http(200, R"({"text":"hello","is_premium":true})") << HTTPAnswerReport::Success
-                                 << "" << "" << "hello" << "Transcription complete";
-        QTest::newRow("empty transcript") << http(200, R"({"text":""})") << HTTPAnswerReport::Success << "" << ""
-                                          << "" << "Transcription complete";
+                                 << ""
+                                 << ""
+                                 << "hello"
+                                 << "Transcription complete";
+        QTest::newRow("empty transcript") << http(200, R"({"text":""})") << HTTPAnswerReport::Success << ""
+                                          << ""
+                                          << ""
+                                          << "Transcription complete";
         QTest::newRow("detail string") << http(200, R"({"detail":"model busy"})") << HTTPAnswerReport::Event
-                                       << "model busy" << "" << "Error: model busy" << "Transcription failed";
-        QTest::newRow("error without message") << http(200, R"({"error":{}})") << HTTPAnswerReport::Event
-                                               << "Unknown error" << ""
-                                               << QString(httpanswer::kServiceErrorPrefix + "Unknown error")
-                                               << "Transcription failed";
+                                       << "model busy"
+                                       << ""
+                                       << "Error: model busy"
+                                       << "Transcription failed";
+        QTest::newRow("error without message")
+            << http(200, R"({"error":{}})") << HTTPAnswerReport::Event << "Unknown error"
+            << "" << QString(httpanswer::kServiceErrorPrefix + "Unknown error") << "Transcription failed";
         // Answers that cannot be read as the service's go to the failure
         // handler with a code, so the take is kept rather than deleted.
         QTest::newRow("json array") << http(200, "[1]") << HTTPAnswerReport::FailureHandler << "Invalid JSON response"
-                                    << "bad_response" << "Invalid JSON response" << "Transcription failed";
+                                    << "bad_response"
+                                    << "Invalid JSON response"
+                                    << "Transcription failed";
         QTest::newRow("other object") << http(200, R"({"x":1})") << HTTPAnswerReport::FailureHandler
-                                      << "Failed to parse response" << "bad_response" << "Failed to parse response"
+                                      << "Failed to parse response"
+                                      << "bad_response"
+                                      << "Failed to parse response"
                                       << "Transcription failed";
-        QTest::newRow("captive portal page")
-            << http(200, "<html><body>Sign in to the Wi-Fi</body></html>") << HTTPAnswerReport::FailureHandler
-            << "illegal value" << "bad_response" << "Error parsing response: illegal value" << "Transcription failed";
+        QTest::newRow("captive portal page") << http(200, "<html><body>Sign in to the Wi-Fi</body></html>")
+                                             << HTTPAnswerReport::FailureHandler << "illegal value"
+                                             << "bad_response"
+                                             << "Error parsing response: illegal value"
+                                             << "Transcription failed";
         QTest::newRow("invalid UTF-8") << http(200, "{\"text\":\"caf\xC3\"}") << HTTPAnswerReport::FailureHandler
-                                       << "invalid UTF8 string" << "bad_response"
-                                       << "Error parsing response: invalid UTF8 string" << "Transcription failed";
+                                       << "invalid UTF8 string"
+                                       << "bad_response"
+                                       << "Error parsing response: invalid UTF8 string"
+                                       << "Transcription failed";
         QTest::newRow("truncated") << http(200, "{\"text\":\"buy mi") << HTTPAnswerReport::FailureHandler
-                                   << "unterminated string" << "bad_response"
-                                   << "Error parsing response: unterminated string" << "Transcription failed";
+                                   << "unterminated string"
+                                   << "bad_response"
+                                   << "Error parsing response: unterminated string"
+                                   << "Transcription failed";
         QTest::newRow("307") << http(307, nullptr) << HTTPAnswerReport::FailureHandler << "Server error (307)"
-                             << "bad_response" << "Server error (307)" << httpanswer::kServerErrorStatus;
-        QTest::newRow("200 without data") << http(200, nullptr) << HTTPAnswerReport::FailureHandler
-                                          << "No response received" << "bad_response" << "No response received"
-                                          << httpanswer::kNoAnswerStatus;
+                             << "bad_response"
+                             << "Server error (307)" << httpanswer::kServerErrorStatus;
+        QTest::newRow("200 without data")
+            << http(200, nullptr) << HTTPAnswerReport::FailureHandler << "No response received"
+            << "bad_response"
+            << "No response received" << httpanswer::kNoAnswerStatus;
         QTest::newRow("503") << http(503, "oops") << HTTPAnswerReport::FailureHandler << "Server error (503)"
-                             << "server_503" << "Server error (503)" << httpanswer::kServerErrorStatus;
+                             << "server_503"
+                             << "Server error (503)" << httpanswer::kServerErrorStatus;
         QTest::newRow("408") << http(408, nullptr) << HTTPAnswerReport::FailureHandler << "Server error (408)"
-                             << "server_408" << "Server error (408)" << httpanswer::kServerErrorStatus;
+                             << "server_408"
+                             << "Server error (408)" << httpanswer::kServerErrorStatus;
         QTest::newRow("404 has no code") << http(404, nullptr) << HTTPAnswerReport::FailureHandler
-                                         << "Server error (404)" << "" << "Server error (404)"
-                                         << httpanswer::kServerErrorStatus;
-        QTest::newRow("429 bare") << http(429, nullptr) << HTTPAnswerReport::Event << "Daily limit reached" << ""
-                                  << "Daily limit reached" << "Quota exceeded";
+                                         << "Server error (404)"
+                                         << ""
+                                         << "Server error (404)" << httpanswer::kServerErrorStatus;
+        QTest::newRow("429 bare") << http(429, nullptr) << HTTPAnswerReport::Event << "Daily limit reached"
+                                  << ""
+                                  << "Daily limit reached"
+                                  << "Quota exceeded";
         QTest::newRow("429 body") << http(429, R"({"detail":{"message":"Limit hit"}})") << HTTPAnswerReport::Event
-                                  << "Limit hit" << "" << "Quota exceeded" << "Daily limit reached";
-        QTest::newRow("401 without upgrade_url") << http(401, R"({"detail":{"message":"Who?"}})")
-                                                 << HTTPAnswerReport::Event << "Authentication required" << ""
-                                                 << "Authentication required" << httpanswer::kSignInStatus;
+                                  << "Limit hit"
+                                  << ""
+                                  << "Quota exceeded"
+                                  << "Daily limit reached";
+        QTest::newRow("401 without upgrade_url")
+            << http(401, R"({"detail":{"message":"Who?"}})") << HTTPAnswerReport::Event << "Authentication required"
+            << ""
+            << "Authentication required" << httpanswer::kSignInStatus;
     }
     void outcomes()
     {
@@ -94,13 +125,15 @@ private Q_SLOTS:
         QTEST(out.failureCode.value_or(QString()), "code");
         QTEST(out.transcriptionText, "text");
         QTEST(out.statusLine, "status");
-        QCOMPARE(out.deleteTakeFile, report != HTTPAnswerReport::FailureHandler && input.status == 200
-                                         && input.data.has_value() && input.isHTTP && !input.errorText);
+        QCOMPARE(out.deleteTakeFile,
+                 report != HTTPAnswerReport::FailureHandler && input.status == 200 && input.data.has_value()
+                     && input.isHTTP && !input.errorText);
     }
 
     void successCarriesPremiumFlag()
     {
-        const auto out = classifyHTTPTranscriptionAnswer(http(200, R"({"text":"hi","is_premium":false,"usage_remaining":7})"));
+        const auto out = classifyHTTPTranscriptionAnswer(
+            http(200, R"({"text":"hi","is_premium":false,"usage_remaining":7})"));
         QCOMPARE(out.transcript, QStringLiteral("hi"));
         QCOMPARE(out.isPremium, std::optional<bool>(false));
         QCOMPARE(out.usageRemaining, std::optional<qint64>(7));
@@ -114,7 +147,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("url");
-        QTest::addColumn<qint64>("usage");   // -1: none
+        QTest::addColumn<qint64>("usage"); // -1: none
         QTest::addColumn<qint64>("limit");
         const QString pricing = httpanswer::pricingPageURL();
         const QString connect = httpanswer::connectPageURL();
@@ -122,7 +155,8 @@ private Q_SLOTS:
             << 429 << QByteArray(R"({"detail":{"message":"Max","current_usage":20,"limit":20}})") << "Max" << pricing
             << qint64(20) << qint64(20);
         QTest::newRow("429 https url kept")
-            << 429 << QByteArray("{\"detail\":{\"message\":\"Max\",\"upgrade_url\":\"https://pay.example.com/up\"}}") << "Max"
+            << 429 << QByteArray("{\"detail\":{\"message\":\"Max\",\"upgrade_url\":\"https://pay.example.com/up\"}}")
+            << "Max"
             << "https://pay.example.com/up" << qint64(-1) << qint64(-1);
         QTest::newRow("429 script url replaced")
             << 429 << QByteArray("{\"detail\":{\"message\":\"Max\",\"upgrade_url\":\"javascript:alert(1)\"}}") << "Max"
@@ -133,12 +167,13 @@ private Q_SLOTS:
         QTest::newRow("429 bare") << 429 << QByteArray()
                                   << "Daily limit reached. Upgrade to premium for unlimited transcriptions!" << pricing
                                   << qint64(-1) << qint64(-1);
-        QTest::newRow("401 body") << 401
-                                  << QByteArray("{\"detail\":{\"message\":\"Connect\",\"upgrade_url\":\"http://x.example/c\"}}")
-                                  << "Connect" << "http://x.example/c" << qint64(-1) << qint64(-1);
+        QTest::newRow("401 body")
+            << 401 << QByteArray("{\"detail\":{\"message\":\"Connect\",\"upgrade_url\":\"http://x.example/c\"}}")
+            << "Connect"
+            << "http://x.example/c" << qint64(-1) << qint64(-1);
         QTest::newRow("401 unsafe url replaced")
-            << 401 << QByteArray("{\"detail\":{\"message\":\"Connect\",\"upgrade_url\":\"vantorix://run\"}}") << "Connect"
-            << connect << qint64(-1) << qint64(-1);
+            << 401 << QByteArray("{\"detail\":{\"message\":\"Connect\",\"upgrade_url\":\"vantorix://run\"}}")
+            << "Connect" << connect << qint64(-1) << qint64(-1);
         QTest::newRow("401 bare") << 401 << QByteArray()
                                   << QString("Please connect your Mac app to your web account at " + connect) << connect
                                   << qint64(-1) << qint64(-1);
@@ -181,7 +216,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("failure");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("kind");   // failure kind, "" for none
+        QTest::addColumn<QString>("kind"); // failure kind, "" for none
         QTest::addColumn<bool>("hasError");
         QTest::addColumn<bool>("isHTTP");
         const QByteArray body = R"({"text":"hello"})";

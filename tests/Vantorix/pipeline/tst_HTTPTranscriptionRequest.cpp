@@ -57,23 +57,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("variant");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("first attempt")
-            << 0 << QStringList{"device_id", "request_id", "model", "language", "languages", "keep_filler_words",
-                                "active_app", "prompt", "dictionary", "field"};
+        QTest::newRow("first attempt") << 0 << QStringList{"device_id",  "request_id", "model",
+                                                           "language",   "languages",  "keep_filler_words",
+                                                           "active_app", "prompt",     "dictionary",
+                                                           "field"};
         QTest::newRow("translation on, no pair")
-            << 1 << QStringList{"device_id", "request_id", "model", "language", "keep_filler_words", "active_app", "field"};
+            << 1
+            << QStringList{"device_id", "request_id", "model", "language", "keep_filler_words", "active_app", "field"};
         QTest::newRow("take with a pair")
-            << 2 << QStringList{"device_id", "request_id", "model", "language", "translate", "languages",
-                                "keep_filler_words", "active_app", "field"};
-        QTest::newRow("retry")
-            << 3 << QStringList{"device_id", "request_id", "model", "language", "languages", "keep_filler_words",
-                                "active_app", "attempt_number", "is_retry", "retry_trigger"};
+            << 2 << QStringList{"device_id", "request_id",        "model",      "language", "translate",
+                                "languages", "keep_filler_words", "active_app", "field"};
+        QTest::newRow("retry") << 3 << QStringList{"device_id", "request_id",        "model",      "language",
+                                                   "languages", "keep_filler_words", "active_app", "attempt_number",
+                                                   "is_retry",  "retry_trigger"};
         QTest::newRow("hedge of a first attempt")
-            << 4 << QStringList{"device_id", "request_id", "model", "language", "languages", "keep_filler_words",
-                                "active_app", "field", "attempt_number", "is_retry", "retry_trigger"};
+            << 4 << QStringList{"device_id",      "request_id",        "model",        "language",
+                                "languages",      "keep_filler_words", "active_app",   "field",
+                                "attempt_number", "is_retry",          "retry_trigger"};
         QTest::newRow("no request id, empty trigger")
-            << 5 << QStringList{"device_id", "model", "language", "languages", "keep_filler_words", "active_app",
-                                "attempt_number", "is_retry"};
+            << 5 << QStringList{"device_id",         "model",      "language",       "languages",
+                                "keep_filler_words", "active_app", "attempt_number", "is_retry"};
     }
     void parts()
     {
@@ -81,17 +84,36 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         HTTPTranscriptionFields f = base();
         switch (variant) {
-        case 0: f.prompt = "p"; f.dictionaryJSON = "[]"; break;
-        case 1: f.translationEnabled = true; break;
-        case 2: f.translationEnabled = true; f.translation = TakeTranslation{"auto", "ja"}; break;
-        case 3: f.retryCount = 1; f.retryTrigger = "websocket_error"; break;
-        case 4: f.isHedge = true; break;
-        case 5: f.requestId.clear(); f.retryCount = 1; f.retryTrigger = QString(); break;
+        case 0:
+            f.prompt = "p";
+            f.dictionaryJSON = "[]";
+            break;
+        case 1:
+            f.translationEnabled = true;
+            break;
+        case 2:
+            f.translationEnabled = true;
+            f.translation = TakeTranslation{"auto", "ja"};
+            break;
+        case 3:
+            f.retryCount = 1;
+            f.retryTrigger = "websocket_error";
+            break;
+        case 4:
+            f.isHedge = true;
+            break;
+        case 5:
+            f.requestId.clear();
+            f.retryCount = 1;
+            f.retryTrigger = QString();
+            break;
         }
         const auto parts = transcriptionFormParts(f);
         QCOMPARE(names(parts), expected);
         switch (variant) {
-        case 1: QCOMPARE(value(parts, "language"), QStringLiteral("fr")); break;
+        case 1:
+            QCOMPARE(value(parts, "language"), QStringLiteral("fr"));
+            break;
         case 2:
             QCOMPARE(value(parts, "language"), QStringLiteral("de"));
             QCOMPARE(value(parts, "translate"), QStringLiteral(R"({"from":"auto","to":"ja"})"));
@@ -105,7 +127,8 @@ private Q_SLOTS:
             QCOMPARE(value(parts, "field"), QStringLiteral(R"({"role":"AXTextArea"})"));
             QCOMPARE(parts.last(), FormPart("retry_trigger", "hedge"));
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -116,14 +139,15 @@ private Q_SLOTS:
         form.addFile("audio_file", "audio.wav", "audio/wav", QByteArray("\x00\x01", 2));
         const QByteArray body = form.finish();
         const QByteArray expected = QByteArray("--B0\r\nContent-Disposition: form-data; name=\"device_id\"\r\n\r\n")
-                                    + QString("dév").toUtf8()
-                                    + "\r\n--B0\r\nContent-Disposition: form-data; name=\"audio_file\"; "
-                                      "filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\n"
-                                    + QByteArray("\x00\x01", 2) + "\r\n--B0--\r\n";
+            + QString("dév").toUtf8()
+            + "\r\n--B0\r\nContent-Disposition: form-data; name=\"audio_file\"; "
+              "filename=\"audio.wav\"\r\nContent-Type: audio/wav\r\n\r\n"
+            + QByteArray("\x00\x01", 2) + "\r\n--B0--\r\n";
         QCOMPARE(body, expected);
         QCOMPARE(form.contentType(), QByteArray("multipart/form-data; boundary=B0"));
         QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                    .match(newMultipartBoundary()).hasMatch());
+                    .match(newMultipartBoundary())
+                    .hasMatch());
     }
 };
 

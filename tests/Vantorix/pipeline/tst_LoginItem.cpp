@@ -28,16 +28,19 @@ private Q_SLOTS:
 
         QVERIFY(item.unregisterItem());
         QVERIFY(!QFile::exists(XdgAutostartLoginItem::entryPath()));
-        QVERIFY(item.unregisterItem());   // nothing left to remove
+        QVERIFY(item.unregisterItem()); // nothing left to remove
     }
 
     void execQuoting_data()
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/usr/bin/vantorix" << "\"/usr/bin/vantorix\"";
-        QTest::newRow("shell characters") << "/a/$HOME`x`\"q\"" << "\"/a/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"";
-        QTest::newRow("percent") << "/a/100%" << "\"/a/100%%\"";
+        QTest::newRow("plain") << "/usr/bin/vantorix"
+                               << "\"/usr/bin/vantorix\"";
+        QTest::newRow("shell characters") << "/a/$HOME`x`\"q\""
+                                          << "\"/a/\\\\$HOME\\\\`x\\\\`\\\\\"q\\\\\"\"";
+        QTest::newRow("percent") << "/a/100%"
+                                 << "\"/a/100%%\"";
     }
     void execQuoting()
     {

@@ -9,7 +9,6 @@
 
 using namespace harness;
 
-
 class OpenRouterDirectTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -19,10 +18,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("completion");
         QTest::addColumn<QString>("status");
         QTest::addColumn<bool>("retryNotice");
-        QTest::newRow("text") << "ok:hello there" << "hello there" << "Transcription complete" << false;
-        QTest::newRow("busy once, then text") << "retry,ok:hi" << "hi" << "Transcription complete" << true;
-        QTest::newRow("empty text") << "ok:" << "" << "No speech detected" << false;
-        QTest::newRow("credits") << "fail:Your OpenRouter account needs credits." << ""
+        QTest::newRow("text") << "ok:hello there"
+                              << "hello there"
+                              << "Transcription complete" << false;
+        QTest::newRow("busy once, then text") << "retry,ok:hi"
+                                              << "hi"
+                                              << "Transcription complete" << true;
+        QTest::newRow("empty text") << "ok:"
+                                    << ""
+                                    << "No speech detected" << false;
+        QTest::newRow("credits") << "fail:Your OpenRouter account needs credits."
+                                 << ""
                                  << "Your OpenRouter account needs credits." << false;
     }
     void outcomes()
@@ -54,10 +60,9 @@ private Q_SLOTS:
         s.agentASREngine = [] { return QStringLiteral("server"); };
         s.frontmostApplicationName = [] { return QStringLiteral("Editor"); };
         QString seenModel;
-        s.openRouterTranscribe = [&, script](QByteArray audio, QString model, QString,
-                                            std::function<void(int)> onRetry,
-                                            std::shared_ptr<OpenRouterTranscription::Cancellation>)
-            -> QCoro::Task<QString> {
+        s.openRouterTranscribe =
+            [&, script](QByteArray audio, QString model, QString, std::function<void(int)> onRetry,
+                        std::shared_ptr<OpenRouterTranscription::Cancellation>) -> QCoro::Task<QString> {
             seenModel = model;
             if (audio.isEmpty())
                 throw OpenRouterTranscription::Failure("No audio was recorded.");
@@ -98,7 +103,7 @@ private Q_SLOTS:
         QTRY_VERIFY(h.directCancellation);
         QVERIFY(!h.directCancellation->isCancelled());
         h.vm->cancelRecording();
-        QVERIFY(h.directCancellation->isCancelled());   // its requests stop too
+        QVERIFY(h.directCancellation->isCancelled()); // its requests stop too
         QTest::qWait(300);
         QVERIFY(h.completions.isEmpty());
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Recording canceled"));
@@ -114,7 +119,7 @@ private Q_SLOTS:
         h.clock.advance(69999);
         QVERIFY(h.completions.isEmpty());
         h.clock.advance(1);
-        QTest::qWait(300);   // the late answer finds no request
+        QTest::qWait(300); // the late answer finds no request
         QCOMPARE(h.completions, QStringList{QString()});
         QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("OpenRouter timed out. Please try again."));
         QCOMPARE(h.event("vantorix.client.response.failed").value("error_message").toString(),

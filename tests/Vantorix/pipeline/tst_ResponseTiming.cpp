@@ -43,7 +43,8 @@ private Q_SLOTS:
         QTest::newRow("http, 10 s") << QList<double>{} << responder::Http << 10.0 << 1300.0 << 2600.0;
         QTest::newRow("even count takes the upper middle")
             << QList<double>{300, 100, 200, 400} << responder::WebSocket << 2.0 << 330.0 << 1500.0;
-        QTest::newRow("two entries take the larger") << QList<double>{100, 700} << responder::Http << 0.0 << 700.0 << 1500.0;
+        QTest::newRow("two entries take the larger")
+            << QList<double>{100, 700} << responder::Http << 0.0 << 700.0 << 1500.0;
         QTest::newRow("negative length adds nothing") << QList<double>{} << responder::Http << -3.0 << 800.0 << 1600.0;
     }
     void expectedAndHedge()

@@ -56,12 +56,12 @@ private Q_SLOTS:
         h.capture.beforeRelease = 1.0;
         control.stopRecordingAndTranscribe(3.0);
         QVERIFY(h.vm->hasTailFallback());
-        control.showRecordingWindow();   // the previous take is still in its tail
+        control.showRecordingWindow(); // the previous take is still in its tail
         QVERIFY(!h.vm->hasTailFallback());
         QCOMPARE(h.capture.startedPaths.size(), 1);
         h.settle();
         QCOMPARE(h.capture.startedPaths.size(), 2);
-        control.showRecordingWindow();   // capturing: nothing more
+        control.showRecordingWindow(); // capturing: nothing more
         QCOMPARE(h.capture.startedPaths.size(), 2);
     }
 

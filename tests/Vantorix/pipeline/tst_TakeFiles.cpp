@@ -24,8 +24,7 @@ private Q_SLOTS:
         NotificationCenter center;
         int posted = 0;
         QObject context;
-        center.observe("ProductivityStatsChanged", &context,
-                                                    [&](const Notification &) { ++posted; });
+        center.observe("ProductivityStatsChanged", &context, [&](const Notification &) { ++posted; });
         const QDateTime now = QDateTime::currentDateTime();
         takes::updateProductivityStats("one  two\nthree", defaults, center, now);
         QCOMPARE(posted, 1);
@@ -76,7 +75,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(path));
         takes::purgeOldTakes(dir.path(), 86400, created.addSecs(86401));
         QVERIFY(!QFile::exists(path));
-        takes::purgeOldTakes(dir.filePath("absent"), 86400, created);   // no folder: nothing happens
+        takes::purgeOldTakes(dir.filePath("absent"), 86400, created); // no folder: nothing happens
     }
 
     void takeFileNaming()

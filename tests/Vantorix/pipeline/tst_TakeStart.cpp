@@ -16,13 +16,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("not signed in") << "signedOut" << "Please sign in to use transcription" << "";
+        QTest::newRow("not signed in") << "signedOut"
+                                       << "Please sign in to use transcription"
+                                       << "";
         QTest::newRow("custom model without direct dictation")
-            << "custom" << "Ready to record"
-            << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in model for voice chat.";
-        QTest::newRow("custom model in an active recording") << "custom,direct,upload" << "Ready to record"
-                                                             << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in model for voice chat.";
-        QTest::newRow("microphone refused") << "noMic" << "Ready to record" << "";
+            << "custom"
+            << "Ready to record"
+            << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a "
+               "built-in model for voice chat.";
+        QTest::newRow("custom model in an active recording")
+            << "custom,direct,upload"
+            << "Ready to record"
+            << "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a "
+               "built-in model for voice chat.";
+        QTest::newRow("microphone refused") << "noMic"
+                                            << "Ready to record"
+                                            << "";
     }
     void refusals()
     {
@@ -95,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(m.value("field").toObject().value("role").toString(), QStringLiteral("AXTextField"));
         QCOMPARE(m.contains("active_app"), !anon);
         QCOMPARE(m.contains("enable_functions"), !anon);
-        QVERIFY(!h.vm->take().orvelConsultable);   // a text field has focus
+        QVERIFY(!h.vm->take().orvelConsultable); // a text field has focus
     }
 
     void startWatch()
@@ -235,15 +244,15 @@ private Q_SLOTS:
         h.vm->stopRecording(12.0);
         QVERIFY(h.vm->hasTailFallback());
         QVERIFY(h.capture.tailStart);
-        h.vm->stopRecording(12.5);   // a second release changes nothing
+        h.vm->stopRecording(12.5); // a second release changes nothing
         QVERIFY(h.capture.running);
         h.clock.advance(300);
         h.vm->recordingTailFinished("quiet");
         QVERIFY(!h.vm->hasTailFallback());
         QVERIFY(!h.capture.running);
-        h.clock.advance(2000);   // the fall-back no longer fires
+        h.clock.advance(2000); // the fall-back no longer fires
         h.settle();
-        QCOMPARE(h.completions, QStringList{QString()});   // no take file written by the fake
+        QCOMPARE(h.completions, QStringList{QString()}); // no take file written by the fake
 
         Harness quick;
         quick.vm->startRecording();

@@ -85,27 +85,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("empty") << "" << "" << QStringList{};
-        QTest::newRow("spaces are text") << "   " << "" << QStringList{"paste:   "};
-        QTest::newRow("command mode takes all") << "chatgpt hello" << "command,chat,sendall" << QStringList{"command:chatgpt hello"};
-        QTest::newRow("dictionary trigger") << "open dictionary" << "" << QStringList{"dictionary"};
-        QTest::newRow("command mode start") << "please, Command Mode!" << "" << QStringList{"startCommandMode"};
-        QTest::newRow("agent running") << "what now" << "agent" << QStringList{"agent:what now"};
-        QTest::newRow("claude code") << "Claude-code, fix the build" << "sendall"
-                                     << QStringList{"sendTo:Claude Code:Fix the build"};
-        QTest::newRow("claude code off does not fall to claude") << "claude code fix it" << "claude"
-                                                                 << QStringList{"paste:claude code fix it"};
-        QTest::newRow("chatgpt alone") << "  ChatGPT  " << "sendall" << QStringList{"sendTo:ChatGPT:"};
-        QTest::newRow("chat then comma") << "chat, what's up" << "sendall" << QStringList{"sendTo:ChatGPT:What's up"};
-        QTest::newRow("chat inside a word") << "chatty day" << "sendall" << QStringList{"paste:chatty day"};
-        QTest::newRow("agent trigger") << "Agent, book a flight." << "" << QStringList{"activateAgent:book a flight"};
-        QTest::newRow("voice shortcut") << "search docs cats" << "voice" << QStringList{"voice:search docs:cats"};
-        QTest::newRow("text rules") << "src slash main" << "" << QStringList{"paste:src/main"};
-        QTest::newRow("voice-to-chat unchanged") << "src slash main" << "v2c" << QStringList{"paste:src slash main"};
-        QTest::newRow("chat take not inserted") << "agent go" << "chat" << QStringList{};
-        QTest::newRow("router") << "turn on wifi" << "prefilter" << QStringList{"router:turn on wifi"};
-        QTest::newRow("router yields to a focused field") << "turn on wifi" << "prefilter,focused"
-                                                          << QStringList{"paste:turn on wifi"};
+        QTest::newRow("empty") << ""
+                               << "" << QStringList{};
+        QTest::newRow("spaces are text") << "   "
+                                         << "" << QStringList{"paste:   "};
+        QTest::newRow("command mode takes all") << "chatgpt hello"
+                                                << "command,chat,sendall" << QStringList{"command:chatgpt hello"};
+        QTest::newRow("dictionary trigger") << "open dictionary"
+                                            << "" << QStringList{"dictionary"};
+        QTest::newRow("command mode start") << "please, Command Mode!"
+                                            << "" << QStringList{"startCommandMode"};
+        QTest::newRow("agent running") << "what now"
+                                       << "agent" << QStringList{"agent:what now"};
+        QTest::newRow("claude code") << "Claude-code, fix the build"
+                                     << "sendall" << QStringList{"sendTo:Claude Code:Fix the build"};
+        QTest::newRow("claude code off does not fall to claude") << "claude code fix it"
+                                                                 << "claude" << QStringList{"paste:claude code fix it"};
+        QTest::newRow("chatgpt alone") << "  ChatGPT  "
+                                       << "sendall" << QStringList{"sendTo:ChatGPT:"};
+        QTest::newRow("chat then comma") << "chat, what's up"
+                                         << "sendall" << QStringList{"sendTo:ChatGPT:What's up"};
+        QTest::newRow("chat inside a word") << "chatty day"
+                                            << "sendall" << QStringList{"paste:chatty day"};
+        QTest::newRow("agent trigger") << "Agent, book a flight."
+                                       << "" << QStringList{"activateAgent:book a flight"};
+        QTest::newRow("voice shortcut") << "search docs cats"
+                                        << "voice" << QStringList{"voice:search docs:cats"};
+        QTest::newRow("text rules") << "src slash main"
+                                    << "" << QStringList{"paste:src/main"};
+        QTest::newRow("voice-to-chat unchanged") << "src slash main"
+                                                 << "v2c" << QStringList{"paste:src slash main"};
+        QTest::newRow("chat take not inserted") << "agent go"
+                                                << "chat" << QStringList{};
+        QTest::newRow("router") << "turn on wifi"
+                                << "prefilter" << QStringList{"router:turn on wifi"};
+        QTest::newRow("router yields to a focused field") << "turn on wifi"
+                                                          << "prefilter,focused" << QStringList{"paste:turn on wifi"};
     }
     void order()
     {
@@ -194,7 +209,7 @@ private Q_SLOTS:
         QFile log(filelog::logFileURL());
         const QString text = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
         QCOMPARE(text.contains(secret), verbose);
-        QVERIFY(!text.contains("tok"));   // the access token never
+        QVERIFY(!text.contains("tok")); // the access token never
     }
 };
 

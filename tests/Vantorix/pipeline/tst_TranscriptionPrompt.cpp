@@ -22,14 +22,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("custom");
         QTest::addColumn<QString>("app");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("nothing to say") << false << "de" << "" << "Firefox" << "";
-        QTest::newRow("translation by name") << true << "de" << "" << "Firefox" << "MUST translate to German";
-        QTest::newRow("unknown code as is") << true << "xx" << "" << "Firefox" << "MUST translate to xx";
-        QTest::newRow("translation wins over custom") << true << "fr" << "Be terse" << "Firefox" << "MUST translate to French";
-        QTest::newRow("custom prompt") << false << "de" << "Be terse" << "Firefox" << "Be terse";
-        QTest::newRow("code editor, any case") << false << "de" << "Be terse" << "CURSOR"
-                                               << QString("Be terse. " + prompt::kFileNameHint);
-        QTest::newRow("code editor alone") << false << "de" << "" << "My Cursor App" << prompt::kFileNameHint;
+        QTest::newRow("nothing to say") << false << "de"
+                                        << ""
+                                        << "Firefox"
+                                        << "";
+        QTest::newRow("translation by name") << true << "de"
+                                             << ""
+                                             << "Firefox"
+                                             << "MUST translate to German";
+        QTest::newRow("unknown code as is") << true << "xx"
+                                            << ""
+                                            << "Firefox"
+                                            << "MUST translate to xx";
+        QTest::newRow("translation wins over custom") << true << "fr"
+                                                      << "Be terse"
+                                                      << "Firefox"
+                                                      << "MUST translate to French";
+        QTest::newRow("custom prompt") << false << "de"
+                                       << "Be terse"
+                                       << "Firefox"
+                                       << "Be terse";
+        QTest::newRow("code editor, any case") << false << "de"
+                                               << "Be terse"
+                                               << "CURSOR" << QString("Be terse. " + prompt::kFileNameHint);
+        QTest::newRow("code editor alone") << false << "de"
+                                           << ""
+                                           << "My Cursor App" << prompt::kFileNameHint;
     }
     void prompt()
     {

@@ -27,14 +27,14 @@ private Q_SLOTS:
         QVERIFY(!UserDefaults::standard().contains("dictationLanguages"));
         QVERIFY(&vm.settings() != &UserDefaults::standard());
 
-        vm.startRecording();   // nobody signs in
+        vm.startRecording(); // nobody signs in
         QCOMPARE(vm.permissionStatusMessage(), QStringLiteral("Please sign in to use transcription"));
         QVERIFY(!vm.isRecording());
     }
 
     void takeWithoutTheServiceEndsOnceWithTheReason()
     {
-        Harness h;   // its temporary folder and take writer
+        Harness h; // its temporary folder and take writer
         ContentViewModel::Services s;
         s.defaults = &h.defaults;
         s.clock = &h.clock;

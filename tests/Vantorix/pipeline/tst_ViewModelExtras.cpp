@@ -15,7 +15,7 @@ class ViewModelExtrasTest : public QObject {
 private Q_SLOTS:
     void onDeviceEngine_data()
     {
-        QTest::addColumn<QString>("engineText");   // "<none>": the engine gives nothing
+        QTest::addColumn<QString>("engineText"); // "<none>": the engine gives nothing
         QTest::addColumn<bool>("translated");
         QTest::addColumn<int>("uploads");
         QTest::newRow("engine answers") << "local words" << false << 0;
@@ -45,7 +45,8 @@ private Q_SLOTS:
             QTRY_COMPARE(h.completions, QStringList{engineText});
             QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Transcription complete"));
             QVERIFY(!h.vm->take().pendingNetworkRequest);
-            QCOMPARE(h.event("vantorix.client.response.received").value("transport").toString(), QStringLiteral("http"));
+            QCOMPARE(h.event("vantorix.client.response.received").value("transport").toString(),
+                     QStringLiteral("http"));
         }
         QCOMPARE(engineCalls, translated ? 0 : 1);
     }
@@ -61,7 +62,8 @@ private Q_SLOTS:
         QStringList opened;
         h.roles.webPage = [&](VoiceCommand c, QString context) -> QCoro::Task<ContentViewModel::TranscriptOutcome> {
             opened << c.id + ":" + context;
-            co_return ContentViewModel::TranscriptOutcome{true, "Opened https://docs.example/?q=" + context + QString(100, 'x')};
+            co_return ContentViewModel::TranscriptOutcome{
+                true, "Opened https://docs.example/?q=" + context + QString(100, 'x')};
         };
         h.vm->presentPendingWebCommand(command);
         h.vm->setPendingWebCommandInput("   ");
@@ -89,9 +91,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("overrode");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("adopted") << false << "vendor/new" << "vendor/new";
-        QTest::newRow("user's choice kept") << true << "vendor/new" << "microsoft/mai-transcribe-2";
-        QTest::newRow("empty ignored") << false << "" << "microsoft/mai-transcribe-2";
+        QTest::newRow("adopted") << false << "vendor/new"
+                                 << "vendor/new";
+        QTest::newRow("user's choice kept") << true << "vendor/new"
+                                            << "microsoft/mai-transcribe-2";
+        QTest::newRow("empty ignored") << false << ""
+                                       << "microsoft/mai-transcribe-2";
     }
     void runtimeModelAdoption()
     {
@@ -140,7 +145,7 @@ private Q_SLOTS:
     void unsentRetryOnConnect_data()
     {
         QTest::addColumn<bool>("connectedAtStart");
-        QTest::addColumn<QString>("changes");   // t: connected, f: disconnected
+        QTest::addColumn<QString>("changes"); // t: connected, f: disconnected
         QTest::addColumn<int>("retries");
         QTest::newRow("already connected") << true << "" << 1;
         QTest::newRow("disconnected") << false << "" << 0;
@@ -173,7 +178,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("connectedToWebApp");
         QTest::addColumn<bool>("renewed");
-        QTest::addColumn<QString>("sessionEmail");   // empty: the session carries none
+        QTest::addColumn<QString>("sessionEmail"); // empty: the session carries none
         QTest::addColumn<bool>("anon");
         QTest::addColumn<int>("refreshes");
         QTest::addColumn<QString>("email");

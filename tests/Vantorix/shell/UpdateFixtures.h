@@ -12,15 +12,15 @@ struct Entry {
     enum Kind { File, Directory, Symlink, Hardlink };
     QString path;
     Kind kind = File;
-    QByteArray content;   // File: the bytes; Symlink/Hardlink: the target
+    QByteArray content; // File: the bytes; Symlink/Hardlink: the target
     int mode = 0644;
 };
 
 QByteArray tarGz(const QList<Entry> &entries);
 
 struct KeyPair {
-    QByteArray publicKey;   // 32 bytes
-    QByteArray secretKey;   // 64 bytes
+    QByteArray publicKey; // 32 bytes
+    QByteArray secretKey; // 64 bytes
 };
 KeyPair makeKeyPair();
 QByteArray sign(const QByteArray &data, const KeyPair &key);

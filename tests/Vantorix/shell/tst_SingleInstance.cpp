@@ -82,7 +82,8 @@ private Q_SLOTS:
         QFile written(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                       + QStringLiteral("/applications/vantorix.desktop"));
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(written.readAll()), urlschemes::desktopEntry(QStringLiteral("/opt/vantorix/current/vantorix")));
+        QCOMPARE(QString::fromUtf8(written.readAll()),
+                 urlschemes::desktopEntry(QStringLiteral("/opt/vantorix/current/vantorix")));
     }
 
     void waitsForTheOldProcess()

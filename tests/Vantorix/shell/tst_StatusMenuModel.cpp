@@ -41,18 +41,18 @@ private Q_SLOTS:
         s.callSeconds = 12;
         s.version = QStringLiteral("0.1.0");
         const QStringList titles = statusmenu::titles(statusmenu::build(s, {}, {}));
-        QCOMPARE(titles, (QStringList{"[header]", "---", QString::fromUtf8("Sign In…"), "Command Mode (hands-free)",
-                                      QString::fromUtf8("Voice Agent (“agent …”)"), "What can I say here?", "---",
-                                      QString::fromUtf8("Check for Updates…"), "Restart", "Quit Vantorix",
-                                      "Version 0.1.0"}));
+        QCOMPARE(titles,
+                 (QStringList{"[header]", "---", QString::fromUtf8("Sign In…"), "Command Mode (hands-free)",
+                              QString::fromUtf8("Voice Agent (“agent …”)"), "What can I say here?", "---",
+                              QString::fromUtf8("Check for Updates…"), "Restart", "Quit Vantorix", "Version 0.1.0"}));
     }
 
     void signedInWithTheSettingsSection()
     {
         const QStringList titles = statusmenu::titles(statusmenu::build(signedIn(), {}, {}));
-        QCOMPARE(titles.mid(0, 9), (QStringList{"[header]", "---", "Model\tGPT", "[model slider]",
-                                                "Transcription\tServer (cloud)", "Languages\tAuto-detect",
-                                                "Translation\tOff", "---", "Command Mode (hands-free)"}));
+        QCOMPARE(titles.mid(0, 9),
+                 (QStringList{"[header]", "---", "Model\tGPT", "[model slider]", "Transcription\tServer (cloud)",
+                              "Languages\tAuto-detect", "Translation\tOff", "---", "Command Mode (hands-free)"}));
         QVERIFY(titles.contains("Open App"));
         QVERIFY(!titles.contains("Chat Hub"));
         QVERIFY(titles.contains(QString::fromUtf8("Vantorix Panel…")));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         s.unsentCount = unsent;
         s.showChatHub = showChat;
         QVERIFY(statusmenu::titles(statusmenu::build(s, {}, {})).contains(expected));
-        s.signedIn = false;   // signed out: never the chat hub, never the call item
+        s.signedIn = false; // signed out: never the chat hub, never the call item
         const QStringList out = statusmenu::titles(statusmenu::build(s, {}, {}));
         QCOMPARE(out.contains(expected), unsent > 0);
     }
@@ -110,18 +110,21 @@ private Q_SLOTS:
         QStringList written;
         StatusMenuHandlers h;
         int writes = 0;
-        h.setDictationLanguages = [&](const QStringList &l) { written = l; ++writes; };
+        h.setDictationLanguages = [&](const QStringList &l) {
+            written = l;
+            ++writes;
+        };
         auto rows = statusmenu::build(s, {}, h);
         const StatusMenuRow *languages = find(rows, "Languages");
         // The chosen six first, then the user's own, then the common ones; each once.
         QCOMPARE(languages->children.at(2).title, QStringLiteral("German"));
         QCOMPARE(languages->children.at(8).title, QStringLiteral("Dutch"));
         const StatusMenuRow *dutch = &languages->children.at(8);
-        dutch->action();   // a seventh: nothing at all
+        dutch->action(); // a seventh: nothing at all
         QCOMPARE(writes, 0);
-        languages->children.at(2).action();   // untick German
+        languages->children.at(2).action(); // untick German
         QCOMPARE(written, (QStringList{"en", "fr", "es", "it", "pt"}));
-        languages->children.at(0).action();   // Auto-detect
+        languages->children.at(0).action(); // Auto-detect
         QCOMPARE(written, QStringList{});
 
         s.translationEnabled = true;
@@ -158,13 +161,19 @@ private Q_SLOTS:
     void lastDictation_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("shown");   // "-": no card
-        QTest::newRow("trimmed") << "  buy milk \n" << "buy milk";
-        QTest::newRow("whitespace only") << " \n " << "-";
-        QTest::newRow("network error") << "Network error: offline" << "-";
-        QTest::newRow("parse failure") << "Failed to parse response" << "-";
-        QTest::newRow("lower-case error is dictation") << "error handling is hard" << "error handling is hard";
-        QTest::newRow("prefix after spaces, checked trimmed") << "  Error 42" << "-";
+        QTest::addColumn<QString>("shown"); // "-": no card
+        QTest::newRow("trimmed") << "  buy milk \n"
+                                 << "buy milk";
+        QTest::newRow("whitespace only") << " \n "
+                                         << "-";
+        QTest::newRow("network error") << "Network error: offline"
+                                       << "-";
+        QTest::newRow("parse failure") << "Failed to parse response"
+                                       << "-";
+        QTest::newRow("lower-case error is dictation") << "error handling is hard"
+                                                       << "error handling is hard";
+        QTest::newRow("prefix after spaces, checked trimmed") << "  Error 42"
+                                                              << "-";
     }
     void lastDictation()
     {
@@ -182,7 +191,8 @@ private Q_SLOTS:
         for (int i = 4; i < list.size(); ++i)
             QVERIFY(list.at(i - 1).second <= list.at(i).second);
         QCOMPARE(list.size(), 73);
-        QCOMPARE(popoverrules::toggleLanguage({"a", "b", "c", "d", "e", "f"}, "g"), (QStringList{"a", "b", "c", "d", "e", "f"}));
+        QCOMPARE(popoverrules::toggleLanguage({"a", "b", "c", "d", "e", "f"}, "g"),
+                 (QStringList{"a", "b", "c", "d", "e", "f"}));
         QCOMPARE(popoverrules::toggleLanguage({"de", "en"}, "de"), QStringList{"en"});
     }
 

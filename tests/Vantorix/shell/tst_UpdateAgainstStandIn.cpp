@@ -40,7 +40,7 @@ class UpdateAgainstStandIn : public QObject {
         QNetworkRequest request(QUrl(service->apiBaseUrl().toString() + QStringLiteral("/__control/appcast")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         QNetworkReply *reply = method == QLatin1String("DELETE") ? nam.deleteResource(request)
-                                                                  : nam.post(request, QJsonDocument(body).toJson());
+                                                                 : nam.post(request, QJsonDocument(body).toJson());
         const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
         const bool ok = done && reply->error() == QNetworkReply::NoError;
         reply->deleteLater();
@@ -54,7 +54,8 @@ class UpdateAgainstStandIn : public QObject {
         const QByteArray script = "#!/bin/sh\n"
                                   "[ \"$1\" = --wait-for-pid ] || exit 3\n"
                                   "while kill -0 \"$2\" 2>/dev/null; do sleep 0.05; done\n"
-                                  "echo \"$*\" > '" + marker.toUtf8() + "'\n";
+                                  "echo \"$*\" > '"
+            + marker.toUtf8() + "'\n";
         return updatefixtures::tarGz({{QStringLiteral("vantorix"), Entry::File, script, 0755},
                                       {QStringLiteral("README"), Entry::File, "0.2.0\n"}});
     }
@@ -79,11 +80,12 @@ private Q_SLOTS:
         const QString marker = root.filePath(QStringLiteral("started"));
         const auto key = updatefixtures::makeKeyPair();
         const QByteArray archive = releaseArchive(marker);
-        QVERIFY(control(QStringLiteral("POST"), {{"version", "0.2.0"},
-                                                 {"archive", QString::fromLatin1(archive.toBase64())},
-                                                 {"signature", QString::fromLatin1(updatefixtures::sign(archive, key).toBase64())}}));
+        QVERIFY(control(QStringLiteral("POST"),
+                        {{"version", "0.2.0"},
+                         {"archive", QString::fromLatin1(archive.toBase64())},
+                         {"signature", QString::fromLatin1(updatefixtures::sign(archive, key).toBase64())}}));
 
-        QProcess oldProcess;   // stands for the running version
+        QProcess oldProcess; // stands for the running version
         oldProcess.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         QVERIFY(oldProcess.waitForStarted());
         const qint64 oldPid = oldProcess.processId();
@@ -114,9 +116,9 @@ private Q_SLOTS:
         QVERIFY(delegate.hasPendingInstall());
         QVERIFY(!QFileInfo::exists(layout.versionDir(QStringLiteral("0.2.0"))));
         busy = false;
-        clock.advance(15000);   // first idle answer
+        clock.advance(15000); // first idle answer
         QVERIFY(delegate.hasPendingInstall());
-        clock.advance(3000);    // second one: the install runs
+        clock.advance(3000); // second one: the install runs
         QVERIFY(!delegate.hasPendingInstall());
         QTRY_VERIFY_WITH_TIMEOUT(quit, 10000);
         QCOMPARE(QFileInfo(layout.currentLink()).symLinkTarget(),
@@ -142,18 +144,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("tamper");
         QTest::addColumn<bool>("otherKey");
         QTest::addColumn<QString>("enclosure");
-        QTest::addColumn<QString>("feed");   // empty: the stand-in's
+        QTest::addColumn<QString>("feed"); // empty: the stand-in's
         QTest::addColumn<int>("outcome");
-        QTest::newRow("tampered archive") << "0.2.0" << true << false << "" << "" << int(UpdateEngine::Outcome::Failed);
-        QTest::newRow("signed with another key") << "0.2.0" << false << true << "" << "" << int(UpdateEngine::Outcome::Failed);
-        QTest::newRow("older version") << "0.0.9" << false << false << "" << "" << int(UpdateEngine::Outcome::UpToDate);
-        QTest::newRow("same version") << "0.1.0" << false << false << "" << "" << int(UpdateEngine::Outcome::UpToDate);
+        QTest::newRow("tampered archive") << "0.2.0" << true << false << ""
+                                          << "" << int(UpdateEngine::Outcome::Failed);
+        QTest::newRow("signed with another key") << "0.2.0" << false << true << ""
+                                                 << "" << int(UpdateEngine::Outcome::Failed);
+        QTest::newRow("older version") << "0.0.9" << false << false << ""
+                                       << "" << int(UpdateEngine::Outcome::UpToDate);
+        QTest::newRow("same version") << "0.1.0" << false << false << ""
+                                      << "" << int(UpdateEngine::Outcome::UpToDate);
         QTest::newRow("archive over http to another host")
-            << "0.2.0" << false << false << "http://updates.example.com/Vantorix-0.2.0.tar.gz" << ""
-            << int(UpdateEngine::Outcome::Failed);
+            << "0.2.0" << false << false << "http://updates.example.com/Vantorix-0.2.0.tar.gz"
+            << "" << int(UpdateEngine::Outcome::Failed);
         QTest::newRow("feed over http to another host")
-            << "0.2.0" << false << false << "" << "http://updates.example.com/vantorix/appcast.xml"
-            << int(UpdateEngine::Outcome::Off);
+            << "0.2.0" << false << false << ""
+            << "http://updates.example.com/vantorix/appcast.xml" << int(UpdateEngine::Outcome::Off);
     }
     void neverInstalls()
     {
@@ -183,8 +189,9 @@ private Q_SLOTS:
         UpdaterDelegate delegate(clock, clock);
         int started = 0;
         UpdateEngine::Config config;
-        config.feedURL = feed.isEmpty() ? QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"))
-                                        : QUrl(feed);
+        config.feedURL = feed.isEmpty()
+            ? QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"))
+            : QUrl(feed);
         config.currentVersion = QStringLiteral("0.1.0");
         config.publicKey = key.publicKey;
         config.layout = layout;
@@ -213,7 +220,7 @@ private Q_SLOTS:
         UpdateEngine engine(config, delegate);
         QCOMPARE(engine.offReason().value_or(QString()),
                  QStringLiteral("Updates are off: Vantorix is installed in a folder you cannot write."));
-        config.layout.reset();   // a build tree
+        config.layout.reset(); // a build tree
         UpdateEngine buildTree(config, delegate);
         const auto result = QCoro::waitFor(buildTree.check());
         QCOMPARE(int(result.outcome), int(UpdateEngine::Outcome::Off));

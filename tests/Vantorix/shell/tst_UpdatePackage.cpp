@@ -27,12 +27,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
-        QTest::addColumn<int>("order");   // -2: not comparable
-        QTest::newRow("newer minor") << "1.10" << "1.9" << 1;
-        QTest::newRow("equal with trailing zero") << "1.0" << "1" << 0;
-        QTest::newRow("older patch") << "0.1.0" << "0.1.1" << -1;
-        QTest::newRow("not a version") << "1.2-beta" << "1.2" << -2;
-        QTest::newRow("empty") << "" << "1.0" << -2;
+        QTest::addColumn<int>("order"); // -2: not comparable
+        QTest::newRow("newer minor") << "1.10"
+                                     << "1.9" << 1;
+        QTest::newRow("equal with trailing zero") << "1.0"
+                                                  << "1" << 0;
+        QTest::newRow("older patch") << "0.1.0"
+                                     << "0.1.1" << -1;
+        QTest::newRow("not a version") << "1.2-beta"
+                                       << "1.2" << -2;
+        QTest::newRow("empty") << ""
+                               << "1.0" << -2;
     }
     void versions()
     {
@@ -46,19 +51,28 @@ private Q_SLOTS:
     {
         const QByteArray sig = QByteArray(64, 'x').toBase64();
         const QByteArray xml = "<?xml version=\"1.0\"?><rss xmlns:vx=\"https://vantorix.app/xml/update\"><channel>"
-                               "<item><enclosure url=\"https://e.example/a-0.0.9.tar.gz\" length=\"5\" vx:version=\"0.0.9\" vx:edSignature=\"" + sig + "\"/></item>"
-                               "<item><enclosure url=\"https://e.example/a-0.3.0.tar.gz\" length=\"7\" vx:version=\"0.3.0\" vx:edSignature=\"" + sig + "\"/></item>"
-                               "<item><enclosure url=\"https://e.example/a-0.2.0.tar.gz\" length=\"6\" vx:version=\"0.2.0\" vx:edSignature=\"" + sig + "\"/></item>"
-                               "<item><enclosure url=\"https://e.example/a-0.9.0.tar.gz\" length=\"6\" vx:version=\"0.9.0\"/></item>"
-                               "</channel></rss>";
+                               "<item><enclosure url=\"https://e.example/a-0.0.9.tar.gz\" length=\"5\" "
+                               "vx:version=\"0.0.9\" vx:edSignature=\""
+            + sig
+            + "\"/></item>"
+              "<item><enclosure url=\"https://e.example/a-0.3.0.tar.gz\" length=\"7\" vx:version=\"0.3.0\" "
+              "vx:edSignature=\""
+            + sig
+            + "\"/></item>"
+              "<item><enclosure url=\"https://e.example/a-0.2.0.tar.gz\" length=\"6\" vx:version=\"0.2.0\" "
+              "vx:edSignature=\""
+            + sig
+            + "\"/></item>"
+              "<item><enclosure url=\"https://e.example/a-0.9.0.tar.gz\" length=\"6\" vx:version=\"0.9.0\"/></item>"
+              "</channel></rss>";
         const auto items = appcast::parse(xml);
         QVERIFY(items);
-        QCOMPARE(items->size(), 3);   // the unsigned item is left out
+        QCOMPARE(items->size(), 3); // the unsigned item is left out
         const auto update = appcast::newestUpdate(*items, QStringLiteral("0.1.0"));
         QVERIFY(update);
         QCOMPARE(update->version, QStringLiteral("0.3.0"));
         QCOMPARE(update->length, 7);
-        QVERIFY(!appcast::newestUpdate(*items, QStringLiteral("0.3.0")));   // no same-version reinstall
+        QVERIFY(!appcast::newestUpdate(*items, QStringLiteral("0.3.0"))); // no same-version reinstall
         QVERIFY(!appcast::parse("<html><body>captive portal</body></html>"));
         QVERIFY(!appcast::parse("<rss><channel><item>"));
     }
@@ -85,7 +99,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         const Entry exe{QStringLiteral("vantorix"), Entry::File, "#!/bin/sh\necho hi\n", 0755};
         QTest::newRow("plain files, a folder and an inner link")
-            << QList<Entry>{exe, {QStringLiteral("lib"), Entry::Directory},
+            << QList<Entry>{exe,
+                            {QStringLiteral("lib"), Entry::Directory},
                             {QStringLiteral("lib/libx.so.1"), Entry::File, "elf"},
                             {QStringLiteral("lib/libx.so"), Entry::Symlink, "libx.so.1"}}
             << true;
@@ -111,13 +126,14 @@ private Q_SLOTS:
             QVERIFY(!result.error.isEmpty());
             // Refused as a whole, before anything was written.
             QVERIFY(!QFileInfo::exists(dest));
-            QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil")) || QFileInfo(QStringLiteral("/tmp/evil")).size() != 1);
+            QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil"))
+                    || QFileInfo(QStringLiteral("/tmp/evil")).size() != 1);
             return;
         }
         QVERIFY(QFileInfo(dest + QStringLiteral("/vantorix")).isExecutable());
         QCOMPARE(QFileInfo(dest + QStringLiteral("/lib/libx.so")).symLinkTarget(),
                  QFileInfo(dest + QStringLiteral("/lib/libx.so.1")).absoluteFilePath());
-        QVERIFY(!updatepackage::unpack(updatefixtures::tarGz(entries), dest).ok);   // never over an existing folder
+        QVERIFY(!updatepackage::unpack(updatefixtures::tarGz(entries), dest).ok); // never over an existing folder
     }
 
     void layoutOfTheRunningExecutable()
@@ -128,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(layout);
         QCOMPARE(QFileInfo(layout->root()).canonicalFilePath(), QFileInfo(dir.path()).canonicalFilePath());
         QVERIFY(layout->isWritable());
-        QVERIFY(!InstallLayout::ofExecutable(dir.path()));   // a build tree is no install
+        QVERIFY(!InstallLayout::ofExecutable(dir.path())); // a build tree is no install
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("versions/0.2.0")));
         QVERIFY(layout->switchCurrent(QStringLiteral("0.1.0")));
         QVERIFY(layout->switchCurrent(QStringLiteral("0.2.0")));

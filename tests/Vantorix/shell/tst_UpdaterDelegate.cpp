@@ -58,7 +58,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         ManualClock &clock = services.clock();
         UpdaterDelegate delegate(clock, clock);
-        delegate.isBusy = [] { return true; };         // frontmost all the time
+        delegate.isBusy = [] { return true; }; // frontmost all the time
         delegate.isRecording = [] { return false; };
         bool installed = false;
         delegate.holdInstall([&] { installed = true; });
@@ -116,14 +116,14 @@ private Q_SLOTS:
         QTest::newRow("empty string") << QVariant(QString()) << builtIn;
         QTest::newRow("not a URL") << QVariant(QStringLiteral("::not a url::")) << builtIn;
         QTest::newRow("https elsewhere") << QVariant(QStringLiteral("https://updates.example.com/feed.xml"))
-                                          << QStringLiteral("https://updates.example.com/feed.xml");
+                                         << QStringLiteral("https://updates.example.com/feed.xml");
         QTest::newRow("http to loopback") << QVariant(QStringLiteral("http://127.0.0.1:8080/vantorix/appcast.xml"))
-                                           << QStringLiteral("http://127.0.0.1:8080/vantorix/appcast.xml");
-        QTest::newRow("http to another host") << QVariant(QStringLiteral("http://updates.example.com/feed.xml"))
-                                               << builtIn;
+                                          << QStringLiteral("http://127.0.0.1:8080/vantorix/appcast.xml");
+        QTest::newRow("http to another host")
+            << QVariant(QStringLiteral("http://updates.example.com/feed.xml")) << builtIn;
         QTest::newRow("file URL") << QVariant(QStringLiteral("file:///tmp/feed.xml")) << builtIn;
-        QTest::newRow("credentials in the URL") << QVariant(QStringLiteral("https://u:p@example.com/feed.xml"))
-                                                 << builtIn;
+        QTest::newRow("credentials in the URL")
+            << QVariant(QStringLiteral("https://u:p@example.com/feed.xml")) << builtIn;
     }
     void feedAddress()
     {

@@ -104,9 +104,11 @@ void TestModelCatalog::recordRoundTripAndCache()
     TranscriptionModel::saveCatalogCache({full, bare}, env.settings());
     TranscriptionModel::saveCatalogCache({}, env.settings()); // an empty list keeps the copy
     QCOMPARE(TranscriptionModel::loadCachedCatalog(env.settings()), (QList<TranscriptionModel>{full, bare}));
-    QVERIFY(UserDefaults::standard().object(transcriptionsettings::kModelCatalogCache.name).typeId() == QMetaType::QByteArray);
+    QVERIFY(UserDefaults::standard().object(transcriptionsettings::kModelCatalogCache.name).typeId()
+            == QMetaType::QByteArray);
 
-    UserDefaults::standard().set(transcriptionsettings::kModelCatalogCache.name, QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
+    UserDefaults::standard().set(transcriptionsettings::kModelCatalogCache.name,
+                                 QByteArray(R"([{"code":"a","name":"A"},{"code":"b"}])"));
     QVERIFY(TranscriptionModel::loadCachedCatalog(env.settings()).isEmpty()); // one bad element empties the list
 }
 

@@ -100,7 +100,8 @@ void TestOpenRouter::customListKeepsOnlyValidEntries()
 
     d.setString(transcriptionsettings::kCustomOpenRouterModels.name, R"({"id":"a/b"})");
     QVERIFY(Custom::load(d).isEmpty());
-    QCOMPARE(d.string(transcriptionsettings::kCustomOpenRouterModels.name).value(), QString(R"({"id":"a/b"})")); // left as stored
+    QCOMPARE(d.string(transcriptionsettings::kCustomOpenRouterModels.name).value(),
+             QString(R"({"id":"a/b"})")); // left as stored
 }
 
 void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()

@@ -138,9 +138,9 @@ struct RunningTray {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<TrayApplication> tray;
     MemoryUrlOpener opener;
-    bool signedIn = false;   // a stored session, the onboarding not finished
-    std::function<void()> beforeLaunch;   // with the services installed
-    OnDemandEventMonitorSource::Opener openClickEvents;   // unset: none on this platform
+    bool signedIn = false; // a stored session, the onboarding not finished
+    std::function<void()> beforeLaunch; // with the services installed
+    OnDemandEventMonitorSource::Opener openClickEvents; // unset: none on this platform
 
     bool start()
     {
@@ -230,8 +230,8 @@ private Q_SLOTS:
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader",
-                                  "screen context", "clipboard feature", "meetings"};
+        const QStringList missing{"recent media shelf", "screen reader", "screen context", "clipboard feature",
+                                  "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -277,14 +277,14 @@ private Q_SLOTS:
             verboseLines(),
             {"[AppDelegate] Application launching...", "[AppDelegate] Launch: purge old takes",
              "[AppDelegate] Launch: notification service", "[AppDelegate] Launch: clipboard package",
-             "[AppDelegate] Launch: URL handler",
-             "[AppDelegate] Creating status item...", "[AppDelegate] Launch: view model",
-             "[AppDelegate] Launch: paste controller", "[AppDelegate] Launch: agent and command mode",
-             "[AppDelegate] Launch: time tracking", "[AppTimeTracker] Recording app time",
-             "[AppDelegate] Launch: audio engine", "[AppDelegate] Launch: view model callbacks",
-             "[AppDelegate] Launch: hotkeys", "[AppDelegate] Launch: floating bar",
-             "[AppDelegate] Launch: desktop window", "[AppDelegate] ✅ Vantorix successfully initialized!",
-             "[AppDelegate] Launch: session check", "[AppDelegate] Launch: voice commands"});
+             "[AppDelegate] Launch: URL handler", "[AppDelegate] Creating status item...",
+             "[AppDelegate] Launch: view model", "[AppDelegate] Launch: paste controller",
+             "[AppDelegate] Launch: agent and command mode", "[AppDelegate] Launch: time tracking",
+             "[AppTimeTracker] Recording app time", "[AppDelegate] Launch: audio engine",
+             "[AppDelegate] Launch: view model callbacks", "[AppDelegate] Launch: hotkeys",
+             "[AppDelegate] Launch: floating bar", "[AppDelegate] Launch: desktop window",
+             "[AppDelegate] ✅ Vantorix successfully initialized!", "[AppDelegate] Launch: session check",
+             "[AppDelegate] Launch: voice commands"});
         QVERIFY2(launch.isEmpty(), qPrintable(launch));
         QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
         QVERIFY(HoldwellConfig::isSharedHistoryEnabled());
@@ -298,7 +298,8 @@ private Q_SLOTS:
         AppDelegate &delegate = app.tray->delegate();
         ContentViewModel *vm = delegate.viewModel();
         delegate.statusMenuActions().toggleCommandMode();
-        QTRY_COMPARE(vm->toastMessage(), QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
+        QTRY_COMPARE(vm->toastMessage(),
+                     QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
         QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
 
         // The service's desktop alerts reach the desktop's notifications
@@ -363,7 +364,7 @@ private Q_SLOTS:
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         WindowManager &manager = *d.surfaces->windowManager;
-        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());   // signed out
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible()); // signed out
         if (hub)
             app.tray->delegate().statusMenuActions().openChatHub();
         auto *managed = dynamic_cast<WidgetWindow *>(hub ? manager.chatHubWindow() : manager.mainDesktopWindow());
@@ -466,7 +467,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<bool>("password");
-        QTest::addColumn<QString>("prefill");   // "-": none
+        QTest::addColumn<QString>("prefill"); // "-": none
         QTest::newRow("selection in a text field") << true << false << "two words";
         QTest::newRow("password field") << true << true << "-";
         QTest::newRow("typing into applications not allowed") << false << false << "-";
@@ -517,8 +518,10 @@ private Q_SLOTS:
         services->socket().setLiteMode(true);
         QCOMPARE(app.secondStart(link), 0);
         QTRY_COMPARE(d.viewModel->userEmail(), QStringLiteral("hana@example.com"));
-        QVERIFY(!services->socket().isLiteMode());   // the socket reconnects in full mode
-        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        QVERIFY(!services->socket().isLiteMode()); // the socket reconnects in full mode
+        QCOMPARE(
+            app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(),
+            1);
         const std::optional<QString> token = testsupport::installedCredentials().loadAccessToken();
         QVERIFY(token && !token->isEmpty());
         QCOMPARE(UserDefaults::standard().object(QStringLiteral("contactsUploaded")), QVariant(false));
@@ -527,7 +530,9 @@ private Q_SLOTS:
         QCOMPARE(app.secondStart(link), 0);
         QTRY_VERIFY(d.account->signInCallback().hasHeldLink());
         QTRY_VERIFY(d.accountWindows->connectPrompt() && d.accountWindows->connectPrompt()->isVisible());
-        QCOMPARE(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(), 1);
+        QCOMPARE(
+            app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/connect-device")).size(),
+            1);
         // The link's token never reaches the log.
         filelog::flush();
         QFile log(filelog::logFileURL());

@@ -14,7 +14,10 @@
 
 namespace referenceimages {
 
-inline QString folder() { return qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/floatingbar/views/reference"); }
+inline QString folder()
+{
+    return qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/floatingbar/views/reference");
+}
 
 // Flattens onto a mid grey, so transparency counts as a colour.
 inline QImage flatten(const QImage &image)
@@ -27,8 +30,8 @@ inline QImage flatten(const QImage &image)
 }
 
 struct Difference {
-    double mean = 0;       // mean absolute channel difference, 0…255
-    double badShare = 0;   // share of pixels with a channel off by more than 40
+    double mean = 0; // mean absolute channel difference, 0…255
+    double badShare = 0; // share of pixels with a channel off by more than 40
     bool sizeDiffers = false;
 };
 
@@ -77,9 +80,14 @@ inline QString check(const QString &name, const QImage &rendered)
     const Difference d = compare(flat, reference);
     if (d.sizeDiffers)
         return QStringLiteral("size %1x%2, reference %3x%4")
-            .arg(flat.width()).arg(flat.height()).arg(reference.width()).arg(reference.height());
+            .arg(flat.width())
+            .arg(flat.height())
+            .arg(reference.width())
+            .arg(reference.height());
     if (d.mean > 2.0 || d.badShare > 0.01)
-        return QStringLiteral("differs from the reference: mean %1, %2 % of pixels far off").arg(d.mean).arg(d.badShare * 100);
+        return QStringLiteral("differs from the reference: mean %1, %2 % of pixels far off")
+            .arg(d.mean)
+            .arg(d.badShare * 100);
     return {};
 }
 

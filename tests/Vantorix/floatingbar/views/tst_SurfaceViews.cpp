@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QTest>
 
-
 class tst_SurfaceViews : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -46,8 +45,8 @@ void tst_SurfaceViews::bar_data()
 {
     QTest::addColumn<QString>("state");
     for (const char *s : {"idle", "hover", "signIn", "allowAccess", "recording", "recordingChat", "recordingTranslated",
-                          "working", "flashTyped", "flashLimitReached", "demo", "activeRecordingMode", "commandExecuted",
-                          "webCommand", "standAside"})
+                          "working", "flashTyped", "flashLimitReached", "demo", "activeRecordingMode",
+                          "commandExecuted", "webCommand", "standAside"})
         QTest::newRow(s) << QString::fromLatin1(s);
 }
 
@@ -101,8 +100,9 @@ void tst_SurfaceViews::bar()
         r.window->stepMeters();
     const QString name = QStringLiteral("bar-") + state;
     QCOMPARE(bardisplaymode::name(r.controller->displayMode()),
-             state == "hover" ? QStringLiteral("idle")
-             : state.startsWith("recording") ? QStringLiteral("recording") : state);
+             state == "hover"                    ? QStringLiteral("idle")
+                 : state.startsWith("recording") ? QStringLiteral("recording")
+                                                 : state);
     const QString difference = referenceimages::check(name, r.render());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
@@ -137,12 +137,12 @@ void tst_SurfaceViews::island()
     model.setOpen(true);
     for (int i = 0; i < 10; ++i)
         w.stepMeter();
-    r.clock.advance(75 * 1000);   // 1:15 into the take
+    r.clock.advance(75 * 1000); // 1:15 into the take
     QCOMPARE(w.openness(), 1.0);
     const islandpainter::IslandScene scene = w.scene();
     QCOMPARE(scene.size.openWidth, 185 + 2 * scene.size.wing + 12);
-    const QString difference =
-        referenceimages::check(QStringLiteral("island-") + QString::fromLatin1(QTest::currentDataTag()), w.grab().toImage());
+    const QString difference = referenceimages::check(
+        QStringLiteral("island-") + QString::fromLatin1(QTest::currentDataTag()), w.grab().toImage());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -168,7 +168,7 @@ void tst_SurfaceViews::cards()
     // The secondary button stands left of the primary one; the close button last.
     QVERIFY(card.secondaryButtonRect().right() < card.actionButtonRect().left());
     QVERIFY(card.actionButtonRect().right() < card.closeButtonRect().left());
-    QVERIFY(card.elidedMessage().contains(QChar(0x2026)));   // cut in the middle
+    QVERIFY(card.elidedMessage().contains(QChar(0x2026))); // cut in the middle
     QVERIFY(card.elidedMessage().startsWith(QStringLiteral("Auto")));
     QString difference = referenceimages::check(QStringLiteral("card-compact"), card.grab().toImage());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -299,7 +299,7 @@ void tst_SurfaceViews::material()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const quintptr id = quintptr(w.winId());
     const QRegion shape = w.shape();
-    QVERIFY(!shape.contains(QPoint(1, 1)));   // the rounded corner
+    QVERIFY(!shape.contains(QPoint(1, 1))); // the rounded corner
     QVERIFY(shape.contains(QPoint(150, 100)));
     if (compositing) {
         QCOMPARE(surfaces.blurRegions.value(id), shape);

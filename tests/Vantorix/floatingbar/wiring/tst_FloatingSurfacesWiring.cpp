@@ -121,7 +121,7 @@ void tst_FloatingSurfacesWiring::chatHubIsKept()
     QVERIFY(material);
     QVERIFY(qobject_cast<ChatHubView *>(material->content()));
     QCOMPARE(material->windowTitle(), QStringLiteral("Vantorix Chat Hub"));
-    QVERIFY(!hub->requestClose());   // the close command hides it
+    QVERIFY(!hub->requestClose()); // the close command hides it
     QVERIFY(!hub->isVisible());
     wm.showChatHub();
     QCOMPARE(wm.chatHubWindow(), hub);
@@ -235,7 +235,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
              (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("Space")}));
     // A changed shortcut shows at the next hover.
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
-                                                                    NotificationCenter::defaultCenter());
+                                                                      NotificationCenter::defaultCenter());
     QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
     testsupport::installedCredentials().deleteAccessToken();
     defaults.remove(foundationsettings::kConnectedUserEmail.name);

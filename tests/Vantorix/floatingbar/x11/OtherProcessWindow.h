@@ -19,8 +19,9 @@ public:
         if (!m_process.waitForStarted(kReadyMs))
             return false;
         const auto found = [&] {
-            const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
-                                                                QStringLiteral("^%1$").arg(name)});
+            const QString ids = run(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^%1$").arg(name)});
             if (!ids.isEmpty())
                 id = ids.split(QLatin1Char('\n')).last().toULongLong();
             return id != 0;
@@ -37,9 +38,10 @@ public:
                      qPrintable(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w})));
             return false;
         }
-        run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("-f"),
-                                      QStringLiteral("_NET_WM_PID"), QStringLiteral("32c"), QStringLiteral("-set"),
-                                      QStringLiteral("_NET_WM_PID"), QString::number(m_process.processId())});
+        run(QStringLiteral("xprop"),
+            {QStringLiteral("-id"), QString::number(id), QStringLiteral("-f"), QStringLiteral("_NET_WM_PID"),
+             QStringLiteral("32c"), QStringLiteral("-set"), QStringLiteral("_NET_WM_PID"),
+             QString::number(m_process.processId())});
         return true;
     }
     ~OtherProcessWindow()

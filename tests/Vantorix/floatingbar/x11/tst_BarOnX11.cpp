@@ -41,9 +41,10 @@ bool run(const QStringList &args)
 quintptr windowAt(QPoint point)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(point.x()),
-                                        QString::number(point.y()), QStringLiteral("sleep"), QStringLiteral("0.1"),
-                                        QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+             QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("getmouselocation"),
+             QStringLiteral("--shell")});
     p.waitForFinished(5000);
     for (const QString &line : QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n')))
         if (line.startsWith(QLatin1String("WINDOW=")))
@@ -121,7 +122,7 @@ void tst_BarOnX11::barLeavesTheKeyboardAndClicksAlone()
     QVERIFY(windowAt(pill) != behind);
     QVERIFY(run({QStringLiteral("click"), QStringLiteral("1")}));
     QTRY_COMPARE_WITH_TIMEOUT(signIns, 1, 3000);
-    windowAt(QPoint(5, 5));   // the press ended any hover; come back to the pill
+    windowAt(QPoint(5, 5)); // the press ended any hover; come back to the pill
     QTRY_VERIFY_WITH_TIMEOUT(!controller.isHovering(), 3000);
     windowAt(pill);
 

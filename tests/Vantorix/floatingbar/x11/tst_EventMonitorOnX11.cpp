@@ -19,7 +19,8 @@
 #include <QWidget>
 
 namespace {
-const testsupport::DesktopNeeds kMonitorNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+const testsupport::DesktopNeeds kMonitorNeeds{
+    .tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
 
 bool clickAt(QPoint p, int button = 1)
 {

@@ -23,7 +23,8 @@
 #include <memory>
 
 namespace {
-const testsupport::DesktopNeeds kSidebarNeeds{.tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
+const testsupport::DesktopNeeds kSidebarNeeds{
+    .tools = {"xdotool", "xmessage"}, .xcb = true, .runBy = "CTest under Xvfb"};
 using testsupport::kSettleMs;
 
 QRect frameOf(X11WindowSurfaces &surfaces, quintptr id)
@@ -74,8 +75,9 @@ void tst_SidebarOnX11::movesOtherWindowsAsideAndBack()
     QTRY_COMPARE_WITH_TIMEOUT(sidebar.saved().size(), 2, kSettleMs);
 
     // The user moves one window; ending the mode leaves it there.
-    OtherProcessWindow::run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(touched.id),
-                                                       QStringLiteral("40"), QStringLiteral("520")});
+    OtherProcessWindow::run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QString::number(touched.id), QStringLiteral("40"), QStringLiteral("520")});
     QTRY_VERIFY_WITH_TIMEOUT(frameOf(surfaces, touched.id).x() >= 30, kSettleMs);
     const QRect userFrame = frameOf(surfaces, touched.id);
     sidebar.deactivate();

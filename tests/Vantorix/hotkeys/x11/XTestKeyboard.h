@@ -22,7 +22,7 @@ namespace xtest {
 
 // X11 modifier masks of a key grab.
 constexpr unsigned kShiftMask = 1u << 0;
-constexpr unsigned kSuperMask = 1u << 6;   // Mod4
+constexpr unsigned kSuperMask = 1u << 6; // Mod4
 
 class Keyboard {
 public:

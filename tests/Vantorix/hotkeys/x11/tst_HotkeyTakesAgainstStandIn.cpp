@@ -30,8 +30,9 @@ private Q_SLOTS:
         wiring::useX11Hotkeys(true);
         UserDefaults &d = UserDefaults::standard();
         for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
-            for (const QString &key : {VoiceHotkeyShortcut::storageKeys(t).modifiers, VoiceHotkeyShortcut::storageKeys(t).keyCode,
-                                       VoiceHotkeyShortcut::storageKeys(t).isModifierOnly})
+            for (const QString &key :
+                 {VoiceHotkeyShortcut::storageKeys(t).modifiers, VoiceHotkeyShortcut::storageKeys(t).keyCode,
+                  VoiceHotkeyShortcut::storageKeys(t).isModifierOnly})
                 d.remove(key);
         d.remove("translateShortcutEnabled");
     }
@@ -51,7 +52,7 @@ private Q_SLOTS:
         QTRY_VERIFY(manager().releaseSeenAt().has_value());
         const double releasedAt = *manager().releaseSeenAt();
         QCOMPARE(releasedAt, double(rig->clock().monotonicMs()) / 1000.0);
-        rig->advance(200, 200);   // the chord's resolution ends the take with the release time
+        rig->advance(200, 200); // the chord's resolution ends the take with the release time
         QVERIFY(!manager().isRecordingActive());
         if (rig->vm().hasTailFallback())
             rig->advance(1400);
@@ -88,10 +89,10 @@ private Q_SLOTS:
         UserDefaults &d = UserDefaults::standard();
         d.setBool("vantorix_verbose_logging", true);
         d.setBool("translateShortcutEnabled", true);
-        NotificationCenter quiet;   // saved before the program starts: nobody to tell
-        VoiceHotkeyShortcut{0x300, 2, false}.save(VoiceHotkeyTarget::Dictation, d, quiet);    // Super+Shift+D
-        VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, d, quiet);         // Super+Shift+C
-        VoiceHotkeyShortcut{0x1800, 17, false}.save(VoiceHotkeyTarget::Translate, d, quiet);  // Ctrl+Alt+T
+        NotificationCenter quiet; // saved before the program starts: nobody to tell
+        VoiceHotkeyShortcut{0x300, 2, false}.save(VoiceHotkeyTarget::Dictation, d, quiet); // Super+Shift+D
+        VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, d, quiet); // Super+Shift+C
+        VoiceHotkeyShortcut{0x1800, 17, false}.save(VoiceHotkeyTarget::Translate, d, quiet); // Ctrl+Alt+T
         xtest::Keyboard other;
         other.grab(XK_c, xtest::kSuperMask | xtest::kShiftMask);
 
@@ -144,7 +145,7 @@ private Q_SLOTS:
             QSKIP("no X display with XTest (run under xvfb-run)");
         UserDefaults &d = UserDefaults::standard();
         NotificationCenter quiet;
-        VoiceHotkeyShortcut{0x1000, 9, false}.save(VoiceHotkeyTarget::Dictation, d, quiet);   // Ctrl+V
+        VoiceHotkeyShortcut{0x1000, 9, false}.save(VoiceHotkeyTarget::Dictation, d, quiet); // Ctrl+V
         rig->beginTake(1.5);
         QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
 

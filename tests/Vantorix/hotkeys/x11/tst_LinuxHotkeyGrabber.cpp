@@ -44,10 +44,13 @@ private Q_SLOTS:
         QVERIFY(grabber.functionKeyGrabbed());
         Seen seen;
         HotkeyGrabber::Ref ref = 0;
-        grabber.installHandler({HotKeyEventKind::Pressed, HotKeyEventKind::Released}, [&](const HotKeyEvent &e) {
-            seen.hotKeys << e;
-            return 0;
-        }, &ref);
+        grabber.installHandler(
+            {HotKeyEventKind::Pressed, HotKeyEventKind::Released},
+            [&](const HotKeyEvent &e) {
+                seen.hotKeys << e;
+                return 0;
+            },
+            &ref);
         grabber.addFlagsChangedMonitor([&](const FlagsChangedEvent &e) { seen.flags << e.flags; });
         grabber.addKeyDownMonitor([&](const KeyDownEvent &e) {
             if (e.isRepeat)
@@ -63,7 +66,7 @@ private Q_SLOTS:
         keys.press(XK_Shift_L);
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::command | keyflags::shift);
         QCOMPARE(grabber.combinedStateFlags(), keyflags::command | keyflags::shift);
-        QCOMPARE(grabber.hardwareStateFlags(), quint64(0));   // XTest is no physical keyboard
+        QCOMPARE(grabber.hardwareStateFlags(), quint64(0)); // XTest is no physical keyboard
         keys.press(XK_d);
         QTRY_COMPARE(seen.hotKeys.size(), 1);
         QTest::qWait(2000);
@@ -71,7 +74,7 @@ private Q_SLOTS:
         QTRY_COMPARE(seen.hotKeys.size(), 2);
         QTest::qWait(100);
         QCOMPARE(seen.hotKeys.size(), 2);
-        QVERIFY(seen.repeats > 0);   // the server repeated the held key, as presses only
+        QVERIFY(seen.repeats > 0); // the server repeated the held key, as presses only
         QCOMPARE(seen.hotKeys.at(0).kind, HotKeyEventKind::Pressed);
         QCOMPARE(seen.hotKeys.at(1).kind, HotKeyEventKind::Released);
         QCOMPARE(seen.hotKeys.at(0).id, (HotKeyID{fourCharCode("VXHK"), 1}));
@@ -85,7 +88,7 @@ private Q_SLOTS:
         keys.press(XK_Menu);
         QTRY_COMPARE(seen.flags.value(0), keyflags::function);
         QCOMPARE(grabber.combinedStateFlags() & keyflags::function, keyflags::function);
-        keys.press(XK_Shift_L);   // arrives as an event of our grab
+        keys.press(XK_Shift_L); // arrives as an event of our grab
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::function | keyflags::shift);
         keys.tap(XK_Escape);
         QTRY_COMPARE(seen.keyDowns, (QList<quint32>{2, 53}));

@@ -37,17 +37,22 @@ QString run(const QString &program, const QStringList &arguments, int timeoutMs)
 
 QRect windowGeometry(const QString &windowId)
 {
-    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
+    const QString out = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windowId});
     QRect r;
     for (const QString &line : out.split(QLatin1Char('\n'))) {
         const QStringList kv = line.split(QLatin1Char('='));
         if (kv.size() != 2)
             continue;
         const int v = kv.at(1).toInt();
-        if (kv.at(0) == QLatin1String("X")) r.moveLeft(v);
-        if (kv.at(0) == QLatin1String("Y")) r.moveTop(v);
-        if (kv.at(0) == QLatin1String("WIDTH")) r.setWidth(v);
-        if (kv.at(0) == QLatin1String("HEIGHT")) r.setHeight(v);
+        if (kv.at(0) == QLatin1String("X"))
+            r.moveLeft(v);
+        if (kv.at(0) == QLatin1String("Y"))
+            r.moveTop(v);
+        if (kv.at(0) == QLatin1String("WIDTH"))
+            r.setWidth(v);
+        if (kv.at(0) == QLatin1String("HEIGHT"))
+            r.setHeight(v);
     }
     return r;
 }
@@ -59,7 +64,8 @@ static QStringList searchWindows(const QStringList &arguments)
 {
     QString out;
     for (int attempt = 0; attempt < 3 && out.isEmpty(); ++attempt)
-        out = run(QStringLiteral("xdotool"), QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + arguments);
+        out = run(QStringLiteral("xdotool"),
+                  QStringList{QStringLiteral("search"), QStringLiteral("--onlyvisible")} + arguments);
     return out.isEmpty() ? QStringList() : out.split(QLatin1Char('\n'));
 }
 
@@ -81,8 +87,9 @@ bool isViewable(const QString &windowId)
 
 void click(const QPoint &at, int button)
 {
-    run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                    QStringLiteral("click"), QString::number(button)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+         QString::number(button)});
 }
 
 int xConnectionsOf(qint64 pid)
@@ -106,7 +113,8 @@ int xConnectionsOf(qint64 pid)
 
 QRect trayIcon()
 {
-    const QString ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
+    const QString ids = run(QStringLiteral("xdotool"),
+                            {QStringLiteral("search"), QStringLiteral("--class"), QStringLiteral("trayer")});
     QRect best;
     for (const QString &id : ids.split(QLatin1Char('\n'))) {
         const QRect r = windowGeometry(id);
@@ -136,7 +144,10 @@ App::App() : m_services(std::make_unique<AppServices>())
     m_socket = devservice::TranscriptionSocketServer::install(*m_service);
 }
 
-App::~App() { stop(); }
+App::~App()
+{
+    stop();
+}
 
 bool App::start(const QStringList &extra)
 {
@@ -144,8 +155,7 @@ bool App::start(const QStringList &extra)
         return false;
     // The program's own settings and keyring of this run.
     platform::installLinuxServices();
-    const auto session = m_service->signIn(QStringLiteral("dee@example.com"),
-                                           m_services->sessionManager().deviceID());
+    const auto session = m_service->signIn(QStringLiteral("dee@example.com"), m_services->sessionManager().deviceID());
     if (!testsupport::installedCredentials().saveAccessToken(session.token))
         return false;
     UserDefaults &d = UserDefaults::standard();

@@ -16,7 +16,7 @@ class AppServices;
 
 namespace desktop {
 
-bool haveDesktop();   // DISPLAY set and xdotool installed
+bool haveDesktop(); // DISPLAY set and xdotool installed
 // Runs xdotool (or another tool) and returns its standard output, trimmed.
 QString run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
 QRect windowGeometry(const QString &windowId);
@@ -30,7 +30,7 @@ void click(const QPoint &at, int button = 1);
 // How many connections the process has open to an X server (its unix
 // sockets whose peer is an X server's socket, as ss shows them).
 int xConnectionsOf(qint64 pid);
-QRect trayIcon();   // the tray's area holding our icon
+QRect trayIcon(); // the tray's area holding our icon
 // The window in front for the window manager, for a failure's message: its
 // id, title, class and process, or what is missing.
 QString describeActiveWindow();

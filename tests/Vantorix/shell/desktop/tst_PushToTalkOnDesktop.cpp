@@ -56,13 +56,14 @@ private Q_SLOTS:
         const QString voice = dir.filePath(QStringLiteral("voice.wav"));
         const QString sample = dir.filePath(QStringLiteral("take.wav"));
         QVERIFY(runToEnd(QStringLiteral("flite"), {"-voice", "kal16", "-t", sentence, "-o", voice}));
-        QVERIFY(runToEnd(QStringLiteral("sox"), {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample,
-                                                 "pad", "0.3", "0.8"}));
+        QVERIFY(runToEnd(QStringLiteral("sox"),
+                         {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample, "pad", "0.3", "0.8"}));
 
         desktop::App app;
         app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
         QVERIFY(app.start());
-        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
 
         testsupport::FieldHelperProcess field;
         QVERIFY(field.start(QStringLiteral("vantorix-ptt-field")));
@@ -82,7 +83,8 @@ private Q_SLOTS:
                                  .arg(desktop::describeActiveWindow(), app.log())));
 
         QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
-        QVERIFY2(app.waitForLog(QStringLiteral("[TakeLifecycle] start app=vantorix-ptt-field "), kStepMs), qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[TakeLifecycle] start app=vantorix-ptt-field "), kStepMs),
+                 qPrintable(app.log()));
         // The sentence plays once the microphone delivers its first buffer.
         QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
@@ -94,7 +96,7 @@ private Q_SLOTS:
         qInfo().noquote() << "landed:" << landed;
         // The recogniser may miss a word of nine.
         QVERIFY2(wordEdits(wordsOf(landed), wordsOf(sentence)) <= 1, qPrintable(landed));
-        QCOMPARE(app.socket().takes().size(), 1);   // one take, over the socket
+        QCOMPARE(app.socket().takes().size(), 1); // one take, over the socket
         app.stop();
     }
 };

@@ -23,7 +23,12 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
         QVERIFY(app.log().contains(QStringLiteral("✅ Status item configured successfully")));
         QRect icon;
-        QVERIFY(QTest::qWaitFor([&] { icon = desktop::trayIcon(); return icon.width() >= 20; }, 5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                icon = desktop::trayIcon();
+                return icon.width() >= 20;
+            },
+            5000));
 
         // Nothing reads the desktop's clicks until the popover opens: its
         // monitor is a connection of its own to the X server, made before the
@@ -34,17 +39,20 @@ private Q_SLOTS:
         // Left click: the popover.
         desktop::click(icon.center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
-        const QRect panel = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
+        const QRect panel = desktop::windowGeometry(
+            desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first());
         QVERIFY2(panel.top() >= icon.bottom() - 2, "the popover hangs below the icon");
         QCOMPARE(desktop::xConnectionsOf(app.pid()), connections + 1);
 
         // A click in another application closes it.
         QProcess other;
-        other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("300x120+100+500"),
-                                                 QStringLiteral("another application")});
+        other.start(
+            QStringLiteral("xmessage"),
+            {QStringLiteral("-geometry"), QStringLiteral("300x120+100+500"), QStringLiteral("another application")});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("xmessage")).isEmpty(), 5000);
-        const QRect otherWindow = desktop::windowGeometry(desktop::visibleWindowsNamed(QStringLiteral("xmessage")).first());
+        const QRect otherWindow = desktop::windowGeometry(
+            desktop::visibleWindowsNamed(QStringLiteral("xmessage")).first());
         desktop::click(otherWindow.center() - QPoint(0, 30));
         QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(desktop::xConnectionsOf(app.pid()), connections, 5000);
@@ -75,11 +83,12 @@ private Q_SLOTS:
 
         // A second start hands over and exits at once.
         QProcess second;
-        second.start(QStringLiteral(VANTORIX_APP_PATH), {QStringLiteral("vantorix://connect?connect_token=t&email=x%40y.z")});
+        second.start(QStringLiteral(VANTORIX_APP_PATH),
+                     {QStringLiteral("vantorix://connect?connect_token=t&email=x%40y.z")});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(app.process().state() == QProcess::Running);
-        QVERIFY(!app.log().contains(QStringLiteral("connect_token")));   // the link's query is never logged
+        QVERIFY(!app.log().contains(QStringLiteral("connect_token"))); // the link's query is never logged
 
         app.stop();
         QVERIFY(app.log().contains(QStringLiteral("✅ Cleanup completed")));

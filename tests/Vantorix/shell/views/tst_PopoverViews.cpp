@@ -98,20 +98,23 @@ private Q_SLOTS:
         QVERIFY(view.showsListening());
         TakeStateDriver(*vm).setIsRecording(false);
         QVERIFY(!view.showsListening());
-        view.grab().save(QStringLiteral("%1/popover-%2.png").arg(testsupport::sandboxRoot(), QTest::currentDataTag()).replace(' ', '_'));
+        view.grab().save(QStringLiteral("%1/popover-%2.png")
+                             .arg(testsupport::sandboxRoot(), QTest::currentDataTag())
+                             .replace(' ', '_'));
     }
 
     void copyConfirmsForOneAndAHalfSeconds()
     {
         platform::MemoryServices services;
         LastDictationRow row(services.clock());
-        row.setText(QStringLiteral("three long lines of text that go on and on and on well past two lines of the card"));
+        row.setText(
+            QStringLiteral("three long lines of text that go on and on and on well past two lines of the card"));
         row.resize(300, 60);
         row.copyButton()->click();
         QCOMPARE(QApplication::clipboard()->text(), row.text());
         QVERIFY(row.copied());
         services.clock().advance(1000);
-        row.copyButton()->click();   // does not extend the first confirmation
+        row.copyButton()->click(); // does not extend the first confirmation
         services.clock().advance(400);
         QVERIFY(!row.copied());
         QCOMPARE(row.copyButton()->toolTip(), QStringLiteral("Copy"));
@@ -124,12 +127,13 @@ private Q_SLOTS:
         ModelTierPicker picker(d);
         picker.resize(300, 65);
         QString written;
-        QObject::connect(&picker, &ModelTierPicker::tierSelected, &picker, [&](const QString &code) { written = code; });
+        QObject::connect(&picker, &ModelTierPicker::tierSelected, &picker,
+                         [&](const QString &code) { written = code; });
         picker.setSelection(QStringLiteral("custom/other"));
-        QCOMPARE(picker.selectedIndex(), 1);   // shown as Balanced, untouched
+        QCOMPARE(picker.selectedIndex(), 1); // shown as Balanced, untouched
         QCOMPARE(picker.selection(), QStringLiteral("custom/other"));
         picker.show();
-        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54));   // the "Balanced" label
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54)); // the "Balanced" label
         QCOMPARE(written, QStringLiteral("gpt-transcribe"));
         QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
         QVERIFY(d.boolValue("userOverrodeSelectedModel"));
@@ -137,7 +141,7 @@ private Q_SLOTS:
         QTest::keyClick(&picker, Qt::Key_Up);
         QCOMPARE(picker.selection(), QStringLiteral("microsoft/mai-transcribe-2"));
         QVERIFY(picker.keyboardAdjusting());
-        QTest::keyClick(&picker, Qt::Key_Right);   // stays on Smart, recorded again
+        QTest::keyClick(&picker, Qt::Key_Right); // stays on Smart, recorded again
         QCOMPARE(picker.selectedIndex(), 2);
         d.remove("selectedModel");
         QTest::keyClick(&picker, Qt::Key_Right);
@@ -153,16 +157,18 @@ private Q_SLOTS:
     void modelSliderInTheMenu()
     {
         QStringList chosen;
-        ModelStopsMenuView view({{"Groq", "groq-whisper-v3-turbo"}, {"GPT", "gpt-transcribe"}, {"Qwen", "vx-qwen3-asr-fast"}},
-                                QStringLiteral("vx-qwen3-asr-fast"), [&](const QString &c) { chosen << c; });
+        ModelStopsMenuView view(
+            {{"Groq", "groq-whisper-v3-turbo"}, {"GPT", "gpt-transcribe"}, {"Qwen", "vx-qwen3-asr-fast"}},
+            QStringLiteral("vx-qwen3-asr-fast"), [&](const QString &c) { chosen << c; });
         QCOMPARE(view.highlightedIndex(), 2);
         QVERIFY(view.showsKnob());
         QCOMPARE(view.sliderValue(), 2);
-        view.labels().at(2)->click();   // already selected: nothing
+        view.labels().at(2)->click(); // already selected: nothing
         QCOMPARE(chosen, QStringList{});
         view.select(0);
         QCOMPARE(chosen, QStringList{"groq-whisper-v3-turbo"});
-        ModelStopsMenuView none({{"A", "a"}, {"B", "b"}}, QStringLiteral("zzz"), [&](const QString &c) { chosen << c; });
+        ModelStopsMenuView none({{"A", "a"}, {"B", "b"}}, QStringLiteral("zzz"),
+                                [&](const QString &c) { chosen << c; });
         QVERIFY(!none.showsKnob());
         QCOMPARE(none.sliderValue(), 0);
         none.labels().at(0)->click();
@@ -213,10 +219,10 @@ private Q_SLOTS:
         int demos = 0, examples = 0;
         quick.showBarDemo = [&](double seconds) { demos += seconds == 2.2; };
         quick.showExampleCard = [&] { ++examples; };
-        quick.designChoices().at(0)->click();   // Floating
+        quick.designChoices().at(0)->click(); // Floating
         QCOMPARE(quick.barPlacement(), QStringLiteral("bottom"));
         QVERIFY(!quick.notchNoteShown());
-        quick.designChoices().at(0)->click();   // the selected one again: all steps again
+        quick.designChoices().at(0)->click(); // the selected one again: all steps again
         QCOMPARE(demos, 2);
         QCOMPARE(examples, 2);
         QCOMPARE(quick.designChoices().at(0)->accessibleName(), QStringLiteral("Floating design"));
@@ -235,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(quick.translateToRow()->isVisibleTo(&quick));
         quick.translateToRow()->setSelection(QStringLiteral("es"));
         QCOMPARE(quick.translateToRow()->valueText(), QStringLiteral("Spanish"));
-        QVERIFY(quick.translateToRow()->searchField());   // 70 options: searchable
+        QVERIFY(quick.translateToRow()->searchField()); // 70 options: searchable
         quick.translateToRow()->setSearch(QStringLiteral("SPAN"));
         QCOMPARE(quick.translateToRow()->list()->count(), 1);
     }
