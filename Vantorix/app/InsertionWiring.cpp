@@ -16,7 +16,9 @@
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
 #include "insertion/views/FocusedOwnTextInput.h"
+#include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
+#include "account/PermissionHelpController.h"
 #include "app/FloatingBarWiring.h"
 
 #include "account/PrivacyPane.h"
@@ -26,7 +28,6 @@
 
 #include "audio/DictationSounds.h"
 #include "insertion/AppSettings.h"
-#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include "platform/desktop/Accessibility.h"
@@ -223,12 +224,19 @@ void InsertionSide::attach(ContentViewModel &viewModel)
 
 FocusSnapshot InsertionSide::focusSnapshot()
 {
-    startDetached(m_controller->rememberFocusedField(200), QStringLiteral("[InsertionWiring] take start"));
     FocusSnapshot snapshot;
     if (const auto info = m_controller->focusedFieldInfo())
         snapshot.fieldInfo = *info;
     snapshot.textInputFocused = m_controller->isTextInputFocused();
     return snapshot;
+}
+
+QCoro::Task<FocusSnapshot> InsertionSide::readFocusSnapshot()
+{
+    // The focus as it is now, not as the last tick saw it: a take started
+    // right after the user moved to another field is dictated into that one.
+    co_await m_controller->rememberFocusedField(200);
+    co_return focusSnapshot();
 }
 
 void InsertionSide::refreshActiveAutoEnterTarget()
@@ -285,7 +293,8 @@ void InsertionSide::attachAutoEnterPanel(QWidget *popover, std::function<void()>
     new PopoverFollower(*this, m_context.get(), popover, std::move(dismiss));
 }
 
-void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &account)
+void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &account,
+                                 std::function<AccountWindows *()> accountWindows)
 {
     QObject *context = m_context.get();
     FloatingBarStatus *status = surfaces.status.get();
@@ -296,6 +305,12 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                      [status] { status->flash(TakeFlash::Typed); });
     QObject::connect(entry, &DictationPasteEntry::accessibilityHelpRequested, context,
                      [&account] { account.showPermissionHelp(PrivacyPane::Accessibility); });
+    QObject::connect(entry, &DictationPasteEntry::accessibilityConfirmed, context, [&account, accountWindows] {
+        if (account.permissionHelp().pane() == PrivacyPane::Accessibility)
+            account.permissionHelp().hide();
+        if (AccountWindows *w = accountWindows ? accountWindows() : nullptr)
+            w->closeAccessibilityPermissionWindow();
+    });
 
     // The Auto Enter offer, its confirmation with the word limit and Undo, and
     // the card that says Undo restored the settings.

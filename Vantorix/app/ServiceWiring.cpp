@@ -163,7 +163,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());
-    insertion->connectShell(*surfaces, *account);
+    insertion->connectShell(*surfaces, *account, [this] { return accountWindows.get(); });
 }
 
 const AudioMicrophoneSetup &DictationShell::microphoneSetup() const

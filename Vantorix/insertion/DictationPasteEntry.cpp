@@ -94,6 +94,16 @@ void DictationPasteEntry::paste(const QString &text)
             Qt::QueuedConnection);
         return;
     }
+    {
+        QPointer<DictationPasteEntry> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    Q_EMIT self->accessibilityConfirmed();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->take().queuedPasteResults.isEmpty())) {
         // After the caller (the transcript's routing) has returned.
         QPointer<DictationPasteEntry> self(this);

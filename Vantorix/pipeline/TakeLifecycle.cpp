@@ -4,6 +4,7 @@
 #include "pipeline/HTTPTranscriptionAnswer.h"
 #include "pipeline/TakeFiles.h"
 
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "transcription/OpenRouterCustomModels.h"
@@ -18,8 +19,22 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QUuid>
+
+// Filled on the capture thread, emptied on the main thread; holding stays
+// true at most until the field read at take start is over.
+struct TakeLifecycle::HeldSocketAudio {
+    struct Block {
+        std::vector<float> samples;
+        double sampleRate = 0;
+    };
+    QMutex lock;
+    bool holding = true;
+    std::vector<Block> blocks;
+};
 
 TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
                              const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
@@ -148,6 +163,12 @@ void TakeLifecycle::startRecording()
     if (directAllowed && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
         m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
 
+    m_afterFieldRead = {};
+    m_fieldReadPending = true;
+    const quint64 generation = ++m_fieldReadGeneration;
+    m_scheduler.schedule(kFieldReadWaitMs, this, [this, generation] { finishFieldRead(generation); });
+    startDetached(readFieldAtStart(generation), QStringLiteral("[TakeLifecycle] field read at start"));
+
     m_p.status.setIsRecording(true);
     m_roles.startCue->playStartCue();
     m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
@@ -179,11 +200,23 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     DictationSocket *socket = &m_socket;
     std::function<void(const AudioBuffer &)> socketAudio;
-    if (streams)
-        socketAudio = [socket](const AudioBuffer &buffer) {
-            const std::vector<float> first = buffer.firstChannel();
+    releaseHeldAudio(false);
+    if (streams) {
+        auto held = std::make_shared<HeldSocketAudio>();
+        held->holding = m_fieldReadPending;
+        m_heldAudio = held;
+        socketAudio = [socket, held](const AudioBuffer &buffer) {
+            std::vector<float> first = buffer.firstChannel();
+            {
+                QMutexLocker lock(&held->lock);
+                if (held->holding) {
+                    held->blocks.push_back({std::move(first), buffer.format.sampleRate});
+                    return;
+                }
+            }
             socket->sendAudio(first.data(), int(first.size()), buffer.format.sampleRate);
         };
+    }
     const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
     m_p.take.isStartingRecording = false;
     if (!error.isEmpty()) {
@@ -273,8 +306,72 @@ void TakeLifecycle::cancelDelayedCaptureStart()
     m_p.take.isStartingRecording = false;
 }
 
+void TakeLifecycle::releaseHeldAudio(bool send)
+{
+    if (!m_heldAudio)
+        return;
+    QMutexLocker lock(&m_heldAudio->lock);
+    if (!m_heldAudio->holding)
+        return;
+    m_heldAudio->holding = false;
+    // Sent under the lock: the capture thread's next block goes after these.
+    if (send)
+        for (const HeldSocketAudio::Block &b : m_heldAudio->blocks)
+            m_socket.sendAudio(b.samples.data(), int(b.samples.size()), b.sampleRate);
+    m_heldAudio->blocks.clear();
+}
+
+QCoro::Task<void> TakeLifecycle::readFieldAtStart(quint64 generation)
+{
+    QPointer<TakeLifecycle> self(this);
+    const FocusSnapshot fresh = co_await m_roles.focusedField->readFocusSnapshot();
+    if (!self || generation != m_fieldReadGeneration || !m_fieldReadPending)
+        co_return;
+    m_p.take.takeField = fresh.fieldInfo;
+    const bool wasConsultable = m_p.take.orvelConsultable;
+    m_p.take.orvelConsultable = m_p.take.currentRecordingMode == RecordingMode::Transcription && !fresh.textInputFocused
+        && m_roles.intentRouting->routingAvailable();
+    if (m_p.take.orvelConsultable && !wasConsultable) {
+        m_roles.intentRouting->warmUpIntentRouter();
+        m_roles.intentRouting->prewarmMenuActions();
+    }
+    QStringList fieldParts;
+    if (m_p.take.takeField)
+        for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
+            const QVariant v = m_p.take.takeField->value(QString::fromLatin1(key));
+            if (v.typeId() == QMetaType::QString)
+                fieldParts << v.toString();
+        }
+    verboseLog(QStringLiteral("[TakeLifecycle] field read at start: text_input_focused=%1 field=%2")
+                   .arg(fresh.textInputFocused ? 1 : 0)
+                   .arg(m_p.take.takeField ? fieldParts.join(QStringLiteral(" | ")) : QStringLiteral("-")));
+    finishFieldRead(generation);
+}
+
+void TakeLifecycle::finishFieldRead(quint64 generation)
+{
+    if (generation != m_fieldReadGeneration || !m_fieldReadPending)
+        return;
+    m_fieldReadPending = false;
+    if (std::function<void()> after = std::exchange(m_afterFieldRead, {}))
+        after();
+    releaseHeldAudio(false);
+}
+
 void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary)
 {
+    if (m_fieldReadPending) {
+        // The message names the field the take is dictated into: it goes
+        // once the fresh read of the field is in (the take's audio waits in
+        // the socket's buffer meanwhile).
+        std::shared_ptr<bool> wanted = m_socketStartWanted ? m_socketStartWanted : std::make_shared<bool>(true);
+        m_socketStartWanted = wanted;
+        m_afterFieldRead = [this, wanted, deviceId, dictionary] {
+            if (*wanted)
+                sendWebSocketStart(deviceId, dictionary);
+        };
+        return;
+    }
     const bool chatMode = m_p.take.isVoiceToChat || m_p.take.currentRecordingMode == RecordingMode::ChatCompletion;
     QJsonObject message{{QStringLiteral("type"), QStringLiteral("start")},
                         {QStringLiteral("device_id"), deviceId},
@@ -308,6 +405,7 @@ void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<Dict
     if (m_p.take.takeField)
         message.insert(QStringLiteral("field"), QJsonObject::fromVariantMap(*m_p.take.takeField));
     m_socket.startRecording(message);
+    releaseHeldAudio(true);
 
     m_startTimeoutTimer.start(5000, this, [this] {
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.start_timeout"),
@@ -576,8 +674,10 @@ void TakeLifecycle::releaseCapture()
         *m_socketStartWanted = false;
         m_socketStartWanted.reset();
     }
+    m_afterFieldRead = {};
     if (TakeCapture *c = capture())
         c->release();
+    releaseHeldAudio(false);
     restoreOriginalInputDevice();
     QPointer<TakeLifecycle> self(this);
     queueOnMain([self] {

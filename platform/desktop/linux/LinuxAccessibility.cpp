@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/SelectedTextWalk.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -11,6 +13,7 @@
 #include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #undef signals // GLib headers use the word
 #include <atspi/atspi.h>
@@ -620,20 +623,44 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
         m_worker,
         &m_home,
         [a, element]() -> std::optional<QString> {
-            AtspiText *text = atspi_accessible_get_text_iface(a);
-            if (!text)
-                return std::nullopt;
-            std::optional<QString> out;
-            Error err;
-            if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
-                if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                    const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
-                    if (!err && !s.trimmed().isEmpty())
-                        out = s;
-                    g_free(r);
+            // The first selection of an element's text, or none.
+            auto selectionOf = [](AtspiAccessible *acc) -> std::optional<QString> {
+                AtspiText *text = atspi_accessible_get_text_iface(acc);
+                if (!text)
+                    return std::nullopt;
+                std::optional<QString> out;
+                Error err;
+                if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                        const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                        if (!err)
+                            out = s;
+                        g_free(r);
+                    }
                 }
-            }
-            g_object_unref(text);
+                g_object_unref(text);
+                return out;
+            };
+            // The ancestors read on the way up, released at the end.
+            std::vector<AtspiAccessible *> held;
+            const std::optional<QString> out = selectedtextwalk::find(
+                a, selectionOf,
+                [](AtspiAccessible *acc) {
+                    Error err;
+                    return atspi_accessible_get_role(acc, &err) == ATSPI_ROLE_DOCUMENT_WEB && !err;
+                },
+                [&held](AtspiAccessible *acc) -> std::optional<AtspiAccessible *> {
+                    Error err;
+                    AtspiAccessible *parent = atspi_accessible_get_parent(acc, &err);
+                    if (!parent)
+                        return std::nullopt;
+                    held.push_back(parent);
+                    if (err)
+                        return std::nullopt;
+                    return parent;
+                });
+            for (AtspiAccessible *p : held)
+                g_object_unref(p);
             return out;
         },
         {}};

@@ -35,6 +35,8 @@ public:
         bool inWebContent = false;
         QString pageURL; // the web page holding it (a browser's field)
         bool readable = true; // its text can be read
+        int parent = 0; // the element that holds it (a field's id), 0 for none
+        bool webDocument = false; // it is a web page's document
         QString value;
         TextRange selection;
         QString label, placeholder, help, identifier, roleDescription;

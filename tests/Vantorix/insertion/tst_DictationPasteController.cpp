@@ -4,6 +4,7 @@
 
 #include "insertion/InsertionVerification.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +14,60 @@ Q_DECLARE_METATYPE(Behaviour)
 class DictationPasteControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The selected text is the element's own, else that of the nearest
+    // ancestor holding one (a browser's selection sits in the text around
+    // the focused element), never above the page's web document nor more
+    // than 40 elements up; a selection of blanks is none.
+    void selectedTextWalksUp_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<int>("depth"); // where the ancestor's selection sits, 0 none
+        QTest::addColumn<int>("webDocumentAt"); // 0 none
+        QTest::addColumn<QString>("found"); // empty: none
+        QTest::newRow("its own") << "own words" << 2 << 0 << "own words";
+        QTest::newRow("the parent's") << "" << 1 << 0 << " picked words";
+        QTest::newRow("blank own, an ancestor's") << "   " << 5 << 0 << " picked words";
+        QTest::newRow("the web document's own") << "" << 3 << 3 << " picked words";
+        QTest::newRow("above the web document") << "" << 4 << 3 << "";
+        QTest::newRow("the 40th element") << "" << 39 << 0 << " picked words";
+        QTest::newRow("the 41st element") << "" << 40 << 0 << "";
+        QTest::newRow("blanks only") << "  " << 0 << 0 << "";
+    }
+    void selectedTextWalksUp()
+    {
+        QFETCH(QString, own);
+        QFETCH(int, depth);
+        QFETCH(int, webDocumentAt);
+        QFETCH(QString, found);
+        DesktopRig rig;
+        // Ancestors from the top down, then the focused field at the bottom.
+        int parent = 0;
+        for (int level = 45; level >= 1; --level) {
+            SimulatedDesktop::Field f;
+            f.pid = DesktopRig::kNotes;
+            f.role = QStringLiteral("section");
+            f.textRole = false;
+            f.parent = parent;
+            f.webDocument = level == webDocumentAt;
+            if (level == depth) {
+                f.value = QStringLiteral("text with picked words in it");
+                f.selection = {9, 13};
+            }
+            parent = rig.desktop.addField(f);
+        }
+        SimulatedDesktop::Field field;
+        field.value = own;
+        field.selection = {0, own.size()};
+        field.parent = parent;
+        rig.focusedField(field);
+        const std::optional<FocusedElement> focused = QCoro::waitFor(
+            rig.accessibility.focusedElement(DesktopRig::kNotes, 0));
+        QVERIFY(focused);
+        const std::optional<QString> text = QCoro::waitFor(rig.controller.selectedText(focused->element));
+        QCOMPARE(text.value_or(QString()), found);
+        QCOMPARE(text.has_value(), !found.isEmpty());
+    }
+
     // How a field treats writes and pastes decides the method reported.
     void methods_data()
     {

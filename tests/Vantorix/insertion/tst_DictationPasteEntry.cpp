@@ -26,7 +26,7 @@ struct EntryRig {
                                desk.pasteboard, desk.platform.clock(), desk.platform.clock(), settings,
                                DesktopRig::kOwnPid, own},
                               h.vm.get()};
-    int began = 0, ended = 0, succeeded = 0, help = 0;
+    int began = 0, ended = 0, succeeded = 0, help = 0, confirmed = 0;
 
     EntryRig()
     {
@@ -35,6 +35,7 @@ struct EntryRig {
         QObject::connect(&entry, &DictationPasteEntry::insertionEnded, [this] { ++ended; });
         QObject::connect(&entry, &DictationPasteEntry::pasteSucceeded, [this] { ++succeeded; });
         QObject::connect(&entry, &DictationPasteEntry::accessibilityHelpRequested, [this] { ++help; });
+        QObject::connect(&entry, &DictationPasteEntry::accessibilityConfirmed, [this] { ++confirmed; });
     }
     void capture(bool on) { TakeStateDriver::take(*h.vm).isStartingRecording = on; }
 
@@ -126,8 +127,25 @@ private Q_SLOTS:
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hello"));
         QVERIFY(rig.desk.desktop.clipboard().marker);
         QCOMPARE(rig.help, 1);
+        QCOMPARE(rig.confirmed, 0);
         QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 1);
         QVERIFY(rig.desk.desktop.keys.isEmpty());
+    }
+
+    // A paste with accessibility on tells the prompt asking for it to close,
+    // once per paste, also when the paste is deferred behind earlier ones.
+    void trustedPasteConfirmsAccessibility()
+    {
+        EntryRig rig;
+        rig.desk.focusedField();
+        rig.entry.paste(QStringLiteral("hello"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.confirmed, 1);
+        QCOMPARE(rig.help, 0);
+        rig.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
+        rig.entry.paste(QStringLiteral("again"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.confirmed, 2);
     }
 
     void outcomeToasts_data()
