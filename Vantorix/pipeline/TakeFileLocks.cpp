@@ -6,24 +6,33 @@
 
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
-#include <map>
-#include <memory>
+
+#include <cerrno>
+#include <signal.h>
 
 namespace takes {
 
 namespace {
 
+// The take files this process locked; their locks go when they leave the
+// folder, and all of them when the process ends normally.
 struct TakeLockRegistry {
     QMutex mutex;
-    std::map<QString, std::unique_ptr<QLockFile>> locks; // by take path
+    QSet<QString> takes;
+    ~TakeLockRegistry()
+    {
+        for (const QString &take : std::as_const(takes))
+            QFile::remove(takeLockPath(take));
+    }
 };
 
 TakeLockRegistry &takeLockRegistry()
@@ -34,12 +43,29 @@ TakeLockRegistry &takeLockRegistry()
 
 void releaseGoneLocked(TakeLockRegistry &registry)
 {
-    for (auto it = registry.locks.begin(); it != registry.locks.end();) {
-        if (QFileInfo::exists(it->first))
+    for (auto it = registry.takes.begin(); it != registry.takes.end();) {
+        if (QFileInfo::exists(*it)) {
             ++it;
-        else
-            it = registry.locks.erase(it); // unlocking removes the lock file
+        } else {
+            QFile::remove(takeLockPath(*it));
+            it = registry.takes.erase(it);
+        }
     }
+}
+
+// The process a lock names still runs (or cannot be told apart from one that does).
+bool lockOwnerRuns(const QString &lockPath)
+{
+    QFile f(lockPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    bool ok = false;
+    const qint64 pid = f.readLine(32).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return true; // being written, or torn: the take is left to the purge
+    if (pid == QCoreApplication::applicationPid())
+        return true;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 constexpr qint64 kWavHeaderScan = 1 << 16;
@@ -57,14 +83,16 @@ void lockTakeFile(const QString &takePath)
     TakeLockRegistry &registry = takeLockRegistry();
     QMutexLocker lock(&registry.mutex);
     releaseGoneLocked(registry);
-    auto file = std::make_unique<QLockFile>(takeLockPath(takePath));
-    file->setStaleLockTime(0); // only a dead process makes a lock stale
-    if (!file->tryLock(0)) {
-        verboseLog(QStringLiteral("[TakeFileLocks] could not lock %1").arg(QFileInfo(takePath).fileName()));
+    QFile file(takeLockPath(takePath));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n') < 0) {
+        verboseLog(QStringLiteral("[TakeFileLocks] could not lock %1: %2")
+                       .arg(QFileInfo(takePath).fileName(), file.errorString()));
         return;
     }
-    Paths::makePrivateFile(takeLockPath(takePath));
-    registry.locks[takePath] = std::move(file);
+    file.close();
+    Paths::makePrivateFile(file.fileName());
+    registry.takes.insert(takePath);
 }
 
 void releaseLocksOfGoneTakes()
@@ -118,10 +146,7 @@ QList<OrphanedTake> recoverOrphanedTakes(const QString &directory)
                                             QDir::Name);
     for (const QString &name : locks) {
         const QString lockPath = dir.filePath(name);
-        QLockFile lock(lockPath);
-        lock.setStaleLockTime(0);
-        // Taken only when its process is gone (Qt removes the stale lock).
-        if (!lock.tryLock(0))
+        if (lockOwnerRuns(lockPath))
             continue;
         const QString take = dir.filePath(name.mid(1, name.size() - 6));
         if (QFileInfo(take).isFile()) {
@@ -134,7 +159,7 @@ QList<OrphanedTake> recoverOrphanedTakes(const QString &directory)
             if (repaired)
                 found.append({take, seconds});
         }
-        lock.unlock();
+        QFile::remove(lockPath);
     }
     return found;
 }

@@ -3,9 +3,9 @@
 // whose process died (killed during the take or while its text was awaited).
 //
 // A take file "recording_<t>.wav" is locked by the hidden file
-// ".recording_<t>.wav.lock" beside it for as long as the file stays in the
-// takes folder and its process runs. A lock whose process is gone marks an
-// orphaned take: its WAV header (written with zero lengths until the file is
+// ".recording_<t>.wav.lock" beside it, which holds the process id, for as
+// long as the file stays in the takes folder and its process runs. A lock
+// whose process is gone marks an orphaned take: its WAV header (written with zero lengths until the file is
 // closed) is rebuilt from the length of its data.
 
 #include <QList>

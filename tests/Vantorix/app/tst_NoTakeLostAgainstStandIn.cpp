@@ -13,7 +13,6 @@
 
 #include "platform/NotificationCenter.h"
 
-#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSysInfo>
