@@ -15,7 +15,7 @@ FeatureList applicationFeatures(FeatureParts parts)
     TrayDictation &dictation = parts.dictation;
     AppServices &app = parts.cores.app;
     FeatureList list;
-    list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature())
+    list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature(app))
         .add(L::BeforeStatusItem, Q::None, notificationServiceFeature(parts.cores))
         .add(L::BeforeStatusItem, Q::None, clipboardPackageFeature(app));
     if (parts.urlHandler)

@@ -19,6 +19,7 @@
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"
+#include "pipeline/TakeFileLocks.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "voicecommands/core/VoiceShortcutList.h"
@@ -74,9 +75,14 @@ void useLocalServer(const QString &origin, const QString &webOrigin)
         defaults.remove(foundationsettings::kLocalWebURL.name);
 }
 
-void purgeOldTakes()
+void purgeOldTakes(AppServices &app)
 {
-    takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
+    const QString folder = takes::takesDirectory();
+    // A take whose run was killed is sent again like any other kept take
+    // (a short one is left to the purge).
+    for (const takes::OrphanedTake &orphan : takes::recoverOrphanedTakes(folder))
+        app.unsent().keep(orphan.path, QStringLiteral("interrupted"), orphan.seconds);
+    takes::purgeOldTakes(folder, 86400, QDateTime::currentDateTime());
 }
 
 DictationShell::DictationShell(AppServices &app) : DictationShell(app, ContentViewModel::Services{}) {}

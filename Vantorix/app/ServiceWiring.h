@@ -41,8 +41,9 @@ void installServices(AppServices &services, bool headless);
 // local server itself).
 void useLocalServer(const QString &origin, const QString &webOrigin = QString());
 
-// Removes kept take files older than a day from the takes folder.
-void purgeOldTakes();
+// Keeps the take files of runs that were killed (repaired) among the unsent
+// takes, then removes take files older than a day from the takes folder.
+void purgeOldTakes(AppServices &app);
 
 // The dictation pipeline on the application's services: the view
 // model, the router of finished transcripts, the take keys' handlers and the

@@ -343,9 +343,9 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     return shell;
 }
 
-std::unique_ptr<Feature> purgeOldTakesFeature()
+std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app)
 {
-    return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [] { wiring::purgeOldTakes(); });
+    return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [&app] { wiring::purgeOldTakes(app); });
 }
 
 std::unique_ptr<Feature> projectsHubFeature(AppServices &app)

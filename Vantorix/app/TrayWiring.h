@@ -47,7 +47,7 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
                                                        const RunningDelegate &running);
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
-std::unique_ptr<Feature> purgeOldTakesFeature();
+std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app);
 std::unique_ptr<Feature> projectsHubFeature(AppServices &app);
 std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation);

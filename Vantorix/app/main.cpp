@@ -82,7 +82,7 @@ int runCommandLine(int argc, char **argv)
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 
-    wiring::purgeOldTakes();
+    wiring::purgeOldTakes(services);
 
     // The take's file replaces the microphone before the pipeline first asks for it.
     std::unique_ptr<WavFileAudioInput> takeInput;

@@ -203,17 +203,18 @@ void PendingTranscription::handleResponseTimeout(const QUuid &id)
     m_outcomes.complete(QString());
 }
 
-void PendingTranscription::handleRequestFailure(const QString &message, bool removeFile,
+bool PendingTranscription::handleRequestFailure(const QString &message, bool removeFile,
                                                 const std::optional<QString> &errorType,
                                                 const std::optional<PendingNetworkRequest> &given)
 {
     const std::optional<PendingNetworkRequest> request = given ? given : m_take.pendingNetworkRequest;
     if (!request)
-        return;
+        return false;
     m_telemetry.sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
                                 QStringLiteral("error"), request, std::nullopt, m_telemetry.msSince(request->startedAt),
                                 message);
     bool remove = removeFile;
+    bool kept = false;
     if (errorType && request->mode == PendingRequestMode::Transcription
         && m_sources.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds, request->translation)) {
         m_telemetry.sendClientEvent(
@@ -221,14 +222,21 @@ void PendingTranscription::handleRequestFailure(const QString &message, bool rem
             std::nullopt, std::nullopt, message,
             {{QStringLiteral("error_type"), *errorType}, {QStringLiteral("trigger"), QStringLiteral("unsent")}});
         const bool offline = *errorType == QLatin1String("dns") || *errorType == QLatin1String("offline");
-        m_feedback.showToastMessage(
-            (offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
-                + QStringLiteral(". Your dictation is saved and will be sent when the server is back."),
-            ToastType::Warning, 5);
+        if (*errorType == QLatin1String("signed_out"))
+            m_feedback.showToastMessage(
+                QStringLiteral("You are signed out. Your dictation is saved and will be sent after you sign in."),
+                ToastType::Warning, 5);
+        else
+            m_feedback.showToastMessage(
+                (offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
+                    + QStringLiteral(". Your dictation is saved and will be sent when the server is back."),
+                ToastType::Warning, 5);
         remove = false;
+        kept = true;
     }
     finishPendingRequest(remove, request);
     m_take.lastPasteTelemetryContext.reset();
+    return kept;
 }
 
 void PendingTranscription::syncTranscribingWatchdog()

@@ -58,7 +58,8 @@ public:
     void extendResponseTimeout();
     // A failed request ends; a transcription take is kept for re-delivery
     // when the failure has a type the unsent store takes.
-    void handleRequestFailure(const QString &message, bool removeFile,
+    // True when the take was kept among the unsent ones.
+    bool handleRequestFailure(const QString &message, bool removeFile,
                               const std::optional<QString> &errorType = std::nullopt,
                               const std::optional<PendingNetworkRequest> &request = std::nullopt);
     void syncTranscribingWatchdog();

@@ -2,6 +2,7 @@
 
 #include "pipeline/DictationFeedback.h"
 #include "pipeline/HTTPTranscriptionAnswer.h"
+#include "pipeline/TakeFileLocks.h"
 #include "pipeline/TakeFiles.h"
 
 #include "foundation/DetachedTask.h"
@@ -196,6 +197,8 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     TakeCapture *c = capture();
     const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(m_clock.now()));
     m_p.take.recordingURL = path;
+    // Another start of the program tells this take from one whose run died.
+    takes::lockTakeFile(path);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording file: %1").arg(path));
     const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     DictationSocket *socket = &m_socket;
@@ -507,6 +510,29 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     releaseCapture();
     m_p.take.recordingURL.reset();
 
+    // Part of the take is missing from its file (a full disk): the user is
+    // told so, and a take the socket received whole is still transcribed
+    // there; any other take ends here.
+    TakeCapture *c = capture();
+    const std::optional<QString> fileFailure = c ? c->takeFileFailure() : std::nullopt;
+    const double capturedSeconds = c ? c->capturedSeconds() : 0;
+    const bool socketHasTake = fileFailure && socketTake && !upload && capturedSeconds >= 0.6;
+    if (fileFailure) {
+        verboseLog(QStringLiteral("[TakeLifecycle] The take file is incomplete (%1); %2")
+                       .arg(*fileFailure,
+                            socketHasTake ? QStringLiteral("the socket has the whole take")
+                                          : QStringLiteral("the take ends")));
+        m_p.feedback.showToastMessage(*fileFailure, ToastType::Error, 5);
+        if (!socketHasTake) {
+            if (file)
+                QFile::remove(*file);
+            if (socketTake)
+                m_socket.cancelRecording(QStringLiteral("file_write_failed"), true);
+            endTakeWithoutText(*fileFailure);
+            return;
+        }
+    }
+
     if (!file || !QFileInfo::exists(*file)) {
         endTakeWithoutText(QStringLiteral("No audio recorded"));
         return;
@@ -517,11 +543,11 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         endTakeWithoutText(QStringLiteral("Recording unavailable"));
         return;
     }
-    if (size < 1001) {
+    if (size < 1001 && !socketHasTake) {
         endTakeWithoutText(QStringLiteral("No audio recorded"));
         return;
     }
-    const double duration = takes::audioFileDuration(*file);
+    const double duration = socketHasTake ? capturedSeconds : takes::audioFileDuration(*file);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording stopped, file size: %1 bytes").arg(size));
     if (duration > 0 && duration < 0.6) {
         verboseLog(

@@ -71,8 +71,11 @@ private:
                                          const HTTPAnswerInput &answer);
     // One of two attempts failed: the other one may still answer.
     bool handleAttemptFailure(const PendingNetworkRequest &request, const QString &responder, const QString &reason);
+    // `keepReason`: the take is kept among the unsent ones with that reason
+    // (when it is long enough) instead of being deleted.
     void failAttemptEarly(const PendingNetworkRequest &request, const QString &responder, const QString &reason,
-                          const QString &eventMessage, const std::function<void()> &effects);
+                          const QString &eventMessage, const std::function<void(bool kept)> &effects,
+                          const std::optional<QString> &keepReason = std::nullopt);
     void failUnreadableTake(const PendingNetworkRequest &request, const QString &responder, const QString &description);
     QCoro::Task<> runTranscriptionAttempt(QNetworkRequest http, QString fileURL, PendingNetworkRequest request,
                                           QString responder, bool isHedge);
@@ -87,7 +90,8 @@ private:
     void showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID);
     std::function<void(int)> directRetryNotice(std::optional<QUuid> requestID);
     std::optional<QUuid> pendingId() const;
-    void askToSignIn();
+    // `takeKept`: the prompt says the take waits for the sign-in.
+    void askToSignIn(bool takeKept = false);
     void queueOnMain(std::function<void()> fn);
 
     UserDefaults &m_defaults;

@@ -361,7 +361,13 @@ private Q_SLOTS:
         QFETCH(int, shownMs);
         Harness h;
         TakeStateDriver(*h.vm).setIsRecording(true);
-        h.socket.handlers.onError(message, std::nullopt);
+        // A message of the service (always with its data, maybe empty) ends
+        // the take; the socket's own failure to connect does not.
+        h.socket.handlers.onError("cannot connect", std::nullopt);
+        h.settle();
+        QVERIFY(h.vm->isRecording());
+        QVERIFY(h.completions.isEmpty());
+        h.socket.handlers.onError(message, QVariantMap());
         QVERIFY(!h.vm->isRecording());
         QCOMPARE(h.completions, QStringList{QString()});
         QCOMPARE(h.event("vantorix.client.websocket.error").value("error_message").toString(), message);
