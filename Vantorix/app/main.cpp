@@ -12,6 +12,8 @@
 
 #include "foundation/FileLog.h"
 
+#include "platform/desktop/linux/DisplayProbe.h"
+
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/audio/linux/WavFileAudioInput.h"
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -135,8 +139,25 @@ int runCommandLine(int argc, char **argv)
     return rc;
 }
 
+// The tray application needs an X display; without one Qt Gui would end the
+// process with an abort. A platform chosen in the environment (offscreen …)
+// is that platform's concern.
+bool displayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("xcb"))
+        return true;
+    if (const auto problem = displayprobe::missingDisplay()) {
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+        return false;
+    }
+    return true;
+}
+
 int runTray(int argc, char **argv)
 {
+    if (!displayAnswers())
+        return 1;
     QApplication app(argc, argv);
     wiring::installLogging();
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
@@ -155,6 +176,11 @@ int runTray(int argc, char **argv)
     const QUrl url = positional.isEmpty() ? QUrl() : QUrl(positional.first(), QUrl::StrictMode);
     SingleInstance instance;
     if (!instance.listen()) {
+        if (!instance.problem().isEmpty()) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Vantorix cannot start: %1").arg(instance.problem())));
+            return 1;
+        }
         // Another Vantorix runs for this user: it gets the link (or comes forward).
         return instance.handOver(url) ? 0 : 1;
     }
@@ -181,6 +207,12 @@ int runTray(int argc, char **argv)
     options.pid = QCoreApplication::applicationPid();
     options.singleInstance = &instance;
     options.headless = parser.isSet(o.headless);
+    if (options.headless)
+        options.runArguments << QStringLiteral("--headless");
+    if (parser.isSet(o.localServer))
+        options.runArguments << QStringLiteral("--local-server") << parser.value(o.localServer);
+    if (parser.isSet(o.localWeb))
+        options.runArguments << QStringLiteral("--local-web") << parser.value(o.localWeb);
     TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.
@@ -198,6 +230,9 @@ int runTray(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The process holds the session's tokens in memory: no core dump of it,
+    // and no other process of the user may read its memory (ptrace).
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -213,7 +248,10 @@ int main(int argc, char **argv)
         if (ok && pid > 0)
             waitforprocess::waitUntilGone(pid, 60000);
     }
-    if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut))
+    // The text front needs no display: the command-line runs, and the help
+    // and version texts.
+    if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut) || pre.isSet(QStringLiteral("help"))
+        || pre.isSet(QStringLiteral("help-all")) || pre.isSet(QStringLiteral("version")))
         return runCommandLine(argc, argv);
     return runTray(argc, argv);
 }
