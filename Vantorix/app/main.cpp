@@ -251,7 +251,7 @@ int main(int argc, char **argv)
     // The text front needs no display: the command-line runs, and the help
     // and version texts.
     if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut) || pre.isSet(QStringLiteral("help"))
-        || pre.isSet(QStringLiteral("help-all")) || pre.isSet(QStringLiteral("version")))
+        || pre.isSet(QStringLiteral("version")))
         return runCommandLine(argc, argv);
     return runTray(argc, argv);
 }
