@@ -12,7 +12,7 @@
 
 #include "foundation/FileLog.h"
 
-#include "platform/desktop/linux/DisplayProbe.h"
+#include "platform/desktop/linux/DesktopSessionProbe.h"
 
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
@@ -139,19 +139,23 @@ int runCommandLine(int argc, char **argv)
     return rc;
 }
 
-// The tray application needs an X display; without one Qt Gui would end the
-// process with an abort. A platform chosen in the environment (offscreen …)
-// is that platform's concern.
+// The tray application needs an X display (without one Qt Gui would end the
+// process with an abort; a platform chosen in the environment, offscreen …,
+// is that platform's concern) and, unless headless, the session bus of the
+// keyring (a second start that only hands its link over needs none). Without
+// the bus a headless run goes on without the accessibility layer: dictated
+// text is left on the clipboard.
+bool answers(const std::optional<QString> &problem)
+{
+    if (problem)
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+    return !problem;
+}
+
 bool displayAnswers()
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true;
-    if (const auto problem = displayprobe::missingDisplay()) {
-        std::fprintf(stderr, "%s\n", qPrintable(*problem));
-        return false;
-    }
-    return true;
+    return !(platform.isEmpty() || platform.startsWith("xcb")) || answers(desktopsessionprobe::missingDisplay());
 }
 
 int runTray(int argc, char **argv)
@@ -184,6 +188,8 @@ int runTray(int argc, char **argv)
         // Another Vantorix runs for this user: it gets the link (or comes forward).
         return instance.handOver(url) ? 0 : 1;
     }
+    if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
+        return 1;
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;

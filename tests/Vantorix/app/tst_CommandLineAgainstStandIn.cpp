@@ -75,7 +75,7 @@ class CommandLineAgainstStandIn : public QObject {
 
     // The program in the sandbox without a display, a session bus or a chosen
     // Qt platform, as on a server or in a bare terminal.
-    std::unique_ptr<QProcess> startBare(const QStringList &arguments)
+    std::unique_ptr<QProcess> startBare(const QStringList &arguments, const QString &qpaPlatform = {})
     {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -85,6 +85,9 @@ class CommandLineAgainstStandIn : public QObject {
         env.insert("XDG_STATE_HOME", folder("state"));
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
             env.remove(name);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder("runtime") + "/no-bus");
+        if (!qpaPlatform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", qpaPlatform);
         process->setProcessEnvironment(env);
         process->start(QStringLiteral(VANTORIX_APP_PATH), arguments);
         return process;
@@ -108,6 +111,8 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
         for (const char *name : {"home", "data", "state", "cache", "config", "runtime"})
             QVERIFY(QDir().mkpath(folder(name)));
+        // The runtime folder is the user's alone, as a session makes it.
+        QVERIFY(::chmod(QFile::encodeName(folder("runtime")).constData(), 0700) == 0);
         devservice::DevService::Options options;
         options.testControl = true;
         m_service = std::make_unique<devservice::DevService>(options);
@@ -127,29 +132,36 @@ private Q_SLOTS:
     }
 
     // The help and version texts need no display; the tray application
-    // without one says so in one line and ends with status 1.
+    // without one, or without a session bus for its keyring, says so in one
+    // line and ends with status 1.
     void withoutADisplay_data()
     {
+        QTest::addColumn<QString>("qpaPlatform"); // empty: none chosen (X11)
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--take <file>"
+        QTest::newRow("help") << "" << QStringList{"--help"} << 0 << "--take <file>"
                               << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "Vantorix "
+        QTest::newRow("version") << "" << QStringList{"--version"} << 0 << "Vantorix "
                                  << "";
-        QTest::newRow("the tray application") << QStringList{"--headless"} << 1 << ""
+        QTest::newRow("the tray application, no session bus")
+            << "offscreen" << QStringList{} << 1 << ""
+            << "Vantorix needs a desktop session: no D-Bus session bus answers (DBUS_SESSION_BUS_ADDRESS), and "
+               "the sign-in is kept in the keyring there. Run it in your desktop session, or with --headless.\n";
+        QTest::newRow("the tray application") << "" << QStringList{"--headless"} << 1 << ""
                                               << "Vantorix needs a desktop session: no display is set (DISPLAY). "
                                                  "Run it in your desktop session, or use --sign-in or --take "
                                                  "without one.\n";
     }
     void withoutADisplay()
     {
+        QFETCH(QString, qpaPlatform);
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        auto run = startBare(arguments);
+        auto run = startBare(arguments, qpaPlatform);
         QVERIFY(run->waitForFinished(30000));
         QCOMPARE(run->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run->exitCode(), exitCode);
