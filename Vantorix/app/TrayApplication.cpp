@@ -232,6 +232,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         return QProcess::startDetached(program, arguments);
     };
     env.executable = m_options.executable;
+    env.runArguments = m_options.runArguments;
     env.pid = m_options.pid;
     FeatureList features = wiring::applicationFeatures({*m_dictation, *m_cores, m_updates,
                                                         std::make_unique<TrayUrlHandler>(*this),

@@ -17,6 +17,7 @@
 
 #undef signals // GLib headers use the word
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 // ---- the worker -------------------------------------------------------------
 
@@ -289,6 +290,21 @@ struct WorkerCall {
     R await_resume() { return std::move(*result); }
 };
 
+// A private connection, so nothing shared is left behind when it fails.
+bool accessibilitySessionBusAnswers()
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (!connection) {
+        dbus_error_free(&error);
+        return false;
+    }
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+    return true;
+}
+
 } // namespace
 
 LinuxAccessibility::LinuxAccessibility()
@@ -304,7 +320,9 @@ LinuxAccessibility::LinuxAccessibility()
         m_worker,
         [this] {
             bool ok = false;
-            if (atspi_init() >= 0) {
+            // Without a session bus libdbus ends the process inside atspi_init:
+            // ask the bus first, and go without the accessibility layer.
+            if (accessibilitySessionBusAnswers() && atspi_init() >= 0) {
                 atspi_set_timeout(1000, 3000);
                 // Messages of the accessibility bus are handled on this thread.
                 atspi_set_main_context(g_main_context_get_thread_default() ? g_main_context_get_thread_default()
