@@ -43,6 +43,8 @@
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/linux/WordListNameTagger.h"
+#include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/MemoryInputEventMonitor.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
@@ -80,8 +82,16 @@ TranscriptRouter::Hooks insertionRouterHooks()
     return hooks;
 }
 
+namespace {
+// The names that keep their capital after the caret: none on a simulated
+// desktop, the system's word list on the real one.
+const NameTagger *g_installedNames = nullptr;
+} // namespace
+
 SimulatedDesktop &installSimulatedDesktop()
 {
+    static MemoryNameTagger names;
+    g_installedNames = &names;
     static SimulatedDesktop desktop;
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
@@ -110,6 +120,8 @@ void installDesktopServices(bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
+    static WordListNameTagger names;
+    g_installedNames = &names;
     FrontmostApplication::installShared(&frontmost);
     // No monitor of the user's keys is installed: the insertion side opens
     // one of its own for each watch after a paste.
@@ -190,7 +202,7 @@ InsertionSide::InsertionSide(AppServices &app)
     m_conditions = std::make_unique<ProgramPasteConditions>(settings, m_vm, *m_ownInput);
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get()});
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), g_installedNames});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,

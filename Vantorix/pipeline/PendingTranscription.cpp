@@ -158,6 +158,10 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
                    .arg(pendingRequestModeName(request.mode), trigger));
     m_socket.cancelRecording(trigger, true);
     const bool chat = request.mode == PendingRequestMode::Chat;
+    if (chat && !m_roles.recordingModes->sendVoiceChatOverHTTP(request.fileURL, request)) {
+        endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."), request);
+        return;
+    }
     QPointer<PendingTranscription> self(this);
     queueOnMain([self, chat] {
         if (!self)
@@ -166,11 +170,21 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         self->m_feedback.setStatusLine(chat ? QStringLiteral("Still working...")
                                             : QStringLiteral("Still transcribing..."));
     });
-    if (chat) {
-        m_roles.recordingModes->sendVoiceChatOverHTTP(request.fileURL, request);
-    } else {
+    if (!chat)
         Q_EMIT attemptWanted(request.fileURL, request, responder::Http);
-    }
+}
+
+void PendingTranscription::endTakeNotAvailable(const QString &message,
+                                               const std::optional<PendingNetworkRequest> &request)
+{
+    verboseLog(QStringLiteral("[PendingTranscription] %1").arg(message));
+    if (request)
+        finishPendingRequest(false, request);
+    m_status.setIsTranscribing(m_take.pendingNetworkRequest.has_value());
+    syncTranscribingWatchdog();
+    m_feedback.setStatusLine(message);
+    m_feedback.showToastMessage(message, ToastType::Warning, 5);
+    m_outcomes.complete(QString());
 }
 
 void PendingTranscription::extendResponseTimeout()

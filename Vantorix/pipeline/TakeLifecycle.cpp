@@ -474,14 +474,7 @@ void TakeLifecycle::endTakeWithoutText(const QString &status)
 
 void TakeLifecycle::endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request)
 {
-    verboseLog(QStringLiteral("[TakeLifecycle] %1").arg(message));
-    if (request)
-        m_p.pending.finishPendingRequest(false, request);
-    m_p.status.setIsTranscribing(m_p.take.pendingNetworkRequest.has_value());
-    m_p.pending.syncTranscribingWatchdog();
-    m_p.feedback.setStatusLine(message);
-    m_p.feedback.showToastMessage(message, ToastType::Warning, 5);
-    m_outcomes.complete(QString());
+    m_p.pending.endTakeNotAvailable(message, request);
 }
 
 void TakeLifecycle::stopRecordingAndTranscribe()

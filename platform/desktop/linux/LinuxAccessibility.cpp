@@ -369,6 +369,16 @@ int LinuxAccessibility::requestTree(qint64)
     return QDBusConnection::sessionBus().send(set) ? 0 : -1;
 }
 
+QCoro::Task<bool> LinuxAccessibility::exposesApplication(qint64 pid)
+{
+    if (!m_trusted.load())
+        co_return false;
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{m_worker, &m_home, [w, pid]() -> bool { return applicationOf(*w, pid) != nullptr; }, {}};
+    co_return co_await call;
+}
+
 QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qint64 pid, int)
 {
     if (!m_trusted.load())

@@ -43,9 +43,14 @@ int MemoryAccessibility::requestTree(qint64)
     return 0;
 }
 
+QCoro::Task<bool> MemoryAccessibility::exposesApplication(qint64 pid)
+{
+    co_return m_desktop.trusted &&m_desktop.applications().isRunning(pid) && !m_desktop.inaccessible.contains(pid);
+}
+
 QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
 {
-    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid))
+    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
         co_return std::nullopt;
     const std::optional<int> id = m_desktop.focusedField(pid);
     if (!id)
@@ -57,7 +62,8 @@ QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, Element
 {
     ElementState s;
     const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
-    if (!m_desktop.trusted || !f || !m_desktop.applications().isRunning(f->pid))
+    if (!m_desktop.trusted || !f || !m_desktop.applications().isRunning(f->pid)
+        || m_desktop.inaccessible.contains(f->pid))
         co_return s;
     s.exists = true;
     s.pid = f->pid;

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -100,6 +101,11 @@ public:
     QList<Submission> submissions;
     QList<ClipboardWrite> clipboardWrites;
     bool trusted = true;
+    // Applications that are not on the accessibility bus: their fields take
+    // keys, but nothing about them can be read or written through it.
+    QSet<qint64> inaccessible;
+    // Characters the simulated keyboard layout has no key for.
+    QString untypeable;
     int treeRequests = 0;
 
 private:
