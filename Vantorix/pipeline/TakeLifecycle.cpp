@@ -149,6 +149,8 @@ void TakeLifecycle::startRecording()
         m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
 
     m_p.status.setIsRecording(true);
+    if (!m_p.take.directRecordingModel)
+        m_p.uploads.openUploadConnection();
     m_roles.startCue->playStartCue();
     m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
     m_p.status.setTranscriptionText(QString());
