@@ -43,7 +43,8 @@ QString failureOf(QCoro::Task<T> task)
         }
     };
     QCoro::Task<void> running = run(std::move(task), &failure);
-    QTest::qWaitFor([&] { return failure != QLatin1String("<not finished>"); }, 20000);
+    if (!QTest::qWaitFor([&] { return failure != QLatin1String("<not finished>"); }, 20000))
+        return QStringLiteral("<timed out>");
     return failure;
 }
 
