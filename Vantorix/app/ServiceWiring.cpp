@@ -8,7 +8,11 @@
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
 
+#include "api/APILogging.h"
 #include "api/APIService.h"
+#include "api/APISettings.h"
+#include "api/TrustedAuthorities.h"
+#include "foundation/FileLog.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
@@ -59,6 +63,7 @@ void installServices(AppServices &services, bool headless)
         QThreadPool::globalInstance()->start([credentials] { credentials->loadAccessToken(); });
     }
     followVerboseLoggingSetting();
+    trustConfiguredAuthorities();
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
 }
@@ -73,6 +78,16 @@ void useLocalServer(const QString &origin, const QString &webOrigin)
         defaults.setString(foundationsettings::kLocalWebURL.name, webOrigin);
     else
         defaults.remove(foundationsettings::kLocalWebURL.name);
+}
+
+void trustConfiguredAuthorities()
+{
+    const QString file = settings::read(UserDefaults::standard(), apisettings::kTrustedAuthoritiesFile);
+    QString error;
+    if (!trustedauthorities::trustFile(file, &error))
+        qCWarning(lcApi).noquote() << "[ServiceWiring]" << error;
+    else if (!file.isEmpty())
+        verboseLog(QStringLiteral("[ServiceWiring] Trusting the certificate authorities of %1").arg(file));
 }
 
 void purgeOldTakes(AppServices &app)

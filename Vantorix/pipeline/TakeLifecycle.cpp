@@ -171,6 +171,8 @@ void TakeLifecycle::startRecording()
     startDetached(readFieldAtStart(generation), QStringLiteral("[TakeLifecycle] field read at start"));
 
     m_p.status.setIsRecording(true);
+    if (!m_p.take.directRecordingModel)
+        m_p.uploads.openUploadConnection();
     m_roles.startCue->playStartCue();
     m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
     m_p.status.setTranscriptionText(QString());

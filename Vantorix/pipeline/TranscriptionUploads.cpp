@@ -15,6 +15,8 @@
 
 namespace {
 
+const QString kTranscribePath = QStringLiteral("/vantorix/transcribe");
+
 std::pair<std::optional<QByteArray>, QString> readTakeFile(const QString &path)
 {
     QFile file(path);
@@ -105,6 +107,19 @@ void TranscriptionUploads::askToSignIn(bool takeKept)
     });
 }
 
+void TranscriptionUploads::openUploadConnection()
+{
+    if (!m_sources.openUploadConnection || !m_p.session.isSignedIn())
+        return;
+    try {
+        m_sources.openUploadConnection(m_sources.authorizedRequest(kTranscribePath, QStringLiteral("POST")));
+    } catch (const std::exception &error) {
+        // The upload itself reports why it cannot go.
+        verboseLog(QStringLiteral("[TranscriptionUploads] No upload connection opened ahead: %1")
+                       .arg(QString::fromUtf8(error.what())));
+    }
+}
+
 void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
                                               const std::optional<PendingNetworkRequest> &request,
                                               const QString &responderName)
@@ -125,7 +140,7 @@ void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
     }
     QNetworkRequest http;
     try {
-        http = m_sources.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
+        http = m_sources.authorizedRequest(kTranscribePath, QStringLiteral("POST"));
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
         verboseLog(QStringLiteral("[TranscriptionUploads] ❌ Failed to prepare authenticated transcription request: %1")

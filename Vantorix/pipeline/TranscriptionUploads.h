@@ -45,6 +45,8 @@ public:
                                            std::function<void(int)> onRetry,
                                            std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)>
             openRouterTranscribe;
+        // Opens the connection of an upload to the request's origin ahead of it.
+        std::function<void(const QNetworkRequest &)> openUploadConnection;
     };
     struct Parts {
         TakeSession &take;
@@ -63,6 +65,8 @@ public:
     void transcribeOverHTTP(const QString &fileURL, const std::optional<PendingNetworkRequest> &request,
                             const QString &responder);
     void transcribeWithOpenRouter(const QString &fileURL, const QString &model);
+    // A take starts: the connection its upload would take is opened now.
+    void openUploadConnection();
     // The on-device engine; a failure falls back to the service.
     QCoro::Task<> runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request);
 
