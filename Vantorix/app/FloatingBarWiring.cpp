@@ -39,6 +39,7 @@
 #include "foundation/FileLog.h"
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
+#include "transcription/WebSocketService.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
@@ -206,6 +207,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     }
     ss.currentNotch = [scr] { return NotchGeometry::current(*scr); };
     status = std::make_unique<FloatingBarStatus>(ss);
+    // The socket is kept connected while signed in: one that stays
+    // unconnected means the service is out of reach, which the bar shows.
+    status->setServiceConnected(app.socket().isConnected());
+    QObject::connect(&app.socket(), &WebSocketService::isConnectedChanged, status.get(),
+                     &FloatingBarStatus::setServiceConnected);
     focus = std::make_unique<FloatingBarFocusCoordinator>();
     haptics = std::make_unique<FloatingBarHaptics>(HapticPerformer::shared(), defaults, scheduler);
 

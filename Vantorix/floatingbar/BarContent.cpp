@@ -61,6 +61,25 @@ QColor firstStepSymbolColor(const FirstStep &step)
     return step.signIn ? barpalette::accentBlue() : barpalette::pillAmber();
 }
 
+RestingView restingView(const RestingInputs &in)
+{
+    if (in.isSignedOut || in.missingAccess)
+        return RestingView::FirstStep;
+    if (in.isHovered)
+        return RestingView::HoldHint;
+    return in.serviceUnreachable ? RestingView::ServiceUnreachable : RestingView::Handle;
+}
+
+QString serviceUnreachableTitle()
+{
+    return QStringLiteral("Service unreachable");
+}
+
+QString serviceUnreachableDescription()
+{
+    return QString::fromUtf8("Service unreachable — dictations are kept");
+}
+
 QStringList holdHintKeyLabels(qint64 modifiers, qint64 keyCode, bool modifierOnly,
                               const std::function<std::optional<QString>(qint64)> &keyName)
 {
@@ -96,6 +115,8 @@ QRectF visiblePillRect(const PillInputs &in, QSizeF window)
             return centred(112, 40);
         if (in.missingAccess)
             return centred(148, 40);
+        if (in.serviceUnreachable)
+            return centred(184, 40);
         return centred(104, 40);
     };
     if (in.pendingWebCommand)

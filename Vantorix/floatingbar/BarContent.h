@@ -34,6 +34,23 @@ QString firstStepAccessibleName(const FirstStep &step);
 QColor firstStepTint(const FirstStep &step);
 QColor firstStepSymbolColor(const FirstStep &step);
 
+// What the resting bar shows: the first step (sign-in, access) before all;
+// then, while signed in and the service cannot be reached, a pill that says
+// so, which yields to the hover hint under the pointer; else the hover hint
+// or the resting handle.
+enum class RestingView { Handle, HoldHint, FirstStep, ServiceUnreachable };
+struct RestingInputs {
+    bool isHovered = false;
+    bool isSignedOut = false;
+    bool missingAccess = false;
+    bool serviceUnreachable = false;
+};
+RestingView restingView(const RestingInputs &in);
+// "Service unreachable": the pill's whole text.
+QString serviceUnreachableTitle();
+// "Service unreachable — dictations are kept": its accessible name and tooltip.
+QString serviceUnreachableDescription();
+
 // The hover hint's keycaps from the dictation shortcut (Carbon modifier mask).
 QStringList holdHintKeyLabels(qint64 modifiers, qint64 keyCode, bool modifierOnly,
                               const std::function<std::optional<QString>(qint64)> &keyName);
@@ -47,6 +64,7 @@ struct PillInputs {
     bool busy = false; // recording, transcribing, inserting or the limit flash
     bool isSignedOut = false;
     bool missingAccess = false;
+    bool serviceUnreachable = false; // signed in, the service out of reach
 };
 QRectF visiblePillRect(const PillInputs &in, QSizeF window);
 

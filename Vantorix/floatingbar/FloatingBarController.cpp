@@ -52,7 +52,8 @@ FloatingBarController::FloatingBarController(Services services, QObject *parent)
     });
     for (auto sig : {&FloatingBarStatus::flashChanged, &FloatingBarStatus::isInsertingChanged,
                      &FloatingBarStatus::isOnNotchChanged, &FloatingBarStatus::isDemoingChanged,
-                     &FloatingBarStatus::missingAccessChanged, &FloatingBarStatus::isSignedOutChanged})
+                     &FloatingBarStatus::missingAccessChanged, &FloatingBarStatus::isSignedOutChanged,
+                     &FloatingBarStatus::isServiceUnreachableChanged})
         connect(st, sig, this, busyChanged);
     m_wasRecording = vm->isRecording();
     m_hadWebCommand = vm->pendingWebCommand().has_value();
@@ -137,6 +138,7 @@ QRectF FloatingBarController::visiblePillRect() const
     in.busy = vm.isRecording() || vm.isTranscribing() || st.isInserting() || st.flash() == TakeFlash::LimitReached;
     in.isSignedOut = st.isSignedOut();
     in.missingAccess = st.missingAccess().has_value();
+    in.serviceUnreachable = st.isServiceUnreachable();
     return barcontent::visiblePillRect(in, m_frame.size());
 }
 

@@ -27,6 +27,7 @@ FloatingBarStatus::~FloatingBarStatus()
     cancel(m_clearWork);
     cancel(m_demoWork);
     cancel(m_insertingFailsafe);
+    cancel(m_unreachableWork);
 }
 
 bool FloatingBarStatus::offThread() const
@@ -127,6 +128,28 @@ void FloatingBarStatus::refresh()
         m_isSignedOut = signedOut;
         Q_EMIT isSignedOutChanged();
     }
+}
+
+void FloatingBarStatus::setServiceConnected(bool connected)
+{
+    if (connected) {
+        cancel(m_unreachableWork);
+        if (m_isServiceUnreachable) {
+            m_isServiceUnreachable = false;
+            Q_EMIT isServiceUnreachableChanged();
+        }
+        return;
+    }
+    if (m_isServiceUnreachable || m_unreachableWork)
+        return;
+    QPointer<FloatingBarStatus> self(this);
+    m_unreachableWork = m_s.scheduler->schedule(serviceUnreachableGraceMs, this, [self] {
+        if (!self)
+            return;
+        self->m_unreachableWork = 0;
+        self->m_isServiceUnreachable = true;
+        Q_EMIT self->isServiceUnreachableChanged();
+    });
 }
 
 void FloatingBarStatus::setInserting(bool value)

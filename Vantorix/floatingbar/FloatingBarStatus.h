@@ -2,7 +2,8 @@
 // What the take surfaces need to know besides the dictation view model: the
 // confirmation flash, insertions in progress, the released dictation key, the
 // pointer over the bar, the island showing the take, a running demonstration,
-// the first missing permission and the signed-out state.
+// the first missing permission, the signed-out state and whether the service
+// can be reached.
 //
 // Published fields change only through the methods below and announce each
 // change. setKeyReleased, beginInsertion, endInsertion, flash and showDemo may
@@ -31,7 +32,12 @@ class FloatingBarStatus : public QObject {
     Q_PROPERTY(bool isOnNotch READ isOnNotch WRITE setOnNotch NOTIFY isOnNotchChanged)
     Q_PROPERTY(bool isDemoing READ isDemoing NOTIFY isDemoingChanged)
     Q_PROPERTY(bool isSignedOut READ isSignedOut NOTIFY isSignedOutChanged)
+    Q_PROPERTY(bool isServiceUnreachable READ isServiceUnreachable NOTIFY isServiceUnreachableChanged)
 public:
+    // A socket that stays unconnected this long has had its connect time-out
+    // and its first reconnect: the service counts as unreachable.
+    static constexpr qint64 serviceUnreachableGraceMs = 7000;
+
     struct Services {
         UserDefaults *defaults = nullptr; // required
         Clock *clock = nullptr; // required
@@ -56,6 +62,7 @@ public:
     bool isDemoing() const { return m_isDemoing; }
     std::optional<MissingAccess> missingAccess() const { return m_missingAccess; }
     bool isSignedOut() const { return m_isSignedOut; }
+    bool isServiceUnreachable() const { return m_isServiceUnreachable; }
 
     bool needsFirstStep() const { return m_isSignedOut || m_missingAccess.has_value(); }
     // The bar yields to the notch island or the screen glow.
@@ -65,6 +72,10 @@ public:
     void setHovered(bool hovered);
     void setOnNotch(bool onNotch);
     void refresh();
+    // The dictation socket's connection. Unconnected for
+    // serviceUnreachableGraceMs makes the service unreachable; connecting
+    // again ends it at once.
+    void setServiceConnected(bool connected);
     // Forgets the cached sign-in check (the view model's e-mail changed).
     void clearTokenCheck() { m_tokenCheck.reset(); }
     void beginInsertion();
@@ -84,6 +95,7 @@ Q_SIGNALS:
     void isDemoingChanged();
     void missingAccessChanged();
     void isSignedOutChanged();
+    void isServiceUnreachableChanged();
 
 private:
     struct TokenCheck {
@@ -107,6 +119,8 @@ private:
     bool m_isDemoing = false;
     std::optional<MissingAccess> m_missingAccess;
     bool m_isSignedOut = false;
+    bool m_isServiceUnreachable = false;
+    Scheduler::TimerId m_unreachableWork = 0;
 
     std::optional<TokenCheck> m_tokenCheck;
     Scheduler::TimerId m_clearWork = 0;

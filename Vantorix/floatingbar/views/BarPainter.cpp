@@ -357,7 +357,28 @@ void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seco
 void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
 {
     const QPointF c = bounds.center();
-    if (s.isSignedOut || s.missingAccess) {
+    barcontent::RestingInputs resting;
+    resting.isHovered = s.isHovered;
+    resting.isSignedOut = s.isSignedOut;
+    resting.missingAccess = s.missingAccess.has_value();
+    resting.serviceUnreachable = s.isServiceUnreachable;
+    const barcontent::RestingView view = barcontent::restingView(resting);
+    if (view == barcontent::RestingView::ServiceUnreachable) {
+        // The whole title, an amber dot with a bar across it before it.
+        const QFont font = systemFont(12.5, QFont::Medium);
+        const QString title = barcontent::serviceUnreachableTitle();
+        const double w = 12 + 5 + textWidth(title, font);
+        const QRectF row = paintCapsule(p, c, w, barpalette::pillAmber(), false);
+        const double mid = row.center().y();
+        p.setPen(Qt::NoPen);
+        p.setBrush(barpalette::pillAmber());
+        p.drawEllipse(QPointF(row.left() + 6, mid), 6, 6);
+        p.setPen(QPen(barpalette::barBaseColor().darker(), 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(row.left() + 3, mid), QPointF(row.left() + 9, mid));
+        paintText(p, row.left() + 17, mid, title, font, QColor::fromRgbF(1, 1, 1, 0.95f));
+        return;
+    }
+    if (view == barcontent::RestingView::FirstStep) {
         barcontent::FirstStep step;
         step.signIn = s.isSignedOut;
         if (s.missingAccess)
@@ -384,7 +405,7 @@ void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
         paintText(p, row.left() + 17, mid, title, font, QColor::fromRgbF(1, 1, 1, 0.95f));
         return;
     }
-    if (s.isHovered) {
+    if (view == barcontent::RestingView::HoldHint) {
         const QFont holdFont = systemFont(12.5, QFont::Medium);
         const QFont capFont = systemFont(10.5, QFont::Medium);
         double w = textWidth(QStringLiteral("hold"), holdFont) + 1;

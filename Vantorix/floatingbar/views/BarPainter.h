@@ -56,6 +56,7 @@ struct BarScene {
     bool isHovered = false;
     bool isSignedOut = false;
     std::optional<MissingAccess> missingAccess;
+    bool isServiceUnreachable = false;
     QStringList holdKeys = defaultHoldKeys();
     QString commandIcon;
     QColor commandColor;

@@ -2,6 +2,7 @@
 
 #include "floatingbar/FloatingBarController.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
+#include "floatingbar/BarContent.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeSurfaceFacts.h"
 #include "floatingbar/TimingCurve.h"
@@ -127,6 +128,13 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
         update();
     });
     connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
+    connect(m_s.status, &FloatingBarStatus::isServiceUnreachableChanged, this, [this] {
+        if (m_mode == BarDisplayMode::Idle) {
+            beginTransition(true);
+            updateTimers();
+        }
+        update();
+    });
     connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
     // The level only shows in the recording dot's halo, which eases to it;
     // the halo is drawn with the meter's steps, at its level then.
@@ -224,6 +232,7 @@ barpainter::BarScene RecordingWindow::scene() const
     s.isHovered = m_s.status->isHovered();
     s.isSignedOut = m_s.status->isSignedOut();
     s.missingAccess = m_s.status->missingAccess();
+    s.isServiceUnreachable = m_s.status->isServiceUnreachable();
     // The stored shortcut is read only where the hover hint shows it.
     if (m_s.holdKeys && s.isHovered && s.mode == BarDisplayMode::Idle)
         s.holdKeys = m_s.holdKeys();
@@ -535,6 +544,8 @@ bool RecordingWindow::event(QEvent *event)
         auto *help = static_cast<QHelpEvent *>(event);
         if (m_mode == BarDisplayMode::ActiveRecordingMode && overStopButton(help->pos()))
             QToolTip::showText(help->globalPos(), QStringLiteral("Stop recording"), this);
+        else if (m_mode == BarDisplayMode::Idle && m_s.status->isServiceUnreachable() && !m_s.status->needsFirstStep())
+            QToolTip::showText(help->globalPos(), barcontent::serviceUnreachableDescription(), this);
         else
             QToolTip::hideText();
         return true;

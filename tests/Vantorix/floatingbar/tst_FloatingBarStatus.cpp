@@ -1,6 +1,8 @@
 // The bar status: insertions, flashes, demonstrations, the cached sign-in
-// check, missing permissions, and calls from other threads.
+// check, missing permissions, the service out of reach and what the resting
+// bar shows of it, and calls from other threads.
 
+#include "floatingbar/BarContent.h"
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 
 #include "foundation/FoundationSettings.h"
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void demoExtends();
     void signInCheckIsCached();
     void missingAccessInOrder();
+    void serviceUnreachable_data();
+    void serviceUnreachable();
     void otherThreadsHopToMain();
     void focusCoordinator();
     void displayFeedDeliversEachChange();
@@ -177,6 +181,68 @@ void tst_FloatingBarStatus::missingAccessInOrder()
     r.status->refresh();
     QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Accessibility));
     QVERIFY(r.status->needsFirstStep());
+}
+
+void tst_FloatingBarStatus::serviceUnreachable_data()
+{
+    // Steps: "down"/"up" the socket's connection, "+N" N ms later, "hover",
+    // "signOut", "noMic".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("unreachable");
+    QTest::addColumn<int>("changes"); // announcements of the unreachable state
+    QTest::addColumn<int>("view"); // barcontent::RestingView
+    using V = barcontent::RestingView;
+    QTest::newRow("a drop shorter than the grace shows nothing")
+        << QStringList{"down", "+6999", "up", "+10000"} << false << 0 << int(V::Handle);
+    QTest::newRow("unconnected past the grace: unreachable")
+        << QStringList{"down", "+7000"} << true << 1 << int(V::ServiceUnreachable);
+    QTest::newRow("a second report of the drop does not restart the wait")
+        << QStringList{"down", "+4000", "down", "+3000"} << true << 1 << int(V::ServiceUnreachable);
+    QTest::newRow("connected again: over at once")
+        << QStringList{"down", "+7000", "up"} << false << 2 << int(V::Handle);
+    QTest::newRow("a later drop waits its own grace")
+        << QStringList{"down", "+7000", "up", "down", "+6999"} << false << 2 << int(V::Handle);
+    QTest::newRow("the hover hint under the pointer")
+        << QStringList{"down", "+7000", "hover"} << true << 1 << int(V::HoldHint);
+    QTest::newRow("signed out: the sign-in step instead")
+        << QStringList{"down", "+7000", "signOut"} << true << 1 << int(V::FirstStep);
+    QTest::newRow("microphone refused: the access step instead")
+        << QStringList{"down", "+7000", "noMic"} << true << 1 << int(V::FirstStep);
+}
+
+void tst_FloatingBarStatus::serviceUnreachable()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, unreachable);
+    QFETCH(int, changes);
+    QFETCH(int, view);
+    FloatingBarStatusRig r;
+    r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
+    r.status->refresh();
+    QSignalSpy spy(r.status.get(), &FloatingBarStatus::isServiceUnreachableChanged);
+    bool hovered = false;
+    for (const QString &step : steps) {
+        if (step == "down" || step == "up")
+            r.status->setServiceConnected(step == "up");
+        else if (step.startsWith('+'))
+            r.clock.advance(step.mid(1).toLongLong());
+        else if (step == "hover")
+            hovered = true;
+        else if (step == "signOut")
+            r.token.reset();
+        else if (step == "noMic")
+            r.microphone = false;
+    }
+    r.status->clearTokenCheck();
+    r.status->refresh();
+    QCOMPARE(r.status->isServiceUnreachable(), unreachable);
+    QCOMPARE(spy.count(), changes);
+    barcontent::RestingInputs in;
+    in.isHovered = hovered;
+    in.isSignedOut = r.status->isSignedOut();
+    in.missingAccess = r.status->missingAccess().has_value();
+    in.serviceUnreachable = r.status->isServiceUnreachable();
+    QCOMPARE(int(barcontent::restingView(in)), view);
 }
 
 void tst_FloatingBarStatus::otherThreadsHopToMain()

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void meterBarsEaseBetweenSteps();
     void webCommandFieldFadesWithItsRow();
     void stopButtonEndsTheActiveRecordingMode();
+    void serviceUnreachableShowsItsWholeTitle();
 };
 
 void tst_RecordingWindow::contentChange_data()
@@ -319,6 +320,40 @@ void tst_RecordingWindow::stopButtonEndsTheActiveRecordingMode()
     QCOMPARE(r.stopRequests, 0);
     click(QPointF(stop) + QPointF(5, 5));
     QCOMPARE(r.stopRequests, 1);
+}
+
+void tst_RecordingWindow::serviceUnreachableShowsItsWholeTitle()
+{
+    BarViewRig r;
+    SurfaceRig::deliver();
+    const QImage handle = r.render();
+    r.status->setServiceConnected(false);
+    r.clock.advance(FloatingBarStatus::serviceUnreachableGraceMs);
+    SurfaceRig::deliver();
+    QCOMPARE(bardisplaymode::name(r.controller->displayMode()), QStringLiteral("idle"));
+    const QImage shown = r.render();
+    // The drawn pill: wider than the handle, inside the window with room to
+    // spare (its text is whole), and all of it within the clickable pill.
+    QRect drawn;
+    const QImage argb = shown.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) > 0)
+                drawn |= QRect(x, y, 1, 1);
+    QVERIFY2(drawn.width() > 140, qPrintable(QStringLiteral("%1 wide").arg(drawn.width())));
+    QVERIFY(drawn.left() > 0 && drawn.right() < argb.width() - 1);
+    const QRectF pill = r.controller->visiblePillRect();
+    QVERIFY2(
+        pill.contains(QRectF(drawn).adjusted(3, 3, -3, -3)),
+        qPrintable(
+            QStringLiteral("drawn %1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+    // Its title is white text over the pill.
+    QVERIFY(light(shown, drawn) > light(handle, drawn) + 100);
+
+    // Connected again: back to the resting handle.
+    r.status->setServiceConnected(true);
+    SurfaceRig::deliver();
+    QVERIFY2(r.render() == handle, qPrintable(differences(r.render(), handle)));
 }
 
 VANTORIX_TEST(tst_RecordingWindow)
