@@ -153,6 +153,14 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
                 self->m_delegate->openDesktopWindow();
         });
         m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_menuBarView->hotkeys = store;
+        // The tray icon's tooltip names the key the user holds, as stored now.
+        auto showKeys = [self, store] {
+            if (self)
+                self->m_statusItem->setDictationKeys(store->dictation().displayString());
+        };
+        showKeys();
+        connect(store, &VoiceHotkeyStore::dictationChanged, this, showKeys);
         m_menuBarView->versionString = AppInfo::current().shortVersion();
         connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
             if (AppDelegate::shared())
@@ -166,7 +174,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         };
         m_popover = new PopoverWindow(m_menuBarView);
         m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
-        connect(m_popover, &PopoverWindow::closed, this, [this] { m_delegate->popoverDidClose(); });
+        connect(m_popover, &PopoverWindow::closed, this, [this] {
+            m_menuBarView->stopEditingKeys();
+            m_delegate->popoverDidClose();
+        });
         popoverRole->window = m_popover;
         dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
             if (self)
@@ -190,6 +201,9 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(),
                                       StatusMenu::Services{m_app.transcriptionServices(), m_app.unsent()}, this);
         m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_statusMenu->updatesOffReason = [self]() -> std::optional<QString> {
+            return self ? self->m_updates->offReason() : std::nullopt;
+        };
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
     });

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -52,6 +53,7 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
         m_openFrom = m_lastOpen ? 1 : 0;
     }
     layoutButtons();
+    growToMessage();
 }
 
 NotificationCardWindow::~NotificationCardWindow() = default;
@@ -168,11 +170,44 @@ QRectF NotificationCardWindow::secondaryButtonRect() const
     return m_secondary;
 }
 
-QString NotificationCardWindow::elidedMessage() const
+QRectF NotificationCardWindow::messageRect() const
 {
     const double iconW = m_content.icon.isNull() ? 0 : (isIsland() ? 22 : 23) + kSpacing;
-    return QFontMetricsF(messageFont(isIsland()))
-        .elidedText(m_content.message, Qt::ElideMiddle, m_leading.width() - iconW);
+    return m_leading.adjusted(iconW, 0, 0, 0);
+}
+
+QFont NotificationCardWindow::messageTextFont() const
+{
+    return messageFont(isIsland());
+}
+
+QStringList NotificationCardWindow::messageLines() const
+{
+    QTextLayout layout(m_content.message, messageFont(isIsland()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, messageRect().width()));
+        lines << m_content.message.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void NotificationCardWindow::growToMessage()
+{
+    if (isIsland() || m_custom)
+        return;
+    constexpr double kTextInset = 9;
+    const double lineHeight = QFontMetricsF(messageFont(false)).lineSpacing();
+    const double needed = std::ceil(messageLines().size() * lineHeight + 2 * kTextInset);
+    if (needed <= height())
+        return;
+    resize(width(), int(needed));
+    layoutButtons();
 }
 
 double NotificationCardWindow::openness() const
@@ -258,7 +293,12 @@ void NotificationCardWindow::paintCard(QPainter &p) const
         p.setFont(mf);
         p.setPen(fg);
         const QFontMetricsF fm(mf);
-        p.drawText(QPointF(x, mid + (fm.ascent() - fm.descent()) / 2), elidedMessage());
+        const QStringList lines = messageLines();
+        double baseline = mid - fm.lineSpacing() * lines.size() / 2 + fm.ascent();
+        for (const QString &line : lines) {
+            p.drawText(QPointF(x, baseline), line.trimmed());
+            baseline += fm.lineSpacing();
+        }
     }
     const QFont bf = buttonFont(island);
     auto button = [&](const QRectF &b, const QString &title, bool primary) {

@@ -7,6 +7,9 @@
 
 #include "shell/PopoverRules.h"
 
+#include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+
 #include "pipeline/ContentViewModel.h"
 
 #include <QHBoxLayout>
@@ -39,10 +42,25 @@ QString MenuBarView::structureKey() const
     const bool signedIn = isSignedIn && isSignedIn();
     if (!signedIn || !m_vm)
         return QStringLiteral("out");
-    return QStringLiteral("in:%1:%2:%3")
+    return QStringLiteral("in:%1:%2:%3:%4")
         .arg(m_vm->accessibilityGranted())
         .arg(m_vm->isRecording())
-        .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value());
+        .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value())
+        .arg(m_editingDictationKey);
+}
+
+void MenuBarView::toggleDictationKeyEditing()
+{
+    m_editingDictationKey = !m_editingDictationKey;
+    rebuild();
+}
+
+void MenuBarView::stopEditingKeys()
+{
+    if (!m_editingDictationKey)
+        return;
+    m_editingDictationKey = false;
+    rebuild();
 }
 
 void MenuBarView::rebuild()
@@ -58,6 +76,8 @@ void MenuBarView::rebuild()
     m_quick = nullptr;
     m_footer = nullptr;
     m_signIn = nullptr;
+    m_keyChip = nullptr;
+    m_keyEditor = nullptr;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
     auto *column = new QVBoxLayout(m_content);
@@ -98,9 +118,28 @@ void MenuBarView::rebuild()
     header->addWidget(title);
     header->addStretch();
     m_listening = m_vm->isRecording();
-    header->addWidget(
-        new QLabel(m_listening ? QString::fromUtf8("● Listening") : QStringLiteral("hold dictation key"), m_content));
+    if (m_listening) {
+        header->addWidget(new QLabel(QString::fromUtf8("● Listening"), m_content));
+    } else if (hotkeys) {
+        m_keyChip = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 11,
+                                          m_editingDictationKey, *hotkeys, m_content);
+        connect(m_keyChip, &ShortcutKeyButton::clicked, this, [this] {
+            // The chip goes with the content it rebuilds.
+            QMetaObject::invokeMethod(this, [this] { toggleDictationKeyEditing(); }, Qt::QueuedConnection);
+        });
+        header->addWidget(m_keyChip);
+    } else {
+        header->addWidget(new QLabel(QStringLiteral("hold dictation key"), m_content));
+    }
     column->addLayout(header);
+    if (m_editingDictationKey && hotkeys) {
+        auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *hotkeys, m_content);
+        connect(editor, &ShortcutKeyEditor::done, this, [this] {
+            QMetaObject::invokeMethod(this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
+        });
+        m_keyEditor = editor;
+        column->addWidget(editor);
+    }
     // Accessibility banner
     if (!m_vm->accessibilityGranted()) {
         m_banner = true;

@@ -31,7 +31,7 @@ const Choice kChoices[] = {
     {"bottom", "Floating",
      "A take shows in the bar at the bottom of the screen, notifications at the top right. Click to see it."},
     {"notch", "Island",
-     "A take grows left and right of the camera notch, and notifications drop from it. Click to see it."},
+     "On a screen with a notch, a take grows left and right of it and notifications drop from it. Click to see it."},
     {"glow", "Glow",
      "A soft blue light round the edge of the screen while Vantorix listens, as on the phone. Click to see it."},
 };
@@ -81,7 +81,8 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     }
     choices->addStretch();
     column->addLayout(choices);
-    m_notchNote->setText(QStringLiteral("This screen has no camera notch, so it uses Floating here."));
+    m_notchNote->setText(QStringLiteral("Island needs a screen with a notch, and this desktop reports none: takes show in the "
+                                      "Floating bar here."));
     m_notchNote->setWordWrap(true);
     column->addWidget(m_notchNote);
 

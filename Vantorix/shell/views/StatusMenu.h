@@ -7,6 +7,7 @@
 #include "shell/StatusMenuModel.h"
 #include "transcription/TranscriptionServices.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
@@ -33,6 +34,9 @@ public:
     StatusMenuState currentState() const;
     // A new menu; the caller owns it.
     QMenu *makeMenu();
+    // The icon of a row's symbol; every symbol the rows use is one of symbols().
+    static QIcon iconFor(const QString &symbol);
+    static QStringList symbols();
 
     void selectModel(const QString &code);
     void refreshModelRow();
@@ -41,6 +45,8 @@ public:
     // Where the sign-in test, the Accessibility test and the others come from.
     std::function<bool()> isSignedIn;
     std::function<bool()> accessibilityTrusted;
+    // Why updates are off here; unset or nothing: they run.
+    std::function<std::optional<QString>()> updatesOffReason;
     std::function<std::optional<double>()> callSeconds;
     std::function<bool()> commandModeActive;
     std::function<void()> openAccessibilityHelp;

@@ -137,9 +137,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("succeeded");
         QTest::newRow("inserted") << 0 << QString() << 1;
         QTest::newRow("unconfirmed") << 1
-                                     << "Couldn't paste into Notes. Your text is on the clipboard; press Command+V."
+                                     << "Couldn't paste into Notes. Your text is on the clipboard; press Ctrl+V."
                                      << 0;
-        QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Command+V to paste." << 0;
+        QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
     }
     void outcomeToasts()
     {
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("toast");
         QTest::newRow("before the paste key")
-            << 100LL << QStringList() << "Text copied. Focus a text field and press Command+V to paste.";
+            << 100LL << QStringList() << "Text copied. Focus a text field and press Ctrl+V to paste.";
         QTest::newRow("before Return") << 300LL << QStringList{"ctrl+v@100"} << QString();
         QTest::newRow("stays") << -1LL << QStringList{"ctrl+v@100", "return@100"} << QString();
     }
@@ -264,7 +264,7 @@ private Q_SLOTS:
         if (interruptAt < 0)
             QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now")); // the simulated field keeps the Tab
         else
-            QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+            QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Ctrl+V to paste."));
     }
 
     // A window of this program in front with an editable text input focused
@@ -376,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), QString());
         QCOMPARE(rig.desk.value(field), QString());
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("buy milk"));
-        QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Ctrl+V to paste."));
         QCOMPARE(rig.succeeded, 0);
         QCOMPARE(rig.ended, 1);
     }

@@ -236,7 +236,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     // A changed shortcut shows at the next hover.
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
                                                                       NotificationCenter::defaultCenter());
-    QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
+    QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("Right Ctrl")});
     testsupport::installedCredentials().deleteAccessToken();
     defaults.remove(foundationsettings::kConnectedUserEmail.name);
 }

@@ -82,13 +82,13 @@ private Q_SLOTS:
                                  .arg(field.pid())
                                  .arg(desktop::describeActiveWindow(), app.log())));
 
-        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
+        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Control_R"}));
         QVERIFY2(app.waitForLog(QStringLiteral("[TakeLifecycle] start app=vantorix-ptt-field "), kStepMs),
                  qPrintable(app.log()));
         // The sentence plays once the microphone delivers its first buffer.
         QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
-        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Menu"}));
+        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Control_R"}));
 
         QString landed;
         QVERIFY2(QTest::qWaitFor([&] { return !(landed = field.value("line")).isEmpty(); }, 30000),
