@@ -40,7 +40,8 @@ PlanCard checkingCard()
 PlanCard proCard()
 {
     return {QStringLiteral("PRO PLAN"), QStringLiteral("No limit"), std::nullopt,
-            QStringLiteral("Dictate as much as you like, on this Linux desktop, your other computers and your phone."), false};
+            QStringLiteral("Dictate as much as you like, on this Linux desktop, your other computers and your phone."),
+            false};
 }
 
 PlanCard freeCard(const std::optional<VantorixUsageStatus> &usage, bool loadFailed, const QLocale &locale)

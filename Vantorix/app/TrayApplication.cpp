@@ -201,6 +201,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(),
                                       StatusMenu::Services{m_app.transcriptionServices(), m_app.unsent()}, this);
         m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_statusMenu->hotkeys = store;
         m_statusMenu->updatesOffReason = [self]() -> std::optional<QString> {
             return self ? self->m_updates->offReason() : std::nullopt;
         };

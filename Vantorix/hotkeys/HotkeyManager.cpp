@@ -410,9 +410,9 @@ void HotkeyManager::endTake(const QString &reason, std::optional<double> release
     // A tap too short to be a take (the pipeline drops takes under 0.6 s
     // without a word): say which key to hold instead of showing nothing.
     if (shortcut && heldSeconds < kShortTapSeconds)
-        m_model->showToast(QStringLiteral("Too short to hear. Hold %1 while you speak, then let go.")
-                               .arg(shortcut->displayString()),
-                           ToastType::Info, 4);
+        m_model->showToast(
+            QStringLiteral("Too short to hear. Hold %1 while you speak, then let go.").arg(shortcut->displayString()),
+            ToastType::Info, 4);
 }
 
 void HotkeyManager::resetTakeState()

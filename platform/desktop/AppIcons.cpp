@@ -12,10 +12,9 @@ QString appIconPath(const QString &name)
 
 QStringList names()
 {
-    return {QLatin1String(kApplication), QLatin1String(kCopy),    QLatin1String(kCopied),
-            QLatin1String(kQuit),        QLatin1String(kWarning), QLatin1String(kStop),
-            QLatin1String(kRefresh),     QLatin1String(kUpdate),  QLatin1String(kGlobe),
-            QLatin1String(kWindow)};
+    return {QLatin1String(kApplication), QLatin1String(kCopy),  QLatin1String(kCopied),  QLatin1String(kQuit),
+            QLatin1String(kWarning),     QLatin1String(kStop),  QLatin1String(kRefresh), QLatin1String(kUpdate),
+            QLatin1String(kGlobe),       QLatin1String(kWindow)};
 }
 
 QIcon icon(const QString &name)

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QPainterPath>
+#include <QPalette>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
@@ -44,8 +45,16 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
     resize(int(m_spec.width), int(m_spec.height));
     if (m_content.content) {
         m_custom = qobject_cast<QWidget *>(m_content.content(this));
-        if (m_custom)
+        if (m_custom) {
             m_custom->setParent(this);
+            // The card is dark whatever the desktop's palette: its content
+            // (labels, the Auto Enter card's quiet buttons) writes in light ink.
+            QPalette ink = m_custom->palette();
+            const QColor light = isIsland() ? QColor(Qt::white) : QColor(235, 235, 240);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                ink.setColor(role, light);
+            m_custom->setPalette(ink);
+        }
     }
     if (isIsland() && m_spec.island) {
         connect(m_spec.island, &IslandNotificationModel::changed, this, &NotificationCardWindow::islandChanged);

@@ -46,20 +46,32 @@ QString MenuBarView::structureKey() const
         .arg(m_vm->accessibilityGranted())
         .arg(m_vm->isRecording())
         .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value())
-        .arg(m_editingDictationKey);
+        .arg(m_editingKeys ? int(*m_editingKeys) : -1);
 }
 
 void MenuBarView::toggleDictationKeyEditing()
 {
-    m_editingDictationKey = !m_editingDictationKey;
+    if (m_editingKeys == VoiceHotkeyTarget::Dictation)
+        m_editingKeys.reset();
+    else
+        m_editingKeys = VoiceHotkeyTarget::Dictation;
+    rebuild();
+}
+
+void MenuBarView::toggleChatKeyEditing()
+{
+    if (m_editingKeys == VoiceHotkeyTarget::Chat)
+        m_editingKeys.reset();
+    else
+        m_editingKeys = VoiceHotkeyTarget::Chat;
     rebuild();
 }
 
 void MenuBarView::stopEditingKeys()
 {
-    if (!m_editingDictationKey)
+    if (!m_editingKeys)
         return;
-    m_editingDictationKey = false;
+    m_editingKeys.reset();
     rebuild();
 }
 
@@ -122,20 +134,22 @@ void MenuBarView::rebuild()
         header->addWidget(new QLabel(QString::fromUtf8("● Listening"), m_content));
     } else if (hotkeys) {
         m_keyChip = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 11,
-                                          m_editingDictationKey, *hotkeys, m_content);
+                                          m_editingKeys == VoiceHotkeyTarget::Dictation, *hotkeys, m_content);
         connect(m_keyChip, &ShortcutKeyButton::clicked, this, [this] {
             // The chip goes with the content it rebuilds.
-            QMetaObject::invokeMethod(this, [this] { toggleDictationKeyEditing(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { toggleDictationKeyEditing(); }, Qt::QueuedConnection);
         });
         header->addWidget(m_keyChip);
     } else {
         header->addWidget(new QLabel(QStringLiteral("hold dictation key"), m_content));
     }
     column->addLayout(header);
-    if (m_editingDictationKey && hotkeys) {
+    if (m_editingKeys == VoiceHotkeyTarget::Dictation && hotkeys) {
         auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *hotkeys, m_content);
         connect(editor, &ShortcutKeyEditor::done, this, [this] {
-            QMetaObject::invokeMethod(this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
         });
         m_keyEditor = editor;
         column->addWidget(editor);
@@ -169,6 +183,17 @@ void MenuBarView::rebuild()
     m_quick = new QuickSettingsView(m_vm, m_defaults, m_content);
     if (configureQuickSettings)
         configureQuickSettings(m_quick);
+    if (hotkeys) {
+        m_quick->setChatKeys(*hotkeys, m_editingKeys == VoiceHotkeyTarget::Chat);
+        connect(m_quick, &QuickSettingsView::chatKeyClicked, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { toggleChatKeyEditing(); }, Qt::QueuedConnection);
+        });
+        connect(m_quick, &QuickSettingsView::chatKeyEditorDone, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
+        });
+    }
     m_quick->refresh();
     column->addWidget(m_quick);
     m_footer = new FooterView(m_onOpenDesktopWindow, versionString, m_content);

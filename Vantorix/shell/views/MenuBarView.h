@@ -5,9 +5,12 @@
 // Accessibility banner, the last dictation, the quick settings and the footer.
 // It follows the view model's published changes.
 
+#include "hotkeys/VoiceHotkeyTarget.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ContentViewModel;
 class FooterView;
@@ -46,11 +49,14 @@ public:
     ShortcutKeyButton *dictationKeyChip() const { return m_keyChip; }
     QWidget *dictationKeyEditor() const { return m_keyEditor; }
 
-    // The chip's action: opens the dictation key's editor, or closes it.
+    // The header chip's action: opens the dictation key's editor, or closes
+    // it; the chat row's chip does the same for the chat key. One editor is
+    // open at a time.
     void toggleDictationKeyEditing();
+    void toggleChatKeyEditing();
     // The popover closed: no editor stays open for the next opening.
     void stopEditingKeys();
-    bool editsDictationKey() const { return m_editingDictationKey; }
+    std::optional<VoiceHotkeyTarget> editingKeys() const { return m_editingKeys; }
 
 Q_SIGNALS:
     // The footer's quit button was clicked.
@@ -76,5 +82,5 @@ private:
     QWidget *m_signIn = nullptr;
     ShortcutKeyButton *m_keyChip = nullptr;
     QWidget *m_keyEditor = nullptr;
-    bool m_editingDictationKey = false;
+    std::optional<VoiceHotkeyTarget> m_editingKeys;
 };

@@ -1,5 +1,8 @@
 #include "shell/views/StatusMenu.h"
 
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeycaps.h"
+
 #include "platform/desktop/AppIcons.h"
 
 #include "shell/views/ModelStopsMenuView.h"
@@ -19,6 +22,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -52,7 +56,6 @@ QStringList StatusMenu::symbols()
 {
     return statusMenuIcons().keys();
 }
-
 
 StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, Services services, QObject *parent)
     : QObject(parent), m_services(services), m_vm(viewModel), m_actions(std::move(actions))
@@ -137,12 +140,22 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
             menu->addSeparator();
             break;
         case Kind::Header: {
-            auto *label = new QLabel(QStringLiteral("<b>Vantorix</b>"));
+            // The product and the key the user holds to dictate.
+            auto *header = new QWidget;
+            header->setObjectName(QStringLiteral("status-menu-header"));
+            header->setFixedWidth(300);
+            auto *line = new QHBoxLayout(header);
+            line->setContentsMargins(14, 8, 14, 8);
+            auto *label = new QLabel(QStringLiteral("<b>Vantorix</b>"), header);
             label->setTextFormat(Qt::RichText);
-            label->setContentsMargins(14, 8, 14, 8);
-            label->setFixedWidth(300);
+            line->addWidget(label);
+            line->addStretch();
+            if (hotkeys) {
+                line->addWidget(new QLabel(QStringLiteral("hold"), header));
+                line->addWidget(new ShortcutKeycaps(hotkeys->dictation(), 11, header));
+            }
             auto *action = new QWidgetAction(menu);
-            action->setDefaultWidget(label);
+            action->setDefaultWidget(header);
             menu->addAction(action);
             break;
         }

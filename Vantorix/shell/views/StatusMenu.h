@@ -13,6 +13,7 @@
 
 class ContentViewModel;
 class UnsentRecordings;
+class VoiceHotkeyStore;
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -45,6 +46,8 @@ public:
     // Where the sign-in test, the Accessibility test and the others come from.
     std::function<bool()> isSignedIn;
     std::function<bool()> accessibilityTrusted;
+    // The voice shortcuts: the header's key chip; none: the product alone.
+    VoiceHotkeyStore *hotkeys = nullptr;
     // Why updates are off here; unset or nothing: they run.
     std::function<std::optional<QString>()> updatesOffReason;
     std::function<std::optional<double>()> callSeconds;

@@ -23,10 +23,11 @@ private Q_SLOTS:
             << ""
             << "fn" << dictationStart << "[HotkeyManager] Started dictation recording with Right Ctrl"
             << "";
-        QTest::newRow("shift added switches to chat") << ""
-                                                      << "fn t=50 fn+shift" << dictationStart + ", mode:chatCompletion"
-                                                      << "[HotkeyManager] Switched recording to chat with Right Ctrl+Shift"
-                                                      << "";
+        QTest::newRow("shift added switches to chat")
+            << ""
+            << "fn t=50 fn+shift" << dictationStart + ", mode:chatCompletion"
+            << "[HotkeyManager] Switched recording to chat with Right Ctrl+Shift"
+            << "";
         QTest::newRow("fn up, shift within 0.16 s: stop at the fn-up time")
             << ""
             << "fn t=50 fn+shift t=300 shift t=380 - t=600" << dictationStart + ", mode:chatCompletion, stop@0.300"
@@ -236,8 +237,8 @@ private Q_SLOTS:
         const QString hint = QStringLiteral("Too short to hear. Hold %1 while you speak, then let go. (4 s)");
         QTest::newRow("a 170 ms tap") << "fn t=170 - t=600" << QStringList{hint.arg("Right Ctrl")};
         QTest::newRow("a chat tap") << "fn+shift t=200 - t=600" << QStringList{hint.arg("Right Ctrl+Shift")};
-        QTest::newRow("a key shortcut's tap") << "hot+cmd+shift+2 t=150 hot-cmd+shift+2 t=600"
-                                              << QStringList{hint.arg("Shift+Super+2")};
+        QTest::newRow("a key shortcut's tap")
+            << "hot+cmd+shift+2 t=150 hot-cmd+shift+2 t=600" << QStringList{hint.arg("Shift+Super+2")};
         QTest::newRow("a take of 0.6 s") << "fn t=600 - t=1200" << QStringList{};
     }
     void shortTapSaysWhichKeyToHold()

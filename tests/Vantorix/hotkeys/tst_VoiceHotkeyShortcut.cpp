@@ -21,7 +21,8 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QStringList>("caps");
-        QTest::newRow("dictation") << VoiceHotkeyTarget::Dictation << 0x1000000u << "Right Ctrl" << QStringList{"Right Ctrl"};
+        QTest::newRow("dictation") << VoiceHotkeyTarget::Dictation << 0x1000000u << "Right Ctrl"
+                                   << QStringList{"Right Ctrl"};
         QTest::newRow("chat") << VoiceHotkeyTarget::Chat << 0x1000200u << "Right Ctrl+Shift"
                               << QStringList{"Right Ctrl", "Shift"};
         QTest::newRow("translate") << VoiceHotkeyTarget::Translate << 0x1000800u << "Right Ctrl+Alt"

@@ -136,8 +136,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("succeeded");
         QTest::newRow("inserted") << 0 << QString() << 1;
-        QTest::newRow("unconfirmed") << 1
-                                     << "Couldn't paste into Notes. Your text is on the clipboard; press Ctrl+V."
+        QTest::newRow("unconfirmed") << 1 << "Couldn't paste into Notes. Your text is on the clipboard; press Ctrl+V."
                                      << 0;
         QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
     }

@@ -54,11 +54,9 @@ private Q_SLOTS:
         QTest::addColumn<QPoint>("at");
         QTest::newRow("room on the right") << QRect(100, 100, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(180, 100);
         // The popover's languages button near the right edge of a 1280-pixel screen.
-        QTest::newRow("no room on the right")
-            << QRect(1185, 200, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(985, 200);
+        QTest::newRow("no room on the right") << QRect(1185, 200, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(985, 200);
         QTest::newRow("near the bottom") << QRect(100, 700, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(180, 500);
-        QTest::newRow("second screen") << QRect(2500, 50, 80, 30) << QRect(1280, 0, 1280, 1024)
-                                       << QPoint(2300, 50);
+        QTest::newRow("second screen") << QRect(2500, 50, 80, 30) << QRect(1280, 0, 1280, 1024) << QPoint(2300, 50);
     }
     void popupStaysOnTheAnchorsScreen()
     {

@@ -1,21 +1,32 @@
 // Every toast and link of the program is drawn whole at the width the
 // program gives it: a card wraps its message at words and grows to its lines,
-// a link is never squeezed below its text.
+// a link is never squeezed below its text. Small texts on their own
+// backgrounds read at a contrast of at least 4.5:1, measured on the render.
 
 #include "account/LoginEmailSteps.h"
 #include "account/views/CompactSignInView.h"
 #include "account/views/GlassButton.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/views/NotificationCardWindow.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+#include "insertion/AppSettings.h"
+#include "insertion/views/AutoEnterOnCard.h"
 
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemoryScreenProvider.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 class WholeTextsTest : public QObject {
     Q_OBJECT
@@ -23,7 +34,40 @@ private Q_SLOTS:
     void toastCardsKeepEveryWord_data();
     void toastCardsKeepEveryWord();
     void signInLinksKeepEveryLetter();
+    void smallTextsReadOnTheirBackground();
 };
+
+namespace {
+double relativeLuminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast between the background (the rectangle's most common colour)
+// and the ink farthest from it, inside `area` of the image.
+double renderedContrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    const double lb = relativeLuminance(QColor(background));
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = relativeLuminance(QColor(it.key()));
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+} // namespace
 
 void WholeTextsTest::toastCardsKeepEveryWord_data()
 {
@@ -103,6 +147,49 @@ void WholeTextsTest::signInLinksKeepEveryLetter()
                  qPrintable(button->text()));
     }
     QVERIFY(links >= 2); // "Use another address" and "Send a new code"
+}
+
+void WholeTextsTest::smallTextsReadOnTheirBackground()
+{
+    // The Auto Enter card's quiet buttons on the dark notification card.
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1280, 800), 25)});
+    MemoryWindowSurfaces surfaces;
+    platform::MemoryServices services;
+    AppSettings settings(services.defaults());
+    NotificationCardWindow::Services s;
+    s.screens = &screens;
+    s.surfaces = &surfaces;
+    s.clock = &clock;
+    NotificationCardContent content;
+    content.content = [&settings](QObject *parent) -> QObject * {
+        return new AutoEnterOnCard(
+            settings, QStringLiteral("Notes"), QStringLiteral("app:notes"), [] {}, qobject_cast<QWidget *>(parent));
+    };
+    NotificationCardSpec spec;
+    NotificationCardWindow card(s, content, {}, spec);
+    const QImage cardImage = card.grab().toImage();
+    int buttons = 0;
+    for (QPushButton *button : card.findChildren<QPushButton *>()) {
+        ++buttons;
+        const QRect area(button->mapTo(&card, QPoint(0, 0)), button->size());
+        QVERIFY2(renderedContrast(cardImage, area) >= 4.5, qPrintable(button->text()));
+    }
+    QVERIFY(buttons >= 2); // Limit and Undo
+
+    // The key editor's prompt on the popover.
+    NotificationCenter notifications;
+    VoiceHotkeyStore store(services.defaults(), notifications);
+    ShortcutKeyEditor editor(VoiceHotkeyTarget::Dictation, std::nullopt, store);
+    editor.setAutoFillBackground(true); // the popover's window background
+    editor.resize(340, editor.sizeHint().height());
+    const QImage editorImage = editor.grab().toImage();
+    auto *prompt = editor.findChild<QLabel *>(QStringLiteral("shortcut-editor-prompt"));
+    QVERIFY(prompt);
+    QVERIFY(prompt->text().contains(QStringLiteral("Ctrl")));
+    const QRect area(prompt->mapTo(&editor, QPoint(0, 0)), prompt->size());
+    QVERIFY2(renderedContrast(editorImage, area) >= 4.5, qPrintable(prompt->text()));
 }
 
 VANTORIX_TEST(WholeTextsTest)
