@@ -5,6 +5,7 @@
 // menus, tooltips, toasts, the log) is built from these.
 
 #include <QString>
+#include <initializer_list>
 
 namespace keynames {
 

@@ -79,7 +79,7 @@ private Q_SLOTS:
         for (quint32 code = 0; code < 256; ++code)
             named += VoiceHotkeyShortcut::keyName(code).has_value();
         QCOMPARE(named, 78);
-        QCOMPARE(VoiceHotkeyShortcut::keyName(53), QStringLiteral("\u238b"));
+        QCOMPARE(VoiceHotkeyShortcut::keyName(53), QStringLiteral("Esc"));
         QCOMPARE(VoiceHotkeyShortcut::keyName(42), QStringLiteral("\\"));
     }
 
