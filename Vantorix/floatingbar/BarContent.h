@@ -34,10 +34,6 @@ QString firstStepAccessibleName(const FirstStep &step);
 QColor firstStepTint(const FirstStep &step);
 QColor firstStepSymbolColor(const FirstStep &step);
 
-// The hover hint's keycaps from the dictation shortcut (Carbon modifier mask).
-QStringList holdHintKeyLabels(qint64 modifiers, qint64 keyCode, bool modifierOnly,
-                              const std::function<std::optional<QString>(qint64)> &keyName);
-
 // The part of the bar that is visible and clickable, in window coordinates.
 struct PillInputs {
     bool pendingWebCommand = false;
