@@ -225,7 +225,8 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
                 const char32_t c = characters[i];
                 if (!m_s.keys.type(QString::fromUcs4(&c, 1))) {
                     typed = false;
-                    untyped = QString::fromUcs4(characters.mid(i).constData(), characters.size() - i);
+                    untyped = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + i),
+                                                characters.size() - i);
                     break;
                 }
             }
