@@ -91,8 +91,15 @@ QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
     out.append({CardKind::Microphone, QStringLiteral("mic.fill"), QStringLiteral("Microphone Access"),
                 QStringLiteral("Required for voice transcription"), statusText(m_microphone),
                 statusTint(m_microphone)});
-    out.append({CardKind::Contacts, QStringLiteral("person.2.fill"), QStringLiteral("Contacts Access"),
-                QStringLiteral("Required for AI calling features"), statusText(m_contacts), statusTint(m_contacts)});
+    // Restricted is how the desktop says it has no address book at all.
+    if (m_contacts == Permissions::Status::Restricted)
+        out.append({CardKind::Contacts, QStringLiteral("person.2.fill"), QStringLiteral("Contacts Access"),
+                    QStringLiteral("This desktop has no address book, so no contacts are synced"),
+                    QStringLiteral("Not on this desktop"), Tint::Gray});
+    else
+        out.append({CardKind::Contacts, QStringLiteral("person.2.fill"), QStringLiteral("Contacts Access"),
+                    QStringLiteral("Required for AI calling features"), statusText(m_contacts),
+                    statusTint(m_contacts)});
     out.append({CardKind::Accessibility, QStringLiteral("keyboard.fill"), QStringLiteral("Accessibility Access"),
                 QStringLiteral("Required for clipboard auto-paste functionality"),
                 m_accessibility ? QStringLiteral("Granted") : QStringLiteral("Not Granted"),
@@ -104,7 +111,7 @@ QList<PermissionsSectionModel::Card> PermissionsSectionModel::cards() const
         automationTint = *m_automation ? Tint::Green : Tint::Orange;
     }
     out.append({CardKind::Automation, QStringLiteral("gearshape.2.fill"), QStringLiteral("Automation Access"),
-                QStringLiteral("Required for System Events keyboard fallback used by clipboard tools"), automation,
+                QStringLiteral("Required for the typed-keys fallback (XTest) used by clipboard tools"), automation,
                 automationTint});
     return out;
 }
@@ -158,7 +165,9 @@ void PermissionsSectionModel::openSettings(CardKind card)
         m_showHelp(PrivacyPane::Microphone);
         break;
     case CardKind::Contacts:
-        m_showHelp(PrivacyPane::Contacts);
+        // Without an address book there is no setting to turn on.
+        if (m_contacts != Permissions::Status::Restricted)
+            m_showHelp(PrivacyPane::Contacts);
         break;
     case CardKind::Accessibility:
         m_showHelp(PrivacyPane::Accessibility);

@@ -58,7 +58,7 @@ QString TryStepModel::detail() const
 {
     if (isDone())
         return QStringLiteral("Your words appear wherever your cursor is.");
-    return QStringLiteral("Hold ") + keycapLabels().join(QLatin1Char(' '))
+    return QStringLiteral("Hold ") + keycapLabels().join(QLatin1Char('+'))
         + QStringLiteral(" and talk. Let go to finish.");
 }
 

@@ -26,7 +26,7 @@ QStringList featureLines(Tier tier)
 {
     if (tier == Tier::Pro)
         return {QStringLiteral("No limit on what you dictate"), QStringLiteral("Chat and translation included"),
-                QStringLiteral("On every device you connect: Mac, Windows and your phone")};
+                QStringLiteral("On every device you connect: this Linux desktop, your other computers and your phone")};
     return {QStringLiteral("Everything in Pro, for a whole team"), QStringLiteral("One plan, billed per seat"),
             QStringLiteral("On every device each person connects")};
 }
@@ -40,7 +40,8 @@ PlanCard checkingCard()
 PlanCard proCard()
 {
     return {QStringLiteral("PRO PLAN"), QStringLiteral("No limit"), std::nullopt,
-            QStringLiteral("Dictate as much as you like, on the Mac, Windows and your phone."), false};
+            QStringLiteral("Dictate as much as you like, on this Linux desktop, your other computers and your phone."),
+            false};
 }
 
 PlanCard freeCard(const std::optional<VantorixUsageStatus> &usage, bool loadFailed, const QLocale &locale)

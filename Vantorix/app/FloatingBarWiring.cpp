@@ -1,5 +1,7 @@
 #include "app/FloatingBarWiring.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "account/AccountSettings.h"
 #include "account/PlanStore.h"
 #include "account/SignInHeadline.h"
@@ -164,8 +166,7 @@ std::shared_ptr<W> laterDeleted(W *w)
 
 QImage applicationIcon()
 {
-    const QIcon icon = QIcon::fromTheme(QStringLiteral("audio-input-microphone"));
-    return icon.isNull() ? QImage() : icon.pixmap(46, 46).toImage();
+    return appicons::applicationImage(46);
 }
 
 } // namespace
@@ -361,11 +362,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         rs.clock = &clock;
         // The hover hint's keycaps, from the dictation shortcut as stored now.
         rs.holdKeys = [] {
-            const VoiceHotkeyShortcut shortcut = VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation,
-                                                                           UserDefaults::standard());
-            return barcontent::holdHintKeyLabels(
-                shortcut.modifiers, shortcut.keyCode, shortcut.isModifierOnly,
-                [](qint64 code) { return VoiceHotkeyShortcut::keyName(quint32(code)); });
+            return VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, UserDefaults::standard()).keycapLabels();
         };
         rs.stopActiveRecordingMode = [this] {
             orNotAvailable(m_hooks.stopActiveRecordingMode, QStringLiteral("stopping the active recording mode"))();

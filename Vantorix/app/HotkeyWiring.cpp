@@ -49,7 +49,7 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
         auto x11 = std::make_unique<LinuxHotkeyGrabber>(Clock::shared(), LinuxHotkeyGrabber::Options{});
         if (x11->isValid()) {
             if (!x11->functionKeyGrabbed())
-                verboseLog(QStringLiteral("[HotkeyWiring] The fn key's stand-in is held by another program; "
+                verboseLog(QStringLiteral("[HotkeyWiring] The function key's stand-in is held by another program; "
                                           "holding it also reaches the focused application"));
             if (!x11->detectableAutoRepeat())
                 verboseLog(QStringLiteral("[HotkeyWiring] The X server did not turn detectable auto-repeat on"));

@@ -158,6 +158,14 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
                 self->m_delegate->openDesktopWindow();
         });
         m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
+        m_menuBarView->hotkeys = store;
+        // The tray icon's tooltip names the key the user holds, as stored now.
+        auto showKeys = [self, store] {
+            if (self)
+                self->m_statusItem->setDictationKeys(store->dictation().displayString());
+        };
+        showKeys();
+        connect(store, &VoiceHotkeyStore::dictationChanged, this, showKeys);
         m_menuBarView->versionString = AppInfo::current().shortVersion();
         connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
             if (m_running->get())
@@ -171,7 +179,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         };
         m_popover = new PopoverWindow(m_menuBarView);
         m_popover->anchor = [self] { return self ? self->m_statusItem->geometry() : QRect(); };
-        connect(m_popover, &PopoverWindow::closed, this, [this] { m_delegate->popoverDidClose(); });
+        connect(m_popover, &PopoverWindow::closed, this, [this] {
+            m_menuBarView->stopEditingKeys();
+            m_delegate->popoverDidClose();
+        });
         popoverRole->window = m_popover;
         dictation->insertion->attachAutoEnterPanel(m_popover, [self] {
             if (self)
@@ -198,6 +209,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         // The socket is kept connected while signed in; not connected means
         // the service cannot be reached at the moment.
         m_statusMenu->serviceUnreachable = [self] { return self && !self->m_app.socket().isConnected(); };
+        m_statusMenu->hotkeys = store;
+        m_statusMenu->updatesOffReason = [self]() -> std::optional<QString> {
+            return self ? self->m_updates->offReason() : std::nullopt;
+        };
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
     });

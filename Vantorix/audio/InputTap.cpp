@@ -53,7 +53,7 @@ InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional
     m_tail.reset();
 
     const AudioFormat live = input.currentFormat();
-    verboseLog(QStringLiteral("[BT-DEBUG] installTap: tapFormat=%1 Hz, liveHW=%2 Hz %3 ch")
+    verboseLog(QStringLiteral("[InputTap] installTap: tapFormat=%1 Hz, liveHW=%2 Hz %3 ch")
                    .arg(hz(tapFormat ? tapFormat->sampleRate : 0), hz(live.sampleRate))
                    .arg(live.channelCount));
     if (!(live.sampleRate > 0) || live.channelCount == 0) {
@@ -141,7 +141,7 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
     const qint64 count = ++m_tapCallbackCount;
     const int frames = buffer.frameCount();
     if (count < 4 || count % 50 == 0)
-        verboseLog(QStringLiteral("[BT-DEBUG] tap callback #%1: frameLength=%2, channels=%3, sampleRate=%4")
+        verboseLog(QStringLiteral("[InputTap] tap callback #%1: frameLength=%2, channels=%3, sampleRate=%4")
                        .arg(count)
                        .arg(frames)
                        .arg(buffer.format.channelCount)

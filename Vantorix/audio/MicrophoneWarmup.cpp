@@ -42,9 +42,9 @@ bool MicrophoneWarmup::prewarm(AudioInput &input, MicrophoneAuthorization author
         verboseLog(QStringLiteral("[MicrophoneWarmup] Skipping engine prewarm — BT is default input"));
         return false;
     }
-    verboseLog(QStringLiteral("[MicrophoneWarmup] Prewarming AVAudioEngine"));
+    verboseLog(QStringLiteral("[MicrophoneWarmup] Prewarming the audio input (Qt Multimedia)"));
     (void)input.currentFormat(); // loads the device list and format; opens nothing
     m_prewarmed = true;
-    verboseLog(QStringLiteral("[MicrophoneWarmup] ✅ AVAudioEngine prewarmed (mic still OFF, no engine held)"));
+    verboseLog(QStringLiteral("[MicrophoneWarmup] ✅ Audio input prewarmed (mic still OFF, no source held)"));
     return true;
 }

@@ -80,28 +80,6 @@ QString serviceUnreachableDescription()
     return QString::fromUtf8("Service unreachable — dictations are kept");
 }
 
-QStringList holdHintKeyLabels(qint64 modifiers, qint64 keyCode, bool modifierOnly,
-                              const std::function<std::optional<QString>(qint64)> &keyName)
-{
-    QStringList labels;
-    if (modifiers & 0x1000000)
-        labels << QStringLiteral("fn");
-    if (modifiers & 0x1000)
-        labels << QStringLiteral("⌃");
-    if (modifiers & 0x800)
-        labels << QStringLiteral("⌥");
-    if (modifiers & 0x200)
-        labels << QStringLiteral("⇧");
-    if (modifiers & 0x100)
-        labels << QStringLiteral("⌘");
-    if (!modifierOnly && keyName)
-        if (const auto name = keyName(keyCode))
-            labels << *name;
-    if (labels.isEmpty())
-        return {QStringLiteral("fn")};
-    return labels;
-}
-
 QRectF visiblePillRect(const PillInputs &in, QSizeF window)
 {
     const double w = window.width(), h = window.height();

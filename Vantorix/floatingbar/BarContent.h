@@ -48,12 +48,8 @@ struct RestingInputs {
 RestingView restingView(const RestingInputs &in);
 // "Service unreachable": the pill's whole text.
 QString serviceUnreachableTitle();
-// "Service unreachable — dictations are kept": its accessible name and tooltip.
+// "Service unreachable — dictations are kept": the bar's tooltip meanwhile.
 QString serviceUnreachableDescription();
-
-// The hover hint's keycaps from the dictation shortcut (Carbon modifier mask).
-QStringList holdHintKeyLabels(qint64 modifiers, qint64 keyCode, bool modifierOnly,
-                              const std::function<std::optional<QString>(qint64)> &keyName);
 
 // The part of the bar that is visible and clickable, in window coordinates.
 struct PillInputs {

@@ -118,7 +118,9 @@ QUuid CompactNotificationController::post(Request request)
     NotificationCardContent content{request.message,     request.icon,           request.site,
                                     request.actionTitle, request.secondaryTitle, request.content};
     item->panel = m_s.surfaces->makeCard(content, callbacks, spec);
-    item->panel->setFrame(QRectF(0, 0, spec.width, spec.height));
+    // A compact card's panel may have grown to the lines of its message.
+    item->height = notch ? spec.height : std::max(spec.height, item->panel->frame().height());
+    item->panel->setFrame(QRectF(0, 0, spec.width, item->height));
     m_items.push_back(item);
 
     if (notch) {
@@ -264,7 +266,7 @@ void CompactNotificationController::layoutPanels()
         Item &item = **it;
         if (item.isIsland())
             continue;
-        y -= kCompactHeight;
+        y -= item.height;
         if (!item.dragging) {
             const QRectF f = item.panel->frame();
             item.panel->setFrame(QRectF(visible.right() - f.width() - kMargin, y, f.width(), f.height()));

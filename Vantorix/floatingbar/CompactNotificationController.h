@@ -47,6 +47,8 @@ public:
         std::optional<double> duration;
         std::optional<NotchGeometry> notch;
         std::unique_ptr<IslandNotificationModel> island;
+        // The card's height: the spec's, or taller where its panel wraps a long message.
+        double height = 0;
         bool isIsland() const { return notch.has_value(); }
     };
 

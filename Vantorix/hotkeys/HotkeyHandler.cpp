@@ -120,7 +120,7 @@ void HotkeyHandler::registerAIHotkey()
     const int status = m_grabber.registerHotKey(kAIKeyCode, kAIModifiers, {kSignature, 2}, &ref);
     if (status == 0) {
         m_aiHotKeyRef = ref;
-        log(QStringLiteral("Successfully registered AI hotkey (Cmd+Shift+C)"));
+        log(QStringLiteral("Successfully registered AI hotkey (Super+Shift+C)"));
     } else {
         log(QStringLiteral("Failed to register AI hotkey: %1").arg(status));
     }

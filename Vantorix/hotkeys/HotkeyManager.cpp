@@ -370,6 +370,7 @@ void HotkeyManager::beginTake(VoiceHotkeyTarget target, const VoiceHotkeyShortcu
     m_isRecordingActive = true;
     m_hardwareStateTracksShortcut = held(shortcut.modifiers, hardwareMask());
     m_releaseSeenAt.reset();
+    m_takeBeganAt = m_s.grabber.uptime();
     Q_EMIT keyReleased(false);
     translationForTake(target);
     Q_EMIT startRecordingRequested();
@@ -398,12 +399,20 @@ void HotkeyManager::endTake(const QString &reason, std::optional<double> release
 {
     if (!m_isRecordingActive)
         return;
+    const std::optional<VoiceHotkeyShortcut> shortcut = m_activeShortcut;
+    const double heldSeconds = releasedAt.value_or(m_s.grabber.uptime()) - m_takeBeganAt;
     cancelModifierResolution();
     resetTakeState();
     if (m_model->isRecording())
         Q_EMIT keyReleased(true);
     Q_EMIT stopRecordingRequested(releasedAt);
     log(reason + QStringLiteral(" - stopping recording"));
+    // A tap too short to be a take (the pipeline drops takes under 0.6 s
+    // without a word): say which key to hold instead of showing nothing.
+    if (shortcut && heldSeconds < kShortTapSeconds)
+        m_model->showToast(
+            QStringLiteral("Too short to hear. Hold %1 while you speak, then let go.").arg(shortcut->displayString()),
+            ToastType::Info, 4);
 }
 
 void HotkeyManager::resetTakeState()

@@ -41,6 +41,8 @@ public:
     };
 
     static constexpr quint32 kSignature = fourCharCode("VXHK");
+    // A key held for less than this makes a take too short to transcribe.
+    static constexpr double kShortTapSeconds = 0.6;
 
     explicit HotkeyManager(Services services, QObject *parent = nullptr);
     ~HotkeyManager() override;
@@ -146,6 +148,8 @@ private:
     std::optional<HotkeyGrabber::Ref> m_cancelKeyMonitor;
     Scheduler::TimerId m_modifierResolutionWorkItem = 0;
     std::optional<double> m_releaseSeenAt;
+    // When the current take's key went down (grabber uptime, seconds).
+    double m_takeBeganAt = 0;
     std::optional<HotkeyGrabber::Ref> m_hotKeyHandlerRef;
     std::optional<HotkeyGrabber::Ref> m_hotKeyRefs[3];
     std::optional<VoiceHotkeyTarget> m_activeShortcutTarget;

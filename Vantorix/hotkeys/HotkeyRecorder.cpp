@@ -56,9 +56,10 @@ std::optional<QString> HotkeyRecorder::keyName(quint32 keyCode)
 
 QString HotkeyRecorder::shortcutText(quint32 modifiers, quint32 keyCode)
 {
-    QString text = VoiceHotkeyShortcut::modifierSymbols(modifiers & ~VoiceHotkeyShortcut::kFunction).join(QString());
-    text += keyName(keyCode).value_or(QString());
-    return text.isEmpty() ? QStringLiteral("Click to set") : text;
+    QStringList keys = VoiceHotkeyShortcut::modifierSymbols(modifiers & ~VoiceHotkeyShortcut::kFunction);
+    if (const auto name = keyName(keyCode))
+        keys << *name;
+    return keys.isEmpty() ? QStringLiteral("Click to set") : keys.join(QLatin1Char('+'));
 }
 
 #include "moc_HotkeyRecorder.cpp"

@@ -27,7 +27,7 @@ public:
     // "Press keys..." while recording, else the stored key as text.
     QString label() const;
 
-    // "⌘⇧V"; modifiers ⌘ ⇧ ⌥ ⌃ then the key's name; "Click to set" when empty.
+    // "Ctrl+Shift+V": the modifiers' names then the key's; "Click to set" when empty.
     static QString shortcutText(quint32 modifiers, quint32 keyCode);
     // The recorder's own 73 key names (no Help, Home, PgUp, ⌦, PgDown).
     static std::optional<QString> keyName(quint32 keyCode);

@@ -35,8 +35,7 @@ bool ShortcutKeyEditorModel::showsReset() const
 
 QString ShortcutKeyEditorModel::resetTitle() const
 {
-    return QStringLiteral("Use ")
-        + VoiceHotkeyShortcut::defaultShortcut(m_target).keycapLabels().join(QLatin1Char(' '));
+    return QStringLiteral("Use ") + VoiceHotkeyShortcut::defaultShortcut(m_target).displayString();
 }
 
 QString ShortcutKeyEditorModel::switchTitle() const

@@ -24,7 +24,7 @@ public:
 
     // The reset button shows while the current shortcut is not the default.
     bool showsReset() const;
-    QString resetTitle() const; // "Use fn", "Use fn ⇧", "Use fn ⌥"
+    QString resetTitle() const; // "Use Right Ctrl", "Use Right Ctrl+Shift", …
     QString switchTitle() const; // "Translate keys" or "Chat keys"
 
 Q_SIGNALS:

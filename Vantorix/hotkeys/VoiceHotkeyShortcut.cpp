@@ -2,6 +2,7 @@
 
 #include "hotkeys/HotkeySettings.h"
 
+#include "platform/KeyNames.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -51,19 +52,18 @@ std::optional<bool> readBool(const UserDefaults &defaults, const QString &key)
 
 // The 78 named keys; the names do not follow the keyboard layout.
 const std::pair<quint32, const char *> kKeyNames[] = {
-    {0, "A"},        {1, "S"},        {2, "D"},        {3, "F"},       {4, "H"},        {5, "G"},
-    {6, "Z"},        {7, "X"},        {8, "C"},        {9, "V"},       {11, "B"},       {12, "Q"},
-    {13, "W"},       {14, "E"},       {15, "R"},       {16, "Y"},      {17, "T"},       {31, "O"},
-    {32, "U"},       {34, "I"},       {35, "P"},       {37, "L"},      {38, "J"},       {40, "K"},
-    {45, "N"},       {46, "M"},       {18, "1"},       {19, "2"},      {20, "3"},       {21, "4"},
-    {22, "6"},       {23, "5"},       {25, "9"},       {26, "7"},      {28, "8"},       {29, "0"},
-    {10, "\u00a7"},  {24, "="},       {27, "-"},       {30, "]"},      {33, "["},       {39, "'"},
-    {41, ";"},       {42, "\\"},      {43, ","},       {44, "/"},      {47, "."},       {50, "`"},
-    {36, "\u21b5"},  {48, "\u21e5"},  {49, "Space"},   {51, "\u232b"}, {53, "\u238b"},  {114, "Help"},
-    {115, "Home"},   {116, "PgUp"},   {117, "\u2326"}, {119, "End"},   {121, "PgDown"}, {123, "\u2190"},
-    {124, "\u2192"}, {125, "\u2193"}, {126, "\u2191"}, {122, "F1"},    {120, "F2"},     {99, "F3"},
-    {118, "F4"},     {96, "F5"},      {97, "F6"},      {98, "F7"},     {100, "F8"},     {101, "F9"},
-    {109, "F10"},    {103, "F11"},    {111, "F12"},    {105, "F13"},   {107, "F14"},    {113, "F15"},
+    {0, "A"},        {1, "S"},       {2, "D"},          {3, "F"},      {4, "H"},       {5, "G"},      {6, "Z"},
+    {7, "X"},        {8, "C"},       {9, "V"},          {11, "B"},     {12, "Q"},      {13, "W"},     {14, "E"},
+    {15, "R"},       {16, "Y"},      {17, "T"},         {31, "O"},     {32, "U"},      {34, "I"},     {35, "P"},
+    {37, "L"},       {38, "J"},      {40, "K"},         {45, "N"},     {46, "M"},      {18, "1"},     {19, "2"},
+    {20, "3"},       {21, "4"},      {22, "6"},         {23, "5"},     {25, "9"},      {26, "7"},     {28, "8"},
+    {29, "0"},       {10, "\u00a7"}, {24, "="},         {27, "-"},     {30, "]"},      {33, "["},     {39, "'"},
+    {41, ";"},       {42, "\\"},     {43, ","},         {44, "/"},     {47, "."},      {50, "`"},     {36, "Enter"},
+    {48, "Tab"},     {49, "Space"},  {51, "Backspace"}, {53, "Esc"},   {114, "Help"},  {115, "Home"}, {116, "PgUp"},
+    {117, "Delete"}, {119, "End"},   {121, "PgDown"},   {123, "Left"}, {124, "Right"}, {125, "Down"}, {126, "Up"},
+    {122, "F1"},     {120, "F2"},    {99, "F3"},        {118, "F4"},   {96, "F5"},     {97, "F6"},    {98, "F7"},
+    {100, "F8"},     {101, "F9"},    {109, "F10"},      {103, "F11"},  {111, "F12"},   {105, "F13"},  {107, "F14"},
+    {113, "F15"},
 };
 
 } // namespace
@@ -131,18 +131,18 @@ quint32 VoiceHotkeyShortcut::carbonKeyModifiers(quint64 flags)
 
 QStringList VoiceHotkeyShortcut::modifierSymbols(quint32 modifiers)
 {
-    QStringList symbols;
+    QStringList names;
     if (modifiers & kFunction)
-        symbols << QStringLiteral("Fn");
-    if (modifiers & kCommand)
-        symbols << QStringLiteral("\u2318");
-    if (modifiers & kShift)
-        symbols << QStringLiteral("\u21e7");
-    if (modifiers & kOption)
-        symbols << QStringLiteral("\u2325");
+        names << keynames::functionStandIn();
     if (modifiers & kControl)
-        symbols << QStringLiteral("\u2303");
-    return symbols;
+        names << keynames::control();
+    if (modifiers & kOption)
+        names << keynames::alt();
+    if (modifiers & kShift)
+        names << keynames::shift();
+    if (modifiers & kCommand)
+        names << keynames::super();
+    return names;
 }
 
 std::optional<QString> VoiceHotkeyShortcut::keyName(quint32 keyCode)
@@ -155,17 +155,16 @@ std::optional<QString> VoiceHotkeyShortcut::keyName(quint32 keyCode)
 
 QString VoiceHotkeyShortcut::displayString() const
 {
-    const QStringList symbols = modifierSymbols(modifiers);
+    QStringList keys = modifierSymbols(modifiers);
     if (isModifierOnly)
-        return symbols.isEmpty() ? QStringLiteral("Set Shortcut") : symbols.join(QStringLiteral(" + "));
-    return symbols.join(QString()) + keyName(keyCode).value_or(QStringLiteral("?"));
+        return keys.isEmpty() ? QStringLiteral("Set Shortcut") : keys.join(QLatin1Char('+'));
+    keys << keyName(keyCode).value_or(QStringLiteral("?"));
+    return keys.join(QLatin1Char('+'));
 }
 
 QStringList VoiceHotkeyShortcut::keycapLabels() const
 {
     QStringList labels = modifierSymbols(modifiers);
-    if (!labels.isEmpty() && labels.first() == QLatin1String("Fn"))
-        labels.first() = QStringLiteral("fn");
     if (!isModifierOnly)
         labels << keyName(keyCode).value_or(QStringLiteral("?"));
     return labels;

@@ -48,10 +48,14 @@ struct VoiceHotkeyShortcut {
     static quint32 carbonModifiers(quint64 flags);
     // The same without the function key.
     static quint32 carbonKeyModifiers(quint64 flags);
-    // "Fn", "⌘", "⇧", "⌥", "⌃", in this order, for the bits set.
+    // The keys' names as the desktop writes them, for the bits set: the
+    // function key's stand-in ("Right Ctrl"), "Ctrl", "Alt", "Shift", "Super"
+    // (command), in this order. Every text that names a shortcut uses them.
     static QStringList modifierSymbols(quint32 modifiers);
     static std::optional<QString> keyName(quint32 keyCode);
 
+    // "Right Ctrl+Shift", "Ctrl+Alt+V"; "Set Shortcut" when empty.
     QString displayString() const;
+    // One keycap per key: {"Right Ctrl", "Shift"}.
     QStringList keycapLabels() const;
 };

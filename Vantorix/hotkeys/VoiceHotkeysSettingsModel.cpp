@@ -1,5 +1,7 @@
 #include "hotkeys/VoiceHotkeysSettingsModel.h"
 
+#include "platform/KeyNames.h"
+
 #include "hotkeys/HotkeySettings.h"
 #include "hotkeys/VoiceHotkeyShortcut.h"
 #include "hotkeys/VoiceHotkeyStore.h"
@@ -111,7 +113,8 @@ QString VoiceHotkeysSettingsModel::description(VoiceHotkeyTarget target)
     case VoiceHotkeyTarget::Chat:
         return QStringLiteral("Asks Vantorix and pastes the answer.");
     case VoiceHotkeyTarget::Translate:
-        return QStringLiteral("Pastes what you say in another language. Or add \u2325 while holding fn.");
+        return QStringLiteral("Pastes what you say in another language. Or add %1 while holding %2.")
+            .arg(keynames::alt(), keynames::functionStandIn());
     }
     return {};
 }

@@ -611,7 +611,7 @@ QCoro::Task<void> DictationPasteController::handleVerification(std::shared_ptr<R
         co_return;
     case Outcome::Kind::Unchanged:
         if (!isRetry && characterCount(r->text) <= 1500) {
-            verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Cmd+V")
+            verboseLog(QStringLiteral("[DictationPasteController] %1 left %2 unchanged; pasting again with Ctrl+V")
                            .arg(method, r->target->appName.value_or(QStringLiteral("-"))));
             co_await insertWithKeyboard(r, true);
         } else {

@@ -13,11 +13,25 @@
 #include "platform/Clock.h"
 #include "platform/SchedulerSleep.h"
 
+#include "platform/KeyNames.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
 namespace {
 const QString kClipboardOnly = QStringLiteral("clipboard_only");
+
+// The keys that paste here: Ctrl+V, and Ctrl+Shift+V in a terminal.
+QString dictationPasteKeys(bool terminal)
+{
+    return terminal ? keynames::chord({keynames::control(), keynames::shift(), QStringLiteral("V")})
+                    : keynames::chord({keynames::control(), QStringLiteral("V")});
+}
+
+QString textCopiedToast()
+{
+    return QStringLiteral("Text copied. Focus a text field and press %1 to paste.").arg(dictationPasteKeys(false));
+}
 } // namespace
 
 DictationPasteEntry::DictationPasteEntry(Services services, ContentViewModel *viewModel, QObject *parent)
@@ -211,7 +225,8 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
                 const char32_t c = characters[i];
                 if (!m_s.keys.type(QString::fromUcs4(&c, 1))) {
                     typed = false;
-                    untyped = QString::fromUcs4(characters.mid(i).constData(), characters.size() - i);
+                    untyped = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + i),
+                                                characters.size() - i);
                     break;
                 }
             }
@@ -246,7 +261,7 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
             m_s.pasteboard.writeTypedText(rest);
             if (m_vm)
                 m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
-            showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+            showInfoToast(textCopiedToast());
             Q_EMIT insertionEnded();
             co_return;
         }
@@ -259,7 +274,7 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
             m_s.keys.press(KeySender::Key::Tab);
             break;
         case Step::Kind::Paste:
-            verboseLog(QStringLiteral("[DictationPasteEntry] PASTING PLAIN TEXT via Cmd+V"));
+            verboseLog(QStringLiteral("[DictationPasteEntry] PASTING PLAIN TEXT via Ctrl+V"));
             m_s.pasteboard.writeTypedText(segments[step.segment].text);
             m_s.keys.press(KeySender::Key::Paste);
             break;
@@ -339,9 +354,11 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
     request.text = text;
     request.target = target;
     request.pressReturn = decision.kind == AutoEnterDecision::Kind::Submit;
-    request.completion = [self, text, decision](const QString &method, const std::optional<QString> &appName) {
+    const bool terminal = target && classification::isTerminal(target->application);
+    request.completion = [self, text, decision, terminal](const QString &method,
+                                                          const std::optional<QString> &appName) {
         if (self)
-            self->reportPasteOutcome(method, appName, text, decision);
+            self->reportPasteOutcome(method, appName, text, decision, terminal);
     };
     m_s.controller.enqueue(std::move(request));
 }
@@ -353,16 +370,16 @@ void DictationPasteEntry::showInfoToast(const QString &message)
 }
 
 void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::optional<QString> &appName,
-                                             const QString &text, const AutoEnterDecision &decision)
+                                             const QString &text, const AutoEnterDecision &decision, bool terminal)
 {
     if (m_vm)
         m_vm->recordPasteTriggered(appName, characterCount(text), method, method.endsWith(QLatin1String("+return")),
                                    m_s.controller.lastPasteDiagnostics());
     if (method == kClipboardOnly) {
-        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        showInfoToast(textCopiedToast());
     } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
-        showInfoToast(QStringLiteral("Couldn't paste into ") + appName.value_or(QStringLiteral("the app"))
-                      + QStringLiteral(". Your text is on the clipboard; press Command+V."));
+        showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard; press %2.")
+                          .arg(appName.value_or(QStringLiteral("the app")), dictationPasteKeys(terminal)));
     } else {
         Q_EMIT pasteSucceeded();
         autoenter::logDecision(decision);
@@ -393,7 +410,7 @@ void DictationPasteEntry::typeIntoOwnTextInput(const QString &text)
             "[DictationPasteEntry] This program's text input lost the focus; text left on the clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(typed), kClipboardOnly, false);
-        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        showInfoToast(textCopiedToast());
     }
     Q_EMIT insertionEnded();
 }
@@ -451,7 +468,7 @@ QCoro::Task<void> DictationPasteEntry::runSimplePaste(QString text, std::optiona
                            "clipboard"));
         if (m_vm)
             m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
-        showInfoToast(QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        showInfoToast(textCopiedToast());
         Q_EMIT insertionEnded();
         co_return;
     }

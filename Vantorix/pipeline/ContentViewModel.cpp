@@ -109,7 +109,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     : QObject(parent), m_owned(std::make_unique<OwnedFallbacks>()), m_s(withFallbacks(std::move(services), *m_owned)),
       m_feedback(std::make_unique<DictationFeedback>(*m_s.scheduler, *m_s.notifications, m_s.roles))
 {
-    verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT AVAudioEngine (lazy initialization)."));
+    verboseLog(QStringLiteral("[ContentViewModel INIT] Initialized WITHOUT an audio source (made at the first take)."));
     if (!m_owned->unwiredRoles.isEmpty())
         verboseLog(QStringLiteral("[ContentViewModel] Not available: %1")
                        .arg(m_owned->unwiredRoles.join(QStringLiteral(", "))));

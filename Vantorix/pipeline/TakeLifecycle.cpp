@@ -229,7 +229,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
         const TakeCapture::MicFailure micFailure = c ? c->lastMicFailure() : TakeCapture::MicFailure::unavailable;
         if (c)
             c->release();
-        verboseLog(QStringLiteral("[TakeLifecycle] Released AVAudioEngine due to error"));
+        verboseLog(QStringLiteral("[TakeLifecycle] Released the audio source due to error"));
         QPointer<TakeLifecycle> self(this);
         if (micFailure != TakeCapture::MicFailure::none) {
             m_socket.stopTakeOfFailedCapture();

@@ -153,4 +153,14 @@ const QList<QPair<QString, QString>> &transcriptionEngines()
     return engines;
 }
 
+QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &screen)
+{
+    int x = anchor.right() + 1;
+    if (x + popup.width() > screen.right() + 1)
+        x = anchor.left() - popup.width();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - popup.width()));
+    const int y = std::clamp(anchor.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - popup.height()));
+    return {x, y};
+}
+
 } // namespace popoverrules

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -45,6 +46,11 @@ int tierReleaseIndex(double position);
 const QStringList &commonDictationLanguages();
 // Status menu language candidates: the chosen, the user's own, then the common ones.
 QStringList menuLanguageCandidates(const QStringList &selection, const QStringList &userLanguages);
+
+// Where a popup list opens beside its anchor (global coordinates): right of
+// it, top edges level; left of it where the right side has no room; always
+// inside the screen that holds the anchor.
+QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &screen);
 
 // The engines of the "Transcription" row, in menu order (value, title).
 const QList<QPair<QString, QString>> &transcriptionEngines();

@@ -207,7 +207,13 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         rows << action(QString::fromUtf8("Vantorix Panel…"), QStringLiteral("rectangle.on.rectangle"), a.openPanel);
         rows << Row::separator();
     }
-    rows << action(QString::fromUtf8("Check for Updates…"), QStringLiteral("arrow.down.circle"), a.checkForUpdates);
+    Row updates = action(QString::fromUtf8("Check for Updates…"), QStringLiteral("arrow.down.circle"),
+                         a.checkForUpdates);
+    if (s.updatesOffReason) {
+        updates.enabled = false;
+        updates.tooltip = *s.updatesOffReason;
+    }
+    rows << updates;
     rows << action(QStringLiteral("Restart"), QStringLiteral("arrow.clockwise"), a.restart);
     Row quit = action(QStringLiteral("Quit Vantorix"), QStringLiteral("power"), a.quit);
     quit.key = QStringLiteral("q");

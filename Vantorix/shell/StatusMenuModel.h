@@ -46,6 +46,8 @@ struct StatusMenuState {
     bool agentEnabled = true;
     bool showChatHub = false;
     QString version;
+    // Why updates cannot run here (a build tree …); unset: they can.
+    std::optional<QString> updatesOffReason;
     // The transcription section
     struct Model {
         QString code;

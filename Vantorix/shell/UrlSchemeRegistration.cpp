@@ -1,5 +1,7 @@
 #include "shell/UrlSchemeRegistration.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,6 +19,7 @@ QString desktopEntry(const QString &program)
                           "Name=Vantorix\n"
                           "Comment=Voice assistant: hold a key, speak, release\n"
                           "Exec=\"%1\" %u\n"
+                          "Icon=vantorix\n"
                           "Terminal=false\n"
                           "NoDisplay=false\n"
                           "Categories=Utility;Accessibility;\n"
@@ -38,6 +41,18 @@ bool registerHandler(const QString &program)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
             return false;
+    }
+    // The entry's icon, in the user's own icon folder, for a program run from
+    // its build tree as well as an installed one.
+    const QString icons = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/icons/hicolor/scalable/apps");
+    const QByteArray svg = appicons::svg(QLatin1String(appicons::kApplication));
+    QFile installedIcon(icons + QStringLiteral("/vantorix.svg"));
+    if (!svg.isEmpty() && !(installedIcon.open(QIODevice::ReadOnly) && installedIcon.readAll() == svg)) {
+        installedIcon.close();
+        QSaveFile file(installedIcon.fileName());
+        if (QDir().mkpath(icons) && file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size())
+            file.commit();
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
         QProcess::startDetached(QStringLiteral("xdg-mime"),

@@ -44,6 +44,13 @@ QSize GlassButton::sizeHint() const
     return {w, m_style == Style::Link ? 18 : m_height};
 }
 
+QSize GlassButton::minimumSizeHint() const
+{
+    if (m_style == Style::Link)
+        return sizeHint();
+    return QAbstractButton::minimumSizeHint();
+}
+
 void GlassButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -80,10 +87,8 @@ void GlassButton::paintEvent(QPaintEvent *)
             x = 14;
         }
         p.setPen(ink);
-        // Squeezed by its row: the end of the text gives way to an ellipsis, never a cut letter.
-        const QRectF textRect = r.adjusted(x, 0, 0, 0);
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                   QFontMetricsF(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+        // Its row gives it the whole text (minimumSizeHint), so nothing is cut.
+        p.drawText(r.adjusted(x, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
         break;
     }
     case Style::Close:

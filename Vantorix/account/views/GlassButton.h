@@ -17,6 +17,8 @@ public:
     void setFaceOpacity(double opacity);
     Style style() const { return m_style; }
     QSize sizeHint() const override;
+    // A link is never narrower than its whole text.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

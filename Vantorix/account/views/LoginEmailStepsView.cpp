@@ -83,16 +83,16 @@ LoginEmailStepsView::LoginEmailStepsView(LoginEmailSteps *model, QWidget *parent
     connect(m_boxes, &LoginCodeBoxes::clicked, this, [this] { m_model->setFocus(LoginEmailSteps::Focus::Code); });
     m_signIn = new GlassButton(QString(), GlassButton::Style::Primary, int(m_model->fieldHeight()), codePage);
     connect(m_signIn, &GlassButton::clicked, m_model, &LoginEmailSteps::verifyCode);
-    auto *links = new QHBoxLayout;
-    links->setSpacing(14);
+    // One link a line: side by side they do not fit the column whole.
+    auto *links = new QVBoxLayout;
+    links->setSpacing(6);
     auto *another = new GlassButton(QStringLiteral("Use another address"), GlassButton::Style::Link, 0, codePage);
     another->setSymbol(QStringLiteral("chevron.left"));
     connect(another, &GlassButton::clicked, m_model, &LoginEmailSteps::useAnotherAddress);
     m_resend = new GlassButton(QStringLiteral("Send a new code"), GlassButton::Style::Link, 0, codePage);
     connect(m_resend, &GlassButton::clicked, m_model, &LoginEmailSteps::sendCode);
-    links->addWidget(another);
-    links->addWidget(m_resend);
-    links->addStretch();
+    links->addWidget(another, 0, Qt::AlignLeft);
+    links->addWidget(m_resend, 0, Qt::AlignLeft);
     c->addWidget(m_sentence);
     c->addWidget(codeArea);
     c->addWidget(m_signIn);

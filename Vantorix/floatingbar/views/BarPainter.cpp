@@ -1,5 +1,7 @@
 #include "floatingbar/views/BarPainter.h"
 
+#include "platform/KeyNames.h"
+
 #include "floatingbar/BarPalette.h"
 #include "floatingbar/views/BarSymbol.h"
 
@@ -141,7 +143,7 @@ QRectF paintCapsule(QPainter &p, QPointF centre, double contentWidth, const QCol
 
 QStringList defaultHoldKeys()
 {
-    static const QStringList keys{QStringLiteral("fn")};
+    static const QStringList keys{keynames::functionStandIn()};
     return keys;
 }
 

@@ -13,7 +13,9 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QPainterPath>
+#include <QPalette>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <cmath>
@@ -43,8 +45,16 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
     resize(int(m_spec.width), int(m_spec.height));
     if (m_content.content) {
         m_custom = qobject_cast<QWidget *>(m_content.content(this));
-        if (m_custom)
+        if (m_custom) {
             m_custom->setParent(this);
+            // The card is dark whatever the desktop's palette: its content
+            // (labels, the Auto Enter card's quiet buttons) writes in light ink.
+            QPalette ink = m_custom->palette();
+            const QColor light = isIsland() ? QColor(Qt::white) : QColor(235, 235, 240);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                ink.setColor(role, light);
+            m_custom->setPalette(ink);
+        }
     }
     if (isIsland() && m_spec.island) {
         connect(m_spec.island, &IslandNotificationModel::changed, this, &NotificationCardWindow::islandChanged);
@@ -52,6 +62,7 @@ NotificationCardWindow::NotificationCardWindow(Services services, NotificationCa
         m_openFrom = m_lastOpen ? 1 : 0;
     }
     layoutButtons();
+    growToMessage();
 }
 
 NotificationCardWindow::~NotificationCardWindow() = default;
@@ -168,11 +179,44 @@ QRectF NotificationCardWindow::secondaryButtonRect() const
     return m_secondary;
 }
 
-QString NotificationCardWindow::elidedMessage() const
+QRectF NotificationCardWindow::messageRect() const
 {
     const double iconW = m_content.icon.isNull() ? 0 : (isIsland() ? 22 : 23) + kSpacing;
-    return QFontMetricsF(messageFont(isIsland()))
-        .elidedText(m_content.message, Qt::ElideMiddle, m_leading.width() - iconW);
+    return m_leading.adjusted(iconW, 0, 0, 0);
+}
+
+QFont NotificationCardWindow::messageTextFont() const
+{
+    return messageFont(isIsland());
+}
+
+QStringList NotificationCardWindow::messageLines() const
+{
+    QTextLayout layout(m_content.message, messageFont(isIsland()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, messageRect().width()));
+        lines << m_content.message.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+void NotificationCardWindow::growToMessage()
+{
+    if (isIsland() || m_custom)
+        return;
+    constexpr double kTextInset = 9;
+    const double lineHeight = QFontMetricsF(messageFont(false)).lineSpacing();
+    const double needed = std::ceil(messageLines().size() * lineHeight + 2 * kTextInset);
+    if (needed <= height())
+        return;
+    resize(width(), int(needed));
+    layoutButtons();
 }
 
 double NotificationCardWindow::openness() const
@@ -258,7 +302,12 @@ void NotificationCardWindow::paintCard(QPainter &p) const
         p.setFont(mf);
         p.setPen(fg);
         const QFontMetricsF fm(mf);
-        p.drawText(QPointF(x, mid + (fm.ascent() - fm.descent()) / 2), elidedMessage());
+        const QStringList lines = messageLines();
+        double baseline = mid - fm.lineSpacing() * lines.size() / 2 + fm.ascent();
+        for (const QString &line : lines) {
+            p.drawText(QPointF(x, baseline), line.trimmed());
+            baseline += fm.lineSpacing();
+        }
     }
     const QFont bf = buttonFont(island);
     auto button = [&](const QRectF &b, const QString &title, bool primary) {

@@ -43,7 +43,11 @@ public:
     QRectF closeButtonRect() const;
     QRectF actionButtonRect() const;
     QRectF secondaryButtonRect() const;
-    QString elidedMessage() const;
+    // The message as drawn: whole words wrapped to the card's text width, never
+    // cut; a compact card grows to hold every line.
+    QStringList messageLines() const;
+    QRectF messageRect() const;
+    QFont messageTextFont() const;
 
     // The island card's opening (0 folded … 1 open) now.
     double openness() const;
@@ -61,6 +65,7 @@ protected:
 private:
     bool isIsland() const { return m_spec.kind == NotificationCardKind::Island; }
     void layoutButtons();
+    void growToMessage();
     void applyShape();
     void islandChanged();
 

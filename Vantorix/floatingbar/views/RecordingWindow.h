@@ -36,7 +36,7 @@ public:
         ScreenProvider *screens = nullptr; // required
         WindowSurfaces *surfaces = nullptr; // required
         Clock *clock = nullptr; // required
-        // The dictation shortcut's keycaps for the hover hint; unset: "fn".
+        // The dictation shortcut's keycaps for the hover hint; unset: the function key's stand-in.
         std::function<QStringList()> holdKeys;
         // Ends the long active recording; unset: the stop button does nothing.
         std::function<void()> stopActiveRecordingMode;

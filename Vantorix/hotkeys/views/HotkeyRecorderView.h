@@ -1,6 +1,6 @@
 #pragma once
 // The control of the clipboard settings that shows and records the history
-// key: a button showing the key ("⌘⇧V"); a click starts recording ("Press
+// key: a button showing the key ("Ctrl+Shift+V"); a click starts recording ("Press
 // keys..."), and while recording every key pressed in the application goes
 // to the recorder and no further.
 

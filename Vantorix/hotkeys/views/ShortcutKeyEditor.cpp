@@ -1,5 +1,7 @@
 #include "hotkeys/views/ShortcutKeyEditor.h"
 
+#include "platform/KeyNames.h"
+
 #include "hotkeys/ShortcutKeyEditorModel.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/KeyEventCodes.h"
@@ -44,9 +46,12 @@ ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Bin
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(textLabel(QStringLiteral("Press the new keys"), 12, QFont::Medium, this));
-    QLabel *hint = textLabel(QStringLiteral("\u2318 \u2325 \u2303 or \u21e7 with a key. Esc to cancel."), 10.5,
-                             QFont::Normal, this);
-    hint->setForegroundRole(QPalette::PlaceholderText);
+    QLabel *hint = textLabel(QStringLiteral("%1, %2, %3 or %4 with a key. Esc to cancel.")
+                                 .arg(keynames::control(), keynames::alt(), keynames::shift(), keynames::super()),
+                             10.5, QFont::Normal, this);
+    // Full text ink: the placeholder grey reads below 4.5:1 on the popover.
+    hint->setForegroundRole(QPalette::WindowText);
+    hint->setObjectName(QStringLiteral("shortcut-editor-prompt"));
     texts->addWidget(hint);
     header->addLayout(texts);
     header->addSpacing(6);

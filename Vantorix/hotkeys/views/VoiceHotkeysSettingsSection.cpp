@@ -1,5 +1,7 @@
 #include "hotkeys/views/VoiceHotkeysSettingsSection.h"
 
+#include "platform/KeyNames.h"
+
 #include "hotkeys/HotkeySettings.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/VoiceHotkeysSettingsModel.h"
@@ -113,7 +115,7 @@ void VoiceHotkeysSettingsSection::rebuild()
         layout->addWidget(to);
     }
     if (m_model->showsResetButton()) {
-        auto *reset = new QPushButton(QStringLiteral("Reset to fn keys"), content);
+        auto *reset = new QPushButton(QStringLiteral("Reset to %1 keys").arg(keynames::functionStandIn()), content);
         reset->setObjectName(QStringLiteral("reset-fn-keys"));
         connect(reset, &QPushButton::clicked, m_model, &VoiceHotkeysSettingsModel::resetToFnKeys, Qt::QueuedConnection);
         layout->addWidget(reset, 0, Qt::AlignLeft);

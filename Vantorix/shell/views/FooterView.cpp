@@ -1,5 +1,7 @@
 #include "shell/views/FooterView.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +11,7 @@
 
 FooterView::FooterView(std::function<void()> onOpenDesktopWindow, const QString &versionString, QWidget *parent)
     : QWidget(parent), m_open(new QPushButton(QStringLiteral("Open Vantorix  Ctrl O"), this)),
-      m_quit(new QPushButton(QString::fromUtf8("⏻"), this)),
+      m_quit(new QPushButton(appicons::icon(QLatin1String(appicons::kQuit)), QString(), this)),
       m_version(new QLabel(QStringLiteral("v") + versionString, this))
 {
     auto *column = new QVBoxLayout(this);

@@ -1,5 +1,7 @@
 #include "shell/views/LastDictationRow.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "platform/Clock.h"
 
 #include <QClipboard>
@@ -84,7 +86,7 @@ void LastDictationRow::refresh()
             shown += QLatin1Char('\n');
     }
     m_label->setText(shown);
-    m_copy->setText(m_copied ? QString::fromUtf8("✓") : QString::fromUtf8("⧉"));
+    m_copy->setIcon(appicons::icon(QLatin1String(m_copied ? appicons::kCopied : appicons::kCopy)));
     m_copy->setToolTip(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     m_copy->setAccessibleName(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy the last dictation"));
 }

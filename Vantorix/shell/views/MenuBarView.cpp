@@ -7,6 +7,9 @@
 
 #include "shell/PopoverRules.h"
 
+#include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+
 #include "pipeline/ContentViewModel.h"
 
 #include <QHBoxLayout>
@@ -39,10 +42,37 @@ QString MenuBarView::structureKey() const
     const bool signedIn = isSignedIn && isSignedIn();
     if (!signedIn || !m_vm)
         return QStringLiteral("out");
-    return QStringLiteral("in:%1:%2:%3")
+    return QStringLiteral("in:%1:%2:%3:%4")
         .arg(m_vm->accessibilityGranted())
         .arg(m_vm->isRecording())
-        .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value());
+        .arg(popoverrules::lastDictationText(m_vm->transcriptionText()).has_value())
+        .arg(m_editingKeys ? int(*m_editingKeys) : -1);
+}
+
+void MenuBarView::toggleDictationKeyEditing()
+{
+    if (m_editingKeys == VoiceHotkeyTarget::Dictation)
+        m_editingKeys.reset();
+    else
+        m_editingKeys = VoiceHotkeyTarget::Dictation;
+    rebuild();
+}
+
+void MenuBarView::toggleChatKeyEditing()
+{
+    if (m_editingKeys == VoiceHotkeyTarget::Chat)
+        m_editingKeys.reset();
+    else
+        m_editingKeys = VoiceHotkeyTarget::Chat;
+    rebuild();
+}
+
+void MenuBarView::stopEditingKeys()
+{
+    if (!m_editingKeys)
+        return;
+    m_editingKeys.reset();
+    rebuild();
 }
 
 void MenuBarView::rebuild()
@@ -58,6 +88,8 @@ void MenuBarView::rebuild()
     m_quick = nullptr;
     m_footer = nullptr;
     m_signIn = nullptr;
+    m_keyChip = nullptr;
+    m_keyEditor = nullptr;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
     auto *column = new QVBoxLayout(m_content);
@@ -98,9 +130,30 @@ void MenuBarView::rebuild()
     header->addWidget(title);
     header->addStretch();
     m_listening = m_vm->isRecording();
-    header->addWidget(
-        new QLabel(m_listening ? QString::fromUtf8("● Listening") : QStringLiteral("hold dictation key"), m_content));
+    if (m_listening) {
+        header->addWidget(new QLabel(QString::fromUtf8("● Listening"), m_content));
+    } else if (hotkeys) {
+        m_keyChip = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 11,
+                                          m_editingKeys == VoiceHotkeyTarget::Dictation, *hotkeys, m_content);
+        connect(m_keyChip, &ShortcutKeyButton::clicked, this, [this] {
+            // The chip goes with the content it rebuilds.
+            QMetaObject::invokeMethod(
+                this, [this] { toggleDictationKeyEditing(); }, Qt::QueuedConnection);
+        });
+        header->addWidget(m_keyChip);
+    } else {
+        header->addWidget(new QLabel(QStringLiteral("hold dictation key"), m_content));
+    }
     column->addLayout(header);
+    if (m_editingKeys == VoiceHotkeyTarget::Dictation && hotkeys) {
+        auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *hotkeys, m_content);
+        connect(editor, &ShortcutKeyEditor::done, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
+        });
+        m_keyEditor = editor;
+        column->addWidget(editor);
+    }
     // Accessibility banner
     if (!m_vm->accessibilityGranted()) {
         m_banner = true;
@@ -130,6 +183,17 @@ void MenuBarView::rebuild()
     m_quick = new QuickSettingsView(m_vm, m_defaults, m_content);
     if (configureQuickSettings)
         configureQuickSettings(m_quick);
+    if (hotkeys) {
+        m_quick->setChatKeys(*hotkeys, m_editingKeys == VoiceHotkeyTarget::Chat);
+        connect(m_quick, &QuickSettingsView::chatKeyClicked, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { toggleChatKeyEditing(); }, Qt::QueuedConnection);
+        });
+        connect(m_quick, &QuickSettingsView::chatKeyEditorDone, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { stopEditingKeys(); }, Qt::QueuedConnection);
+        });
+    }
     m_quick->refresh();
     column->addWidget(m_quick);
     m_footer = new FooterView(m_onOpenDesktopWindow, versionString, m_content);

@@ -1,19 +1,25 @@
 #pragma once
 // The popover's content: a sign-in prompt for a signed-out user; otherwise the
-// header (product and dictation key, or "Listening" during a take), the
+// header (product and the dictation key's chip, or "Listening" during a take),
+// the dictation key's inline editor while the chip is toggled on, the
 // Accessibility banner, the last dictation, the quick settings and the footer.
 // It follows the view model's published changes.
+
+#include "hotkeys/VoiceHotkeyTarget.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class ContentViewModel;
 class FooterView;
 class LastDictationRow;
 class QuickSettingsView;
 class Scheduler;
+class ShortcutKeyButton;
 class UserDefaults;
+class VoiceHotkeyStore;
 
 class MenuBarView : public QWidget {
     Q_OBJECT
@@ -28,6 +34,9 @@ public:
     std::function<void()> openAccessibilityHelp;
     QString versionString = QStringLiteral("1.0.0");
     std::function<void(QuickSettingsView *)> configureQuickSettings;
+    // The voice shortcuts: the header's key chip and its editor; none: a plain
+    // "hold dictation key" line.
+    VoiceHotkeyStore *hotkeys = nullptr;
 
     void rebuild();
     bool showsSignedIn() const { return m_signedIn; }
@@ -37,6 +46,17 @@ public:
     QuickSettingsView *quickSettings() const { return m_quick; }
     FooterView *footer() const { return m_footer; }
     QWidget *signInButton() const { return m_signIn; }
+    ShortcutKeyButton *dictationKeyChip() const { return m_keyChip; }
+    QWidget *dictationKeyEditor() const { return m_keyEditor; }
+
+    // The header chip's action: opens the dictation key's editor, or closes
+    // it; the chat row's chip does the same for the chat key. One editor is
+    // open at a time.
+    void toggleDictationKeyEditing();
+    void toggleChatKeyEditing();
+    // The popover closed: no editor stays open for the next opening.
+    void stopEditingKeys();
+    std::optional<VoiceHotkeyTarget> editingKeys() const { return m_editingKeys; }
 
 Q_SIGNALS:
     // The footer's quit button was clicked.
@@ -60,4 +80,7 @@ private:
     QuickSettingsView *m_quick = nullptr;
     FooterView *m_footer = nullptr;
     QWidget *m_signIn = nullptr;
+    ShortcutKeyButton *m_keyChip = nullptr;
+    QWidget *m_keyEditor = nullptr;
+    std::optional<VoiceHotkeyTarget> m_editingKeys;
 };

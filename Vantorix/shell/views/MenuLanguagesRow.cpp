@@ -4,6 +4,8 @@
 
 #include "transcription/DictationLanguages.h"
 
+#include <QScreen>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -80,7 +82,13 @@ void MenuLanguagesRow::toggleOpen()
     }
     m_macLanguages = userLanguages ? userLanguages() : QStringList();
     fillList();
-    m_popup->move(m_button->mapToGlobal(QPoint(m_button->width(), 0)));
+    // Beside the button, on the screen that holds it.
+    m_popup->adjustSize();
+    const QRect anchor(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = m_button->screen();
+    m_popup->move(popoverrules::popupPosition(anchor, m_popup->size(), screen->availableGeometry()));
     m_popup->show();
 }
 

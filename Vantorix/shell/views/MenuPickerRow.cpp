@@ -2,6 +2,8 @@
 
 #include "shell/PopoverRules.h"
 
+#include <QScreen>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +76,13 @@ void MenuPickerRow::toggleOpen()
         return;
     }
     fillList();
-    m_popup->move(m_button->mapToGlobal(QPoint(m_button->width(), 0)));
+    // Beside the button, on the screen that holds it.
+    m_popup->adjustSize();
+    const QRect anchor(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
+    const QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = m_button->screen();
+    m_popup->move(popoverrules::popupPosition(anchor, m_popup->size(), screen->availableGeometry()));
     m_popup->show();
 }
 

@@ -1,5 +1,8 @@
 #include "shell/views/QuickSettingsView.h"
 
+#include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+
 #include "floatingbar/FloatingBarSettings.h"
 
 #include "shell/views/MenuLanguagesRow.h"
@@ -31,7 +34,7 @@ const Choice kChoices[] = {
     {"bottom", "Floating",
      "A take shows in the bar at the bottom of the screen, notifications at the top right. Click to see it."},
     {"notch", "Island",
-     "A take grows left and right of the camera notch, and notifications drop from it. Click to see it."},
+     "On a screen with a notch, a take grows left and right of it and notifications drop from it. Click to see it."},
     {"glow", "Glow",
      "A soft blue light round the edge of the screen while Vantorix listens, as on the phone. Click to see it."},
 };
@@ -48,6 +51,7 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     m_translateTo = new MenuPickerRow(QStringLiteral("Translate to"), options, this);
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_tiers);
     auto *divider = new QFrame(this);
@@ -66,6 +70,7 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     chatRow->addStretch();
     chatRow->addWidget(m_chatKey);
     column->addLayout(chatRow);
+    m_chatRow = chatRow;
     auto *designHeading = new QLabel(QStringLiteral("Design"), this);
     column->addWidget(designHeading);
     auto *choices = new QHBoxLayout;
@@ -81,7 +86,9 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     }
     choices->addStretch();
     column->addLayout(choices);
-    m_notchNote->setText(QStringLiteral("This screen has no camera notch, so it uses Floating here."));
+    m_notchNote->setText(
+        QStringLiteral("Island needs a screen with a notch, and this desktop reports none: takes show in the "
+                       "Floating bar here."));
     m_notchNote->setWordWrap(true);
     column->addWidget(m_notchNote);
 
@@ -128,6 +135,34 @@ void QuickSettingsView::setPlacement(const QString &placement)
     refresh();
 }
 
+void QuickSettingsView::setChatKeys(VoiceHotkeyStore &store, bool editing)
+{
+    const bool on = !m_vm || m_vm->chatModeEnabled();
+    if (!m_chatChip) {
+        m_chatChip = new ShortcutKeyButton(VoiceHotkeyTarget::Chat,
+                                           on ? std::optional<QString>(QStringLiteral("hold")) : std::nullopt, !on, 11,
+                                           editing, store, this);
+        m_chatKey->hide();
+        m_chatRow->addWidget(m_chatChip);
+        connect(m_chatChip, &ShortcutKeyButton::clicked, this, &QuickSettingsView::chatKeyClicked);
+    }
+    m_chatChip->setEditing(editing);
+    if (editing && !m_chatEditor) {
+        QPointer<ContentViewModel> vm = m_vm;
+        ShortcutKeyEditor::Binding chatOn{[vm] { return !vm || vm->chatModeEnabled(); },
+                                          [vm](bool value) {
+                                              if (vm)
+                                                  vm->preferences().setChatModeEnabled(value);
+                                          }};
+        m_chatEditor = new ShortcutKeyEditor(VoiceHotkeyTarget::Chat, chatOn, store, this);
+        m_column->insertWidget(m_column->indexOf(m_chatRow) + 1, m_chatEditor);
+        connect(m_chatEditor, &ShortcutKeyEditor::done, this, &QuickSettingsView::chatKeyEditorDone);
+    } else if (!editing && m_chatEditor) {
+        delete m_chatEditor;
+        m_chatEditor = nullptr;
+    }
+}
+
 void QuickSettingsView::refresh()
 {
     if (m_vm) {
@@ -138,6 +173,11 @@ void QuickSettingsView::refresh()
         m_translateTo->setVisible(m_vm->translationEnabled());
         m_translateTo->setSelection(m_vm->selectedTranslationLanguage());
         m_chatKey->setText(m_vm->chatModeEnabled() ? QStringLiteral("hold chat key") : QStringLiteral("Off"));
+        if (m_chatChip) {
+            m_chatChip->setOff(!m_vm->chatModeEnabled());
+            m_chatChip->setPrefix(m_vm->chatModeEnabled() ? std::optional<QString>(QStringLiteral("hold"))
+                                                          : std::nullopt);
+        }
     }
     const QString placement = barPlacement();
     for (int i = 0; i < m_choices.size(); ++i)

@@ -11,7 +11,12 @@ class ModelTierPicker;
 class MenuLanguagesRow;
 class MenuPickerRow;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
+class ShortcutKeyButton;
+class ShortcutKeyEditor;
+class VoiceHotkeyStore;
 class QPushButton;
 class UserDefaults;
 
@@ -22,6 +27,11 @@ public:
 
     // Re-reads the view model and the stored design.
     void refresh();
+    // The chat row's key chip over the voice shortcuts, and its editor (with
+    // the chat on/off switch) below the row while `editing`.
+    void setChatKeys(VoiceHotkeyStore &store, bool editing);
+    ShortcutKeyButton *chatKeyChip() const { return m_chatChip; }
+    ShortcutKeyEditor *chatKeyEditor() const { return m_chatEditor; }
     void setPlacement(const QString &placement);
     QString barPlacement() const;
     bool notchNoteShown() const;
@@ -39,6 +49,11 @@ public:
     QCheckBox *translationSwitch() const { return m_translation; }
     QList<QPushButton *> designChoices() const { return m_choices; }
 
+Q_SIGNALS:
+    // The chat key chip was clicked; its editor finished.
+    void chatKeyClicked();
+    void chatKeyEditorDone();
+
 private:
     QPointer<ContentViewModel> m_vm;
     UserDefaults *m_defaults;
@@ -47,6 +62,10 @@ private:
     QCheckBox *m_translation;
     MenuPickerRow *m_translateTo;
     QLabel *m_chatKey;
+    QHBoxLayout *m_chatRow = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    ShortcutKeyButton *m_chatChip = nullptr;
+    ShortcutKeyEditor *m_chatEditor = nullptr;
     QList<QPushButton *> m_choices;
     QLabel *m_notchNote;
 };

@@ -1,5 +1,10 @@
 #include "shell/views/StatusMenu.h"
 
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeycaps.h"
+
+#include "platform/desktop/AppIcons.h"
+
 #include "shell/views/ModelStopsMenuView.h"
 
 #include "shell/AppInfo.h"
@@ -17,6 +22,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLocale>
@@ -24,22 +30,32 @@
 #include <QWidgetAction>
 
 namespace {
-
-QIcon iconFor(const QString &symbol)
+// The program's own icons for the menu's symbols: every desktop theme has them.
+const QHash<QString, QString> &statusMenuIcons()
 {
-    static const QHash<QString, QString> theme{
-        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
-        {QStringLiteral("stop.circle.fill"), QStringLiteral("media-playback-stop")},
-        {QStringLiteral("power"), QStringLiteral("application-exit")},
-        {QStringLiteral("arrow.clockwise"), QStringLiteral("view-refresh")},
-        {QStringLiteral("arrow.down.circle"), QStringLiteral("system-software-update")},
-        {QStringLiteral("globe"), QStringLiteral("preferences-desktop-locale")},
-        {QStringLiteral("macwindow"), QStringLiteral("window-new")},
+    static const QHash<QString, QString> icons{
+        {QStringLiteral("exclamationmark.triangle.fill"), QLatin1String(appicons::kWarning)},
+        {QStringLiteral("stop.circle.fill"), QLatin1String(appicons::kStop)},
+        {QStringLiteral("power"), QLatin1String(appicons::kQuit)},
+        {QStringLiteral("arrow.clockwise"), QLatin1String(appicons::kRefresh)},
+        {QStringLiteral("arrow.down.circle"), QLatin1String(appicons::kUpdate)},
+        {QStringLiteral("globe"), QLatin1String(appicons::kGlobe)},
+        {QStringLiteral("macwindow"), QLatin1String(appicons::kWindow)},
     };
-    return QIcon::fromTheme(theme.value(symbol));
+    return icons;
+}
+} // namespace
+
+QIcon StatusMenu::iconFor(const QString &symbol)
+{
+    const auto it = statusMenuIcons().constFind(symbol);
+    return it == statusMenuIcons().constEnd() ? QIcon() : appicons::icon(*it);
 }
 
-} // namespace
+QStringList StatusMenu::symbols()
+{
+    return statusMenuIcons().keys();
+}
 
 StatusMenu::StatusMenu(ContentViewModel *viewModel, StatusMenuActions actions, Services services, QObject *parent)
     : QObject(parent), m_services(services), m_vm(viewModel), m_actions(std::move(actions))
@@ -58,6 +74,8 @@ StatusMenuState StatusMenu::currentState() const
     s.agentEnabled = m_services.transcription.appSettings.agentCommandEnabled();
     s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);
     s.version = AppInfo::current().shortVersion();
+    if (updatesOffReason)
+        s.updatesOffReason = updatesOffReason();
     if (m_vm) {
         for (const TranscriptionModel &m :
              TranscriptionModelPickerModel::mergedModels(m_vm->preferences().catalog().availableModels(), defaults))
@@ -123,12 +141,22 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
             menu->addSeparator();
             break;
         case Kind::Header: {
-            auto *label = new QLabel(QStringLiteral("<b>Vantorix</b>"));
+            // The product and the key the user holds to dictate.
+            auto *header = new QWidget;
+            header->setObjectName(QStringLiteral("status-menu-header"));
+            header->setFixedWidth(300);
+            auto *line = new QHBoxLayout(header);
+            line->setContentsMargins(14, 8, 14, 8);
+            auto *label = new QLabel(QStringLiteral("<b>Vantorix</b>"), header);
             label->setTextFormat(Qt::RichText);
-            label->setContentsMargins(14, 8, 14, 8);
-            label->setFixedWidth(300);
+            line->addWidget(label);
+            line->addStretch();
+            if (hotkeys) {
+                line->addWidget(new QLabel(QStringLiteral("hold"), header));
+                line->addWidget(new ShortcutKeycaps(hotkeys->dictation(), 11, header));
+            }
             auto *action = new QWidgetAction(menu);
-            action->setDefaultWidget(label);
+            action->setDefaultWidget(header);
             menu->addAction(action);
             break;
         }
@@ -162,6 +190,7 @@ void StatusMenu::addRows(QMenu *menu, const QList<StatusMenuRow> &rows)
             a->setCheckable(row.checked);
             a->setChecked(row.checked);
             a->setToolTip(row.tooltip);
+            a->setEnabled(row.enabled);
             if (!row.representedCode.isEmpty())
                 a->setData(row.representedCode);
             if (!row.key.isEmpty())

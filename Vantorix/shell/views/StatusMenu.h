@@ -7,11 +7,13 @@
 #include "shell/StatusMenuModel.h"
 #include "transcription/TranscriptionServices.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 
 class ContentViewModel;
 class UnsentRecordings;
+class VoiceHotkeyStore;
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -33,6 +35,9 @@ public:
     StatusMenuState currentState() const;
     // A new menu; the caller owns it.
     QMenu *makeMenu();
+    // The icon of a row's symbol; every symbol the rows use is one of symbols().
+    static QIcon iconFor(const QString &symbol);
+    static QStringList symbols();
 
     void selectModel(const QString &code);
     void refreshModelRow();
@@ -43,6 +48,10 @@ public:
     // The transcription service cannot be reached (unset: always reachable).
     std::function<bool()> serviceUnreachable;
     std::function<bool()> accessibilityTrusted;
+    // The voice shortcuts: the header's key chip; none: the product alone.
+    VoiceHotkeyStore *hotkeys = nullptr;
+    // Why updates are off here; unset or nothing: they run.
+    std::function<std::optional<QString>()> updatesOffReason;
     std::function<std::optional<double>()> callSeconds;
     std::function<bool()> commandModeActive;
     std::function<void()> openAccessibilityHelp;

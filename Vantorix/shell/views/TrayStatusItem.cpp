@@ -17,6 +17,20 @@ TrayStatusItem::~TrayStatusItem()
     remove();
 }
 
+QString TrayStatusItem::toolTipText(const QString &dictationKeys)
+{
+    if (dictationKeys.isEmpty())
+        return QStringLiteral("Vantorix");
+    return QString::fromUtf8("Vantorix — hold %1 to dictate").arg(dictationKeys);
+}
+
+void TrayStatusItem::setDictationKeys(const QString &dictationKeys)
+{
+    m_toolTip = toolTipText(dictationKeys);
+    if (m_icon)
+        m_icon->setToolTip(m_toolTip);
+}
+
 bool TrayStatusItem::create()
 {
     if (m_icon)
@@ -27,7 +41,7 @@ bool TrayStatusItem::create()
     m_base = statusiconart::statusBarIcon(22);
     m_current = m_base;
     m_icon->setIcon(QIcon(QPixmap::fromImage(m_current)));
-    m_icon->setToolTip(QStringLiteral("Vantorix"));
+    m_icon->setToolTip(m_toolTip);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             Q_EMIT leftClicked();

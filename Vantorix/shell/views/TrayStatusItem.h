@@ -28,6 +28,11 @@ public:
     void popUpMenu() override;
 
     std::function<QMenu *()> makeMenu;
+    // "Vantorix — hold Right Ctrl to dictate", with the dictation shortcut's
+    // display text; only "Vantorix" until the keys are known.
+    static QString toolTipText(const QString &dictationKeys);
+    void setDictationKeys(const QString &dictationKeys);
+    QString toolTip() const { return m_toolTip; }
     // The icon's place on screen; empty when the tray does not tell.
     QRect geometry() const;
     QImage currentImage() const { return m_current; }
@@ -42,4 +47,5 @@ private:
     QImage m_base;
     QImage m_current;
     QPointer<QMenu> m_openMenu;
+    QString m_toolTip = toolTipText({});
 };

@@ -52,6 +52,9 @@ struct LinuxHotkeyGrabber::Private {
     bool detectableAutoRepeat = false;
     bool functionKeyGrabbed = false;
     xcb_keycode_t functionKeycode = 0;
+    // The modifier flag the stand-in's keysym sets in the layout (control for
+    // Right Ctrl), 0 for a key that is no modifier.
+    quint64 standInFlag = 0;
     xcb_atom_t currentDesktopAtom = XCB_ATOM_NONE;
 
     quint16 commandMod = XCB_MOD_MASK_4;
@@ -173,7 +176,9 @@ void LinuxHotkeyGrabber::Private::refreshKeymap()
         keyFlag[kc] = x11keys::modifierFlagForKeysym(sym);
         keyCodeOf[kc] = x11keys::keyCodeForKeysym(sym);
     }
+    standInFlag = 0;
     if (functionKeycode) {
+        standInFlag = keyFlag[functionKeycode];
         keyFlag[functionKeycode] = keyflags::function;
         keyCodeOf[functionKeycode].reset();
     }
@@ -560,8 +565,14 @@ quint64 LinuxHotkeyGrabber::combinedStateFlags()
     if (Freed<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(d->conn, stateCookie, nullptr)); state)
         flags |= d->flagsOfMods(state->mods);
     if (Freed<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(d->conn, keymapCookie, nullptr)); keymap) {
-        if (d->functionKeycode && (keymap->keys[d->functionKeycode / 8] & (1u << (d->functionKeycode % 8))))
+        const xcb_keycode_t fn = d->functionKeycode;
+        if (fn && (keymap->keys[fn / 8] & (1u << (fn % 8)))) {
             flags |= keyflags::function;
+            // The stand-in is a modifier key of the layout (Right Ctrl):
+            // its modifier counts only while another key holds it too.
+            if (d->standInFlag && !(d->flagsOfKeys(keymap->keys) & d->standInFlag))
+                flags &= ~d->standInFlag;
+        }
     }
     d->queueDrain();
     return flags;

@@ -5,9 +5,11 @@
 //   and Num Lock variant, sent as checked requests: a combination another
 //   client holds answers BadAccess, reported as kHotKeyExists (the default
 //   error handler of Xlib would end the process instead).
-// - There is no Fn key on X11: a settable key (the Menu key unless told
-//   otherwise) stands for the function flag. It is grabbed with any
-//   modifiers, so holding it does nothing in the focused application.
+// - There is no Fn key on X11: a settable key (Right Ctrl unless told
+//   otherwise, keynames::kFunctionStandInKeysym) stands for the function
+//   flag. It is grabbed with any modifiers, so holding it does nothing in the
+//   focused application, and it sets only the function flag: a Control the
+//   server counts for it alone is left out of the combined state.
 // - Modifier and key events are XInput2 raw events on the root window; while
 //   one of our grabs is active the keys arrive as the grab's core events
 //   instead, so both are read and a key counts once while it is down.
@@ -20,6 +22,7 @@
 // - X server times become seconds of the given clock; the workspace change is
 //   _NET_CURRENT_DESKTOP changing on the root window.
 
+#include "platform/KeyNames.h"
 #include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <memory>
@@ -30,7 +33,7 @@ class LinuxHotkeyGrabber : public HotkeyGrabber {
     Q_OBJECT
 public:
     struct Options {
-        quint32 functionKeysym = 0xff67; // Menu
+        quint32 functionKeysym = keynames::kFunctionStandInKeysym;
     };
 
     // Connects to `display` ($DISPLAY when empty); see isValid().

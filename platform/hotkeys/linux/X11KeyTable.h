@@ -15,6 +15,4 @@ std::optional<quint32> keyCodeForKeysym(quint32 keysym);
 // The event flag a modifier keysym sets (keyflags::shift …); 0 for other keys.
 quint64 modifierFlagForKeysym(quint32 keysym);
 
-inline constexpr quint32 kMenuKeysym = 0xff67;
-
 } // namespace x11keys

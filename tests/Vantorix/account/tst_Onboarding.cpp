@@ -133,8 +133,8 @@ void OnboardingTest::tryStepFallback()
     QFETCH(QString, text);
     QFETCH(QString, problem);
     harness::Harness h;
-    TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"⌃", "⌥"}; }, nullptr, nullptr});
-    QCOMPARE(step.detail(), QString("Hold ⌃ ⌥ and talk. Let go to finish."));
+    TryStepModel step(*h.vm, h.clock, {[] { return QStringList{"Ctrl", "Alt"}; }, nullptr, nullptr});
+    QCOMPARE(step.detail(), QString("Hold Ctrl+Alt and talk. Let go to finish."));
     step.setText("   "); // blank text in the editor does not count
     TakeStateDriver(*h.vm).setIsTranscribing(true);
     TakeStateDriver(*h.vm).setTranscriptionText(transcript);

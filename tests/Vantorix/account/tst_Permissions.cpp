@@ -245,6 +245,15 @@ void PermissionsTest::sectionCardsAndActions()
     QCOMPARE(section.automationStatus(), std::optional<bool>(false));
     clock.advance(1);
     QCOMPARE(section.automationStatus(), std::optional<bool>(true));
+
+    // A desktop without an address book: nothing to turn on, said in grey.
+    permissions.contacts = Permissions::Status::Restricted;
+    section.refreshStatuses();
+    QCOMPARE(section.cards().at(1).status, QString("Not on this desktop"));
+    QCOMPARE(section.cards().at(1).tint, PermissionsSectionModel::Tint::Gray);
+    helps.clear();
+    section.openSettings(PermissionsSectionModel::CardKind::Contacts);
+    QVERIFY(helps.isEmpty());
 }
 
 void PermissionsTest::accessibilityBusReadWithinOnePoll()

@@ -68,7 +68,7 @@ private Q_SLOTS:
         LogCapture log;
         handler.startListening();
         QVERIFY(log.contains("HotkeyHandler: Failed to register hotkey: -9878"));
-        QVERIFY(log.contains("HotkeyHandler: Successfully registered AI hotkey (Cmd+Shift+C)"));
+        QVERIFY(log.contains("HotkeyHandler: Successfully registered AI hotkey (Super+Shift+C)"));
         QVERIFY(!handler.hasHotKey());
         QVERIFY(handler.isActive());
         QCOMPARE(settings.hotkeyKeyCode(), 40u);
@@ -81,7 +81,7 @@ private Q_SLOTS:
         HotkeyHandler handler(rig.grabber, settings);
         handler.startListening();
         HotkeyRecorder recorder(settings, handler);
-        QCOMPARE(recorder.label(), QStringLiteral("\u2318\u21e7V"));
+        QCOMPARE(recorder.label(), QStringLiteral("Shift+Super+V"));
         recorder.toggleRecording();
         QCOMPARE(recorder.label(), QStringLiteral("Press keys..."));
         QVERIFY(recorder.handleRecordedKey(40, 0)); // K alone: consumed, nothing stored
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(settings.hotkeyModifiers(), 0x1800u);
         QCOMPARE(settings.hotkeyKeyCode(), 40u);
         QCOMPARE(rig.platform.defaults().integer("clipboardHotkeyModifiers"), 0x1800);
-        QCOMPARE(recorder.label(), QStringLiteral("\u2325\u2303K"));
+        QCOMPARE(recorder.label(), QStringLiteral("Ctrl+Alt+K"));
         QVERIFY(rig.grabber.isRegistered(40, 0x1800)); // works at once
         QVERIFY(!rig.grabber.isRegistered(9, 0x300));
         QVERIFY(!recorder.handleRecordedKey(2, keyflags::command)); // not recording: not consumed
@@ -102,10 +102,10 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<quint32>("keyCode");
         QTest::addColumn<QString>("text");
-        QTest::newRow("history default") << 768u << 9u << "\u2318\u21e7V";
-        QTest::newRow("no name for Help") << 0x100u << 114u << "\u2318";
+        QTest::newRow("history default") << 768u << 9u << "Shift+Super+V";
+        QTest::newRow("no name for Help") << 0x100u << 114u << "Super";
         QTest::newRow("nothing to show") << 0u << 114u << "Click to set";
-        QTest::newRow("escape is a key like any other") << 0x1000u << 53u << "\u2303\u238b";
+        QTest::newRow("escape is a key like any other") << 0x1000u << 53u << "Ctrl+Esc";
     }
     void recorderTexts()
     {

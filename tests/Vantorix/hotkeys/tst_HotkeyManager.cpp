@@ -21,12 +21,13 @@ private Q_SLOTS:
         // Chords of the default shortcuts.
         QTest::newRow("fn starts dictation")
             << ""
-            << "fn" << dictationStart << "[HotkeyManager] Started dictation recording with Fn"
+            << "fn" << dictationStart << "[HotkeyManager] Started dictation recording with Right Ctrl"
             << "";
-        QTest::newRow("shift added switches to chat") << ""
-                                                      << "fn t=50 fn+shift" << dictationStart + ", mode:chatCompletion"
-                                                      << "[HotkeyManager] Switched recording to chat with Fn + \u21e7"
-                                                      << "";
+        QTest::newRow("shift added switches to chat")
+            << ""
+            << "fn t=50 fn+shift" << dictationStart + ", mode:chatCompletion"
+            << "[HotkeyManager] Switched recording to chat with Right Ctrl+Shift"
+            << "";
         QTest::newRow("fn up, shift within 0.16 s: stop at the fn-up time")
             << ""
             << "fn t=50 fn+shift t=300 shift t=380 - t=600" << dictationStart + ", mode:chatCompletion, stop@0.300"
@@ -54,7 +55,7 @@ private Q_SLOTS:
         QTest::newRow("option switches to translate when it is on")
             << "translate"
             << "fn t=50 fn+opt t=400 - t=700" << dictationStart + ", mode:transcription, stop@0.400"
-            << "[HotkeyManager] Switched recording to translate with Fn + \u2325"
+            << "[HotkeyManager] Switched recording to translate with Right Ctrl+Alt"
             << "auto>en";
         QTest::newRow("option does not switch while translate is off")
             << ""
@@ -88,7 +89,7 @@ private Q_SLOTS:
         QTest::newRow("key shortcut: press and release")
             << "dictation=cmd+shift+2"
             << "cmd+shift hot+cmd+shift+2 t=1000 hot-cmd+shift+2" << dictationStart + ", stop"
-            << "[HotkeyManager] Registered dictation hotkey: \u2318\u21e7D"
+            << "[HotkeyManager] Registered dictation hotkey: Shift+Super+D"
             << "";
         QTest::newRow("hot key during a modifier-only take starts nothing")
             << "chat=cmd+shift+8"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QTest::newRow("a shortcut saved during a modifier-only take")
             << ""
             << "fn save:chat=cmd+shift+8 t=1000" << dictationStart
-            << "[HotkeyManager] Registered chat hotkey: \u2318\u21e7C"
+            << "[HotkeyManager] Registered chat hotkey: Shift+Super+C"
             << "";
         // Escape.
         QTest::newRow("escape cancels") << ""
@@ -229,6 +230,30 @@ private Q_SLOTS:
         QVERIFY(!rig.manager->hasHeldKeyTimer());
     }
 
+    void shortTapSaysWhichKeyToHold_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("toasts");
+        const QString hint = QStringLiteral("Too short to hear. Hold %1 while you speak, then let go. (4 s)");
+        QTest::newRow("a 170 ms tap") << "fn t=170 - t=600" << QStringList{hint.arg("Right Ctrl")};
+        QTest::newRow("a chat tap") << "fn+shift t=200 - t=600" << QStringList{hint.arg("Right Ctrl+Shift")};
+        QTest::newRow("a key shortcut's tap")
+            << "hot+cmd+shift+2 t=150 hot-cmd+shift+2 t=600" << QStringList{hint.arg("Shift+Super+D")};
+        QTest::newRow("a take of 0.6 s") << "fn t=600 - t=1200" << QStringList{};
+    }
+    void shortTapSaysWhichKeyToHold()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, toasts);
+        Rig rig;
+        if (script.startsWith("hot"))
+            rig.saveSpec("dictation", "cmd+shift+2");
+        rig.start();
+        rig.run(script);
+        QVERIFY(rig.calls.last().startsWith(QStringLiteral("stop")));
+        QCOMPARE(rig.model->toasts, toasts);
+    }
+
     void takeLimit_data()
     {
         QTest::addColumn<QString>("chord");
@@ -329,7 +354,7 @@ private Q_SLOTS:
         rig.platform.defaults().setBool("translateShortcutEnabled", true);
         rig.notifications.post(hotkeysettings::kVoiceHotkeysChanged);
         QVERIFY(rig.grabber.isRegistered(17, 0x1800));
-        QVERIFY(log.contains("[HotkeyManager] Registered translate hotkey: \u2325\u2303T"));
+        QVERIFY(log.contains("[HotkeyManager] Registered translate hotkey: Ctrl+Alt+T"));
 
         // Suspended: no monitors and no keys until resumed.
         rig.notifications.post(hotkeysettings::kHotkeyManagerSuspend);

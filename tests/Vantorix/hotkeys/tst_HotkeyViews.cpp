@@ -61,10 +61,10 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_D, Qt::MetaModifier | Qt::ShiftModifier);
         QCOMPARE(v.store.dictation(), (VoiceHotkeyShortcut{0x300, 2, false}));
         QCOMPARE(done.count(), 1);
-        QCOMPARE(button->keycaps()->labels(), (QStringList{"\u2318", "\u21e7", "D"}));
-        QCOMPARE(button->accessibilityValue(), QStringLiteral("\u2318\u21e7D"));
+        QCOMPARE(button->keycaps()->labels(), (QStringList{"Shift", "Super", "D"}));
+        QCOMPARE(button->accessibilityValue(), QStringLiteral("Shift+Super+D"));
         QVERIFY(editor->resetButton()->isVisibleTo(editor));
-        QCOMPARE(editor->resetButton()->text(), QStringLiteral("Use fn"));
+        QCOMPARE(editor->resetButton()->text(), QStringLiteral("Use Right Ctrl"));
         QVERIFY(renderNonBlank(window, QStringLiteral("shortcut_editor")));
 
         editor->hide();
@@ -98,7 +98,7 @@ private Q_SLOTS:
         VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
         ShortcutKeyEditor editor(VoiceHotkeyTarget::Chat, std::nullopt, v.store);
         editor.show();
-        QCOMPARE(editor.resetButton()->text(), QStringLiteral("Use fn \u21e7"));
+        QCOMPARE(editor.resetButton()->text(), QStringLiteral("Use Right Ctrl+Shift"));
         QVERIFY(editor.resetButton()->isVisible());
         QSignalSpy done(&editor, &ShortcutKeyEditor::done);
         editor.resetButton()->click();
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(done.count(), 1);
         QVERIFY(!editor.resetButton()->isVisible()); // already at the default
         QCOMPARE(ShortcutKeyEditorModel(VoiceHotkeyTarget::Translate, v.store).resetTitle(),
-                 QStringLiteral("Use fn \u2325"));
+                 QStringLiteral("Use Right Ctrl+Alt"));
     }
 
     void buttonTexts()
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 1);
 
         ShortcutKeycaps caps(VoiceHotkeyShortcut{0x1000200, 0, true}, 13);
-        QCOMPARE(caps.accessibleName(), QStringLiteral("Fn + \u21e7"));
+        QCOMPARE(caps.accessibleName(), QStringLiteral("Right Ctrl+Shift"));
         QCOMPARE(Keycap::capSize(QStringLiteral("fn"), 13).height(), 21);
         QVERIFY(Keycap::capSize(QStringLiteral("\u2318"), 13).width() >= 22);
         QVERIFY(renderNonBlank(caps, QStringLiteral("shortcut_keycaps")));
@@ -149,8 +149,8 @@ private Q_SLOTS:
         QSignalSpy reloads(&v.store, &VoiceHotkeyStore::chatChanged);
         VoiceHotkeyShortcut{0x1800, 40, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(a.keycaps()->labels(), (QStringList{"\u2325", "\u2303", "K"}));
-        QCOMPARE(b.keycaps()->labels(), (QStringList{"\u2325", "\u2303", "K"}));
+        QCOMPARE(a.keycaps()->labels(), (QStringList{"Ctrl", "Alt", "K"}));
+        QCOMPARE(b.keycaps()->labels(), (QStringList{"Ctrl", "Alt", "K"}));
     }
 };
 VANTORIX_TEST(HotkeyViewsTest)

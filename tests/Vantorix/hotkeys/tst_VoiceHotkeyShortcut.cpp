@@ -21,10 +21,12 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("modifiers");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QStringList>("caps");
-        QTest::newRow("dictation") << VoiceHotkeyTarget::Dictation << 0x1000000u << "Fn" << QStringList{"fn"};
-        QTest::newRow("chat") << VoiceHotkeyTarget::Chat << 0x1000200u << "Fn + \u21e7" << QStringList{"fn", "\u21e7"};
-        QTest::newRow("translate") << VoiceHotkeyTarget::Translate << 0x1000800u << "Fn + \u2325"
-                                   << QStringList{"fn", "\u2325"};
+        QTest::newRow("dictation") << VoiceHotkeyTarget::Dictation << 0x1000000u << "Right Ctrl"
+                                   << QStringList{"Right Ctrl"};
+        QTest::newRow("chat") << VoiceHotkeyTarget::Chat << 0x1000200u << "Right Ctrl+Shift"
+                              << QStringList{"Right Ctrl", "Shift"};
+        QTest::newRow("translate") << VoiceHotkeyTarget::Translate << 0x1000800u << "Right Ctrl+Alt"
+                                   << QStringList{"Right Ctrl", "Alt"};
     }
     void defaultsFromEmptySettings()
     {
@@ -48,15 +50,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("display");
         QTest::addColumn<QStringList>("caps");
         QTest::newRow("no modifiers") << 0u << 0u << true << "Set Shortcut" << QStringList{};
-        QTest::newRow("command shift D") << 0x300u << 2u << false << "\u2318\u21e7D"
-                                         << QStringList{"\u2318", "\u21e7", "D"};
-        QTest::newRow("section key") << 0x300u << 10u << false << "\u2318\u21e7\u00a7"
-                                     << QStringList{"\u2318", "\u21e7", "\u00a7"};
-        QTest::newRow("unknown key") << 0x300u << 200u << false << "\u2318\u21e7?"
-                                     << QStringList{"\u2318", "\u21e7", "?"};
-        QTest::newRow("all five, fixed order") << 0x1001B00u << 0u << true << "Fn + \u2318 + \u21e7 + \u2325 + \u2303"
-                                               << QStringList{"fn", "\u2318", "\u21e7", "\u2325", "\u2303"};
-        QTest::newRow("fields are independent") << 0x100u << 0u << false << "\u2318A" << QStringList{"\u2318", "A"};
+        QTest::newRow("command shift D") << 0x300u << 2u << false << "Shift+Super+D"
+                                         << QStringList{"Shift", "Super", "D"};
+        QTest::newRow("section key") << 0x300u << 10u << false << "Shift+Super+\u00a7"
+                                     << QStringList{"Shift", "Super", "\u00a7"};
+        QTest::newRow("unknown key") << 0x300u << 200u << false << "Shift+Super+?"
+                                     << QStringList{"Shift", "Super", "?"};
+        QTest::newRow("all five, fixed order") << 0x1001B00u << 0u << true << "Right Ctrl+Ctrl+Alt+Shift+Super"
+                                               << QStringList{"Right Ctrl", "Ctrl", "Alt", "Shift", "Super"};
+        QTest::newRow("fields are independent") << 0x100u << 0u << false << "Super+A" << QStringList{"Super", "A"};
         QTest::newRow("key alone") << 0u << 122u << false << "F1" << QStringList{"F1"};
     }
     void texts()
@@ -77,7 +79,7 @@ private Q_SLOTS:
         for (quint32 code = 0; code < 256; ++code)
             named += VoiceHotkeyShortcut::keyName(code).has_value();
         QCOMPARE(named, 78);
-        QCOMPARE(VoiceHotkeyShortcut::keyName(53), QStringLiteral("\u238b"));
+        QCOMPARE(VoiceHotkeyShortcut::keyName(53), QStringLiteral("Esc"));
         QCOMPARE(VoiceHotkeyShortcut::keyName(42), QStringLiteral("\\"));
     }
 

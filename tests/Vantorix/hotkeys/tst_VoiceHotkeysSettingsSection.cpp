@@ -44,7 +44,7 @@ private Q_SLOTS:
         // the same modifiers as a key shortcut already differ
         VoiceHotkeyShortcut{0x1000000, 0, false}.save(VoiceHotkeyTarget::Dictation, v.defaults, v.notifications);
         QVERIFY(section.resetButton());
-        QCOMPARE(section.resetButton()->text(), QStringLiteral("Reset to fn keys"));
+        QCOMPARE(section.resetButton()->text(), QStringLiteral("Reset to Right Ctrl keys"));
         QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
         section.model().resetToFnKeys();
         QCOMPARE(posted.count(), 3);

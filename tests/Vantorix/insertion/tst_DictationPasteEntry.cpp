@@ -154,10 +154,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("succeeded");
         QTest::newRow("inserted") << 0 << QString() << 1;
-        QTest::newRow("unconfirmed") << 1
-                                     << "Couldn't paste into Notes. Your text is on the clipboard; press Command+V."
+        QTest::newRow("unconfirmed") << 1 << "Couldn't paste into Notes. Your text is on the clipboard; press Ctrl+V."
                                      << 0;
-        QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Command+V to paste." << 0;
+        QTest::newRow("clipboard only") << 2 << "Text copied. Focus a text field and press Ctrl+V to paste." << 0;
     }
     void outcomeToasts()
     {
@@ -187,7 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("toast");
         QTest::newRow("before the paste key")
-            << 100LL << QStringList() << "Text copied. Focus a text field and press Command+V to paste.";
+            << 100LL << QStringList() << "Text copied. Focus a text field and press Ctrl+V to paste.";
         QTest::newRow("before Return") << 300LL << QStringList{"ctrl+v@100"} << QString();
         QTest::newRow("stays") << -1LL << QStringList{"ctrl+v@100", "return@100"} << QString();
     }
@@ -288,7 +287,7 @@ private Q_SLOTS:
         if (whole)
             QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now")); // the simulated field keeps the Tab
         else
-            QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+            QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Ctrl+V to paste."));
     }
 
     // A window of this program in front with an editable text input focused
@@ -400,7 +399,7 @@ private Q_SLOTS:
         QCOMPARE(editor->toPlainText(), QString());
         QCOMPARE(rig.desk.value(field), QString());
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("buy milk"));
-        QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));
+        QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Ctrl+V to paste."));
         QCOMPARE(rig.succeeded, 0);
         QCOMPARE(rig.ended, 1);
     }

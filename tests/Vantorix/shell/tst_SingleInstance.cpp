@@ -230,6 +230,10 @@ private Q_SLOTS:
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()),
                  urlschemes::desktopEntry(QStringLiteral("/opt/vantorix/current/vantorix")));
+        // The entry's icon is found in the user's own icon folder.
+        QVERIFY(entry.contains(QStringLiteral("\nIcon=vantorix\n")));
+        QVERIFY(QFile::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                              + QStringLiteral("/icons/hicolor/scalable/apps/vantorix.svg")));
     }
 
     void waitsForTheOldProcess()

@@ -47,6 +47,38 @@ private Q_SLOTS:
                               QString::fromUtf8("Check for Updates…"), "Restart", "Quit Vantorix", "Version 0.1.0"}));
     }
 
+    void popupStaysOnTheAnchorsScreen_data()
+    {
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("room on the right") << QRect(100, 100, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(180, 100);
+        // The popover's languages button near the right edge of a 1280-pixel screen.
+        QTest::newRow("no room on the right") << QRect(1185, 200, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(985, 200);
+        QTest::newRow("near the bottom") << QRect(100, 700, 80, 30) << QRect(0, 0, 1280, 800) << QPoint(180, 500);
+        QTest::newRow("second screen") << QRect(2500, 50, 80, 30) << QRect(1280, 0, 1280, 1024) << QPoint(2300, 50);
+    }
+    void popupStaysOnTheAnchorsScreen()
+    {
+        QFETCH(QRect, anchor);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, at);
+        const QSize popup(200, 300);
+        QCOMPARE(popoverrules::popupPosition(anchor, popup, screen), at);
+        QVERIFY(screen.contains(QRect(at, popup)));
+    }
+
+    void updatesOffInABuildTree()
+    {
+        StatusMenuState s;
+        const QString check = QString::fromUtf8("Check for Updates…");
+        QVERIFY(find(statusmenu::build(s, {}, {}), check)->enabled);
+        s.updatesOffReason = QStringLiteral("Updates are off for a build tree.");
+        const QList<StatusMenuRow> rows = statusmenu::build(s, {}, {});
+        QVERIFY(!find(rows, check)->enabled);
+        QCOMPARE(find(rows, check)->tooltip, *s.updatesOffReason);
+    }
+
     void signedInWithTheSettingsSection()
     {
         const QStringList titles = statusmenu::titles(statusmenu::build(signedIn(), {}, {}));

@@ -164,12 +164,13 @@ void tst_SurfaceViews::cards()
     NotificationCardSpec compact;
     compact.width = 400;
     NotificationCardWindow card(s, content, {}, compact);
-    card.resize(400, 52);
     // The secondary button stands left of the primary one; the close button last.
     QVERIFY(card.secondaryButtonRect().right() < card.actionButtonRect().left());
     QVERIFY(card.actionButtonRect().right() < card.closeButtonRect().left());
-    QVERIFY(card.elidedMessage().contains(QChar(0x2026))); // cut in the middle
-    QVERIFY(card.elidedMessage().startsWith(QStringLiteral("Auto")));
+    // The message wraps at its words, whole, and the card grows to its lines.
+    QVERIFY(card.messageLines().size() > 1);
+    QCOMPARE(card.messageLines().join(QString()), content.message);
+    QVERIFY(card.height() > 52);
     QString difference = referenceimages::check(QStringLiteral("card-compact"), card.grab().toImage());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 

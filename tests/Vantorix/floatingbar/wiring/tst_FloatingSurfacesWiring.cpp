@@ -232,11 +232,11 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     surfaces.status->setHovered(true);
     QTRY_COMPARE(surfaces.bar->scene().mode, BarDisplayMode::Idle);
     QCOMPARE(surfaces.bar->scene().holdKeys,
-             (QStringList{QStringLiteral("⌃"), QStringLiteral("⌥"), QStringLiteral("Space")}));
+             (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Space")}));
     // A changed shortcut shows at the next hover.
     VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
                                                                       NotificationCenter::defaultCenter());
-    QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("fn")});
+    QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("Right Ctrl")});
     testsupport::installedCredentials().deleteAccessToken();
     defaults.remove(foundationsettings::kConnectedUserEmail.name);
 }

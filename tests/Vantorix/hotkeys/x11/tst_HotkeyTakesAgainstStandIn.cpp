@@ -44,11 +44,11 @@ private Q_SLOTS:
             QSKIP("no X display with XTest (run under xvfb-run)");
         rig->beginTake(1.5);
         rig->state().scriptTranscription("held key dictation");
-        keys.press(XK_Menu);
+        keys.press(XK_Control_R);
         QTRY_VERIFY(rig->vm().isRecording());
         QCOMPARE(rig->vm().take().currentRecordingMode, RecordingMode::Transcription);
         QVERIFY(QTest::qWaitFor([this] { return rig->played.load(); }, 10000));
-        keys.release(XK_Menu);
+        keys.release(XK_Control_R);
         QTRY_VERIFY(manager().releaseSeenAt().has_value());
         const double releasedAt = *manager().releaseSeenAt();
         QCOMPARE(releasedAt, double(rig->clock().monotonicMs()) / 1000.0);
@@ -67,7 +67,7 @@ private Q_SLOTS:
             QSKIP("no X display with XTest (run under xvfb-run)");
         rig->beginTake(3.0);
         rig->vm().preferences().setChatModeEnabled(true);
-        keys.press(XK_Menu);
+        keys.press(XK_Control_R);
         QTRY_VERIFY(rig->vm().isRecording());
         keys.press(XK_Shift_L);
         QTRY_COMPARE(rig->vm().take().currentRecordingMode, RecordingMode::ChatCompletion);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!rig->vm().isRecording());
         QVERIFY(!manager().isRecordingActive());
         keys.release(XK_Shift_L);
-        keys.release(XK_Menu);
+        keys.release(XK_Control_R);
         rig->advance(2000);
         QCOMPARE(rig->pasted(), QStringList());
     }

@@ -85,14 +85,19 @@ private Q_SLOTS:
 
         // The fn key's stand-in counts only as fn, also while another key is down.
         seen.flags.clear();
-        keys.press(XK_Menu);
+        keys.press(XK_Control_R);
         QTRY_COMPARE(seen.flags.value(0), keyflags::function);
-        QCOMPARE(grabber.combinedStateFlags() & keyflags::function, keyflags::function);
+        // Right Ctrl is a Control key of the layout: its Control is not counted.
+        QCOMPARE(grabber.combinedStateFlags(), keyflags::function);
+        keys.press(XK_Control_L);
+        QTRY_COMPARE(grabber.combinedStateFlags(), keyflags::function | keyflags::control);
+        keys.release(XK_Control_L);
+        QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::function);
         keys.press(XK_Shift_L); // arrives as an event of our grab
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::function | keyflags::shift);
         keys.tap(XK_Escape);
         QTRY_COMPARE(seen.keyDowns, (QList<quint32>{2, 53}));
-        keys.release(XK_Menu);
+        keys.release(XK_Control_R);
         keys.release(XK_Shift_L);
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), quint64(0));
 

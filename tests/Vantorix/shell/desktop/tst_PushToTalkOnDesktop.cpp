@@ -11,6 +11,10 @@
 #include "support/TestRunner.h"
 #include "support/WordEdits.h"
 
+// Keys through XTest as a keyboard sends them: xdotool presses Left Ctrl
+// before Right Ctrl (it adds the modifier a modifier key belongs to).
+#include "Vantorix/hotkeys/x11/XTestKeyboard.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -82,13 +86,15 @@ private Q_SLOTS:
                                  .arg(field.pid())
                                  .arg(desktop::describeActiveWindow(), app.log())));
 
-        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keydown", "Menu"}));
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        keys.press(XK_Control_R);
         QVERIFY2(app.waitForLog(QStringLiteral("[TakeLifecycle] start app=vantorix-ptt-field "), kStepMs),
                  qPrintable(app.log()));
         // The sentence plays once the microphone delivers its first buffer.
         QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
-        QVERIFY(runToEnd(QStringLiteral("xdotool"), {"keyup", "Menu"}));
+        keys.release(XK_Control_R);
 
         QString landed;
         QVERIFY2(QTest::qWaitFor([&] { return !(landed = field.value("line")).isEmpty(); }, 30000),

@@ -14,7 +14,11 @@
 #include "shell/views/StatusIconArt.h"
 #include "shell/views/StatusMenu.h"
 
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeycaps.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
 #include "support/TakeStateDriver.h"
 
 #include "support/TestRunner.h"
@@ -101,6 +105,41 @@ private Q_SLOTS:
         view.grab().save(QStringLiteral("%1/popover-%2.png")
                              .arg(testsupport::sandboxRoot(), QTest::currentDataTag())
                              .replace(' ', '_'));
+    }
+
+    void keyChipsOpenOneEditorAtATime()
+    {
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        NotificationCenter notifications;
+        VoiceHotkeyStore store(services.defaults(), notifications);
+        MenuBarView view(vm.get(), services.defaults(), services.clock(), {});
+        view.isSignedIn = [] { return true; };
+        view.hotkeys = &store;
+        view.rebuild();
+        // The header names the key the user holds, as keycaps.
+        QVERIFY(view.dictationKeyChip());
+        QCOMPARE(view.dictationKeyChip()->keycaps()->labels(), QStringList{"Right Ctrl"});
+        QVERIFY(!view.dictationKeyEditor());
+        QuickSettingsView *quick = view.quickSettings();
+        QVERIFY(quick->chatKeyChip());
+        QCOMPARE(quick->chatKeyChip()->keycaps()->labels(), (QStringList{"Right Ctrl", "Shift"}));
+
+        QTest::mouseClick(view.dictationKeyChip(), Qt::LeftButton);
+        QTRY_VERIFY(view.dictationKeyEditor());
+        QCOMPARE(view.editingKeys(), std::optional(VoiceHotkeyTarget::Dictation));
+        // The chat chip closes the dictation editor and opens its own, with the chat switch.
+        QTest::mouseClick(view.quickSettings()->chatKeyChip(), Qt::LeftButton);
+        QTRY_COMPARE(view.editingKeys(), std::optional(VoiceHotkeyTarget::Chat));
+        QVERIFY(!view.dictationKeyEditor());
+        QVERIFY(view.quickSettings()->chatKeyEditor());
+        // Turning chat off in the editor marks the chip off.
+        vm->preferences().setChatModeEnabled(false);
+        QTRY_VERIFY(view.quickSettings()->chatKeyChip()->isOff());
+        // Closing the popover leaves no editor for the next opening.
+        view.stopEditingKeys();
+        QVERIFY(!view.editingKeys());
+        QVERIFY(!view.quickSettings()->chatKeyEditor());
     }
 
     void copyConfirmsForOneAndAHalfSeconds()

@@ -1,0 +1,196 @@
+// Every toast and link of the program is drawn whole at the width the
+// program gives it: a card wraps its message at words and grows to its lines,
+// a link is never squeezed below its text. Small texts on their own
+// backgrounds read at a contrast of at least 4.5:1, measured on the render.
+
+#include "account/LoginEmailSteps.h"
+#include "account/views/CompactSignInView.h"
+#include "account/views/GlassButton.h"
+#include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/views/NotificationCardWindow.h"
+#include "hotkeys/VoiceHotkeyStore.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
+#include "insertion/AppSettings.h"
+#include "insertion/views/AutoEnterOnCard.h"
+
+#include "support/TestRunner.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
+#include "platform/memory/MemoryScreenProvider.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+class WholeTextsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void toastCardsKeepEveryWord_data();
+    void toastCardsKeepEveryWord();
+    void signInLinksKeepEveryLetter();
+    void smallTextsReadOnTheirBackground();
+};
+
+namespace {
+double relativeLuminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The contrast between the background (the rectangle's most common colour)
+// and the ink farthest from it, inside `area` of the image.
+double renderedContrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    const double lb = relativeLuminance(QColor(background));
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double l = relativeLuminance(QColor(it.key()));
+        best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+    }
+    return best;
+}
+} // namespace
+
+void WholeTextsTest::toastCardsKeepEveryWord_data()
+{
+    QTest::addColumn<QString>("message");
+    // The program's toasts, the longest of each kind.
+    const QStringList toasts{
+        "No connection. Your dictation is saved and will be sent when the server is back.",
+        "The server didn't answer. Your dictation is saved and will be sent when the server is back.",
+        "Text copied. Focus a text field and press Ctrl+V to paste.",
+        "Couldn't paste into Visual Studio Code - Insiders. Your text is on the clipboard; press Ctrl+Shift+V.",
+        QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."),
+        "Close the agent first, then start command mode.",
+        "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in "
+        "model for voice chat.",
+        "Recording stopped at the 6 minutes limit. Now transcribing what you said.",
+        "Connection lost during recording",
+        QString::fromUtf8("❌ Please sign in to use transcription"),
+        "Supercalifragilisticexpialidociousnessandevenlongerwordsthatnolinecanhold at all",
+    };
+    for (const QString &toast : toasts)
+        QTest::newRow(qPrintable(toast.left(32))) << toast;
+}
+
+void WholeTextsTest::toastCardsKeepEveryWord()
+{
+    QFETCH(QString, message);
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1280, 800), 25)});
+    MemoryWindowSurfaces surfaces;
+    NotificationCardWindow::Services s;
+    s.screens = &screens;
+    s.surfaces = &surfaces;
+    s.clock = &clock;
+    NotificationCardContent content;
+    content.message = message;
+    QImage icon(46, 46, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(QColor(40, 120, 240));
+    content.icon = icon; // a toast card carries the application's icon
+    NotificationCardSpec spec;
+    spec.width = CompactNotificationController::Request().width;
+    NotificationCardWindow card(s, content, {}, spec);
+
+    const QStringList lines = card.messageLines();
+    QCOMPARE(lines.join(QString()), message); // no word dropped, no ellipsis
+    const QRectF box = card.messageRect();
+    const QFontMetricsF fm(card.messageTextFont());
+    for (const QString &line : lines)
+        QVERIFY2(fm.horizontalAdvance(line.trimmed()) <= box.width() + 0.5, qPrintable(line));
+    QVERIFY2(lines.size() * fm.lineSpacing() <= card.height(), qPrintable(QString::number(card.height())));
+    QCOMPARE(card.width(), int(spec.width));
+    QVERIFY(!card.grab().toImage().isNull());
+}
+
+void WholeTextsTest::signInLinksKeepEveryLetter()
+{
+    CompactSignInView::Deps d;
+    d.reason = "Sign in to keep dictating.";
+    d.makeEmailSteps = [](auto, std::function<void()> onBack) {
+        LoginEmailSteps::Hooks h;
+        h.onBack = std::move(onBack);
+        return new LoginEmailSteps(std::move(h), true, LoginEmailSteps::Step::Code,
+                                   QStringLiteral("ann.with.a.long.name@example.com"));
+    };
+    CompactSignInView card(std::move(d));
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.show();
+    card.showEmailSteps();
+    QTRY_VERIFY(card.showsEmailSteps());
+    int links = 0;
+    for (GlassButton *button : card.findChildren<GlassButton *>()) {
+        if (button->style() != GlassButton::Style::Link || !button->isVisibleTo(&card))
+            continue;
+        ++links;
+        QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QVERIFY2(card.rect().contains(QRect(button->mapTo(&card, QPoint(0, 0)), button->size())),
+                 qPrintable(button->text()));
+    }
+    QVERIFY(links >= 2); // "Use another address" and "Send a new code"
+}
+
+void WholeTextsTest::smallTextsReadOnTheirBackground()
+{
+    // The Auto Enter card's quiet buttons on the dark notification card.
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1280, 800), 25)});
+    MemoryWindowSurfaces surfaces;
+    platform::MemoryServices services;
+    AppSettings settings(services.defaults());
+    NotificationCardWindow::Services s;
+    s.screens = &screens;
+    s.surfaces = &surfaces;
+    s.clock = &clock;
+    NotificationCardContent content;
+    content.content = [&settings](QObject *parent) -> QObject * {
+        return new AutoEnterOnCard(
+            settings, QStringLiteral("Notes"), QStringLiteral("app:notes"), [] {}, qobject_cast<QWidget *>(parent));
+    };
+    NotificationCardSpec spec;
+    NotificationCardWindow card(s, content, {}, spec);
+    const QImage cardImage = card.grab().toImage();
+    int buttons = 0;
+    for (QPushButton *button : card.findChildren<QPushButton *>()) {
+        ++buttons;
+        const QRect area(button->mapTo(&card, QPoint(0, 0)), button->size());
+        QVERIFY2(renderedContrast(cardImage, area) >= 4.5, qPrintable(button->text()));
+    }
+    QVERIFY(buttons >= 2); // Limit and Undo
+
+    // The key editor's prompt on the popover.
+    NotificationCenter notifications;
+    VoiceHotkeyStore store(services.defaults(), notifications);
+    ShortcutKeyEditor editor(VoiceHotkeyTarget::Dictation, std::nullopt, store);
+    editor.setAutoFillBackground(true); // the popover's window background
+    editor.resize(340, editor.sizeHint().height());
+    const QImage editorImage = editor.grab().toImage();
+    auto *prompt = editor.findChild<QLabel *>(QStringLiteral("shortcut-editor-prompt"));
+    QVERIFY(prompt);
+    QVERIFY(prompt->text().contains(QStringLiteral("Ctrl")));
+    const QRect area(prompt->mapTo(&editor, QPoint(0, 0)), prompt->size());
+    QVERIFY2(renderedContrast(editorImage, area) >= 4.5, qPrintable(prompt->text()));
+}
+
+VANTORIX_TEST(WholeTextsTest)
+#include "tst_WholeTexts.moc"
