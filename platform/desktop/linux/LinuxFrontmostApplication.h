@@ -10,6 +10,8 @@ struct xcb_connection_t;
 // _NET_ACTIVE_WINDOW, else the top-level window holding the input focus (a bare
 // X server has no window manager), its _NET_WM_PID and WM_CLASS. Not available
 // when no display can be opened. Owns its own connection to the X server.
+// The answer is read again only when the window manager announces another
+// active window, so asking costs no round trip to the server at rest.
 class LinuxFrontmostApplication : public FrontmostApplication {
 public:
     // An empty name means $DISPLAY.
@@ -30,11 +32,17 @@ public:
 
 private:
     struct Ewmh;
-    quint64 activeWindow() const;
+    quint64 activeWindow(bool *fromWindowManager) const;
+    // Whether the window manager announced another active window since the
+    // last call (reads the events already queued, asks the server nothing).
+    bool activeWindowChanged() const;
     quint64 windowOfPid(qint64 pid) const;
 
     mutable QMutex m_mutex;
     xcb_connection_t *m_connection = nullptr;
     Ewmh *m_ewmh = nullptr;
     int m_screen = 0;
+    // The application of the window manager's active window, as read after
+    // its last change.
+    mutable std::optional<std::optional<RunningApplication>> m_cached;
 };
