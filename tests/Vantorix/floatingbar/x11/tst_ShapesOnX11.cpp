@@ -7,7 +7,9 @@
 
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 #include "floatingbar/ScreenGlowController.h"
+#include "floatingbar/NotchIslandModel.h"
 #include "floatingbar/views/GlowWindow.h"
+#include "floatingbar/views/IslandWindow.h"
 #include "floatingbar/views/RecordingWindow.h"
 #include "foundation/FoundationSettings.h"
 
@@ -73,6 +75,7 @@ class tst_ShapesOnX11 : public QObject {
 private Q_SLOTS:
     void barShowsOnlyWhatItDraws_data();
     void barShowsOnlyWhatItDraws();
+    void islandShowsOnlyWhatItDraws();
     void glowShowsAThinBand();
     void withACompositingManagerTheBarBlends();
 };
@@ -131,6 +134,42 @@ void tst_ShapesOnX11::barShowsOnlyWhatItDraws()
     QTRY_COMPARE_WITH_TIMEOUT(leaked(), 0, 5000);
     QVERIFY(compare(behind, screenNow(), bar.grab().toImage(), bar.geometry()).shown > 100);
     TakeStateDriver(*r.vm).setIsRecording(false);
+}
+
+void tst_ShapesOnX11::islandShowsOnlyWhatItDraws()
+{
+    VANTORIX_SKIP_UNLESS(kShapeNeeds);
+    X11WindowSurfaces surfaces;
+    if (surfaces.hasCompositingManager())
+        QSKIP("a compositing manager blends the island here");
+    OtherProcessWindow other;
+    QVERIFY(other.start(QStringLiteral("behindisland"), QStringLiteral("1440x900+0+0")));
+    QTest::qWait(300);
+    const QImage behind = screenNow();
+
+    // A faked notch at the top of a screen that fits this one.
+    SurfaceRig r(QStringLiteral("notch"), true);
+    NotchIslandModel model(r.clock.now());
+    model.setNotch(NotchGeometry{QRectF(0, 0, 1512, 982), 185, 32});
+    model.setPhase(NotchIslandPhase::Listening);
+    IslandWindow::Services s;
+    s.model = &model;
+    s.viewModel = r.vm.get();
+    s.status = r.status.get();
+    s.screens = &r.screens;
+    s.surfaces = &surfaces;
+    s.clock = &r.clock;
+    IslandWindow island(s);
+    island.setFrame(QRectF(1440 / 2.0 - 202.5, 982 - 48, 405, 48));
+    island.orderFrontRegardless();
+    QVERIFY(QTest::qWaitForWindowExposed(&island));
+    model.setOpen(true);
+    r.clock.advance(2000); // opened
+    QCOMPARE(island.openness(), 1.0);
+    island.update();
+    auto leaked = [&] { return compare(behind, screenNow(), island.grab().toImage(), island.geometry()).leaked; };
+    QTRY_COMPARE_WITH_TIMEOUT(leaked(), 0, 5000);
+    QVERIFY(compare(behind, screenNow(), island.grab().toImage(), island.geometry()).shown > 100);
 }
 
 void tst_ShapesOnX11::glowShowsAThinBand()
