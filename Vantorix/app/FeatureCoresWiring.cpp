@@ -1,6 +1,7 @@
 #include "app/FeatureCoresWiring.h"
 
 #include "app/AppServices.h"
+#include "app/RunningDelegate.h"
 
 #include "shell/AppDelegate.h"
 #include "shell/FeatureRoles.h"
@@ -37,9 +38,9 @@ namespace wiring {
 
 namespace {
 
-ContentViewModel *runningViewModel()
+ContentViewModel *runningViewModel(const RunningDelegate &delegate)
 {
-    AppDelegate *d = AppDelegate::shared();
+    AppDelegate *d = delegate.get();
     return d ? d->viewModel() : nullptr;
 }
 
@@ -75,27 +76,28 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 
 } // namespace
 
-FeatureCores::FeatureCores(AppServices &app) : app(app)
+FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running) : app(app)
 {
+    const RunningDelegate *delegate = &running;
     agentMode = std::make_unique<AgentModeController>();
     CommandModeController::Services command;
     // No intent router in this program: routing is not available, so the mode
     // cannot be entered and says so.
     command.isAgentEngaged = [] { return AgentModeController::isEngaged(); };
-    command.setStatusItemBadge = [](bool on) {
-        if (AppDelegate *d = AppDelegate::shared())
+    command.setStatusItemBadge = [delegate](bool on) {
+        if (AppDelegate *d = delegate->get())
             d->setStatusItemBadge(on);
     };
-    command.showToast = [](const QString &message, ToastType type, double seconds) {
-        if (ContentViewModel *vm = runningViewModel())
+    command.showToast = [delegate](const QString &message, ToastType type, double seconds) {
+        if (ContentViewModel *vm = runningViewModel(*delegate))
             vm->showToastMessage(message, type, seconds);
     };
-    command.isRecording = [] {
-        ContentViewModel *vm = runningViewModel();
+    command.isRecording = [delegate] {
+        ContentViewModel *vm = runningViewModel(*delegate);
         return vm && vm->isRecording();
     };
-    command.cancelRecording = [] {
-        if (ContentViewModel *vm = runningViewModel())
+    command.cancelRecording = [delegate] {
+        if (ContentViewModel *vm = runningViewModel(*delegate))
             vm->cancelRecording();
     };
     commandMode = std::make_unique<CommandModeController>(std::move(command));

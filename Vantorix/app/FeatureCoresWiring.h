@@ -21,8 +21,11 @@ class Dictation;
 
 namespace wiring {
 
+class RunningDelegate;
+
 struct FeatureCores {
-    explicit FeatureCores(AppServices &app);
+    // The running delegate gets the command mode's badge, toasts and take questions.
+    FeatureCores(AppServices &app, const RunningDelegate &running);
     ~FeatureCores();
     FeatureCores(const FeatureCores &) = delete;
     FeatureCores &operator=(const FeatureCores &) = delete;

@@ -9,6 +9,7 @@
 
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
+#include "app/RunningDelegate.h"
 #include "app/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
@@ -106,7 +107,9 @@ struct TrayPopoverHolder : QObject {
 };
 
 TrayApplication::TrayApplication(AppServices &app, Options options, QObject *parent)
-    : QObject(parent), m_app(app), m_options(std::move(options)), m_cores(std::make_unique<wiring::FeatureCores>(app)),
+    : QObject(parent), m_app(app), m_options(std::move(options)),
+      m_running(std::make_unique<wiring::RunningDelegate>()),
+      m_cores(std::make_unique<wiring::FeatureCores>(app, *m_running)),
       m_statusItem(std::make_unique<TrayStatusItem>()),
       m_outsideClicks(wiring::makeOutsideClickMonitor(app.clock(), std::make_unique<AppDeactivationMonitor>(),
                                                       m_options.openClickEvents))
@@ -130,7 +133,8 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     m_updates = new UpdateEngine(config, app.updater(), nullptr, this);
 
     m_dictation = std::make_unique<wiring::TrayDictation>([this, popoverRole] {
-        std::unique_ptr<wiring::DictationShell> dictation = wiring::makeTrayDictationShell(m_app, *m_dictation);
+        std::unique_ptr<wiring::DictationShell> dictation = wiring::makeTrayDictationShell(m_app, *m_dictation,
+                                                                                           *m_running);
         ContentViewModel *vm = dictation->viewModel.get();
         // The account's windows: the desktop window, the sign-in panel, the prompts.
         wiring::AccountWindows::Options windows;
@@ -155,7 +159,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         m_menuBarView->isSignedIn = [self] { return self && self->isSignedIn(); };
         m_menuBarView->versionString = AppInfo::current().shortVersion();
         connect(m_menuBarView, &MenuBarView::quitRequested, this, [this] {
-            if (AppDelegate::shared())
+            if (m_running->get())
                 terminate();
         });
         m_menuBarView->configureQuickSettings = [](QuickSettingsView *quick) {
@@ -244,6 +248,7 @@ TrayApplication::~TrayApplication()
 
 void TrayApplication::launch()
 {
+    m_running->set(m_delegate.get());
     m_delegate->applicationDidFinishLaunching();
 }
 

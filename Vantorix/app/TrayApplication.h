@@ -27,6 +27,7 @@ class UpdateEngine;
 namespace wiring {
 struct DictationShell;
 struct FeatureCores;
+class RunningDelegate;
 class TrayDictation;
 }
 
@@ -68,6 +69,8 @@ private:
 
     AppServices &m_app;
     Options m_options;
+    // The delegate once its launch has begun (the pipeline's and the command mode's windows).
+    std::unique_ptr<wiring::RunningDelegate> m_running;
     std::unique_ptr<wiring::FeatureCores> m_cores;
     std::unique_ptr<TrayStatusItem> m_statusItem;
     std::unique_ptr<shellroles::OutsideClickMonitor> m_outsideClicks;

@@ -1,4 +1,5 @@
 #include "app/TrayWiring.h"
+#include "app/RunningDelegate.h"
 
 #include "app/AppServices.h"
 
@@ -286,15 +287,17 @@ void TrayDictation::release()
     m_shell.reset();
 }
 
-std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDictation &dictation)
+std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDictation &dictation,
+                                                       const RunningDelegate &running)
 {
+    const RunningDelegate *delegate = &running;
     TakeControl::Hooks take;
-    take.showFloatingBar = [] {
-        if (AppDelegate *d = AppDelegate::shared())
+    take.showFloatingBar = [delegate] {
+        if (AppDelegate *d = delegate->get())
             d->showFloatingBar();
     };
-    take.isTerminating = [] {
-        AppDelegate *d = AppDelegate::shared();
+    take.isTerminating = [delegate] {
+        AppDelegate *d = delegate->get();
         return d && d->isTerminating();
     };
     // The microphone's permission, as the account's permissions report it.
@@ -310,22 +313,22 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
         else
             done(false);
     };
-    take.showMicrophonePermissionWindow = [] {
-        if (AppDelegate *d = AppDelegate::shared())
+    take.showMicrophonePermissionWindow = [delegate] {
+        if (AppDelegate *d = delegate->get())
             d->showMicrophonePermissionPrompt();
     };
     // The surfaces' clicks lead to the delegate's windows.
     FloatingSurfaceHooks surfaces;
-    surfaces.showSignInPrompt = [] {
-        if (AppDelegate *d = AppDelegate::shared())
+    surfaces.showSignInPrompt = [delegate] {
+        if (AppDelegate *d = delegate->get())
             d->showSignInPrompt(std::nullopt);
     };
-    surfaces.openPermissionsSettings = [] {
-        if (AppDelegate *d = AppDelegate::shared())
+    surfaces.openPermissionsSettings = [delegate] {
+        if (AppDelegate *d = delegate->get())
             d->openPermissionsSettings();
     };
-    surfaces.openUpgradePage = [] {
-        if (AppDelegate *d = AppDelegate::shared())
+    surfaces.openUpgradePage = [delegate] {
+        if (AppDelegate *d = delegate->get())
             d->openUpgradePage();
     };
     // The take and the surfaces ask the platform's permissions, as the account does.

@@ -15,6 +15,7 @@ class UpdateEngine;
 namespace wiring {
 
 struct DictationShell;
+class RunningDelegate;
 
 // The pipeline, made at the launch's "view model" step and taken down at the
 // quit's last step.
@@ -42,7 +43,8 @@ private:
 // The tray application's pipeline: the take keys show the bar and ask the
 // microphone through the delegate and the account, the surfaces' clicks open
 // the delegate's windows, the platform's permissions answer the take.
-std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDictation &dictation);
+std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDictation &dictation,
+                                                       const RunningDelegate &running);
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
 std::unique_ptr<Feature> purgeOldTakesFeature();

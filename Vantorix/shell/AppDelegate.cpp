@@ -18,8 +18,6 @@
 #include "platform/UserDefaults.h"
 
 namespace {
-AppDelegate *s_shared = nullptr;
-
 QString log(const QString &text)
 {
     return QStringLiteral("[AppDelegate] ") + text;
@@ -53,13 +51,6 @@ AppDelegate::~AppDelegate()
 {
     for (const auto &c : std::as_const(m_observers))
         QObject::disconnect(c);
-    if (s_shared == this)
-        s_shared = nullptr;
-}
-
-AppDelegate *AppDelegate::shared()
-{
-    return s_shared;
 }
 
 bool AppDelegate::isRunningTests(const QStringList &environmentKeys)
@@ -96,7 +87,6 @@ void AppDelegate::applicationDidFinishLaunching()
         verboseLog(log(QStringLiteral("Already initialized, preventing duplicate launch")));
         return;
     }
-    s_shared = this;
     installUpdaterQuestions();
 
     m_features.launch(LaunchStep::BeforeStatusItem);
@@ -649,14 +639,6 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
     startDetached(run(this, action, selection, open), log(QStringLiteral("Dictionary page")));
 }
 
-namespace {
-bool clipboardOnMain(const QString &operation)
-{
-    AppDelegate *d = AppDelegate::shared();
-    return !d || d->clipboardOperation(operation);
-}
-}
-
 bool AppDelegate::clipboardOperation(const QString &operation)
 {
     shellroles::ClipboardPanels *panels = m_features.find<shellroles::ClipboardPanels>();
@@ -665,27 +647,6 @@ bool AppDelegate::clipboardOperation(const QString &operation)
         return true;
     }
     return panels->clipboardOperation(operation);
-}
-
-bool AppDelegate::showClipboardHistoryOnMain()
-{
-    return clipboardOnMain(QStringLiteral("showPanel"));
-}
-bool AppDelegate::showClipboardAIPanelOnMain()
-{
-    return clipboardOnMain(QStringLiteral("showAIPanel"));
-}
-bool AppDelegate::closeClipboardPanelsOnMain()
-{
-    return clipboardOnMain(QStringLiteral("closePanels"));
-}
-bool AppDelegate::hideClipboardHistoryOnMain()
-{
-    return clipboardOnMain(QStringLiteral("hidePanel"));
-}
-bool AppDelegate::pasteClipboardSelectionOnMain()
-{
-    return clipboardOnMain(QStringLiteral("paste"));
 }
 
 #include "moc_AppDelegate.cpp"

@@ -62,8 +62,6 @@ public:
     AppDelegate(Roles roles, FeatureList features, Environment environment, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // Set at launch, never cleared; code without a reference reaches the delegate here.
-    static AppDelegate *shared();
     // True when a name of the environment begins with "XCTest".
     static bool isRunningTests(const QStringList &environmentKeys);
     bool isRunningTests() const { return m_isRunningTests; }
@@ -121,13 +119,8 @@ public:
     };
     // Read and reset by the Dictionary page when it appears.
     static std::optional<DictionaryRequest> &pendingDictionaryRequest();
-    // Clipboard panels for code without a reference to the delegate; each
-    // answers true when it could not act (no delegate or no clipboard feature).
-    static bool showClipboardHistoryOnMain();
-    static bool showClipboardAIPanelOnMain();
-    static bool closeClipboardPanelsOnMain();
-    static bool hideClipboardHistoryOnMain();
-    static bool pasteClipboardSelectionOnMain();
+    // The clipboard feature's panels ("showPanel", "showAIPanel", "closePanels",
+    // "hidePanel", "paste"); true when it could not act (no clipboard feature).
     bool clipboardOperation(const QString &operation);
     void showSettings(); // Ctrl+,
 

@@ -6,6 +6,7 @@
 
 #include "shell/AppDelegate.h"
 #include "app/FeatureCoresWiring.h"
+#include "app/RunningDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/Features.h"
 #include "app/LoggingWiring.h"
@@ -210,7 +211,8 @@ struct Harness {
         s.fetchModelCatalog = false;
         return std::make_unique<wiring::DictationShell>(app, std::move(s), TakeControl::Hooks{});
     }};
-    wiring::FeatureCores cores{app};
+    wiring::RunningDelegate running;
+    wiring::FeatureCores cores{app, running};
     std::unique_ptr<AppDelegate> delegate;
     int terminated = 0;
 
@@ -237,6 +239,7 @@ struct Harness {
         env.settings = &app.settings();
         env.terminate = [this] { ++terminated; };
         delegate = std::make_unique<AppDelegate>(roles, std::move(features), std::move(env));
+        running.set(delegate.get());
     }
 };
 
@@ -314,7 +317,6 @@ private Q_SLOTS:
         Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
-        QCOMPARE(AppDelegate::shared(), h.delegate.get());
         QVERIFY(h.delegate->viewModel());
         QStringList expected{"status item", "hotkeys", "floating bar"};
         if (desktopWindow)
@@ -760,7 +762,7 @@ private Q_SLOTS:
         QCOMPARE(request->prefill.value_or(QStringLiteral("-")), prefill);
         QCOMPARE(rec.calls, QStringList{"desktop window"});
         QCOMPARE(posted, 1);
-        QVERIFY(AppDelegate::showClipboardHistoryOnMain()); // no clipboard feature: could not act
+        QVERIFY(delegate.clipboardOperation(QStringLiteral("showPanel"))); // no clipboard feature: could not act
     }
 
     void restartStartsTheNextInstanceWithThisPid()
