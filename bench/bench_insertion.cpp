@@ -1,15 +1,21 @@
 // Text insertion on a real desktop: the cost of a focus-tracking tick while
-// the focus stays put (our CPU, memory over 36,000 ticks) and the time from an
-// insertion request to its confirmation, by AT-SPI and by the paste key.
+// the focus stays put (our CPU, memory over 36,000 ticks), the time from an
+// insertion request to its confirmation, by AT-SPI and by the paste key, and
+// release to text (a finished take handed to the program's paste entry until
+// its text is in the field) as a ratio to a bare clipboard write plus one
+// XTest Ctrl+V of the same text into the same window.
 //
 // Run under a virtual desktop with an accessibility bus:
 //   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks]
 
 #include "ProcessStatus.h"
 
+#include "insertion/AppSettings.h"
 #include "insertion/DictationPasteController.h"
+#include "insertion/DictationPasteEntry.h"
 
 #include "platform/Clock.h"
+#include "platform/UserDefaults.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
@@ -19,10 +25,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <ctime>
 
@@ -35,21 +43,48 @@ double cpuMs()
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+// Another application with one text field, talked to line by line: the Qt
+// field helper, or the Tk one (which shows nothing on the accessibility bus).
 struct Helper {
     QProcess p;
     qint64 pid = 0;
+    bool tk = false;
     bool start(const QString &cls)
     {
         p.start(QStringLiteral(VANTORIX_FIELD_HELPER), {QStringLiteral("--class"), cls});
+        return ready();
+    }
+    bool startTk()
+    {
+        tk = true;
+        p.start(QStringLiteral("python3"), {QStringLiteral(VANTORIX_TK_HELPER)});
+        return ready();
+    }
+    bool ready()
+    {
         if (!p.waitForStarted(5000))
             return false;
-        QElapsedTimer t;
-        t.start();
-        while (!p.canReadLine() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QByteArray line = p.readLine().trimmed();
+        const QByteArray line = readLine(10000);
         pid = line.mid(6).toLongLong();
         return line.startsWith("ready");
+    }
+    QByteArray readLine(int timeoutMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!p.canReadLine() && t.elapsed() < timeoutMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return p.readLine().trimmed();
+    }
+    QString value()
+    {
+        p.write(tk ? "value\n" : "value line\n");
+        return QUrl::fromPercentEncoding(readLine(5000));
+    }
+    void clear()
+    {
+        p.write(tk ? "clear\n" : "set line \n");
+        readLine(5000);
     }
     ~Helper()
     {
@@ -103,6 +138,62 @@ struct Bench {
         return times;
     }
 
+    // Milliseconds from act() until the helper's field holds text (the same
+    // polling for every path), or -1 when it does not within 5 s.
+    static double untilInField(Helper &h, const QString &text, const std::function<void()> &act)
+    {
+        h.clear();
+        QElapsedTimer t;
+        t.start();
+        act();
+        while (t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (h.value() == text)
+                return t.nsecsElapsed() / 1e6;
+        }
+        return -1;
+    }
+
+    // Release to text through the program's paste entry, against the bare
+    // clipboard write and Ctrl+V, alternating, n rounds each.
+    void releaseToText(Helper &h, const QString &name, int n)
+    {
+        UserDefaults defaults;
+        AppSettings settings{defaults};
+        DictationPasteEntry entry{{controller, frontmost, accessibility, keys, pasteboard, clock, scheduler, settings,
+                                   QCoreApplication::applicationPid()},
+                                  nullptr};
+        const QString text = QStringLiteral("the meeting moved to Thursday at ten");
+        QList<double> ours, bare;
+        int missed = 0;
+        for (int i = 0; i < n; ++i) {
+            const double b = untilInField(h, text, [&] {
+                pasteboard.writeTypedText(text);
+                keys.press(KeySender::Key::Paste);
+            });
+            const double o = untilInField(h, text, [&] { entry.paste(text); });
+            // Let the entry's own verification and cue finish before the next round.
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 1600)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (b < 0 || o < 0) {
+                ++missed;
+                continue;
+            }
+            bare << b;
+            ours << o;
+        }
+        if (ours.isEmpty()) {
+            std::printf("release to text (%s): the text never landed (%d rounds)\n", qPrintable(name), missed);
+            return;
+        }
+        std::printf("release to text (%s): ours median %.1f ms, bare clipboard + Ctrl+V median %.1f ms, ratio "
+                    "%.2f over %lld rounds (%d missed)\n",
+                    qPrintable(name), median(ours), median(bare), median(ours) / median(bare), qint64(ours.size()),
+                    missed);
+    }
+
     static void report(const QString &method, const QList<double> &v)
     {
         std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n", qPrintable(method),
@@ -137,6 +228,13 @@ struct Bench {
             QString method;
             const QList<double> ax = insertions(20, &method);
             report(method, ax);
+            releaseToText(helper, QStringLiteral("accessible Qt field"), 15);
+        }
+        {
+            Helper tk;
+            if (!tk.startTk())
+                return 4;
+            releaseToText(tk, QStringLiteral("Tk window, keyboard path"), 15);
         }
         {
             Helper browser;

@@ -12,14 +12,23 @@
 // write on a plain socket without Nagle's delay (what curl does) and through a
 // Qt network access manager, so the upload's own delay shows beside them.
 //
+// Over TLS ("https": the stand-in's second service, with a certificate of a
+// throwaway authority made with openssl that the client trusts through its
+// setting) the HTTP takes run once in clear and once over TLS; the bare client
+// is the take upload on a connection opened ahead in the same way as the
+// take's (TCP and TLS handshake done before the post), and the release-to-text
+// medians of both are compared.
+//
 // The stand-in runs in a child process forked before Qt starts: it keeps
 // every take's audio and every request for inspection, which must not count
 // as the client's memory.
 //
-//   bench_take_overhead [takes=1000] [transport=both|socket|http]
+//   bench_take_overhead [takes=1000] [transport=both|socket|http|https]
 
 #include "ProcessStatus.h"
 #include "api/TakeUpload.h"
+#include "api/TrustedAuthorities.h"
+#include "api/UploadConnections.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
@@ -51,6 +60,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -247,26 +260,72 @@ void printStats(const char *what, const Stats &s)
 
 // ---- the stand-in, in its own process --------------------------------------
 
-int runStandIn(int argc, char **argv, int portsFd)
+// One service of the stand-in: plain, or TLS with the certificate in `tlsFolder`.
+std::unique_ptr<devservice::DevService> startService(const QString &tlsFolder)
+{
+    devservice::DevService::Options options;
+    options.testControl = true;
+    if (!tlsFolder.isEmpty()) {
+        QFile cert(tlsFolder + QStringLiteral("/server.pem"));
+        QFile key(tlsFolder + QStringLiteral("/server.key"));
+        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+            return nullptr;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(cert.readAll(), QSsl::Pem));
+        tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        options.tls = tls;
+    }
+    auto service = std::make_unique<devservice::DevService>(options);
+    service->state().defaultTranscription = kText;
+    devservice::TranscriptionSocketServer *socket = devservice::TranscriptionSocketServer::install(*service);
+    socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Scripted;
+    QString error;
+    if (!service->start(&error)) {
+        std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
+        return nullptr;
+    }
+    return service;
+}
+
+int runStandIn(int argc, char **argv, int portsFd, const QString &tlsFolder)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     QCoreApplication app(argc, argv);
-    devservice::DevService::Options options;
-    options.testControl = true;
-    devservice::DevService service(options);
-    service.state().defaultTranscription = kText;
-    devservice::TranscriptionSocketServer *socket = devservice::TranscriptionSocketServer::install(service);
-    socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Scripted;
-    QString error;
-    if (!service.start(&error)) {
-        std::fprintf(stderr, "stand-in: %s\n", qPrintable(error));
+    const std::unique_ptr<devservice::DevService> service = startService(QString());
+    const std::unique_ptr<devservice::DevService> secure = tlsFolder.isEmpty() ? nullptr : startService(tlsFolder);
+    if (!service || (!tlsFolder.isEmpty() && !secure))
         return 1;
-    }
-    const QByteArray ports = QByteArray::number(service.apiPort()) + '\n';
+    const QByteArray ports = QByteArray::number(service->apiPort()) + ' '
+        + QByteArray::number(secure ? secure->apiPort() : 0) + '\n';
     if (write(portsFd, ports.constData(), size_t(ports.size())) != ports.size())
         return 1;
     close(portsFd);
     return app.exec();
+}
+
+// A throwaway authority (ca.pem) and the stand-in's certificate for 127.0.0.1
+// signed by it (server.pem, server.key) in `folder`, made with openssl.
+bool makeCertificates(const QString &folder)
+{
+    // Before Qt starts (the stand-in is forked after): plain processes. The
+    // folder is the scratch folder made by mkdtemp, free of shell syntax.
+    const QByteArray in = "cd '" + QFile::encodeName(folder) + "' && ";
+    const char *ec = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    const QByteArray steps[] = {
+        "printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n'"
+        " > server.ext",
+        QByteArray("openssl req -x509 ") + ec
+            + " -keyout ca.key -out ca.pem -days 2 -subj /CN=Bench-Authority"
+              " -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign",
+        QByteArray("openssl req ") + ec + " -keyout server.key -out server.csr -subj /CN=127.0.0.1",
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2"
+        " -extfile server.ext",
+    };
+    for (const QByteArray &step : steps)
+        if (std::system((in + step + " >/dev/null 2>&1").constData()) != 0)
+            return false;
+    return true;
 }
 
 // ---- the bare round trips ---------------------------------------------------
@@ -348,8 +407,10 @@ std::optional<double> bareHTTP(QNetworkAccessManager &network, const QUrl &base,
 }
 
 // The same post through the program's own take upload (api/TakeUpload); its
-// round trip in us.
-std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const QByteArray &wav, int n)
+// round trip in us. With connections, the connection is opened ahead and the
+// post waits until it is ready (TCP and, for https, the TLS handshake).
+std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const QByteArray &wav, int n,
+                                   UploadConnections *connections = nullptr)
 {
     MultipartFormBuilder form(newMultipartBoundary());
     form.addText(QStringLiteral("device_id"), QStringLiteral("bench"));
@@ -362,10 +423,16 @@ std::optional<double> uploaderHTTP(const QUrl &base, const QString &token, const
     request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType());
     request.setTransferTimeout(10000);
     const QByteArray body = form.finish();
+    if (connections) {
+        // Opened ahead, as a take's is while its audio is recorded.
+        connections->open(request);
+        if (!waitUntil([connections] { return connections->isReady(); }))
+            return std::nullopt;
+    }
     std::optional<TakeUpload::Answer> answer;
     qint64 doneAt = -1;
     const qint64 sentAt = nowNs();
-    TakeUpload *upload = TakeUpload::post(request, body, Scheduler::shared());
+    TakeUpload *upload = TakeUpload::post(request, body, Scheduler::shared(), {}, nullptr, connections);
     QObject::connect(upload, &TakeUpload::finished, [&](const TakeUpload::Answer &a) {
         doneAt = nowNs();
         answer = a;
@@ -537,9 +604,10 @@ QString currentToken(AppServices &app)
 }
 
 // Signs in on the stand-in and points the client at it; the API origin.
-std::optional<QUrl> signIn(AppServices &app, quint16 apiPort)
+std::optional<QUrl> signIn(AppServices &app, quint16 apiPort, bool tls = false)
 {
-    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(apiPort));
+    const QUrl base(
+        QStringLiteral("%1://127.0.0.1:%2").arg(tls ? QLatin1String("https") : QLatin1String("http")).arg(apiPort));
     QNetworkAccessManager network;
     QNetworkRequest request(base.resolved(QUrl(QStringLiteral("/__control/session"))));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -586,9 +654,12 @@ QByteArray wavBytes(const std::vector<float> &audio, const QString &path)
 }
 
 // Runs the warm-up and the counted takes of one transport; false on a failure.
+// The median of the timed takes goes to `takeMedianUs` when given.
 bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, const QUrl &origin,
-              const std::vector<float> &audio)
+              const std::vector<float> &audio, double *takeMedianUs = nullptr)
 {
+    const bool tls = origin.scheme() == QLatin1String("https");
+    UploadConnections bareConnections;
     pipeline.vm->preferences().setUseWebSocket(socket);
     const QList<QByteArray> frames = socketFrames(audio);
     const QByteArray wav = wavBytes(audio,
@@ -616,18 +687,19 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
     for (int i = -kWarmUpTakes; i < takes; ++i) {
         // The bare client: a plain QWebSocket, or the program's own take
         // upload without the pipeline around it.
-        const std::optional<double> round = socket ? bareSocket.exchange(frames, i)
-                                                   : uploaderHTTP(origin, currentToken(pipeline.app), wav, i);
+        const std::optional<double> round = socket
+            ? bareSocket.exchange(frames, i)
+            : uploaderHTTP(origin, currentToken(pipeline.app), wav, i, &bareConnections);
         if (!round) {
             std::fprintf(stderr, "%s: bare round trip %d failed\n", name, i);
             return false;
         }
         std::optional<double> rawRound, qtRound;
-        if (!socket && !(rawRound = rawHTTP.post(origin, currentToken(pipeline.app), wav, i))) {
+        if (!socket && !tls && !(rawRound = rawHTTP.post(origin, currentToken(pipeline.app), wav, i))) {
             std::fprintf(stderr, "%s: raw post %d failed\n", name, i);
             return false;
         }
-        if (!socket && !(qtRound = bareHTTP(bareNetwork, origin, currentToken(pipeline.app), wav, i))) {
+        if (!socket && !tls && !(qtRound = bareHTTP(bareNetwork, origin, currentToken(pipeline.app), wav, i))) {
             std::fprintf(stderr, "%s: Qt network manager post %d failed\n", name, i);
             return false;
         }
@@ -664,7 +736,9 @@ bool runPhase(const char *name, bool socket, int takes, Pipeline &pipeline, cons
     printStats("tail end -> text to insertion", take);
     printStats(socket ? "bare socket stop -> transcription" : "bare take upload post -> answer", bare);
     printStats("client's own (take - bare, per take)", own);
-    if (!socket) {
+    if (takeMedianUs)
+        *takeMedianUs = take.median();
+    if (!socket && !tls) {
         printStats("raw socket post -> answer (no Nagle)", raw);
         printStats("Qt network manager post -> answer", qt);
         std::printf("  take upload / raw socket post, medians: %.2f\n", bare.median() / raw.median());
@@ -697,8 +771,8 @@ int main(int argc, char **argv)
 {
     const int takes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const QByteArray transport = argc > 2 ? QByteArray(argv[2]) : QByteArray("both");
-    if (transport != "both" && transport != "socket" && transport != "http") {
-        std::fprintf(stderr, "usage: bench_take_overhead [takes=1000] [transport=both|socket|http]\n");
+    if (transport != "both" && transport != "socket" && transport != "http" && transport != "https") {
+        std::fprintf(stderr, "usage: bench_take_overhead [takes=1000] [transport=both|socket|http|https]\n");
         return 2;
     }
 
@@ -710,6 +784,13 @@ int main(int argc, char **argv)
     }
     for (const char *var : {"XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
         setenv(var, scratch, 1);
+
+    // Over TLS: a throwaway authority and the stand-in's certificate.
+    const QString tlsFolder = transport == "https" ? QString::fromLocal8Bit(scratch) : QString();
+    if (!tlsFolder.isEmpty() && !makeCertificates(tlsFolder)) {
+        std::fprintf(stderr, "openssl could not make the certificates\n");
+        return 1;
+    }
 
     // The stand-in is forked before Qt starts any thread.
     int ports[2];
@@ -724,19 +805,26 @@ int main(int argc, char **argv)
     }
     if (standIn == 0) {
         close(ports[0]);
-        _exit(runStandIn(argc, argv, ports[1]));
+        _exit(runStandIn(argc, argv, ports[1], tlsFolder));
     }
     close(ports[1]);
     char line[32] = {};
     const ssize_t got = read(ports[0], line, sizeof line - 1);
     close(ports[0]);
     const int apiPort = got > 0 ? std::atoi(line) : 0;
+    const int tlsPort = got > 0 && std::strchr(line, ' ') ? std::atoi(std::strchr(line, ' ') + 1) : 0;
 
     int rc = 0;
     {
         QCoreApplication app(argc, argv);
         g_clock.start();
         platform::installMemoryServices();
+        if (!tlsFolder.isEmpty()) {
+            // The client trusts the throwaway authority as the program does.
+            QString error;
+            if (!trustedauthorities::trustFile(tlsFolder + QStringLiteral("/ca.pem"), &error))
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+        }
         AppServices services;
         std::optional<QUrl> origin;
         if (apiPort <= 0 || !(origin = signIn(services, quint16(apiPort)))) {
@@ -749,8 +837,22 @@ int main(int argc, char **argv)
             std::printf("stand-in on port %d (pid %d), scratch folder %s\n", apiPort, int(standIn), scratch);
             if (transport != "http" && !runPhase("socket", true, takes, pipeline, *origin, audio))
                 rc = 1;
-            if (rc == 0 && transport != "socket" && !runPhase("http", false, takes, pipeline, *origin, audio))
+            double plainMedian = 0, tlsMedian = 0;
+            if (rc == 0 && transport != "socket"
+                && !runPhase("http", false, takes, pipeline, *origin, audio, &plainMedian))
                 rc = 1;
+            if (rc == 0 && transport == "https") {
+                const std::optional<QUrl> secure = tlsPort > 0 ? signIn(services, quint16(tlsPort), true)
+                                                               : std::nullopt;
+                if (!secure) {
+                    std::fprintf(stderr, "the sign-in over TLS failed\n");
+                    rc = 1;
+                } else if (!runPhase("https", false, takes, pipeline, *secure, audio, &tlsMedian)) {
+                    rc = 1;
+                } else {
+                    std::printf("release to text over TLS / in clear, medians: %.2f\n", tlsMedian / plainMedian);
+                }
+            }
         }
     }
     kill(standIn, SIGTERM);

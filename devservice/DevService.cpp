@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -160,13 +161,9 @@ bool DevService::start(QString *error)
         installExtension(extension);
 
     auto bindOne = [&](QHttpServer &server, quint16 port, quint16 *chosen) {
-        auto *tcp = new QTcpServer(&server);
-        if (!tcp->listen(QHostAddress::LocalHost, port)) {
-            if (error)
-                *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp->errorString());
-            delete tcp;
+        QTcpServer *tcp = listenLocally(port, &server, error);
+        if (!tcp)
             return false;
-        }
         server.bind(tcp);
         *chosen = tcp->serverPort();
         return true;
@@ -175,6 +172,27 @@ bool DevService::start(QString *error)
         return false;
     m_started = true;
     return true;
+}
+
+QTcpServer *DevService::listenLocally(quint16 port, QObject *parent, QString *error) const
+{
+    QTcpServer *tcp = nullptr;
+    if (m_options.tls) {
+        auto *tls = new QSslServer(parent);
+        tls->setSslConfiguration(*m_options.tls);
+        // A client that never finishes its handshake is dropped.
+        tls->setHandshakeTimeout(10000);
+        tcp = tls;
+    } else {
+        tcp = new QTcpServer(parent);
+    }
+    if (!tcp->listen(QHostAddress::LocalHost, port)) {
+        if (error)
+            *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(tcp->errorString());
+        delete tcp;
+        return nullptr;
+    }
+    return tcp;
 }
 
 quint16 DevService::apiPort() const
@@ -188,12 +206,16 @@ quint16 DevService::webPort() const
 
 QUrl DevService::apiBaseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_apiPort));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(m_options.tls ? QLatin1String("https") : QLatin1String("http"))
+                    .arg(m_apiPort));
 }
 
 QUrl DevService::webBaseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_webPort));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2")
+                    .arg(m_options.tls ? QLatin1String("https") : QLatin1String("http"))
+                    .arg(m_webPort));
 }
 
 QJsonObject DevService::portsJson() const

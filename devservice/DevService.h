@@ -2,8 +2,9 @@
 // The local stand-in of the maker's service: a real HTTP server on 127.0.0.1 that
 // speaks the REST families under "/vantorix" on the API port and serves the GET and
 // HEAD routes again under "/api/vantorix" on the web port. Tests start it in-process
-// on free ports (port 0) and drive it with plain HTTP; the executable
-// vantorix-devservice wraps it for manual runs.
+// on free ports (port 0) and drive it with plain HTTP, or over TLS with a
+// certificate of their own (as the hosted service speaks https and wss); the
+// executable vantorix-devservice wraps it for manual runs.
 //
 // Extensions (the transcription socket, the OpenRouter stand-in) mount themselves
 // with registerExtension(): they get the API server itself, the shared state (the
@@ -16,14 +17,17 @@
 #include <QHttpServerResponder>
 #include <QJsonObject>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QHttpServer;
 class QHttpServerRequest;
+class QTcpServer;
 class QTcpSocket;
 
 namespace devservice {
@@ -35,6 +39,9 @@ public:
         quint16 apiPort = 0; // 0: a free port
         quint16 webPort = 0; // 0: a free port
         bool testControl = false; // mounts "/__control/..." and unlocks emailCode()
+        // Set: both ports (and the socket upgrades on the API port) speak TLS
+        // with this server configuration (its certificate and key).
+        std::optional<QSslConfiguration> tls;
     };
 
     explicit DevService(QObject *parent = nullptr);
@@ -47,8 +54,8 @@ public:
 
     quint16 apiPort() const;
     quint16 webPort() const;
-    QUrl apiBaseUrl() const; // "http://127.0.0.1:<api port>"
-    QUrl webBaseUrl() const; // "http://127.0.0.1:<web port>"
+    QUrl apiBaseUrl() const; // "http://127.0.0.1:<api port>" ("https" with TLS)
+    QUrl webBaseUrl() const; // "http://127.0.0.1:<web port>" ("https" with TLS)
     // {"api_port": N, "web_port": M, plus every port an extension reported}
     QJsonObject portsJson() const;
 
@@ -65,6 +72,10 @@ public:
     // Extensions that every DevService made afterwards installs at start(); the
     // executable's optional subfolders register here through DEVSERVICE_EXTENSION.
     static void addDefaultExtension(const QString &name, Extension extension);
+    // A listening server on 127.0.0.1 for an extension's own port: TLS with the
+    // service's configuration when it has one. Nullptr (with the reason) when
+    // the port cannot be bound.
+    QTcpServer *listenLocally(quint16 port, QObject *parent, QString *error = nullptr) const;
     // An extension that listens on a port of its own reports it for the ports line.
     void reportPort(const QString &key, quint16 port);
 

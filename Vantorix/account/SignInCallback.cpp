@@ -30,9 +30,9 @@ std::optional<QString> firstValue(const QString &query, const QString &name)
             continue;
         if (eq < 0)
             return std::nullopt;
-        QString value = item.mid(eq + 1);
-        value.replace(QLatin1Char('+'), QLatin1Char(' '));
-        return QUrl::fromPercentEncoding(value.toUtf8());
+        // A URL's query component: "+" is a plus sign (only a form's body
+        // writes a space so), a space comes percent-encoded.
+        return QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8());
     }
     return std::nullopt;
 }

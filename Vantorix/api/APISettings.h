@@ -25,4 +25,8 @@ inline const Key<bool> kUserOverrodeDefaultChatModel{QStringLiteral("userOverrod
 inline const Key<double> kRuntimeConfigLastFetchedAt{QStringLiteral("runtimeConfigLastFetchedAt"), 0};
 inline const Key<qint64> kRuntimeConfigLastVersion{QStringLiteral("runtimeConfigLastVersion"), 0};
 
+// A PEM file of certificate authorities trusted besides the system's (a
+// company's own authority, a test service's); empty: the system's alone.
+inline const Key<QString> kTrustedAuthoritiesFile{QStringLiteral("vantorix_trusted_authorities_file"), QString()};
+
 } // namespace apisettings

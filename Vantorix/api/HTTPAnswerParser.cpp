@@ -79,9 +79,13 @@ HTTPAnswerParser::State HTTPAnswerParser::feed(QByteArrayView bytes)
             return m_state;
         m_buffer.remove(0, end);
         m_headScanned = 0;
-        // An interim answer (100 Continue …) is followed by the real one.
+        // An interim answer (100 Continue …) is followed by the real one; a
+        // peer that sends nothing else gets only a few.
         if (m_status >= 100 && m_status <= 199) {
             m_headers.clear();
+            m_interimBytes += end;
+            if (++m_interimAnswers > m_limits.maxInterimAnswers || m_interimBytes > m_limits.maxHeadBytes)
+                return fail(QStringLiteral("The answer holds too many interim answers."));
             continue;
         }
         beginBody();

@@ -23,6 +23,9 @@ public:
     struct Limits {
         qsizetype maxHeadBytes = 64 * 1024;
         qsizetype maxBodyBytes = 64 * 1024 * 1024;
+        // Interim answers (100 Continue …) before the real one; their heads
+        // also count together against maxHeadBytes.
+        int maxInterimAnswers = 8;
     };
 
     HTTPAnswerParser() = default;
@@ -77,4 +80,6 @@ private:
     qint64 m_remaining = 0; // of the body (Length) or of the current chunk (Chunked)
     ChunkStep m_chunkStep = ChunkStep::Size;
     qsizetype m_trailerBytes = 0;
+    int m_interimAnswers = 0;
+    qsizetype m_interimBytes = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "api/UploadConnections.h"
 
 #include <QByteArrayList>
 #include <QHostAddress>
@@ -62,17 +63,17 @@ QString TakeUpload::connectionLostDescription()
 }
 
 TakeUpload *TakeUpload::post(const QNetworkRequest &request, const QByteArray &body, Scheduler &scheduler,
-                             RenewedToken renewedToken, QObject *parent)
+                             RenewedToken renewedToken, QObject *parent, UploadConnections *connections)
 {
-    auto *upload = new TakeUpload(request, body, scheduler, std::move(renewedToken), parent);
+    auto *upload = new TakeUpload(request, body, scheduler, std::move(renewedToken), parent, connections);
     upload->start();
     return upload;
 }
 
 TakeUpload::TakeUpload(const QNetworkRequest &request, const QByteArray &body, Scheduler &scheduler,
-                       RenewedToken renewedToken, QObject *parent)
+                       RenewedToken renewedToken, QObject *parent, UploadConnections *connections)
     : QObject(parent), m_request(request), m_body(body), m_scheduler(scheduler),
-      m_renewedToken(std::move(renewedToken)), m_deadlineMs(request.transferTimeout())
+      m_renewedToken(std::move(renewedToken)), m_deadlineMs(request.transferTimeout()), m_connections(connections)
 {}
 
 TakeUpload::~TakeUpload()
@@ -101,6 +102,23 @@ void TakeUpload::start()
         return;
     }
 
+    // The connection opened for this upload when the take started, if it is
+    // still there; it is taken once, a repeat makes its own.
+    QTcpSocket *opened = m_connections ? m_connections->take(url) : nullptr;
+    m_connections = nullptr;
+    m_onOpenedConnection = opened != nullptr;
+    m_answerStarted = false;
+    if (opened) {
+        opened->setParent(this);
+        m_socket = opened;
+        watchSocket(https);
+        const bool ready = https ? static_cast<QSslSocket *>(opened)->isEncrypted()
+                                 : opened->state() == QAbstractSocket::ConnectedState;
+        if (ready) // never from inside post()
+            QMetaObject::invokeMethod(this, &TakeUpload::sendRequest, Qt::QueuedConnection);
+        return;
+    }
+
     if (https) {
         auto *tls = new QSslSocket(this);
         // The request's TLS settings: the system's authorities unless the
@@ -108,12 +126,24 @@ void TakeUpload::start()
         QSslConfiguration configuration = m_request.sslConfiguration();
         configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
         tls->setSslConfiguration(configuration);
-        connect(tls, &QSslSocket::encrypted, this, &TakeUpload::sendRequest);
         m_socket = tls;
     } else {
         m_socket = new QTcpSocket(this);
     }
     m_socket->setProxy(QNetworkProxy::NoProxy);
+    watchSocket(https);
+
+    const quint16 port = quint16(url.port(https ? 443 : 80));
+    if (https)
+        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
+    else
+        m_socket->connectToHost(url.host(), port);
+}
+
+void TakeUpload::watchSocket(bool https)
+{
+    if (https)
+        connect(static_cast<QSslSocket *>(m_socket), &QSslSocket::encrypted, this, &TakeUpload::sendRequest);
     connect(m_socket, &QAbstractSocket::connected, this, [this, https] {
         // No Nagle: the last segment of the body goes out at once.
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -127,17 +157,26 @@ void TakeUpload::start()
     connect(m_socket, &QAbstractSocket::readyRead, this, &TakeUpload::readAnswer);
     connect(m_socket, &QAbstractSocket::disconnected, this, &TakeUpload::connectionEnded);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &TakeUpload::socketFailed);
+}
 
-    const quint16 port = quint16(url.port(https ? 443 : 80));
-    if (https)
-        static_cast<QSslSocket *>(m_socket)->connectToHostEncrypted(url.host(), port);
-    else
-        m_socket->connectToHost(url.host(), port);
+// A connection opened ahead that the peer closed while it waited ends before
+// any answer: the upload goes once more on a connection of its own.
+bool TakeUpload::sendAgainOnOwnConnection()
+{
+    if (!m_onOpenedConnection || m_answerStarted || m_finished)
+        return false;
+    verboseLog(QStringLiteral("[TakeUpload] The connection opened ahead ended before an answer; sending on a new one"));
+    dropSocket();
+    m_onOpenedConnection = false;
+    m_sent = false;
+    m_parser = HTTPAnswerParser();
+    start();
+    return true;
 }
 
 void TakeUpload::sendRequest()
 {
-    if (m_finished || m_sent)
+    if (m_finished || m_sent || !m_socket)
         return;
     const QUrl url = m_request.url();
     QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
@@ -174,6 +213,8 @@ void TakeUpload::readAnswer()
     const QByteArray bytes = m_socket->readAll();
     if (!m_sent)
         return; // nothing is an answer before the request went out
+    if (!bytes.isEmpty())
+        m_answerStarted = true;
     m_parser.feed(bytes);
     if (m_parser.isDone()) {
         answered(parsedAnswer());
@@ -247,6 +288,8 @@ void TakeUpload::connectionEnded()
     // A whole answer or a failed one was handled while reading.
     if (m_finished || m_parser.isDone() || m_parser.hasFailed())
         return;
+    if (sendAgainOnOwnConnection())
+        return;
     if (!m_sent) {
         fail(Failure::ConnectionLost, connectionLostDescription());
         return;
@@ -264,6 +307,8 @@ void TakeUpload::connectionEnded()
 void TakeUpload::socketFailed(QAbstractSocket::SocketError error)
 {
     if (m_finished || !m_socket)
+        return;
+    if (error != QAbstractSocket::SocketTimeoutError && sendAgainOnOwnConnection())
         return;
     switch (error) {
     case QAbstractSocket::RemoteHostClosedError:

@@ -16,6 +16,11 @@
 // that token: when the renewal role names another token by then, the upload
 // goes once more with it, with a fresh deadline.
 //
+// Given the upload connections, the upload goes on the connection opened ahead
+// to its origin when there is one (UploadConnections). When such a connection
+// ends before any answer (the peer closed it while it waited), the upload goes
+// once more on a connection of its own.
+//
 // Main thread (the thread it was made on); nothing blocks it.
 
 #include "api/HTTPAnswerParser.h"
@@ -37,6 +42,7 @@
 #include <optional>
 
 class QTcpSocket;
+class UploadConnections;
 
 class TakeUpload : public QObject {
     Q_OBJECT
@@ -73,7 +79,8 @@ public:
     // finished() comes exactly once, never from inside this call; the upload
     // deletes itself after it.
     static TakeUpload *post(const QNetworkRequest &request, const QByteArray &body, Scheduler &scheduler,
-                            RenewedToken renewedToken = {}, QObject *parent = nullptr);
+                            RenewedToken renewedToken = {}, QObject *parent = nullptr,
+                            UploadConnections *connections = nullptr);
 
     // Ends the upload at once; finished() comes with Failure::Cancelled.
     void cancel();
@@ -88,8 +95,10 @@ Q_SIGNALS:
 
 private:
     TakeUpload(const QNetworkRequest &request, const QByteArray &body, Scheduler &scheduler, RenewedToken renewedToken,
-               QObject *parent);
+               QObject *parent, UploadConnections *connections);
     void start();
+    void watchSocket(bool https);
+    bool sendAgainOnOwnConnection();
     void answered(Answer answer);
     Answer parsedAnswer() const;
     static QCoro::Task<void> repeatWithRenewedToken(QPointer<TakeUpload> self, RenewedToken renewedToken,
@@ -114,6 +123,9 @@ private:
     HTTPAnswerParser m_parser;
     bool m_sent = false;
     bool m_finished = false;
+    QPointer<UploadConnections> m_connections;
+    bool m_onOpenedConnection = false; // the socket came from m_connections
+    bool m_answerStarted = false; // a byte of the answer came
 };
 
 Q_DECLARE_METATYPE(TakeUpload::Answer)

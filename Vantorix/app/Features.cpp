@@ -15,7 +15,7 @@ FeatureList applicationFeatures(FeatureParts parts)
     TrayDictation &dictation = parts.dictation;
     AppServices &app = parts.cores.app;
     FeatureList list;
-    list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature())
+    list.add(L::BeforeStatusItem, Q::None, purgeOldTakesFeature(app))
         .add(L::BeforeStatusItem, Q::None, notificationServiceFeature(parts.cores))
         .add(L::BeforeStatusItem, Q::None, clipboardPackageFeature(app));
     if (parts.urlHandler)
@@ -35,7 +35,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
         .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
     if (parts.updates)
-        list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates));
+        list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
     list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)

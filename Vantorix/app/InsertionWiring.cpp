@@ -16,7 +16,9 @@
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
 #include "insertion/views/FocusedOwnTextInput.h"
+#include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
+#include "account/PermissionHelpController.h"
 #include "app/FloatingBarWiring.h"
 
 #include "account/PrivacyPane.h"
@@ -26,7 +28,6 @@
 
 #include "audio/DictationSounds.h"
 #include "insertion/AppSettings.h"
-#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
 #include "platform/desktop/Accessibility.h"
@@ -42,6 +43,8 @@
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/linux/WordListNameTagger.h"
+#include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/MemoryInputEventMonitor.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
@@ -79,8 +82,16 @@ TranscriptRouter::Hooks insertionRouterHooks()
     return hooks;
 }
 
+namespace {
+// The names that keep their capital after the caret: none on a simulated
+// desktop, the system's word list on the real one.
+const NameTagger *g_installedNames = nullptr;
+} // namespace
+
 SimulatedDesktop &installSimulatedDesktop()
 {
+    static MemoryNameTagger names;
+    g_installedNames = &names;
     static SimulatedDesktop desktop;
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
@@ -109,6 +120,8 @@ void installDesktopServices(bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
+    static WordListNameTagger names;
+    g_installedNames = &names;
     FrontmostApplication::installShared(&frontmost);
     // No monitor of the user's keys is installed: the insertion side opens
     // one of its own for each watch after a paste.
@@ -189,7 +202,7 @@ InsertionSide::InsertionSide(AppServices &app)
     m_conditions = std::make_unique<ProgramPasteConditions>(settings, m_vm, *m_ownInput);
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get()});
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), g_installedNames});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,
@@ -223,12 +236,19 @@ void InsertionSide::attach(ContentViewModel &viewModel)
 
 FocusSnapshot InsertionSide::focusSnapshot()
 {
-    startDetached(m_controller->rememberFocusedField(200), QStringLiteral("[InsertionWiring] take start"));
     FocusSnapshot snapshot;
     if (const auto info = m_controller->focusedFieldInfo())
         snapshot.fieldInfo = *info;
     snapshot.textInputFocused = m_controller->isTextInputFocused();
     return snapshot;
+}
+
+QCoro::Task<FocusSnapshot> InsertionSide::readFocusSnapshot()
+{
+    // The focus as it is now, not as the last tick saw it: a take started
+    // right after the user moved to another field is dictated into that one.
+    co_await m_controller->rememberFocusedField(200);
+    co_return focusSnapshot();
 }
 
 void InsertionSide::refreshActiveAutoEnterTarget()
@@ -285,7 +305,8 @@ void InsertionSide::attachAutoEnterPanel(QWidget *popover, std::function<void()>
     new PopoverFollower(*this, m_context.get(), popover, std::move(dismiss));
 }
 
-void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &account)
+void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &account,
+                                 std::function<AccountWindows *()> accountWindows)
 {
     QObject *context = m_context.get();
     FloatingBarStatus *status = surfaces.status.get();
@@ -296,6 +317,12 @@ void InsertionSide::connectShell(FloatingSurfaces &surfaces, AccountShell &accou
                      [status] { status->flash(TakeFlash::Typed); });
     QObject::connect(entry, &DictationPasteEntry::accessibilityHelpRequested, context,
                      [&account] { account.showPermissionHelp(PrivacyPane::Accessibility); });
+    QObject::connect(entry, &DictationPasteEntry::accessibilityConfirmed, context, [&account, accountWindows] {
+        if (account.permissionHelp().pane() == PrivacyPane::Accessibility)
+            account.permissionHelp().hide();
+        if (AccountWindows *w = accountWindows ? accountWindows() : nullptr)
+            w->closeAccessibilityPermissionWindow();
+    });
 
     // The Auto Enter offer, its confirmation with the word limit and Undo, and
     // the card that says Undo restored the settings.

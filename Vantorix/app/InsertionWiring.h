@@ -29,6 +29,7 @@ class SimulatedDesktop;
 namespace wiring {
 
 class AccountShell;
+class AccountWindows;
 class FloatingSurfaces;
 
 // Installs the desktop layers (the X11 ones, or the simulated desktop when
@@ -58,6 +59,7 @@ public:
     // The take start's look at the focused field (a fresh reading starts for
     // the next take; the answer is the last one).
     FocusSnapshot focusSnapshot() override;
+    QCoro::Task<FocusSnapshot> readFocusSnapshot() override;
     // Makes the paste entry for the view model; once.
     void attach(ContentViewModel &viewModel);
 
@@ -72,8 +74,11 @@ public:
     // The queue's drain when the capture is idle.
     void connectPipeline(ContentViewModel &viewModel);
     // What the user sees of insertions: the bar's inserting state and typed
-    // flash, the Auto Enter offer and its cards, and the accessibility help.
-    void connectShell(FloatingSurfaces &surfaces, AccountShell &account);
+    // flash, the Auto Enter offer and its cards, and the accessibility help,
+    // which a paste with accessibility on closes (with the account windows'
+    // accessibility prompt, when accountWindows gives them).
+    void connectShell(FloatingSurfaces &surfaces, AccountShell &account,
+                      std::function<AccountWindows *()> accountWindows = {});
 
     // The application in front before the popover opened, for its Auto Enter
     // row; refreshed at creation and whenever the popover opens.

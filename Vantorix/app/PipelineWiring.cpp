@@ -11,6 +11,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/NetworkPost.h"
+#include "api/UploadConnections.h"
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
 
@@ -85,9 +86,14 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
         s.authorizedRequest = [&app](const QString &path, const QString &method) {
             return app.api().authorizedRequest(path, method);
         };
-    if (!s.post)
-        s.post = takeUploadPost(*s.scheduler,
-                                [&app](QString usedToken) { return app.api().tokenRenewedSince(usedToken); });
+    if (!s.post) {
+        // The take's upload goes on the connection opened when the take started.
+        auto connections = std::make_shared<UploadConnections>();
+        s.post = takeUploadPost(
+            *s.scheduler, [&app](QString usedToken) { return app.api().tokenRenewedSince(usedToken); }, connections);
+        if (!s.openUploadConnection)
+            s.openUploadConnection = [connections](const QNetworkRequest &request) { connections->open(request); };
+    }
     if (!s.openRouterTranscribe)
         s.openRouterTranscribe =
             [](QByteArray audio, QString model, QString language, std::function<void(int)> onRetry,

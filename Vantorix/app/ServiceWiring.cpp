@@ -8,7 +8,11 @@
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
 
+#include "api/APILogging.h"
 #include "api/APIService.h"
+#include "api/APISettings.h"
+#include "api/TrustedAuthorities.h"
+#include "foundation/FileLog.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
@@ -19,6 +23,7 @@
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"
+#include "pipeline/TakeFileLocks.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "voicecommands/core/VoiceShortcutList.h"
@@ -58,6 +63,7 @@ void installServices(AppServices &services, bool headless)
         QThreadPool::globalInstance()->start([credentials] { credentials->loadAccessToken(); });
     }
     followVerboseLoggingSetting();
+    trustConfiguredAuthorities();
     useX11Hotkeys(!headless);
     installDesktopServices(headless);
 }
@@ -74,9 +80,24 @@ void useLocalServer(const QString &origin, const QString &webOrigin)
         defaults.remove(foundationsettings::kLocalWebURL.name);
 }
 
-void purgeOldTakes()
+void trustConfiguredAuthorities()
 {
-    takes::purgeOldTakes(takes::takesDirectory(), 86400, QDateTime::currentDateTime());
+    const QString file = settings::read(UserDefaults::standard(), apisettings::kTrustedAuthoritiesFile);
+    QString error;
+    if (!trustedauthorities::trustFile(file, &error))
+        qCWarning(lcApi).noquote() << "[ServiceWiring]" << error;
+    else if (!file.isEmpty())
+        verboseLog(QStringLiteral("[ServiceWiring] Trusting the certificate authorities of %1").arg(file));
+}
+
+void purgeOldTakes(AppServices &app)
+{
+    const QString folder = takes::takesDirectory();
+    // A take whose run was killed is sent again like any other kept take
+    // (a short one is left to the purge).
+    for (const takes::OrphanedTake &orphan : takes::recoverOrphanedTakes(folder))
+        app.unsent().keep(orphan.path, QStringLiteral("interrupted"), orphan.seconds);
+    takes::purgeOldTakes(folder, 86400, QDateTime::currentDateTime());
 }
 
 DictationShell::DictationShell(AppServices &app) : DictationShell(app, ContentViewModel::Services{}) {}
@@ -163,7 +184,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());
-    insertion->connectShell(*surfaces, *account);
+    insertion->connectShell(*surfaces, *account, [this] { return accountWindows.get(); });
 }
 
 const AudioMicrophoneSetup &DictationShell::microphoneSetup() const

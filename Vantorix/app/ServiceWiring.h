@@ -41,8 +41,15 @@ void installServices(AppServices &services, bool headless);
 // local server itself).
 void useLocalServer(const QString &origin, const QString &webOrigin = QString());
 
-// Removes kept take files older than a day from the takes folder.
-void purgeOldTakes();
+// Trusts the certificate authorities of the file the settings name
+// ("vantorix_trusted_authorities_file") besides the system's, for every TLS
+// connection made afterwards; a file that cannot be used is logged and only
+// the system's are trusted. installServices() calls it.
+void trustConfiguredAuthorities();
+
+// Keeps the take files of runs that were killed (repaired) among the unsent
+// takes, then removes take files older than a day from the takes folder.
+void purgeOldTakes(AppServices &app);
 
 // The dictation pipeline on the application's services: the view
 // model, the router of finished transcripts, the take keys' handlers and the

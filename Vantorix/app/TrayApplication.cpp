@@ -37,6 +37,7 @@
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
 #include "transcription/DictationLanguages.h"
+#include "transcription/WebSocketService.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -194,6 +195,9 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         m_statusMenu = new StatusMenu(vm, m_delegate->statusMenuActions(),
                                       StatusMenu::Services{m_app.transcriptionServices(), m_app.unsent()}, this);
         m_statusMenu->isSignedIn = [self] { return self && self->isSignedIn(); };
+        // The socket is kept connected while signed in; not connected means
+        // the service cannot be reached at the moment.
+        m_statusMenu->serviceUnreachable = [self] { return self && !self->m_app.socket().isConnected(); };
         m_statusItem->makeMenu = [self] { return self ? self->m_statusMenu->makeMenu() : nullptr; };
         return dictation;
     });
@@ -228,6 +232,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         return QProcess::startDetached(program, arguments);
     };
     env.executable = m_options.executable;
+    env.runArguments = m_options.runArguments;
     env.pid = m_options.pid;
     FeatureList features = wiring::applicationFeatures({*m_dictation, *m_cores, m_updates,
                                                         std::make_unique<TrayUrlHandler>(*this),

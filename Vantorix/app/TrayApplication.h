@@ -41,6 +41,7 @@ public:
         qint64 pid = 0;
         SingleInstance *singleInstance = nullptr;
         bool headless = false; // settings in memory: writes no file outside its data
+        QStringList runArguments; // what a restart passes on (--headless, --local-server …)
         // Opens the source of other applications' clicks each time the
         // popover shows; unset: XInput 2 on an X11 display.
         OnDemandEventMonitorSource::Opener openClickEvents;

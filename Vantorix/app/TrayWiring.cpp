@@ -22,6 +22,7 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/ToastType.h"
 #include "hotkeys/HotkeyHandler.h"
 #include "insertion/DictationPasteController.h"
 #include "pipeline/ContentViewModel.h"
@@ -216,12 +217,21 @@ public:
 
 class Updater : public Feature, public shellroles::UpdateCheck {
 public:
-    explicit Updater(UpdateEngine *engine) : m_engine(engine) {}
+    Updater(UpdateEngine *engine, TrayDictation &dictation) : m_engine(engine), m_dictation(dictation) {}
+    ~Updater() override { QObject::disconnect(m_installFailed); }
     QString name() const override { return QStringLiteral("updater"); }
     void start() override
     {
         if (!m_engine)
             return;
+        // The user was told the update would install: a failed install says so
+        // (the current version stays).
+        QObject::disconnect(m_installFailed);
+        m_installFailed = QObject::connect(
+            m_engine, &UpdateEngine::installFailed, m_engine, [this](const QString &message) {
+                if (ContentViewModel *vm = m_dictation.viewModel())
+                    vm->showToastMessage(message, ToastType::Error, kInstallFailedToastSeconds);
+            });
         if (const auto reason = m_engine->offReason()) {
             verboseLog(QStringLiteral("[TrayWiring] %1").arg(*reason));
             return;
@@ -244,7 +254,10 @@ public:
     }
 
 private:
+    static constexpr double kInstallFailedToastSeconds = 8.0;
     QPointer<UpdateEngine> m_engine;
+    TrayDictation &m_dictation;
+    QMetaObject::Connection m_installFailed;
 };
 
 } // namespace
@@ -343,9 +356,9 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     return shell;
 }
 
-std::unique_ptr<Feature> purgeOldTakesFeature()
+std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app)
 {
-    return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [] { wiring::purgeOldTakes(); });
+    return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [&app] { wiring::purgeOldTakes(app); });
 }
 
 std::unique_ptr<Feature> projectsHubFeature(AppServices &app)
@@ -421,9 +434,9 @@ std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation)
     return std::make_unique<FocusedSelection>(dictation);
 }
 
-std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates)
+std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates, TrayDictation &dictation)
 {
-    return std::make_unique<Updater>(updates);
+    return std::make_unique<Updater>(updates, dictation);
 }
 
 } // namespace wiring

@@ -47,7 +47,7 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
                                                        const RunningDelegate &running);
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
-std::unique_ptr<Feature> purgeOldTakesFeature();
+std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app);
 std::unique_ptr<Feature> projectsHubFeature(AppServices &app);
 std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation);
@@ -68,7 +68,7 @@ std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> focusedSelectionFeature(TrayDictation &dictation);
 // The automatic update check at the end of the launch and the user's check
 // (shellroles::UpdateCheck); none without an update engine.
-std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates);
+std::unique_ptr<Feature> updaterFeature(UpdateEngine *updates, TrayDictation &dictation);
 
 // A feature of one launch step whose work is one call.
 class LaunchAction : public Feature {

@@ -12,6 +12,8 @@
 
 #include "foundation/FileLog.h"
 
+#include "platform/desktop/linux/DesktopSessionProbe.h"
+
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/audio/linux/WavFileAudioInput.h"
@@ -28,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -82,7 +86,7 @@ int runCommandLine(int argc, char **argv)
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 
-    wiring::purgeOldTakes();
+    wiring::purgeOldTakes(services);
 
     // The take's file replaces the microphone before the pipeline first asks for it.
     std::unique_ptr<WavFileAudioInput> takeInput;
@@ -135,8 +139,29 @@ int runCommandLine(int argc, char **argv)
     return rc;
 }
 
+// The tray application needs an X display (without one Qt Gui would end the
+// process with an abort; a platform chosen in the environment, offscreen …,
+// is that platform's concern) and, unless headless, the session bus of the
+// keyring (a second start that only hands its link over needs none). Without
+// the bus a headless run goes on without the accessibility layer: dictated
+// text is left on the clipboard.
+bool answers(const std::optional<QString> &problem)
+{
+    if (problem)
+        std::fprintf(stderr, "%s\n", qPrintable(*problem));
+    return !problem;
+}
+
+bool displayAnswers()
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    return !(platform.isEmpty() || platform.startsWith("xcb")) || answers(desktopsessionprobe::missingDisplay());
+}
+
 int runTray(int argc, char **argv)
 {
+    if (!displayAnswers())
+        return 1;
     QApplication app(argc, argv);
     wiring::installLogging();
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
@@ -155,9 +180,16 @@ int runTray(int argc, char **argv)
     const QUrl url = positional.isEmpty() ? QUrl() : QUrl(positional.first(), QUrl::StrictMode);
     SingleInstance instance;
     if (!instance.listen()) {
+        if (!instance.problem().isEmpty()) {
+            std::fprintf(stderr, "%s\n",
+                         qPrintable(QStringLiteral("Vantorix cannot start: %1").arg(instance.problem())));
+            return 1;
+        }
         // Another Vantorix runs for this user: it gets the link (or comes forward).
         return instance.handOver(url) ? 0 : 1;
     }
+    if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
+        return 1;
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;
@@ -181,6 +213,12 @@ int runTray(int argc, char **argv)
     options.pid = QCoreApplication::applicationPid();
     options.singleInstance = &instance;
     options.headless = parser.isSet(o.headless);
+    if (options.headless)
+        options.runArguments << QStringLiteral("--headless");
+    if (parser.isSet(o.localServer))
+        options.runArguments << QStringLiteral("--local-server") << parser.value(o.localServer);
+    if (parser.isSet(o.localWeb))
+        options.runArguments << QStringLiteral("--local-web") << parser.value(o.localWeb);
     TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.
@@ -198,6 +236,9 @@ int runTray(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The process holds the session's tokens in memory: no core dump of it,
+    // and no other process of the user may read its memory (ptrace).
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -213,7 +254,10 @@ int main(int argc, char **argv)
         if (ok && pid > 0)
             waitforprocess::waitUntilGone(pid, 60000);
     }
-    if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut))
+    // The text front needs no display: the command-line runs, and the help
+    // and version texts.
+    if (pre.isSet(o.take) || pre.isSet(o.signIn) || pre.isSet(o.signOut) || pre.isSet(QStringLiteral("help"))
+        || pre.isSet(QStringLiteral("version")))
         return runCommandLine(argc, argv);
     return runTray(argc, argv);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The two short cues of dictation: a rising start cue when a take begins and a
 // falling stop cue when its text has been delivered. The sounds are our own
-// files (resources/sounds), built into the application. Main thread.
+// files (resources/sounds), built into the application. Every cue plays at
+// 1.5 times the speed it was written at, pitch unchanged; QSoundEffect has no
+// rate control, so the files hold them at that speed already (make_cues.py).
+// Main thread.
 
 #include <QObject>
 #include <QString>

@@ -49,6 +49,7 @@ QString InputTap::tryInstall(AudioInput &input, const std::optional<AudioFormat>
 InputTap::InstallResult InputTap::install(AudioInput &input, const std::optional<AudioFormat> &tapFormat)
 {
     m_tapCallbackCount = 0;
+    m_capturedMicros = 0;
     m_tail.reset();
 
     const AudioFormat live = input.currentFormat();
@@ -146,6 +147,8 @@ void InputTap::handleTapBuffer(const AudioBuffer &buffer)
                        .arg(buffer.format.channelCount)
                        .arg(hz(buffer.format.sampleRate)));
 
+    if (frames > 0 && buffer.format.sampleRate > 0)
+        m_capturedMicros += qint64(std::llround(double(frames) * 1e6 / buffer.format.sampleRate));
     if (const auto file = m_takeFile) {
         QString error;
         if (!file->write(buffer, &error))

@@ -52,6 +52,8 @@ public:
     void handleTapBuffer(const AudioBuffer &buffer);
 
     qint64 tapCallbackCount() const { return m_tapCallbackCount.load(); }
+    // Seconds of audio the tap received since install(), written or not.
+    double capturedSeconds() const { return double(m_capturedMicros.load()) / 1e6; }
     const AdaptiveLevelMeter &levelMeter() const { return m_levelMeter; }
 
     // The raw meter's loudness of one buffer: every (frames / 100)-th sample of
@@ -79,4 +81,5 @@ private:
     std::function<void(const AudioBuffer &)> m_socketAudio;
     std::function<double()> m_uptime;
     std::atomic<qint64> m_tapCallbackCount{0};
+    std::atomic<qint64> m_capturedMicros{0};
 };

@@ -5,9 +5,12 @@
 #include "platform/Paths.h"
 
 #include <QFile>
+#include <QMutexLocker>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const TakeFileFormat &format, QString *error)
 {
@@ -74,10 +77,13 @@ bool TakeFileWriter::write(const AudioBuffer &buffer, QString *error)
     if (m_format.encoding == TakeFileFormat::Encoding::nativeFloat) {
         if (buffer.format.channelCount != m_format.channelCount)
             return fail(QStringLiteral("the input's channel count changed"));
+        errno = 0;
         const sf_count_t written = sf_writef_float(m_file, buffer.samples.data(), frames);
         m_frames += written;
-        if (written != frames)
+        if (written != frames) {
+            noteWriteFailure(errno);
             return fail(QString::fromUtf8(sf_strerror(m_file)));
+        }
         return true;
     }
 
@@ -98,9 +104,31 @@ bool TakeFileWriter::write(const AudioBuffer &buffer, QString *error)
         return fail(QStringLiteral("conversion failed"));
     if (m_converted.empty())
         return true;
+    errno = 0;
     const sf_count_t written = sf_writef_float(m_file, m_converted.data(), sf_count_t(m_converted.size()));
     m_frames += written;
-    if (written != sf_count_t(m_converted.size()))
+    if (written != sf_count_t(m_converted.size())) {
+        noteWriteFailure(errno);
         return fail(QString::fromUtf8(sf_strerror(m_file)));
+    }
     return true;
+}
+
+void TakeFileWriter::noteWriteFailure(int systemError)
+{
+    QMutexLocker lock(&m_failureMutex);
+    if (m_failure)
+        return;
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        m_failure = QStringLiteral("Not enough disk space to save the recording.");
+    else
+        m_failure = QStringLiteral("The recording could not be saved: %1.")
+                        .arg(systemError ? QString::fromLocal8Bit(std::strerror(systemError))
+                                         : QString::fromUtf8(sf_strerror(m_file)));
+}
+
+std::optional<QString> TakeFileWriter::failure() const
+{
+    QMutexLocker lock(&m_failureMutex);
+    return m_failure;
 }

@@ -4,8 +4,10 @@
 
 #include "platform/audio/AudioInput.h"
 
+#include <QMutex>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class MonoResampler;
 struct sf_private_tag;
@@ -38,6 +40,10 @@ public:
     const TakeFileFormat &format() const { return m_format; }
     QString path() const { return m_path; }
     qint64 framesWritten() const { return m_frames; }
+    // What the user is told when some of the take could not be written: a
+    // full disk as such, any other error with its reason. None while every
+    // write succeeded. Any thread.
+    std::optional<QString> failure() const;
 
 private:
     TakeFileWriter(QString path, TakeFileFormat format, sf_private_tag *file);
@@ -48,4 +54,7 @@ private:
     std::unique_ptr<MonoResampler> m_converter;
     std::vector<float> m_converted;
     qint64 m_frames = 0;
+    mutable QMutex m_failureMutex;
+    std::optional<QString> m_failure;
+    void noteWriteFailure(int systemError);
 };

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +45,10 @@ QString UnsentRecordings::Info::reasonText() const
         return QStringLiteral("the server timed out");
     if (reason == QLatin1String("quit"))
         return QStringLiteral("Vantorix quit before the text came back");
+    if (reason == QLatin1String("interrupted"))
+        return QStringLiteral("Vantorix stopped before the take was sent");
+    if (reason == QLatin1String("signed_out"))
+        return QStringLiteral("you were signed out");
     if (reason.startsWith(QLatin1String("server_")))
         return QStringLiteral("the server was restarting (") + reason.mid(7) + QStringLiteral(")");
     return QStringLiteral("the server's answer was broken");
@@ -155,15 +160,55 @@ QDateTime UnsentRecordings::creationDate(const QString &takePath) const
     return modified.isValid() ? modified : distantPast();
 }
 
-std::optional<UnsentRecordings::Info> UnsentRecordings::readRecord(const QString &takePath) const
+std::optional<UnsentRecordings::Info> UnsentRecordings::readRecord(const QString &takePath, bool *unreadable) const
 {
+    if (unreadable)
+        *unreadable = false;
     QFile f(recordPath(takePath));
+    if (!f.exists())
+        return std::nullopt;
+    if (unreadable)
+        *unreadable = true;
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
     try {
-        return Info::fromJson(json::parseObject(f.readAll()));
+        Info info = Info::fromJson(json::parseObject(f.readAll()));
+        if (unreadable)
+            *unreadable = false;
+        return info;
     } catch (const json::DecodingError &) {
         return std::nullopt;
+    }
+}
+
+bool UnsentRecordings::hasUnreadableRecord(const QString &takePath) const
+{
+    bool unreadable = false;
+    readRecord(takePath, &unreadable);
+    return unreadable;
+}
+
+QString UnsentRecordings::asideFolder() const
+{
+    return m_folder + QStringLiteral("/Unreadable");
+}
+
+void UnsentRecordings::setAsideUnreadable()
+{
+    for (const QString &path : keptFiles()) {
+        if (!hasUnreadableRecord(path))
+            continue;
+        // Whose take it is cannot be told: it is sent into no account.
+        const QString aside = asideFolder();
+        Paths::makePrivateFolder(aside);
+        const QString name = fileName(path);
+        const QString record = recordPath(path);
+        const bool moved = QFile::rename(path, aside + QLatin1Char('/') + name)
+            && QFile::rename(record, aside + QLatin1Char('/') + fileName(record));
+        verboseLog(
+            QStringLiteral("[UnsentRecordings] the record of %1 cannot be read: %2")
+                .arg(name,
+                     moved ? QStringLiteral("set aside in ") + aside : QStringLiteral("left in place, not sent")));
     }
 }
 
@@ -176,13 +221,22 @@ UnsentRecordings::Info UnsentRecordings::readInfo(const QString &takePath) const
     return info;
 }
 
-void UnsentRecordings::writeInfo(const QString &takePath, const Info &info) const
+bool UnsentRecordings::writeInfo(const QString &takePath, const Info &info) const
 {
-    QFile f(recordPath(takePath));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        f.write(QJsonDocument(info.toJson()).toJson(QJsonDocument::Compact));
-        Paths::makePrivateFile(f.fileName());
+    // A temporary file renamed over the record: a crash or a full disk leaves
+    // the previous record or the new one, never a torn one.
+    QSaveFile f(recordPath(takePath));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = QJsonDocument(info.toJson()).toJson(QJsonDocument::Compact);
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
     }
+    if (!f.commit())
+        return false;
+    Paths::makePrivateFile(recordPath(takePath));
+    return true;
 }
 
 QStringList UnsentRecordings::keptFiles() const
@@ -213,7 +267,11 @@ QStringList UnsentRecordings::pendingTakes() const
     const QString email = m_settings().string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
     QStringList out;
     for (const QString &path : keptFiles()) {
-        const Info info = readInfo(path);
+        bool unreadable = false;
+        const std::optional<Info> record = readRecord(path, &unreadable);
+        if (unreadable)
+            continue;
+        const Info info = record ? *record : readInfo(path);
         if (!info.owner || info.owner->compare(email, Qt::CaseInsensitive) == 0)
             out.append(path);
     }
@@ -231,13 +289,11 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     const QString dest = m_folder + QLatin1Char('/') + name;
     QFile file(takePath);
     Paths::makePrivateFolder(m_folder);
-    if (QFileInfo::exists(dest) || !file.rename(dest)) {
-        const QString why = QFileInfo::exists(dest) ? QStringLiteral("a file with that name is already kept")
-                                                    : file.errorString();
-        verboseLog(QStringLiteral("[UnsentRecordings] could not keep %1: %2").arg(name, why));
+    if (QFileInfo::exists(dest)) {
+        verboseLog(
+            QStringLiteral("[UnsentRecordings] could not keep %1: a file with that name is already kept").arg(name));
         return false;
     }
-    Paths::makePrivateFile(dest);
     Info info;
     info.reason = reason;
     info.recordedSeconds = recordedSeconds;
@@ -245,7 +301,16 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.attempts = 0;
     info.owner = m_settings().string(foundationsettings::kConnectedUserEmail.name);
     info.translation = translation;
-    writeInfo(dest, info);
+    // The record goes first: a take never lies in the store without its owner
+    // because the run ended between the two steps.
+    const bool recorded = writeInfo(dest, info);
+    if (!file.rename(dest)) {
+        verboseLog(QStringLiteral("[UnsentRecordings] could not keep %1: %2").arg(name, file.errorString()));
+        if (recorded)
+            QFile::remove(recordPath(dest));
+        return false;
+    }
+    Paths::makePrivateFile(dest);
     verboseLog(QStringLiteral("[UnsentRecordings] kept %1 (%2s, %3) for another try")
                    .arg(name, QString::number(recordedSeconds, 'f', 1), reason));
     m_refused.clear();
@@ -255,6 +320,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
 
 void UnsentRecordings::pruneExpired()
 {
+    setAsideUnreadable();
     const QDateTime now = clock().now();
     for (const QString &path : keptFiles()) {
         const QDateTime created = creationDate(path);
@@ -308,6 +374,7 @@ void UnsentRecordings::sendNext()
 {
     if (m_sending || !sender)
         return;
+    setAsideUnreadable();
     const QString path = nextCandidate();
     if (path.isEmpty())
         return;

@@ -102,6 +102,11 @@ public:
     // else its last change; distantPast() only when none can be read.
     QDateTime creationDate(const QString &takePath) const;
 
+    // Takes whose record exists but cannot be read are moved here with it:
+    // their owner is unknown, so they are never sent.
+    QString asideFolder() const;
+    void setAsideUnreadable();
+
     // State, for the status menu and tests.
     int attempt() const { return m_attempt; }
     bool isSending() const { return m_sending; }
@@ -120,8 +125,11 @@ private:
     static QString recordPath(const QString &takePath);
     // The take and its record, both gone.
     static void removeTake(const QString &takePath);
-    std::optional<Info> readRecord(const QString &takePath) const;
-    void writeInfo(const QString &takePath, const Info &info) const;
+    // The record; none when it is missing or cannot be read (`unreadable` tells which).
+    std::optional<Info> readRecord(const QString &takePath, bool *unreadable = nullptr) const;
+    bool hasUnreadableRecord(const QString &takePath) const;
+    // Written whole or not at all; false when it could not be written.
+    bool writeInfo(const QString &takePath, const Info &info) const;
     Scheduler &scheduler() const { return m_scheduler; }
     Clock &clock() const { return m_clock; }
     QString nextCandidate() const;

@@ -25,6 +25,9 @@ struct DictationPasteController::Running {
     qint64 startMs = 0;
     bool stillFocused = false;
     bool concealed = false;
+    // The application in front, pasted into by the keyboard alone because it
+    // is not on the accessibility bus.
+    std::optional<QString> keyboardOnlyApp;
 };
 
 namespace {
@@ -346,14 +349,25 @@ QString DictationPasteController::spacedText(const QString &text, const std::opt
     const QString before = value.left(loc);
     const QString selected = value.mid(loc, len);
     const QString after = value.mid(loc + len);
+    DictationTextRules::NameTagger tagger;
+    if (const NameTagger *names = m_s.names)
+        tagger = [names](const QString &context, qsizetype start) { return names->firstTokenIsName(context, start); };
     QString result = DictationTextRules::adaptToInsertionContext(text, before, selected, after,
-                                                                 m_conditions.dictionaryWords());
-    if (m_conditions.spacesAfterSentenceEnd() && !before.isEmpty()) {
-        const QChar last = before.back();
-        if ((last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?')) && !result.isEmpty()
-            && !result.front().isSpace() && !QStringLiteral(".,;:!?)]}").contains(result.front()))
-            result.prepend(QLatin1Char(' '));
-    }
+                                                                 m_conditions.dictionaryWords(), tagger);
+    if (before.isEmpty() || result.isEmpty())
+        return result;
+    const QChar last = before.back();
+    const QChar first = result.front();
+    if (m_conditions.spacesAfterSentenceEnd()
+        && (last == QLatin1Char('.') || last == QLatin1Char('!') || last == QLatin1Char('?')) && !first.isSpace()
+        && !QStringLiteral(".,;:!?)]}").contains(first))
+        result.prepend(QLatin1Char(' '));
+    // A word dictated right after a word is a new word, whatever the spacing
+    // choice; a caret the user put inside a word keeps the word whole.
+    const bool wordBefore = last.isLetterOrNumber();
+    const bool insideWord = wordBefore && !after.isEmpty() && after.front().isLetterOrNumber();
+    if (wordBefore && !insideWord && first.isLetterOrNumber())
+        result.prepend(QLatin1Char(' '));
     return result;
 }
 
@@ -411,6 +425,10 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
                                 : QStringLiteral("none");
         r->target = found;
         usable = found && co_await isUsable(*found);
+    }
+    if (!r->target && !focusedNow) {
+        co_await pasteWithoutAccessibility(r);
+        co_return;
     }
     if (!r->target || !usable || !m_s.applications.isRunning(r->target->pid)) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
@@ -473,11 +491,16 @@ QCoro::Task<bool> DictationPasteController::focusTarget(const Target &target, qi
             co_return true;
         if (m_s.clock.monotonicMs() >= deadlineMs)
             co_return false;
+        // The field's own window comes to the front first: another window of
+        // the same application may be active, and a field of a window in the
+        // background cannot take the keyboard focus.
         const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        const bool otherWindow = front && front->pid == target.pid && target.application.window
+            && front->window != target.application.window;
+        if (!front || front->pid != target.pid || otherWindow)
+            m_s.applications.activate(target.application);
         if (front && front->pid == target.pid)
             co_await m_s.accessibility.focus(target.element);
-        else
-            m_s.applications.activate(target.application);
         co_await sleep(20);
     }
 }
@@ -511,6 +534,43 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
         co_return;
     }
     co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+}
+
+QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r)
+{
+    // An application that is not on the accessibility bus at all (toolkits
+    // without it, terminals) may still have a field in its active window:
+    // the paste key reaches it, and nothing can be read back to verify it.
+    // One that is on the bus and shows no focused field has none.
+    QPointer<DictationPasteController> self(this);
+    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    if (!front || front->pid == m_s.ownPid || !m_s.applications.isRunning(front->pid)
+        || !m_conditions.allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
+    if (!self)
+        co_return;
+    if (exposed) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    // The keys go to whatever has the focus: only while the same process is
+    // still in front and no take records.
+    const std::optional<RunningApplication> now = m_s.applications.frontmost();
+    const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
+                                                                  : KeySender::Key::Paste;
+    if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents() || !m_s.keys.press(key)) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    verboseLog(
+        QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with %2")
+            .arg(front->name,
+                 key == KeySender::Key::TerminalPaste ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V")));
+    r->keyboardOnlyApp = front->name;
+    co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
 }
 
 QCoro::Task<Outcome> DictationPasteController::verify(const Target &target,
@@ -597,7 +657,7 @@ QCoro::Task<void> DictationPasteController::finish(std::shared_ptr<Running> r, Q
              r->target && m_s.applications.isRunning(r->target->pid)
                  && classification::isChromiumApp(r->target->application));
     m_diagnostics = d;
-    const std::optional<QString> appName = r->target ? r->target->appName : std::nullopt;
+    const std::optional<QString> appName = r->target ? r->target->appName : r->keyboardOnlyApp;
     if (r->request.completion)
         r->request.completion(method, appName);
     if (!self)

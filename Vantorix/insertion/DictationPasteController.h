@@ -15,6 +15,7 @@
 #include "insertion/core/PasteDestination.h"
 
 #include "platform/FrontmostApplication.h"
+#include "platform/NameTagger.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
@@ -64,6 +65,9 @@ public:
         // What the program allows and prefers at each use; none: the
         // answers of a controller on its own (PasteConditions' defaults).
         const PasteConditions *conditions = nullptr;
+        // Names that keep their capital after the caret; none: no word is
+        // known as a name.
+        const NameTagger *names = nullptr;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -128,6 +132,7 @@ private:
     struct Running;
     QCoro::Task<void> process(PendingInsertion request);
     QCoro::Task<void> insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry);
+    QCoro::Task<void> pasteWithoutAccessibility(std::shared_ptr<Running> r);
     QCoro::Task<verification::Outcome> verify(const Target &target, std::optional<verification::Receipt> receipt,
                                               qint64 deadlineMs);
     QCoro::Task<void> handleVerification(std::shared_ptr<Running> r, QString method, verification::Outcome outcome,

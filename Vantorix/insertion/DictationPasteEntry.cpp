@@ -94,6 +94,16 @@ void DictationPasteEntry::paste(const QString &text)
             Qt::QueuedConnection);
         return;
     }
+    {
+        QPointer<DictationPasteEntry> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    Q_EMIT self->accessibilityConfirmed();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_s.ownTextInput.isFocused() && (!m_vm || m_vm->take().queuedPasteResults.isEmpty())) {
         // After the caller (the transcript's routing) has returned.
         QPointer<DictationPasteEntry> self(this);
@@ -183,6 +193,10 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         // Every key goes to whatever has the focus: only into the editor the
         // run began in, and never while a take records.
         bool safe = stillSafe(startPid);
+        // A character the keyboard layout cannot type ends the keys there too;
+        // the rest of the text, from that character, goes to the clipboard.
+        bool typed = true;
+        QString untyped;
         if (safe && step.kind == Step::Kind::FileName) {
             verboseLog(QStringLiteral("[DictationPasteEntry] TYPING FILENAME via real keystrokes: ")
                        + segments[step.segment].text);
@@ -195,23 +209,40 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
                         break;
                 }
                 const char32_t c = characters[i];
-                m_s.keys.type(QString::fromUcs4(&c, 1));
+                if (!m_s.keys.type(QString::fromUcs4(&c, 1))) {
+                    typed = false;
+                    untyped = QString::fromUcs4(characters.mid(i).constData(), characters.size() - i);
+                    break;
+                }
             }
-            if (safe)
+            if (safe && typed)
                 continue;
         }
-        if (!safe) {
+        if (safe && step.kind == Step::Kind::AtSign) {
+            verboseLog(QStringLiteral("[DictationPasteEntry] TYPING @ via real keystroke"));
+            if (!m_s.keys.type(QStringLiteral("@"))) {
+                typed = false;
+                untyped = segments[step.segment].text;
+            } else {
+                continue;
+            }
+        }
+        if (!safe || !typed) {
             if (finished) {
                 verboseLog(QStringLiteral("[DictationPasteEntry] focus moved before Return; Return not pressed"));
                 co_return;
             }
             // What is not typed yet stays on the clipboard.
-            QString rest;
-            for (int i = step.segment; i < segments.size(); ++i)
+            QString rest = typed ? segments[step.segment].text : untyped;
+            for (int i = step.segment + 1; i < segments.size(); ++i)
                 rest += segments[i].text;
-            verboseLog(
-                QStringLiteral("[DictationPasteEntry] focus moved or a take started during cursor tagging; the rest "
-                               "of the text left on the clipboard"));
+            if (typed)
+                verboseLog(QStringLiteral("[DictationPasteEntry] focus moved or a take started during cursor "
+                                          "tagging; the rest of the text left on the clipboard"));
+            else
+                verboseLog(QStringLiteral("[DictationPasteEntry] the keyboard layout cannot type \"%1\"; the rest of "
+                                          "the text left on the clipboard")
+                               .arg(untyped.left(1)));
             m_s.pasteboard.writeTypedText(rest);
             if (m_vm)
                 m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
@@ -221,9 +252,6 @@ QCoro::Task<void> DictationPasteEntry::runCursorTagged(QString text, QList<curso
         }
         switch (step.kind) {
         case Step::Kind::AtSign:
-            verboseLog(QStringLiteral("[DictationPasteEntry] TYPING @ via real keystroke"));
-            m_s.keys.type(QStringLiteral("@"));
-            break;
         case Step::Kind::FileName:
             break;
         case Step::Kind::Tab:

@@ -79,6 +79,8 @@ Q_SIGNALS:
     void pasteSucceeded();
     // Accessibility is not available: the help for turning it on.
     void accessibilityHelpRequested();
+    // A paste found accessibility turned on: a prompt asking for it can close.
+    void accessibilityConfirmed();
 
 private:
     bool captureActive() const;

@@ -78,6 +78,8 @@ ContentViewModel::Services ContentViewModel::withFallbacks(Services s, OwnedFall
         };
     if (!s.post)
         s.post = takeUploadPost(*s.scheduler);
+    if (!s.openUploadConnection)
+        s.openUploadConnection = [](const QNetworkRequest &) {};
     if (!s.keepUnsent)
         s.keepUnsent = [](const QString &, const QString &, double, const std::optional<TakeTranslation> &) {
             return false;
@@ -135,7 +137,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     m_uploads = std::make_unique<TranscriptionUploads>(
         *m_s.defaults, *m_s.notifications, *m_s.clock, roles, m_outcomes,
         TranscriptionUploads::Sources{m_s.authorizedRequest, m_s.post, m_s.httpTransferTimeoutMs, m_s.deviceID,
-                                      m_s.frontmostApplicationName, m_s.openRouterTranscribe},
+                                      m_s.frontmostApplicationName, m_s.openRouterTranscribe, m_s.openUploadConnection},
         TranscriptionUploads::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_preferences, *m_session,
                                     *m_pending});
     m_lifecycle = std::make_unique<TakeLifecycle>(

@@ -148,6 +148,9 @@ public:
         std::function<QNetworkRequest(const QString &path, const QString &method)> authorizedRequest;
         // Starts an upload; the completion runs on the main thread.
         HTTPPost post;
+        // Opens the connection of the take's upload when the take starts, so
+        // the upload after the release pays no handshake (none: not ahead).
+        std::function<void(const QNetworkRequest &)> openUploadConnection;
         // Keeps a failed take for re-delivery; true when the store took it.
         std::function<bool(const QString &file, const QString &reason, double seconds,
                            const std::optional<TakeTranslation> &translation)>

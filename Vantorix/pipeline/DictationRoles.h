@@ -44,7 +44,12 @@ public:
 class FocusedFieldReader {
 public:
     virtual ~FocusedFieldReader() = default;
+    // The last reading of the focus (at most one tick old), for what the
+    // take decides at once.
     virtual FocusSnapshot focusSnapshot() = 0;
+    // The focused field read afresh (it may have changed since the last
+    // tick); the take's start message waits for it.
+    virtual QCoro::Task<FocusSnapshot> readFocusSnapshot() { co_return focusSnapshot(); }
 };
 
 // The sound that says a take has started.

@@ -1,5 +1,7 @@
 #include "pipeline/NetworkPost.h"
 
+#include "api/UploadConnections.h"
+
 #include <QPointer>
 
 namespace {
@@ -22,15 +24,16 @@ private:
 
 } // namespace
 
-HTTPPost takeUploadPost(Scheduler &scheduler, TakeUpload::RenewedToken renewedToken)
+HTTPPost takeUploadPost(Scheduler &scheduler, TakeUpload::RenewedToken renewedToken,
+                        std::shared_ptr<UploadConnections> connections)
 {
-    return
-        [&scheduler, renewedToken](const QNetworkRequest &request, const QByteArray &body, HTTPCompletion completion) {
-            TakeUpload *upload = TakeUpload::post(request, body, scheduler, renewedToken);
-            QObject::connect(upload, &TakeUpload::finished, upload,
-                             [completion = std::move(completion)](const TakeUpload::Answer &answer) {
-                                 completion(answerInputFromUpload(answer));
-                             });
-            return std::shared_ptr<HTTPCall>(std::make_shared<UploadCall>(upload));
-        };
+    return [&scheduler, renewedToken, connections](const QNetworkRequest &request, const QByteArray &body,
+                                                   HTTPCompletion completion) {
+        TakeUpload *upload = TakeUpload::post(request, body, scheduler, renewedToken, nullptr, connections.get());
+        QObject::connect(upload, &TakeUpload::finished, upload,
+                         [completion = std::move(completion)](const TakeUpload::Answer &answer) {
+                             completion(answerInputFromUpload(answer));
+                         });
+        return std::shared_ptr<HTTPCall>(std::make_shared<UploadCall>(upload));
+    };
 }

@@ -11,4 +11,11 @@
 
 #include "platform/Clock.h"
 
-HTTPPost takeUploadPost(Scheduler &scheduler, TakeUpload::RenewedToken renewedToken = {});
+#include <memory>
+
+class UploadConnections;
+
+// With connections, an upload goes on the connection opened ahead to its
+// origin when there is one.
+HTTPPost takeUploadPost(Scheduler &scheduler, TakeUpload::RenewedToken renewedToken = {},
+                        std::shared_ptr<UploadConnections> connections = {});

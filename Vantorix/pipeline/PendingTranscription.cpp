@@ -158,6 +158,10 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
                    .arg(pendingRequestModeName(request.mode), trigger));
     m_socket.cancelRecording(trigger, true);
     const bool chat = request.mode == PendingRequestMode::Chat;
+    if (chat && !m_roles.recordingModes->sendVoiceChatOverHTTP(request.fileURL, request)) {
+        endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."), request);
+        return;
+    }
     QPointer<PendingTranscription> self(this);
     queueOnMain([self, chat] {
         if (!self)
@@ -166,11 +170,21 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
         self->m_feedback.setStatusLine(chat ? QStringLiteral("Still working...")
                                             : QStringLiteral("Still transcribing..."));
     });
-    if (chat) {
-        m_roles.recordingModes->sendVoiceChatOverHTTP(request.fileURL, request);
-    } else {
+    if (!chat)
         Q_EMIT attemptWanted(request.fileURL, request, responder::Http);
-    }
+}
+
+void PendingTranscription::endTakeNotAvailable(const QString &message,
+                                               const std::optional<PendingNetworkRequest> &request)
+{
+    verboseLog(QStringLiteral("[PendingTranscription] %1").arg(message));
+    if (request)
+        finishPendingRequest(false, request);
+    m_status.setIsTranscribing(m_take.pendingNetworkRequest.has_value());
+    syncTranscribingWatchdog();
+    m_feedback.setStatusLine(message);
+    m_feedback.showToastMessage(message, ToastType::Warning, 5);
+    m_outcomes.complete(QString());
 }
 
 void PendingTranscription::extendResponseTimeout()
@@ -203,17 +217,18 @@ void PendingTranscription::handleResponseTimeout(const QUuid &id)
     m_outcomes.complete(QString());
 }
 
-void PendingTranscription::handleRequestFailure(const QString &message, bool removeFile,
+bool PendingTranscription::handleRequestFailure(const QString &message, bool removeFile,
                                                 const std::optional<QString> &errorType,
                                                 const std::optional<PendingNetworkRequest> &given)
 {
     const std::optional<PendingNetworkRequest> request = given ? given : m_take.pendingNetworkRequest;
     if (!request)
-        return;
+        return false;
     m_telemetry.sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
                                 QStringLiteral("error"), request, std::nullopt, m_telemetry.msSince(request->startedAt),
                                 message);
     bool remove = removeFile;
+    bool kept = false;
     if (errorType && request->mode == PendingRequestMode::Transcription
         && m_sources.keepUnsent(request->fileURL, *errorType, request->recordedDurationSeconds, request->translation)) {
         m_telemetry.sendClientEvent(
@@ -221,14 +236,21 @@ void PendingTranscription::handleRequestFailure(const QString &message, bool rem
             std::nullopt, std::nullopt, message,
             {{QStringLiteral("error_type"), *errorType}, {QStringLiteral("trigger"), QStringLiteral("unsent")}});
         const bool offline = *errorType == QLatin1String("dns") || *errorType == QLatin1String("offline");
-        m_feedback.showToastMessage(
-            (offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
-                + QStringLiteral(". Your dictation is saved and will be sent when the server is back."),
-            ToastType::Warning, 5);
+        if (*errorType == QLatin1String("signed_out"))
+            m_feedback.showToastMessage(
+                QStringLiteral("You are signed out. Your dictation is saved and will be sent after you sign in."),
+                ToastType::Warning, 5);
+        else
+            m_feedback.showToastMessage(
+                (offline ? QStringLiteral("No connection") : QStringLiteral("The server didn't answer"))
+                    + QStringLiteral(". Your dictation is saved and will be sent when the server is back."),
+                ToastType::Warning, 5);
         remove = false;
+        kept = true;
     }
     finishPendingRequest(remove, request);
     m_take.lastPasteTelemetryContext.reset();
+    return kept;
 }
 
 void PendingTranscription::syncTranscribingWatchdog()

@@ -54,11 +54,15 @@ public:
     void sendHedgeAttempt(const QUuid &id);
     // The socket gave up on the pending take: it goes over HTTP once.
     void retryViaHTTP(const QString &trigger);
+    // The transport a take needs is not there: the take ends at once, its file
+    // kept, with the reason on the status line and in a toast.
+    void endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request);
     // A partial answer came: the request gets at least ten seconds more.
     void extendResponseTimeout();
     // A failed request ends; a transcription take is kept for re-delivery
     // when the failure has a type the unsent store takes.
-    void handleRequestFailure(const QString &message, bool removeFile,
+    // True when the take was kept among the unsent ones.
+    bool handleRequestFailure(const QString &message, bool removeFile,
                               const std::optional<QString> &errorType = std::nullopt,
                               const std::optional<PendingNetworkRequest> &request = std::nullopt);
     void syncTranscribingWatchdog();

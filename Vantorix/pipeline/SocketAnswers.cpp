@@ -190,6 +190,13 @@ void SocketAnswers::handleWebSocketError(const QString &message, const std::opti
         m_p.pending.retryViaHTTP(QStringLiteral("websocket_error"));
         return;
     }
+    // The socket's own failure to connect (no message of the service) leaves a
+    // take being recorded alone: the file is sent the HTTP way on release.
+    if (!data && (m_p.status.isRecording() || m_p.take.isStartingRecording)) {
+        verboseLog(QStringLiteral("[SocketAnswers] the socket cannot connect — recording continues, the take "
+                                  "goes the HTTP way on release"));
+        return;
+    }
     m_p.lifecycle.releaseCapture();
     m_p.feedback.setStatusLine(message);
     m_p.status.setIsRecording(false);

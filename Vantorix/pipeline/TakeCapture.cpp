@@ -38,6 +38,7 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
 {
     m_micFailure = MicFailure::none;
     m_engineStartError.clear();
+    m_fileFailure.reset();
     const AudioFormat format = m_input.currentFormat();
     if (!format.isValid()) {
         m_micFailure = MicFailure::unavailable;
@@ -80,10 +81,23 @@ void AudioTakeCapture::release()
         m_tapInstalled = false;
     }
     if (auto writer = m_tap->takeFile()) {
+        m_fileFailure = writer->failure();
         writer->close();
         m_tap->setTakeFile(nullptr);
     }
     m_tap->setSocketAudio({});
+}
+
+std::optional<QString> AudioTakeCapture::takeFileFailure() const
+{
+    if (const auto writer = m_tap->takeFile())
+        return writer->failure();
+    return m_fileFailure;
+}
+
+double AudioTakeCapture::capturedSeconds() const
+{
+    return m_tap->capturedSeconds();
 }
 
 bool AudioTakeCapture::isRunning() const

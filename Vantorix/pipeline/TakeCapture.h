@@ -31,6 +31,11 @@ public:
     virtual MicFailure lastMicFailure() const { return MicFailure::none; }
     // Stops the input, removes the tap and closes the take file.
     virtual void release() = 0;
+    // Why some of the take is missing from its file (a full disk …), until
+    // the next start(); none when every write succeeded.
+    virtual std::optional<QString> takeFileFailure() const { return std::nullopt; }
+    // Seconds of audio the microphone gave since start(), in the file or not.
+    virtual double capturedSeconds() const { return 0; }
     virtual bool isRunning() const = 0;
 
     // Trailing speech after the key's release.
@@ -64,6 +69,8 @@ public:
     QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) override;
     MicFailure lastMicFailure() const override { return m_micFailure; }
     void release() override;
+    std::optional<QString> takeFileFailure() const override;
+    double capturedSeconds() const override;
     bool isRunning() const override;
     double secondsBeforeRelease() const override;
     void beginTail(std::optional<double> keyReleasedAt, double now) override;
@@ -78,6 +85,7 @@ private:
     std::unique_ptr<SpeechOnlyLevel> m_speech;
     std::unique_ptr<InputTap> m_tap;
     bool m_tapInstalled = false;
+    std::optional<QString> m_fileFailure; // of the take file closed last
     MicFailure m_micFailure = MicFailure::none;
     QString m_engineStartError;
 };

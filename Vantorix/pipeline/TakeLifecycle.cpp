@@ -2,8 +2,10 @@
 
 #include "pipeline/DictationFeedback.h"
 #include "pipeline/HTTPTranscriptionAnswer.h"
+#include "pipeline/TakeFileLocks.h"
 #include "pipeline/TakeFiles.h"
 
+#include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 #include "transcription/OpenRouterCustomModels.h"
@@ -18,8 +20,22 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QUuid>
+
+// Filled on the capture thread, emptied on the main thread; holding stays
+// true at most until the field read at take start is over.
+struct TakeLifecycle::HeldSocketAudio {
+    struct Block {
+        std::vector<float> samples;
+        double sampleRate = 0;
+    };
+    QMutex lock;
+    bool holding = true;
+    std::vector<Block> blocks;
+};
 
 TakeLifecycle::TakeLifecycle(Scheduler &scheduler, Clock &clock, UserDefaults &defaults, DictationSocket &socket,
                              const DictationRoles &roles, const TakeOutcomes &outcomes, Sources sources, Parts parts,
@@ -148,7 +164,15 @@ void TakeLifecycle::startRecording()
     if (directAllowed && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
         m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
 
+    m_afterFieldRead = {};
+    m_fieldReadPending = true;
+    const quint64 generation = ++m_fieldReadGeneration;
+    m_scheduler.schedule(kFieldReadWaitMs, this, [this, generation] { finishFieldRead(generation); });
+    startDetached(readFieldAtStart(generation), QStringLiteral("[TakeLifecycle] field read at start"));
+
     m_p.status.setIsRecording(true);
+    if (!m_p.take.directRecordingModel)
+        m_p.uploads.openUploadConnection();
     m_roles.startCue->playStartCue();
     m_p.feedback.setStatusLine(QStringLiteral("Recording..."));
     m_p.status.setTranscriptionText(QString());
@@ -175,15 +199,29 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     TakeCapture *c = capture();
     const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(m_clock.now()));
     m_p.take.recordingURL = path;
+    // Another start of the program tells this take from one whose run died.
+    takes::lockTakeFile(path);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording file: %1").arg(path));
     const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
     DictationSocket *socket = &m_socket;
     std::function<void(const AudioBuffer &)> socketAudio;
-    if (streams)
-        socketAudio = [socket](const AudioBuffer &buffer) {
-            const std::vector<float> first = buffer.firstChannel();
+    releaseHeldAudio(false);
+    if (streams) {
+        auto held = std::make_shared<HeldSocketAudio>();
+        held->holding = m_fieldReadPending;
+        m_heldAudio = held;
+        socketAudio = [socket, held](const AudioBuffer &buffer) {
+            std::vector<float> first = buffer.firstChannel();
+            {
+                QMutexLocker lock(&held->lock);
+                if (held->holding) {
+                    held->blocks.push_back({std::move(first), buffer.format.sampleRate});
+                    return;
+                }
+            }
             socket->sendAudio(first.data(), int(first.size()), buffer.format.sampleRate);
         };
+    }
     const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
     m_p.take.isStartingRecording = false;
     if (!error.isEmpty()) {
@@ -273,8 +311,72 @@ void TakeLifecycle::cancelDelayedCaptureStart()
     m_p.take.isStartingRecording = false;
 }
 
+void TakeLifecycle::releaseHeldAudio(bool send)
+{
+    if (!m_heldAudio)
+        return;
+    QMutexLocker lock(&m_heldAudio->lock);
+    if (!m_heldAudio->holding)
+        return;
+    m_heldAudio->holding = false;
+    // Sent under the lock: the capture thread's next block goes after these.
+    if (send)
+        for (const HeldSocketAudio::Block &b : m_heldAudio->blocks)
+            m_socket.sendAudio(b.samples.data(), int(b.samples.size()), b.sampleRate);
+    m_heldAudio->blocks.clear();
+}
+
+QCoro::Task<void> TakeLifecycle::readFieldAtStart(quint64 generation)
+{
+    QPointer<TakeLifecycle> self(this);
+    const FocusSnapshot fresh = co_await m_roles.focusedField->readFocusSnapshot();
+    if (!self || generation != m_fieldReadGeneration || !m_fieldReadPending)
+        co_return;
+    m_p.take.takeField = fresh.fieldInfo;
+    const bool wasConsultable = m_p.take.orvelConsultable;
+    m_p.take.orvelConsultable = m_p.take.currentRecordingMode == RecordingMode::Transcription && !fresh.textInputFocused
+        && m_roles.intentRouting->routingAvailable();
+    if (m_p.take.orvelConsultable && !wasConsultable) {
+        m_roles.intentRouting->warmUpIntentRouter();
+        m_roles.intentRouting->prewarmMenuActions();
+    }
+    QStringList fieldParts;
+    if (m_p.take.takeField)
+        for (const char *key : {"role", "role_description", "label", "placeholder", "identifier"}) {
+            const QVariant v = m_p.take.takeField->value(QString::fromLatin1(key));
+            if (v.typeId() == QMetaType::QString)
+                fieldParts << v.toString();
+        }
+    verboseLog(QStringLiteral("[TakeLifecycle] field read at start: text_input_focused=%1 field=%2")
+                   .arg(fresh.textInputFocused ? 1 : 0)
+                   .arg(m_p.take.takeField ? fieldParts.join(QStringLiteral(" | ")) : QStringLiteral("-")));
+    finishFieldRead(generation);
+}
+
+void TakeLifecycle::finishFieldRead(quint64 generation)
+{
+    if (generation != m_fieldReadGeneration || !m_fieldReadPending)
+        return;
+    m_fieldReadPending = false;
+    if (std::function<void()> after = std::exchange(m_afterFieldRead, {}))
+        after();
+    releaseHeldAudio(false);
+}
+
 void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary)
 {
+    if (m_fieldReadPending) {
+        // The message names the field the take is dictated into: it goes
+        // once the fresh read of the field is in (the take's audio waits in
+        // the socket's buffer meanwhile).
+        std::shared_ptr<bool> wanted = m_socketStartWanted ? m_socketStartWanted : std::make_shared<bool>(true);
+        m_socketStartWanted = wanted;
+        m_afterFieldRead = [this, wanted, deviceId, dictionary] {
+            if (*wanted)
+                sendWebSocketStart(deviceId, dictionary);
+        };
+        return;
+    }
     const bool chatMode = m_p.take.isVoiceToChat || m_p.take.currentRecordingMode == RecordingMode::ChatCompletion;
     QJsonObject message{{QStringLiteral("type"), QStringLiteral("start")},
                         {QStringLiteral("device_id"), deviceId},
@@ -308,6 +410,7 @@ void TakeLifecycle::sendWebSocketStart(const QString &deviceId, const QList<Dict
     if (m_p.take.takeField)
         message.insert(QStringLiteral("field"), QJsonObject::fromVariantMap(*m_p.take.takeField));
     m_socket.startRecording(message);
+    releaseHeldAudio(true);
 
     m_startTimeoutTimer.start(5000, this, [this] {
         m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.websocket.start_timeout"),
@@ -373,14 +476,7 @@ void TakeLifecycle::endTakeWithoutText(const QString &status)
 
 void TakeLifecycle::endTakeNotAvailable(const QString &message, const std::optional<PendingNetworkRequest> &request)
 {
-    verboseLog(QStringLiteral("[TakeLifecycle] %1").arg(message));
-    if (request)
-        m_p.pending.finishPendingRequest(false, request);
-    m_p.status.setIsTranscribing(m_p.take.pendingNetworkRequest.has_value());
-    m_p.pending.syncTranscribingWatchdog();
-    m_p.feedback.setStatusLine(message);
-    m_p.feedback.showToastMessage(message, ToastType::Warning, 5);
-    m_outcomes.complete(QString());
+    m_p.pending.endTakeNotAvailable(message, request);
 }
 
 void TakeLifecycle::stopRecordingAndTranscribe()
@@ -409,6 +505,29 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     releaseCapture();
     m_p.take.recordingURL.reset();
 
+    // Part of the take is missing from its file (a full disk): the user is
+    // told so, and a take the socket received whole is still transcribed
+    // there; any other take ends here.
+    TakeCapture *c = capture();
+    const std::optional<QString> fileFailure = c ? c->takeFileFailure() : std::nullopt;
+    const double capturedSeconds = c ? c->capturedSeconds() : 0;
+    const bool socketHasTake = fileFailure && socketTake && !upload && capturedSeconds >= 0.6;
+    if (fileFailure) {
+        verboseLog(QStringLiteral("[TakeLifecycle] The take file is incomplete (%1); %2")
+                       .arg(*fileFailure,
+                            socketHasTake ? QStringLiteral("the socket has the whole take")
+                                          : QStringLiteral("the take ends")));
+        m_p.feedback.showToastMessage(*fileFailure, ToastType::Error, 5);
+        if (!socketHasTake) {
+            if (file)
+                QFile::remove(*file);
+            if (socketTake)
+                m_socket.cancelRecording(QStringLiteral("file_write_failed"), true);
+            endTakeWithoutText(*fileFailure);
+            return;
+        }
+    }
+
     if (!file || !QFileInfo::exists(*file)) {
         endTakeWithoutText(QStringLiteral("No audio recorded"));
         return;
@@ -419,11 +538,11 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         endTakeWithoutText(QStringLiteral("Recording unavailable"));
         return;
     }
-    if (size < 1001) {
+    if (size < 1001 && !socketHasTake) {
         endTakeWithoutText(QStringLiteral("No audio recorded"));
         return;
     }
-    const double duration = takes::audioFileDuration(*file);
+    const double duration = socketHasTake ? capturedSeconds : takes::audioFileDuration(*file);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording stopped, file size: %1 bytes").arg(size));
     if (duration > 0 && duration < 0.6) {
         verboseLog(
@@ -576,8 +695,10 @@ void TakeLifecycle::releaseCapture()
         *m_socketStartWanted = false;
         m_socketStartWanted.reset();
     }
+    m_afterFieldRead = {};
     if (TakeCapture *c = capture())
         c->release();
+    releaseHeldAudio(false);
     restoreOriginalInputDevice();
     QPointer<TakeLifecycle> self(this);
     queueOnMain([self] {

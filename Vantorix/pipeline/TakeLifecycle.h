@@ -31,6 +31,9 @@ class UserDefaults;
 class TakeLifecycle : public QObject {
     Q_OBJECT
 public:
+    // The longest the start message waits for the fresh read of the field.
+    static constexpr qint64 kFieldReadWaitMs = 1000;
+
     struct Sources {
         // The take's microphone side; none: one over audioInput(), made on first use.
         TakeCapture *capture = nullptr;
@@ -86,6 +89,13 @@ public:
 private:
     void prepareEngineAndTakeFile();
     void sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary);
+    // Reads the focused field afresh for the take; the start message waits for
+    // it, at most kFieldReadWaitMs.
+    QCoro::Task<void> readFieldAtStart(quint64 generation);
+    void finishFieldRead(quint64 generation);
+    // The audio captured while the start message waits for the field: sent
+    // after the message, or dropped (as the socket would) when none goes.
+    void releaseHeldAudio(bool send);
     void finishTail(const QString &reason);
     // The microphone failed at take start: the take ends with an error toast.
     void failRecordingMic(const QString &message);
@@ -114,4 +124,12 @@ private:
     std::unique_ptr<TakeCapture> m_ownedCapture;
     // The take's start message waits for the socket's greeting while this is true.
     std::shared_ptr<bool> m_socketStartWanted;
+    // The fresh read of the focused field at take start: its take (a later
+    // take's read makes an earlier one stale), whether it runs, and the start
+    // message that waits for it.
+    quint64 m_fieldReadGeneration = 0;
+    bool m_fieldReadPending = false;
+    std::function<void()> m_afterFieldRead;
+    struct HeldSocketAudio;
+    std::shared_ptr<HeldSocketAudio> m_heldAudio;
 };

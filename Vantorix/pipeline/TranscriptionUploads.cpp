@@ -7,12 +7,15 @@
 #include "foundation/FileLog.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
 namespace {
+
+const QString kTranscribePath = QStringLiteral("/vantorix/transcribe");
 
 std::pair<std::optional<QByteArray>, QString> readTakeFile(const QString &path)
 {
@@ -64,37 +67,57 @@ bool TranscriptionUploads::handleAttemptFailure(const PendingNetworkRequest &req
 // the take ends here (with its one completion call).
 void TranscriptionUploads::failAttemptEarly(const PendingNetworkRequest &request, const QString &responderName,
                                             const QString &reason, const QString &eventMessage,
-                                            const std::function<void()> &effects)
+                                            const std::function<void(bool kept)> &effects,
+                                            const std::optional<QString> &keepReason)
 {
     QPointer<TranscriptionUploads> self(this);
-    queueOnMain([self, request, responderName, reason, eventMessage, effects] {
+    queueOnMain([self, request, responderName, reason, eventMessage, effects, keepReason] {
         if (!self || !self->m_p.take.responseGate.isAttemptActive(request.id, responderName))
             return;
         if (self->handleAttemptFailure(request, responderName, reason))
             return;
         Parts &p = self->m_p;
-        p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
-                                    QStringLiteral("error"), request, std::nullopt,
-                                    p.telemetry.msSince(request.startedAt), eventMessage);
-        p.pending.finishPendingRequest(true, request);
+        bool kept = false;
+        if (keepReason) {
+            kept = p.pending.handleRequestFailure(eventMessage, true, keepReason, request);
+        } else {
+            p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.response.failed"), QStringLiteral("response"),
+                                        QStringLiteral("error"), request, std::nullopt,
+                                        p.telemetry.msSince(request.startedAt), eventMessage);
+            p.pending.finishPendingRequest(true, request);
+        }
         p.take.lastPasteTelemetryContext.reset();
         p.status.setIsTranscribing(p.take.pendingNetworkRequest && p.take.pendingNetworkRequest->id != request.id);
         p.pending.syncTranscribingWatchdog();
-        effects();
+        effects(kept);
         self->m_outcomes.complete(QString());
     });
 }
 
-void TranscriptionUploads::askToSignIn()
+void TranscriptionUploads::askToSignIn(bool takeKept)
 {
     m_p.feedback.setStatusLine(QStringLiteral("Please sign in to use transcription"));
+    QString message = QStringLiteral("Please connect your Mac app to your web account to use transcription features.");
+    if (takeKept)
+        message += QStringLiteral(" Your dictation is saved and will be sent after you sign in.");
     QPointer<TranscriptionUploads> self(this);
-    queueOnMain([self] {
+    queueOnMain([self, message] {
         if (self)
-            self->m_p.feedback.requestUpgradeWindow(
-                QStringLiteral("Please connect your Mac app to your web account to use transcription features."),
-                httpanswer::connectPageURL());
+            self->m_p.feedback.requestUpgradeWindow(message, httpanswer::connectPageURL());
     });
+}
+
+void TranscriptionUploads::openUploadConnection()
+{
+    if (!m_sources.openUploadConnection || !m_p.session.isSignedIn())
+        return;
+    try {
+        m_sources.openUploadConnection(m_sources.authorizedRequest(kTranscribePath, QStringLiteral("POST")));
+    } catch (const std::exception &error) {
+        // The upload itself reports why it cannot go.
+        verboseLog(QStringLiteral("[TranscriptionUploads] No upload connection opened ahead: %1")
+                       .arg(QString::fromUtf8(error.what())));
+    }
 }
 
 void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
@@ -107,19 +130,22 @@ void TranscriptionUploads::transcribeOverHTTP(const QString &fileURL,
     QPointer<TranscriptionUploads> self(this);
     if (!m_p.session.isSignedIn()) {
         verboseLog(QStringLiteral("[TranscriptionUploads] ❌ User not authenticated, cannot perform transcription"));
-        failAttemptEarly(*request, responderName, QStringLiteral("not_authenticated"),
-                         QStringLiteral("Authentication required"), [self] { self->askToSignIn(); });
-        QFile::remove(fileURL);
+        // The take waits among the unsent ones for the next sign-in; the file
+        // goes only with the take (another attempt may still be reading it).
+        const PendingNetworkRequest req = *request;
+        failAttemptEarly(
+            req, responderName, QStringLiteral("not_authenticated"), QStringLiteral("Authentication required"),
+            [self](bool kept) { self->askToSignIn(kept); }, QStringLiteral("signed_out"));
         return;
     }
     QNetworkRequest http;
     try {
-        http = m_sources.authorizedRequest(QStringLiteral("/vantorix/transcribe"), QStringLiteral("POST"));
+        http = m_sources.authorizedRequest(kTranscribePath, QStringLiteral("POST"));
     } catch (const std::exception &error) {
         const QString description = QString::fromUtf8(error.what());
         verboseLog(QStringLiteral("[TranscriptionUploads] ❌ Failed to prepare authenticated transcription request: %1")
                        .arg(description));
-        failAttemptEarly(*request, responderName, QStringLiteral("request_setup_failed"), description, [self] {
+        failAttemptEarly(*request, responderName, QStringLiteral("request_setup_failed"), description, [self](bool) {
             self->m_p.feedback.setStatusLine(QStringLiteral("Please sign in"));
             self->m_p.feedback.showToastMessage(QStringLiteral("❌ Please sign in to use transcription"),
                                                 ToastType::Error, 3);
@@ -195,7 +221,7 @@ void TranscriptionUploads::failUnreadableTake(const PendingNetworkRequest &reque
                                               const QString &description)
 {
     QPointer<TranscriptionUploads> self(this);
-    failAttemptEarly(request, responderName, QStringLiteral("audio_read_failed"), description, [self] {
+    failAttemptEarly(request, responderName, QStringLiteral("audio_read_failed"), description, [self](bool) {
         self->m_p.status.setTranscriptionText(QStringLiteral("Error reading audio file"));
         self->m_p.feedback.setStatusLine(httpanswer::kFailedStatus);
     });

@@ -45,6 +45,8 @@ public:
                                            std::function<void(int)> onRetry,
                                            std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)>
             openRouterTranscribe;
+        // Opens the connection of an upload to the request's origin ahead of it.
+        std::function<void(const QNetworkRequest &)> openUploadConnection;
     };
     struct Parts {
         TakeSession &take;
@@ -63,6 +65,8 @@ public:
     void transcribeOverHTTP(const QString &fileURL, const std::optional<PendingNetworkRequest> &request,
                             const QString &responder);
     void transcribeWithOpenRouter(const QString &fileURL, const QString &model);
+    // A take starts: the connection its upload would take is opened now.
+    void openUploadConnection();
     // The on-device engine; a failure falls back to the service.
     QCoro::Task<> runLocalTranscription(QString file, std::optional<PendingNetworkRequest> request);
 
@@ -71,8 +75,11 @@ private:
                                          const HTTPAnswerInput &answer);
     // One of two attempts failed: the other one may still answer.
     bool handleAttemptFailure(const PendingNetworkRequest &request, const QString &responder, const QString &reason);
+    // `keepReason`: the take is kept among the unsent ones with that reason
+    // (when it is long enough) instead of being deleted.
     void failAttemptEarly(const PendingNetworkRequest &request, const QString &responder, const QString &reason,
-                          const QString &eventMessage, const std::function<void()> &effects);
+                          const QString &eventMessage, const std::function<void(bool kept)> &effects,
+                          const std::optional<QString> &keepReason = std::nullopt);
     void failUnreadableTake(const PendingNetworkRequest &request, const QString &responder, const QString &description);
     QCoro::Task<> runTranscriptionAttempt(QNetworkRequest http, QString fileURL, PendingNetworkRequest request,
                                           QString responder, bool isHedge);
@@ -87,7 +94,8 @@ private:
     void showOpenRouterRetryStatus(int nextAttempt, std::optional<QUuid> requestID);
     std::function<void(int)> directRetryNotice(std::optional<QUuid> requestID);
     std::optional<QUuid> pendingId() const;
-    void askToSignIn();
+    // `takeKept`: the prompt says the take waits for the sign-in.
+    void askToSignIn(bool takeKept = false);
     void queueOnMain(std::function<void()> fn);
 
     UserDefaults &m_defaults;

@@ -287,7 +287,8 @@ void AppDelegate::restartApp()
         m_roles.statusItem->remove();
     m_roles.floatingBar->close();
     const QString program = m_env.executable;
-    const QStringList arguments{QStringLiteral("--wait-for-pid"), QString::number(m_env.pid)};
+    const QStringList arguments = QStringList{QStringLiteral("--wait-for-pid"), QString::number(m_env.pid)}
+        + m_env.runArguments;
     later(500, [this, program, arguments] {
         // The new instance waits for this one to end before it takes over the
         // single-instance socket, so it never hands over to a dying process.

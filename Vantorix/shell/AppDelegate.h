@@ -57,6 +57,8 @@ public:
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
         QString executable;
         qint64 pid = 0;
+        // The options of this run that a restart keeps (--headless, --local-server …).
+        QStringList runArguments;
     };
 
     AppDelegate(Roles roles, FeatureList features, Environment environment, QObject *parent = nullptr);

@@ -179,6 +179,15 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         rows << Row::separator();
         rows << action(QString::fromUtf8("Sign In…"), QStringLiteral("person.crop.circle.badge.checkmark"), a.openApp);
     }
+    if (s.signedIn && s.serviceUnreachable) {
+        Row r = action(QString::fromUtf8("Service unreachable — dictations are kept"),
+                       QStringLiteral("exclamationmark.triangle.fill"), {});
+        r.tint = QStringLiteral("orange");
+        r.enabled = false;
+        r.tooltip = QStringLiteral("Vantorix cannot reach the transcription service. Takes are kept and sent when it "
+                                   "is back.");
+        rows << r;
+    }
     if (s.unsentCount > 0) {
         Row r = action(QStringLiteral("Send unsent dictations (%1)").arg(s.unsentCount),
                        QStringLiteral("arrow.clockwise.icloud"), h.retryUnsent);

@@ -40,6 +40,8 @@ struct StatusMenuState {
     bool accessibilityTrusted = true;
     std::optional<double> callSeconds;
     int unsentCount = 0;
+    // Signed in, and the transcription service cannot be reached now.
+    bool serviceUnreachable = false;
     bool commandModeActive = false;
     bool agentEnabled = true;
     bool showChatHub = false;

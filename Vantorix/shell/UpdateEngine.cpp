@@ -3,6 +3,9 @@
 #include "shell/UpdatePackage.h"
 #include "shell/UpdaterDelegate.h"
 
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
@@ -10,16 +13,18 @@
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 UpdateEngine::UpdateEngine(Config config, UpdaterDelegate &delegate, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_config(std::move(config)), m_delegate(delegate),
-      m_network(network ? network : new QNetworkAccessManager(this))
+      m_network(network ? network : newNetworkAccessManager(this))
 {}
 
 std::optional<QString> UpdateEngine::offReason() const
@@ -35,26 +40,42 @@ std::optional<QString> UpdateEngine::offReason() const
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QByteArray>> UpdateEngine::fetch(QUrl url, qint64 limit, QString *error)
+QCoro::Task<std::optional<QByteArray>> UpdateEngine::fetch(QUrl url, qint64 limit, qint64 deadlineMs, QString *error)
 {
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(60000);
+    refuseRedirects(request);
+    request.setTransferTimeout(int(std::min<qint64>(deadlineMs, 60000)));
     QPointer<UpdateEngine> self(this);
-    std::unique_ptr<QNetworkReply> reply(co_await m_network->get(request));
+    QNetworkReply *raw = m_network->get(request);
+    OwnedReply reply(raw);
+    RequestDeadline::arm(raw, deadlineMs, m_delegate.scheduler());
+    // The body is taken as it arrives and the reply cut once it passes the
+    // limit, so an endless answer never fills the memory.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, limit] {
+        body->append(raw->read(limit + 1 - body->size()));
+        if (body->size() > limit || raw->header(QNetworkRequest::ContentLengthHeader).toLongLong() > limit) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    co_await raw;
     if (!self)
         co_return std::nullopt;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        *error = QStringLiteral("Could not reach the update server.");
-        co_return std::nullopt;
-    }
-    const QByteArray body = reply->read(limit + 1);
-    if (body.size() > limit) {
+    if (!*tooLarge && raw->bytesAvailable())
+        body->append(raw->read(limit + 1 - body->size()));
+    if (*tooLarge || body->size() > limit) {
         *error = QStringLiteral("The update is larger than expected.");
         co_return std::nullopt;
     }
-    co_return body;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (raw->error() != QNetworkReply::NoError || status != 200) {
+        *error = RequestDeadline::expired(raw) ? QStringLiteral("The update server took too long to answer.")
+                                               : QStringLiteral("Could not reach the update server.");
+        co_return std::nullopt;
+    }
+    co_return *body;
 }
 
 QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
@@ -63,7 +84,7 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
         co_return CheckResult{Outcome::Off, *reason, {}};
     QPointer<UpdateEngine> self(this);
     QString error;
-    const auto feed = co_await fetch(m_config.feedURL, 4 * 1024 * 1024, &error);
+    const auto feed = co_await fetch(m_config.feedURL, m_config.maxFeedBytes, m_config.feedDeadlineMs, &error);
     if (!self)
         co_return CheckResult{};
     if (!feed)
@@ -74,9 +95,11 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
     const auto update = appcast::newestUpdate(*items, m_config.currentVersion);
     if (!update)
         co_return CheckResult{Outcome::UpToDate, QStringLiteral("Vantorix is up to date."), {}};
-    if (!UpdaterDelegate::isAcceptableUpdateURL(update->url) || update->length > m_config.maxArchiveBytes)
+    if (!UpdaterDelegate::isAcceptableUpdateURL(update->url))
         co_return CheckResult{Outcome::Failed, QStringLiteral("The update's address is not a secure one."), {}};
-    const auto archive = co_await fetch(update->url, update->length, &error);
+    if (update->length <= 0 || update->length > m_config.maxArchiveBytes)
+        co_return CheckResult{Outcome::Failed, QStringLiteral("The update is larger than expected."), {}};
+    const auto archive = co_await fetch(update->url, update->length, m_config.archiveDeadlineMs, &error);
     if (!self)
         co_return CheckResult{};
     if (!archive)
@@ -102,11 +125,12 @@ QCoro::Task<UpdateEngine::CheckResult> UpdateEngine::check()
 }
 
 namespace {
-updatepackage::UnpackResult unpackInPlace(const QString &dest, const QByteArray &archive)
+updatepackage::UnpackResult unpackInPlace(const QString &dest, const QByteArray &archive,
+                                          const updatepackage::UnpackLimits &limits)
 {
     const QString partial = dest + QStringLiteral(".partial");
     QDir(partial).removeRecursively();
-    updatepackage::UnpackResult r = updatepackage::unpack(archive, partial);
+    updatepackage::UnpackResult r = updatepackage::unpack(archive, partial, limits);
     if (!r.ok) {
         QDir(partial).removeRecursively();
         return r;
@@ -123,14 +147,21 @@ updatepackage::UnpackResult unpackInPlace(const QString &dest, const QByteArray 
 void UpdateEngine::fail(const QString &reason)
 {
     verboseLog(QStringLiteral("[UpdateEngine] Install failed: %1").arg(reason));
-    Q_EMIT installFailed(reason);
+    Q_EMIT installFailed(failureMessage(reason));
+}
+
+QString UpdateEngine::failureMessage(const QString &reason)
+{
+    return QStringLiteral("The update could not be installed: %1 Vantorix keeps running the current version.")
+        .arg(reason.endsWith(QLatin1Char('.')) ? reason : reason + QLatin1Char('.'));
 }
 
 QCoro::Task<bool> UpdateEngine::install(QString version, QByteArray archive)
 {
     // The unpacking runs off the GUI thread; the rest of the install on it.
-    QFuture<updatepackage::UnpackResult> unpacking = QtConcurrent::run(unpackInPlace,
-                                                                       m_config.layout->versionDir(version), archive);
+    const updatepackage::UnpackLimits limits{version, m_config.maxUnpackedBytes};
+    QFuture<updatepackage::UnpackResult> unpacking = QtConcurrent::run(
+        unpackInPlace, m_config.layout->versionDir(version), archive, limits);
     QPointer<UpdateEngine> self(this);
     co_await unpacking;
     if (!self)
@@ -145,13 +176,18 @@ bool UpdateEngine::finishInstall(const QString &version, const updatepackage::Un
         return false;
     }
     const InstallLayout &layout = *m_config.layout;
+    // The version running now, to go back to when the new one cannot start.
+    const QString previous = QFileInfo(QFileInfo(layout.currentLink()).symLinkTarget()).fileName();
     QString error;
     if (!layout.switchCurrent(version, &error)) {
+        QDir(layout.versionDir(version)).removeRecursively();
         fail(error);
         return false;
     }
     const qint64 pid = m_config.waitForPid ? m_config.waitForPid : QCoreApplication::applicationPid();
     if (!m_config.startDetached || !m_config.startDetached(layout.currentExecutable(), layout.relaunchArguments(pid))) {
+        if (!previous.isEmpty() && previous != version && layout.switchCurrent(previous))
+            QDir(layout.versionDir(version)).removeRecursively();
         fail(QStringLiteral("Cannot start the new version."));
         return false;
     }

@@ -34,7 +34,12 @@ public:
         qint64 waitForPid = 0; // 0: this process
         std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
         std::function<void()> quit;
-        qint64 maxArchiveBytes = 512LL * 1024 * 1024;
+        qint64 maxFeedBytes = 4 * 1024 * 1024;
+        qint64 maxArchiveBytes = 512LL * 1024 * 1024; // and at most the enclosure's declared length
+        qint64 maxUnpackedBytes = 1024LL * 1024 * 1024;
+        // The whole answer's deadlines (the updater delegate's scheduler).
+        qint64 feedDeadlineMs = 30000;
+        qint64 archiveDeadlineMs = 15 * 60 * 1000;
     };
 
     enum class Outcome { Off, UpToDate, Held, Failed };
@@ -57,11 +62,15 @@ public:
     // Installs a verified archive at once (the delegate's closure runs this).
     QCoro::Task<bool> install(QString version, QByteArray archive);
 
+    // The sentence the user reads when an install fails.
+    static QString failureMessage(const QString &reason);
+
 Q_SIGNALS:
-    void installFailed(const QString &reason);
+    // A held install failed; the current version stays. The message is for the user.
+    void installFailed(const QString &message);
 
 private:
-    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, qint64 limit, QString *error);
+    QCoro::Task<std::optional<QByteArray>> fetch(QUrl url, qint64 limit, qint64 deadlineMs, QString *error);
     bool finishInstall(const QString &version, const updatepackage::UnpackResult &unpacked);
     void fail(const QString &reason);
 

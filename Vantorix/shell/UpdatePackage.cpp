@@ -1,13 +1,21 @@
 #include "shell/UpdatePackage.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 
 #ifndef VANTORIX_UPDATE_PUBLIC_KEY
 #define VANTORIX_UPDATE_PUBLIC_KEY ""
@@ -53,50 +61,62 @@ QString insidePath(const QString &path)
     return kept.join(QLatin1Char('/'));
 }
 
-// A link target, seen from the link's folder, that stays inside the root.
-bool linkStaysInside(const QString &entryPath, const QString &target)
+// A link target stays inside when it is relative and never climbs: without a
+// ".." segment every link, also one through other links, resolves downwards.
+bool linkStaysInside(const QString &target)
 {
     if (target.isEmpty() || target.startsWith(QLatin1Char('/')))
         return false;
-    QStringList stack = entryPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!stack.isEmpty())
-        stack.removeLast(); // the link's own name
-    for (const QString &p : target.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (p == QLatin1String("."))
-            continue;
-        if (p == QLatin1String("..")) {
-            if (stack.isEmpty())
-                return false;
-            stack.removeLast();
-        } else {
-            stack << p;
-        }
-    }
-    return true;
+    const QStringList parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return !parts.isEmpty() && !parts.contains(QStringLiteral(".."));
 }
 
-QString checkEntries(const QByteArray &data)
+constexpr qint64 kInfoJsonMaxBytes = 64 * 1024;
+
+QString infoVersion(const QByteArray &json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json);
+    const QJsonValue v = doc.object().value(QStringLiteral("CFBundleShortVersionString"));
+    return v.isString() ? v.toString() : QString();
+}
+
+QString checkEntries(const QByteArray &data, const UnpackLimits &limits)
 {
     ReadArchive r;
     if (!openMemory(r, data))
         return QStringLiteral("The update is not a readable archive.");
     archive_entry *entry = nullptr;
     int count = 0;
+    qint64 total = 0;
+    std::optional<QString> version;
     int rc;
     while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
         ++count;
         const QString path = QString::fromUtf8(archive_entry_pathname(entry));
-        if (insidePath(path).isEmpty())
+        const QString inside = insidePath(path);
+        if (inside.isEmpty())
             return QStringLiteral("The update holds a path outside its folder: %1").arg(path);
         if (archive_entry_hardlink(entry))
             return QStringLiteral("The update holds a hard link: %1").arg(path);
         const mode_t type = archive_entry_filetype(entry);
         if (type == AE_IFLNK) {
-            const QString target = QString::fromUtf8(archive_entry_symlink(entry));
-            if (!linkStaysInside(insidePath(path), target))
+            if (!linkStaysInside(QString::fromUtf8(archive_entry_symlink(entry))))
                 return QStringLiteral("The update holds a link leading outside its folder: %1").arg(path);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             return QStringLiteral("The update holds an entry of an unsupported kind: %1").arg(path);
+        }
+        const qint64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+        if (size < 0 || size > limits.maxUnpackedBytes - total)
+            return QStringLiteral("The update unpacks to more than %1 MB.")
+                .arg(limits.maxUnpackedBytes / (1024 * 1024));
+        total += size;
+        if (type == AE_IFREG && inside == QLatin1String("Info.json")) {
+            if (size > kInfoJsonMaxBytes)
+                return QStringLiteral("The update's Info.json is too large.");
+            QByteArray json(size, Qt::Uninitialized);
+            if (archive_read_data(r.a, json.data(), size_t(size)) != la_ssize_t(size))
+                return QStringLiteral("The update archive is damaged.");
+            version = infoVersion(json);
         }
         archive_read_data_skip(r.a);
     }
@@ -104,6 +124,32 @@ QString checkEntries(const QByteArray &data)
         return QStringLiteral("The update archive is damaged.");
     if (count == 0)
         return QStringLiteral("The update archive is empty.");
+    if (!version)
+        return QStringLiteral("The update holds no Info.json.");
+    if (*version != limits.version)
+        return QStringLiteral("The update holds version %1, not the offered %2.").arg(*version, limits.version);
+    return {};
+}
+
+// Every path under root, resolved on disk, is root or below it.
+QString checkResolvedPaths(const QString &root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return QStringLiteral("Cannot read the unpacked update.");
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        char resolved[PATH_MAX];
+        const QByteArray native = QFile::encodeName(path);
+        if (!::realpath(native.constData(), resolved))
+            return QStringLiteral("The update holds a link that leads nowhere: %1").arg(path.mid(root.size() + 1));
+        const QString real = QFile::decodeName(resolved);
+        if (real != canonicalRoot && !real.startsWith(canonicalRoot + QLatin1Char('/')))
+            return QStringLiteral("The update holds a link leading outside its folder: %1")
+                .arg(path.mid(root.size() + 1));
+    }
     return {};
 }
 
@@ -127,12 +173,10 @@ QByteArray builtInPublicKey()
     return QByteArray::fromBase64(QByteArrayLiteral(VANTORIX_UPDATE_PUBLIC_KEY));
 }
 
-UnpackResult unpack(const QByteArray &archiveData, const QString &destination)
+namespace {
+
+UnpackResult writeEntries(const QByteArray &archiveData, const QString &destination, const UnpackLimits &limits)
 {
-    if (QFileInfo::exists(destination))
-        return {false, QStringLiteral("The destination already exists.")};
-    if (const QString problem = checkEntries(archiveData); !problem.isEmpty())
-        return {false, problem};
     if (!QDir().mkpath(destination))
         return {false, QStringLiteral("Cannot create %1.").arg(destination)};
     QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -147,6 +191,7 @@ UnpackResult unpack(const QByteArray &archiveData, const QString &destination)
                                        | ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_NO_OVERWRITE);
     archive_entry *entry = nullptr;
     const QByteArray root = QDir(destination).absolutePath().toUtf8();
+    qint64 written = 0;
     int rc;
     while ((rc = archive_read_next_header(r.a, &entry)) == ARCHIVE_OK) {
         const QByteArray rel = insidePath(QString::fromUtf8(archive_entry_pathname(entry))).toUtf8();
@@ -160,6 +205,12 @@ UnpackResult unpack(const QByteArray &archiveData, const QString &destination)
         la_int64_t offset = 0;
         int d;
         while ((d = archive_read_data_block(r.a, &buf, &size, &offset)) == ARCHIVE_OK) {
+            // The sizes were checked from the headers; the data is counted too.
+            written += qint64(size);
+            if (written > limits.maxUnpackedBytes)
+                return {false,
+                        QStringLiteral("The update unpacks to more than %1 MB.")
+                            .arg(limits.maxUnpackedBytes / (1024 * 1024))};
             if (archive_write_data_block(w.a, buf, size, offset) != ARCHIVE_OK)
                 return {false, QString::fromUtf8(archive_error_string(w.a))};
         }
@@ -170,7 +221,23 @@ UnpackResult unpack(const QByteArray &archiveData, const QString &destination)
     }
     if (rc != ARCHIVE_EOF)
         return {false, QStringLiteral("The update archive is damaged.")};
+    if (const QString problem = checkResolvedPaths(destination); !problem.isEmpty())
+        return {false, problem};
     return {true, {}};
+}
+
+} // namespace
+
+UnpackResult unpack(const QByteArray &archiveData, const QString &destination, const UnpackLimits &limits)
+{
+    if (QFileInfo::exists(destination))
+        return {false, QStringLiteral("The destination already exists.")};
+    if (const QString problem = checkEntries(archiveData, limits); !problem.isEmpty())
+        return {false, problem};
+    UnpackResult result = writeEntries(archiveData, destination, limits);
+    if (!result.ok)
+        QDir(destination).removeRecursively();
+    return result;
 }
 
 } // namespace updatepackage

@@ -47,6 +47,8 @@ public:
     bool hasPendingInstall() const { return bool(m_pendingInstall); }
     bool hasIdleCheckScheduled() const { return m_idleTimer != 0; }
     std::optional<QDateTime> waitingSince() const { return m_waitingSince; }
+    // The timers of the updates (the idle checks, the downloads' deadlines).
+    Scheduler &scheduler() const { return m_scheduler; }
 
 private:
     void scheduleCheck(qint64 afterMs);

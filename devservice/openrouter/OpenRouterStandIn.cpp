@@ -8,6 +8,7 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -99,21 +100,31 @@ OpenRouterStandIn::OpenRouterStandIn(QObject *parent) : QObject(parent), m_serve
 
 OpenRouterStandIn::~OpenRouterStandIn() = default;
 
-bool OpenRouterStandIn::start(quint16 port)
+bool OpenRouterStandIn::start(quint16 port, const std::optional<QSslConfiguration> &tls)
 {
-    auto *tcp = new QTcpServer(m_server.get());
+    QTcpServer *tcp = nullptr;
+    if (tls) {
+        auto *secure = new QSslServer(m_server.get());
+        secure->setSslConfiguration(*tls);
+        secure->setHandshakeTimeout(10000);
+        tcp = secure;
+    } else {
+        tcp = new QTcpServer(m_server.get());
+    }
     if (!tcp->listen(QHostAddress::LocalHost, port)) {
         delete tcp;
         return false;
     }
     m_server->bind(tcp);
     m_port = tcp->serverPort();
+    m_tls = tls.has_value();
     return true;
 }
 
 QUrl OpenRouterStandIn::origin() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port));
+    return QUrl(
+        QStringLiteral("%1://127.0.0.1:%2").arg(m_tls ? QLatin1String("https") : QLatin1String("http")).arg(m_port));
 }
 
 QList<OpenRouterStandIn::Request> OpenRouterStandIn::requestsTo(const QString &pathPrefix) const
@@ -128,7 +139,7 @@ QList<OpenRouterStandIn::Request> OpenRouterStandIn::requestsTo(const QString &p
 OpenRouterStandIn *OpenRouterStandIn::install(DevService &service)
 {
     auto *standIn = new OpenRouterStandIn(&service);
-    if (standIn->start())
+    if (standIn->start(0, service.options().tls))
         service.reportPort(QStringLiteral("openrouter_port"), standIn->port());
     return standIn;
 }

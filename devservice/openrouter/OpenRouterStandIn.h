@@ -8,10 +8,12 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 
@@ -42,12 +44,14 @@ public:
     explicit OpenRouterStandIn(QObject *parent = nullptr);
     ~OpenRouterStandIn() override;
 
-    // Listens on 127.0.0.1 (port 0: a free one); false when it cannot.
-    bool start(quint16 port = 0);
+    // Listens on 127.0.0.1 (port 0: a free one); false when it cannot. With a
+    // TLS configuration (a certificate and its key) it speaks https.
+    bool start(quint16 port = 0, const std::optional<QSslConfiguration> &tls = std::nullopt);
     quint16 port() const { return m_port; }
     QUrl origin() const;
 
-    // Starts one beside a DevService and reports its port as "openrouter_port".
+    // Starts one beside a DevService (over TLS when the service is) and reports
+    // its port as "openrouter_port".
     static OpenRouterStandIn *install(DevService &service);
 
     // ---- controls -------------------------------------------------------------
@@ -64,6 +68,7 @@ private:
     QList<ScriptedReply> m_script;
     QList<Request> m_requests;
     quint16 m_port = 0;
+    bool m_tls = false;
 };
 
 } // namespace devservice

@@ -14,6 +14,11 @@ void Accessibility::installShared(Accessibility *accessibility)
     installedInstance<Accessibility>().store(accessibility);
 }
 
+QCoro::Task<bool> UnavailableAccessibility::exposesApplication(qint64)
+{
+    co_return false;
+}
+
 QCoro::Task<std::optional<FocusedElement>> UnavailableAccessibility::focusedElement(qint64, int)
 {
     co_return std::nullopt;

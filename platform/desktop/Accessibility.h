@@ -78,6 +78,10 @@ public:
     // request was made, else an error number.
     virtual int requestTree(qint64 pid) = 0;
 
+    // Whether the application `pid` is on the accessibility bus at all: one
+    // that is not (a toolkit without it, a terminal) answers nothing about
+    // its fields, though its active window may well hold one.
+    virtual QCoro::Task<bool> exposesApplication(qint64 pid) = 0;
     // The element of the application `pid` that has the keyboard focus.
     virtual QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) = 0;
     virtual QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) = 0;
@@ -100,6 +104,7 @@ class UnavailableAccessibility : public Accessibility {
 public:
     bool isTrusted() const override { return false; }
     int requestTree(qint64) override { return -1; }
+    QCoro::Task<bool> exposesApplication(qint64) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64, int) override;
     QCoro::Task<ElementState> state(ElementRef, ElementState::Detail, int) override;
     QCoro::Task<bool> replaceSelection(ElementRef, QString) override;

@@ -3,8 +3,10 @@
 // answers each on standard output with one line:
 //
 //   focus line | focus password   give that field the keyboard focus; "ok"
+//   second                        show a second window with a field of its own
+//                                 ("second"), raise it and focus that field; "ok"
 //   activate                      raise the window and take the input focus; "ok"
-//   value line | value password   the field's text, percent-encoded
+//   value line | value password | value second   the field's text, percent-encoded
 //   set line <text>               replace the field's text (percent-encoded); "ok"
 //   returns                       how many times Return was pressed in a field
 //   quit
@@ -60,7 +62,23 @@ int main(int argc, char **argv)
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
-    auto field = [&](const QString &name) { return name == QLatin1String("password") ? password : line; };
+    QWidget secondWindow;
+    secondWindow.setWindowTitle(QStringLiteral("Field helper, second window"));
+    auto *secondLayout = new QVBoxLayout(&secondWindow);
+    auto *second = new QLineEdit(&secondWindow);
+    second->setObjectName(QStringLiteral("second"));
+    second->setAccessibleName(QStringLiteral("Second message"));
+    secondLayout->addWidget(second);
+    secondWindow.resize(400, 80);
+    secondWindow.move(0, 300);
+
+    auto field = [&](const QString &name) {
+        if (name == QLatin1String("password"))
+            return password;
+        if (name == QLatin1String("second"))
+            return second;
+        return line;
+    };
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
@@ -81,6 +99,12 @@ int main(int argc, char **argv)
             if (verb == QLatin1String("focus")) {
                 window.activateWindow();
                 field(words.value(1))->setFocus();
+                say("ok");
+            } else if (verb == QLatin1String("second")) {
+                secondWindow.show();
+                secondWindow.raise();
+                secondWindow.activateWindow();
+                second->setFocus();
                 say("ok");
             } else if (verb == QLatin1String("activate")) {
                 window.raise();

@@ -16,8 +16,14 @@ public:
 
     bool start(const QString &windowClass = QStringLiteral("fieldhelper"))
     {
-        m_process.setProgram(program());
-        m_process.setArguments({QStringLiteral("--class"), windowClass});
+        return startProgram(program(), {QStringLiteral("--class"), windowClass});
+    }
+
+    // Another program that speaks the same line protocol (a Tk window).
+    bool startProgram(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(5000))

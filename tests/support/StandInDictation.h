@@ -11,6 +11,7 @@
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "api/APIService.h"
+#include "api/APISettings.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/TakeControl.h"
@@ -32,6 +33,7 @@
 #include "platform/audio/linux/WavFileAudioInput.h"
 
 #include <QDir>
+#include <QSslConfiguration>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace standin {
@@ -68,10 +71,19 @@ inline QString writeTake(const QString &path, double seconds)
 // test class; a fresh pipeline for every take.
 class Rig {
 public:
-    Rig()
+    struct Options {
+        // The stand-in speaks TLS with this configuration (https and wss).
+        std::optional<QSslConfiguration> tls;
+        // The program's setting of extra certificate authorities, applied as
+        // the program applies it at start.
+        QString trustedAuthorities;
+    };
+
+    explicit Rig(Options rigOptions = {})
     {
         devservice::DevService::Options options;
         options.testControl = true;
+        options.tls = rigOptions.tls;
         service = std::make_unique<devservice::DevService>(options);
         socket = devservice::TranscriptionSocketServer::install(*service);
         started = service->start();
@@ -82,6 +94,8 @@ public:
         d.setString("connected_user_id", session.userId);
         d.setBool("is_connected_to_webapp", true);
         wiring::useLocalServer(service->apiBaseUrl().toString(), service->webBaseUrl().toString());
+        settings::write(d, apisettings::kTrustedAuthoritiesFile, rigOptions.trustedAuthorities);
+        wiring::trustConfiguredAuthorities();
         if (qEnvironmentVariableIsSet("VANTORIX_TEST_VERBOSE"))
             d.setBool("vantorix_verbose_logging", true);
     }

@@ -103,10 +103,14 @@ bool ActiveAutoEnterPanelController::eventFilter(QObject *watched, QEvent *event
         return false;
     }
     if (event->type() == QEvent::MouseButtonPress) {
-        // A click outside the popover and the panel closes the popover; the
-        // click still goes on to its window.
+        // A click outside the popover and the panel closes the popover, unless
+        // it lands in a pop-up window (a menu, a combo box's list, the tray's
+        // menu), which floats above everything; the click still goes on to its
+        // window.
         const auto *press = static_cast<QMouseEvent *>(event);
-        if ((press->button() == Qt::LeftButton || press->button() == Qt::RightButton) && !isOurs(widget->window())) {
+        const QWidget *clicked = widget->window();
+        if ((press->button() == Qt::LeftButton || press->button() == Qt::RightButton) && !isOurs(widget->window())
+            && clicked->windowType() != Qt::Popup) {
             if (std::function<void()> dismiss = m_dismiss)
                 dismiss();
         }

@@ -1,7 +1,9 @@
 #include "insertion/views/WordLimitEditor.h"
 
 #include "insertion/WordLimitEditorModel.h"
+#include "insertion/views/WordLimitEditorAccessible.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -22,6 +24,7 @@ WordLimitEditor::WordLimitEditor(WordLimitEditorModel &model, double size, QWidg
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    WordLimitEditorAccessible::installFactory();
     setAccessibleName(QStringLiteral("Word limit"));
     connect(&m_model, &WordLimitEditorModel::changed, this, &WordLimitEditor::modelChanged);
     modelChanged();
@@ -56,7 +59,10 @@ QSize WordLimitEditor::sizeHint() const
 
 void WordLimitEditor::modelChanged()
 {
-    setAccessibleDescription(m_model.accessibilityValue());
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent valueChanged(this, m_model.stepIndex());
+        QAccessible::updateAccessibility(&valueChanged);
+    }
     updateGeometry();
     update();
 }

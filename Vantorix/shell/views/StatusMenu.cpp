@@ -53,6 +53,7 @@ StatusMenuState StatusMenu::currentState() const
     s.accessibilityTrusted = !accessibilityTrusted || accessibilityTrusted();
     s.callSeconds = callSeconds ? callSeconds() : std::nullopt;
     s.unsentCount = int(m_services.unsent.pendingTakes().size());
+    s.serviceUnreachable = serviceUnreachable && serviceUnreachable();
     s.commandModeActive = commandModeActive && commandModeActive();
     s.agentEnabled = m_services.transcription.appSettings.agentCommandEnabled();
     s.showChatHub = shellsettings::read(defaults, shellsettings::showChatHub);

@@ -40,6 +40,8 @@ public:
 
     // Where the sign-in test, the Accessibility test and the others come from.
     std::function<bool()> isSignedIn;
+    // The transcription service cannot be reached (unset: always reachable).
+    std::function<bool()> serviceUnreachable;
     std::function<bool()> accessibilityTrusted;
     std::function<std::optional<double>()> callSeconds;
     std::function<bool()> commandModeActive;

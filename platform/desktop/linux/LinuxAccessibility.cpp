@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/SelectedTextWalk.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -11,9 +13,11 @@
 #include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #undef signals // GLib headers use the word
 #include <atspi/atspi.h>
+#include <dbus/dbus.h>
 
 // ---- the worker -------------------------------------------------------------
 
@@ -286,6 +290,21 @@ struct WorkerCall {
     R await_resume() { return std::move(*result); }
 };
 
+// A private connection, so nothing shared is left behind when it fails.
+bool accessibilitySessionBusAnswers()
+{
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (!connection) {
+        dbus_error_free(&error);
+        return false;
+    }
+    dbus_connection_close(connection);
+    dbus_connection_unref(connection);
+    return true;
+}
+
 } // namespace
 
 LinuxAccessibility::LinuxAccessibility()
@@ -301,7 +320,9 @@ LinuxAccessibility::LinuxAccessibility()
         m_worker,
         [this] {
             bool ok = false;
-            if (atspi_init() >= 0) {
+            // Without a session bus libdbus ends the process inside atspi_init:
+            // ask the bus first, and go without the accessibility layer.
+            if (accessibilitySessionBusAnswers() && atspi_init() >= 0) {
                 atspi_set_timeout(1000, 3000);
                 // Messages of the accessibility bus are handled on this thread.
                 atspi_set_main_context(g_main_context_get_thread_default() ? g_main_context_get_thread_default()
@@ -346,6 +367,16 @@ int LinuxAccessibility::requestTree(qint64)
                                                       QStringLiteral("Set"));
     set << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
     return QDBusConnection::sessionBus().send(set) ? 0 : -1;
+}
+
+QCoro::Task<bool> LinuxAccessibility::exposesApplication(qint64 pid)
+{
+    if (!m_trusted.load())
+        co_return false;
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<bool> call{m_worker, &m_home, [w, pid]() -> bool { return applicationOf(*w, pid) != nullptr; }, {}};
+    co_return co_await call;
 }
 
 QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qint64 pid, int)
@@ -620,20 +651,44 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::selectedText(ElementRef 
         m_worker,
         &m_home,
         [a, element]() -> std::optional<QString> {
-            AtspiText *text = atspi_accessible_get_text_iface(a);
-            if (!text)
-                return std::nullopt;
-            std::optional<QString> out;
-            Error err;
-            if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
-                if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                    const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
-                    if (!err && !s.trimmed().isEmpty())
-                        out = s;
-                    g_free(r);
+            // The first selection of an element's text, or none.
+            auto selectionOf = [](AtspiAccessible *acc) -> std::optional<QString> {
+                AtspiText *text = atspi_accessible_get_text_iface(acc);
+                if (!text)
+                    return std::nullopt;
+                std::optional<QString> out;
+                Error err;
+                if (atspi_text_get_n_selections(text, &err) > 0 && !err) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                        const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                        if (!err)
+                            out = s;
+                        g_free(r);
+                    }
                 }
-            }
-            g_object_unref(text);
+                g_object_unref(text);
+                return out;
+            };
+            // The ancestors read on the way up, released at the end.
+            std::vector<AtspiAccessible *> held;
+            const std::optional<QString> out = selectedtextwalk::find(
+                a, selectionOf,
+                [](AtspiAccessible *acc) {
+                    Error err;
+                    return atspi_accessible_get_role(acc, &err) == ATSPI_ROLE_DOCUMENT_WEB && !err;
+                },
+                [&held](AtspiAccessible *acc) -> std::optional<AtspiAccessible *> {
+                    Error err;
+                    AtspiAccessible *parent = atspi_accessible_get_parent(acc, &err);
+                    if (!parent)
+                        return std::nullopt;
+                    held.push_back(parent);
+                    if (err)
+                        return std::nullopt;
+                    return parent;
+                });
+            for (AtspiAccessible *p : held)
+                g_object_unref(p);
             return out;
         },
         {}};

@@ -25,6 +25,7 @@ public:
     // Asks applications to expose their trees (org.a11y.Status IsEnabled);
     // toolkits that read it only at start see it after a restart.
     int requestTree(qint64 pid) override;
+    QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
     QCoro::Task<bool> replaceSelection(ElementRef element, QString text) override;

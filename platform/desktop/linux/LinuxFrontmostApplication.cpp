@@ -5,6 +5,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
+#include <xcb/res.h>
 
 #include <cstdlib>
 
@@ -98,6 +99,7 @@ quint64 LinuxFrontmostApplication::activeWindow(bool *fromWindowManager) const
         return 0;
     xcb_window_t w = focus->focus;
     const xcb_window_t root = m_ewmh->c.screens[m_screen]->root;
+    xcb_window_t topLevel = 0;
     for (int depth = 0; w != 0 && w != root && depth < 32; ++depth) {
         uint32_t pid = 0;
         if (xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, w), &pid, nullptr) && pid)
@@ -106,7 +108,34 @@ quint64 LinuxFrontmostApplication::activeWindow(bool *fromWindowManager) const
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr));
         if (!tree)
             return 0;
+        if (tree->parent == root)
+            topLevel = w;
         w = tree->parent;
+    }
+    // A toolkit that does not name its process (Tk): the top-level window,
+    // whose process the X server knows.
+    return topLevel && pidOfWindow(topLevel) ? topLevel : 0;
+}
+
+qint64 LinuxFrontmostApplication::pidOfWindow(quint64 window) const
+{
+    uint32_t pid = 0;
+    if (xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, xcb_window_t(window)), &pid, nullptr)
+        && pid)
+        return pid;
+    // The X server's own record of the client that made the window (the
+    // X-Resource extension), for local clients.
+    const xcb_query_extension_reply_t *res = xcb_get_extension_data(m_connection, &xcb_res_id);
+    if (!res || !res->present)
+        return 0;
+    xcb_res_client_id_spec_t spec{xcb_window_t(window), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    Reply<xcb_res_query_client_ids_reply_t> ids(
+        xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    if (!ids)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.p); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4)
+            return qint64(*xcb_res_client_id_value_value(it.data));
     }
     return 0;
 }
@@ -115,9 +144,8 @@ std::optional<RunningApplication> LinuxFrontmostApplication::applicationOfWindow
 {
     if (!m_connection || window == 0)
         return std::nullopt;
-    uint32_t pid = 0;
-    if (!xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, xcb_window_t(window)), &pid, nullptr)
-        || pid == 0)
+    const qint64 pid = pidOfWindow(window);
+    if (pid == 0)
         return std::nullopt;
     RunningApplication app;
     app.pid = pid;
@@ -158,11 +186,7 @@ bool LinuxFrontmostApplication::isRunning(qint64 pid) const
 
 quint64 LinuxFrontmostApplication::windowOfPid(qint64 pid) const
 {
-    auto pidOf = [this](xcb_window_t w) {
-        uint32_t p = 0;
-        xcb_ewmh_get_wm_pid_reply(&m_ewmh->c, xcb_ewmh_get_wm_pid(&m_ewmh->c, w), &p, nullptr);
-        return qint64(p);
-    };
+    auto pidOf = [this](xcb_window_t w) { return pidOfWindow(w); };
     xcb_ewmh_get_windows_reply_t clients;
     if (xcb_ewmh_get_client_list_reply(&m_ewmh->c, xcb_ewmh_get_client_list(&m_ewmh->c, m_screen), &clients, nullptr)) {
         quint64 found = 0;

@@ -8,7 +8,9 @@ struct xcb_connection_t;
 
 // The frontmost application of an X11 desktop: the window manager's
 // _NET_ACTIVE_WINDOW, else the top-level window holding the input focus (a bare
-// X server has no window manager), its _NET_WM_PID and WM_CLASS. Not available
+// X server has no window manager), its _NET_WM_PID (or, for a toolkit that
+// sets none, the client's process as the X-Resource extension knows it) and
+// WM_CLASS. Not available
 // when no display can be opened. Owns its own connection to the X server.
 // The answer is read again only when the window manager announces another
 // active window, so asking costs no round trip to the server at rest.
@@ -37,6 +39,8 @@ private:
     // last call (reads the events already queued, asks the server nothing).
     bool activeWindowChanged() const;
     quint64 windowOfPid(qint64 pid) const;
+    // _NET_WM_PID, else the process the X server knows for the window's client.
+    qint64 pidOfWindow(quint64 window) const;
 
     mutable QMutex m_mutex;
     xcb_connection_t *m_connection = nullptr;

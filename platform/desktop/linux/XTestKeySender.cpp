@@ -2,7 +2,12 @@
 
 #include "platform/SyntheticKeyLedger.h"
 
+#include <QHash>
 #include <QList>
+
+#include <optional>
+
+#include <xkbcommon/xkbcommon.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -47,15 +52,21 @@ void XTestKeySender::releaseHeldModifiers()
 
 bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
 {
-    QList<KeyCode> codes;
+    QList<unsigned char> codes;
     for (unsigned long sym : keysyms) {
         const KeyCode code = XKeysymToKeycode(m_display, KeySym(sym));
         if (!code)
             return false;
         codes << code;
     }
+    pressCodes(codes);
+    return true;
+}
+
+void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
+{
     // Noted first, so the hot keys know these keys as our own.
-    for (KeyCode code : codes) {
+    for (unsigned char code : codes) {
         synthetickeys::notePosted(code, true);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
     }
@@ -64,7 +75,6 @@ bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
         XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
     }
     XFlush(m_display);
-    return true;
 }
 
 bool XTestKeySender::press(Key key)
@@ -86,26 +96,126 @@ bool XTestKeySender::press(Key key)
     return false;
 }
 
+namespace {
+
+struct XTestStroke {
+    KeyCode code = 0;
+    unsigned int modifiers = 0; // the real modifier mask of the key's level
+};
+
+// The real modifiers that select a level of a key type; none when no
+// combination of them does.
+std::optional<unsigned int> xtestLevelModifiers(XkbKeyTypePtr type, int level)
+{
+    if (level == 0)
+        return 0u;
+    std::optional<unsigned int> best;
+    for (int i = 0; i < type->map_count; ++i) {
+        const XkbKTMapEntryRec &entry = type->map[i];
+        if (entry.active && entry.level == level
+            && (!best || __builtin_popcount(entry.mods.mask) < __builtin_popcount(*best)))
+            best = entry.mods.mask;
+    }
+    return best;
+}
+
+// The key and modifiers that give each character in the layout's group now:
+// the fewest modifiers, then the lowest level, then the lowest key. Caps Lock
+// is never pressed.
+QHash<char32_t, XTestStroke> xtestStrokesOfLayout(Display *display)
+{
+    QHash<char32_t, XTestStroke> strokes;
+    XkbDescPtr xkb = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!xkb)
+        return strokes;
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    QHash<char32_t, int> rank;
+    for (int code = xkb->min_key_code; code <= xkb->max_key_code; ++code) {
+        const int groups = XkbKeyNumGroups(xkb, code);
+        if (groups == 0)
+            continue;
+        const int group = state.group < groups ? state.group : 0;
+        XkbKeyTypePtr type = XkbKeyKeyType(xkb, code, group);
+        const int width = XkbKeyGroupWidth(xkb, code, group);
+        for (int level = 0; level < width; ++level) {
+            const KeySym sym = XkbKeySymEntry(xkb, code, level, group);
+            const char32_t c = sym == NoSymbol ? 0 : xkb_keysym_to_utf32(xkb_keysym_t(sym));
+            if (c == 0)
+                continue;
+            const std::optional<unsigned int> mods = xtestLevelModifiers(type, level);
+            if (!mods || (*mods & LockMask))
+                continue;
+            const int r = __builtin_popcount(*mods) * 16 + level;
+            const auto known = rank.constFind(c);
+            if (known != rank.constEnd() && *known <= r)
+                continue;
+            rank.insert(c, r);
+            strokes.insert(c, {KeyCode(code), *mods});
+        }
+    }
+    XkbFreeKeyboard(xkb, 0, True);
+    return strokes;
+}
+
+// A key that sets each real modifier, from the server's modifier map.
+QList<KeyCode> xtestModifierKeys(Display *display, unsigned int mask)
+{
+    QList<KeyCode> keys;
+    if (mask == 0)
+        return keys;
+    XModifierKeymap *map = XGetModifierMapping(display);
+    if (!map)
+        return keys;
+    for (int mod = 0; mod < 8; ++mod) {
+        if (!(mask & (1u << mod)))
+            continue;
+        // The plain Shift and AltGr keys where the map has them.
+        KeyCode found = 0;
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            const KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+            if (!code)
+                continue;
+            const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
+            if (!found || sym == XK_Shift_L || sym == XK_ISO_Level3_Shift)
+                found = code;
+            if (sym == XK_Shift_L || sym == XK_ISO_Level3_Shift)
+                break;
+        }
+        if (!found) {
+            keys.clear();
+            break;
+        }
+        keys << found;
+    }
+    XFreeModifiermap(map);
+    return keys;
+}
+
+} // namespace
+
 bool XTestKeySender::type(const QString &text)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_display)
         return false;
-    releaseHeldModifiers();
-    bool all = true;
+    // Every character is looked up before the first key, so a text the
+    // layout cannot give is not typed in part.
+    const QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(m_display);
+    QList<QList<unsigned char>> presses;
     for (char32_t c : text.toUcs4()) {
-        const KeySym sym = c < 0x100 ? KeySym(c) : KeySym(0x01000000 | c);
-        const KeyCode code = XKeysymToKeycode(m_display, sym);
-        if (!code) {
-            all = false;
-            continue;
-        }
-        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym
-            && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
-        if (shifted)
-            chord({XK_Shift_L, sym});
-        else
-            chord({sym});
+        const auto stroke = strokes.constFind(c);
+        if (stroke == strokes.constEnd())
+            return false;
+        const QList<KeyCode> modifiers = xtestModifierKeys(m_display, stroke->modifiers);
+        if (stroke->modifiers != 0 && modifiers.isEmpty())
+            return false;
+        QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());
+        codes << stroke->code;
+        presses << codes;
     }
-    return all;
+    releaseHeldModifiers();
+    for (const QList<unsigned char> &codes : std::as_const(presses))
+        pressCodes(codes);
+    return true;
 }

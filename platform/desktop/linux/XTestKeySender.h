@@ -20,12 +20,15 @@ public:
 
     bool isAvailable() const override { return m_display != nullptr; }
     bool press(Key key) override;
-    // Characters the current layout has no key for are not typed (false).
+    // Types each character by its key in the layout's current group, with
+    // the Shift, AltGr (level 3) or other modifiers its level needs. A text
+    // with a character the layout has no key for is not typed at all (false).
     bool type(const QString &text) override;
 
 private:
     void releaseHeldModifiers();
     bool chord(const QList<unsigned long> &keysyms);
+    void pressCodes(const QList<unsigned char> &codes);
 
     mutable QMutex m_mutex;
     _XDisplay *m_display = nullptr;

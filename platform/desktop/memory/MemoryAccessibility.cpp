@@ -1,5 +1,7 @@
 #include "platform/desktop/memory/MemoryAccessibility.h"
 
+#include "platform/desktop/SelectedTextWalk.h"
+
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
 namespace {
@@ -41,9 +43,14 @@ int MemoryAccessibility::requestTree(qint64)
     return 0;
 }
 
+QCoro::Task<bool> MemoryAccessibility::exposesApplication(qint64 pid)
+{
+    co_return m_desktop.trusted &&m_desktop.applications().isRunning(pid) && !m_desktop.inaccessible.contains(pid);
+}
+
 QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
 {
-    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid))
+    if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
         co_return std::nullopt;
     const std::optional<int> id = m_desktop.focusedField(pid);
     if (!id)
@@ -55,7 +62,8 @@ QCoro::Task<ElementState> MemoryAccessibility::state(ElementRef element, Element
 {
     ElementState s;
     const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
-    if (!m_desktop.trusted || !f || !m_desktop.applications().isRunning(f->pid))
+    if (!m_desktop.trusted || !f || !m_desktop.applications().isRunning(f->pid)
+        || m_desktop.inaccessible.contains(f->pid))
         co_return s;
     s.exists = true;
     s.pid = f->pid;
@@ -101,13 +109,27 @@ QCoro::Task<bool> MemoryAccessibility::focus(ElementRef element)
 
 QCoro::Task<std::optional<QString>> MemoryAccessibility::selectedText(ElementRef element)
 {
-    const SimulatedDesktop::Field *f = m_desktop.findField(fieldOf(element));
-    if (!m_desktop.trusted || !f || !f->readable)
+    const int id = fieldOf(element);
+    if (!m_desktop.trusted || !m_desktop.findField(id))
         co_return std::nullopt;
-    const QString s = f->value.mid(int(f->selection.location), int(f->selection.length));
-    if (s.trimmed().isEmpty())
-        co_return std::nullopt;
-    co_return s;
+    co_return selectedtextwalk::find(
+        id,
+        [this](int e) -> std::optional<QString> {
+            const SimulatedDesktop::Field *f = m_desktop.findField(e);
+            if (!f || !f->readable)
+                return std::nullopt;
+            return f->value.mid(int(f->selection.location), int(f->selection.length));
+        },
+        [this](int e) {
+            const SimulatedDesktop::Field *f = m_desktop.findField(e);
+            return f && f->webDocument;
+        },
+        [this](int e) -> std::optional<int> {
+            const SimulatedDesktop::Field *f = m_desktop.findField(e);
+            if (!f || !m_desktop.findField(f->parent))
+                return std::nullopt;
+            return f->parent;
+        });
 }
 
 QCoro::Task<std::optional<QString>> MemoryAccessibility::documentURL(ElementRef element)

@@ -11,6 +11,7 @@ public:
 
     bool isTrusted() const override;
     int requestTree(qint64 pid) override;
+    QCoro::Task<bool> exposesApplication(qint64 pid) override;
     QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) override;
     QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) override;
     QCoro::Task<bool> replaceSelection(ElementRef element, QString text) override;

@@ -23,6 +23,9 @@ bool MemoryKeySender::press(Key key)
 
 bool MemoryKeySender::type(const QString &text)
 {
+    for (const QChar c : text)
+        if (m_desktop.untypeable.contains(c))
+            return false;
     m_desktop.typeText(text);
     return true;
 }

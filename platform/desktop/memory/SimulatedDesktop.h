@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -35,6 +36,8 @@ public:
         bool inWebContent = false;
         QString pageURL; // the web page holding it (a browser's field)
         bool readable = true; // its text can be read
+        int parent = 0; // the element that holds it (a field's id), 0 for none
+        bool webDocument = false; // it is a web page's document
         QString value;
         TextRange selection;
         QString label, placeholder, help, identifier, roleDescription;
@@ -98,6 +101,11 @@ public:
     QList<Submission> submissions;
     QList<ClipboardWrite> clipboardWrites;
     bool trusted = true;
+    // Applications that are not on the accessibility bus: their fields take
+    // keys, but nothing about them can be read or written through it.
+    QSet<qint64> inaccessible;
+    // Characters the simulated keyboard layout has no key for.
+    QString untypeable;
     int treeRequests = 0;
 
 private:

@@ -81,6 +81,12 @@ void SignInCallbackTest::links_data()
     QTest::newRow("vantorix-auth, any host") << "vantorix-auth://whatever?connect_token=ct4&email=e@x.io"
                                              << "ct4|e@x.io|dev-1"
                                              << "✅ Successfully connected to session@example.com@5";
+    QTest::newRow("a raw plus stays a plus") << "vantorix://connect?connect_token=a+b%2Bc&email=ann+work@example.test"
+                                             << "a+b+c|ann+work@example.test|dev-1"
+                                             << "✅ Successfully connected to session@example.com@5";
+    QTest::newRow("an encoded space is a space") << "vantorix://connect?connect_token=ct6&email=ann%20x@example.test"
+                                                 << "ct6|ann x@example.test|dev-1"
+                                                 << "✅ Successfully connected to session@example.com@5";
     QTest::newRow("empty e-mail is a value") << "vantorix://connect?connect_token=ct5&email="
                                              << "ct5||dev-1"
                                              << "✅ Successfully connected to session@example.com@5";

@@ -163,6 +163,13 @@ private Q_SLOTS:
             << 0 << "The answer's body is too large.";
         QTest::newRow("body until close too large") << QByteArray("HTTP/1.1 200 OK\r\n\r\n") + QByteArray(1500, 'a')
                                                     << 100 << "The answer's body is too large.";
+        QByteArray flood;
+        for (int i = 0; i < 9; ++i)
+            flood += "HTTP/1.1 100 Continue\r\n\r\n";
+        QTest::newRow("interim answers without end") << flood + "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"
+                                                     << 0 << "The answer holds too many interim answers.";
+        QTest::newRow("interim answers without end, in pieces")
+            << flood << 7 << "The answer holds too many interim answers.";
         QTest::newRow("endless trailer") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n")
                 + QByteArray("X: ") + QByteArray(300, 'y') + "\r\n" + QByteArray("Y: ") + QByteArray(300, 'y')
                 + "\r\n" << 0 << "The answer's header is too large.";

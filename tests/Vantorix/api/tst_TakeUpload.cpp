@@ -6,6 +6,7 @@
 #include "support/InstalledCredentials.h"
 
 #include "api/TakeUpload.h"
+#include "api/UploadConnections.h"
 
 #include "platform/Clock.h"
 #include "support/TestRunner.h"
@@ -60,6 +61,12 @@ public:
     QUrl url(const QString &pathAndQuery) const
     {
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(pathAndQuery));
+    }
+    // Closes every connection the server has.
+    void closeAll()
+    {
+        for (QTcpSocket *socket : m_server->findChildren<QTcpSocket *>())
+            socket->disconnectFromHost();
     }
     // Writes more bytes to the connection that came last.
     void send(const QByteArray &bytes)
@@ -291,6 +298,84 @@ private Q_SLOTS:
             QVERIFY(server.requests.isEmpty());
         }
         QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // An upload takes the connection opened for it ahead (in clear or with its
+    // TLS handshake done) instead of making its own; when that connection ends
+    // before any answer, the upload goes once more on a connection of its own.
+    void goesOnTheConnectionOpenedAhead_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("closedBeforeAnswer");
+        QTest::newRow("in clear") << false << false;
+        QTest::newRow("over TLS") << true << false;
+        QTest::newRow("closed before an answer") << false << true;
+    }
+    void goesOnTheConnectionOpenedAhead()
+    {
+        QFETCH(bool, tls);
+        QFETCH(bool, closedBeforeAnswer);
+        QTemporaryDir folder;
+        std::optional<LocalhostCertificate> made;
+        if (tls) {
+            if (!QSslSocket::supportsSsl())
+                QSKIP("this Qt has no TLS backend");
+            made = LocalhostCertificate::make(folder.path());
+            if (!made)
+                QSKIP("openssl is not installed");
+        }
+        ScriptedServer server(made ? std::optional(made->serverConfiguration()) : std::nullopt);
+        if (closedBeforeAnswer)
+            server.answers << QByteArray("<close>");
+        server.answers << answerOf(200, R"({"text":"ok"})");
+        QNetworkRequest request = requestTo(QUrl(
+            QStringLiteral("%1://localhost:%2/vantorix/transcribe").arg(tls ? "https" : "http").arg(server.port())));
+        if (made) {
+            QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+            configuration.setCaCertificates({made->certificate});
+            request.setSslConfiguration(configuration);
+        }
+
+        UploadConnections connections;
+        connections.open(request);
+        QTRY_VERIFY(connections.isReady());
+        QTRY_COMPARE(server.connections, 1);
+        connections.open(request); // the same origin: the same connection
+        QVERIFY(connections.isReady());
+
+        ManualClock clock;
+        Finished done;
+        done.watch(TakeUpload::post(request, "take bytes", clock, {}, nullptr, &connections));
+        QTRY_COMPARE(done.count, 1);
+        QCOMPARE(done.answer->failure, TakeUpload::Failure::None);
+        QCOMPARE(done.answer->status, 200);
+        QVERIFY(!connections.hasConnection()); // taken once
+        QCOMPARE(server.connections, closedBeforeAnswer ? 2 : 1);
+        QCOMPARE(server.requests.size(), closedBeforeAnswer ? 2 : 1);
+        for (const QByteArray &sent : server.requests)
+            QVERIFY(sent.endsWith("\r\n\r\ntake bytes"));
+        QCOMPARE(clock.pendingTimers(), 0);
+    }
+
+    // A connection opened ahead that the peer closes is dropped; the upload
+    // then makes its own.
+    void dropsAnOpenedConnectionThePeerClosed()
+    {
+        ScriptedServer server;
+        server.answers << answerOf(200, R"({"text":"ok"})");
+        const QNetworkRequest request = requestTo(server.url("/vantorix/transcribe"));
+        UploadConnections connections;
+        connections.open(request);
+        QTRY_COMPARE(server.connections, 1);
+        server.closeAll();
+        QTRY_VERIFY(!connections.hasConnection());
+
+        ManualClock clock;
+        Finished done;
+        done.watch(TakeUpload::post(request, "take bytes", clock, {}, nullptr, &connections));
+        QTRY_COMPARE(done.count, 1);
+        QCOMPARE(done.answer->status, 200);
+        QCOMPARE(server.connections, 2);
     }
 
     // A header field that would break the request is never sent.

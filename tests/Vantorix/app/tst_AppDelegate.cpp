@@ -778,6 +778,7 @@ private Q_SLOTS:
         env.scheduler = &services.clock();
         env.executable = QStringLiteral("/opt/vantorix/current/vantorix");
         env.pid = 4242;
+        env.runArguments = {QStringLiteral("--headless")};
         env.startDetached = [&](const QString &program, const QStringList &args) {
             started << program << args;
             return true;
@@ -796,7 +797,7 @@ private Q_SLOTS:
         services.clock().advance(499);
         QCOMPARE(started, QStringList{});
         services.clock().advance(1);
-        QCOMPARE(started, (QStringList{"/opt/vantorix/current/vantorix", "--wait-for-pid", "4242"}));
+        QCOMPARE(started, (QStringList{"/opt/vantorix/current/vantorix", "--wait-for-pid", "4242", "--headless"}));
         QCOMPARE(terminated, 1);
     }
 };

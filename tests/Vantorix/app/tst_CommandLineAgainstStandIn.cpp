@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +73,26 @@ class CommandLineAgainstStandIn : public QObject {
         return process;
     }
 
+    // The program in the sandbox without a display, a session bus or a chosen
+    // Qt platform, as on a server or in a bare terminal.
+    std::unique_ptr<QProcess> startBare(const QStringList &arguments, const QString &qpaPlatform = {})
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", folder("home"));
+        env.insert("XDG_RUNTIME_DIR", folder("runtime"));
+        env.insert("XDG_CONFIG_HOME", folder("config"));
+        env.insert("XDG_STATE_HOME", folder("state"));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + folder("runtime") + "/no-bus");
+        if (!qpaPlatform.isEmpty())
+            env.insert("QT_QPA_PLATFORM", qpaPlatform);
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(VANTORIX_APP_PATH), arguments);
+        return process;
+    }
+
     // Every file the program left under the sandbox, relative to it.
     QStringList filesLeft() const
     {
@@ -89,6 +111,8 @@ private Q_SLOTS:
         QVERIFY(m_root.isValid());
         for (const char *name : {"home", "data", "state", "cache", "config", "runtime"})
             QVERIFY(QDir().mkpath(folder(name)));
+        // The runtime folder is the user's alone, as a session makes it.
+        QVERIFY(::chmod(QFile::encodeName(folder("runtime")).constData(), 0700) == 0);
         devservice::DevService::Options options;
         options.testControl = true;
         m_service = std::make_unique<devservice::DevService>(options);
@@ -105,6 +129,87 @@ private Q_SLOTS:
         QDir(folder("state")).removeRecursively();
         QDir(folder("config")).removeRecursively();
         QDir().mkpath(folder("data"));
+    }
+
+    // The help and version texts need no display; the tray application
+    // without one, or without a session bus for its keyring, says so in one
+    // line and ends with status 1.
+    void withoutADisplay_data()
+    {
+        QTest::addColumn<QString>("qpaPlatform"); // empty: none chosen (X11)
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("help") << "" << QStringList{"--help"} << 0 << "--take <file>"
+                              << "";
+        QTest::newRow("version") << "" << QStringList{"--version"} << 0 << "Vantorix "
+                                 << "";
+        QTest::newRow("the tray application, no session bus")
+            << "offscreen" << QStringList{} << 1 << ""
+            << "Vantorix needs a desktop session: no D-Bus session bus answers (DBUS_SESSION_BUS_ADDRESS), and "
+               "the sign-in is kept in the keyring there. Run it in your desktop session, or with --headless.\n";
+        QTest::newRow("the tray application") << "" << QStringList{"--headless"} << 1 << ""
+                                              << "Vantorix needs a desktop session: no display is set (DISPLAY). "
+                                                 "Run it in your desktop session, or use --sign-in or --take "
+                                                 "without one.\n";
+    }
+    void withoutADisplay()
+    {
+        QFETCH(QString, qpaPlatform);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        auto run = startBare(arguments, qpaPlatform);
+        QVERIFY(run->waitForFinished(30000));
+        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run->exitCode(), exitCode);
+        QVERIFY2(QString::fromUtf8(run->readAllStandardOutput()).contains(out), qPrintable(out));
+        if (exitCode == 0)
+            QVERIFY(run->readAllStandardError().isEmpty());
+        else
+            QCOMPARE(QString::fromUtf8(run->readAllStandardError()), err);
+    }
+
+    // The running program cannot be dumped or read by other processes of the
+    // user: its memory holds the session's tokens. The kernel shows it by
+    // giving the files of the process's /proc folder to root; a root test runs the program
+    // as the user nobody to see that.
+    void theProgramIsNotDumpable()
+    {
+        QTemporaryDir home;
+        QVERIFY(::chmod(QFile::encodeName(home.path()).constData(), 0777) == 0);
+        QString program = QStringLiteral(VANTORIX_APP_PATH);
+        QStringList arguments{"--headless", "--local-server", m_service->apiBaseUrl().toString(), "--sign-in", kEmail};
+        if (::getuid() == 0) {
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("needs setpriv to run the program as another user");
+            arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", "--", program} + arguments;
+            program = QStringLiteral("setpriv");
+        }
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            env.insert(name, home.path());
+        env.remove("XDG_RUNTIME_DIR");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray output;
+        connect(&run, &QProcess::readyRead, this, [&] { output += run.readAll(); });
+        run.start(program, arguments);
+        QVERIFY(run.waitForStarted());
+        const auto stop = qScopeGuard([&run] {
+            run.kill();
+            run.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(output.contains("Code:") || run.state() != QProcess::Running, 30000);
+        QVERIFY2(run.state() == QProcess::Running, output.constData());
+        const QString proc = QStringLiteral("/proc/%1").arg(run.processId());
+        QVERIFY(QFileInfo(proc).ownerId() != 0); // the process runs as a user
+        QCOMPARE(QFileInfo(proc + QStringLiteral("/environ")).ownerId(), 0u);
+        QCOMPARE(QFileInfo(proc + QStringLiteral("/mem")).ownerId(), 0u);
     }
 
     // Under umask 022: a headless take run writes no settings, no secrets and

@@ -9,7 +9,9 @@
 #include "floatingbar/MemoryCardSurfaces.h"
 #include "insertion/AppSettings.h"
 #include "insertion/DictationPasteEntry.h"
+#include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
+#include "account/PermissionHelpController.h"
 #include "support/TestRunner.h"
 
 #include "platform/desktop/InputEventMonitor.h"
@@ -91,6 +93,30 @@ private Q_SLOTS:
         QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")).size(), 1);
         rig->app().settings().setAutoSubmitEnabled(false);
         rig->app().settings().setAutoSubmitAppNames({});
+    }
+
+    // A paste made with accessibility on closes the help that asks for it;
+    // help for another permission stays.
+    void trustedPasteClosesAccessibilityHelp_data()
+    {
+        QTest::addColumn<int>("pane");
+        QTest::addColumn<bool>("staysOpen");
+        QTest::newRow("accessibility") << int(PrivacyPane::Accessibility) << false;
+        QTest::newRow("microphone") << int(PrivacyPane::Microphone) << true;
+    }
+    void trustedPasteClosesAccessibilityHelp()
+    {
+        QFETCH(int, pane);
+        QFETCH(bool, staysOpen);
+        rig->beginTake(1.5);
+        PermissionHelpController &help = rig->shell->account->permissionHelp();
+        rig->shell->account->showPermissionHelp(PrivacyPane(pane));
+        QTRY_VERIFY(help.isPolling());
+        rig->shell->insertion->entry().paste(QStringLiteral("with accessibility on"));
+        QTRY_COMPARE(rig->pasted(), QStringList{"with accessibility on"});
+        QCoreApplication::processEvents();
+        QCOMPARE(help.isPolling(), staysOpen);
+        help.hide();
     }
 };
 

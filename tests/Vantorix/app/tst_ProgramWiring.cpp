@@ -389,7 +389,8 @@ private Q_SLOTS:
         rig->state().scriptTranscription("a note");
         rig->played = false;
         QVERIFY(!rig->recordWholeFile().isEmpty());
-        QTRY_COMPARE(rig->pasted(), (QStringList{"first", "a note"}));
+        // The second lands right after the first's word, so it gets its space.
+        QTRY_COMPARE(rig->pasted(), (QStringList{"first", " a note"}));
         QCOMPARE(rig->socketTakes().size(), 2);
         const QJsonArray dictionary = rig->socketTakes().last().start.value("dictionary").toArray();
         QVERIFY(dictionary.contains(QJsonObject{{"word", "open notes"}}));

@@ -79,6 +79,7 @@ private Q_SLOTS:
         out.close();
         const AudioBuffer cue = fixtures::readWav(copy);
         QCOMPARE(cue.format, (AudioFormat{44100, 1}));
+        // Written 0.255 s long, played at rate 1.5.
         QVERIFY(std::abs(cue.frameCount() / 44100.0 - 0.17) < 0.005);
         const double first = crossingRate(cue, 0.0, 0.08);
         const double second = crossingRate(cue, 0.08, 0.17);

@@ -272,6 +272,42 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(kept("recording_2.wav"))); // another account's
     }
 
+    void unreadableRecordIsSetAsideNotSent_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("torn") << QByteArray(R"({"reason":"offline","recordedSeconds":5,"keptAt":1)");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("owner of the wrong type")
+            << QByteArray(R"({"reason":"offline","recordedSeconds":5,"keptAt":1,"attempts":0,"owner":7})");
+    }
+    void unreadableRecordIsSetAsideNotSent()
+    {
+        QFETCH(QByteArray, bytes);
+        installSender();
+        QVERIFY(m_store->keep(makeTake("recording_1.wav"), "offline", 5));
+        m_clock->advance(1000);
+        QVERIFY(m_store->keep(makeTake("recording_2.wav"), "offline", 5));
+        QFile f(unsentDir() + "/recording_1.json");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        QCOMPARE(m_store->pendingTakes(), QStringList{kept("recording_2.wav")});
+        m_clock->advance(5000);
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(QFileInfo(m_sent[0].path).fileName(), QStringLiteral("recording_2.wav"));
+        // the take and its record wait aside, whole, for nobody's account
+        QVERIFY(!QFileInfo::exists(kept("recording_1.wav")));
+        QVERIFY(QFileInfo::exists(m_store->asideFolder() + "/recording_1.wav"));
+        QFile aside(m_store->asideFolder() + "/recording_1.json");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), bytes);
+        // a record rewritten after an answer is whole, with no temporary left behind
+        answer(UnsentRecordings::Outcome::retryLater());
+        QCOMPARE(record("recording_2.wav").value("attempts").toInt(), 1);
+        QCOMPARE(QDir(unsentDir()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"recording_2.json", "recording_2.wav"}));
+    }
+
     void pruneByAge_data()
     {
         QTest::addColumn<bool>("birthKnown");
@@ -306,6 +342,10 @@ private Q_SLOTS:
                                  << "the network dropped";
         QTest::newRow("server") << "server_503"
                                 << "the server was restarting (503)";
+        QTest::newRow("interrupted") << "interrupted"
+                                     << "Vantorix stopped before the take was sent";
+        QTest::newRow("signed out") << "signed_out"
+                                    << "you were signed out";
         QTest::newRow("case matters") << "Offline"
                                       << "the server's answer was broken";
     }

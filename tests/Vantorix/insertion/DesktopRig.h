@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Platform.h"
+#include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
@@ -34,8 +35,9 @@ struct DesktopRig {
     MemoryKeySender keys{desktop};
     MemoryPasteboard pasteboard{desktop};
     Conditions conditions;
+    MemoryNameTagger names{{QStringLiteral("Anna")}};
     DictationPasteController controller{{accessibility, desktop.applications(), keys, pasteboard, platform.clock(),
-                                         platform.clock(), kOwnPid, &conditions}};
+                                         platform.clock(), kOwnPid, &conditions, &names}};
     bool recording = false;
     QList<Result> results;
 

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTest>
 
 namespace {
@@ -178,6 +179,15 @@ private Q_SLOTS:
         QCOMPARE(dismissed, 2);
         QTest::keyClick(&other, Qt::Key_Escape);
         QCOMPARE(dismissed, 2);
+        // A pop-up window of the program (a menu, the tray's menu) is above
+        // the popover: a click in it dismisses nothing.
+        QMenu menu;
+        menu.addAction(QStringLiteral("Item"));
+        menu.popup(QPoint(10, 10));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QTest::mouseClick(&menu, Qt::RightButton, {}, QPoint(2, 2));
+        QCOMPARE(dismissed, 2);
+        menu.close();
 
         controller.close();
         QVERIFY(!controller.panel());

@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -99,6 +100,51 @@ private Q_SLOTS:
         QCOMPARE(model.modeText(), QStringLiteral("at least"));
         QCOMPARE(model.trailingText(), QStringLiteral("word"));
         QCOMPARE(model.accessibilityValue(), QStringLiteral("At least 1 word"));
+    }
+
+    // Assistive technology reads the editor as one adjustable "Word limit"
+    // whose value is the sentence, and steps it with increase and decrease;
+    // a disabled editor offers no action.
+    void accessibleAdjustment_data()
+    {
+        QTest::addColumn<Limit>("start");
+        QTest::addColumn<bool>("increase");
+        QTest::addColumn<Limit>("result");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("up to 15, increase") << upTo(15) << true << upTo(20) << "Up to 20 words";
+        QTest::newRow("up to 15, decrease") << upTo(15) << false << upTo(12) << "Up to 12 words";
+        QTest::newRow("no limit, decrease") << Limit() << false << upTo(200) << "Up to 200 words";
+        QTest::newRow("no limit, increase") << Limit() << true << Limit() << "No limit";
+        QTest::newRow("at least 1, decrease") << atLeast(1) << false << atLeast(1) << "At least 1 word";
+    }
+    void accessibleAdjustment()
+    {
+        QFETCH(Limit, start);
+        QFETCH(bool, increase);
+        QFETCH(Limit, result);
+        QFETCH(QString, value);
+        Settings s;
+        s.store(start);
+        WordLimitEditorModel model(s.settings, kKey);
+        WordLimitEditor editor(model, 11);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&editor);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Word limit"));
+        QVERIFY(a->actionInterface() && a->valueInterface());
+        const QString action = increase ? QAccessibleActionInterface::increaseAction()
+                                        : QAccessibleActionInterface::decreaseAction();
+        QVERIFY(a->actionInterface()->actionNames().contains(action));
+        a->actionInterface()->doAction(action);
+        QCOMPARE(s.saved(), result);
+        QCOMPARE(a->text(QAccessible::Value), value);
+        QCOMPARE(a->valueInterface()->currentValue().toInt(), model.stepIndex());
+
+        a->valueInterface()->setCurrentValue(0);
+        QCOMPARE(s.stored()->words, 1);
+        editor.setEnabled(false);
+        QVERIFY(a->actionInterface()->actionNames().isEmpty());
+        a->valueInterface()->setCurrentValue(5);
+        QCOMPARE(s.stored()->words, 1);
     }
 
     // The mode word: at least → up to 15; up to (or none) → at least 3.

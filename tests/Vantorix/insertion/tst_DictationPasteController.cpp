@@ -4,6 +4,7 @@
 
 #include "insertion/InsertionVerification.h"
 
+#include <QCoroTask>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +14,60 @@ Q_DECLARE_METATYPE(Behaviour)
 class DictationPasteControllerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The selected text is the element's own, else that of the nearest
+    // ancestor holding one (a browser's selection sits in the text around
+    // the focused element), never above the page's web document nor more
+    // than 40 elements up; a selection of blanks is none.
+    void selectedTextWalksUp_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<int>("depth"); // where the ancestor's selection sits, 0 none
+        QTest::addColumn<int>("webDocumentAt"); // 0 none
+        QTest::addColumn<QString>("found"); // empty: none
+        QTest::newRow("its own") << "own words" << 2 << 0 << "own words";
+        QTest::newRow("the parent's") << "" << 1 << 0 << " picked words";
+        QTest::newRow("blank own, an ancestor's") << "   " << 5 << 0 << " picked words";
+        QTest::newRow("the web document's own") << "" << 3 << 3 << " picked words";
+        QTest::newRow("above the web document") << "" << 4 << 3 << "";
+        QTest::newRow("the 40th element") << "" << 39 << 0 << " picked words";
+        QTest::newRow("the 41st element") << "" << 40 << 0 << "";
+        QTest::newRow("blanks only") << "  " << 0 << 0 << "";
+    }
+    void selectedTextWalksUp()
+    {
+        QFETCH(QString, own);
+        QFETCH(int, depth);
+        QFETCH(int, webDocumentAt);
+        QFETCH(QString, found);
+        DesktopRig rig;
+        // Ancestors from the top down, then the focused field at the bottom.
+        int parent = 0;
+        for (int level = 45; level >= 1; --level) {
+            SimulatedDesktop::Field f;
+            f.pid = DesktopRig::kNotes;
+            f.role = QStringLiteral("section");
+            f.textRole = false;
+            f.parent = parent;
+            f.webDocument = level == webDocumentAt;
+            if (level == depth) {
+                f.value = QStringLiteral("text with picked words in it");
+                f.selection = {9, 13};
+            }
+            parent = rig.desktop.addField(f);
+        }
+        SimulatedDesktop::Field field;
+        field.value = own;
+        field.selection = {0, own.size()};
+        field.parent = parent;
+        rig.focusedField(field);
+        const std::optional<FocusedElement> focused = QCoro::waitFor(
+            rig.accessibility.focusedElement(DesktopRig::kNotes, 0));
+        QVERIFY(focused);
+        const std::optional<QString> text = QCoro::waitFor(rig.controller.selectedText(focused->element));
+        QCOMPARE(text.value_or(QString()), found);
+        QCOMPARE(text.has_value(), !found.isEmpty());
+    }
+
     // How a field treats writes and pastes decides the method reported.
     void methods_data()
     {
@@ -198,39 +253,138 @@ private Q_SLOTS:
         QCOMPARE(rig.value(field), QStringLiteral("one.two."));
     }
 
-    void spacingAfterSentenceEnd_data()
+    // An application that is not on the accessibility bus gets the paste key
+    // in its active window, under the same guards as every key; one that is on
+    // the bus and shows no focused field gets nothing.
+    void applicationWithoutAccessibility_data()
     {
+        QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<bool>("onTheBus");
+        QTest::addColumn<bool>("recording");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("toolkit without accessibility") << "wish" << false << false << "cmd_v_focused_unverified"
+                                                       << "ctrl+v";
+        QTest::newRow("terminal") << "xterm" << false << false << "cmd_v_focused_unverified"
+                                  << "ctrl+shift+v";
+        QTest::newRow("a take records") << "wish" << false << true << "clipboard_only"
+                                        << "";
+        QTest::newRow("on the bus, nothing focused") << "wish" << true << false << "clipboard_only"
+                                                     << "";
+    }
+    void applicationWithoutAccessibility()
+    {
+        QFETCH(QString, desktopId);
+        QFETCH(bool, onTheBus);
+        QFETCH(bool, recording);
+        QFETCH(QString, method);
+        QFETCH(QString, key);
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        rig.launch(kPlain, QStringLiteral("Plain"), desktopId);
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int field = rig.focusedField(f);
+        if (onTheBus)
+            rig.desktop.focusNothing(kPlain);
+        else
+            rig.desktop.inaccessible.insert(kPlain);
+        rig.recording = recording;
+        rig.insert(QStringLiteral("hello there"));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        const bool pasted = !key.isEmpty();
+        QCOMPARE(rig.results[0].appName, pasted ? std::optional<QString>(QStringLiteral("Plain")) : std::nullopt);
+        QCOMPARE(rig.desktop.keys, pasted ? QStringList{key + QStringLiteral("@200")} : QStringList{});
+        QCOMPARE(rig.value(field), pasted ? QStringLiteral("hello there") : QString());
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("hello there"));
+        QVERIFY(!rig.controller.isBusy());
+    }
+
+    // The space in front of a dictation: after a sentence end (a choice) and
+    // between two words (always), never inside a word or after an opening.
+    void spacingAtTheCaret_data()
+    {
+        QTest::addColumn<bool>("sentenceSpacing");
         QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("after a full stop") << "Done."
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("after a full stop") << true << "Done."
+                                           << ""
                                            << "Next one"
-                                           << "Done. Next one";
-        QTest::newRow("a comma gets none") << "Done."
+                                           << " Next one";
+        QTest::newRow("full stop, spacing off") << false << "Done."
+                                                << ""
+                                                << "Next one"
+                                                << "Next one";
+        QTest::newRow("a comma gets none") << true << "Done."
+                                           << ""
                                            << ","
-                                           << "Done.,";
-        QTest::newRow("caret at the start") << ""
+                                           << ",";
+        QTest::newRow("caret at the start") << true << ""
+                                            << ""
                                             << "Next"
                                             << "Next";
-        QTest::newRow("mid-sentence, lowered") << "I spoke to"
+        QTest::newRow("after a word") << false << "my first dictation"
+                                      << ""
+                                      << "The meeting is at noon."
+                                      << " the meeting is at noon.";
+        QTest::newRow("after a word, lowered") << true << "I spoke to"
+                                               << ""
                                                << "Then we left."
-                                               << "I spoke tothen we left.";
+                                               << " then we left.";
+        QTest::newRow("after a digit") << false << "room 3"
+                                       << ""
+                                       << "and four"
+                                       << " and four";
+        QTest::newRow("after an opening bracket") << false << "see ("
+                                                  << ""
+                                                  << "Page two"
+                                                  << "page two";
+        QTest::newRow("after a line break") << false << "Dear Anna,\n"
+                                            << ""
+                                            << "Thanks"
+                                            << "Thanks";
+        QTest::newRow("after a space") << false << "hello "
+                                       << ""
+                                       << "world"
+                                       << "world";
+        QTest::newRow("inside a word") << false << "dicta"
+                                       << "tion"
+                                       << "x"
+                                       << "x";
+        QTest::newRow("a comma after a word") << false << "well"
+                                              << ""
+                                              << ", then"
+                                              << ", then";
+        QTest::newRow("a name keeps its capital") << false << "Meet "
+                                                  << ""
+                                                  << "Anna tomorrow"
+                                                  << "Anna tomorrow";
+        QTest::newRow("a name after a word") << false << "Meet"
+                                             << ""
+                                             << "Anna tomorrow"
+                                             << " Anna tomorrow";
     }
-    void spacingAfterSentenceEnd()
+    void spacingAtTheCaret()
     {
+        QFETCH(bool, sentenceSpacing);
         QFETCH(QString, before);
+        QFETCH(QString, after);
         QFETCH(QString, text);
-        QFETCH(QString, expected);
+        QFETCH(QString, inserted);
         DesktopRig rig;
-        rig.conditions.spacing = true;
+        rig.conditions.spacing = sentenceSpacing;
         SimulatedDesktop::Field f;
-        f.value = before;
+        f.value = before + after;
         f.selection = {before.size(), 0};
         const int field = rig.focusedField(f);
         rig.insert(text, rig.remember());
         rig.advance();
-        QCOMPARE(rig.value(field), expected);
-        QCOMPARE(rig.desktop.clipboard().text, expected.mid(before.size()));
+        QCOMPARE(rig.value(field), before + inserted + after);
+        QCOMPARE(rig.desktop.clipboard().text, inserted);
     }
 
     void trackingRemembersTextFieldsOnly()

@@ -26,7 +26,7 @@ struct EntryRig {
                                desk.pasteboard, desk.platform.clock(), desk.platform.clock(), settings,
                                DesktopRig::kOwnPid, own},
                               h.vm.get()};
-    int began = 0, ended = 0, succeeded = 0, help = 0;
+    int began = 0, ended = 0, succeeded = 0, help = 0, confirmed = 0;
 
     EntryRig()
     {
@@ -35,6 +35,7 @@ struct EntryRig {
         QObject::connect(&entry, &DictationPasteEntry::insertionEnded, [this] { ++ended; });
         QObject::connect(&entry, &DictationPasteEntry::pasteSucceeded, [this] { ++succeeded; });
         QObject::connect(&entry, &DictationPasteEntry::accessibilityHelpRequested, [this] { ++help; });
+        QObject::connect(&entry, &DictationPasteEntry::accessibilityConfirmed, [this] { ++confirmed; });
     }
     void capture(bool on) { TakeStateDriver::take(*h.vm).isStartingRecording = on; }
 
@@ -112,7 +113,7 @@ private Q_SLOTS:
         rig.capture(false);
         rig.entry.drainDeferredPastes();
         rig.advance(2000);
-        QCOMPARE(rig.desk.value(field), QStringLiteral("onetwo"));
+        QCOMPARE(rig.desk.value(field), QStringLiteral("one two")); // a word after a word gets its space
     }
 
     void untrustedLeavesTextOnClipboardAndKeepsQueue()
@@ -126,8 +127,25 @@ private Q_SLOTS:
         QCOMPARE(rig.desk.desktop.clipboard().text, QStringLiteral("hello"));
         QVERIFY(rig.desk.desktop.clipboard().marker);
         QCOMPARE(rig.help, 1);
+        QCOMPARE(rig.confirmed, 0);
         QCOMPARE(rig.h.vm->take().queuedPasteResults.size(), 1);
         QVERIFY(rig.desk.desktop.keys.isEmpty());
+    }
+
+    // A paste with accessibility on tells the prompt asking for it to close,
+    // once per paste, also when the paste is deferred behind earlier ones.
+    void trustedPasteConfirmsAccessibility()
+    {
+        EntryRig rig;
+        rig.desk.focusedField();
+        rig.entry.paste(QStringLiteral("hello"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.confirmed, 1);
+        QCOMPARE(rig.help, 0);
+        rig.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
+        rig.entry.paste(QStringLiteral("again"));
+        QCoreApplication::processEvents();
+        QCOMPARE(rig.confirmed, 2);
     }
 
     void outcomeToasts_data()
@@ -217,28 +235,33 @@ private Q_SLOTS:
     // In the editor, file names become "@" references typed key by key and
     // the rest is pasted; if the focus leaves the editor (or a take starts)
     // during the run, no further key is sent and what was not typed yet stays
-    // on the clipboard.
+    // on the clipboard. So does a character the keyboard layout cannot type.
     void cursorTagging_data()
     {
         QTest::addColumn<qint64>("interruptAt");
         QTest::addColumn<bool>("byTake");
+        QTest::addColumn<QString>("untypeable");
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("clipboard");
         const QStringList all = {"ctrl+v@400", "type:@@400", "type:a@400", "type:.@400",
                                  "type:m@400", "type:d@400", "tab@400",    "ctrl+v@400"};
-        QTest::newRow("whole run") << -1LL << false << all << " now";
-        QTest::newRow("focus moved before the first paste") << 100LL << false << QStringList() << "open a.md now";
-        QTest::newRow("focus moved after the at sign") << 500LL << false << all.mid(0, 2) << "a.md now";
-        QTest::newRow("focus moved inside the name") << 1070LL << false << all.mid(0, 4) << "a.md now";
-        QTest::newRow("take started before Tab") << 1500LL << true << all.mid(0, 6) << "a.md now";
+        QTest::newRow("whole run") << -1LL << false << "" << all << " now";
+        QTest::newRow("focus moved before the first paste") << 100LL << false << "" << QStringList() << "open a.md now";
+        QTest::newRow("focus moved after the at sign") << 500LL << false << "" << all.mid(0, 2) << "a.md now";
+        QTest::newRow("focus moved inside the name") << 1070LL << false << "" << all.mid(0, 4) << "a.md now";
+        QTest::newRow("take started before Tab") << 1500LL << true << "" << all.mid(0, 6) << "a.md now";
+        QTest::newRow("no key for the at sign") << -1LL << false << "@" << all.mid(0, 1) << "a.md now";
+        QTest::newRow("no key for a character of the name") << -1LL << false << "." << all.mid(0, 3) << ".md now";
     }
     void cursorTagging()
     {
         QFETCH(qint64, interruptAt);
         QFETCH(bool, byTake);
+        QFETCH(QString, untypeable);
         QFETCH(QStringList, keys);
         QFETCH(QString, clipboard);
         EntryRig rig;
+        rig.desk.desktop.untypeable = untypeable;
         rig.settings.setPasteToLastInput(false);
         rig.h.vm->preferences().setStackOverlappingRecordings(false);
         rig.desk.focusedField();
@@ -260,8 +283,9 @@ private Q_SLOTS:
         QCOMPARE(rig.desk.desktop.clipboard().text, clipboard);
         QCOMPARE(rig.began, 1);
         QCOMPARE(rig.ended, 1);
-        QCOMPARE(rig.succeeded, interruptAt < 0 ? 1 : 0);
-        if (interruptAt < 0)
+        const bool whole = interruptAt < 0 && untypeable.isEmpty();
+        QCOMPARE(rig.succeeded, whole ? 1 : 0);
+        if (whole)
             QCOMPARE(rig.desk.value(field), QStringLiteral("open @a.md\t now")); // the simulated field keeps the Tab
         else
             QCOMPARE(rig.toast(), QStringLiteral("Text copied. Focus a text field and press Command+V to paste."));

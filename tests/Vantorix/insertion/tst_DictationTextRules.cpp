@@ -2,6 +2,9 @@
 
 #include "insertion/core/DictationTextRules.h"
 
+#include "platform/linux/WordListNameTagger.h"
+#include "platform/memory/MemoryNameTagger.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +19,18 @@ QStringList strings(const QJsonValue &v)
     for (const QJsonValue &x : v.toArray())
         out << x.toString();
     return out;
+}
+
+// The program's name tagger over the system's word list, read once; none
+// without the list.
+const NameTagger *wordList()
+{
+    if (!QFile::exists(WordListNameTagger::defaultPath()))
+        return nullptr;
+    static WordListNameTagger tagger;
+    if (!QTest::qWaitFor([] { return tagger.isLoaded(); }, 10000) || tagger.nameCount() == 0)
+        return nullptr;
+    return &tagger;
 }
 } // namespace
 
@@ -58,12 +73,15 @@ private Q_SLOTS:
         } else if (rule == QLatin1String("domain")) {
             actual = DictationTextRules::lowercaseDomains(row.value("in").toString());
         } else if (rule == QLatin1String("context")) {
-            // A scripted tagger: the first word of the inserted text is a
-            // name when the row lists it.
-            const QStringList names = strings(row.value("names"));
+            // A row that lists names has a scripted tagger; the others have
+            // the program's, over the system's word list.
+            const QStringList listed = strings(row.value("names"));
+            MemoryNameTagger scripted{QSet<QString>(listed.cbegin(), listed.cend())};
+            const NameTagger *names = row.contains("names") ? static_cast<const NameTagger *>(&scripted) : wordList();
+            if (!names)
+                QSKIP("the system's word list (wamerican) is not installed");
             DictationTextRules::NameTagger tagger = [names](const QString &context, qsizetype start) {
-                const QString first = context.mid(start).trimmed().section(QRegularExpression("\\s+"), 0, 0);
-                return names.contains(first);
+                return names->firstTokenIsName(context, start);
             };
             actual = DictationTextRules::adaptToInsertionContext(
                 row.value("text").toString(), row.value("before").toString(), row.value("selected").toString(),

@@ -20,12 +20,29 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QFile>
 #include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 const testsupport::DesktopNeeds kInsertionNeeds{
     .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+const testsupport::DesktopNeeds kLayoutNeeds{
+    .tools = {"setxkbmap"}, .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+const testsupport::DesktopNeeds kTerminalNeeds{
+    .tools = {"xterm"}, .display = true, .sessionBus = true, .runBy = "the insertion_desktop entry"};
+
+// Debian's Python with its Tk module (python3-tk), for a window that is not on
+// the accessibility bus.
+bool tkAvailable()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral("-c"), QStringLiteral("import tkinter")})
+        == 0;
+}
 
 // Gives the input focus to the top-level window of a window class, as a user's
 // click through a window manager would (a program's own request carries its
@@ -147,6 +164,130 @@ private Q_SLOTS:
         const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(clip->text(), QStringLiteral("s3cret"));
         QCOMPARE(clip->data(QString::fromLatin1(Pasteboard::concealedHint)), QByteArray("secret"));
+    }
+
+    // Each character is typed by its key in the layout in use, with Shift or
+    // AltGr where its level needs them; a text with a character the layout
+    // has no key for is refused whole.
+    void typesByTheLayoutsKeys_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typeable");
+        const QString all = QString::fromUtf8("@my_notes.md|~€");
+        QTest::newRow("us") << "us"
+                            << "@my_notes.md|~" << true;
+        QTest::newRow("us has no euro sign") << "us" << QString::fromUtf8("x€") << false;
+        QTest::newRow("de, AltGr for the at sign") << "de"
+                                                   << "@my_notes.md" << true;
+        for (const char *layout : {"de", "fr", "es", "it"})
+            QTest::newRow(layout) << QString::fromLatin1(layout) << all << true;
+    }
+    void typesByTheLayoutsKeys()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, text);
+        QFETCH(bool, typeable);
+        VANTORIX_SKIP_UNLESS(kLayoutNeeds);
+        QCOMPARE(QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}), 0);
+        const auto restore = qScopeGuard([] {
+            QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+        });
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.keys.isAvailable());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        QCOMPARE(d.keys.type(text), typeable);
+        if (typeable) {
+            QTRY_COMPARE_WITH_TIMEOUT(helper.value("line"), text, 5000);
+        } else {
+            QTest::qWait(500); // a key sent would have landed by now
+            QCOMPARE(helper.value("line"), QString());
+        }
+    }
+
+    // A remembered field in a window of the frontmost application that is
+    // not its active one: that window comes to the front for the paste key.
+    void raisesTheRememberedFieldsWindow()
+    {
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start(QStringLiteral("google-chrome")));
+        Desktop d;
+        QVERIFY(d.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        QVERIFY(d.rememberField(helper.pid()));
+        const PasteTarget target = *d.controller.lastTarget();
+        QVERIFY(target.prefersKeyboardInsertion);
+        QVERIFY(target.application.window != 0);
+        QCOMPARE(helper.command("second"), QByteArray("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const auto front = d.frontmost.frontmost();
+                return front && front->pid == helper.pid() && front->window != target.application.window;
+            }(),
+            5000);
+        const QString text = QStringLiteral("into the first window");
+        QCOMPARE(d.insert(text, target), QStringLiteral("cmd_v_focused"));
+        QCOMPARE(helper.value("line"), text);
+        QCOMPARE(helper.value("second"), QString());
+        QCOMPARE(d.frontmost.frontmost().value_or(RunningApplication{}).window, target.application.window);
+    }
+
+    // Applications that are not on the accessibility bus get the paste key in
+    // their active window: Ctrl+V in a Tk window, Ctrl+Shift+V in a terminal.
+    void pastesIntoATkWindow()
+    {
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
+        if (!tkAvailable())
+            QSKIP("needs Python's Tk module (python3-tk)");
+        testsupport::FieldHelperProcess tk;
+        QVERIFY(tk.startProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {qEnvironmentVariable("VANTORIX_SOURCE_DIR") + QStringLiteral("/tests/Vantorix/insertion/tk_field.py")}));
+        Desktop d;
+        QVERIFY(d.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, tk.pid(), 5000);
+        const QString text = QStringLiteral("Typed into Tk");
+        QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("cmd_v_focused_unverified"));
+        QTRY_COMPARE_WITH_TIMEOUT(tk.value("value"), text, 5000);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    }
+
+    void pastesIntoATerminal()
+    {
+        VANTORIX_SKIP_UNLESS(kTerminalNeeds);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("typed"));
+        const QString text = QStringLiteral("echo from the terminal");
+        // The terminal's paste key as terminals bind it (xterm binds none by
+        // default); the shell keeps exactly the bytes that arrive.
+        QProcess xterm;
+        xterm.start(QStringLiteral("xterm"),
+                    {QStringLiteral("-xrm"),
+                     QStringLiteral("XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
+                                    "insert-selection(CLIPBOARD)"),
+                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("stty -icanon -echo; head -c %1 > '%2'").arg(text.size()).arg(out)});
+        QVERIFY(xterm.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            if (xterm.state() != QProcess::NotRunning) {
+                xterm.kill();
+                xterm.waitForFinished(2000);
+            }
+        });
+        Desktop d;
+        QVERIFY(d.ready());
+        // A bare X server gives a new window no focus: a click would.
+        QTRY_VERIFY_WITH_TIMEOUT(focusWindowOfClass("xterm")
+                                     && d.frontmost.frontmost().value_or(RunningApplication{}).pid == xterm.processId(),
+                                 10000);
+        QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("cmd_v_focused_unverified"));
+        QTRY_VERIFY_WITH_TIMEOUT(xterm.state() == QProcess::NotRunning, 10000);
+        QFile typed(out);
+        QVERIFY(typed.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(typed.readAll()), text);
     }
 
     // The simple paste's keys go to whatever has the input focus: a window

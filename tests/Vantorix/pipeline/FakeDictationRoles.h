@@ -25,6 +25,8 @@ public:
     std::function<void()> prewarm;
     std::function<void()> permissionCheck;
     std::function<FocusSnapshot()> focus;
+    // The fresh read at take start; none: the same as focus.
+    std::function<QCoro::Task<FocusSnapshot>()> freshFocus;
     std::function<void()> startCue;
     QString userDictionary;
     std::function<bool()> routing;
@@ -44,6 +46,12 @@ public:
     void prewarmAudioEngine() override { call(prewarm); }
     void checkPermissionAndSetup() override { call(permissionCheck); }
     FocusSnapshot focusSnapshot() override { return focus ? focus() : FocusSnapshot{}; }
+    QCoro::Task<FocusSnapshot> readFocusSnapshot() override
+    {
+        if (!freshFocus)
+            co_return focusSnapshot();
+        co_return co_await freshFocus();
+    }
     void playStartCue() override { call(startCue); }
     QString userDictionaryJSON() override { return userDictionary; }
     QList<DictionaryEntry> voiceCommandEntries() override { return {}; }

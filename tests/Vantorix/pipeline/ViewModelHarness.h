@@ -77,6 +77,7 @@ public:
     {
         startedPaths << path;
         streamsToSocket = bool(socketAudio);
+        m_socketAudio = std::move(socketAudio);
         running = startError.isEmpty();
         return startError;
     }
@@ -91,6 +92,15 @@ public:
     std::optional<double> tailStartedAt() const override { return tailStart; }
     std::optional<QString> moveOffBluetooth() override { return bluetoothOriginal; }
     void restoreInputDevice(const QString &id) override { restored << id; }
+    // One block of mono 16 kHz audio, as the capture hands it to the socket.
+    void deliverSocketAudio(const std::vector<float> &samples)
+    {
+        if (m_socketAudio)
+            m_socketAudio(AudioBuffer{AudioFormat{16000, 1}, samples});
+    }
+
+private:
+    std::function<void(const AudioBuffer &)> m_socketAudio;
 };
 
 struct Harness {

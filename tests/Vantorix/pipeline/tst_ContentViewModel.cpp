@@ -321,6 +321,60 @@ private Q_SLOTS:
         QCOMPARE(h.vm->take().pendingNetworkRequest->retryCount, 1);
     }
 
+    // A take whose transport is missing ends at once with its reason, on
+    // whichever attempt finds it missing, and keeps its file; nothing is left
+    // waiting for an answer that cannot come.
+    void takeWithoutItsTransportEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::addColumn<bool>("overSocket");
+        QTest::addColumn<QString>("retryTrigger"); // empty: the first attempt
+        QTest::addColumn<QString>("reason");
+        const QString chat = "Voice chat is not available. The recording is kept.";
+        const QString upload = "Recording upload is not available. The recording is kept.";
+        QTest::newRow("voice chat, first attempt") << true << false << "" << chat;
+        QTest::newRow("voice chat, retry after the time-out") << true << true << "adaptive_timeout" << chat;
+        QTest::newRow("voice chat, retry after a socket error") << true << true << "websocket_error" << chat;
+        QTest::newRow("recording upload, first attempt") << false << true << "" << upload;
+    }
+    void takeWithoutItsTransportEndsAtOnce()
+    {
+        QFETCH(bool, chat);
+        QFETCH(bool, overSocket);
+        QFETCH(QString, retryTrigger);
+        QFETCH(QString, reason);
+        Harness h;
+        h.vm->preferences().setUseWebSocket(overSocket);
+        if (chat)
+            h.vm->prepareTake(RecordingMode::ChatCompletion);
+        const QString file = h.take(2.0);
+        if (!chat)
+            TakeStateDriver::take(*h.vm).shouldUploadRecording = true;
+        h.vm->stopRecordingAndTranscribe();
+        if (retryTrigger == QLatin1String("adaptive_timeout")) {
+            h.settle();
+            QVERIFY(h.completions.isEmpty());
+            h.clock.advance(6000);
+        } else if (!retryTrigger.isEmpty()) {
+            h.settle();
+            QVERIFY(h.completions.isEmpty());
+            h.vm->retryViaHTTP(retryTrigger);
+        }
+        QTRY_COMPARE(h.completions, QStringList{QString()});
+        h.settle();
+        QCOMPARE(h.vm->permissionStatusMessage(), reason);
+        QVERIFY(h.vm->toastMessage().contains(reason));
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
+        QVERIFY(!h.vm->isTranscribing());
+        QVERIFY(QFile::exists(file));
+        // Nothing more comes of it: no upload, no watchdog, no second end.
+        h.clock.advance(60000);
+        h.settle();
+        QCOMPARE(h.completions.size(), 1);
+        QVERIFY(h.posts.isEmpty());
+        QCOMPARE(h.vm->permissionStatusMessage(), reason);
+    }
+
     void chatAnswerWithFunctionCalls()
     {
         Harness h;
@@ -361,7 +415,13 @@ private Q_SLOTS:
         QFETCH(int, shownMs);
         Harness h;
         TakeStateDriver(*h.vm).setIsRecording(true);
-        h.socket.handlers.onError(message, std::nullopt);
+        // A message of the service (always with its data, maybe empty) ends
+        // the take; the socket's own failure to connect does not.
+        h.socket.handlers.onError("cannot connect", std::nullopt);
+        h.settle();
+        QVERIFY(h.vm->isRecording());
+        QVERIFY(h.completions.isEmpty());
+        h.socket.handlers.onError(message, QVariantMap());
         QVERIFY(!h.vm->isRecording());
         QCOMPARE(h.completions, QStringList{QString()});
         QCOMPARE(h.event("vantorix.client.websocket.error").value("error_message").toString(), message);

@@ -3,6 +3,9 @@
 
 #include "ViewModelHarness.h"
 
+#include "pipeline/TakeLifecycle.h"
+
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QTest>
 
@@ -105,6 +108,66 @@ private Q_SLOTS:
         QCOMPARE(m.contains("active_app"), !anon);
         QCOMPARE(m.contains("enable_functions"), !anon);
         QVERIFY(!h.vm->take().orvelConsultable); // a text field has focus
+    }
+
+    // The start message names the field read afresh at take start (the focus
+    // may have moved since the last tick); the microphone does not wait for
+    // the read, and the audio of the wait reaches the socket after the
+    // message. A take that ends first sends no message.
+    void startMessageWaitsForTheFreshField_data()
+    {
+        QTest::addColumn<bool>("endsFirst");
+        QTest::newRow("read in") << false;
+        QTest::newRow("take ended first") << true;
+    }
+    void startMessageWaitsForTheFreshField()
+    {
+        QFETCH(bool, endsFirst);
+        Harness h;
+        h.roles.focus = [] { return ContentViewModel::FocusSnapshot{QVariantMap{{"label", "Old"}}, true}; };
+        QObject gate;
+        h.roles.freshFocus = [&gate]() -> QCoro::Task<FocusSnapshot> {
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_return FocusSnapshot{QVariantMap{{"label", "New"}}, true};
+        };
+        h.vm->startRecording();
+        QVERIFY(h.vm->isRecording());
+        QCOMPARE(h.capture.startedPaths.size(), 1);
+        QCOMPARE(h.socket.starts.size(), 0);
+        const std::vector<float> samples(160, 0.25f);
+        h.capture.deliverSocketAudio(samples);
+        QCOMPARE(h.socket.audioFrames, 0);
+        if (endsFirst)
+            h.vm->releaseCapture();
+        gate.setObjectName(QStringLiteral("read"));
+        QCoreApplication::processEvents();
+        QCOMPARE(h.vm->take().takeField.value_or(QVariantMap()).value("label").toString(), QStringLiteral("New"));
+        if (endsFirst) {
+            QCOMPARE(h.socket.starts.size(), 0);
+            QCOMPARE(h.socket.audioFrames, 0);
+            return;
+        }
+        QCOMPARE(h.socket.starts.size(), 1);
+        QCOMPARE(h.socket.starts.first().value("field").toObject().value("label").toString(), QStringLiteral("New"));
+        QCOMPARE(h.socket.audioFrames, 160);
+        h.capture.deliverSocketAudio(samples);
+        QCOMPARE(h.socket.audioFrames, 320);
+    }
+
+    // A read that does not come back holds the start message 1 s at most.
+    void startMessageWaitsForTheFieldBounded()
+    {
+        Harness h;
+        QObject gate;
+        h.roles.freshFocus = [&gate]() -> QCoro::Task<FocusSnapshot> {
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+            co_return FocusSnapshot{};
+        };
+        h.vm->startRecording();
+        h.clock.advance(TakeLifecycle::kFieldReadWaitMs - 1);
+        QCOMPARE(h.socket.starts.size(), 0);
+        h.clock.advance(1);
+        QCOMPARE(h.socket.starts.size(), 1);
     }
 
     void startWatch()

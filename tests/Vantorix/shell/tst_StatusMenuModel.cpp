@@ -86,6 +86,20 @@ private Q_SLOTS:
         QCOMPARE(out.contains(expected), unsent > 0);
     }
 
+    void unreachableServiceIsShownWhileSignedIn()
+    {
+        StatusMenuState s = signedIn();
+        const QString row = QString::fromUtf8("Service unreachable — dictations are kept");
+        QVERIFY(!statusmenu::titles(statusmenu::build(s, {}, {})).contains(row));
+        s.serviceUnreachable = true;
+        const auto rows = statusmenu::build(s, {}, {});
+        const StatusMenuRow *shown = find(rows, row);
+        QVERIFY(shown);
+        QVERIFY(!shown->enabled);
+        s.signedIn = false; // signed out, the sign-in row says what to do
+        QVERIFY(!statusmenu::titles(statusmenu::build(s, {}, {})).contains(row));
+    }
+
     void modelRowShowsRawCodeAndChecksNothing()
     {
         StatusMenuState s = signedIn();

@@ -24,8 +24,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using updatefixtures::Entry;
 
@@ -49,7 +55,7 @@ class UpdateAgainstStandIn : public QObject {
 
     // An archive whose "vantorix" notes its arguments in `marker` once the
     // process it is told to wait for has ended.
-    static QByteArray releaseArchive(const QString &marker)
+    static QByteArray releaseArchive(const QString &marker, const QString &version = QStringLiteral("0.2.0"))
     {
         const QByteArray script = "#!/bin/sh\n"
                                   "[ \"$1\" = --wait-for-pid ] || exit 3\n"
@@ -57,7 +63,8 @@ class UpdateAgainstStandIn : public QObject {
                                   "echo \"$*\" > '"
             + marker.toUtf8() + "'\n";
         return updatefixtures::tarGz({{QStringLiteral("vantorix"), Entry::File, script, 0755},
-                                      {QStringLiteral("README"), Entry::File, "0.2.0\n"}});
+                                      {QStringLiteral("Info.json"), Entry::File,
+                                       QJsonDocument(QJsonObject{{"CFBundleShortVersionString", version}}).toJson()}});
     }
 
 private Q_SLOTS:
@@ -176,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(layout.switchCurrent(QStringLiteral("0.1.0")));
         const auto key = updatefixtures::makeKeyPair();
         const auto signer = otherKey ? updatefixtures::makeKeyPair() : key;
-        const QByteArray archive = releaseArchive(root.filePath(QStringLiteral("started")));
+        const QByteArray archive = releaseArchive(root.filePath(QStringLiteral("started")), version);
         QJsonObject body{{"version", version},
                          {"archive", QString::fromLatin1(archive.toBase64())},
                          {"signature", QString::fromLatin1(updatefixtures::sign(archive, signer).toBase64())},
@@ -206,6 +213,112 @@ private Q_SLOTS:
         QCOMPARE(QDir(root.filePath(QStringLiteral("versions"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("0.1.0")});
         QVERIFY(control(QStringLiteral("DELETE")));
+    }
+
+    // A signed archive of another version offered under a newer number, or a
+    // new version that cannot start: the user is told and the current version stays.
+    void aFailedInstallIsToldAndKeepsTheCurrentVersion_data()
+    {
+        QTest::addColumn<QString>("archiveVersion");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("older archive under a newer number") << "0.0.9" << true;
+        QTest::newRow("the new version cannot start") << "0.2.0" << false;
+    }
+    void aFailedInstallIsToldAndKeepsTheCurrentVersion()
+    {
+        QFETCH(QString, archiveVersion);
+        QFETCH(bool, starts);
+        platform::MemoryServices services;
+        QTemporaryDir root;
+        InstallLayout layout(root.path());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("versions/0.1.0")));
+        QVERIFY(layout.switchCurrent(QStringLiteral("0.1.0")));
+        const auto key = updatefixtures::makeKeyPair();
+        const QByteArray archive = releaseArchive(root.filePath(QStringLiteral("started")), archiveVersion);
+        QVERIFY(control(QStringLiteral("POST"),
+                        {{"version", "0.2.0"},
+                         {"archive", QString::fromLatin1(archive.toBase64())},
+                         {"signature", QString::fromLatin1(updatefixtures::sign(archive, key).toBase64())}}));
+        ManualClock &clock = services.clock();
+        UpdaterDelegate delegate(clock, clock);
+        delegate.isBusy = [] { return false; };
+        bool quit = false;
+        UpdateEngine::Config config;
+        config.feedURL = QUrl(service->webBaseUrl().toString() + QStringLiteral("/vantorix/appcast.xml"));
+        config.currentVersion = QStringLiteral("0.1.0");
+        config.publicKey = key.publicKey;
+        config.layout = layout;
+        config.startDetached = [starts](const QString &, const QStringList &) { return starts; };
+        config.quit = [&] { quit = true; };
+        UpdateEngine engine(config, delegate);
+        QSignalSpy failed(&engine, &UpdateEngine::installFailed);
+        QCOMPARE(int(QCoro::waitFor(engine.check()).outcome), int(UpdateEngine::Outcome::Held));
+        clock.advance(18000); // two idle answers: the install runs
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+        QVERIFY(failed.first().first().toString().contains(QStringLiteral("keeps running the current version")));
+        QVERIFY(!quit);
+        QCOMPARE(QFileInfo(layout.currentLink()).symLinkTarget(),
+                 QFileInfo(layout.versionDir(QStringLiteral("0.1.0"))).canonicalFilePath());
+        QVERIFY(!QFileInfo::exists(layout.versionDir(QStringLiteral("0.2.0"))));
+        QVERIFY(control(QStringLiteral("DELETE")));
+    }
+
+    // A feed that never ends, or trickles forever, is cut by its size limit
+    // or the request's deadline.
+    void anEndlessOrTrickledFeedIsCut_data()
+    {
+        QTest::addColumn<int>("chunkBytes");
+        QTest::addColumn<bool>("deadlinePasses");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("endless") << 256 * 1024 << false << "The update is larger than expected.";
+        QTest::newRow("trickled") << 1 << true << "The update server took too long to answer.";
+    }
+    void anEndlessOrTrickledFeedIsCut()
+    {
+        QFETCH(int, chunkBytes);
+        QFETCH(bool, deadlinePasses);
+        QFETCH(QString, message);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> peers;
+        QTimer pump;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *peer = server.nextPendingConnection();
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n\r\n<rss>");
+            peers << peer;
+        });
+        connect(&pump, &QTimer::timeout, this, [&] {
+            for (QTcpSocket *peer : std::as_const(peers))
+                if (peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() < 1024 * 1024)
+                    peer->write(QByteArray(chunkBytes, 'x'));
+        });
+        pump.start(5);
+        platform::MemoryServices services;
+        QTemporaryDir root;
+        InstallLayout layout(root.path());
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("versions/0.1.0")));
+        QVERIFY(layout.switchCurrent(QStringLiteral("0.1.0")));
+        ManualClock &clock = services.clock();
+        UpdaterDelegate delegate(clock, clock);
+        UpdateEngine::Config config;
+        config.feedURL = QUrl(QStringLiteral("http://127.0.0.1:%1/appcast.xml").arg(server.serverPort()));
+        config.currentVersion = QStringLiteral("0.1.0");
+        config.publicKey = updatefixtures::makeKeyPair().publicKey;
+        config.layout = layout;
+        UpdateEngine engine(config, delegate);
+        std::optional<UpdateEngine::CheckResult> result;
+        auto run = [&]() -> QCoro::Task<void> { result = co_await engine.check(); };
+        auto task = run();
+        QTRY_VERIFY_WITH_TIMEOUT(!peers.isEmpty(), 5000);
+        if (deadlinePasses) {
+            // The trickle goes on until the deadline passes on the hand-driven clock.
+            QTest::qWait(200);
+            QVERIFY(!result);
+            clock.advance(config.feedDeadlineMs);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+        QCOMPARE(int(result->outcome), int(UpdateEngine::Outcome::Failed));
+        QCOMPARE(result->message, message);
     }
 
     void anInstallNobodyCanWriteHasUpdatesOff()

@@ -96,36 +96,70 @@ private Q_SLOTS:
     void unpacking_data()
     {
         QTest::addColumn<QList<Entry>>("entries");
+        QTest::addColumn<qint64>("maxUnpackedBytes");
         QTest::addColumn<bool>("accepted");
         const Entry exe{QStringLiteral("vantorix"), Entry::File, "#!/bin/sh\necho hi\n", 0755};
+        const Entry info{QStringLiteral("Info.json"), Entry::File, R"({"CFBundleShortVersionString":"9.9.9"})"};
+        const qint64 big = 1024LL * 1024 * 1024;
         QTest::newRow("plain files, a folder and an inner link")
             << QList<Entry>{exe,
+                            info,
                             {QStringLiteral("lib"), Entry::Directory},
                             {QStringLiteral("lib/libx.so.1"), Entry::File, "elf"},
-                            {QStringLiteral("lib/libx.so"), Entry::Symlink, "libx.so.1"}}
-            << true;
-        QTest::newRow("absolute path") << QList<Entry>{exe, {QStringLiteral("/tmp/evil"), Entry::File, "x"}} << false;
-        QTest::newRow("dot-dot segment") << QList<Entry>{exe, {QStringLiteral("lib/../../evil"), Entry::File, "x"}}
-                                         << false;
+                            {QStringLiteral("lib/libx.so"), Entry::Symlink, "libx.so.1"},
+                            {QStringLiteral("self"), Entry::Symlink, "."}}
+            << big << true;
+        QTest::newRow("absolute path") << QList<Entry>{exe, info, {QStringLiteral("/tmp/evil"), Entry::File, "x"}}
+                                       << big << false;
+        QTest::newRow("dot-dot segment") << QList<Entry>{exe,
+                                                         info,
+                                                         {QStringLiteral("lib/../../evil"), Entry::File, "x"}}
+                                         << big << false;
         QTest::newRow("link to an absolute target")
-            << QList<Entry>{exe, {QStringLiteral("etc"), Entry::Symlink, "/etc"}} << false;
+            << QList<Entry>{exe, info, {QStringLiteral("etc"), Entry::Symlink, "/etc"}} << big << false;
         QTest::newRow("link climbing out")
-            << QList<Entry>{exe, {QStringLiteral("lib/up"), Entry::Symlink, "../../.."}} << false;
-        QTest::newRow("hard link") << QList<Entry>{exe, {QStringLiteral("copy"), Entry::Hardlink, "vantorix"}} << false;
-        QTest::newRow("empty archive") << QList<Entry>{} << false;
+            << QList<Entry>{exe, info, {QStringLiteral("lib/up"), Entry::Symlink, "../../.."}} << big << false;
+        // Each link alone stays inside; through the links written before, they climb out.
+        QTest::newRow("chained links through a link to its own folder")
+            << QList<Entry>{exe,
+                            info,
+                            {QStringLiteral("x"), Entry::Symlink, "."},
+                            {QStringLiteral("esc"), Entry::Symlink, "x/x/x/../../.."}}
+            << big << false;
+        QTest::newRow("chained links through a link to the parent")
+            << QList<Entry>{exe,
+                            info,
+                            {QStringLiteral("c"), Entry::Directory},
+                            {QStringLiteral("c/l"), Entry::Symlink, ".."},
+                            {QStringLiteral("c/a"), Entry::Symlink, "l/../.."}}
+            << big << false;
+        QTest::newRow("link that leads nowhere")
+            << QList<Entry>{exe, info, {QStringLiteral("lost"), Entry::Symlink, "missing/file"}} << big << false;
+        QTest::newRow("hard link") << QList<Entry>{exe, info, {QStringLiteral("copy"), Entry::Hardlink, "vantorix"}}
+                                   << big << false;
+        QTest::newRow("unpacks beyond the limit")
+            << QList<Entry>{exe, info, {QStringLiteral("blob"), Entry::File, QByteArray(64 * 1024, '\0')}}
+            << qint64(32 * 1024) << false;
+        QTest::newRow("no Info.json") << QList<Entry>{exe} << big << false;
+        QTest::newRow("an older version's Info.json")
+            << QList<Entry>{exe,
+                            {QStringLiteral("Info.json"), Entry::File, R"({"CFBundleShortVersionString":"9.0.0"})"}}
+            << big << false;
+        QTest::newRow("empty archive") << QList<Entry>{} << big << false;
     }
     void unpacking()
     {
         QFETCH(QList<Entry>, entries);
+        QFETCH(qint64, maxUnpackedBytes);
         QFETCH(bool, accepted);
         QTemporaryDir dir;
         const QString dest = dir.filePath(QStringLiteral("versions/9.9.9"));
-        const auto result = updatepackage::unpack(updatefixtures::tarGz(entries), dest);
+        const updatepackage::UnpackLimits limits{QStringLiteral("9.9.9"), maxUnpackedBytes};
+        const auto result = updatepackage::unpack(updatefixtures::tarGz(entries), dest, limits);
         QCOMPARE(result.ok, accepted);
         if (!accepted) {
             QVERIFY(!result.error.isEmpty());
-            // Refused as a whole, before anything was written.
-            QVERIFY(!QFileInfo::exists(dest));
+            QVERIFY(!QFileInfo::exists(dest)); // nothing is left behind
             QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/evil"))
                     || QFileInfo(QStringLiteral("/tmp/evil")).size() != 1);
             return;
@@ -133,7 +167,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(dest + QStringLiteral("/vantorix")).isExecutable());
         QCOMPARE(QFileInfo(dest + QStringLiteral("/lib/libx.so")).symLinkTarget(),
                  QFileInfo(dest + QStringLiteral("/lib/libx.so.1")).absoluteFilePath());
-        QVERIFY(!updatepackage::unpack(updatefixtures::tarGz(entries), dest).ok); // never over an existing folder
+        QVERIFY(
+            !updatepackage::unpack(updatefixtures::tarGz(entries), dest, limits).ok); // never over an existing folder
     }
 
     void layoutOfTheRunningExecutable()

@@ -165,7 +165,7 @@ struct RunningTray {
             beforeLaunch();
         filelog::flush();
         QFile::remove(filelog::logFileURL());
-        // A second process finds the running one by this name in its temporary folder.
+        // A second process finds the running one by this name in its runtime folder.
         instance = std::make_unique<SingleInstance>(socketDir.filePath(SingleInstance::defaultName()));
         if (!instance->listen())
             return false;
@@ -196,7 +196,7 @@ struct RunningTray {
     {
         QProcess second;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), socketDir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), socketDir.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(VANTORIX_APP_PATH), {url});

@@ -1,0 +1,3 @@
+#include "api/APILogging.h"
+
+Q_LOGGING_CATEGORY(lcApi, "vantorix.api")

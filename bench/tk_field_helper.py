@@ -1,0 +1,53 @@
+#!/usr/bin/env python3
+"""A Tk window with one entry field, for the insertion benchmark: an
+application that shows nothing on the accessibility bus.
+
+Commands on standard input, one per line, each answered with one line:
+  value   the field's text, percent-encoded
+  clear   empties the field; "ok"
+  quit
+It prints "ready <pid>" once its window is mapped and the field has the focus.
+"""
+import os
+import sys
+import tkinter
+import urllib.parse
+
+root = tkinter.Tk(className='tkfield')
+root.title('Tk field')
+entry = tkinter.Entry(root, width=40)
+entry.pack(padx=8, pady=8)
+
+
+def say(text):
+    sys.stdout.write(text + '\n')
+    sys.stdout.flush()
+
+
+def command(_fd, _mask):
+    line = sys.stdin.readline()
+    if not line:
+        root.destroy()
+        return
+    verb = line.strip()
+    if verb == 'value':
+        say(urllib.parse.quote(entry.get(), safe=''))
+    elif verb == 'clear':
+        entry.delete(0, 'end')
+        say('ok')
+    elif verb == 'quit':
+        root.destroy()
+    else:
+        say('unknown')
+
+
+def ready():
+    root.focus_force()
+    entry.focus_set()
+    say('ready %d' % os.getpid())
+
+
+root.tk.createfilehandler(sys.stdin, tkinter.READABLE, command)
+root.wait_visibility(root)
+root.after(50, ready)
+root.mainloop()

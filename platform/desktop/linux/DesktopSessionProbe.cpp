@@ -1,0 +1,43 @@
+#include "platform/desktop/linux/DesktopSessionProbe.h"
+
+#include <QByteArray>
+
+#include <dbus/dbus.h>
+#include <xcb/xcb.h>
+
+namespace desktopsessionprobe {
+
+std::optional<QString> missingDisplay()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("Vantorix needs a desktop session: no display is set (DISPLAY). "
+                              "Run it in your desktop session, or use --sign-in or --take without one.");
+    xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+    const bool ok = connection && xcb_connection_has_error(connection) == 0;
+    if (connection)
+        xcb_disconnect(connection);
+    if (ok)
+        return std::nullopt;
+    return QStringLiteral("Vantorix needs a desktop session: the display %1 does not answer.")
+        .arg(QString::fromLocal8Bit(display));
+}
+
+std::optional<QString> missingSessionBus()
+{
+    DBusError error;
+    dbus_error_init(&error);
+    // A private connection, so nothing shared is left behind.
+    DBusConnection *connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
+    if (connection) {
+        dbus_connection_close(connection);
+        dbus_connection_unref(connection);
+        return std::nullopt;
+    }
+    dbus_error_free(&error);
+    return QStringLiteral("Vantorix needs a desktop session: no D-Bus session bus answers "
+                          "(DBUS_SESSION_BUS_ADDRESS), and the sign-in is kept in the keyring there. "
+                          "Run it in your desktop session, or with --headless.");
+}
+
+} // namespace desktopsessionprobe

@@ -1,0 +1,259 @@
+// Takes that reach no text at once are not lost: a socket that cannot connect
+// leaves the recording running and the take goes the HTTP way (kept when that
+// fails too), a take recorded while signed out waits for the next sign-in, a
+// take whose run was killed is repaired and kept at the next start, and a take
+// file that cannot be written says so (the socket's copy is still transcribed).
+
+#include "support/StandInDictation.h"
+
+#include "audio/UnsentRecordings.h"
+#include "audio/UnsentResender.h"
+#include "pipeline/TakeFileLocks.h"
+#include "support/TestRunner.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSysInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using devservice::FailureAction;
+using devservice::FailureRule;
+
+namespace {
+
+// Sets a WAV file's RIFF and data lengths to zero, as a writer killed before
+// closing its file leaves them.
+void tearWavHeader(const QString &path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const QByteArray head = f.read(4096);
+    const qsizetype data = head.indexOf("data");
+    QVERIFY(data > 0);
+    const QByteArray zero(4, '\0');
+    QVERIFY(f.seek(4) && f.write(zero) == 4);
+    QVERIFY(f.seek(data + 4) && f.write(zero) == 4);
+}
+
+// A lock file as a process leaves it when it is killed: its process is gone.
+void writeLockOfADeadProcess(const QString &lockPath)
+{
+    QProcess gone;
+    gone.start(QStringLiteral("true"), {});
+    QVERIFY(gone.waitForStarted());
+    const qint64 pid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QFile f(lockPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(pid) + "\nvantorix\n" + QSysInfo::machineHostName().toUtf8() + "\n"
+            + QSysInfo::machineUniqueId() + "\n");
+}
+
+} // namespace
+
+class NoTakeLostAgainstStandIn : public standin::RigTest {
+    Q_OBJECT
+
+    void failUploads(FailureAction action)
+    {
+        FailureRule rule;
+        rule.method = "POST";
+        rule.path = "/vantorix/transcribe";
+        rule.action = action;
+        rule.times = -1;
+        rig->state().addFailure(rule);
+    }
+    QStringList toasts;
+    void watchToasts()
+    {
+        toasts.clear();
+        ContentViewModel *vm = &rig->vm();
+        QObject::connect(vm, &ContentViewModel::toastMessageChanged, vm, [this, vm] {
+            if (!vm->toastMessage().isEmpty())
+                toasts << vm->toastMessage();
+        });
+    }
+    bool toastContains(const QString &part) const
+    {
+        for (const QString &t : toasts)
+            if (t.contains(part))
+                return true;
+        return false;
+    }
+
+private Q_SLOTS:
+    // The socket gives up connecting while the key is held: the recording
+    // runs to the release, the file goes the HTTP way, and when that fails
+    // too the take is kept and the user told so.
+    void unreachableServiceKeepsTheWholeTake()
+    {
+        rig->beginTake(3.5, WavFileAudioInput::Pace::realTime);
+        watchToasts();
+        failUploads(FailureAction::Drop);
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY(rig->vm().isRecording());
+        rig->socket->closeAll();
+        Q_EMIT rig->app().socket().errorReceived(
+            QStringLiteral("Local server not running. Start the server or switch to Cloud mode."), std::nullopt);
+        QTest::qWait(50);
+        QVERIFY(rig->vm().isRecording());
+        QVERIFY(QTest::qWaitFor([this] { return rig->played.load(); }, 10000));
+        rig->release();
+
+        QTRY_COMPARE_WITH_TIMEOUT(rig->app().unsent().pendingTakes().size(), 1, 10000);
+        const UnsentRecordings::Info info = rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
+        QCOMPARE(info.reason, QStringLiteral("offline"));
+        QVERIFY2(std::abs(info.recordedSeconds - 3.5) < 0.3, qPrintable(QString::number(info.recordedSeconds)));
+        QVERIFY2(toastContains("Your dictation is saved"), qPrintable(toasts.join(" | ")));
+        QCOMPARE(rig->pasted(), QStringList());
+        QCOMPARE(rig->takeFiles(), QStringList());
+    }
+
+    // The session was lost before the release: the take waits, the sign-in
+    // prompt says so, and the next sign-in brings its text.
+    void signedOutTakeWaitsForTheNextSignIn()
+    {
+        rig->keepResender = true;
+        const auto noResender = qScopeGuard([this] { rig->keepResender = false; });
+        rig->beginTake(3.5, WavFileAudioInput::Pace::asFastAsPossible);
+        rig->vm().preferences().setUseWebSocket(false);
+        watchToasts();
+        QStringList prompts;
+        const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
+            "ShowUpgradeWindow", this,
+            [&](const Notification &n) { prompts << n.userInfo.value("message").toString(); });
+        const auto unwatch = qScopeGuard([&] { QObject::disconnect(watching); });
+        QStringList recovered;
+        QObject::connect(rig->shell->resender.get(), &UnsentResender::dictationRecovered, this,
+                         [&](const QString &text) { recovered << text; });
+
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY(rig->vm().isRecording());
+        rig->app().credentials().deleteAccessToken();
+        QVERIFY(QTest::qWaitFor([this] { return rig->played.load(); }, 10000));
+        rig->release();
+
+        QTRY_COMPARE(rig->app().unsent().pendingTakes().size(), 1);
+        QCOMPARE(rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first()).reason,
+                 QStringLiteral("signed_out"));
+        QTRY_COMPARE(prompts.size(), 1);
+        QVERIFY2(prompts.first().contains("Your dictation is saved and will be sent after you sign in"),
+                 qPrintable(prompts.first()));
+        QVERIFY(toastContains("You are signed out"));
+        QCOMPARE(rig->uploads(), 0);
+        QCOMPARE(rig->takeFiles(), QStringList());
+
+        // Signed in again: the connection's retry sends the take.
+        const auto session = rig->service->signIn(QStringLiteral("dee@example.com"),
+                                                  rig->app().sessionManager().deviceID());
+        rig->app().credentials().saveAccessToken(session.token);
+        rig->state().scriptTranscription("said while signed out");
+        rig->app().unsent().retryNow();
+        QTest::qWait(20);
+        rig->clock().advance(0);
+        QTRY_COMPARE(recovered, QStringList{"said while signed out"});
+        QCOMPARE(rig->uploads(), 1);
+        QVERIFY(rig->app().unsent().pendingTakes().isEmpty());
+    }
+
+    // At start, the take files of a killed run are repaired and kept; those
+    // of a running take and those without a lock are not touched, and a
+    // short one is left to the purge.
+    void takesOfAKilledRunAreKeptAtStart()
+    {
+        const QString folder = takes::takesDirectory();
+        const auto tidy = qScopeGuard([&] {
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(QDir(folder).filePath(name));
+            takes::releaseLocksOfGoneTakes();
+        });
+        struct Take {
+            QString name;
+            double seconds;
+            enum { deadLock, liveLock, noLock } lock;
+        };
+        const QList<Take> made = {{"recording_100.000.wav", 4.2, Take::deadLock},
+                                  {"recording_101.000.wav", 1.0, Take::deadLock},
+                                  {"recording_102.000.wav", 4.0, Take::liveLock},
+                                  {"recording_103.000.wav", 4.0, Take::noLock}};
+        for (const Take &t : made) {
+            const QString path = QDir(folder).filePath(t.name);
+            standin::writeTake(path, t.seconds);
+            tearWavHeader(path);
+            if (t.lock == Take::deadLock)
+                writeLockOfADeadProcess(takes::takeLockPath(path));
+            else if (t.lock == Take::liveLock)
+                takes::lockTakeFile(path);
+        }
+
+        wiring::purgeOldTakes(rig->app());
+
+        const QStringList kept = rig->app().unsent().pendingTakes();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(QFileInfo(kept.first()).fileName(), QStringLiteral("recording_100.000.wav"));
+        const UnsentRecordings::Info info = rig->app().unsent().readInfo(kept.first());
+        QCOMPARE(info.reason, QStringLiteral("interrupted"));
+        QVERIFY2(std::abs(info.recordedSeconds - 4.2) < 0.01, qPrintable(QString::number(info.recordedSeconds)));
+        QVERIFY(std::abs(takes::audioFileDuration(kept.first()) - 4.2) < 0.01);
+        QCOMPARE(rig->takeFiles(),
+                 (QStringList{"recording_101.000.wav", "recording_102.000.wav", "recording_103.000.wav"}));
+        QVERIFY(!QFileInfo::exists(takes::takeLockPath(QDir(folder).filePath("recording_100.000.wav"))));
+        QVERIFY(!QFileInfo::exists(takes::takeLockPath(QDir(folder).filePath("recording_101.000.wav"))));
+        QVERIFY(QFileInfo::exists(takes::takeLockPath(QDir(folder).filePath("recording_102.000.wav"))));
+    }
+
+    // The take file stops growing (the process may write no more than 64 kB
+    // to a file, as on a nearly full disk): the user is told why, and a take
+    // the socket received whole still brings its text.
+    void takeFileThatCannotBeWritten_data()
+    {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("socket take") << true;
+        QTest::newRow("HTTP take") << false;
+    }
+    void takeFileThatCannotBeWritten()
+    {
+        QFETCH(bool, socket);
+        rig->beginTake(4.0, WavFileAudioInput::Pace::realTime);
+        rig->vm().preferences().setUseWebSocket(socket);
+        rig->state().scriptTranscription("the service heard it all");
+        watchToasts();
+
+        struct rlimit previous {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousSignal);
+        });
+        const QString file = rig->recordWholeFile();
+        restore.dismiss();
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousSignal);
+        QVERIFY(!file.isEmpty());
+
+        const QString told = QStringLiteral("The recording could not be saved: File too large.");
+        QTRY_VERIFY2(toastContains(told), qPrintable(toasts.join(" | ")));
+        if (socket) {
+            QTRY_COMPARE(rig->pasted(), QStringList{"the service heard it all"});
+            QCOMPARE(rig->uploads(), 0);
+        } else {
+            QTRY_COMPARE(rig->vm().permissionStatusMessage(), told);
+            QTest::qWait(100);
+            QCOMPARE(rig->pasted(), QStringList());
+            QCOMPARE(rig->uploads(), 0);
+        }
+        QVERIFY(!toastContains("too short"));
+        QTRY_COMPARE(rig->takeFiles(), QStringList());
+    }
+};
+VANTORIX_TEST(NoTakeLostAgainstStandIn)
+
+#include "tst_NoTakeLostAgainstStandIn.moc"
