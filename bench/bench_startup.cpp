@@ -1,8 +1,10 @@
 // Start-up of the tray application: from starting the process to its
 // "successfully initialized" log line, signed in against the stand-in; then
-// the resident memory after 5 s of idling. For comparison the same figures of
-// a bare Qt tray icon (this program started with --bare). Run inside a private
-// desktop: scripts/with-desktop build/bench/bench_startup [runs=10]
+// the resident memory after 5 s of idling; then, once, its cost at rest: CPU
+// time over a minute of idling and the writes to the X server per second
+// (counted with strace). For comparison the same figures of a bare Qt tray
+// icon (this program started with --bare). Run inside a private desktop:
+// scripts/with-desktop build/bench/bench_startup [runs=10] [idle seconds=60]
 
 #include "ProcessStatus.h"
 
@@ -29,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +44,69 @@ long childRssKb(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// User and system time of a process so far, in seconds.
+double childCpuSeconds(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's name, which ends with the last ')'.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+}
+
+void idleFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+}
+
+struct RestCost {
+    double cpuPercent = -1; // of one core
+    double xWritesPerSecond = -1; // writev calls: how Xlib and xcb send requests
+};
+
+// The process's cost while nothing happens: CPU over `seconds`, then its
+// writes to the X server over 10 s, all its threads.
+RestCost restCost(qint64 pid, int seconds)
+{
+    RestCost c;
+    const double before = childCpuSeconds(pid);
+    QElapsedTimer t;
+    t.start();
+    idleFor(seconds * 1000);
+    const double after = childCpuSeconds(pid);
+    if (before >= 0 && after >= 0)
+        c.cpuPercent = 100.0 * (after - before) / (double(t.elapsed()) / 1000.0);
+    QTemporaryDir scratch;
+    const QString log = scratch.filePath(QStringLiteral("strace.txt"));
+    QProcess strace;
+    strace.start(QStringLiteral("strace"),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=writev"),
+                  QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)});
+    if (!strace.waitForStarted(5000))
+        return c;
+    idleFor(1000); // attached to every thread
+    const auto countWrites = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("writev(") : qsizetype(0);
+    };
+    const qsizetype start = countWrites();
+    idleFor(10000);
+    c.xWritesPerSecond = double(countWrites() - start) / 10.0;
+    strace.terminate();
+    strace.waitForFinished(5000);
+    return c;
 }
 
 double median(std::vector<double> v)
@@ -69,6 +135,7 @@ int main(int argc, char **argv)
         return bareTray(argc, argv);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
     const QString appPath = QStringLiteral(VANTORIX_APP_PATH);
 
     QTemporaryDir root;
@@ -130,9 +197,32 @@ int main(int argc, char **argv)
         bare.kill();
         bare.waitForFinished();
     }
+    // The cost at rest, once each.
+    RestCost rest, bareRest;
+    {
+        QProcess p;
+        p.start(appPath, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
+        p.waitForStarted();
+        idleFor(5000);
+        rest = restCost(p.processId(), idleSeconds);
+        p.terminate();
+        p.waitForFinished(5000);
+        QProcess bare;
+        bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
+        bare.waitForReadyRead(10000);
+        idleFor(5000);
+        bareRest = restCost(bare.processId(), idleSeconds);
+        bare.kill();
+        bare.waitForFinished();
+    }
     std::printf("runs %d\nstart-up to ready: median %.0f ms (min %.0f, max %.0f)\n", runs, median(startMs),
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
     std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    std::printf("at rest over %d s: CPU %.3f%% of a core, %.1f X11 writes/s; bare tray: %.3f%%, %.1f writes/s\n",
+                idleSeconds, rest.cpuPercent, rest.xWritesPerSecond, bareRest.cpuPercent, bareRest.xWritesPerSecond);
+    std::printf("ratios to the bare tray: start-up %.2f, resident memory %.2f, idle CPU %.2f\n",
+                median(startMs) / std::max(1.0, median(bareMs)), median(rss) / std::max(0.1, median(bareRss)),
+                rest.cpuPercent / std::max(0.001, bareRest.cpuPercent));
     return 0;
 }

@@ -169,6 +169,7 @@ void FloatingBarController::showBar()
         cancel(m_hoverTimer);
         m_isHoverExpanded = false;
         m_preHoverFrame.reset();
+        m_restSize.reset();
         const QRectF v = screen->visibleFrame;
         m_frame = QRectF(v.center().x() - kWidth / 2, v.y() + 40, kWidth, kHeight);
         Q_EMIT frameRequested(m_frame, 0);
@@ -260,6 +261,10 @@ void FloatingBarController::mousePressed(QPointF windowPos, QPointF globalPos)
         return;
     m_isDragging = true;
     cancel(m_hoverTimer);
+    // A grown bar keeps its size while it moves and returns to its rest size
+    // when the press ends, so the next hover grows it from there again.
+    if (m_isHoverExpanded && m_preHoverFrame)
+        m_restSize = m_preHoverFrame->size();
     m_isHoverExpanded = false;
     m_preHoverFrame.reset();
     m_dragStartLocation = globalPos;
@@ -307,6 +312,13 @@ void FloatingBarController::mouseReleased(QPointF windowPos)
         }
     }
     m_isDragging = false;
+    if (m_restSize) {
+        const QPointF centre = m_frame.center();
+        m_frame.setSize(*m_restSize);
+        m_frame.moveCenter(centre);
+        m_restSize.reset();
+        Q_EMIT frameRequested(m_frame, kHoverAnimationMs);
+    }
     Q_EMIT alphaRequested(1.0, 200);
     updateCursor();
     updateClickThrough();

@@ -117,6 +117,8 @@ private:
     QPointF m_windowStartLocation;
     bool m_isHoverExpanded = false;
     std::optional<QRectF> m_preHoverFrame;
+    // The size to return to when a press on a grown bar ends.
+    std::optional<QSizeF> m_restSize;
     std::optional<qint64> m_mouseDownTime;
     QPointF m_mouseDownLocation;
     Cursor m_cursor = Cursor::Arrow;

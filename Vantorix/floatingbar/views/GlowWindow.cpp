@@ -22,6 +22,8 @@ constexpr int kFrameMs = 50;
 // The deepest band of each phase (listening: 30 + 84; working: 34 + 6).
 constexpr int kListeningReferenceDepth = 114;
 constexpr int kWorkingReferenceDepth = 40;
+// The band's depth in device pixels where no compositing manager blends it.
+constexpr int kBandWithoutCompositing = 6;
 } // namespace
 
 GlowWindow::GlowWindow(Services services) : m_s(std::move(services))
@@ -294,11 +296,16 @@ void GlowWindow::showEvent(QShowEvent *e)
         m_shownOnce = true;
         surfacewindow::afterShow(this, *m_s.surfaces);
     }
-    // Without a compositing manager only the edge band may cover the screen.
-    const int d = 114;
-    QRegion outline(rect());
-    outline -= QRegion(rect().adjusted(d, d, -d, -d));
-    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(), outline);
+    // Without a compositing manager nothing blends the soft band into the
+    // screen: only its outermost, most opaque pixels show, as a thin line of
+    // its colours along the edges.
+    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(), [this] {
+        const QRect pixels(QPoint(0, 0), (QSizeF(size()) * devicePixelRatioF()).toSize());
+        QRegion outline(pixels);
+        outline -= QRegion(pixels.adjusted(kBandWithoutCompositing, kBandWithoutCompositing, -kBandWithoutCompositing,
+                                           -kBandWithoutCompositing));
+        return outline;
+    });
     if (m_s.model->isOn() || opacity() > 0)
         m_displayLink->start();
 }

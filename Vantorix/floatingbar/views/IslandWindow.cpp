@@ -44,6 +44,9 @@ IslandWindow::IslandWindow(Services services) : m_s(std::move(services)), m_mete
     m_displayLink->setInterval(16);
     connect(m_displayLink, &QTimer::timeout, this, [this] {
         update();
+        // While it opens or closes its outline moves with it.
+        if (std::abs(openness() - m_shapedOpenness) > 0.005)
+            applyShape();
         updateTimers();
     });
     connect(m_s.model, &NotchIslandModel::changed, this, &IslandWindow::modelChanged);
@@ -88,12 +91,16 @@ bool IslandWindow::isOnScreen() const
 
 void IslandWindow::applyShape()
 {
-    const islandpainter::IslandSizes z = islandpainter::sizes(
-        m_s.model->notch() ? std::optional<double>(m_s.model->notch()->notchWidth) : std::nullopt,
-        m_s.model->notch() ? std::optional<double>(m_s.model->notch()->height) : std::nullopt, m_s.model->phase());
-    const QRectF body(width() / 2.0 - z.openWidth / 2, 0, z.openWidth, height());
-    surfacewindow::applyShape(this, *m_s.surfaces, m_ignoresMouse ? QRegion() : QRegion(rect()),
-                              QRegion(body.toAlignedRect()));
+    m_shapedOpenness = openness();
+    surfacewindow::applyShape(this, *m_s.surfaces, m_ignoresMouse ? QRegion() : QRegion(rect()), [this] {
+        // What the island draws now, at full opacity.
+        QImage picture = surfacewindow::clearPicture(this);
+        {
+            QPainter p(&picture);
+            islandpainter::paint(p, width(), scene(), m_meter);
+        }
+        return surfacewindow::drawnRegion(picture);
+    });
 }
 
 double IslandWindow::openness() const

@@ -69,4 +69,5 @@ private:
     qint64 m_phaseSince = 0;
     NotchIslandPhase m_lastPhase = NotchIslandPhase::Listening;
     bool m_shownOnce = false;
+    double m_shapedOpenness = -1; // the openness the outline was made at
 };

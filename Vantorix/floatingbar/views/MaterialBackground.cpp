@@ -60,7 +60,7 @@ void MaterialBackground::applyShape()
         m_surfaces.setBlurBehind(id, shape());
     } else {
         m_surfaces.setBlurBehind(id, QRegion());
-        m_surfaces.setBoundingRegion(id, shape());
+        m_surfaces.setBoundingRegion(id, surfacewindow::devicePixels(shape(), devicePixelRatioF()));
     }
 }
 

@@ -251,7 +251,9 @@ void NotificationCardWindow::applyShape()
         outline = QRegion(islandpainter::islandShape(QRectF(rect()), 6, 16).toFillPolygon().toPolygon());
     else
         outline = surfacewindow::roundedRegion(QRectF(rect()), 14);
-    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(rect()), outline);
+    const qreal ratio = devicePixelRatioF();
+    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(rect()),
+                              [&] { return surfacewindow::devicePixels(outline, ratio); });
 }
 
 void NotificationCardWindow::paintCard(QPainter &p) const

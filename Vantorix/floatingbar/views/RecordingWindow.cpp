@@ -117,7 +117,6 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     connect(c, &FloatingBarController::alphaRequested, this, &RecordingWindow::applyAlpha);
     connect(c, &FloatingBarController::showRequested, this, &RecordingWindow::onShowRequested);
     // Anything the painted scene reads.
-    auto repaint = [this] { update(); };
     connect(m_s.status, &FloatingBarStatus::isHoveredChanged, this, [this] {
         // The resting handle and the hover hint swap with the resting view's
         // ease; a prompt only changes its outline.
@@ -126,16 +125,25 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
             updateTimers();
         }
         update();
+        applyShape();
     });
-    connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, repaint);
+    // The prompts change the capsule's width, so its outline too.
+    auto reshape = [this] {
+        update();
+        applyShape();
+    };
+    connect(m_s.status, &FloatingBarStatus::isSignedOutChanged, this, reshape);
+    connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, reshape);
+    // The unreachable pill swaps with the resting handle with the resting
+    // view's ease.
     connect(m_s.status, &FloatingBarStatus::isServiceUnreachableChanged, this, [this] {
         if (m_mode == BarDisplayMode::Idle) {
             beginTransition(true);
             updateTimers();
         }
         update();
+        applyShape();
     });
-    connect(m_s.status, &FloatingBarStatus::missingAccessChanged, this, repaint);
     // The level only shows in the recording dot's halo, which eases to it;
     // the halo is drawn with the meter's steps, at its level then.
     connect(m_s.viewModel, &ContentViewModel::audioLevelChanged, this, [this] {
@@ -389,6 +397,7 @@ void RecordingWindow::modeChanged()
     }
     updateTimers();
     update();
+    applyShape();
 }
 
 void RecordingWindow::updateTimers()
@@ -451,8 +460,19 @@ void RecordingWindow::applyFrame(const QRectF &frame, int animateMs)
 void RecordingWindow::applyShape()
 {
     const QRectF pill = m_s.controller->inputRect();
-    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(pill.toAlignedRect()),
-                              surfacewindow::roundedRegion(m_s.controller->visiblePillRect(), 20));
+    surfacewindow::applyShape(this, *m_s.surfaces, QRegion(pill.toAlignedRect()), [this] { return drawnOutline(); });
+}
+
+QRegion RecordingWindow::drawnOutline() const
+{
+    // The content as it stands once its change has settled, at full opacity.
+    QImage picture = surfacewindow::clearPicture(this);
+    {
+        QPainter p(&picture);
+        barpainter::paintScene(p, QRectF(rect()), scene(), kFadeSeconds + 1, m_meter, m_activeMeter,
+                               m_s.clock->monotonicMs());
+    }
+    return surfacewindow::drawnRegion(picture);
 }
 
 void RecordingWindow::applyCursor()
@@ -523,6 +543,7 @@ void RecordingWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutField();
+    applyShape();
 }
 
 bool RecordingWindow::eventFilter(QObject *watched, QEvent *event)

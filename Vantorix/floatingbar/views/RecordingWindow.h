@@ -73,6 +73,9 @@ private:
     void modeChanged();
     void applyFrame(const QRectF &frame, int animateMs);
     void applyShape();
+    // What the content draws at least half opaque, in device pixels: the
+    // window's outline where no compositing manager blends it.
+    QRegion drawnOutline() const;
     void applyCursor();
     void applyAlpha(double alpha, int animateMs);
     void onShowRequested(bool makeKey);

@@ -59,16 +59,61 @@ void stopTyping(QWidget *w)
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
 }
 
-void applyShape(QWidget *w, WindowSurfaces &surfaces, const QRegion &input, const QRegion &outline)
+void applyShape(QWidget *w, WindowSurfaces &surfaces, const QRegion &input, const std::function<QRegion()> &outline)
 {
     if (!w->isVisible())
         return;
     const quintptr id = quintptr(w->winId());
-    surfaces.setInputRegion(id, input);
+    surfaces.setInputRegion(id, devicePixels(input, w->devicePixelRatioF()));
     if (surfaces.hasCompositingManager())
         surfaces.clearBoundingRegion(id);
     else
-        surfaces.setBoundingRegion(id, outline);
+        surfaces.setBoundingRegion(id, outline());
+}
+
+QRegion devicePixels(const QRegion &region, qreal ratio)
+{
+    if (qFuzzyCompare(ratio, 1.0))
+        return region;
+    QRegion out;
+    for (const QRect &r : region)
+        out += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+    return out;
+}
+
+QRegion drawnRegion(const QImage &picture)
+{
+    const QImage image = picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Row by row, runs of pixels at least half opaque; rows in order, so the
+    // rectangles are already in the bands a region is made of.
+    QList<QRect> runs;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            const bool drawn = x < image.width() && qAlpha(row[x]) >= 128;
+            if (drawn && start < 0) {
+                start = x;
+            } else if (!drawn && start >= 0) {
+                runs.append(QRect(start, y, x - start, 1));
+                start = -1;
+            }
+        }
+    }
+    QRegion region;
+    region.setRects(runs.constData(), int(runs.size()));
+    return region;
+}
+
+QImage clearPicture(const QWidget *w)
+{
+    const qreal ratio = w->devicePixelRatioF();
+    QImage picture((QSizeF(w->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    return picture;
 }
 
 QRegion roundedRegion(const QRectF &rect, double radius)

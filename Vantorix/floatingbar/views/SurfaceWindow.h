@@ -7,7 +7,10 @@
 #include "platform/ScreenProvider.h"
 
 #include <QRectF>
+#include <QImage>
 #include <QRegion>
+
+#include <functional>
 
 class QWidget;
 class WindowSurfaces;
@@ -26,10 +29,19 @@ QRectF fromWindowSystem(const ScreenSpace &space, const QRect &geometry);
 void activateForTyping(QWidget *window);
 // Back to never taking the keyboard.
 void stopTyping(QWidget *window);
-// Where the window takes input; without a compositing manager also its
-// visible outline, so transparent pixels do not show black.
-void applyShape(QWidget *window, WindowSurfaces &surfaces, const QRegion &input, const QRegion &outline);
-// A rounded rectangle as a region (for outlines).
+// Where the window takes input (window coordinates); without a compositing
+// manager also its visible outline, so transparent pixels do not show black.
+// `outline` gives that outline in device pixels and is asked only then.
+void applyShape(QWidget *window, WindowSurfaces &surfaces, const QRegion &input,
+                const std::function<QRegion()> &outline);
+// A rounded rectangle as a region (for outlines), in window coordinates.
 QRegion roundedRegion(const QRectF &rect, double radius);
+// A region of window coordinates in the device pixels of a ratio.
+QRegion devicePixels(const QRegion &region, qreal ratio);
+// The pixels of a picture that are at least half opaque: what shows of it
+// as drawn where nothing blends (device pixels of the picture).
+QRegion drawnRegion(const QImage &picture);
+// A clear picture of the window's size in its device pixels, for drawnRegion.
+QImage clearPicture(const QWidget *window);
 
 } // namespace surfacewindow

@@ -51,7 +51,9 @@ QRectF TrashWindow::circle() const
 
 void TrashWindow::applyShape()
 {
-    surfacewindow::applyShape(this, m_surfaces, QRegion(), QRegion(circle().toAlignedRect(), QRegion::Ellipse));
+    surfacewindow::applyShape(this, m_surfaces, QRegion(), [this] {
+        return surfacewindow::devicePixels(QRegion(circle().toAlignedRect(), QRegion::Ellipse), devicePixelRatioF());
+    });
 }
 
 void TrashWindow::setActive(bool active)

@@ -46,6 +46,25 @@ LinuxFrontmostApplication::LinuxFrontmostApplication(const QByteArray &displayNa
     }
     m_connection = c;
     m_ewmh = ewmh;
+    // The window manager says when the active window changes; between two
+    // changes the answer is the one read last, without asking the server.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, m_ewmh->c.screens[m_screen]->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+}
+
+bool LinuxFrontmostApplication::activeWindowChanged() const
+{
+    bool changed = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (notify->atom == m_ewmh->c._NET_ACTIVE_WINDOW)
+                changed = true;
+        }
+        std::free(event);
+    }
+    return changed || xcb_connection_has_error(m_connection);
 }
 
 LinuxFrontmostApplication::~LinuxFrontmostApplication()
@@ -63,12 +82,15 @@ bool LinuxFrontmostApplication::isAvailable() const
     return m_connection != nullptr;
 }
 
-quint64 LinuxFrontmostApplication::activeWindow() const
+quint64 LinuxFrontmostApplication::activeWindow(bool *fromWindowManager) const
 {
     xcb_window_t active = 0;
+    *fromWindowManager = false;
     if (xcb_ewmh_get_active_window_reply(&m_ewmh->c, xcb_ewmh_get_active_window(&m_ewmh->c, m_screen), &active, nullptr)
-        && active != 0)
+        && active != 0) {
+        *fromWindowManager = true;
         return active;
+    }
     // No window manager: the window holding the input focus, walked up to the
     // first window that names its process.
     Reply<xcb_get_input_focus_reply_t> focus(
@@ -144,7 +166,17 @@ std::optional<RunningApplication> LinuxFrontmostApplication::frontmost() const
     QMutexLocker lock(&m_mutex);
     if (!m_connection)
         return std::nullopt;
-    return applicationOfWindow(activeWindow());
+    if (activeWindowChanged())
+        m_cached.reset();
+    if (m_cached)
+        return *m_cached;
+    bool fromWindowManager = false;
+    std::optional<RunningApplication> app = applicationOfWindow(activeWindow(&fromWindowManager));
+    // Without a window manager's word (no manager, or no window active) the
+    // focus is asked for each time: nothing announces its changes.
+    if (fromWindowManager)
+        m_cached.emplace(app);
+    return app;
 }
 
 bool LinuxFrontmostApplication::isRunning(qint64 pid) const

@@ -12,6 +12,8 @@ struct xcb_connection_t;
 // sets none, the client's process as the X-Resource extension knows it) and
 // WM_CLASS. Not available
 // when no display can be opened. Owns its own connection to the X server.
+// The answer is read again only when the window manager announces another
+// active window, so asking costs no round trip to the server at rest.
 class LinuxFrontmostApplication : public FrontmostApplication {
 public:
     // An empty name means $DISPLAY.
@@ -32,7 +34,10 @@ public:
 
 private:
     struct Ewmh;
-    quint64 activeWindow() const;
+    quint64 activeWindow(bool *fromWindowManager) const;
+    // Whether the window manager announced another active window since the
+    // last call (reads the events already queued, asks the server nothing).
+    bool activeWindowChanged() const;
     quint64 windowOfPid(qint64 pid) const;
     // _NET_WM_PID, else the process the X server knows for the window's client.
     qint64 pidOfWindow(quint64 window) const;
@@ -41,4 +46,7 @@ private:
     xcb_connection_t *m_connection = nullptr;
     Ewmh *m_ewmh = nullptr;
     int m_screen = 0;
+    // The application of the window manager's active window, as read after
+    // its last change.
+    mutable std::optional<std::optional<RunningApplication>> m_cached;
 };

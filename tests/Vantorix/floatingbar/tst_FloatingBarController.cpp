@@ -53,7 +53,8 @@ private Q_SLOTS:
     void pill();
     void hoverGrowsAfterADelay();
     void clicks();
-    void dragMovesAndKeepsTheGrownSize();
+    void dragMovesAndReturnsToRestSize();
+    void clicksOnAGrownBarNeverGrowItFurther();
     void showBarMovesToThePointersScreen();
     void emailChangeRefreshesAtOnce();
     void webCommandTakesTheKeyboard();
@@ -163,26 +164,49 @@ void tst_FloatingBarController::clicks()
     QCOMPARE(n.signIns, 1);
 }
 
-void tst_FloatingBarController::dragMovesAndKeepsTheGrownSize()
+void tst_FloatingBarController::dragMovesAndReturnsToRestSize()
 {
     BarRig r;
     r.bar->pointerInside(true);
     r.clock.advance(800);
     const QRectF grown = r.bar->frame();
+    QCOMPARE(grown.size(), QSizeF(315, 88.2));
     QSignalSpy alpha(r.bar.get(), &FloatingBarController::alphaRequested);
     const QPointF c = r.bar->visiblePillRect().center();
     r.bar->mousePressed(c, QPointF(700, 90));
     QVERIFY(r.bar->isDragging());
     QCOMPARE(r.bar->inputRect(), QRectF(QPointF(0, 0), grown.size()));
     r.bar->mouseDragged(QPointF(760, 190));
-    QCOMPARE(r.bar->frame().topLeft(), grown.topLeft() + QPointF(60, 100));
+    // The grown size holds while the bar moves.
+    QCOMPARE(r.bar->frame(), grown.translated(60, 100));
     r.clock.advance(200);
-    r.bar->mouseReleased(c); // the pointer kept its place on the bar: a click
+    r.bar->mouseReleased(c);
     QVERIFY(!r.bar->isDragging());
-    QCOMPARE(r.bar->frame().size(), grown.size());
+    // The drag's end: the rest size about the bar's new centre.
+    QCOMPARE(r.bar->frame().size(), QSizeF(300, 84));
+    QCOMPARE(r.bar->frame().center(), grown.translated(60, 100).center());
     QCOMPARE(alpha.count(), 2);
     QCOMPARE(alpha.at(0).at(0).toDouble(), 0.9);
     QCOMPARE(alpha.at(1).at(0).toDouble(), 1.0);
+}
+
+void tst_FloatingBarController::clicksOnAGrownBarNeverGrowItFurther()
+{
+    BarRig r;
+    const QRectF rest = r.bar->frame();
+    for (int round = 0; round < 5; ++round) {
+        r.bar->pointerInside(true);
+        r.clock.advance(800);
+        QCOMPARE(r.bar->frame().size(), QSizeF(315, 88.2));
+        r.click();
+        QCOMPARE(r.bar->frame(), rest);
+        // Still over the pill after the click: no growth until the pointer
+        // leaves and comes back.
+        r.clock.advance(2000);
+        QCOMPARE(r.bar->frame(), rest);
+        r.bar->pointerInside(false);
+        QCOMPARE(r.bar->frame(), rest);
+    }
 }
 
 void tst_FloatingBarController::showBarMovesToThePointersScreen()

@@ -48,6 +48,8 @@ private Q_SLOTS:
 
     // Two applications on a bare X server (no window manager): the one holding
     // the input focus is frontmost, named by its window class and process.
+    // Under a window manager (the entry platform_desktop_openbox) the active
+    // window is announced, and each change must be seen.
     void x11FrontmostAndActivation()
     {
         VANTORIX_SKIP_UNLESS(kFrontmostNeeds);
