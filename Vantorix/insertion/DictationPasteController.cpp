@@ -197,19 +197,32 @@ QCoro::Task<std::optional<SelectionSnapshot>> DictationPasteController::selectio
 QCoro::Task<DictationPasteController::Target> DictationPasteController::makeTarget(const Focused &focused)
 {
     const ElementState st = co_await m_s.accessibility.state(focused.element, ElementState::Detail::Full, 1000);
+    co_return targetOf(focused, st);
+}
+
+DictationPasteController::Target DictationPasteController::targetOf(const Focused &focused,
+                                                                    const ElementState &st) const
+{
     Target t;
     t.element = focused.element;
     t.pid = focused.app.pid;
     t.application = focused.app;
     if (!focused.app.name.isEmpty())
         t.appName = focused.app.name;
-    if (m_lastTarget && m_lastTarget->pid == t.pid && sameElement(m_lastTarget->element, t.element))
+    const bool known = m_lastTarget && m_lastTarget->pid == t.pid && sameElement(m_lastTarget->element, t.element);
+    if (known)
         t.prefersKeyboardInsertion = m_lastTarget->prefersKeyboardInsertion;
     else
         t.prefersKeyboardInsertion = classification::prefersKeyboardInsertion(focused.app, st.inWebContent);
-    t.window = st.window ? st.window : focused.focusedWindow;
+    // A text-only reading has no window: the remembered field's is kept.
+    if (st.window)
+        t.window = st.window;
+    else if (known && m_lastTarget->window)
+        t.window = m_lastTarget->window;
+    else
+        t.window = focused.focusedWindow;
     t.selection = snapshotOf(st);
-    co_return t;
+    return t;
 }
 
 QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
@@ -251,25 +264,35 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     const ElementState full = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
     if (!full.exists)
         co_return;
-    m_lastTarget = co_await makeTarget(*f);
+    m_lastTarget = targetOf(*f, full);
     const QVariantMap info = describe(full);
     m_lastFieldInfo = info.isEmpty() ? std::nullopt : std::optional<QVariantMap>(info);
 }
 
 QCoro::Task<DictationPasteController::Destination> DictationPasteController::currentDestination()
 {
+    std::shared_ptr<const ElementState> focusedState;
     if (!m_busy && m_conditions.isTrackingEnabled() && m_s.accessibility.isTrusted()) {
         if (const std::optional<Focused> f = co_await focusedElement(1000)) {
-            const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, 1000);
-            if (st.exists && st.secure)
+            // The field remembered by the last tick needs only its text and
+            // selection anew; another one is read whole, once.
+            const bool known = m_lastTarget && m_lastTarget->pid == f->app.pid
+                && sameElement(m_lastTarget->element, f->element);
+            const ElementState st = co_await m_s.accessibility.state(
+                f->element, known ? ElementState::Detail::Text : ElementState::Detail::Full, 1000);
+            if (st.exists && st.secure) {
                 m_lastTarget.reset();
-            else if (isTextInput(st))
-                m_lastTarget = co_await makeTarget(*f);
+            } else if (isTextInput(st)) {
+                m_lastTarget = targetOf(*f, st);
+                focusedState = std::make_shared<const ElementState>(st);
+            }
         }
     }
     Destination d;
     if (m_lastTarget)
         d.target = std::make_shared<const Target>(*m_lastTarget);
+    if (d.target)
+        d.focusedState = focusedState;
     co_return d;
 }
 
@@ -373,6 +396,9 @@ QString DictationPasteController::spacedText(const QString &text, const std::opt
 
 void DictationPasteController::enqueue(PendingInsertion request)
 {
+    // Behind another insertion the reading is old by the time it runs.
+    if (m_busy || !m_pending.empty())
+        request.focusedState.reset();
     m_pending.push_back(std::move(request));
     drainQueue();
 }
@@ -397,7 +423,18 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
     r->startMs = m_s.clock.monotonicMs();
 
     const bool trusted = m_s.accessibility.isTrusted();
-    bool usable = r->target && trusted && co_await isUsable(*r->target);
+    // A target just read from the focused field comes with that reading:
+    // it is not asked for again before the text is written (the writing is
+    // verified afterwards all the same).
+    const std::shared_ptr<const ElementState> fresh = r->target ? r->request.focusedState : nullptr;
+    bool usable = false;
+    if (r->target && trusted) {
+        if (fresh)
+            usable = m_s.applications.isRunning(r->target->pid) && fresh->exists && fresh->enabled.value_or(true)
+                && !fresh->secure;
+        else
+            usable = co_await isUsable(*r->target);
+    }
     // The field focused now; a password field there means the text must not
     // sit on the clipboard in the clear.
     std::optional<Focused> focusedNow;
@@ -436,8 +473,11 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
     }
     const Target target = *r->target;
 
-    r->stillFocused = co_await isTargetFocused(target);
-    const ElementState live = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    const bool freshTarget = fresh && r->targetSource == QLatin1String("remembered");
+    r->stillFocused = freshTarget || co_await isTargetFocused(target);
+    const ElementState live = freshTarget
+        ? *fresh
+        : co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
     const std::optional<SelectionSnapshot> liveSnapshot = snapshotOf(live);
     std::optional<SelectionSnapshot> context;
     if ((r->stillFocused && liveSnapshot) || !target.selection)

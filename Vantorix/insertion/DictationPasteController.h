@@ -43,6 +43,10 @@ public:
     struct PendingInsertion {
         QString text;
         std::optional<Target> target;
+        // The target's state as read while it had the focus, just before
+        // (a destination read from the focused field); none for a field
+        // remembered earlier.
+        std::shared_ptr<const ElementState> focusedState;
         bool pressReturn = false;
         Completion completion;
     };
@@ -89,6 +93,7 @@ public:
     QCoro::Task<bool> isUsable(const Target &target);
     QCoro::Task<std::optional<SelectionSnapshot>> selectionSnapshot(ElementRef element);
     QCoro::Task<Target> makeTarget(const Focused &focused);
+    Target targetOf(const Focused &focused, const ElementState &state) const;
     static bool isTextInput(const ElementState &state);
 
     // The last focus reading of another application (at most one tick old),

@@ -353,6 +353,7 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
     DictationPasteController::PendingInsertion request;
     request.text = text;
     request.target = target;
+    request.focusedState = destination->focusedState;
     request.pressReturn = decision.kind == AutoEnterDecision::Kind::Submit;
     const bool terminal = target && classification::isTerminal(target->application);
     request.completion = [self, text, decision, terminal](const QString &method,

@@ -5,8 +5,12 @@
 
 #include <memory>
 
+struct ElementState;
 struct PasteTarget;
 
 struct PasteDestination {
     std::shared_ptr<const PasteTarget> target;
+    // The target's state as read while it had the focus, when the destination
+    // was just read from the focused field; none for a remembered one.
+    std::shared_ptr<const ElementState> focusedState;
 };
