@@ -26,6 +26,14 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, AtspiAccessible *> lastFocus; // pid → last focused element (ref held)
     QHash<qint64, AtspiAccessible *> lastWindow; // pid → its active window then (ref held)
     QHash<qint64, bool> qtApps; // pid → the toolkit counts in UTF-16 units
+    // A process looked for on the desktop and not found: the desktop's
+    // number of applications then, and when (an application joining the
+    // bus changes the number; the time bounds an exit and a join at once).
+    struct Miss {
+        gint applications = 0;
+        QElapsedTimer since;
+    };
+    QHash<qint64, Miss> misses;
     bool ready = false;
 
     ~Worker() override
@@ -173,6 +181,13 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
         return nullptr;
     Error err;
     const gint n = atspi_accessible_get_child_count(desktop, &err);
+    // Not on the bus a moment ago, and no application has joined since: the
+    // walk over every application on the desktop is not made again.
+    const auto miss = w.misses.constFind(pid);
+    if (miss != w.misses.cend() && !err && miss->applications == n && miss->since.elapsed() < 1000) {
+        g_object_unref(desktop);
+        return nullptr;
+    }
     AtspiAccessible *found = nullptr;
     for (gint i = 0; i < n && !found; ++i) {
         AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, &err);
@@ -188,8 +203,16 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
         }
     }
     g_object_unref(desktop);
-    if (found)
+    if (found) {
         w.apps.insert(pid, found);
+        w.misses.remove(pid);
+    } else if (!err) {
+        if (w.misses.size() > 64)
+            w.misses.clear();
+        auto &m = w.misses[pid];
+        m.applications = n;
+        m.since.start();
+    }
     return found;
 }
 
