@@ -131,7 +131,8 @@ struct Bench {
                                     times << t.nsecsElapsed() / 1e6;
                                     *method = m;
                                     done = true;
-                                }});
+                                },
+                                nullptr});
             while (!done || controller.isBusy())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }

@@ -43,12 +43,12 @@ public:
     struct PendingInsertion {
         QString text;
         std::optional<Target> target;
+        bool pressReturn = false;
+        Completion completion;
         // The target's state as read while it had the focus, just before
         // (a destination read from the focused field); none for a field
         // remembered earlier.
         std::shared_ptr<const ElementState> focusedState;
-        bool pressReturn = false;
-        Completion completion;
     };
 
     struct AccessibilityRequest {

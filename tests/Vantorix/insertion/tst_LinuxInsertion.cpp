@@ -101,7 +101,7 @@ class LinuxInsertionTest : public QObject {
         {
             const qsizetype before = methods.size();
             controller.enqueue({text, std::move(target), false,
-                                [this](const QString &m, const std::optional<QString> &) { methods << m; }});
+                                [this](const QString &m, const std::optional<QString> &) { methods << m; }, nullptr});
             if (!QTest::qWaitFor([&] { return methods.size() > before; }, 10000))
                 return QStringLiteral("(no answer)");
             return methods.last();
