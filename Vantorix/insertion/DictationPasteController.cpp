@@ -474,10 +474,15 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
     const Target target = *r->target;
 
     const bool freshTarget = fresh && r->targetSource == QLatin1String("remembered");
-    r->stillFocused = freshTarget || co_await isTargetFocused(target);
-    const ElementState live = freshTarget
-        ? *fresh
-        : co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    // No co_await inside a conditional expression: GCC destroys its temporaries twice.
+    ElementState live;
+    if (freshTarget) {
+        r->stillFocused = true;
+        live = *fresh;
+    } else {
+        r->stillFocused = co_await isTargetFocused(target);
+        live = co_await m_s.accessibility.state(target.element, ElementState::Detail::Text, 1000);
+    }
     const std::optional<SelectionSnapshot> liveSnapshot = snapshotOf(live);
     std::optional<SelectionSnapshot> context;
     if ((r->stillFocused && liveSnapshot) || !target.selection)
