@@ -1,7 +1,7 @@
 #include "shell/views/FocusRing.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,8 +23,7 @@ void FocusRing::follow(QWidget *now)
         m_target->removeEventFilter(this);
     m_target = nullptr;
     QWidget *host = parentWidget();
-    // Qt marks the window once its focus moved by Tab, Shift+Tab or a shortcut.
-    if (!now || now == this || !host->isAncestorOf(now) || !now->window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+    if (!now || now == this || !host->isAncestorOf(now)) {
         hide();
         return;
     }
@@ -35,7 +34,10 @@ void FocusRing::follow(QWidget *now)
 
 void FocusRing::place()
 {
-    if (!m_target || !m_target->isVisible()) {
+    // Qt marks the window once its focus moved by Tab, Shift+Tab or a
+    // shortcut; a Tab on the only control moves nothing, so it counts too.
+    const bool byKeyboard = m_tabbed || (m_target && m_target->window()->testAttribute(Qt::WA_KeyboardFocusChange));
+    if (!m_target || !m_target->isVisible() || !byKeyboard) {
         hide();
         return;
     }
@@ -57,6 +59,14 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Hide:
             place();
             break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && !m_tabbed) {
+                m_tabbed = true;
+                place();
+            }
+            break;
+        }
         default:
             break;
         }

@@ -23,4 +23,5 @@ private:
     void place();
 
     QPointer<QWidget> m_target;
+    bool m_tabbed = false; // a Tab reached a control of the host
 };
