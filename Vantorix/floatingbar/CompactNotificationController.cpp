@@ -118,8 +118,13 @@ QUuid CompactNotificationController::post(Request request)
     NotificationCardContent content{request.message,     request.icon,           request.site,
                                     request.actionTitle, request.secondaryTitle, request.content};
     item->panel = m_s.surfaces->makeCard(content, callbacks, spec);
-    // A compact card's panel may have grown to the lines of its message.
-    item->height = notch ? spec.height : std::max(spec.height, item->panel->frame().height());
+    // The panel may have grown to the lines of its message; an island card
+    // grows its row below the notch, never past the screen.
+    item->height = std::max(spec.height, item->panel->frame().height());
+    if (notch) {
+        item->height = std::min(item->height, notch->screenFrame.height());
+        item->islandRow = item->height - notch->height;
+    }
     item->panel->setFrame(QRectF(0, 0, spec.width, item->height));
     m_items.push_back(item);
 
@@ -278,6 +283,7 @@ void CompactNotificationController::layoutPanels()
 void CompactNotificationController::layoutIslandCards()
 {
     int k = 0;
+    double below = 0; // the top of the next card under the attached one
     for (const auto &ptr : m_items) {
         Item &item = *ptr;
         if (!item.isIsland())
@@ -286,8 +292,9 @@ void CompactNotificationController::layoutIslandCards()
         const bool attached = k == 0;
         item.island->setAttached(attached);
         const double w = islandWidth(g.notchWidth);
-        const double h = attached ? g.height + kIslandRow : kIslandRow;
-        const double t = attached ? top(g.screenFrame) : top(g.screenFrame) - g.height - kIslandRow - 6 - (k - 1) * 52;
+        const double h = attached ? g.height + item.islandRow : item.islandRow;
+        const double t = attached ? top(g.screenFrame) : below;
+        below = t - h - 6;
         const QRectF target(g.screenFrame.center().x() - w / 2, t - h, w, h);
         if (!item.panel->isVisible() || item.panel->frame() == target || reduceMotion())
             item.panel->setFrame(target);

@@ -49,6 +49,8 @@ public:
         std::unique_ptr<IslandNotificationModel> island;
         // The card's height: the spec's, or taller where its panel wraps a long message.
         double height = 0;
+        // An island card's row below the notch: taller where its message wraps.
+        double islandRow = 0;
         bool isIsland() const { return notch.has_value(); }
     };
 

@@ -138,8 +138,8 @@ void NotificationCardWindow::dispose()
 void NotificationCardWindow::layoutButtons()
 {
     const bool island = isIsland();
-    const double h = island ? 46 : height();
-    const double top = island ? height() - 46 : 0;
+    const double h = island ? m_islandRow : height();
+    const double top = island ? height() - m_islandRow : 0;
     const double mid = top + h / 2;
     double right = width() - (island ? 14 + 6 : 12);
     const double closeW = island ? 22 : 18;
@@ -208,14 +208,22 @@ QStringList NotificationCardWindow::messageLines() const
 
 void NotificationCardWindow::growToMessage()
 {
-    if (isIsland() || m_custom)
-        return;
     constexpr double kTextInset = 9;
-    const double lineHeight = QFontMetricsF(messageFont(false)).lineSpacing();
-    const double needed = std::ceil(messageLines().size() * lineHeight + 2 * kTextInset);
-    if (needed <= height())
+    double needed = 0;
+    if (m_custom) {
+        if (!m_custom->hasHeightForWidth())
+            return;
+        needed = m_custom->heightForWidth(int(m_custom->width())) + 2 * kTextInset;
+    } else {
+        const double lineHeight = QFontMetricsF(messageFont(isIsland())).lineSpacing();
+        needed = std::ceil(messageLines().size() * lineHeight + 2 * kTextInset);
+    }
+    const double row = isIsland() ? m_islandRow : height();
+    if (needed <= row)
         return;
-    resize(width(), int(needed));
+    if (isIsland())
+        m_islandRow = needed;
+    resize(width(), int(std::ceil(height() - row + needed)));
     layoutButtons();
 }
 

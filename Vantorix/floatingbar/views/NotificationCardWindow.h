@@ -44,7 +44,7 @@ public:
     QRectF actionButtonRect() const;
     QRectF secondaryButtonRect() const;
     // The message as drawn: whole words wrapped to the card's text width, never
-    // cut; a compact card grows to hold every line.
+    // cut; a card grows to hold every line (an island card its row below the notch).
     QStringList messageLines() const;
     QRectF messageRect() const;
     QFont messageTextFont() const;
@@ -75,6 +75,7 @@ private:
     NotificationCardSpec m_spec;
     QPointer<QWidget> m_custom;
     QRectF m_close, m_action, m_secondary, m_leading;
+    double m_islandRow = 46; // the island card's row below the notch
     QVariantAnimation *m_animation = nullptr;
     // The drag grip: pointer x in screen coordinates and event times (s).
     bool m_gripping = false;

@@ -7,33 +7,10 @@
 
 #include "insertion/AppSettings.h"
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
 namespace {
-// An elided one-line label that keeps its whole text as tooltip.
-class MiddleElidedLabel : public QLabel {
-public:
-    MiddleElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setToolTip(text);
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        setText(QFontMetrics(font()).elidedText(m_full, Qt::ElideMiddle, width()));
-        QLabel::resizeEvent(e);
-    }
-
-private:
-    QString m_full;
-};
-
 QFont cardFont(QFont f)
 {
     f.setPointSizeF(12);
@@ -89,7 +66,12 @@ void AutoEnterOnCard::rebuild()
         row->addWidget(new WordLimitEditor(*m_model, 12, lead));
         layout->addWidget(lead);
     } else {
-        auto *title = new MiddleElidedLabel(QStringLiteral("Auto Enter on for ") + m_destination, this);
+        // The whole title, on as many lines as the card's width needs.
+        auto *title = new QLabel(QStringLiteral("Auto Enter on for ") + m_destination, this);
+        title->setTextFormat(Qt::PlainText);
+        title->setWordWrap(true);
+        title->setMinimumWidth(40);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         title->setFont(cardFont(font()));
         layout->addWidget(title, 1);
     }

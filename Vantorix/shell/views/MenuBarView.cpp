@@ -1,5 +1,6 @@
 #include "shell/views/MenuBarView.h"
 
+#include "shell/views/FocusRing.h"
 #include "shell/views/FooterView.h"
 #include "shell/views/LastDictationRow.h"
 #include "shell/views/QuickSettingsView.h"
@@ -24,6 +25,7 @@ MenuBarView::MenuBarView(ContentViewModel *viewModel, UserDefaults &defaults, Sc
       m_onOpenDesktopWindow(std::move(onOpenDesktopWindow))
 {
     setFixedWidth(340);
+    m_focusRing = new FocusRing(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (m_vm) {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ContentViewModel;
+class FocusRing;
 class FooterView;
 class LastDictationRow;
 class QuickSettingsView;
@@ -48,6 +49,8 @@ public:
     QWidget *signInButton() const { return m_signIn; }
     ShortcutKeyButton *dictationKeyChip() const { return m_keyChip; }
     QWidget *dictationKeyEditor() const { return m_keyEditor; }
+    // The ring around the control that Tab reached.
+    FocusRing *focusRing() const { return m_focusRing; }
 
     // The header chip's action: opens the dictation key's editor, or closes
     // it; the chat row's chip does the same for the chat key. One editor is
@@ -72,6 +75,7 @@ private:
     Scheduler &m_scheduler;
     std::function<void()> m_onOpenDesktopWindow;
     QWidget *m_content = nullptr;
+    FocusRing *m_focusRing = nullptr;
     QString m_structure;
     bool m_signedIn = false;
     bool m_banner = false;

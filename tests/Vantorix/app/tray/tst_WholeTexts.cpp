@@ -7,6 +7,7 @@
 #include "account/views/CompactSignInView.h"
 #include "account/views/GlassButton.h"
 #include "floatingbar/CompactNotificationController.h"
+#include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/views/NotificationCardWindow.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
@@ -33,6 +34,9 @@ class WholeTextsTest : public QObject {
 private Q_SLOTS:
     void toastCardsKeepEveryWord_data();
     void toastCardsKeepEveryWord();
+    void islandCardsStackAtTheirHeight();
+    void autoEnterTitleWrapsWhole_data();
+    void autoEnterTitleWrapsWhole();
     void signInLinksKeepEveryLetter();
     void smallTextsReadOnTheirBackground();
 };
@@ -72,6 +76,7 @@ double renderedContrast(const QImage &image, const QRect &area)
 void WholeTextsTest::toastCardsKeepEveryWord_data()
 {
     QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("island");
     // The program's toasts, the longest of each kind.
     const QStringList toasts{
         "No connection. Your dictation is saved and will be sent when the server is back.",
@@ -87,13 +92,16 @@ void WholeTextsTest::toastCardsKeepEveryWord_data()
         QString::fromUtf8("❌ Please sign in to use transcription"),
         "Supercalifragilisticexpialidociousnessandevenlongerwordsthatnolinecanhold at all",
     };
-    for (const QString &toast : toasts)
-        QTest::newRow(qPrintable(toast.left(32))) << toast;
+    for (const QString &toast : toasts) {
+        QTest::newRow(qPrintable(QStringLiteral("card: ") + toast.left(32))) << toast << false;
+        QTest::newRow(qPrintable(QStringLiteral("island: ") + toast.left(32))) << toast << true;
+    }
 }
 
 void WholeTextsTest::toastCardsKeepEveryWord()
 {
     QFETCH(QString, message);
+    QFETCH(bool, island);
     ManualClock clock;
     MemoryScreenProvider screens;
     screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1280, 800), 25)});
@@ -109,6 +117,12 @@ void WholeTextsTest::toastCardsKeepEveryWord()
     content.icon = icon; // a toast card carries the application's icon
     NotificationCardSpec spec;
     spec.width = CompactNotificationController::Request().width;
+    if (island) { // the island's smallest card under a 32-point notch
+        spec.kind = NotificationCardKind::Island;
+        spec.width = 380;
+        spec.height = 32 + 46;
+        spec.notchWidth = 160;
+    }
     NotificationCardWindow card(s, content, {}, spec);
 
     const QStringList lines = card.messageLines();
@@ -117,8 +131,106 @@ void WholeTextsTest::toastCardsKeepEveryWord()
     const QFontMetricsF fm(card.messageTextFont());
     for (const QString &line : lines)
         QVERIFY2(fm.horizontalAdvance(line.trimmed()) <= box.width() + 0.5, qPrintable(line));
-    QVERIFY2(lines.size() * fm.lineSpacing() <= card.height(), qPrintable(QString::number(card.height())));
+    QVERIFY2(lines.size() * fm.lineSpacing() <= box.height(), qPrintable(QString::number(box.height())));
+    QVERIFY(QRectF(card.rect()).contains(box));
     QCOMPARE(card.width(), int(spec.width));
+    QVERIFY(!card.grab().toImage().isNull());
+}
+
+void WholeTextsTest::islandCardsStackAtTheirHeight()
+{
+    // The island's cards as the program makes them: a long message grows its
+    // card's row, and the card under it moves down by as much.
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::notchedScreen("Built-in", QRectF(0, 0, 1512, 982), 185, 32)});
+    screens.setMainScreenIndex(0);
+    MemoryWindowSurfaces surfaces;
+    platform::MemoryServices services;
+    services.defaults().setString(floatingbarsettings::kPlacement.name, QStringLiteral("notch"));
+    NotificationCardWindow::Services ws;
+    ws.screens = &screens;
+    ws.surfaces = &surfaces;
+    ws.clock = &clock;
+    NotificationCardWindows windows(ws);
+    CompactNotificationController::Services cs;
+    cs.screens = &screens;
+    cs.defaults = &services.defaults();
+    cs.scheduler = &clock;
+    cs.surfaces = &windows;
+    cs.reduceMotion = [] { return true; };
+    CompactNotificationController cards(cs);
+    CompactNotificationController::Request r;
+    r.message = QStringLiteral(
+        "Couldn't paste into Visual Studio Code - Insiders. Your text is on the clipboard; "
+        "press Ctrl+Shift+V. Custom models need your key enabled and Server dictation selected.");
+    cards.post(r);
+    r.message = QStringLiteral("Text copied.");
+    cards.post(r);
+    const QRectF first = cards.items().at(0)->panel->frame();
+    const QRectF second = cards.items().at(1)->panel->frame();
+    QVERIFY2(first.height() > 32 + 46, qPrintable(QString::number(first.height())));
+    QVERIFY2(std::abs(first.top() - 6 - (second.top() + second.height())) <= 1,
+             qPrintable(QStringLiteral("%1 %2").arg(first.top()).arg(second.top() + second.height())));
+    auto *card = dynamic_cast<NotificationCardWindow *>(cards.items().at(0)->panel.get());
+    QVERIFY(card);
+    const QFontMetricsF fm(card->messageTextFont());
+    QVERIFY(card->messageLines().size() >= 3);
+    QVERIFY(card->messageLines().size() * fm.lineSpacing() <= card->messageRect().height());
+    QVERIFY(QRectF(card->rect()).contains(card->messageRect()));
+}
+
+void WholeTextsTest::autoEnterTitleWrapsWhole_data()
+{
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<bool>("island");
+    for (const QString &to : {QStringLiteral("Notes"), QStringLiteral("Visual Studio Code - Insiders"),
+                              QStringLiteral("docs.example.com in Firefox Developer Edition on the second screen")}) {
+        QTest::newRow(qPrintable(QStringLiteral("card: ") + to.left(24))) << to << false;
+        QTest::newRow(qPrintable(QStringLiteral("island: ") + to.left(24))) << to << true;
+    }
+}
+
+void WholeTextsTest::autoEnterTitleWrapsWhole()
+{
+    QFETCH(QString, destination);
+    QFETCH(bool, island);
+    ManualClock clock;
+    MemoryScreenProvider screens;
+    screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1280, 800), 25)});
+    MemoryWindowSurfaces surfaces;
+    platform::MemoryServices services;
+    AppSettings settings(services.defaults());
+    NotificationCardWindow::Services s;
+    s.screens = &screens;
+    s.surfaces = &surfaces;
+    s.clock = &clock;
+    NotificationCardContent content;
+    content.content = [&](QObject *parent) -> QObject * {
+        return new AutoEnterOnCard(
+            settings, destination, QStringLiteral("app:notes"), [] {}, qobject_cast<QWidget *>(parent));
+    };
+    NotificationCardSpec spec;
+    spec.width = CompactNotificationController::Request().width;
+    if (island) {
+        spec.kind = NotificationCardKind::Island;
+        spec.width = 380;
+        spec.height = 32 + 46;
+        spec.notchWidth = 160;
+    }
+    NotificationCardWindow card(s, content, {}, spec);
+    card.setAttribute(Qt::WA_DontShowOnScreen);
+    card.show();
+    const QString whole = QStringLiteral("Auto Enter on for ") + destination;
+    QLabel *title = nullptr;
+    for (QLabel *label : card.findChildren<QLabel *>())
+        if (label->text().startsWith(QStringLiteral("Auto Enter on for")))
+            title = label;
+    QVERIFY(title);
+    QTRY_VERIFY(title->width() > 0);
+    QCOMPARE(title->text(), whole); // never elided
+    QVERIFY2(title->height() >= title->heightForWidth(title->width()), qPrintable(QString::number(title->height())));
+    QVERIFY(card.rect().contains(QRect(title->mapTo(&card, QPoint(0, 0)), title->size())));
     QVERIFY(!card.grab().toImage().isNull());
 }
 

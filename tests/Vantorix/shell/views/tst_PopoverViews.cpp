@@ -3,6 +3,7 @@
 // slider recording the choice, the copy confirmation, the badge.
 
 #include "app/AppServices.h"
+#include "shell/views/FocusRing.h"
 #include "shell/views/FooterView.h"
 #include "shell/views/LastDictationRow.h"
 #include "shell/views/MenuBarView.h"
@@ -28,6 +29,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -283,6 +285,67 @@ private Q_SLOTS:
         QVERIFY(quick.translateToRow()->searchField()); // 70 options: searchable
         quick.translateToRow()->setSearch(QStringLiteral("SPAN"));
         QCOMPARE(quick.translateToRow()->list()->count(), 1);
+    }
+
+    // Tab walks every control of the popover; each shows the focus ring,
+    // found in the render at the middle of each side of the ring.
+    void tabShowsARingOnEveryControl_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("accessibility");
+        QTest::addColumn<int>("atLeast");
+        QTest::newRow("signed out") << false << true << 1;
+        QTest::newRow("signed in, Accessibility banner") << true << false << 8;
+        QTest::newRow("signed in, last dictation") << true << true << 8;
+    }
+    void tabShowsARingOnEveryControl()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, accessibility);
+        QFETCH(int, atLeast);
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
+        TakeStateDriver(*vm).setTranscriptionText(QStringLiteral("buy milk"));
+        NotificationCenter notifications;
+        VoiceHotkeyStore store(services.defaults(), notifications);
+        MenuBarView view(vm.get(), services.defaults(), services.clock(), [] {});
+        view.isSignedIn = [signedIn] { return signedIn; };
+        view.hotkeys = &store;
+        view.rebuild();
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QColor ink = view.palette().color(QPalette::Active, QPalette::Highlight);
+        QList<QWidget *> reached;
+        for (int step = 0; step < 60; ++step) {
+            QWidget *from = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+            QTest::keyClick(from, Qt::Key_Tab);
+            QWidget *focused = QApplication::focusWidget();
+            QVERIFY(focused && view.isAncestorOf(focused));
+            if (reached.contains(focused))
+                break; // around the popover once
+            reached << focused;
+            const QString name = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                + focused->accessibleName() + QLatin1Char(' ')
+                + (qobject_cast<QAbstractButton *>(focused) ? qobject_cast<QAbstractButton *>(focused)->text()
+                                                            : QString());
+            QCOMPARE(view.focusRing()->target(), focused);
+            const QRect ring = view.focusRing()->geometry();
+            QVERIFY2(ring.contains(QRect(focused->mapTo(&view, QPoint(0, 0)), focused->size())), qPrintable(name));
+            const QImage image = view.grab().toImage();
+            for (const QPoint &side :
+                 {QPoint(ring.center().x(), ring.top()), QPoint(ring.left(), ring.center().y()),
+                  QPoint(ring.center().x(), ring.bottom()), QPoint(ring.right(), ring.center().y())}) {
+                const QColor seen = image.pixelColor(side);
+                QVERIFY2(std::abs(seen.red() - ink.red()) + std::abs(seen.green() - ink.green())
+                                 + std::abs(seen.blue() - ink.blue())
+                             <= 30,
+                         qPrintable(name + QStringLiteral(": ") + seen.name() + QStringLiteral(" at ")
+                                    + QString::number(side.x()) + QLatin1Char(',') + QString::number(side.y())));
+            }
+        }
+        QVERIFY2(reached.size() >= atLeast, qPrintable(QString::number(reached.size())));
     }
 
     void badgeDot()
