@@ -47,7 +47,7 @@ public:
         std::optional<double> duration;
         std::optional<NotchGeometry> notch;
         std::unique_ptr<IslandNotificationModel> island;
-        // The card's height: the spec's, or taller where its panel wraps a long message.
+        // The card's height: the card kind's own, or taller where its panel wraps a long message.
         double height = 0;
         // An island card's row below the notch: taller where its message wraps.
         double islandRow = 0;

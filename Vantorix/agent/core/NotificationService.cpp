@@ -70,7 +70,8 @@ void NotificationService::configure()
         case UserNotificationCenter::Authorization::NotDetermined:
             self->m_s.center.requestAuthorization([](bool granted, std::optional<QString> error) {
                 if (error)
-                    verboseLog(log(QStringLiteral("Authorization error: %1").arg(*error)));
+                    // The session has no notification server, or it refused us.
+                    verboseLog(log(QStringLiteral("Desktop notifications unavailable here (%1)").arg(*error)));
                 else
                     verboseLog(log(QStringLiteral("Notification permission granted: %1")
                                        .arg(granted ? QStringLiteral("yes") : QStringLiteral("no"))));
