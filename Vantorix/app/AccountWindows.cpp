@@ -33,9 +33,39 @@
 #include "platform/UrlOpener.h"
 
 #include <QMetaObject>
+#include <QScrollArea>
 #include <QThread>
+#include <QVBoxLayout>
 
 namespace wiring {
+
+namespace {
+
+// The settings page until it has panes: the permissions pane, then every
+// section another subsystem has set, in the slots' order.
+QWidget *withOtherSections(QWidget *permissions, const SettingsSectionSlots &slots)
+{
+    QList<QWidget *> sections;
+    for (int i = 0; i < static_cast<int>(SettingsSlot::Count); ++i) {
+        if (QWidget *section = slots.make(static_cast<SettingsSlot>(i)))
+            sections.append(section);
+    }
+    if (sections.isEmpty())
+        return permissions;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(permissions);
+    for (QWidget *section : sections)
+        column->addWidget(section);
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
 
 AccountWindows::AccountWindows(AccountShell &account, QObject *parent) : AccountWindows(account, Options{}, parent) {}
 

@@ -2,7 +2,8 @@
 // The program's services that have one instance: the credential store, the
 // session manager, the REST client, the account's profile, the transcription
 // socket, the application settings, the runtime configuration, the clipboard
-// projects, the cue sounds, the unsent takes and the updater's delegate.
+// projects, the cue sounds, the unsent takes, the updater's delegate and the settings
+// pages' sections of other subsystems.
 //
 // main() makes one AppServices for the run (the whole-program test rigs make
 // theirs) and hands it to the wiring, which takes references from it. Each
@@ -12,6 +13,7 @@
 // scheduler are the ones installed at each call, so a test that installs
 // memory services gets them.
 
+#include "settings/core/SettingsSectionSlots.h"
 #include "transcription/TranscriptionServices.h"
 
 #include <functional>
@@ -59,6 +61,8 @@ public:
     DictationSounds &sounds();
     UnsentRecordings &unsent();
     UpdaterDelegate &updater();
+    // The factories of the sections other subsystems put on the settings pages.
+    SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
     // The installed settings suite, secret store, notification centre, the
     // clock and scheduler above, and the application settings.
@@ -86,4 +90,5 @@ private:
     DictationSounds *m_sounds = nullptr;
     UnsentRecordings *m_unsent = nullptr;
     UpdaterDelegate *m_updater = nullptr;
+    SettingsSectionSlots m_settingsSections;
 };
