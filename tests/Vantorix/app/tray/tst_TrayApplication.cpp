@@ -230,8 +230,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader", "screen context", "clipboard feature",
-                                  "meetings"};
+        const QStringList missing{"recent media shelf", "screen reader", "clipboard feature", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
