@@ -108,9 +108,7 @@ public:
         if (!m_sources.capture) {
             if (x11)
                 m_ownCapture = std::make_unique<XcbScreenCapture>();
-            else
-                m_ownCapture = std::make_unique<MemoryScreenCapture>();
-            m_sources.capture = m_ownCapture.get();
+            m_sources.capture = x11 ? m_ownCapture.get() : &simulatedScreen();
         }
         if (!m_sources.recognizer) {
             if (x11)
@@ -177,6 +175,12 @@ private:
 };
 
 } // namespace
+
+MemoryScreenCapture &simulatedScreen()
+{
+    static MemoryScreenCapture screen;
+    return screen;
+}
 
 std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation, ScreenContextSources sources)
 {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppServices;
+class MemoryScreenCapture;
 class ScreenCapture;
 class TextRecognizer;
 class ScreenContextManager;
@@ -23,6 +24,10 @@ struct ScreenContextSources {
     ScreenCapture *capture = nullptr;
     TextRecognizer *recognizer = nullptr;
 };
+
+// The screen of a run without an X11 display (headless, offscreen): no
+// windows until someone adds them.
+MemoryScreenCapture &simulatedScreen();
 
 // Starts at the launch's "screen context" step, once the window manager exists.
 std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation,
