@@ -5,6 +5,7 @@
 #include "floatingbar/views/SurfaceWindow.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "pipeline/ContentViewModel.h"
+#include "screencontext/HoverElementQuery.h"
 #include "screencontext/HoverInspectorManager.h"
 #include "screencontext/views/HoverInspectorHighlightView.h"
 #include "screencontext/views/HoverInspectorInfoView.h"
@@ -13,6 +14,7 @@
 #include "platform/EventMonitorSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QFile>
@@ -69,6 +71,12 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     QThreadPool *pool = m_queries.get();
     ms.runQuery = [pool](std::function<void()> query) { pool->start(std::move(query)); };
     ms.processName = processName;
+    ms.inspectElement = [](qint64 pid, QPointF point) {
+        std::optional<HoveredElementInfo> found;
+        Accessibility::shared().readTree(
+            [&](AccessibleTree &tree) { found = hoverquery::inspectElement(tree, pid, point); });
+        return found;
+    };
     ms.ownPid = QCoreApplication::applicationPid();
     m_manager = std::make_unique<HoverInspectorManager>(ms);
     m_tool = std::make_unique<HoverInspectorRole>(*m_manager);

@@ -4,7 +4,8 @@
 //
 // While enabled it polls 30 times a second; each poll asks the window system,
 // off the GUI thread and one query at a time, for the pointer and the window
-// under it. Over one of this program's own windows the last foreign result
+// under it, and the accessibility tree of that window's owner for the element
+// there. Over one of this program's own windows the last foreign result
 // stays and hoveringSelf is set. The log records button presses and releases
 // in other applications only: no key monitor is installed, since on X11 a
 // global key monitor would read whatever the user types elsewhere, passwords
@@ -38,6 +39,10 @@ public:
         std::function<void(std::function<void()>)> runQuery;
         // The owner of a process (its program name); unset: "Unknown".
         std::function<QString(qint64 pid)> processName;
+        // The element that the application `pid` reports at a point (its
+        // accessibility tree); read on the query thread. Unset or none: the
+        // window alone.
+        std::function<std::optional<HoveredElementInfo>(qint64 pid, QPointF point)> inspectElement;
         qint64 ownPid = 0;
     };
 
@@ -62,9 +67,12 @@ public:
     // One logged event (the monitor's handler).
     void logEvent(const MonitoredEvent &event);
 
-    // The query of one poll: the pointer and the window under it, front to back.
+    using ElementQuery = std::function<std::optional<HoveredElementInfo>(qint64 pid, QPointF point)>;
+    // The query of one poll: the pointer, the window under it (front to
+    // back) and the element its owner reports there.
     static std::optional<HoveredElementInfo> inspect(WindowSurfaces &windows,
-                                                     const std::function<QString(qint64)> &processName);
+                                                     const std::function<QString(qint64)> &processName,
+                                                     const ElementQuery &element = {}, qint64 ownPid = 0);
     static QString kindOf(const MonitoredEvent &event);
 
 Q_SIGNALS:

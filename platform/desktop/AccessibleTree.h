@@ -17,11 +17,14 @@
 //   "AXSelectedText"  the text of its first selection
 //   "AXURL"           a web document's address
 //   "AXDocument"      the address of the document a window shows
+//   "AXDescription"   its description
+//   "AXRoleDescription" its role in the user's words
 // A password field's text (value and selection) is never read: both give
 // nothing.
 
 #include <QList>
 #include <QPoint>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -49,6 +52,21 @@ public:
     // The application's element with the keyboard focus, and its active window.
     virtual NodeRef focusedElement(qint64 pid) = 0;
     virtual NodeRef focusedWindow(qint64 pid) = 0;
+    // The element's frame on screen (y down from the top of the primary
+    // screen); none when it has none.
+    virtual std::optional<QRectF> frame(const NodeRef &node)
+    {
+        (void)node;
+        return std::nullopt;
+    }
+    // The element of the application `pid` at a point on screen: the hit
+    // test of its window under the point; nothing when none holds it.
+    virtual NodeRef elementAt(qint64 pid, QPoint point)
+    {
+        (void)pid;
+        (void)point;
+        return {};
+    }
     // True once a read of the application being walked ran out of time: the
     // walk should give up on that application.
     virtual bool stalled() const = 0;

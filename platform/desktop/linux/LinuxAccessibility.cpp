@@ -495,6 +495,18 @@ public:
             g_object_unref(text);
             return out;
         }
+        if (attribute == QLatin1String("AXDescription")) {
+            const QString description = takeString(atspi_accessible_get_description(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return description;
+        }
+        if (attribute == QLatin1String("AXRoleDescription")) {
+            const QString name = takeString(atspi_accessible_get_localized_role_name(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return name;
+        }
         if (attribute == QLatin1String("AXURL")) {
             if (atspi_accessible_get_role(a, &err) != ATSPI_ROLE_DOCUMENT_WEB || check(err))
                 return std::nullopt;
@@ -588,9 +600,68 @@ public:
         return focused ? std::make_shared<AtspiNode>(focused, false) : NodeRef();
     }
 
+    std::optional<QRectF> frame(const NodeRef &node) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return std::nullopt;
+        return extentsOf(a);
+    }
+
+    NodeRef elementAt(qint64 pid, QPoint point) override
+    {
+        AtspiAccessible *app = applicationOf(m_worker, pid);
+        if (!app)
+            return {};
+        Error err;
+        const gint n = atspi_accessible_get_child_count(app, &err);
+        if (check(err))
+            return {};
+        for (gint i = 0; i < n && !m_stalled; ++i) {
+            Error cerr;
+            AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &cerr);
+            check(cerr);
+            if (!win)
+                continue;
+            const std::optional<QRectF> extents = hasState(win, ATSPI_STATE_SHOWING) ? extentsOf(win) : std::nullopt;
+            if (!extents || !extents->contains(QPointF(point))) {
+                g_object_unref(win);
+                continue;
+            }
+            AtspiAccessible *hit = nullptr;
+            if (AtspiComponent *c = atspi_accessible_get_component_iface(win)) {
+                Error herr;
+                hit = atspi_component_get_accessible_at_point(c, point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, &herr);
+                check(herr);
+                g_object_unref(c);
+            }
+            if (hit) {
+                g_object_unref(win);
+                return std::make_shared<AtspiNode>(hit, false);
+            }
+            return std::make_shared<AtspiNode>(win, true);
+        }
+        return {};
+    }
+
     bool stalled() const override { return m_stalled; }
 
 private:
+    std::optional<QRectF> extentsOf(AtspiAccessible *a)
+    {
+        AtspiComponent *c = atspi_accessible_get_component_iface(a);
+        if (!c)
+            return std::nullopt;
+        Error err;
+        AtspiRect *r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, &err);
+        g_object_unref(c);
+        std::optional<QRectF> out;
+        if (r && !check(err) && r->width >= 0 && r->height >= 0)
+            out = QRectF(r->x, r->y, r->width, r->height);
+        g_free(r);
+        return out;
+    }
+
     bool check(const Error &err)
     {
         if (timedOut(err))

@@ -101,3 +101,21 @@ NodeRef MemoryAccessibleTree::focusedWindow(qint64 pid)
     ++reads;
     return m_focus.value(pid).second;
 }
+
+std::optional<QRectF> MemoryAccessibleTree::frame(const NodeRef &node)
+{
+    const Node *n = reached(node);
+    if (!n)
+        return std::nullopt;
+    return n->frame;
+}
+
+NodeRef MemoryAccessibleTree::elementAt(qint64 pid, QPoint point)
+{
+    ++reads;
+    const QList<NodePtr> windows = m_windows.value(pid);
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+        if ((*it)->frame && (*it)->frame->contains(QPointF(point)))
+            return *it;
+    return {};
+}

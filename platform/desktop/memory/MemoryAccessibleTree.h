@@ -16,6 +16,7 @@ public:
         bool secure = false; // a password field: its value and selection are never read
         bool childrenReadable = true;
         bool stalls = false; // every read of it runs out of time
+        std::optional<QRectF> frame; // on screen; none: it has no frame
         QList<std::shared_ptr<Node>> children;
         std::weak_ptr<Node> parent;
     };
@@ -34,6 +35,9 @@ public:
     NodeRef parent(const NodeRef &node) override;
     NodeRef focusedElement(qint64 pid) override;
     NodeRef focusedWindow(qint64 pid) override;
+    std::optional<QRectF> frame(const NodeRef &node) override;
+    // The front-most (last added) window of the application that holds the point.
+    NodeRef elementAt(qint64 pid, QPoint point) override;
     bool stalled() const override { return m_stalled; }
 
     int reads = 0; // every call that asked the tree something

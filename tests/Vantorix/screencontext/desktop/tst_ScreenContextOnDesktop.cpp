@@ -4,6 +4,7 @@
 // the texts and never the password; the selected text is read; a window of
 // this process that gives no text through its tree is read by recognition.
 
+#include "screencontext/HoverElementQuery.h"
 #include "screencontext/ScreenContextManager.h"
 
 #include "platform/Clock.h"
@@ -16,7 +17,9 @@
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
+#include <QThread>
 #include <QTest>
 #include <QThreadPool>
 #include <QWidget>
@@ -118,6 +121,47 @@ private Q_SLOTS:
                                  testsupport::kSettleMs);
         rig.manager->captureSelectedText();
         QTRY_COMPARE_WITH_TIMEOUT(rig.manager->capturedContext(), QStringLiteral("Buy milk"), testsupport::kSettleMs);
+    }
+
+    // The hover inspector's query at the label's centre names the label.
+    void queryAtTheLabelNamesIt()
+    {
+        VANTORIX_SKIP_UNLESS(kCaptureNeeds);
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        const qint64 pid = helper.pid();
+        std::optional<QRectF> labelFrame;
+        std::optional<HoveredElementInfo> hovered;
+        QThreadPool reader; // the tree is read away from the GUI thread
+        reader.start([&] {
+            const QDeadlineTimer deadline(testsupport::kSettleMs);
+            while (!labelFrame && !deadline.hasExpired()) {
+                accessibility.readTree([&](AccessibleTree &tree) {
+                    std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
+                        if (labelFrame || depth > 8)
+                            return;
+                        if (tree.text(node, QStringLiteral("AXTitle")) == QStringLiteral("Shopping list"))
+                            labelFrame = tree.frame(node);
+                        for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                            find(child, depth + 1);
+                    };
+                    for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                        find(window, 0);
+                    if (labelFrame)
+                        hovered = hoverquery::inspectElement(tree, pid, labelFrame->center());
+                });
+                if (!labelFrame)
+                    QThread::msleep(50);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(reader.waitForDone(0), testsupport::kSettleMs + 5000);
+        QVERIFY(labelFrame);
+        QVERIFY(hovered);
+        QCOMPARE(hovered->title, std::optional<QString>(QStringLiteral("Shopping list")));
+        QCOMPARE(hovered->role, QStringLiteral("AXStaticText"));
+        QCOMPARE(hovered->windowTitle, std::optional<QString>(QStringLiteral("Field helper")));
     }
 
     void untitledPaintedWindowTakesRecognition()
