@@ -59,6 +59,12 @@ void HoverInspectorManager::start()
             if (self)
                 self->logEvent(e);
         });
+        // F8 toggles the freeze, in any application, repeats included.
+        m_keyMonitor = m_s.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown),
+                                              [self](const MonitoredEvent &) {
+                                                  if (self)
+                                                      self->setFrozen(!self->m_frozen);
+                                              });
     }
     poll();
     schedulePoll();
@@ -76,7 +82,10 @@ void HoverInspectorManager::stop()
     m_pollTimer = 0;
     if (m_monitor && m_s.events)
         m_s.events->removeMonitor(m_monitor);
+    if (m_keyMonitor && m_s.events)
+        m_s.events->removeMonitor(m_keyMonitor);
     m_monitor = 0;
+    m_keyMonitor = 0;
     Q_EMIT enabledChanged();
     if (m_hovered) {
         m_hovered.reset();

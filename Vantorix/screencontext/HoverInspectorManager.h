@@ -7,9 +7,10 @@
 // under it, and the accessibility tree of that window's owner for the element
 // there. Over one of this program's own windows the last foreign result
 // stays and hoveringSelf is set. The log records button presses and releases
-// in other applications only: no key monitor is installed, since on X11 a
-// global key monitor would read whatever the user types elsewhere, passwords
-// included; the freeze switch is the info panel's button.
+// in other applications. F8 toggles the freeze (as does the info panel's
+// button) in any application, the other application still getting the key:
+// the event source filters keys where it reads them and hands over F8
+// key-downs only, so no other key ever reaches this program.
 
 #include "screencontext/HoveredElementInfo.h"
 #include "screencontext/RecentInputEvent.h"
@@ -97,5 +98,6 @@ private:
     bool m_queryInFlight = false;
     Scheduler::TimerId m_pollTimer = 0;
     EventMonitorSource::Token m_monitor = 0;
+    EventMonitorSource::Token m_keyMonitor = 0;
     quint64 m_generation = 0; // a query of an earlier run is dropped
 };

@@ -75,6 +75,7 @@ private Q_SLOTS:
     void underThePointer();
     void ownPanelKeepsTheLastElement();
     void elementOfTheWindowsOwner();
+    void freezeKey();
     void droppedPolls();
     void lateResultAfterStop();
     void logKindsAndCap();
@@ -107,7 +108,7 @@ void tst_HoverInspectorManager::startTwiceInstallsOnce()
     QObject::connect(r.manager.get(), &HoverInspectorManager::hoveredChanged, [&] { ++queries; });
     r.manager->start();
     r.manager->start();
-    QCOMPARE(r.events.monitorCount(), 1);
+    QCOMPARE(r.events.monitorCount(), 2); // the pointer's log and the freeze key
     QCoreApplication::sendPostedEvents();
     QCOMPARE(queries, 1); // the immediate poll
     r.tick();
@@ -157,6 +158,29 @@ void tst_HoverInspectorManager::elementOfTheWindowsOwner()
     r.pointAt(QPoint(800, 700));
     QCOMPARE(HoverInspectorManager::inspect(r.windows, {}, element, kOwnPid)->pid, kOwnPid);
     QCOMPARE(asked, (QList<qint64>{100, 200}));
+}
+
+// F8 from the event source toggles the freeze on every key-down, repeats
+// included; a button does not; the key's monitor goes with the stop.
+void tst_HoverInspectorManager::freezeKey()
+{
+    HoverInspectorManagerRig r;
+    MonitoredEvent f8;
+    f8.type = MonitoredEvent::Type::FreezeKeyDown;
+    QCOMPARE(r.events.deliver(f8), 0); // not running: nothing listens
+    r.manager->start();
+    QCOMPARE(r.events.deliver(f8), 1);
+    QVERIFY(r.manager->frozen());
+    r.events.deliver(f8); // held: the repeat toggles again
+    QVERIFY(!r.manager->frozen());
+    MonitoredEvent click;
+    click.type = MonitoredEvent::Type::LeftMouseDown;
+    r.events.deliver(click);
+    QVERIFY(!r.manager->frozen());
+    r.events.deliver(f8);
+    r.manager->stop();
+    QCOMPARE(r.events.deliver(f8), 0);
+    QVERIFY(r.manager->frozen()); // the freeze outlives the stop
 }
 
 void tst_HoverInspectorManager::underThePointer_data()
