@@ -287,8 +287,8 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
     }
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     if (front && front->pid == m_s.ownPid) {
-        // This program's own fields announce nothing here.
-        m_readAgainMs = kFocusTickMs;
+        // Nothing to remember: isTextInputFocused() asks this program's own
+        // fields at each call.
         m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
