@@ -65,7 +65,8 @@ std::shared_ptr<DaemonWaiter> SpeechPlayback::startPiece(const QString &text, co
     return piece;
 }
 
-void SpeechPlayback::speak(const QString &text, const QString &voice, SentenceHeard sentenceHeard, Finished whenFinished)
+void SpeechPlayback::speak(const QString &text, const QString &voice, SentenceHeard sentenceHeard,
+                           Finished whenFinished)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
