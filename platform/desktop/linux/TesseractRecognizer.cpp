@@ -36,6 +36,9 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
         m_engine->ready = m_engine->api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                                              false)
             == 0;
+        // The engine's own diagnostics go nowhere: the program prints nothing.
+        if (m_engine->ready)
+            m_engine->api.SetVariable("debug_file", "/dev/null");
     }
     if (!m_engine->ready) {
         out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition is not available")};
@@ -47,6 +50,8 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
     tesseract::TessBaseAPI &api = m_engine->api;
     api.SetPageSegMode(tesseract::PSM_AUTO);
     api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    // A screen's resolution, so the engine neither guesses nor says it did.
+    api.SetSourceResolution(96);
     if (api.Recognize(nullptr) != 0) {
         out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition failed")};
         api.Clear();
