@@ -173,16 +173,14 @@ void SettingsPageView::showPane()
 
 void SettingsPageView::addEscapeHandler(QObject *owner, std::function<bool()> handler)
 {
-    m_escapeHandlers.append({owner, std::move(handler)});
-    connect(owner, &QObject::destroyed, this,
-            [this, owner] { m_escapeHandlers.removeIf([owner](const EscapeHandler &h) { return h.owner == owner; }); });
+    m_escapeHandlers.append({QPointer<QObject>(owner), std::move(handler)});
 }
 
 void SettingsPageView::escape()
 {
-    // The latest registered is the innermost.
+    // The latest registered is the innermost; a section gone with its pane answers nothing.
     for (auto it = m_escapeHandlers.crbegin(); it != m_escapeHandlers.crend(); ++it)
-        if (it->handle())
+        if (it->owner && it->handle())
             return;
     if (m_c.onClose)
         m_c.onClose();

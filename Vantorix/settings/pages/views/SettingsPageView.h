@@ -13,6 +13,7 @@
 #include "settings/pages/views/SettingsPageContext.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -53,7 +54,7 @@ private:
     DesktopPageHeader *m_header = nullptr;
     QWidget *m_body = nullptr;
     struct EscapeHandler {
-        QObject *owner;
+        QPointer<QObject> owner;
         std::function<bool()> handle;
     };
     QList<EscapeHandler> m_escapeHandlers;
