@@ -9,7 +9,6 @@
 #include "audio/views/AudioQualitySettingsSection.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
-#include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
@@ -37,7 +36,8 @@ void signOutFromSettings(AccountShell &account)
 {
     verboseLog(QStringLiteral("[SettingsWiring] Signing out from the settings page"));
     startDetached(disconnectFromSettings(&account.api()), QStringLiteral("[SettingsWiring] disconnect"));
-    account.app().sessionManager().invalidateSession(QStringLiteral("signed out from the settings page"), true);
+    // The view model lets go of the e-mail and the socket, then ends the stored session.
+    account.viewModel().invalidateSession(QStringLiteral("signed out from the settings page"), true, true);
     account.app().accountProfile().update(std::nullopt, std::nullopt, std::nullopt);
 }
 

@@ -15,6 +15,8 @@
 #include "settings/pages/views/SettingsPageView.h"
 
 #include <QPushButton>
+
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -110,6 +112,12 @@ private Q_SLOTS:
         QTest::keyClick(page.get(), Qt::Key_Escape);
         QCOMPARE(closes, 0);
         QVERIFY(deletion->model().isOpen());
+        QVERIFY(deletion->model().isDeleting());
+        // The request reached the service, which holds it.
+        QTRY_VERIFY(std::any_of(rig->state().requests().cbegin(), rig->state().requests().cend(),
+                                [](const devservice::RecordedRequest &r) {
+                                    return r.method == "DELETE" && r.path == "/vantorix/account" && r.status == 0;
+                                }));
         QVERIFY(deletion->model().isDeleting());
     }
 
