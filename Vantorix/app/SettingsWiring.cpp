@@ -5,6 +5,7 @@
 
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/views/AudioQualitySettingsSection.h"
 #include "foundation/DetachedTask.h"
@@ -18,7 +19,16 @@
 #include "transcription/views/OpenRouterSettingsSection.h"
 #include "transcription/views/TranscriptionModelPicker.h"
 
+#include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "platform/Paths.h"
+
+#include <memory>
+#include <stdexcept>
 #include <QLocale>
 
 namespace wiring {
@@ -30,7 +40,54 @@ QCoro::Task<void> disconnectFromSettings(APIService *api)
     co_await api->disconnectDevice();
 }
 
+constexpr qint64 kPhotoDeadlineMs = 10000;
+
+QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessManager *network, Scheduler *scheduler,
+                                                                QUrl url)
+{
+    QNetworkRequest request(url);
+    refuseRedirects(request);
+    request.setRawHeader("Accept", "image/*");
+    QNetworkReply *raw = network->get(request);
+    OwnedReply reply(raw);
+    RequestDeadline::arm(raw, kPhotoDeadlineMs, *scheduler);
+    // The body is cut once it passes the cap: an endless answer never fills the memory.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 limit = AccountProfileStore::kMaxPhotoBytes;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, limit] {
+        body->append(raw->read(limit + 1 - body->size()));
+        if (body->size() > limit) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    co_await raw;
+    if (!*tooLarge && raw->bytesAvailable())
+        body->append(raw->read(limit + 1 - body->size()));
+    if (*tooLarge || raw->error() != QNetworkReply::NoError)
+        throw std::runtime_error("the account photo could not be loaded");
+    co_return AccountProfileStore::PhotoAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body};
+}
+
 } // namespace
+
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler)
+{
+    // One manager for the run's photo downloads, made on first use.
+    auto network = std::make_shared<QNetworkAccessManager *>(nullptr);
+    Scheduler *s = &scheduler;
+    return [network, s](QUrl url) {
+        if (!*network)
+            *network = newNetworkAccessManager();
+        return fetchAccountPhoto(*network, s, std::move(url));
+    };
+}
+
+QString accountPhotoFile()
+{
+    return Paths::applicationSupport() + QStringLiteral("/account-photo");
+}
 
 void signOutFromSettings(AccountShell &account)
 {
@@ -38,7 +95,7 @@ void signOutFromSettings(AccountShell &account)
     startDetached(disconnectFromSettings(&account.api()), QStringLiteral("[SettingsWiring] disconnect"));
     // The view model lets go of the e-mail and the socket, then ends the stored session.
     account.viewModel().invalidateSession(QStringLiteral("signed out from the settings page"), true, true);
-    account.app().accountProfile().update(std::nullopt, std::nullopt, std::nullopt);
+    account.app().accountProfile().clear();
 }
 
 QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,

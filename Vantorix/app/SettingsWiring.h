@@ -3,10 +3,13 @@
 // the sections every subsystem supplies, with the actions that reach the
 // window and the application.
 
+#include "settings/core/AccountProfileStore.h"
+
 #include <QString>
 #include <functional>
 
 class QWidget;
+class Scheduler;
 
 namespace wiring {
 
@@ -28,6 +31,12 @@ struct SettingsPageActions {
 QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
                           std::function<void()> closeSettings, std::function<void()> resetOnboarding,
                           std::function<QWidget *()> makePermissionsSection);
+
+// The account photo's download: GET with "Accept: image/*", no credentials, no
+// redirect, at most 10 seconds and AccountProfileStore::kMaxPhotoBytes.
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler);
+// "$XDG_DATA_HOME/Vantorix/account-photo".
+QString accountPhotoFile();
 
 // Ends the session here and tells the service; the profile is forgotten.
 void signOutFromSettings(AccountShell &account);
