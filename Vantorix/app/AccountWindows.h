@@ -23,6 +23,7 @@
 class DesktopWindow;
 class MicrophonePermissionPrompt;
 class QWidget;
+class VoiceHotkeyStore;
 
 namespace wiring {
 
@@ -37,6 +38,8 @@ public:
         std::function<QStringList()> keycapLabels;
         // The dictation shortcut editor for the try step (none: not available).
         std::function<QWidget *(std::function<void()> onDone)> makeShortcutEditor;
+        // The push-to-talk shortcuts the desktop window's sidebar shows (none: as stored).
+        VoiceHotkeyStore *hotkeys = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings keys the application shell reads and writes, with their defaults.
 
+#include "desktop/DesktopSettings.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
@@ -11,7 +12,8 @@ using settings::Key;
 using settings::read;
 using settings::write;
 
-inline const Key<bool> showChatHub{QStringLiteral("vantorix.dev.showChat"), false};
-inline const Key<QString> settingsPane{QStringLiteral("vantorix.settingsPane"), QString()};
+// Owned by the desktop window, which reads them too.
+inline const Key<bool> &showChatHub = desktopsettings::kShowChat;
+inline const Key<QString> &settingsPane = desktopsettings::kSettingsPane;
 
 } // namespace shellsettings

@@ -447,7 +447,7 @@ private Q_SLOTS:
         wiring::DictationShell &d = app.pipeline();
         QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
         DesktopWindow &window = d.accountWindows->desktopWindow();
-        QTRY_COMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
         auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
         QVERIFY(onboarding);
         onboarding->flow().advance(OnboardingStep::TryIt);

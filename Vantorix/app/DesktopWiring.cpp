@@ -1,0 +1,215 @@
+#include "app/DesktopWiring.h"
+
+#include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
+
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+
+#include "account/LoginEmailSteps.h"
+#include "account/PermissionHelpController.h"
+#include "account/PermissionsSectionModel.h"
+#include "account/PlanStore.h"
+#include "account/BrowserSignIn.h"
+#include "account/UpgradePage.h"
+#include "account/views/LoginView.h"
+#include "account/views/OnboardingView.h"
+#include "account/views/UpgradePageView.h"
+#include "api/APIService.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/views/DesktopWindow.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "settings/core/AccountProfileStore.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
+#include "transcription/WebSocketService.h"
+
+#include "platform/UrlOpener.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace wiring {
+
+namespace {
+
+// The settings page until it has panes: the permissions pane, then every
+// section another subsystem has set, in the slots' order.
+QWidget *withOtherSections(QWidget *permissions, const SettingsSectionSlots &slots)
+{
+    QList<QWidget *> sections;
+    for (int i = 0; i < static_cast<int>(SettingsSlot::Count); ++i) {
+        if (QWidget *section = slots.make(static_cast<SettingsSlot>(i)))
+            sections.append(section);
+    }
+    if (sections.isEmpty())
+        return permissions;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->addWidget(permissions);
+    for (QWidget *section : sections)
+        column->addWidget(section);
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// The settings page shown alone in the window: a way back above its content.
+QWidget *withCloseRow(QWidget *page, std::function<void()> close)
+{
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 40, 0, 0);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(16, 0, 16, 0);
+    auto *back = new QPushButton(QString::fromUtf8("‹  Settings"), frame);
+    back->setObjectName(QStringLiteral("settingsBack"));
+    back->setFlat(true);
+    back->setToolTip(QStringLiteral("Back"));
+    QObject::connect(back, &QPushButton::clicked, frame, [close] {
+        if (close)
+            close();
+    });
+    row->addWidget(back);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addWidget(page, 1);
+    return frame;
+}
+
+// The service renews the session when the window shows: a returned address
+// becomes the signed-in one, the socket leaves lite mode and the models are
+// fetched. Nothing is applied once the user has signed out meanwhile.
+QCoro::Task<void> reconnectWhenShown(AccountShell *account)
+{
+    AppServices &app = account->app();
+    QPointer<ContentViewModel> vm(&account->viewModel());
+    const std::optional<VantorixConnectSession> session = co_await account->api().reconnectDevice();
+    const auto token = app.credentials().loadAccessToken();
+    if (!session || !vm || !token || token->isEmpty())
+        co_return;
+    if (session->email && !session->email->isEmpty())
+        vm->setUserEmail(*session->email);
+    app.socket().setLiteMode(false);
+    vm->preferences().catalog().fetchTranscriptionModels(0);
+}
+
+QCoro::Task<void> periodicTokenRefresh(APIService *api)
+{
+    const std::optional<VantorixConnectSession> session = co_await api->reconnectDevice();
+    if (session)
+        verboseLog(QStringLiteral("[DesktopWiring] Periodic token refresh succeeded for %1")
+                       .arg(session->email.value_or(QStringLiteral("unknown"))));
+    else
+        verboseLog(QStringLiteral("[DesktopWiring] Periodic token refresh returned nil — session may be expired"));
+}
+
+QCoro::Task<void> tellServiceSignedOut(APIService *api, QString deviceID)
+{
+    const bool done = co_await api->disconnectDevice(deviceID);
+    verboseLog(QStringLiteral("[DesktopWiring] Device disconnect %1").arg(done ? "sent" : "failed"));
+}
+
+} // namespace
+
+void signOutOfDesktop(AccountShell &account)
+{
+    AppServices &app = account.app();
+    VantorixSessionManager &session = app.sessionManager();
+    // Started first: the request takes the device and the token as they are
+    // now, before they are cleared below; the user does not wait for it.
+    startDetached(tellServiceSignedOut(&account.api(), session.deviceID()), QStringLiteral("[DesktopWiring] sign-out"));
+    account.viewModel().invalidateSession(QStringLiteral("Signed out"), true, true);
+    app.credentials().deleteAccessToken();
+    session.clearStoredSession(true);
+    app.accountProfile().update(std::nullopt, std::nullopt, std::nullopt);
+    session.regenerateDeviceID();
+    verboseLog(QStringLiteral("[DesktopWiring] Signed out"));
+}
+
+std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const AccountWindows::Options &options)
+{
+    AccountShell *a = &account;
+    AppServices *app = &account.app();
+    DesktopWindow::Deps deps;
+    deps.viewModel = &account.viewModel();
+    deps.defaults = &account.defaults();
+    deps.plan = &account.planStore();
+    deps.notifications = &account.notifications();
+    deps.scheduler = &account.scheduler();
+    deps.profile = &app->accountProfile();
+    deps.hotkeys = options.hotkeys;
+    deps.accessToken = [app] { return app->credentials().loadAccessToken(); };
+    deps.roles.reconnectOnAppear = [a] {
+        startDetached(reconnectWhenShown(a), QStringLiteral("[DesktopWiring] reconnect"));
+    };
+    deps.roles.periodicTokenRefresh = [a] {
+        startDetached(periodicTokenRefresh(&a->api()), QStringLiteral("[DesktopWiring] token refresh"));
+    };
+    deps.makeLoginView = [a, options](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
+        LoginView::Deps d;
+        d.makeEmailSteps = [a, onSignedIn](std::function<void()> onBack) {
+            return new LoginEmailSteps(a->emailStepHooks(onSignedIn, std::move(onBack)), false);
+        };
+        d.startBrowserSignIn = [a](const QString &provider) {
+            startDetached(a->browserSignIn().startBrowserSignIn(provider),
+                          QStringLiteral("[DesktopWiring] browser sign-in"));
+        };
+        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
+        d.webSite = a->webSite();
+        d.reduceMotion = options.reduceMotion;
+        return new LoginView(std::move(d));
+    };
+    deps.makeOnboarding = [a, options](std::function<void()> onFinished) -> QWidget * {
+        OnboardingView::Deps d;
+        d.viewModel = &a->viewModel();
+        d.defaults = &a->defaults();
+        d.permissions = &a->permissions();
+        d.scheduler = &a->scheduler();
+        d.showHelp = [a](PrivacyPane pane) { a->showPermissionHelp(pane); };
+        d.keycapLabels = options.keycapLabels;
+        d.makeShortcutEditor = options.makeShortcutEditor;
+        d.reduceMotion = options.reduceMotion;
+        auto *view = new OnboardingView(std::move(d));
+        QObject::connect(view, &OnboardingView::finished, view, [onFinished] { onFinished(); });
+        return view;
+    };
+    deps.makeUpgradePage = [a](std::function<void()> onBack) -> QWidget * {
+        auto *model = new UpgradePageModel(a->planStore(), a->opener(), a->webSite(), std::move(onBack));
+        auto *view = new UpgradePageView(*model);
+        model->setParent(view);
+        return view;
+    };
+    // The settings page; the settings pages' own page takes this slot when it lands.
+    deps.makeSettingsPage = [a, app](DesktopWindow::SettingsActions actions) -> QWidget * {
+        auto *permissions = new PermissionsSectionAppView(
+            new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
+                                        [a](PrivacyPane pane) { a->showPermissionHelp(pane); }));
+        return withCloseRow(withOtherSections(permissions, app->settingsSections()), actions.closeSettings);
+    };
+    deps.reconnectFullMode = [app] {
+        WebSocketService &socket = app->socket();
+        socket.setLiteMode(false);
+        socket.reconnect();
+    };
+    deps.signOut = [a] { signOutOfDesktop(*a); };
+    deps.openWebPage = [a](const QString &path) {
+        const QUrl url(a->webSite() + path);
+        if (url.isValid())
+            a->opener().open(url);
+    };
+    UserDefaults *defaults = &account.defaults();
+    deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
+    return std::make_unique<DesktopWindow>(std::move(deps));
+}
+
+} // namespace wiring
