@@ -17,6 +17,7 @@
 #include "account/views/UpgradePageView.h"
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
+#include "desktop/DictionarySync.h"
 #include "desktop/views/DesktopWindow.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -149,6 +150,34 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.profile = &app->accountProfile();
     deps.hotkeys = options.hotkeys;
     deps.accessToken = [app] { return app->credentials().loadAccessToken(); };
+    // The dictionary: the window holds it, every take sends its cached copy.
+    DictionarySync::Service ds;
+    APIService *api = &account.api();
+    ds.fetchWords = [api] { return api->fetchDictionaryWords(); };
+    ds.create = [api](QString word, QString definition, std::optional<QString> shortcut) {
+        return api->createDictionaryWord(std::move(word), std::move(definition), std::move(shortcut));
+    };
+    ds.update = [api](QString id, QString word, QString definition, std::optional<QString> shortcut) {
+        return api->updateDictionaryWord(std::move(id), std::move(word), std::move(definition), std::move(shortcut));
+    };
+    ds.remove = [api](QString id) { return api->deleteDictionaryWord(std::move(id)); };
+    ds.fetchProfile = [api] { return api->fetchUserProfile(); };
+    ds.accessToken = [app] { return app->credentials().loadAccessToken(); };
+    QPointer<ContentViewModel> vm(&account.viewModel());
+    ds.toast = [vm](const QString &message, ToastType type, double seconds) {
+        if (vm)
+            vm->showToastMessage(message, type, seconds);
+    };
+    ds.setUserEmail = [vm](const QString &email) {
+        if (vm)
+            vm->setUserEmail(email);
+    };
+    auto *dictionary = new DictionarySync(account.defaults(), std::move(ds));
+    QPointer<DictionarySync> sync(dictionary);
+    deps.roles.loadDictionary = [sync] {
+        if (sync)
+            startDetached(sync->load(), QStringLiteral("[DesktopWiring] dictionary"));
+    };
     deps.roles.reconnectOnAppear = [a] {
         startDetached(reconnectWhenShown(a), QStringLiteral("[DesktopWiring] reconnect"));
     };
@@ -201,7 +230,11 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         socket.setLiteMode(false);
         socket.reconnect();
     };
-    deps.signOut = [a] { signOutOfDesktop(*a); };
+    deps.signOut = [a, sync] {
+        if (sync)
+            sync->clear(true);
+        signOutOfDesktop(*a);
+    };
     deps.openWebPage = [a](const QString &path) {
         const QUrl url(a->webSite() + path);
         if (url.isValid())
@@ -209,7 +242,9 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
-    return std::make_unique<DesktopWindow>(std::move(deps));
+    auto window = std::make_unique<DesktopWindow>(std::move(deps));
+    dictionary->setParent(window.get());
+    return window;
 }
 
 } // namespace wiring

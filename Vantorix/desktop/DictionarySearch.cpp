@@ -2,13 +2,13 @@
 
 namespace dictionarysearch {
 
-QList<DictionaryResult> search(const QList<DictionaryEntry> &entries, const QString &text)
+QList<DictionaryResult> search(const QList<DictionaryWord> &entries, const QString &text)
 {
     QList<DictionaryResult> results;
     if (text.isEmpty())
         return results;
     const QString query = text.toLower();
-    for (const DictionaryEntry &entry : entries) {
+    for (const DictionaryWord &entry : entries) {
         const bool found = entry.word.toLower().contains(query) || entry.definition.toLower().contains(query)
             || (entry.shortcut && entry.shortcut->toLower().contains(query));
         if (!found)

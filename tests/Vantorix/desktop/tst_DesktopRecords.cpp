@@ -2,7 +2,7 @@
 // dictionary's order and its local search.
 
 #include "desktop/AppTab.h"
-#include "desktop/DictionaryEntry.h"
+#include "desktop/DictionaryWord.h"
 #include "desktop/DictionarySearch.h"
 #include "desktop/StaffAccount.h"
 #include "desktop/WorkspaceArea.h"
@@ -88,17 +88,17 @@ private Q_SLOTS:
 
     void entriesEqualById()
     {
-        QCOMPARE((DictionaryEntry{"1", "one", "one", {}}), (DictionaryEntry{"1", "other", "x", QStringLiteral("y")}));
-        QVERIFY(!(DictionaryEntry{"1", "one", "one", {}} == DictionaryEntry{"2", "one", "one", {}}));
+        QCOMPARE((DictionaryWord{"1", "one", "one", {}}), (DictionaryWord{"1", "other", "x", QStringLiteral("y")}));
+        QVERIFY(!(DictionaryWord{"1", "one", "one", {}} == DictionaryWord{"2", "one", "one", {}}));
     }
 
     void sortByWordIgnoresCaseAndKeepsTies()
     {
-        QList<DictionaryEntry> entries{
+        QList<DictionaryWord> entries{
             {"1", "cat", "", {}}, {"2", "Bee", "", {}}, {"3", "ant", "", {}}, {"4", "bee", "", {}}};
-        dictionaryentry::sortByWord(entries);
+        dictionaryword::sortByWord(entries);
         QStringList ids;
-        for (const DictionaryEntry &e : entries)
+        for (const DictionaryWord &e : entries)
             ids << e.id;
         QCOMPARE(ids, (QStringList{"3", "2", "4", "1"}));
     }
@@ -117,10 +117,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, words);
-        const QList<DictionaryEntry> entries{{"1", "hello", "a greeting", {}},
-                                             {"2", "new york", "a city", {}},
-                                             {"3", "newt", "an animal", {}},
-                                             {"4", "brgds", "brgds", QStringLiteral("Best regards")}};
+        const QList<DictionaryWord> entries{{"1", "hello", "a greeting", {}},
+                                            {"2", "new york", "a city", {}},
+                                            {"3", "newt", "an animal", {}},
+                                            {"4", "brgds", "brgds", QStringLiteral("Best regards")}};
         QStringList found;
         for (const DictionaryResult &r : dictionarysearch::search(entries, query)) {
             found << r.word;

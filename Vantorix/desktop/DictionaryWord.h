@@ -7,19 +7,19 @@
 #include <QString>
 #include <optional>
 
-struct DictionaryEntry {
+struct DictionaryWord {
     QString id;
     QString word;
     QString definition;
     // The text the word expands to, when the entry is a text shortcut.
     std::optional<QString> shortcut;
 
-    friend bool operator==(const DictionaryEntry &a, const DictionaryEntry &b) { return a.id == b.id; }
+    friend bool operator==(const DictionaryWord &a, const DictionaryWord &b) { return a.id == b.id; }
 };
 
-namespace dictionaryentry {
+namespace dictionaryword {
 
 // In place, stable: by word, case-insensitive in the user's locale.
-void sortByWord(QList<DictionaryEntry> &entries);
+void sortByWord(QList<DictionaryWord> &entries);
 
-} // namespace dictionaryentry
+} // namespace dictionaryword
