@@ -406,6 +406,12 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSess
                        .arg(describeError(std::current_exception())));
         co_return std::nullopt;
     }
+    // Signed out (or signed in afresh) while the answer was on its way: the
+    // answer belongs to a session that is over and is not stored.
+    if (m_s.credentials.loadAccessToken() != token) {
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice answer dropped: the session changed"));
+        co_return std::nullopt;
+    }
     co_return storeSession(session, std::nullopt);
 }
 
