@@ -23,6 +23,9 @@
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
+#include "pipeline/PipelineSettings.h"
+#include "foundation/FoundationSettings.h"
+#include "api/AnalyticsRecords.h"
 #include "settings/core/AccountProfileStore.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/permissions/views/PermissionsSectionAppView.h"
@@ -114,6 +117,33 @@ QCoro::Task<void> periodicTokenRefresh(APIService *api)
         verboseLog(QStringLiteral("[DesktopWiring] Periodic token refresh returned nil — session may be expired"));
 }
 
+// The dashboard's figures; the word counters are kept for the pages that
+// show them before the next answer. An answer for a session that ended
+// meanwhile, or while the local server is used, is dropped.
+QCoro::Task<void> refreshStatistics(AccountShell *account, std::function<void()> done)
+{
+    AppServices &app = account->app();
+    UserDefaults &defaults = account->defaults();
+    // The same session when the answer arrives: still a token, the same user
+    // (a renewal meanwhile changes the token, not the user).
+    const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
+    const auto sameSession = [&app, &defaults, user] {
+        const auto token = app.credentials().loadAccessToken();
+        return token && !token->isEmpty() && settings::read(defaults, foundationsettings::kConnectedUserId) == user;
+    };
+    std::optional<DashboardStatsResponse> stats;
+    try {
+        stats = co_await account->api().fetchDashboardStats();
+    } catch (...) {
+        verboseLog(QStringLiteral("[DesktopWiring] Statistics refresh failed"));
+    }
+    if (stats && sameSession() && !settings::read(defaults, foundationsettings::kUseLocalServer)) {
+        settings::write(defaults, pipelinesettings::kTotalWordsTranscribed, stats->total_words);
+        settings::write(defaults, desktopsettings::kMonthlyWordsTranscribed, stats->monthly_words);
+    }
+    done();
+}
+
 QCoro::Task<void> tellServiceSignedOut(APIService *api, QString deviceID)
 {
     const bool done = co_await api->disconnectDevice(deviceID);
@@ -177,6 +207,9 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.roles.loadDictionary = [sync] {
         if (sync)
             startDetached(sync->load(), QStringLiteral("[DesktopWiring] dictionary"));
+    };
+    deps.roles.fetchStats = [a](std::function<void()> done) {
+        startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };
     deps.roles.reconnectOnAppear = [a] {
         startDetached(reconnectWhenShown(a), QStringLiteral("[DesktopWiring] reconnect"));

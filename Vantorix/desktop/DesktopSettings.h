@@ -18,6 +18,8 @@ inline const Key<bool> kShowChat{QStringLiteral("vantorix.dev.showChat"), false}
 inline const Key<bool> kShowContacts{QStringLiteral("vantorix.dev.showContacts"), false};
 inline const Key<bool> kShowLists{QStringLiteral("vantorix.dev.showLists"), false};
 inline const Key<QString> kSettingsPane{QStringLiteral("vantorix.settingsPane"), QString()};
+// The month's words as the service last counted them (the statistics refresh).
+inline const Key<qint64> kMonthlyWordsTranscribed{QStringLiteral("monthly_words_transcribed"), 0};
 inline const Key<QString> kStaffAccountEmail{QStringLiteral("vantorix.staffAccountEmail"), QString()};
 
 } // namespace desktopsettings
