@@ -611,14 +611,14 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
     return stored;
 }
 
-QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
+QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID, int timeoutMs)
 {
     const auto token = m_s.credentials.loadAccessToken();
     if (!token || token->isEmpty())
         co_return true;
     QNetworkRequest request;
     try {
-        request = plainRequest(QString::fromLatin1("/vantorix/disconnect-device"), kRequestTimeoutMs);
+        request = plainRequest(QString::fromLatin1("/vantorix/disconnect-device"), timeoutMs);
     } catch (...) {
         co_return false;
     }

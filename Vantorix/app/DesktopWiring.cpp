@@ -43,6 +43,8 @@ namespace wiring {
 
 namespace {
 
+constexpr int kSignOutDisconnectMs = 5000;
+
 // The settings page until it has panes: the permissions pane, then every
 // section another subsystem has set, in the slots' order.
 QWidget *withOtherSections(QWidget *permissions, const SettingsSectionSlots &slots)
@@ -146,7 +148,8 @@ QCoro::Task<void> refreshStatistics(AccountShell *account, std::function<void()>
 
 QCoro::Task<void> tellServiceSignedOut(APIService *api, QString deviceID)
 {
-    const bool done = co_await api->disconnectDevice(deviceID);
+    // Bounded: a service that does not answer keeps nothing waiting for long.
+    const bool done = co_await api->disconnectDevice(deviceID, kSignOutDisconnectMs);
     verboseLog(QStringLiteral("[DesktopWiring] Device disconnect %1").arg(done ? "sent" : "failed"));
 }
 
