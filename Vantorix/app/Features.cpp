@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "app/FeatureCoresWiring.h"
+#include "app/LocalModelsWiring.h"
 #include "app/TrayWiring.h"
 
 namespace wiring {
@@ -44,6 +45,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
+        .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)
