@@ -406,6 +406,12 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::requestDeviceSess
                        .arg(describeError(std::current_exception())));
         co_return std::nullopt;
     }
+    // Signed out (or signed in afresh) while the answer was on its way: the
+    // answer belongs to a session that is over and is not stored.
+    if (m_s.credentials.loadAccessToken() != token) {
+        verboseLog(QString::fromLatin1("[APIService] reconnectDevice answer dropped: the session changed"));
+        co_return std::nullopt;
+    }
     co_return storeSession(session, std::nullopt);
 }
 
@@ -605,14 +611,14 @@ std::optional<VantorixConnectSession> APIService::storeSession(const VantorixCon
     return stored;
 }
 
-QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID)
+QCoro::Task<bool> APIService::disconnectDevice(std::optional<QString> deviceID, int timeoutMs)
 {
     const auto token = m_s.credentials.loadAccessToken();
     if (!token || token->isEmpty())
         co_return true;
     QNetworkRequest request;
     try {
-        request = plainRequest(QString::fromLatin1("/vantorix/disconnect-device"), kRequestTimeoutMs);
+        request = plainRequest(QString::fromLatin1("/vantorix/disconnect-device"), timeoutMs);
     } catch (...) {
         co_return false;
     }

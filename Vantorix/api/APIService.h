@@ -164,7 +164,9 @@ public:
     // the token cannot be saved nothing else is written and nothing is returned.
     std::optional<VantorixConnectSession> storeSession(const VantorixConnectSession &session,
                                                        const std::optional<QString> &email);
-    QCoro::Task<bool> disconnectDevice(std::optional<QString> deviceID = std::nullopt);
+    // timeoutMs bounds the whole answer (the sign-out does not wait long).
+    QCoro::Task<bool> disconnectDevice(std::optional<QString> deviceID = std::nullopt,
+                                       int timeoutMs = kRequestTimeoutMs);
 
     // ---- User profile and account ---------------------------------------------
     QCoro::Task<UserProfile> fetchUserProfile();

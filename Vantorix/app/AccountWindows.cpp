@@ -4,28 +4,21 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
-#include "app/SettingsWiring.h"
+#include "app/DesktopWiring.h"
 
 #include "account/LoginEmailSteps.h"
 #include "account/PermissionHelpController.h"
-#include "account/PermissionsSectionModel.h"
 #include "account/PlanStore.h"
 #include "account/SignInCallback.h"
 #include "account/SignInHeadline.h"
 #include "account/BrowserSignIn.h"
-#include "account/UpgradePage.h"
 #include "account/views/ConnectConfirmPrompt.h"
-#include "account/views/LoginView.h"
 #include "account/views/MicrophonePermissionPrompt.h"
-#include "account/views/OnboardingView.h"
 #include "account/views/PermissionHelpBar.h"
 #include "account/views/SignInPanel.h"
-#include "account/views/UpgradePageView.h"
 #include "desktop/views/DesktopWindow.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
-#include "settings/permissions/views/PermissionsSectionAppView.h"
-#include "transcription/WebSocketService.h"
 
 #include "foundation/FileLog.h"
 
@@ -68,75 +61,8 @@ AccountWindows::~AccountWindows()
 
 DesktopWindow &AccountWindows::desktopWindow()
 {
-    if (m_desktop)
-        return *m_desktop;
-    AccountShell *account = &m_account;
-    DesktopWindow::Deps deps;
-    deps.viewModel = &m_account.viewModel();
-    deps.defaults = &m_account.defaults();
-    deps.plan = &m_account.planStore();
-    deps.notifications = &m_account.notifications();
-    deps.accessToken = [account] { return account->app().credentials().loadAccessToken(); };
-    deps.makeLoginView = [account, this](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
-        LoginView::Deps d;
-        d.makeEmailSteps = [account, onSignedIn](std::function<void()> onBack) {
-            return new LoginEmailSteps(account->emailStepHooks(onSignedIn, std::move(onBack)), false);
-        };
-        d.startBrowserSignIn = [account](const QString &provider) {
-            startDetached(account->browserSignIn().startBrowserSignIn(provider),
-                          QStringLiteral("[AccountWindows] browser sign-in"));
-        };
-        d.openLink = [account](const QUrl &url) { account->opener().open(url); };
-        d.webSite = account->webSite();
-        d.reduceMotion = m_options.reduceMotion;
-        return new LoginView(std::move(d));
-    };
-    deps.makeOnboarding = [account, this](std::function<void()> onFinished) -> QWidget * {
-        OnboardingView::Deps d;
-        d.viewModel = &account->viewModel();
-        d.defaults = &account->defaults();
-        d.permissions = &account->permissions();
-        d.scheduler = &account->scheduler();
-        d.showHelp = [account](PrivacyPane pane) { account->showPermissionHelp(pane); };
-        d.keycapLabels = m_options.keycapLabels;
-        d.makeShortcutEditor = m_options.makeShortcutEditor;
-        d.reduceMotion = m_options.reduceMotion;
-        auto *view = new OnboardingView(std::move(d));
-        connect(view, &OnboardingView::finished, view, [onFinished] { onFinished(); });
-        return view;
-    };
-    deps.makeUpgradePage = [account](std::function<void()> onBack) -> QWidget * {
-        auto *model = new UpgradePageModel(account->planStore(), account->opener(), account->webSite(),
-                                           std::move(onBack));
-        auto *view = new UpgradePageView(*model);
-        model->setParent(view);
-        return view;
-    };
-    deps.makePermissionsPane = [account, this]() -> QWidget * {
-        auto permissions = [account]() -> QWidget * {
-            return new PermissionsSectionAppView(
-                new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
-                                            [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
-        };
-        // The settings page; leaving it shows the window's other page.
-        return makeSettingsPage(
-            *account, m_options.settingsPage,
-            [this] {
-                if (m_desktop)
-                    m_desktop->selectPage(DesktopWindow::Page::Upgrade);
-            },
-            [this] {
-                if (m_desktop)
-                    m_desktop->resetOnboarding();
-            },
-            permissions);
-    };
-    deps.reconnectFullMode = [account] {
-        WebSocketService &socket = account->app().socket();
-        socket.setLiteMode(false);
-        socket.reconnect();
-    };
-    m_desktop = std::make_unique<DesktopWindow>(std::move(deps));
+    if (!m_desktop)
+        m_desktop = makeDesktopWindow(m_account, m_options);
     return *m_desktop;
 }
 

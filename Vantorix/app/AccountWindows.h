@@ -24,6 +24,7 @@
 class DesktopWindow;
 class MicrophonePermissionPrompt;
 class QWidget;
+class VoiceHotkeyStore;
 
 namespace wiring {
 
@@ -40,6 +41,8 @@ public:
         std::function<QWidget *(std::function<void()> onDone)> makeShortcutEditor;
         // What the settings page reaches of the tray application.
         SettingsPageActions settingsPage;
+        // The push-to-talk shortcuts the desktop window's sidebar shows (none: as stored).
+        VoiceHotkeyStore *hotkeys = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -484,7 +484,7 @@ void FloatingSurfaces::openPermissionsSettings()
     AccountWindows *aw = m_accountWindows ? m_accountWindows() : nullptr;
     if (aw && windowManager->isMainWindowVisible()
         && UserDefaults::standard().boolValue(foundationsettings::kHasCompletedOnboarding.name))
-        aw->desktopWindow().selectPage(DesktopWindow::Page::Permissions);
+        aw->desktopWindow().model().openSettingsPane(QStringLiteral("permissions"));
 }
 
 void FloatingSurfaces::openUpgradePage()

@@ -1,5 +1,7 @@
 #include "app/SettingsWiring.h"
 
+#include "app/DesktopWiring.h"
+
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 
@@ -34,11 +36,6 @@
 namespace wiring {
 
 namespace {
-
-QCoro::Task<void> disconnectFromSettings(APIService *api)
-{
-    co_await api->disconnectDevice();
-}
 
 constexpr qint64 kPhotoDeadlineMs = 10000;
 
@@ -87,15 +84,6 @@ AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler)
 QString accountPhotoFile()
 {
     return Paths::applicationSupport() + QStringLiteral("/account-photo");
-}
-
-void signOutFromSettings(AccountShell &account)
-{
-    verboseLog(QStringLiteral("[SettingsWiring] Signing out from the settings page"));
-    startDetached(disconnectFromSettings(&account.api()), QStringLiteral("[SettingsWiring] disconnect"));
-    // The view model lets go of the e-mail and the socket, then ends the stored session.
-    account.viewModel().invalidateSession(QStringLiteral("signed out from the settings page"), true, true);
-    account.app().accountProfile().clear();
 }
 
 QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
@@ -150,7 +138,7 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     };
     c.barPlacementChosen = actions.barPlacementChosen;
     c.onClose = std::move(closeSettings);
-    c.signOut = [a] { signOutFromSettings(*a); };
+    c.signOut = [a] { signOutOfDesktop(*a); };
     c.resetOnboarding = std::move(resetOnboarding);
     c.restartApplication = actions.restartApplication;
     c.checkForUpdates = actions.checkForUpdates;

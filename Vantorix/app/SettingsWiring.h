@@ -27,7 +27,8 @@ struct SettingsPageActions {
     std::function<void(const QString &placement)> barPlacementChosen;
 };
 
-// Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out.
+// Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out
+// (signOutOfDesktop).
 QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
                           std::function<void()> closeSettings, std::function<void()> resetOnboarding,
                           std::function<QWidget *()> makePermissionsSection);
@@ -37,8 +38,5 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
 AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler);
 // "$XDG_DATA_HOME/Vantorix/account-photo".
 QString accountPhotoFile();
-
-// Ends the session here and tells the service; the profile is forgotten.
-void signOutFromSettings(AccountShell &account);
 
 } // namespace wiring

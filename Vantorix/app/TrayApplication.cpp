@@ -143,6 +143,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         wiring::AccountWindows::Options windows;
         VoiceHotkeyStore *store = dictation->hotkeys->store.get();
         windows.keycapLabels = [store] { return store->dictation().keycapLabels(); };
+        windows.hotkeys = store;
         // The onboarding's try step changes the dictation shortcut in place.
         windows.makeShortcutEditor = [store](std::function<void()> onDone) -> QWidget * {
             auto *editor = new ShortcutKeyEditor(VoiceHotkeyTarget::Dictation, std::nullopt, *store);

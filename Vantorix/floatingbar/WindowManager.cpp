@@ -56,9 +56,13 @@ void WindowManager::showMainWindow()
             return;
         }
         window->setDelegate(this);
-        window->setMinimumContentSize(kDesktopMinimumSize);
-        QRectF frame(QPointF(0, 0), kDesktopSize);
-        if (auto main = m_s.screens->mainScreen()) {
+        const auto main = m_s.screens->mainScreen();
+        // Never larger than the screen's work area (panels stay clear): at
+        // most 90 % of it, and a minimum the window fits in.
+        const QSizeF size = main ? kDesktopSize.boundedTo(main->visibleFrame.size() * 0.9) : kDesktopSize;
+        window->setMinimumContentSize(kDesktopMinimumSize.boundedTo(size));
+        QRectF frame(QPointF(0, 0), size);
+        if (main) {
             const QRectF v = main->visibleFrame;
             frame.moveTopLeft(QPointF(v.center().x() - frame.width() / 2, v.center().y() - frame.height() / 2));
         }

@@ -3,8 +3,9 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FoundationSettings.h"
 
-#include "account/AccountSettings.h"
 #include "account/PlanStore.h"
+#include "desktop/views/SidebarView.h"
+#include "desktop/views/WindowTrafficLights.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 
@@ -16,161 +17,263 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
+#include <QPainterPath>
+#include <QPointer>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDesktopCornerRadius = 18;
+constexpr int kTrafficLightsInset = 14;
+constexpr int kPageTopInset = 24;
+
+} // namespace
 
 DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
 {
     setWindowTitle(QStringLiteral("Vantorix"));
     resize(1280, 800);
-    // The window has no title bar: a press on its background moves it.
+    DesktopShellModel::Roles roles = m_deps.roles;
+    ContentViewModel *vm = m_deps.viewModel;
+    roles.userEmail = [vm] { return vm->userEmail(); };
+    roles.accessToken = m_deps.accessToken;
+    if (!roles.takeUpgradeRequest) {
+        roles.takeUpgradeRequest = [] {
+            const bool asked = PlanStore::upgradePageRequested();
+            PlanStore::setUpgradePageRequested(false);
+            return asked;
+        };
+    }
+    m_model = new DesktopShellModel(*m_deps.defaults, *m_deps.notifications, *m_deps.scheduler, std::move(roles), this);
+
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget;
-    auto *row = new QHBoxLayout(body);
+    m_layers = new QStackedLayout(body);
+    // The window has no title bar: a press on its background moves it.
+    outer->addWidget(new WindowDragArea(body, false, this));
+
+    m_main = new QWidget;
+    auto *row = new QHBoxLayout(m_main);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    outer->addWidget(new WindowDragArea(body, false, this));
-    m_sidebar = new QWidget(body);
-    m_sidebar->setFixedWidth(200);
-    auto *side = new QVBoxLayout(m_sidebar);
-    auto *settings = new QPushButton(QStringLiteral("Settings"), m_sidebar);
-    auto *upgrade = new QPushButton(QStringLiteral("Upgrade"), m_sidebar);
-    connect(settings, &QPushButton::clicked, this, [this] { selectPage(Page::Permissions); });
-    connect(upgrade, &QPushButton::clicked, this, [this] { selectPage(Page::Upgrade); });
-    side->addWidget(settings);
-    side->addWidget(upgrade);
-    side->addStretch();
-    m_planLabel = new QLabel(m_sidebar);
-    m_planLabel->setTextFormat(Qt::PlainText);
-    side->addWidget(m_planLabel);
+    SidebarView::Deps sd;
+    sd.model = m_model;
+    sd.defaults = m_deps.defaults;
+    sd.plan = m_deps.plan;
+    sd.profile = m_deps.profile;
+    sd.hotkeys = m_deps.hotkeys;
+    sd.userEmail = [vm] { return vm->userEmail(); };
+    sd.staffAddress = m_deps.staffAddress;
+    sd.openWebPage = m_deps.openWebPage;
+    sd.signOut = m_deps.signOut;
+    m_sidebar = new SidebarView(std::move(sd), m_main);
     row->addWidget(m_sidebar);
-    m_stack = new QStackedLayout;
-    row->addLayout(m_stack, 1);
+    m_pageArea = new QWidget(m_main);
+    m_pageLayout = new QVBoxLayout(m_pageArea);
+    m_pageLayout->setContentsMargins(0, kPageTopInset, 0, 0);
+    row->addWidget(m_pageArea, 1);
+    m_layers->addWidget(m_main);
 
-    connect(m_deps.viewModel, &ContentViewModel::userEmailChanged, this, &DesktopWindow::update_);
-    connect(m_deps.plan, &PlanStore::changed, this, [this] { m_planLabel->setText(planLabel()); });
-    m_deps.notifications->observe(accountsettings::kOpenUpgradePageNotification, this, [this](const Notification &) {
-        PlanStore::setUpgradePageRequested(false);
-        selectPage(Page::Upgrade);
+    m_layerHost = new QWidget;
+    m_layerLayout = new QVBoxLayout(m_layerHost);
+    m_layerLayout->setContentsMargins(0, 0, 0, 0);
+    m_layers->addWidget(m_layerHost);
+
+    m_closeOnlyLights = new WindowTrafficLights(true, this);
+    m_lights = new WindowTrafficLights(false, this);
+
+    auto *hide = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(hide, &QShortcut::activated, this, [this] { WindowTrafficLights::hideWindow(window()); });
+    auto *settings = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    connect(settings, &QShortcut::activated, this, [this] {
+        if (layer() == Layer::Main)
+            m_model->select(AppTab::Settings);
     });
-    contentShown();
+
+    connect(vm, &ContentViewModel::userEmailChanged, this, [this] {
+        m_model->accountChanged();
+        m_sidebar->refresh();
+        update_();
+    });
+    connect(m_model, &DesktopShellModel::layerChanged, this, &DesktopWindow::update_);
+    connect(m_model, &DesktopShellModel::selectedTabChanged, this, [this](AppTab previous, AppTab now) {
+        if (previous == AppTab::Settings)
+            m_sidebar->enterWindow(); // back beside the page, its state afresh
+        update_();
+    });
+    connect(m_model, &DesktopShellModel::fullScreenChanged, this, [this] { update(); });
+    update_();
 }
 
-bool DesktopWindow::isConnected() const
-{
-    const auto token = m_deps.accessToken ? m_deps.accessToken() : std::nullopt;
-    return !m_deps.viewModel->userEmail().isEmpty()
-        && m_deps.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty();
-}
+DesktopWindow::~DesktopWindow() = default;
 
-QString DesktopWindow::planLabel() const
+WindowTrafficLights *DesktopWindow::trafficLights() const
 {
-    if (m_deps.plan->isPro())
-        return QStringLiteral("Pro plan");
-    if (m_deps.plan->shouldShowUpgrade())
-        return QStringLiteral("Free plan");
-    return {};
+    return layer() == Layer::Main ? m_lights : m_closeOnlyLights;
 }
 
 void DesktopWindow::contentShown()
 {
-    m_showOnboarding = !m_deps.defaults->boolValue(foundationsettings::kHasCompletedOnboarding.name);
-    if (PlanStore::upgradePageRequested()) {
-        PlanStore::setUpgradePageRequested(false);
-        m_selected = Page::Upgrade;
-    }
+    m_model->appear();
     update_();
 }
 
-void DesktopWindow::paintEvent(QPaintEvent *)
+void DesktopWindow::showEvent(QShowEvent *event)
 {
-    // A translucent window clears its background: the pages sit on the
-    // window's own colour.
-    if (testAttribute(Qt::WA_TranslucentBackground))
-        QPainter(this).fillRect(rect(), palette().window());
-}
-
-void DesktopWindow::showEvent(QShowEvent *)
-{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from the task bar: not a new showing
     contentShown();
     startDetached(m_deps.plan->refresh(false), QStringLiteral("[DesktopWindow] refresh"));
 }
 
-void DesktopWindow::resetOnboarding()
+void DesktopWindow::hideEvent(QHideEvent *event)
 {
-    m_deps.defaults->remove(foundationsettings::kHasCompletedOnboarding.name);
-    m_showOnboarding = true;
-    update_();
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_model->disappear();
 }
 
-void DesktopWindow::selectPage(Page page)
+void DesktopWindow::resizeEvent(QResizeEvent *event)
 {
-    m_selected = page;
-    update_();
+    QWidget::resizeEvent(event);
+    placeTrafficLights();
+}
+
+void DesktopWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        p.fillRect(rect(), palette().window());
+        return;
+    }
+    // With a compositing manager the window is a rounded card, square in full screen.
+    p.setRenderHint(QPainter::Antialiasing);
+    const int radius = isFullScreen() ? 0 : kDesktopCornerRadius;
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), radius, radius);
+    p.fillPath(card, palette().window());
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.08f), 0.5));
+    p.drawPath(card);
+}
+
+void DesktopWindow::placeTrafficLights()
+{
+    const bool main = layer() == Layer::Main;
+    m_lights->setVisible(main);
+    m_closeOnlyLights->setVisible(!main);
+    for (WindowTrafficLights *lights : {m_lights, m_closeOnlyLights}) {
+        lights->move(kTrafficLightsInset, kTrafficLightsInset);
+        lights->raise();
+    }
 }
 
 void DesktopWindow::update_()
 {
-    Page page = m_selected;
-    if (!isConnected())
-        page = Page::SignIn;
-    else if (m_showOnboarding)
-        page = Page::Onboarding;
-    m_sidebar->setVisible(page == Page::Upgrade || page == Page::Permissions);
-    m_planLabel->setText(planLabel());
-    if (page != m_page || !m_current)
-        showPage(page);
+    const Layer now = layer();
+    if (now == Layer::Main) {
+        m_shownLayer = now;
+        m_layers->setCurrentWidget(m_main);
+        if (m_shownTab != m_model->selectedTab() || !m_current || m_current->parentWidget() != m_pageArea)
+            showTabPage(m_model->selectedTab());
+    } else if (m_shownLayer != now || !m_current || m_current->parentWidget() != m_layerHost) {
+        m_shownLayer = now;
+        m_shownTab.reset();
+        showLayerPage(now);
+        m_layers->setCurrentWidget(m_layerHost);
+    }
+    placeTrafficLights();
 }
 
-void DesktopWindow::showPage(Page page)
+QWidget *DesktopWindow::notAvailable()
 {
-    m_page = page;
-    QWidget *next = nullptr;
-    switch (page) {
-    case Page::SignIn:
-        if (m_deps.makeLoginView)
-            next = m_deps.makeLoginView([this](const VantorixConnectSession &s) { completeSignIn(s); });
-        break;
-    case Page::Onboarding:
-        if (m_deps.makeOnboarding)
-            next = m_deps.makeOnboarding([this] {
-                m_showOnboarding = false;
-                update_();
-            });
-        break;
-    case Page::Upgrade:
-        if (m_deps.makeUpgradePage)
-            next = m_deps.makeUpgradePage([this] { selectPage(Page::Permissions); });
-        break;
-    case Page::Permissions:
-        if (m_deps.makePermissionsPane)
-            next = m_deps.makePermissionsPane();
-        break;
-    }
-    if (!next) {
-        auto *none = new QLabel(QStringLiteral("This page is not available."), this);
-        none->setAlignment(Qt::AlignCenter);
-        next = none;
-    }
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
+    auto *none = new QLabel(notAvailableText());
+    none->setAlignment(Qt::AlignCenter);
+    return none;
+}
+
+void DesktopWindow::setCurrent(QWidget *page, QVBoxLayout *host)
+{
     if (m_current) {
-        m_stack->removeWidget(m_current);
+        m_current->hide();
         m_current->deleteLater();
     }
-    m_current = next;
+    m_current = page;
+    host->addWidget(page);
+    page->show();
 }
 
-void DesktopWindow::completeSignIn(const VantorixConnectSession &session)
+void DesktopWindow::showLayerPage(Layer layer)
 {
-    const QString email = session.email.value_or(QString());
+    QWidget *next = nullptr;
+    if (layer == Layer::SignIn && m_deps.makeLoginView) {
+        QPointer<DesktopWindow> self(this);
+        next = m_deps.makeLoginView([self](const VantorixConnectSession &s) {
+            if (self)
+                self->completeSignIn(s);
+        });
+    } else if (layer == Layer::Onboarding && m_deps.makeOnboarding) {
+        QPointer<DesktopShellModel> model(m_model);
+        next = m_deps.makeOnboarding([model] {
+            if (model)
+                model->finishOnboarding();
+        });
+    }
+    setCurrent(next ? next : notAvailable(), m_layerLayout);
+}
+
+void DesktopWindow::showTabPage(AppTab tab)
+{
+    m_shownTab = tab;
+    const bool settings = tab == AppTab::Settings;
+    m_sidebar->setVisible(!settings);
+    m_pageLayout->setContentsMargins(0, settings ? 0 : kPageTopInset, 0, 0);
+    QWidget *next = nullptr;
+    QPointer<DesktopShellModel> model(m_model);
+    auto close = [model] {
+        if (model)
+            model->closeSettings();
+    };
+    if (settings && m_deps.makeSettingsPage) {
+        SettingsActions actions;
+        actions.closeSettings = close;
+        actions.signOut = m_deps.signOut;
+        actions.resetOnboarding = [model] {
+            if (model)
+                model->resetOnboarding();
+        };
+        next = m_deps.makeSettingsPage(std::move(actions));
+    } else if (tab == AppTab::Upgrade && m_deps.makeUpgradePage) {
+        next = m_deps.makeUpgradePage(close);
+    } else if (auto it = m_deps.pages.find(tab); it != m_deps.pages.end() && it->second) {
+        next = it->second();
+    }
+    setCurrent(next ? next : notAvailable(), m_pageLayout);
+}
+
+void DesktopWindow::completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail)
+{
+    QString email = session.email.value_or(QString());
+    if (email.isEmpty())
+        email = fallbackEmail;
+    if (email.isEmpty())
+        email = settings::read(*m_deps.defaults, foundationsettings::kConnectedUserEmail);
+    if (email.isEmpty()) {
+        // Signed in without an address would show as signed out: say so instead.
+        m_deps.viewModel->showToastMessage(QStringLiteral("Failed to connect your account. Please try again."),
+                                           ToastType::Error, 4);
+        return;
+    }
     m_deps.viewModel->setUserEmail(email);
     if (m_deps.reconnectFullMode)
         m_deps.reconnectFullMode();
+    m_model->loadDictionary();
     m_deps.viewModel->preferences().catalog().fetchTranscriptionModels(0);
-    m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 5);
+    m_deps.viewModel->showToastMessage(QStringLiteral("Connected to ") + email, ToastType::Success, 3);
     startDetached(m_deps.plan->refresh(true), QStringLiteral("[DesktopWindow] refresh"));
     raise();
     activateWindow();

@@ -2,77 +2,120 @@
 // The desktop window. While nobody is signed in (no e-mail, the connected flag
 // off, or no access token) it shows the sign-in page and leaves it as soon as
 // all three are there; a signed-in user who has not completed the onboarding
-// sees the onboarding; everyone else sees the pages: the upgrade page and the
-// settings' permissions pane, with the plan label in the sidebar.
+// sees the onboarding; everyone else sees the sidebar beside the selected
+// page, or the settings page alone. Each page is made by the factory its
+// owner set; a page nobody provides reads "This page is not available.".
 //
-// "VantorixOpenUpgradePage" (and the process-wide request flag, for a request
-// made before the window existed) selects the upgrade page.
-//
-// The window has no title bar (the window manager's BorderlessMainWindow);
-// a press on its background, where no control takes it, moves it.
+// The window has no title bar: its own close, minimise and full-screen
+// buttons sit 14 pt from its top-left corner, and a press on its background,
+// where no control takes it, moves it. Ctrl+W hides it like the close
+// button; Ctrl+, opens Settings. Hiding keeps the window, its frame, page
+// and state for the next showing.
 
 #include "api/SignInRecords.h"
+#include "desktop/DesktopShellModel.h"
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 
+class AccountProfileStore;
 class ContentViewModel;
 class NotificationCenter;
 class PlanStore;
-class UserDefaults;
-class QLabel;
 class QStackedLayout;
+class QVBoxLayout;
+class SidebarView;
+class UserDefaults;
+class VoiceHotkeyStore;
+class WindowTrafficLights;
 
 class DesktopWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Page { SignIn, Onboarding, Upgrade, Permissions };
+    using Layer = DesktopShellModel::Layer;
+
+    // What the settings page may do to the window.
+    struct SettingsActions {
+        std::function<void()> closeSettings;
+        std::function<void()> signOut;
+        std::function<void()> resetOnboarding;
+    };
 
     struct Deps {
         ContentViewModel *viewModel = nullptr;
         UserDefaults *defaults = nullptr;
         PlanStore *plan = nullptr;
         NotificationCenter *notifications = nullptr;
+        Scheduler *scheduler = nullptr;
+        AccountProfileStore *profile = nullptr;
+        VoiceHotkeyStore *hotkeys = nullptr;
         std::function<std::optional<QString>()> accessToken;
-        // The pages, made when shown.
+        // The shell's work with the service; userEmail and accessToken are
+        // filled in from the fields above.
+        DesktopShellModel::Roles roles;
+        // The layers and pages, made when shown.
         std::function<QWidget *(std::function<void(const VantorixConnectSession &)> onSignedIn)> makeLoginView;
         std::function<QWidget *(std::function<void()> onFinished)> makeOnboarding;
         std::function<QWidget *(std::function<void()> onBack)> makeUpgradePage;
-        std::function<QWidget *()> makePermissionsPane;
-        // After an e-mail sign-in here: the socket in full mode, reconnected.
+        std::function<QWidget *(SettingsActions actions)> makeSettingsPage;
+        std::map<AppTab, std::function<QWidget *()>> pages;
+        // After a sign-in here: the socket in full mode, reconnected.
         std::function<void()> reconnectFullMode;
+        std::function<void()> signOut;
+        std::function<void(const QString &path)> openWebPage;
+        std::function<QString()> staffAddress;
     };
 
     explicit DesktopWindow(Deps deps, QWidget *parent = nullptr);
+    ~DesktopWindow() override;
 
-    Page page() const { return m_page; }
-    bool isConnected() const;
-    bool showOnboarding() const { return m_showOnboarding; }
+    DesktopShellModel &model() { return *m_model; }
+    Layer layer() const { return m_model->layer(); }
+    bool isConnected() const { return m_model->isConnected(); }
+    bool showOnboarding() const { return m_model->showOnboarding(); }
+    void select(AppTab tab) { m_model->select(tab); }
     // The settings page's "Reset Onboarding".
-    void resetOnboarding();
-    void selectPage(Page page);
-    void completeSignIn(const VantorixConnectSession &session);
-    QString planLabel() const;
+    void resetOnboarding() { m_model->resetOnboarding(); }
+    // A sign-in ended with this session; the fallback e-mail is the one the
+    // sign-in view knew.
+    void completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail = QString());
+    // The shown layer's page, or the selected tab's page.
     QWidget *currentPage() const { return m_current; }
-    // The window's content is shown: the onboarding flag is read again and a
-    // pending upgrade request is served.
+    SidebarView *sidebar() const { return m_sidebar; }
+    WindowTrafficLights *trafficLights() const;
+    // The window's content is shown: the onboarding flag is read again and
+    // waiting page requests are served.
     void contentShown();
+    static QString notAvailableText() { return QStringLiteral("This page is not available."); }
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void update_();
-    void showPage(Page page);
+    void showLayerPage(Layer layer);
+    void showTabPage(AppTab tab);
+    void setCurrent(QWidget *page, QVBoxLayout *host);
+    QWidget *notAvailable();
+    void placeTrafficLights();
 
     Deps m_deps;
-    Page m_page = Page::SignIn;
-    bool m_showOnboarding = false;
-    Page m_selected = Page::Permissions;
-    QStackedLayout *m_stack = nullptr;
+    DesktopShellModel *m_model = nullptr;
+    QStackedLayout *m_layers = nullptr;
+    QWidget *m_main = nullptr;
+    QWidget *m_layerHost = nullptr;
+    QVBoxLayout *m_layerLayout = nullptr;
+    QWidget *m_pageArea = nullptr;
+    QVBoxLayout *m_pageLayout = nullptr;
+    SidebarView *m_sidebar = nullptr;
+    WindowTrafficLights *m_closeOnlyLights = nullptr;
+    WindowTrafficLights *m_lights = nullptr;
     QWidget *m_current = nullptr;
-    QWidget *m_sidebar = nullptr;
-    QLabel *m_planLabel = nullptr;
+    std::optional<Layer> m_shownLayer;
+    std::optional<AppTab> m_shownTab;
 };

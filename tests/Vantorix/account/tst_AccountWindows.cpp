@@ -25,7 +25,17 @@
 
 #include "foundation/SessionCredentialStore.h"
 
+#include "account/views/UpgradePageView.h"
+#include "desktop/views/ProfileMenu.h"
+#include "desktop/views/SidebarPageRow.h"
+#include "desktop/views/SidebarView.h"
+#include "settings/pages/views/SettingsPageView.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -70,6 +80,8 @@ class AccountWindowsTest : public QObject {
 private Q_SLOTS:
     void desktopWindowPages();
     void upgradeRequestSurvivesTheWindowsCreation();
+    void pagesThroughTheSidebar();
+    void logOutFromTheProfileMenu();
     void oneSignInPanelClosedBySignIn();
     void unsolicitedLinkAsksInAWindow();
 };
@@ -79,21 +91,21 @@ void AccountWindowsTest::desktopWindowPages()
     AccountWindowsRig rig;
     rig.h.vm->setUserEmail(QString());
     DesktopWindow &window = rig.windows->desktopWindow();
-    QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
+    QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
     // E-mail alone, then the flag: still signed out until the token is there too.
     rig.h.vm->setUserEmail("ann@example.com");
-    QCOMPARE(window.page(), DesktopWindow::Page::SignIn);
+    QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
     UserDefaults::standard().setBool("is_connected_to_webapp", true);
     testsupport::installedCredentials().saveAccessToken("tok");
     rig.h.vm->setUserEmail("ann@example.org");
-    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding); // onboarding not completed
+    QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding); // onboarding not completed
 
     UserDefaults::standard().setBool("has_completed_onboarding", true);
     window.contentShown();
-    QCOMPARE(window.page(), DesktopWindow::Page::Permissions);
+    QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
     window.resetOnboarding();
     QVERIFY(!UserDefaults::standard().contains("has_completed_onboarding"));
-    QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);
+    QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
 }
 
 void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
@@ -103,13 +115,63 @@ void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
     UserDefaults::standard().setBool("has_completed_onboarding", true);
     PlanStore::setUpgradePageRequested(true);
     DesktopWindow &window = rig.windows->desktopWindow();
-    QCOMPARE(window.page(), DesktopWindow::Page::Upgrade);
+    window.show(); // the request is served when the window shows
+    QCOMPARE(window.model().selectedTab(), AppTab::Upgrade);
     QVERIFY(!PlanStore::upgradePageRequested());
-    window.selectPage(DesktopWindow::Page::Permissions);
+    window.select(AppTab::Settings);
     PlanStore::setUpgradePageRequested(true);
     rig.h.notifications.post("VantorixOpenUpgradePage");
-    QCOMPARE(window.page(), DesktopWindow::Page::Upgrade);
+    QCOMPARE(window.model().selectedTab(), AppTab::Upgrade);
     QVERIFY(!PlanStore::upgradePageRequested());
+}
+
+void AccountWindowsTest::pagesThroughTheSidebar()
+{
+    AccountWindowsRig rig;
+    rig.signIn("ann@example.com");
+    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    DesktopWindow &window = rig.windows->desktopWindow();
+    window.show();
+    QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
+    // A page nobody provides yet says so.
+    QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
+    auto *label = qobject_cast<QLabel *>(window.currentPage());
+    QVERIFY(label);
+    QCOMPARE(label->text(), DesktopWindow::notAvailableText());
+    // Settings alone, then Upgrade from there; back returns to History.
+    QTest::mouseClick(window.sidebar()->row("Settings"), Qt::LeftButton);
+    QVERIFY(!window.sidebar()->isVisibleTo(&window));
+    QVERIFY(qobject_cast<SettingsPageView *>(window.currentPage()));
+    window.select(AppTab::Upgrade);
+    QVERIFY(qobject_cast<UpgradePageView *>(window.currentPage()));
+    window.model().closeSettings();
+    QCOMPARE(window.model().selectedTab(), AppTab::History);
+    // The settings page's own way back.
+    window.select(AppTab::Settings);
+    auto *back = window.currentPage()->findChild<QToolButton *>("settings-back");
+    QVERIFY(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(window.model().selectedTab(), AppTab::History);
+    QVERIFY(window.sidebar()->isVisibleTo(&window));
+}
+
+void AccountWindowsTest::logOutFromTheProfileMenu()
+{
+    AccountWindowsRig rig;
+    rig.signIn("ann@example.com");
+    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    const QString device = rig.app.sessionManager().deviceID();
+    DesktopWindow &window = rig.windows->desktopWindow();
+    window.show();
+    window.sidebar()->openProfileMenu();
+    QVERIFY(window.sidebar()->profileMenu());
+    QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
+    // At once, whatever the service does with the disconnect.
+    QCOMPARE(rig.h.vm->userEmail(), QString());
+    QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+    QVERIFY(!UserDefaults::standard().boolValue("is_connected_to_webapp"));
+    QVERIFY(rig.app.sessionManager().deviceID() != device);
+    QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
 }
 
 void AccountWindowsTest::oneSignInPanelClosedBySignIn()

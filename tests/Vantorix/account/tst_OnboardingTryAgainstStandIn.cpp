@@ -46,7 +46,7 @@ private Q_SLOTS:
         windows.showDesktopWindow();
         DesktopWindow &window = windows.desktopWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QCOMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
         auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
         QVERIFY(onboarding);
         onboarding->flow().advance(OnboardingStep::TryIt);

@@ -1,5 +1,6 @@
 // Sign-in by e-mail code and by connect link, the stored session, sign-out.
 #include "ApiFixture.h"
+#include "platform/Clock.h"
 #include "support/InstalledCredentials.h"
 #include "support/InstalledSession.h"
 #include <QSignalSpy>
@@ -192,6 +193,31 @@ private Q_SLOTS:
         f.answer("POST", "/vantorix/disconnect-device", 401, R"({"error":"no"})");
         QCOMPARE(*run(f.api->disconnectDevice()).value, false);
         QCOMPARE(f.count("POST", "/vantorix/connect-device"), 0);
+    }
+
+    void disconnectEndsAtItsDeadline()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        devservice::FailureRule stall;
+        stall.method = QStringLiteral("POST");
+        stall.path = QStringLiteral("/vantorix/disconnect-device");
+        stall.action = devservice::FailureAction::Stall;
+        f.state().addFailure(stall);
+        ManualClock clock;
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
+                                            testsupport::installedSession()},
+                       APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
+        std::optional<bool> result;
+        auto waiting = [&]() -> QCoro::Task<void> { result = co_await api.disconnectDevice(std::nullopt, 5000); };
+        auto task = waiting();
+        QTRY_COMPARE(f.count("POST", "/vantorix/disconnect-device"), 1);
+        clock.advance(4900);
+        QTest::qWait(20); // nothing ends before the deadline
+        QVERIFY(!result);
+        clock.advance(100);
+        QTRY_COMPARE(result, std::optional<bool>(false));
     }
 };
 

@@ -38,8 +38,8 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     r.wm->showMainWindow();
     QCOMPARE(r.desktops.size(), 1);
     MemoryManagedWindow *w = r.desktops.first();
-    // 1280 x 800 centred in the visible frame (0, 0, 1440, 875).
-    QCOMPARE(w->frame(), QRectF(80, 37.5, 1280, 800));
+    // 1280 x 800, at most 90 % of the visible frame (0, 0, 1440, 875), centred in it.
+    QCOMPARE(w->frame(), QRectF(80, 43.75, 1280, 787.5));
     QCOMPARE(w->minimumContentSize, QSizeF(1040, 680));
     QVERIFY(w->isVisible());
     QCOMPARE(w->madeKey, 1);
@@ -57,13 +57,14 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     r.wm->showMainWindow();
     QCOMPARE(w->frame(), QRectF(-50, -50, 2000, 2000));
 
-    // A screen smaller than the window: created at full size, centred, origin negative.
+    // A screen smaller than the window: 90 % of its work area, centred, and
+    // a minimum the window fits in; the next request keeps it.
     WindowRig small(QRectF(0, 0, 1024, 600), 0);
     small.wm->showMainWindow();
-    QCOMPARE(small.desktops.first()->frame(), QRectF(-128, -100, 1280, 800));
-    // The next request fits it, below its minimum size.
+    QCOMPARE(small.desktops.first()->frame(), QRectF(51.2, 30, 921.6, 540));
+    QCOMPARE(small.desktops.first()->minimumContentSize, QSizeF(921.6, 540));
     small.wm->showMainWindow();
-    QCOMPARE(small.desktops.first()->frame(), QRectF(0, 0, 1024, 600));
+    QCOMPARE(small.desktops.first()->frame(), QRectF(51.2, 30, 921.6, 540));
 }
 
 void tst_WindowManager::closeCommandHides()

@@ -65,7 +65,7 @@ struct WindowRig {
     SettingsPageView *page()
     {
         DesktopWindow &window = windows->desktopWindow();
-        window.selectPage(DesktopWindow::Page::Permissions);
+        window.select(AppTab::Settings);
         return qobject_cast<SettingsPageView *>(window.currentPage());
     }
 };
@@ -90,7 +90,7 @@ private Q_SLOTS:
         page->selectPane(SettingsPane::Meetings);
         QVERIFY(page->paneBody()->findChild<QLabel *>("meetings-section"));
         // The page reopens on the pane last shown.
-        rig.windows->desktopWindow().selectPage(DesktopWindow::Page::Upgrade);
+        rig.windows->desktopWindow().select(AppTab::Upgrade);
         QCOMPARE(rig.page()->pane(), SettingsPane::Meetings);
     }
 
@@ -100,7 +100,7 @@ private Q_SLOTS:
         SettingsPageView *page = rig.page();
         QVERIFY(page);
         QTest::keyClick(page, Qt::Key_Escape);
-        QCOMPARE(rig.windows->desktopWindow().page(), DesktopWindow::Page::Upgrade);
+        QVERIFY(rig.windows->desktopWindow().model().selectedTab() != AppTab::Settings);
     }
 
     void logOutShowsTheSignInPage()
@@ -112,9 +112,9 @@ private Q_SLOTS:
         SettingsPageView *page = rig.page();
         QVERIFY(page);
         page->paneBody()->findChild<QPushButton *>("settings-log-out")->click();
-        QCOMPARE(ended, QStringList{"signed out from the settings page"});
+        QCOMPARE(ended, QStringList{"Signed out"});
         QVERIFY(rig.h.vm->userEmail().isEmpty());
-        QTRY_COMPARE(rig.windows->desktopWindow().page(), DesktopWindow::Page::SignIn);
+        QTRY_COMPARE(rig.windows->desktopWindow().layer(), DesktopWindow::Layer::SignIn);
     }
 };
 

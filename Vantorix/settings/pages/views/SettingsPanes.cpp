@@ -3,7 +3,7 @@
 #include "settings/AccountDeletionModel.h"
 #include "settings/AccountWebLinks.h"
 #include "settings/DictationLanguagesEditorModel.h"
-#include "settings/StaffAccount.h"
+#include "settings/core/StaffAccount.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/views/AccountDeletionSection.h"
@@ -416,7 +416,7 @@ QWidget *developerPane(const SettingsPageContext &c, QWidget *body)
     pageSwitch(QStringLiteral("Record"),
                QStringLiteral("Record by clicking, without holding the keys, then copy or paste the words."),
                kShowRecord);
-    if (isStaffAccountEmail(c.viewModel->userEmail(), settings::read(*defaults, kStaffAccountEmail)))
+    if (staffaccount::isStaffAccountEmail(c.viewModel->userEmail(), settings::read(*defaults, kStaffAccountEmail)))
         pageSwitch(QStringLiteral("Contacts"), QStringLiteral("The people Vantorix can call or message for you."),
                    kShowContacts);
     pageSwitch(QStringLiteral("Chat"),

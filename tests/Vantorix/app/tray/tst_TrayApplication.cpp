@@ -385,9 +385,13 @@ private Q_SLOTS:
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         QCOMPARE(window->windowTitle(), title);
+        if (!hub) {
+            // 1280 x 800 at most 90 % of the work area, and a minimum it fits in.
+            const QSize size = QSize(1280, 800).boundedTo(window->screen()->availableGeometry().size() * 0.9);
+            QCOMPARE(window->size(), size);
+            minimum = minimum.boundedTo(size);
+        }
         QCOMPARE(window->minimumSize(), minimum);
-        if (!hub)
-            QCOMPARE(window->size(), QSize(1280, 800));
         QCOMPARE(window->testAttribute(Qt::WA_TranslucentBackground), d.surfaces->surfaces->hasCompositingManager());
 
         // Pressed, moved and released on the widget under a point, as the
@@ -454,7 +458,7 @@ private Q_SLOTS:
         wiring::DictationShell &d = app.pipeline();
         QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
         DesktopWindow &window = d.accountWindows->desktopWindow();
-        QTRY_COMPARE(window.page(), DesktopWindow::Page::Onboarding);
+        QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
         auto *onboarding = qobject_cast<OnboardingView *>(window.currentPage());
         QVERIFY(onboarding);
         onboarding->flow().advance(OnboardingStep::TryIt);

@@ -1,0 +1,244 @@
+#include "app/DesktopWiring.h"
+
+#include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
+
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+#include "app/SettingsWiring.h"
+
+#include "account/LoginEmailSteps.h"
+#include "account/PermissionHelpController.h"
+#include "account/PermissionsSectionModel.h"
+#include "account/PlanStore.h"
+#include "account/BrowserSignIn.h"
+#include "account/UpgradePage.h"
+#include "account/views/LoginView.h"
+#include "account/views/OnboardingView.h"
+#include "account/views/UpgradePageView.h"
+#include "api/APIService.h"
+#include "desktop/DesktopSettings.h"
+#include "desktop/DictionarySync.h"
+#include "desktop/views/DesktopWindow.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "pipeline/PipelineSettings.h"
+#include "foundation/FoundationSettings.h"
+#include "api/AnalyticsRecords.h"
+#include "settings/core/AccountProfileStore.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
+#include "transcription/WebSocketService.h"
+
+#include "platform/UrlOpener.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace wiring {
+
+namespace {
+
+constexpr int kSignOutDisconnectMs = 5000;
+
+// The service renews the session when the window shows: a returned address
+// becomes the signed-in one, the socket leaves lite mode and the models are
+// fetched. Nothing is applied once the user has signed out meanwhile.
+QCoro::Task<void> reconnectWhenShown(AccountShell *account)
+{
+    AppServices &app = account->app();
+    QPointer<ContentViewModel> vm(&account->viewModel());
+    const std::optional<VantorixConnectSession> session = co_await account->api().reconnectDevice();
+    const auto token = app.credentials().loadAccessToken();
+    if (!session || !vm || !token || token->isEmpty())
+        co_return;
+    if (session->email && !session->email->isEmpty())
+        vm->setUserEmail(*session->email);
+    app.socket().setLiteMode(false);
+    vm->preferences().catalog().fetchTranscriptionModels(0);
+}
+
+QCoro::Task<void> periodicTokenRefresh(APIService *api)
+{
+    const std::optional<VantorixConnectSession> session = co_await api->reconnectDevice();
+    if (session)
+        verboseLog(QStringLiteral("[DesktopWiring] Periodic token refresh succeeded for %1")
+                       .arg(session->email.value_or(QStringLiteral("unknown"))));
+    else
+        verboseLog(QStringLiteral("[DesktopWiring] Periodic token refresh returned nil — session may be expired"));
+}
+
+// The dashboard's figures; the word counters are kept for the pages that
+// show them before the next answer. An answer for a session that ended
+// meanwhile, or while the local server is used, is dropped.
+QCoro::Task<void> refreshStatistics(AccountShell *account, std::function<void()> done)
+{
+    AppServices &app = account->app();
+    UserDefaults &defaults = account->defaults();
+    // The same session when the answer arrives: still a token, the same user
+    // (a renewal meanwhile changes the token, not the user).
+    const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
+    const auto sameSession = [&app, &defaults, user] {
+        const auto token = app.credentials().loadAccessToken();
+        return token && !token->isEmpty() && settings::read(defaults, foundationsettings::kConnectedUserId) == user;
+    };
+    std::optional<DashboardStatsResponse> stats;
+    try {
+        stats = co_await account->api().fetchDashboardStats();
+    } catch (...) {
+        verboseLog(QStringLiteral("[DesktopWiring] Statistics refresh failed"));
+    }
+    if (stats && sameSession() && !settings::read(defaults, foundationsettings::kUseLocalServer)) {
+        settings::write(defaults, pipelinesettings::kTotalWordsTranscribed, stats->total_words);
+        settings::write(defaults, desktopsettings::kMonthlyWordsTranscribed, stats->monthly_words);
+    }
+    done();
+}
+
+QCoro::Task<void> tellServiceSignedOut(APIService *api, QString deviceID)
+{
+    // Bounded: a service that does not answer keeps nothing waiting for long.
+    const bool done = co_await api->disconnectDevice(deviceID, kSignOutDisconnectMs);
+    verboseLog(QStringLiteral("[DesktopWiring] Device disconnect %1").arg(done ? "sent" : "failed"));
+}
+
+} // namespace
+
+void signOutOfDesktop(AccountShell &account)
+{
+    AppServices &app = account.app();
+    VantorixSessionManager &session = app.sessionManager();
+    // Started first: the request takes the device and the token as they are
+    // now, before they are cleared below; the user does not wait for it.
+    startDetached(tellServiceSignedOut(&account.api(), session.deviceID()), QStringLiteral("[DesktopWiring] sign-out"));
+    account.viewModel().invalidateSession(QStringLiteral("Signed out"), true, true);
+    app.credentials().deleteAccessToken();
+    session.clearStoredSession(true);
+    app.accountProfile().clear();
+    session.regenerateDeviceID();
+    verboseLog(QStringLiteral("[DesktopWiring] Signed out"));
+}
+
+std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const AccountWindows::Options &options)
+{
+    AccountShell *a = &account;
+    AppServices *app = &account.app();
+    DesktopWindow::Deps deps;
+    deps.viewModel = &account.viewModel();
+    deps.defaults = &account.defaults();
+    deps.plan = &account.planStore();
+    deps.notifications = &account.notifications();
+    deps.scheduler = &account.scheduler();
+    deps.profile = &app->accountProfile();
+    deps.hotkeys = options.hotkeys;
+    deps.accessToken = [app] { return app->credentials().loadAccessToken(); };
+    // The dictionary: the window holds it, every take sends its cached copy.
+    DictionarySync::Service ds;
+    APIService *api = &account.api();
+    ds.fetchWords = [api] { return api->fetchDictionaryWords(); };
+    ds.create = [api](QString word, QString definition, std::optional<QString> shortcut) {
+        return api->createDictionaryWord(std::move(word), std::move(definition), std::move(shortcut));
+    };
+    ds.update = [api](QString id, QString word, QString definition, std::optional<QString> shortcut) {
+        return api->updateDictionaryWord(std::move(id), std::move(word), std::move(definition), std::move(shortcut));
+    };
+    ds.remove = [api](QString id) { return api->deleteDictionaryWord(std::move(id)); };
+    ds.fetchProfile = [api] { return api->fetchUserProfile(); };
+    ds.accessToken = [app] { return app->credentials().loadAccessToken(); };
+    QPointer<ContentViewModel> vm(&account.viewModel());
+    ds.toast = [vm](const QString &message, ToastType type, double seconds) {
+        if (vm)
+            vm->showToastMessage(message, type, seconds);
+    };
+    ds.setUserEmail = [vm](const QString &email) {
+        if (vm)
+            vm->setUserEmail(email);
+    };
+    auto *dictionary = new DictionarySync(account.defaults(), std::move(ds));
+    QPointer<DictionarySync> sync(dictionary);
+    deps.roles.loadDictionary = [sync] {
+        if (sync)
+            startDetached(sync->load(), QStringLiteral("[DesktopWiring] dictionary"));
+    };
+    deps.roles.fetchStats = [a](std::function<void()> done) {
+        startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
+    };
+    deps.roles.reconnectOnAppear = [a] {
+        startDetached(reconnectWhenShown(a), QStringLiteral("[DesktopWiring] reconnect"));
+    };
+    deps.roles.periodicTokenRefresh = [a] {
+        startDetached(periodicTokenRefresh(&a->api()), QStringLiteral("[DesktopWiring] token refresh"));
+    };
+    deps.makeLoginView = [a, options](std::function<void(const VantorixConnectSession &)> onSignedIn) -> QWidget * {
+        LoginView::Deps d;
+        d.makeEmailSteps = [a, onSignedIn](std::function<void()> onBack) {
+            return new LoginEmailSteps(a->emailStepHooks(onSignedIn, std::move(onBack)), false);
+        };
+        d.startBrowserSignIn = [a](const QString &provider) {
+            startDetached(a->browserSignIn().startBrowserSignIn(provider),
+                          QStringLiteral("[DesktopWiring] browser sign-in"));
+        };
+        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
+        d.webSite = a->webSite();
+        d.reduceMotion = options.reduceMotion;
+        return new LoginView(std::move(d));
+    };
+    deps.makeOnboarding = [a, options](std::function<void()> onFinished) -> QWidget * {
+        OnboardingView::Deps d;
+        d.viewModel = &a->viewModel();
+        d.defaults = &a->defaults();
+        d.permissions = &a->permissions();
+        d.scheduler = &a->scheduler();
+        d.showHelp = [a](PrivacyPane pane) { a->showPermissionHelp(pane); };
+        d.keycapLabels = options.keycapLabels;
+        d.makeShortcutEditor = options.makeShortcutEditor;
+        d.reduceMotion = options.reduceMotion;
+        auto *view = new OnboardingView(std::move(d));
+        QObject::connect(view, &OnboardingView::finished, view, [onFinished] { onFinished(); });
+        return view;
+    };
+    deps.makeUpgradePage = [a](std::function<void()> onBack) -> QWidget * {
+        auto *model = new UpgradePageModel(a->planStore(), a->opener(), a->webSite(), std::move(onBack));
+        auto *view = new UpgradePageView(*model);
+        model->setParent(view);
+        return view;
+    };
+    // The settings page; its permissions pane is the account's.
+    const SettingsPageActions pageActions = options.settingsPage;
+    deps.makeSettingsPage = [a, pageActions](DesktopWindow::SettingsActions actions) -> QWidget * {
+        auto permissions = [a]() -> QWidget * {
+            return new PermissionsSectionAppView(
+                new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
+                                            [a](PrivacyPane pane) { a->showPermissionHelp(pane); }));
+        };
+        return makeSettingsPage(*a, pageActions, std::move(actions.closeSettings), std::move(actions.resetOnboarding),
+                                permissions);
+    };
+    deps.reconnectFullMode = [app] {
+        WebSocketService &socket = app->socket();
+        socket.setLiteMode(false);
+        socket.reconnect();
+    };
+    deps.signOut = [a, sync] {
+        if (sync)
+            sync->clear(true);
+        signOutOfDesktop(*a);
+    };
+    deps.openWebPage = [a](const QString &path) {
+        const QUrl url(a->webSite() + path);
+        if (url.isValid())
+            a->opener().open(url);
+    };
+    UserDefaults *defaults = &account.defaults();
+    deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
+    auto window = std::make_unique<DesktopWindow>(std::move(deps));
+    dictionary->setParent(window.get());
+    return window;
+}
+
+} // namespace wiring

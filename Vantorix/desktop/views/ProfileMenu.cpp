@@ -1,0 +1,107 @@
+#include "desktop/views/ProfileMenu.h"
+
+#include "desktop/views/DesktopPalette.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool settingsSelected, Actions actions,
+                         QWidget *parent)
+    : QFrame(parent, Qt::Popup), m_actions(std::move(actions))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedWidth(260);
+    setFrameShape(QFrame::StyledPanel);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 14, 0, 6);
+    column->setSpacing(0);
+    auto *header = new QVBoxLayout;
+    header->setContentsMargins(14, 0, 14, 10);
+    header->setSpacing(4);
+    auto *address = new QLabel(this);
+    address->setTextFormat(Qt::PlainText);
+    address->setText(address->fontMetrics().elidedText(email, Qt::ElideRight, 260 - 28));
+    address->setToolTip(email);
+    QFont bold = address->font();
+    bold.setWeight(QFont::DemiBold);
+    address->setFont(bold);
+    header->addWidget(address);
+    if (!planLine.isEmpty()) {
+        auto *plan = new QLabel(planLine, this);
+        plan->setObjectName(QStringLiteral("planLine"));
+        QPalette pal = plan->palette();
+        pal.setColor(QPalette::WindowText, desktoppalette::adaptiveAccentBlue(this));
+        plan->setPalette(pal);
+        header->addWidget(plan);
+    }
+    column->addLayout(header);
+    auto *settingsBox = new QVBoxLayout;
+    settingsBox->setContentsMargins(8, 0, 8, 0);
+    settingsBox->addWidget(addRow(QStringLiteral("Settings"), settingsSelected, false, m_actions.openSettings));
+    column->addLayout(settingsBox);
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *lineBox = new QVBoxLayout;
+    lineBox->setContentsMargins(8, 8, 8, 8);
+    lineBox->addWidget(line);
+    column->addLayout(lineBox);
+    auto *heading = new QLabel(QStringLiteral("Account"), this);
+    QFont caps = heading->font();
+    caps.setCapitalization(QFont::AllUppercase);
+    caps.setBold(true);
+    caps.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    heading->setFont(caps);
+    heading->setContentsMargins(14, 0, 14, 8);
+    column->addWidget(heading);
+    auto *account = new QVBoxLayout;
+    account->setContentsMargins(8, 0, 8, 8);
+    account->setSpacing(6);
+    account->addWidget(addRow(QStringLiteral("Edit Profile"), false, false, m_actions.editProfile));
+    account->addWidget(addRow(QStringLiteral("Billing"), false, false, m_actions.billing));
+    account->addWidget(addRow(QStringLiteral("Log Out"), false, true, m_actions.logOut));
+    column->addLayout(account);
+}
+
+QPushButton *ProfileMenu::addRow(const QString &title, bool selected, bool red, std::function<void()> action)
+{
+    auto *button = new QPushButton(selected ? title + QString::fromUtf8("  ✓") : title, this);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(title);
+    button->setCheckable(false);
+    QString style = QStringLiteral("QPushButton { text-align: left; padding: 9px 12px; border-radius: 10px; }"
+                                   "QPushButton:hover { background: rgba(128,128,128,0.10); }");
+    if (selected)
+        style += QStringLiteral("QPushButton { background: rgba(128,128,128,0.16); color: %1; }")
+                     .arg(desktoppalette::accentBlue().name());
+    if (red)
+        style += QStringLiteral("QPushButton { color: #e5484d; }");
+    button->setStyleSheet(style);
+    m_rows.append(button);
+    connect(button, &QPushButton::clicked, this, [this, action] {
+        if (action)
+            action();
+        close();
+    });
+    return button;
+}
+
+QPushButton *ProfileMenu::row(const QString &title) const
+{
+    for (QPushButton *button : m_rows) {
+        if (button->accessibleName() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+void ProfileMenu::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    Q_EMIT closed();
+}
+
+#include "moc_ProfileMenu.cpp"

@@ -1,0 +1,66 @@
+#include "desktop/views/SidebarPageRow.h"
+
+#include "desktop/views/DesktopPalette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+SidebarPageRow::SidebarPageRow(const QString &title, const QString &hint, QWidget *parent)
+    : QAbstractButton(parent), m_hint(hint)
+{
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QFont f = font();
+    f.setPointSizeF(10.5);
+    f.setWeight(QFont::Medium);
+    setFont(f);
+}
+
+void SidebarPageRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+    update();
+}
+
+QSize SidebarPageRow::sizeHint() const
+{
+    return QSize(200, fontMetrics().height() + 20);
+}
+
+void SidebarPageRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (m_selected) {
+        QPainterPath path;
+        path.addRoundedRect(r, 10, 10);
+        p.fillPath(path, desktoppalette::primary(this, 0.06));
+    }
+    p.setPen(m_selected ? desktoppalette::primary(this) : desktoppalette::secondary(this));
+    p.setFont(font());
+    const QRectF text = r.adjusted(16, 0, -16, 0);
+    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, text.isEmpty() ? QString() : this->text());
+    if (m_selected) {
+        const QRectF capsule(text.right() - 3, r.center().y() - 8, 3, 16);
+        QPainterPath path;
+        path.addRoundedRect(capsule, 1.5, 1.5);
+        p.fillPath(path, desktoppalette::accentBlue());
+    } else if (!m_hint.isEmpty()) {
+        QFont small = font();
+        small.setPointSizeF(9);
+        small.setWeight(QFont::Normal);
+        p.setFont(small);
+        QColor c = desktoppalette::secondary(this);
+        c.setAlphaF(c.alphaF() * 0.7f);
+        p.setPen(c);
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignRight, m_hint);
+    }
+}
+
+#include "moc_SidebarPageRow.cpp"

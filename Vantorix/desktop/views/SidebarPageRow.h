@@ -1,0 +1,24 @@
+#pragma once
+// One row of the sidebar's lists: a page's title, and at its trailing edge
+// the blue capsule while selected, else an optional hint (the key that opens
+// the page). A selected row has a faint fill; rows have no hover effect.
+
+#include <QAbstractButton>
+
+class SidebarPageRow : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarPageRow(const QString &title, const QString &hint, QWidget *parent = nullptr);
+
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QString hint() const { return m_hint; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_hint;
+    bool m_selected = false;
+};

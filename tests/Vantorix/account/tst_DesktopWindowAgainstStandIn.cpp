@@ -1,0 +1,107 @@
+// The desktop window as the tray application makes it, against the stand-in:
+// showing it loads the account's words into the dictionary that the next take
+// sends, and the profile menu's Log Out signs out here at once while the
+// service hears the disconnect of this device.
+
+#include "support/StandInDictation.h"
+
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
+#include "desktop/views/DesktopWindow.h"
+#include "desktop/views/ProfileMenu.h"
+#include "desktop/views/SidebarView.h"
+#include "foundation/FoundationSettings.h"
+#include "support/InstalledCredentials.h"
+#include "support/TestRunner.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
+
+class DesktopWindowAgainstStandIn : public standin::RigTest {
+    Q_OBJECT
+private Q_SLOTS:
+    void showingLoadsTheWordsTheTakeSends()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
+        rig->state().data(user).words = {
+            QJsonObject{{"id", "w1"}, {"word", "Vantorix"}, {"definition", "the assistant"}}};
+        defaults.setBool("has_completed_onboarding", true);
+        defaults.remove(foundationsettings::kUserDictionary.name);
+        rig->beginTake(1.5);
+        wiring::AccountWindows windows(*rig->shell->account);
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
+        QTRY_VERIFY(settings::read(defaults, foundationsettings::kUserDictionary).contains("Vantorix"));
+
+        rig->state().scriptTranscription("hello from the stand in");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE(rig->pasted(), QStringList{"hello from the stand in"});
+        const auto takes = rig->socketTakes();
+        QCOMPARE(takes.size(), 1);
+        const QJsonArray sent = takes.first().start.value("dictionary").toArray();
+        QVERIFY2(QJsonDocument(sent).toJson().contains("Vantorix"), QJsonDocument(sent).toJson().constData());
+    }
+
+    // The window renews the session when it shows; signing out before the
+    // answer arrives keeps the user signed out.
+    void renewalAnsweredAfterLogOutIsDropped()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool("has_completed_onboarding", true);
+        rig->beginTake(1.5);
+        const int renewals = rig->state().requestsTo("POST", "/vantorix/connect-device").size();
+        wiring::AccountWindows windows(*rig->shell->account);
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        window.sidebar()->openProfileMenu();
+        QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QTRY_VERIFY(rig->state().requestsTo("POST", "/vantorix/connect-device").size() > renewals
+                    && rig->state().requestsTo("POST", "/vantorix/connect-device").last().status != 0);
+        QTest::qWait(200); // the answer has been read: nothing was stored
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
+    }
+
+    void logOutSignsOutAtOnce()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        defaults.setBool("has_completed_onboarding", true);
+        // Signed in again after the test before.
+        const auto session = rig->service->signIn(QStringLiteral("dee@example.com"),
+                                                  rig->app().sessionManager().deviceID());
+        testsupport::installedCredentials().saveAccessToken(session.token);
+        defaults.setString("connected_user_email", session.email);
+        defaults.setString("connected_user_id", session.userId);
+        defaults.setBool("is_connected_to_webapp", true);
+        rig->beginTake(1.5);
+        const QString device = rig->app().sessionManager().deviceID();
+        wiring::AccountWindows windows(*rig->shell->account);
+        const auto before = testsupport::installedCredentials().loadAccessToken();
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        QCOMPARE(window.layer(), DesktopWindow::Layer::Main);
+        // The renewal the showing asked for has come back.
+        QTRY_VERIFY(testsupport::installedCredentials().loadAccessToken() != before);
+        window.sidebar()->openProfileMenu();
+        QTest::mouseClick(window.sidebar()->profileMenu()->row("Log Out"), Qt::LeftButton);
+
+        QCOMPARE(window.layer(), DesktopWindow::Layer::SignIn);
+        QVERIFY(!testsupport::installedCredentials().loadAccessToken());
+        QVERIFY(!defaults.contains(foundationsettings::kUserDictionary.name));
+        QVERIFY(rig->app().sessionManager().deviceID() != device);
+        // The service heard which device left, with the token it had.
+        QTRY_VERIFY(!rig->state().requestsTo("POST", "/vantorix/disconnect-device").isEmpty()
+                    && rig->state().requestsTo("POST", "/vantorix/disconnect-device").last().status != 0);
+        const auto request = rig->state().requestsTo("POST", "/vantorix/disconnect-device").last();
+        QCOMPARE(QJsonDocument::fromJson(request.body).object().value("device_id").toString(), device);
+        QCOMPARE(request.status, 200);
+    }
+};
+
+VANTORIX_TEST(DesktopWindowAgainstStandIn)
+#include "tst_DesktopWindowAgainstStandIn.moc"

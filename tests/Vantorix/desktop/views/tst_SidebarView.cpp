@@ -1,0 +1,175 @@
+// The sidebar drawn offscreen over the shell model: its rows by the
+// developer switches, the selected row, the foot by the e-mail, the quick
+// row's way into Settings and the profile menu's commands.
+
+#include "desktop/DesktopSettings.h"
+#include "desktop/DesktopShellModel.h"
+#include "desktop/views/ProfileMenu.h"
+#include "desktop/views/SidebarPageRow.h"
+#include "desktop/views/SidebarQuickRow.h"
+#include "desktop/views/SidebarView.h"
+#include "support/TestRunner.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct SidebarRig {
+    ManualClock clock;
+    UserDefaults defaults;
+    NotificationCenter notifications;
+    QString email = QStringLiteral("ada.lovelace@x.org");
+    QStringList opened;
+    QStringList events;
+    DesktopShellModel model{defaults, notifications, clock, DesktopShellModel::Roles{}};
+    std::unique_ptr<SidebarView> view;
+
+    SidebarView &make()
+    {
+        SidebarView::Deps d;
+        d.model = &model;
+        d.defaults = &defaults;
+        d.userEmail = [this] { return email; };
+        d.staffAddress = [] { return QStringLiteral("boss@x"); };
+        d.openWebPage = [this](const QString &path) { opened << path; };
+        d.signOut = [this] { events << QStringLiteral("signed out"); };
+        view = std::make_unique<SidebarView>(std::move(d));
+        view->resize(SidebarView::kWidth, 700);
+        view->show();
+        return *view;
+    }
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (SidebarPageRow *row : view->pageRows())
+            titles << row->text();
+        return titles;
+    }
+};
+
+} // namespace
+
+class SidebarViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fixedRowsWithoutMore()
+    {
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        QCOMPARE(rig.rowTitles(),
+                 (QStringList{"Home", "History", "Meetings", "Playbooks", "Dictionary", "Shortcuts", "Settings"}));
+        QVERIFY(!view.moreHeader());
+        QCOMPARE(view.row("Settings")->hint(), QStringLiteral("Ctrl+,"));
+        QVERIFY(view.row("Home")->isSelected());
+        QVERIFY(!view.areaPicker()->isVisibleTo(&view));
+    }
+
+    void moreGroupFollowsSwitchesAndPage()
+    {
+        SidebarRig rig;
+        using namespace desktopsettings;
+        for (const auto *key : {&kShowRecord, &kShowReader, &kShowChat, &kShowLists, &kShowContacts})
+            settings::write(rig.defaults, *key, true);
+        SidebarView &view = rig.make();
+        QVERIFY(view.moreHeader());
+        QCOMPARE(rig.rowTitles().size(), 7); // collapsed
+        rig.model.select(AppTab::Reader); // from outside the sidebar: the group opens
+        QCOMPARE(rig.rowTitles().mid(7), (QStringList{"Record", "Reader", "Chat", "Lists"})); // not staff: no Contacts
+        QVERIFY(view.row("Reader")->isSelected());
+        rig.email = QStringLiteral(" BOSS@x ");
+        view.refresh();
+        QVERIFY(rig.rowTitles().contains("Contacts"));
+    }
+
+    void analyticsLightsHome()
+    {
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        rig.model.select(AppTab::Analytics);
+        QVERIFY(view.row("Home")->isSelected());
+        QTest::mouseClick(view.row("Dictionary"), Qt::LeftButton);
+        QCOMPARE(rig.model.selectedTab(), AppTab::Dictionary);
+    }
+
+    void pickerSwitchesTheList()
+    {
+        SidebarRig rig;
+        settings::write(rig.defaults, desktopsettings::kShowWorkspaceSwitcher, true);
+        SidebarView &view = rig.make();
+        QVERIFY(view.areaPicker()->isVisibleTo(&view));
+        rig.model.select(AppTab::Workflows);
+        QCOMPARE(rig.rowTitles(), (QStringList{"All workflows", "Settings"}));
+        QVERIFY(view.row("All workflows")->isSelected());
+        settings::write(rig.defaults, desktopsettings::kShowWorkspaceSwitcher, false);
+        QTRY_COMPARE(rig.rowTitles().first(), QStringLiteral("Home")); // picker off: the pages
+    }
+
+    void footFollowsTheEmail()
+    {
+        SidebarRig rig;
+        rig.email = QStringLiteral("a_b-c@x");
+        SidebarView &view = rig.make();
+        QCOMPARE(view.accountName(), QStringLiteral("A B"));
+        QVERIFY(!view.connectButton());
+        QVERIFY(!view.upgradeButton()); // the plan is unknown
+        rig.email.clear();
+        view.refresh();
+        QVERIFY(!view.accountButton());
+        QTest::mouseClick(view.connectButton(), Qt::LeftButton);
+        QCOMPARE(rig.opened, QStringList{"/vantorix/connect"});
+    }
+
+    void quickRowOpensSettingsPanes()
+    {
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        QTest::mouseClick(view.quickRow()->shortcutsButton(), Qt::LeftButton);
+        QCOMPARE(rig.model.selectedTab(), AppTab::Settings);
+        QCOMPARE(settings::read(rig.defaults, desktopsettings::kSettingsPane), QStringLiteral("shortcuts"));
+        rig.model.closeSettings();
+        QTest::mouseClick(view.quickRow()->designButton(), Qt::LeftButton);
+        QCOMPARE(settings::read(rig.defaults, desktopsettings::kSettingsPane), QStringLiteral("general"));
+        QVERIFY(view.quickRow()->designButton()->toolTip().startsWith(QStringLiteral("Design: Island")));
+    }
+
+    void quickRowDropsTheChatKeysWhenNarrow()
+    {
+        UserDefaults defaults;
+        SidebarQuickRow row({}, {});
+        row.setShortcuts(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, defaults),
+                         VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, defaults));
+        row.resize(120, 40);
+        row.show();
+        QTRY_COMPARE(row.arrangement(), 1);
+        row.resize(600, 40);
+        QTRY_COMPARE(row.arrangement(), 3);
+    }
+
+    void profileMenuCommands()
+    {
+        SidebarRig rig;
+        SidebarView &view = rig.make();
+        view.openProfileMenu();
+        QVERIFY(view.profileMenu());
+        QTest::mouseClick(view.profileMenu()->row("Edit Profile"), Qt::LeftButton);
+        QCOMPARE(rig.opened, QStringList{"/vantorix/dashboard"});
+        QTRY_VERIFY(!view.profileMenu());
+        view.openProfileMenu();
+        QTest::mouseClick(view.profileMenu()->row("Settings"), Qt::LeftButton);
+        QTRY_VERIFY(!view.profileMenu());
+        QCOMPARE(rig.model.selectedTab(), AppTab::Settings);
+        view.openProfileMenu();
+        QTest::mouseClick(view.profileMenu()->row("Log Out"), Qt::LeftButton);
+        QCOMPARE(rig.events, QStringList{"signed out"});
+        QTRY_VERIFY(!view.profileMenu());
+    }
+};
+
+VANTORIX_TEST(SidebarViewTest)
+#include "tst_SidebarView.moc"
