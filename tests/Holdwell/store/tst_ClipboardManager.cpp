@@ -28,7 +28,7 @@ struct ManagerRig {
     void make() { manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{clock, clock, pasteboard}); }
 };
 
-QStringList texts(const QList<ClipboardItem> &items)
+QStringList historyTexts(const QList<ClipboardItem> &items)
 {
     QStringList t;
     for (const ClipboardItem &i : items)
@@ -57,28 +57,28 @@ private Q_SLOTS:
         QTRY_VERIFY(m.usesSharedStore());
         QVERIFY(!m.companionDetected());
         m.add(ClipboardItem::text("mine", rig.clock.now()));
-        QTRY_COMPARE(texts(m.items()), QStringList{"mine"});
+        QTRY_COMPARE(historyTexts(m.items()), QStringList{"mine"});
 
         SharedClipboardStore peer(HoldwellConfig::historyDirectory());
         peer.registerClient("fennick");
         const ClipboardItem theirs = ClipboardItem::text("theirs", rig.clock.now().addSecs(5));
         peer.add(theirs);
         rig.clock.advance(1000);
-        QTRY_COMPARE(texts(m.items()), (QStringList{"theirs", "mine"}));
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"theirs", "mine"}));
         QVERIFY(m.companionDetected());
         peer.deleteItem(theirs.id);
         rig.clock.advance(1000);
-        QTRY_COMPARE(texts(m.items()), QStringList{"mine"});
+        QTRY_COMPARE(historyTexts(m.items()), QStringList{"mine"});
 
         m.add(ClipboardItem::text("later", rig.clock.now().addSecs(10)));
-        QTRY_COMPARE(texts(m.items()), (QStringList{"later", "mine"}));
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"later", "mine"}));
         rig.clock.setNow(rig.clock.now().addSecs(60));
         m.copyItem(m.items().last(), false);
         QCOMPARE(rig.pasteboard.plainText(), std::optional<QString>("mine"));
-        QTRY_COMPARE(texts(m.items()), (QStringList{"mine", "later"}));
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"mine", "later"}));
 
         m.setSearchQuery("LAT");
-        QCOMPARE(texts(m.filteredItems()), QStringList{"later"});
+        QCOMPARE(historyTexts(m.filteredItems()), QStringList{"later"});
         m.clearHistory();
         QTRY_VERIFY(m.items().isEmpty());
         QVERIFY(m.storageError().isEmpty());
@@ -136,7 +136,7 @@ private Q_SLOTS:
         m.add(ClipboardItem::text("b", rig.clock.now()));
         const ClipboardItem again = ClipboardItem::text("a", rig.clock.now().addSecs(1));
         m.add(again);
-        QCOMPARE(texts(m.items()), (QStringList{"a", "b"}));
+        QCOMPARE(historyTexts(m.items()), (QStringList{"a", "b"}));
         QCOMPARE(m.items().first().id, again.id);
         const QString file = HoldwellConfig::storageDirectory() + "/history.json";
         QVERIFY(!QFile::exists(file));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(ClipboardItem::listFromJson(saved.readAll())->size(), 2);
         HoldwellConfig::setMaxHistoryItems([] { return 0; });
         m.applyItemLimit();
-        QCOMPARE(texts(m.items()), QStringList{"a"});
+        QCOMPARE(historyTexts(m.items()), QStringList{"a"});
         m.clearHistory();
         saved.seek(0);
         QFile reread(file);
