@@ -5,6 +5,8 @@
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/ClipboardUsageTracker.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
 #include "Holdwell/store/core/ClipboardCopySource.h"
 #include "foundation/FileLog.h"
 #include "insertion/AppSettings.h"
@@ -36,13 +38,31 @@ ClipboardStoreParts::~ClipboardStoreParts()
 {
     m_monitor.reset();
     m_manager.reset();
+    m_usage.reset();
 }
 
 ClipboardManager &ClipboardStoreParts::manager()
 {
-    if (!m_manager)
-        m_manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{
-            Clock::shared(), Scheduler::shared(), Pasteboard::shared(), &KeySender::shared()});
+    if (m_manager)
+        return *m_manager;
+    m_manager = std::make_unique<ClipboardManager>(
+        ClipboardManager::Services{Clock::shared(), Scheduler::shared(), Pasteboard::shared(), &KeySender::shared()});
+    // The usage counts live beside this application's own clipboard files.
+    m_usage = std::make_unique<ClipboardUsageTracker>(Clock::shared(), Scheduler::shared(),
+                                                      HoldwellConfig::userDataFolder() + QLatin1Char('/')
+                                                          + HoldwellConfig::storageFolderName());
+    ClipboardManager *manager = m_manager.get();
+    ClipboardUsageTracker *usage = m_usage.get();
+    QObject::connect(
+        manager, &ClipboardManager::copyCounted, manager,
+        [usage](const ClipboardItem &item, const std::optional<QString> &source) { usage->recordCopy(item, source); });
+    QObject::connect(manager, &ClipboardManager::pasteCounted, manager,
+                     [usage](const ClipboardItem &item) { usage->recordPaste(item); });
+    QObject::connect(manager, &ClipboardManager::itemForgotten, manager,
+                     [usage](const ClipboardItem &item) { usage->forget(item); });
+    QObject::connect(manager, &ClipboardManager::allForgotten, manager, [usage] { usage->forgetAll(); });
+    QObject::connect(manager, &ClipboardManager::historyRead, manager,
+                     [usage](const QList<ClipboardItem> &rows) { usage->retainRecords(rows); });
     return *m_manager;
 }
 

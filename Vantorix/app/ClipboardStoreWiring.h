@@ -3,7 +3,8 @@
 // clipboard poller: made on first use, after the clipboard package step has
 // configured the package. The poller runs only while the user's
 // "clipboardHistoryEnabled" is on; at quit it stops, and the history is
-// emptied when "clipboardClearHistoryOnQuit" is on.
+// emptied when "clipboardClearHistoryOnQuit" is on. Copies and pastes are
+// counted by the usage tracker.
 
 #include "shell/Feature.h"
 
@@ -12,6 +13,7 @@
 class AppServices;
 class ClipboardManager;
 class ClipboardMonitor;
+class ClipboardUsageTracker;
 
 namespace wiring {
 
@@ -32,6 +34,7 @@ public:
 
 private:
     AppServices &m_app;
+    std::unique_ptr<ClipboardUsageTracker> m_usage;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<ClipboardMonitor> m_monitor;
 };
