@@ -5,6 +5,7 @@
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/ClipboardProjectsHub.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "Holdwell/store/core/ClipboardCopySource.h"
@@ -64,6 +65,13 @@ ClipboardManager &ClipboardStoreParts::manager()
     QObject::connect(manager, &ClipboardManager::historyRead, manager,
                      [usage](const QList<ClipboardItem> &rows) { usage->retainRecords(rows); });
     return *m_manager;
+}
+
+ClipboardProjectsHub &ClipboardStoreParts::projectsHub()
+{
+    if (!m_projectsHub)
+        m_projectsHub = std::make_unique<ClipboardProjectsHub>();
+    return *m_projectsHub;
 }
 
 ClipboardMonitor &ClipboardStoreParts::monitor()

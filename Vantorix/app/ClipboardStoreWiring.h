@@ -13,6 +13,7 @@
 class AppServices;
 class ClipboardManager;
 class ClipboardMonitor;
+class ClipboardProjectsHub;
 class ClipboardUsageTracker;
 
 namespace wiring {
@@ -29,11 +30,14 @@ public:
     AppServices &app() { return m_app; }
     ClipboardManager &manager();
     ClipboardMonitor &monitor();
+    // The package's side of saving items to projects; the clipboard feature binds it.
+    ClipboardProjectsHub &projectsHub();
     // None until something asked for it.
     ClipboardMonitor *existingMonitor() const { return m_monitor.get(); }
 
 private:
     AppServices &m_app;
+    std::unique_ptr<ClipboardProjectsHub> m_projectsHub;
     std::unique_ptr<ClipboardUsageTracker> m_usage;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<ClipboardMonitor> m_monitor;
