@@ -1,6 +1,7 @@
 #include "Holdwell/store/ClipboardMonitor.h"
 
 #include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/HoldwellLogging.h"
 #include "Holdwell/store/core/ClipboardSecrets.h"
 
 #include "platform/FrontmostApplication.h"
@@ -126,14 +127,18 @@ void ClipboardMonitor::checkForChanges()
     if (count == m_lastChangeCount)
         return;
     m_lastChangeCount = count;
-    if (shouldSkip(m_pasteboard))
+    if (shouldSkip(m_pasteboard)) {
+        qCDebug(lcHoldwell) << "[ClipboardMonitor] change" << count << "skipped";
         return;
+    }
     const bool countsAsCopy = !m_pasteboard.formats().contains(QString::fromLatin1(Pasteboard::typedTextMarker));
     std::optional<QString> source;
     if (const auto front = m_frontmost.frontmost(); front && !front->name.isEmpty())
         source = front->name;
     QSet<QUuid> media;
-    for (const ClipboardItem &item : readItems(source)) {
+    const QList<ClipboardItem> items = readItems(source);
+    qCDebug(lcHoldwell) << "[ClipboardMonitor] change" << count << "gave" << items.size() << "items";
+    for (const ClipboardItem &item : items) {
         std::optional<QString> copySource;
         if (item.textContent && ClipboardSecrets::label(*item.textContent) && m_copySource)
             copySource = m_copySource();

@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include "support/DesktopNeeds.h"
 #include "support/FieldHelperProcess.h"
 #include "support/TestRunner.h"
 
@@ -69,16 +70,18 @@ private Q_SLOTS:
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         QCOMPARE(helper.command("copy text " + QUrl::toPercentEncoding(QString::fromUtf8(line))), QByteArray("ok"));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return clipboardPeer({"find", QString::fromUtf8(line)}) == "1";
-                     },
-                     10000),
-                 qPrintable(app.log()));
+        const bool recorded = QTest::qWaitFor(
+            [&] {
+                return clipboardPeer({"find", QString::fromUtf8(line)}) == "1";
+            },
+            testsupport::kSettleMs);
+        if (!recorded)
+            qInfo().noquote() << app.log();
+        QVERIFY(recorded);
         QCOMPARE(helper.command("copy secret " + QUrl::toPercentEncoding(QString::fromUtf8(secret))), QByteArray("ok"));
         // A later ordinary copy shows the secret's change was polled and passed over.
         QCOMPARE(helper.command("copy text after"), QByteArray("ok"));
-        QVERIFY(QTest::qWaitFor([&] { return clipboardPeer({"find", "after"}) == "1"; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return clipboardPeer({"find", "after"}) == "1"; }, testsupport::kSettleMs));
         QCOMPARE(clipboardPeer({"find", QString::fromUtf8(secret)}), QStringLiteral("0"));
 
         app.stop();
