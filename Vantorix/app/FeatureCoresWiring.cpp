@@ -1,5 +1,7 @@
 #include "app/FeatureCoresWiring.h"
 
+#include "app/ClipboardStoreWiring.h"
+
 #include "app/AppServices.h"
 #include "app/RunningDelegate.h"
 
@@ -76,7 +78,8 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 
 } // namespace
 
-FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running) : app(app)
+FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
+    : app(app), clipboardStore(std::make_unique<ClipboardStoreParts>(app))
 {
     const RunningDelegate *delegate = &running;
     agentMode = std::make_unique<AgentModeController>();
@@ -229,11 +232,6 @@ std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const s
 std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
 {
     return std::make_unique<TimeTracking>(*cores.timeTracker);
-}
-
-std::function<bool()> clearClipboardHistoryOnQuit(AppServices &app)
-{
-    return [&app] { return app.settings().clearHistoryOnQuit(); };
 }
 
 } // namespace wiring

@@ -22,6 +22,7 @@ class Dictation;
 namespace wiring {
 
 class RunningDelegate;
+class ClipboardStoreParts;
 
 struct FeatureCores {
     // The running delegate gets the command mode's badge, toasts and take questions.
@@ -36,6 +37,7 @@ struct FeatureCores {
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<QNetworkAccessManager> network; // the approval answers
     std::unique_ptr<NotificationService> notifications;
+    std::unique_ptr<ClipboardStoreParts> clipboardStore; // the history and its poller
 };
 
 // The desktop notifications of the agent and the service's alerts over the socket.
@@ -47,7 +49,5 @@ std::unique_ptr<Feature> clipboardPackageFeature(AppServices &app);
 std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation);
 // Records the application in front; its session is closed at quit while it records.
 std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores);
-// The user's choice to clear the clipboard history at quit.
-std::function<bool()> clearClipboardHistoryOnQuit(AppServices &app);
 
 } // namespace wiring

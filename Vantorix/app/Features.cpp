@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "app/ClipboardStoreWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/ScreenContextWiring.h"
@@ -52,9 +53,8 @@ FeatureList applicationFeatures(FeatureParts parts)
         .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)
         .notAvailable(QStringLiteral("clipboard AI chat"), L::None, Q::AfterTheNotices)
         .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(dictation))
-        .notAvailable(QStringLiteral("clipboard monitor"), L::None, Q::AfterTheNotices)
-        .notAvailable(QStringLiteral("clipboard history"), L::None, Q::AfterTheNotices,
-                      clearClipboardHistoryOnQuit(app))
+        .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(parts.cores))
+        .add(L::None, Q::AfterTheNotices, clipboardHistoryFeature(parts.cores))
         .add(L::None, Q::None, focusedSelectionFeature(dictation));
     if (parts.applicationInFront)
         list.add(L::None, Q::None, std::move(parts.applicationInFront));

@@ -1,11 +1,26 @@
 #pragma once
-// The desktop's clipboard as the program writes it on its own account.
+// The desktop's clipboard (the CLIPBOARD selection; PRIMARY, every mouse
+// selection, is never read): what the program writes on its own account,
+// and what any application copied, read by format.
 //
 // Implementations: memory/MemoryPasteboard (the simulated desktop) and
 // linux/QtPasteboard (the application's QClipboard; main thread only).
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <optional>
+
+// What one write puts on the clipboard; empty parts are left out.
+struct PasteboardContent {
+    std::optional<QString> text;
+    QByteArray imagePng; // an image, as PNG bytes
+    QList<QUrl> urls; // "text/uri-list"
+    QMap<QString, QByteArray> data; // further formats by MIME type
+};
 
 class Pasteboard {
 public:
@@ -21,6 +36,20 @@ public:
     virtual void writeTypedText(const QString &text, bool concealed = false) = 0;
     // The clipboard's plain text, or none.
     virtual std::optional<QString> plainText() const = 0;
+
+    // Rises by one with every change of the clipboard's owner or contents
+    // (ours and other applications'); starts anywhere.
+    virtual quint64 changeCount() const = 0;
+    // The formats (MIME types and the owner's own target names) on offer.
+    virtual QStringList formats() const = 0;
+    // The bytes of one format; empty when it is not on offer.
+    virtual QByteArray data(const QString &format) const = 0;
+    // The image on offer, converted to PNG; none without one.
+    virtual std::optional<QByteArray> imagePng() const = 0;
+    // The URLs on offer ("text/uri-list", comment lines left out).
+    virtual QList<QUrl> urls() const = 0;
+    // Clears the clipboard and writes the content (one change).
+    virtual void write(const PasteboardContent &content) = 0;
 
     static Pasteboard &shared();
     static void installShared(Pasteboard *pasteboard); // not owned

@@ -10,6 +10,12 @@
 //   set line <text>               replace the field's text (percent-encoded); "ok"
 //   select line                   select the whole text of the field; "ok"
 //   returns                       how many times Return was pressed in a field
+//   copy text|secret|marked|primary <text>   put the (percent-encoded) text on
+//                                 the clipboard: plain, with the password hint
+//                                 "secret", with the program's typed-text
+//                                 marker, or on the PRIMARY selection only; "ok"
+//   copy files <url> …            file URLs, as a file manager copies them; "ok"
+//   copy format <type> <data>     one format alone (percent-encoded data); "ok"
 //   quit
 //
 // Above the fields is the label "Shopping list".
@@ -19,8 +25,10 @@
 // test that needs the window in front waits for that itself.
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -124,6 +132,33 @@ int main(int argc, char **argv)
                 say("ok");
             } else if (verb == QLatin1String("returns")) {
                 say(QByteArray::number(returns));
+            } else if (verb == QLatin1String("copy")) {
+                const QString kind = words.value(1);
+                auto *data = new QMimeData;
+                const QString text = QUrl::fromPercentEncoding(words.value(2).toUtf8());
+                QClipboard::Mode mode = QClipboard::Clipboard;
+                if (kind == QLatin1String("files")) {
+                    QList<QUrl> urls;
+                    QByteArray gnome("copy");
+                    for (const QString &w : words.mid(2)) {
+                        urls << QUrl::fromEncoded(QUrl::fromPercentEncoding(w.toUtf8()).toUtf8());
+                        gnome += '\n' + urls.last().toEncoded();
+                    }
+                    data->setUrls(urls);
+                    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+                } else if (kind == QLatin1String("format")) {
+                    data->setData(words.value(2), QUrl::fromPercentEncoding(words.value(3).toUtf8()).toUtf8());
+                } else {
+                    data->setText(text);
+                    if (kind == QLatin1String("secret"))
+                        data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
+                    if (kind == QLatin1String("marked"))
+                        data->setData(QStringLiteral("com.marrowfen.typed-text"), "1");
+                    if (kind == QLatin1String("primary"))
+                        mode = QClipboard::Selection;
+                }
+                QApplication::clipboard()->setMimeData(data, mode);
+                say("ok");
             } else if (verb == QLatin1String("quit")) {
                 app.quit();
             } else {

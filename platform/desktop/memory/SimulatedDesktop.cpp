@@ -138,20 +138,23 @@ void SimulatedDesktop::writeClipboard(const ClipboardWrite &write)
 {
     m_clipboard = write;
     m_hasClipboard = true;
+    ++m_clipboardChanges;
     clipboardWrites << write;
 }
 
 std::optional<QString> SimulatedDesktop::clipboardText() const
 {
-    if (!m_hasClipboard)
+    if (!m_hasClipboard || !m_clipboard.hasText)
         return std::nullopt;
     return m_clipboard.text;
 }
 
 void SimulatedDesktop::replaceClipboardByUser(const QString &text)
 {
-    m_clipboard = ClipboardWrite{text, false, false};
+    m_clipboard = ClipboardWrite{};
+    m_clipboard.text = text;
     m_hasClipboard = true;
+    ++m_clipboardChanges;
 }
 
 void SimulatedDesktop::reset()

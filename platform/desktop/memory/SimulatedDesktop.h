@@ -16,6 +16,8 @@
 #include <QMap>
 #include <QSet>
 #include <QString>
+#include <QUrl>
+#include <QByteArray>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -50,10 +52,16 @@ public:
         std::function<QString(const QString &)> rewrite; // applied to inserted text
     };
 
+    // One change of the clipboard. The marker and the hint appear among the
+    // formats; an image, URLs and further formats are another application's.
     struct ClipboardWrite {
         QString text;
         bool marker = false;
         bool concealed = false;
+        QByteArray imagePng;
+        QList<QUrl> urls;
+        QMap<QString, QByteArray> data; // further formats by MIME type
+        bool hasText = true;
     };
     struct Submission {
         qint64 pid = 0;
@@ -90,6 +98,8 @@ public:
     ClipboardWrite clipboard() const { return m_clipboard; }
     // Another application puts text on the clipboard.
     void replaceClipboardByUser(const QString &text);
+    // Rises with every change of the clipboard.
+    quint64 clipboardChangeCount() const { return m_clipboardChanges; }
 
     // Accessibility writes.
     bool writeSelection(int id, const QString &text);
@@ -122,4 +132,5 @@ private:
     int m_nextId = 1;
     ClipboardWrite m_clipboard;
     bool m_hasClipboard = false;
+    quint64 m_clipboardChanges = 0;
 };

@@ -4,6 +4,8 @@
 // at its steps, quitting once with the awaited take kept, the status item's
 // clicks and badge, toast cards and limit notices.
 
+#include "Holdwell/store/SharedClipboardStore.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
 #include "shell/AppDelegate.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/RunningDelegate.h"
@@ -378,8 +380,7 @@ private Q_SLOTS:
         const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] call recording: not available"};
         const QStringList afterTake{"[AppDelegate] Quit: transcription socket",
                                     "[AppDelegate] clipboard AI chat: not available"};
-        const QStringList afterNotices{"[AppDelegate] clipboard monitor: not available",
-                                       "[AppDelegate] ✅ Cleanup completed"};
+        const QStringList afterNotices{"[AppDelegate] Quit: clipboard monitor", "[AppDelegate] ✅ Cleanup completed"};
         using L = LaunchStep;
         using Q = QuitStep;
         QTest::newRow("before the status item, before the take")
@@ -454,13 +455,15 @@ private Q_SLOTS:
 
     // A subsystem's quit step whose line is worth it only when the user asked
     // for its work: the clipboard history, cleared at quit on request.
-    void clipboardHistoryIsMissedOnlyWhenAskedFor_data()
+    // The shared clipboard history is emptied at quit only when the user
+    // asked for it; the step is the history's own, never "not available".
+    void clipboardHistoryIsClearedOnlyWhenAskedFor_data()
     {
         QTest::addColumn<bool>("clear");
         QTest::newRow("asked to clear the history") << true;
         QTest::newRow("not asked") << false;
     }
-    void clipboardHistoryIsMissedOnlyWhenAskedFor()
+    void clipboardHistoryIsClearedOnlyWhenAskedFor()
     {
         QFETCH(bool, clear);
         platform::MemoryServices services;
@@ -470,9 +473,14 @@ private Q_SLOTS:
         app->settings().setClearHistoryOnQuit(clear);
         Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
+        SharedClipboardStore store(HoldwellConfig::historyDirectory());
+        store.add(ClipboardItem::text(QStringLiteral("copied before quitting"), QDateTime::currentDateTimeUtc()));
         h.delegate->applicationWillTerminate();
         app->settings().setClearHistoryOnQuit(before);
-        QCOMPARE(verboseLines().contains("[AppDelegate] clipboard history: not available"), clear);
+        QCOMPARE(verboseLines().contains("[AppDelegate] Quit: clipboard history"), clear);
+        QVERIFY(!verboseLines().contains("[AppDelegate] clipboard history: not available"));
+        QCOMPARE(store.snapshot(10).items.isEmpty(), clear);
+        store.deleteAll();
     }
 
     // A feature's busy answer holds the update back; a recording one also

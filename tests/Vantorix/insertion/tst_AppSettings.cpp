@@ -385,7 +385,11 @@ private Q_SLOTS:
 
     void appOptions()
     {
-        const auto item = [](OptText source) { return ClipboardItem{std::move(source)}; };
+        const auto item = [](OptText source) {
+            ClipboardItem copied;
+            copied.sourceApplication = std::move(source);
+            return copied;
+        };
         const QList<ClipboardItem> items{item("mail"),   item("Mail"),  item(std::nullopt), item("Unknown"),
                                          item(" MAIL "), item("Notes"), item("notes")};
         const QList<AutoSubmitAppOption> rows = AppSettings::autoSubmitAppOptions(items,

@@ -1,0 +1,168 @@
+#pragma once
+// The clipboard history of the package: the ordered list of items (newest
+// first), the user's search text and the filtered list, and where the history
+// lives.
+//
+// Shared mode (HoldwellConfig::enableSharedHistory() before this object is
+// made): the history is the SharedClipboardStore in
+// HoldwellConfig::historyDirectory(), shared with the sibling application.
+// The store runs on a thread of its own; the manager registers its client id,
+// imports the legacy histories once, and every second asks the store for its
+// revision, re-reading the rows only when it moved (or the cap changed), so a
+// change of the other application shows within a second. Writes (add, delete,
+// clear, copy) go to the store and re-read it; results arrive on the GUI
+// thread, so `items` changes after the call returns.
+// Local mode: the history is kept in memory and in "history.json" (image bytes
+// in files of the images folder), written 0.5 s after the last change.
+//
+// Storage failures never reach the caller: `storageError` holds one of four
+// sentences (kept until the process ends).
+//
+// What other parts learn, through signals: copies and pastes to count
+// (copyCounted, pasteCounted, itemForgotten, allForgotten), image and file
+// copies (mediaAdded), the rows read from the store (historyRead), and what
+// was put on the clipboard (pasteboardWritten).
+//
+// GUI thread only.
+
+#include "Holdwell/store/core/ClipboardItem.h"
+
+#include "platform/Clock.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class ClipboardStoreThread;
+class KeySender;
+class Pasteboard;
+class SharedClipboardStore;
+struct PasteboardContent;
+
+class ClipboardManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ClipboardItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(QList<ClipboardItem> filteredItems READ filteredItems NOTIFY filteredItemsChanged)
+    Q_PROPERTY(QString storageError READ storageError NOTIFY storageErrorChanged)
+    Q_PROPERTY(bool companionDetected READ companionDetected NOTIFY companionDetectedChanged)
+    Q_PROPERTY(bool usesSharedStore READ usesSharedStore NOTIFY usesSharedStoreChanged)
+
+public:
+    // The four sentences of `storageError`.
+    static const QString kSharedUnavailable;
+    static const QString kImportFailed;
+    static const QString kRefreshFailed;
+    static const QString kSaveFailed;
+
+    struct Services {
+        Clock &clock;
+        Scheduler &scheduler;
+        Pasteboard &pasteboard; // where copyItem() puts an item
+        KeySender *keys = nullptr; // the paste and Return keys; none: not sent
+    };
+
+    explicit ClipboardManager(Services services, QObject *parent = nullptr);
+    // Waits for the store's thread to finish what it was asked.
+    ~ClipboardManager() override;
+
+    QList<ClipboardItem> items() const { return m_items; }
+    QString searchQuery() const { return m_searchQuery; }
+    void setSearchQuery(const QString &query);
+    QList<ClipboardItem> filteredItems() const { return m_filteredItems; }
+    // Empty while nothing failed.
+    QString storageError() const { return m_storageError; }
+    bool companionDetected() const { return m_companionDetected; }
+    bool usesSharedStore() const { return m_storeOpen; }
+
+    // Stores a new copy at the top. countsAsCopy false: text the program
+    // wrote itself (not counted). copySource: where a secret came from.
+    void add(const ClipboardItem &item, bool countsAsCopy = true,
+             const std::optional<QString> &copySource = std::nullopt);
+    // Removes the item with that id (its image file too).
+    void deleteItem(const ClipboardItem &item);
+    // Removes the item at that position of `items`; nothing when out of range.
+    void deleteAt(int position);
+    // Removes every item; in shared mode the store's log is truncated too.
+    void clearHistory();
+    // Counts a paste, moves the item to the top and puts it on the clipboard
+    // (at once); with paste, presses Ctrl+V 0.1 s later.
+    void copyItem(const ClipboardItem &item, bool paste);
+    // Ctrl+V and Return into the window in front; nothing when the host
+    // turned synthetic keys off.
+    void simulatePaste();
+    void simulateReturn();
+    // Applies the host's current item cap at once.
+    void applyItemLimit();
+    // The item at a 1-based position of `filteredItems`.
+    std::optional<ClipboardItem> filteredItem(int number) const;
+    // Asks the store again now (shared mode).
+    void refresh();
+    // Blocks until the store has done what it was asked (the quit's clear).
+    void waitForStore();
+
+    // The items whose search text contains the query, letter case ignored;
+    // an empty query keeps them all.
+    static QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items, const QString &query);
+    // What copyItem() puts on the clipboard for an item.
+    static PasteboardContent pasteboardContent(const ClipboardItem &item);
+
+Q_SIGNALS:
+    void itemsChanged();
+    void searchQueryChanged();
+    void filteredItemsChanged();
+    void storageErrorChanged();
+    void companionDetectedChanged();
+    void usesSharedStoreChanged();
+    void copyCounted(const ClipboardItem &item, const std::optional<QString> &copySource);
+    void pasteCounted(const ClipboardItem &item);
+    void itemForgotten(const ClipboardItem &item);
+    void allForgotten();
+    void mediaAdded(const ClipboardItem &item);
+    // Every row read from the store (up to 1000, not only those shown).
+    void historyRead(const QList<ClipboardItem> &rows);
+    void pasteboardWritten(const ClipboardItem &item, quint64 changeCount);
+
+private:
+    struct StoreRead;
+    using StoreJob = std::function<void(SharedClipboardStore &)>;
+
+    void openSharedStore();
+    void post(StoreJob write, bool readAfter, std::function<void()> then = {});
+    void apply(const StoreRead &read);
+    void scheduleRefresh();
+    void publish(QList<ClipboardItem> items);
+    void refilter();
+    void setStorageError(const QString &sentence);
+    int cap() const;
+
+    void loadHistory();
+    void saveHistory();
+    void scheduleSave();
+    void removeImageFile(const ClipboardItem &item);
+    void trimLocal();
+
+    Clock &m_clock;
+    Scheduler &m_scheduler;
+    Pasteboard &m_pasteboard;
+    KeySender *m_keys;
+    bool m_shared;
+    QList<ClipboardItem> m_items;
+    QList<QString> m_folded; // each item's search text, lower-cased once
+    QString m_searchQuery;
+    QList<ClipboardItem> m_filteredItems;
+    QString m_storageError;
+    bool m_companionDetected = false;
+    bool m_storeOpen = false;
+    bool m_refreshing = false;
+    qint64 m_lastRevision = -1;
+    int m_lastLimit = 0;
+    Scheduler::TimerId m_refreshTimer{};
+    Scheduler::TimerId m_saveTimer{};
+    bool m_savePending = false;
+    // Touched only on the store's thread; destroyed after it has ended.
+    std::unique_ptr<SharedClipboardStore> m_store;
+    std::unique_ptr<ClipboardStoreThread> m_thread;
+};

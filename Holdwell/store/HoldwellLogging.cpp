@@ -1,0 +1,3 @@
+#include "Holdwell/store/HoldwellLogging.h"
+
+Q_LOGGING_CATEGORY(lcHoldwell, "vantorix.holdwell")

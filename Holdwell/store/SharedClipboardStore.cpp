@@ -1,0 +1,421 @@
+#include "Holdwell/store/SharedClipboardStore.h"
+
+#include "platform/Paths.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QSaveFile>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const kDatabaseName = "shared-history.sqlite";
+const char *const kRaiseRevision = "UPDATE metadata SET value=value+1 WHERE key='revision'";
+
+QString fileInFolder(const QString &folder, const QString &name)
+{
+    return folder + QLatin1Char('/') + name;
+}
+
+void makeFolder(const QString &path)
+{
+    QString error;
+    if (!Paths::makePrivateFolder(path, &error))
+        throw SharedClipboardStore::Error(SharedClipboardStore::Error::Kind::File,
+                                          QStringLiteral("Could not create %1: %2").arg(path, error));
+}
+
+// The database and its log files are made user-only before SQLite writes a
+// byte into them (SQLite gives the -wal and -shm files the database's mode).
+void makePrivateFileIfMissing(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+} // namespace
+
+class SharedClipboardStore::Statement {
+public:
+    Statement(sqlite3_stmt *stmt, const SharedClipboardStore *store) : m_stmt(stmt), m_store(store) {}
+    Statement(Statement &&other) noexcept : m_stmt(other.m_stmt), m_store(other.m_store) { other.m_stmt = nullptr; }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    // True with a row, false when done; anything else throws.
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        m_store->fail();
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    double real(int column) const { return sqlite3_column_double(m_stmt, column); }
+    QString text(int column) const
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return t ? QString::fromUtf8(t, sqlite3_column_bytes(m_stmt, column)) : QString();
+    }
+    QByteArray blob(int column) const
+    {
+        const void *b = sqlite3_column_blob(m_stmt, column);
+        return b ? QByteArray(static_cast<const char *>(b), sqlite3_column_bytes(m_stmt, column)) : QByteArray();
+    }
+
+private:
+    sqlite3_stmt *m_stmt;
+    const SharedClipboardStore *m_store;
+};
+
+SharedClipboardStore::SharedClipboardStore(const QString &directory) : m_directory(QDir::cleanPath(directory))
+{
+    makeFolder(m_directory);
+    makeFolder(imagesDirectory());
+    const QString path = databasePath();
+    makePrivateFileIfMissing(path);
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+        != SQLITE_OK) {
+        close();
+        throw Error(Error::Kind::Database, QStringLiteral("Could not open shared history"));
+    }
+    try {
+        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        // The format version is read before anything could write: a newer
+        // file keeps every byte (the journal mode is in its header too).
+        if (readInteger("PRAGMA user_version") > 1)
+            throw Error(Error::Kind::NewerProtocol, QStringLiteral("newer format"));
+        Statement(prepare("PRAGMA journal_mode=WAL")).step();
+        Statement(prepare("PRAGMA synchronous=FULL")).step();
+        Statement(prepare("PRAGMA secure_delete=ON")).step();
+        // Schema and version in one write transaction: two first opens at
+        // once cannot interleave, and the version is set only from 0.
+        transaction(false, [this] {
+            const qint64 version = readInteger("PRAGMA user_version");
+            if (version > 1)
+                throw Error(Error::Kind::NewerProtocol, QStringLiteral("newer format"));
+            exec("CREATE TABLE IF NOT EXISTS clips (fingerprint TEXT PRIMARY KEY, id TEXT NOT NULL UNIQUE, "
+                 "modified REAL NOT NULL, payload BLOB NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS metadata (key TEXT PRIMARY KEY, value INTEGER NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS clients (id TEXT PRIMARY KEY)");
+            exec("INSERT OR IGNORE INTO metadata VALUES ('revision', 0)");
+            if (version == 0)
+                exec("PRAGMA user_version=1");
+        });
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString file = path + QLatin1String(suffix);
+            if ((QFileInfo::exists(file) || !*suffix) && !Paths::makePrivateFile(file))
+                throw Error(Error::Kind::File, QStringLiteral("Could not protect %1").arg(file));
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SharedClipboardStore::~SharedClipboardStore()
+{
+    close();
+}
+
+void SharedClipboardStore::close()
+{
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+QString SharedClipboardStore::databasePath() const
+{
+    return fileInFolder(m_directory, QString::fromLatin1(kDatabaseName));
+}
+
+QString SharedClipboardStore::imagesDirectory() const
+{
+    return fileInFolder(m_directory, QStringLiteral("images"));
+}
+
+QString SharedClipboardStore::fingerprint(ClipboardContentType type, const QByteArray &content)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(clipboardcontent::rawValue(type).toUtf8());
+    hash.addData(content);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void SharedClipboardStore::fail() const
+{
+    throw Error(Error::Kind::Database, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed"));
+}
+
+SharedClipboardStore::Statement SharedClipboardStore::prepare(const char *sql, const QList<Value> &bindings)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail();
+    }
+    Statement statement(stmt, this);
+    int index = 1;
+    for (const Value &value : bindings) {
+        int rc = SQLITE_OK;
+        if (const auto *text = std::get_if<QString>(&value)) {
+            const QByteArray utf8 = text->toUtf8();
+            rc = sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (const auto *data = std::get_if<QByteArray>(&value)) {
+            rc = sqlite3_bind_blob(stmt, index, data->constData(), int(data->size()), SQLITE_TRANSIENT);
+        } else {
+            rc = sqlite3_bind_double(stmt, index, std::get<double>(value));
+        }
+        if (rc != SQLITE_OK)
+            fail();
+        ++index;
+    }
+    return statement;
+}
+
+void SharedClipboardStore::exec(const char *sql, const QList<Value> &bindings)
+{
+    prepare(sql, bindings).step();
+}
+
+qint64 SharedClipboardStore::readInteger(const char *sql, const QList<Value> &bindings)
+{
+    Statement statement = prepare(sql, bindings);
+    return statement.step() ? statement.integer(0) : 0;
+}
+
+template<class Body>
+void SharedClipboardStore::transaction(bool deferred, Body body)
+{
+    exec(deferred ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
+    try {
+        body();
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SharedClipboardStore::raiseRevision()
+{
+    exec(kRaiseRevision);
+}
+
+void SharedClipboardStore::keepNewestRows()
+{
+    exec("DELETE FROM clips WHERE id NOT IN (SELECT id FROM clips ORDER BY modified DESC, id LIMIT 1000)");
+}
+
+void SharedClipboardStore::registerClient(const QString &clientID)
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [&] { exec("INSERT OR IGNORE INTO clients VALUES (?)", {clientID}); });
+}
+
+bool SharedClipboardStore::hasClient(const QString &clientID)
+{
+    QMutexLocker locker(&m_lock);
+    return readInteger("SELECT COUNT(*) FROM clients WHERE id=?", {clientID}) > 0;
+}
+
+qint64 SharedClipboardStore::revision()
+{
+    QMutexLocker locker(&m_lock);
+    return readInteger("SELECT value FROM metadata WHERE key='revision'");
+}
+
+SharedClipboardStore::Snapshot SharedClipboardStore::snapshot(int limit)
+{
+    QMutexLocker locker(&m_lock);
+    Snapshot snapshot;
+    transaction(true, [&] {
+        snapshot.revision = readInteger("SELECT value FROM metadata WHERE key='revision'");
+        Statement rows = prepare("SELECT payload FROM clips ORDER BY modified DESC, id LIMIT ?",
+                                 {double(std::max(1, limit))});
+        while (rows.step()) {
+            // One row another writer spoilt does not hide the others.
+            if (auto item = ClipboardItem::fromPayload(rows.blob(0)))
+                snapshot.items << std::move(*item);
+            else
+                ++snapshot.unreadable;
+        }
+    });
+    return snapshot;
+}
+
+bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional<QString> &imagesFolder, bool keepNewer)
+{
+    ClipboardItem copy = item;
+    QByteArray content;
+    if (item.contentType != ClipboardContentType::Image) {
+        if (item.fileURLString)
+            content = item.fileURLString->toUtf8();
+        else if (item.textContent)
+            content = item.textContent->toUtf8();
+    } else if (item.imageData) {
+        content = *item.imageData;
+    } else {
+        if (!item.imageFileName || !ClipboardItem::isPlainFileName(*item.imageFileName))
+            throw Error(Error::Kind::InvalidImage, QStringLiteral("image file name"));
+        QFile file(fileInFolder(imagesFolder.value_or(imagesDirectory()), *item.imageFileName));
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(Error::Kind::InvalidImage, file.errorString());
+        content = file.readAll();
+    }
+    const QString print = fingerprint(item.contentType, content);
+    const double modified = double(item.timestamp.toMSecsSinceEpoch()) / 1000.0;
+    {
+        Statement row = prepare("SELECT id, modified FROM clips WHERE fingerprint=?", {print});
+        if (row.step()) {
+            if (keepNewer && row.real(1) >= modified)
+                return false;
+            // The row's own id column: the entry keeps its identity without
+            // its payload having to be readable.
+            const QUuid existing = QUuid::fromString(row.text(0));
+            if (!existing.isNull())
+                copy.id = existing;
+        }
+    }
+    if (item.contentType == ClipboardContentType::Image) {
+        const QString name = print + QStringLiteral(".png");
+        const QString path = fileInFolder(imagesDirectory(), name);
+        if (!QFileInfo::exists(path)) {
+            QSaveFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+                throw Error(Error::Kind::File, file.errorString());
+            if (!Paths::makePrivateFile(path))
+                throw Error(Error::Kind::File, QStringLiteral("Could not protect %1").arg(path));
+        }
+        copy.imageFileName = name;
+        copy.imageData.reset();
+    }
+    exec("INSERT INTO clips VALUES (?, ?, ?, ?) ON CONFLICT(fingerprint) DO UPDATE SET id=excluded.id, "
+         "modified=excluded.modified, payload=excluded.payload",
+         {print, copy.idString(), modified, copy.toPayload()});
+    return true;
+}
+
+void SharedClipboardStore::add(const ClipboardItem &item, const std::optional<QString> &imagesFolder)
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [&] {
+        upsert(item, imagesFolder, false);
+        keepNewestRows();
+        raiseRevision();
+    });
+    transaction(false, [this] { removeOrphanImagesLocked(); });
+}
+
+void SharedClipboardStore::deleteItem(const QUuid &id)
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [&] {
+        exec("DELETE FROM clips WHERE id=?", {id.toString(QUuid::WithoutBraces).toUpper()});
+        raiseRevision();
+    });
+    transaction(false, [this] { removeOrphanImagesLocked(); });
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void SharedClipboardStore::touch(const QUuid &id, const QDateTime &now)
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [&] {
+        exec("UPDATE clips SET modified=? WHERE id=?",
+             {double(now.toMSecsSinceEpoch()) / 1000.0, id.toString(QUuid::WithoutBraces).toUpper()});
+        if (sqlite3_changes(m_db) > 0)
+            raiseRevision();
+    });
+}
+
+void SharedClipboardStore::deleteAll()
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [this] {
+        exec("DELETE FROM clips");
+        raiseRevision();
+    });
+    transaction(false, [this] { removeOrphanImagesLocked(); });
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void SharedClipboardStore::removeOrphanImages()
+{
+    QMutexLocker locker(&m_lock);
+    transaction(false, [this] { removeOrphanImagesLocked(); });
+}
+
+void SharedClipboardStore::removeOrphanImagesLocked()
+{
+    QSet<QString> named;
+    {
+        Statement rows = prepare("SELECT payload FROM clips");
+        while (rows.step()) {
+            const auto item = ClipboardItem::fromPayload(rows.blob(0));
+            if (!item)
+                return; // it may name a file: delete nothing
+            if (item->imageFileName)
+                named.insert(*item->imageFileName);
+        }
+    }
+    QDir images(imagesDirectory());
+    if (!images.exists())
+        throw Error(Error::Kind::File, QStringLiteral("No images folder"));
+    for (const QString &name : images.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (!named.contains(name))
+            images.remove(name);
+}
+
+bool SharedClipboardStore::importLegacyHistory(const QString &folder, const QString &name)
+{
+    const QString historyFile = fileInFolder(folder, QStringLiteral("history.json"));
+    if (!QFileInfo::exists(historyFile))
+        return false;
+    QMutexLocker locker(&m_lock);
+    bool imported = false;
+    transaction(false, [&] {
+        const QString marker = QStringLiteral("imported:") + name;
+        if (readInteger("SELECT COUNT(*) FROM metadata WHERE key=?", {marker}) > 0)
+            return;
+        QFile file(historyFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw Error(Error::Kind::File, file.errorString());
+        const auto items = ClipboardItem::listFromJson(file.readAll());
+        if (!items)
+            throw Error(Error::Kind::File, QStringLiteral("%1 is not a clipboard history").arg(historyFile));
+        const QString images = fileInFolder(folder, QStringLiteral("images"));
+        for (const ClipboardItem &item : *items) {
+            try {
+                upsert(item, images, true);
+            } catch (const Error &e) {
+                if (e.kind != Error::Kind::InvalidImage)
+                    throw;
+            }
+        }
+        exec("INSERT INTO metadata VALUES (?, 1)", {marker});
+        keepNewestRows();
+        raiseRevision();
+        imported = true;
+    });
+    if (imported)
+        transaction(false, [this] { removeOrphanImagesLocked(); });
+    return imported;
+}
+
+void SharedClipboardStore::checkpoint()
+{
+    QMutexLocker locker(&m_lock);
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}

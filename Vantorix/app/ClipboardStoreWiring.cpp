@@ -1,0 +1,151 @@
+#include "app/ClipboardStoreWiring.h"
+
+#include "app/AppServices.h"
+#include "app/FeatureCoresWiring.h"
+
+#include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/ClipboardProjectsHub.h"
+#include "Holdwell/store/ClipboardUsageTracker.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "Holdwell/store/core/ClipboardCopySource.h"
+#include "foundation/FileLog.h"
+#include "insertion/AppSettings.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/desktop/KeySender.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/WindowSurfaces.h"
+
+namespace wiring {
+
+namespace {
+// Where a secret was copied: the application in front and its window's title.
+std::optional<QString> secretCopySource()
+{
+    const std::optional<RunningApplication> front = FrontmostApplication::shared().frontmost();
+    if (!front)
+        return std::nullopt;
+    const QString title = front->window ? WindowSurfaces::shared().windowTitle(front->window) : QString();
+    const auto text = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+    return ClipboardCopySource::label(text(front->name), text(front->desktopId), text(title));
+}
+} // namespace
+
+ClipboardStoreParts::ClipboardStoreParts(AppServices &app) : m_app(app) {}
+
+ClipboardStoreParts::~ClipboardStoreParts()
+{
+    m_monitor.reset();
+    m_manager.reset();
+    m_usage.reset();
+}
+
+ClipboardManager &ClipboardStoreParts::manager()
+{
+    if (m_manager)
+        return *m_manager;
+    m_manager = std::make_unique<ClipboardManager>(
+        ClipboardManager::Services{Clock::shared(), Scheduler::shared(), Pasteboard::shared(), &KeySender::shared()});
+    // The usage counts live beside this application's own clipboard files.
+    m_usage = std::make_unique<ClipboardUsageTracker>(Clock::shared(), Scheduler::shared(),
+                                                      HoldwellConfig::userDataFolder() + QLatin1Char('/')
+                                                          + HoldwellConfig::storageFolderName());
+    ClipboardManager *manager = m_manager.get();
+    ClipboardUsageTracker *usage = m_usage.get();
+    QObject::connect(
+        manager, &ClipboardManager::copyCounted, manager,
+        [usage](const ClipboardItem &item, const std::optional<QString> &source) { usage->recordCopy(item, source); });
+    QObject::connect(manager, &ClipboardManager::pasteCounted, manager,
+                     [usage](const ClipboardItem &item) { usage->recordPaste(item); });
+    QObject::connect(manager, &ClipboardManager::itemForgotten, manager,
+                     [usage](const ClipboardItem &item) { usage->forget(item); });
+    QObject::connect(manager, &ClipboardManager::allForgotten, manager, [usage] { usage->forgetAll(); });
+    QObject::connect(manager, &ClipboardManager::historyRead, manager,
+                     [usage](const QList<ClipboardItem> &rows) { usage->retainRecords(rows); });
+    return *m_manager;
+}
+
+ClipboardProjectsHub &ClipboardStoreParts::projectsHub()
+{
+    if (!m_projectsHub)
+        m_projectsHub = std::make_unique<ClipboardProjectsHub>();
+    return *m_projectsHub;
+}
+
+ClipboardMonitor &ClipboardStoreParts::monitor()
+{
+    if (!m_monitor)
+        m_monitor = std::make_unique<ClipboardMonitor>(
+            ClipboardMonitor::Services{Pasteboard::shared(), FrontmostApplication::shared(), manager(), Clock::shared(),
+                                       Scheduler::shared(), &secretCopySource});
+    return *m_monitor;
+}
+
+namespace {
+
+class ClipboardMonitorFeature : public Feature {
+public:
+    explicit ClipboardMonitorFeature(ClipboardStoreParts &parts) : m_parts(parts) {}
+    QString name() const override { return QStringLiteral("clipboard monitor"); }
+    void start() override
+    {
+        AppSettings &settings = m_parts.app().settings();
+        m_follow = std::make_unique<QObject>();
+        QObject::connect(&settings, &AppSettings::clipboardHistoryEnabledChanged, m_follow.get(),
+                         [this](bool on) { apply(on); });
+        apply(settings.clipboardHistoryEnabled());
+    }
+    void stop() override
+    {
+        m_follow.reset();
+        if (ClipboardMonitor *monitor = m_parts.existingMonitor())
+            monitor->stopMonitoring();
+    }
+
+private:
+    // Copies are recorded only while the user has the history on.
+    void apply(bool on)
+    {
+        verboseLog(QStringLiteral("[ClipboardStoreWiring] clipboard history %1").arg(on ? "on" : "off"));
+        if (on)
+            m_parts.monitor().startMonitoring();
+        else if (ClipboardMonitor *monitor = m_parts.existingMonitor())
+            monitor->stopMonitoring();
+    }
+
+    ClipboardStoreParts &m_parts;
+    std::unique_ptr<QObject> m_follow;
+};
+
+class ClipboardHistoryFeature : public Feature {
+public:
+    explicit ClipboardHistoryFeature(ClipboardStoreParts &parts) : m_parts(parts) {}
+    QString name() const override { return QStringLiteral("clipboard history"); }
+    bool hasSomethingToStop() const override { return m_parts.app().settings().clearHistoryOnQuit(); }
+    void stop() override
+    {
+        ClipboardManager &manager = m_parts.manager();
+        manager.clearHistory();
+        // The process ends right after: the store finishes the clear first.
+        manager.waitForStore();
+    }
+
+private:
+    ClipboardStoreParts &m_parts;
+};
+
+} // namespace
+
+std::unique_ptr<Feature> clipboardMonitorFeature(FeatureCores &cores)
+{
+    return std::make_unique<ClipboardMonitorFeature>(*cores.clipboardStore);
+}
+
+std::unique_ptr<Feature> clipboardHistoryFeature(FeatureCores &cores)
+{
+    return std::make_unique<ClipboardHistoryFeature>(*cores.clipboardStore);
+}
+
+} // namespace wiring

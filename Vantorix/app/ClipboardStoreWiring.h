@@ -1,0 +1,51 @@
+#pragma once
+// The clipboard history (shared with the sibling application) and its
+// clipboard poller: made on first use, after the clipboard package step has
+// configured the package. The poller runs only while the user's
+// "clipboardHistoryEnabled" is on; at quit it stops, and the history is
+// emptied when "clipboardClearHistoryOnQuit" is on. Copies and pastes are
+// counted by the usage tracker.
+
+#include "shell/Feature.h"
+
+#include <memory>
+
+class AppServices;
+class ClipboardManager;
+class ClipboardMonitor;
+class ClipboardProjectsHub;
+class ClipboardUsageTracker;
+
+namespace wiring {
+
+struct FeatureCores;
+
+class ClipboardStoreParts {
+public:
+    explicit ClipboardStoreParts(AppServices &app);
+    ~ClipboardStoreParts();
+    ClipboardStoreParts(const ClipboardStoreParts &) = delete;
+    ClipboardStoreParts &operator=(const ClipboardStoreParts &) = delete;
+
+    AppServices &app() { return m_app; }
+    ClipboardManager &manager();
+    ClipboardMonitor &monitor();
+    // The package's side of saving items to projects; the clipboard feature binds it.
+    ClipboardProjectsHub &projectsHub();
+    // None until something asked for it.
+    ClipboardMonitor *existingMonitor() const { return m_monitor.get(); }
+
+private:
+    AppServices &m_app;
+    std::unique_ptr<ClipboardProjectsHub> m_projectsHub;
+    std::unique_ptr<ClipboardUsageTracker> m_usage;
+    std::unique_ptr<ClipboardManager> m_manager;
+    std::unique_ptr<ClipboardMonitor> m_monitor;
+};
+
+// Follows the user's switch from its launch step; stopped at quit.
+std::unique_ptr<Feature> clipboardMonitorFeature(FeatureCores &cores);
+// Empties the history at quit when the user asked for it.
+std::unique_ptr<Feature> clipboardHistoryFeature(FeatureCores &cores);
+
+} // namespace wiring

@@ -1,0 +1,183 @@
+// The clipboard history over the shared store (a second connection in the
+// same folder stands in for the other application) and in local mode, and
+// the search filter.
+
+#include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/SharedClipboardStore.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
+
+#include "platform/desktop/memory/MemoryPasteboard.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+
+#include "support/TestRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+struct ManagerRig {
+    ManualClock clock;
+    SimulatedDesktop desktop;
+    MemoryPasteboard pasteboard{desktop};
+    std::unique_ptr<ClipboardManager> manager;
+    void make() { manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{clock, clock, pasteboard}); }
+};
+
+QStringList historyTexts(const QList<ClipboardItem> &items)
+{
+    QStringList t;
+    for (const ClipboardItem &i : items)
+        t << i.textContent.value_or(i.displayText());
+    return t;
+}
+} // namespace
+
+class ClipboardManagerTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { QDir(HoldwellConfig::storageDirectory()).removeRecursively(); }
+    void cleanup() { HoldwellConfig::reset(); }
+
+    // The other application's adds and deletes show at the next tick; its
+    // registration is seen; a copied item moves to the top and reaches the
+    // clipboard.
+    void sharedHistoryFollowsTheOtherApplication()
+    {
+        QTemporaryDir dir;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        HoldwellConfig::enableSharedHistory("vantorix");
+        ManagerRig rig;
+        rig.make();
+        ClipboardManager &m = *rig.manager;
+        QTRY_VERIFY(m.usesSharedStore());
+        QVERIFY(!m.companionDetected());
+        m.add(ClipboardItem::text("mine", rig.clock.now()));
+        QTRY_COMPARE(historyTexts(m.items()), QStringList{"mine"});
+
+        SharedClipboardStore peer(HoldwellConfig::historyDirectory());
+        peer.registerClient("fennick");
+        const ClipboardItem theirs = ClipboardItem::text("theirs", rig.clock.now().addSecs(5));
+        peer.add(theirs);
+        rig.clock.advance(1000);
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"theirs", "mine"}));
+        QVERIFY(m.companionDetected());
+        peer.deleteItem(theirs.id);
+        rig.clock.advance(1000);
+        QTRY_COMPARE(historyTexts(m.items()), QStringList{"mine"});
+
+        m.add(ClipboardItem::text("later", rig.clock.now().addSecs(10)));
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"later", "mine"}));
+        rig.clock.setNow(rig.clock.now().addSecs(60));
+        m.copyItem(m.items().last(), false);
+        QCOMPARE(rig.pasteboard.plainText(), std::optional<QString>("mine"));
+        QTRY_COMPARE(historyTexts(m.items()), (QStringList{"mine", "later"}));
+
+        m.setSearchQuery("LAT");
+        QCOMPARE(historyTexts(m.filteredItems()), QStringList{"later"});
+        m.clearHistory();
+        QTRY_VERIFY(m.items().isEmpty());
+        QVERIFY(m.storageError().isEmpty());
+    }
+
+    // The other application holds the write lock past the busy wait: the
+    // change is refused with the sentence, and the GUI thread was not held.
+    void lockedStoreRefusesTheChangeWithoutHoldingTheCaller()
+    {
+        QTemporaryDir dir;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        HoldwellConfig::enableSharedHistory("vantorix");
+        ManagerRig rig;
+        rig.make();
+        ClipboardManager &m = *rig.manager;
+        QTRY_VERIFY(m.usesSharedStore());
+        sqlite3 *peer = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(HoldwellConfig::historyDirectory() + "/shared-history.sqlite"), &peer),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_exec(peer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        m.add(ClipboardItem::text("blocked", rig.clock.now()));
+        QVERIFY(m.storageError().isEmpty()); // the call returned before the store answered
+        QTRY_COMPARE_WITH_TIMEOUT(m.storageError(), ClipboardManager::kSaveFailed, 15000);
+        sqlite3_exec(peer, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(peer);
+        QVERIFY(m.items().isEmpty());
+    }
+
+    void unusableStoreSaysSo()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.path() + "/ClipboardHistory");
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        blocker.close();
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        HoldwellConfig::enableSharedHistory("vantorix");
+        ManagerRig rig;
+        rig.make();
+        QTRY_COMPARE(rig.manager->storageError(), ClipboardManager::kSharedUnavailable);
+        rig.manager->add(ClipboardItem::text("x", rig.clock.now()));
+        rig.manager->waitForStore();
+        QTest::qWait(20);
+        QVERIFY(rig.manager->items().isEmpty());
+        QVERIFY(!rig.manager->usesSharedStore());
+    }
+
+    // Local mode: one entry per content, the cap (0 counts as 1), and the
+    // file written after the debounce.
+    void localHistory()
+    {
+        ManagerRig rig;
+        rig.make();
+        ClipboardManager &m = *rig.manager;
+        m.add(ClipboardItem::text("a", rig.clock.now()));
+        m.add(ClipboardItem::text("b", rig.clock.now()));
+        const ClipboardItem again = ClipboardItem::text("a", rig.clock.now().addSecs(1));
+        m.add(again);
+        QCOMPARE(historyTexts(m.items()), (QStringList{"a", "b"}));
+        QCOMPARE(m.items().first().id, again.id);
+        const QString file = HoldwellConfig::storageDirectory() + "/history.json";
+        QVERIFY(!QFile::exists(file));
+        rig.clock.advance(500);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(ClipboardItem::listFromJson(saved.readAll())->size(), 2);
+        HoldwellConfig::setMaxHistoryItems([] { return 0; });
+        m.applyItemLimit();
+        QCOMPARE(historyTexts(m.items()), QStringList{"a"});
+        m.clearHistory();
+        saved.seek(0);
+        QFile reread(file);
+        QVERIFY(reread.open(QIODevice::ReadOnly));
+        QCOMPARE(reread.readAll(), QByteArray("[]"));
+        QCOMPARE(m.filteredItem(1), std::nullopt);
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("empty keeps all") << "" << QStringList{"Hello World", "📷 Image", "📁 a.PNG", "📁 b.txt"};
+        QTest::newRow("case ignored") << "hello" << QStringList{"Hello World"};
+        QTest::newRow("PHOTO finds images") << "PHOTO" << QStringList{"📷 Image", "📁 a.PNG"};
+        QTest::newRow("one space") << " " << QStringList{"Hello World", "📷 Image", "📁 a.PNG"};
+        QTest::newRow("folder name") << "docs" << QStringList{"📁 a.PNG", "📁 b.txt"};
+    }
+    void filter()
+    {
+        QFETCH(QString, query);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QList<ClipboardItem> items{ClipboardItem::text("Hello World", now), ClipboardItem::image("x", now),
+                                         ClipboardItem::file(QUrl("file:///docs/a.PNG"), now),
+                                         ClipboardItem::file(QUrl("file:///docs/b.txt"), now)};
+        QStringList found;
+        for (const ClipboardItem &i : ClipboardManager::filterItems(items, query))
+            found << i.displayText();
+        QTEST(found, "found");
+    }
+};
+
+VANTORIX_TEST(ClipboardManagerTest)
+#include "tst_ClipboardManager.moc"

@@ -1,0 +1,174 @@
+// The clipboard poller over the simulated desktop's clipboard, into a local
+// history: skipped changes, the program's own text, the forms of a file copy,
+// and the poller's states.
+
+#include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
+
+#include "platform/desktop/memory/MemoryPasteboard.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+
+#include "support/TestRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+using Write = SimulatedDesktop::ClipboardWrite;
+
+struct MonitorRig {
+    ManualClock clock;
+    SimulatedDesktop desktop;
+    MemoryPasteboard pasteboard{desktop};
+    ClipboardManager manager{ClipboardManager::Services{clock, clock, pasteboard}};
+    ClipboardMonitor monitor{ClipboardMonitor::Services{pasteboard, desktop.applications(), manager, clock, clock}};
+    MonitorRig()
+    {
+        desktop.applications().launch({42, QStringLiteral("Terminal"), QStringLiteral("terminal"), {}, 1});
+        desktop.applications().setFrontmost(42);
+        monitor.startMonitoring();
+    }
+    void copy(const Write &w)
+    {
+        desktop.writeClipboard(w);
+        clock.advance(ClipboardMonitor::kPollingIntervalMs);
+    }
+    QStringList shown() const
+    {
+        QStringList s;
+        for (const ClipboardItem &i : manager.items())
+            s << i.displayText();
+        return s;
+    }
+};
+
+Write textWrite(const QString &text)
+{
+    Write w;
+    w.text = text;
+    return w;
+}
+} // namespace
+
+class ClipboardMonitorTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_files;
+
+    QString makeFile(const QString &name)
+    {
+        const QString path = m_files.path() + "/" + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        return path;
+    }
+
+private Q_SLOTS:
+    // Each test starts from an empty local history.
+    void init() { QDir(HoldwellConfig::storageDirectory()).removeRecursively(); }
+    void cleanup() { HoldwellConfig::reset(); }
+
+    // Secrets marked as such are not recorded; the program's own text is,
+    // without counting as a copy; white space counts, nothing does not.
+    void whatIsRecorded()
+    {
+        MonitorRig rig;
+        QSignalSpy counted(&rig.manager, &ClipboardManager::copyCounted);
+        Write concealed = textWrite("hunter2");
+        concealed.concealed = true;
+        rig.copy(concealed);
+        Write manager = textWrite("pw");
+        manager.data.insert("org.nspasteboard.ConcealedType", "");
+        rig.copy(manager);
+        QVERIFY(rig.shown().isEmpty());
+        rig.pasteboard.writeTypedText("typed by us");
+        rig.clock.advance(500);
+        QCOMPARE(rig.shown(), QStringList{"typed by us"});
+        QCOMPARE(counted.size(), 0);
+        rig.copy(textWrite("  "));
+        rig.copy(textWrite(""));
+        QCOMPARE(rig.manager.items().size(), 2);
+        QCOMPARE(counted.size(), 1);
+        QCOMPARE(rig.manager.items().first().sourceApplication, std::optional<QString>("Terminal"));
+    }
+
+    void fileForms_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("three file URLs, last on top") << "urls" << QStringList{"📁 c.txt", "📁 b.txt", "📁 a.txt"};
+        QTest::newRow("path list drops folders") << "gnome" << QStringList{"📁 a.txt"};
+        QTest::newRow("uri list with a comment") << "uri-list" << QStringList{"📁 b.txt"};
+        QTest::newRow("capital scheme is text") << "FILE" << QStringList{"FILE://%1/b.txt"};
+        QTest::newRow("editor resources") << "resources" << QStringList{"📁 c.txt"};
+        QTest::newRow("two absolute paths") << "paths" << QStringList{"📁 b.txt", "📁 a.txt"};
+        QTest::newRow("one path unresolved") << "half" << QStringList{"%1/a.txt\nnot/there.txt"};
+        QTest::newRow("image") << "image" << QStringList{"📷 Image"};
+    }
+    void fileForms()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, shown);
+        const QString a = makeFile("a.txt"), b = makeFile("b.txt"), c = makeFile("c.txt");
+        const QString root = m_files.path();
+        MonitorRig rig;
+        Write w;
+        w.hasText = false;
+        if (form == "urls") {
+            w.urls = {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)};
+        } else if (form == "gnome") {
+            w.data.insert("x-special/gnome-copied-files",
+                          "copy\n" + QUrl::fromLocalFile(a).toEncoded() + "\n" + QUrl::fromLocalFile(root).toEncoded());
+        } else if (form == "uri-list") {
+            w.data.insert("text/uri-list", "# a comment\r\n" + QUrl::fromLocalFile(b).toEncoded() + "\r\n");
+        } else if (form == "FILE") {
+            w = textWrite("FILE://" + b);
+        } else if (form == "resources") {
+            w.data.insert("application/vnd.code.resources",
+                          "[{\"scheme\":\"file\",\"path\":\"" + c.toUtf8()
+                              + "\"},{\"scheme\":\"file\",\"path\":\"/no\","
+                                "\"external\":\""
+                              + QUrl::fromLocalFile(a).toEncoded() + "\"}]");
+        } else if (form == "paths") {
+            w = textWrite(a + "\n" + b);
+        } else if (form == "half") {
+            w = textWrite(a + "\nnot/there.txt");
+        } else if (form == "image") {
+            w.imagePng = "PNG";
+        }
+        rig.copy(w);
+        for (QString &s : shown)
+            s.replace(QStringLiteral("%1"), root);
+        QCOMPARE(rig.shown(), shown);
+    }
+
+    // Copies made while stopped or paused are never recorded.
+    void pollerStates()
+    {
+        MonitorRig rig;
+        rig.monitor.pausePolling();
+        QVERIFY(rig.monitor.isMonitoring());
+        rig.copy(textWrite("while paused"));
+        rig.monitor.resumePolling();
+        rig.clock.advance(500);
+        QVERIFY(rig.shown().isEmpty());
+        rig.monitor.startMonitoring();
+        rig.monitor.resumePolling();
+        rig.copy(textWrite("seen"));
+        QCOMPARE(rig.shown(), QStringList{"seen"});
+        rig.clock.advance(500); // the history's save is due; the poll's timer stays alone
+        QCOMPARE(rig.clock.pendingTimers(), 1);
+        rig.monitor.stopMonitoring();
+        rig.copy(textWrite("while stopped"));
+        rig.monitor.startMonitoring();
+        rig.clock.advance(500);
+        QCOMPARE(rig.shown(), QStringList{"seen"});
+    }
+};
+
+VANTORIX_TEST(ClipboardMonitorTest)
+#include "tst_ClipboardMonitor.moc"
