@@ -259,6 +259,13 @@ private:
             return;
         QNetworkReply *reply = std::exchange(m_reply, nullptr);
         reply->disconnect(this);
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (reply->isRunning() && status.isValid() && status.toInt() > 399) {
+            // A refusal's short body finishes on its own; the network layer is
+            // already failing the reply, and aborting it as well confuses it.
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+            return;
+        }
         if (reply->isRunning())
             reply->abort();
         reply->deleteLater();
@@ -356,6 +363,42 @@ QString AgentLoopService::localServerDownMessage()
                           "try again. File actions cannot run through the hosted API.");
 }
 
+AgentLoopService::TurnRequest AgentLoopService::requestFor(const QString &prompt, const QList<ChatMessage> &history,
+                                                           const QString &model, const QString &framework,
+                                                           const UserDefaults &defaults,
+                                                           const std::optional<QString> &token, const QString &homePath)
+{
+    TurnRequest r;
+    const QString key = framework.trimmed().toLower();
+    r.local = isLocalFramework(key) && settings::read(defaults, foundationsettings::kUseLocalServer);
+    r.address = (r.local ? localNodeBaseURL(defaults) : apiBaseURL(defaults)) + QStringLiteral("/vantorix/team-agent/stream");
+    const QUrl url(r.address, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    r.valid = url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    r.request = QNetworkRequest(url);
+    refuseRedirects(r.request);
+    r.request.setTransferTimeout(kTimeoutMs);
+    r.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    r.request.setRawHeader("Accept", "text/event-stream");
+    // The token goes only where it cannot be read on the way: https, or this machine.
+    if (token && !token->isEmpty()) {
+        if (APIService::isAllowedOrigin(url))
+            r.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        else
+            verboseLog(turnLog(QStringLiteral("Not sending the access token to an address that is not https")));
+    }
+    QJsonObject body{{QStringLiteral("framework"), key},
+                     {QStringLiteral("model"), model},
+                     {QStringLiteral("messages"), requestMessages(prompt, history)}};
+    if (r.local) {
+        body.insert(QStringLiteral("cwd"), homePath);
+        body.insert(QStringLiteral("systemPrompt"), systemPrompt());
+    }
+    r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return r;
+}
+
 void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &history, const QString &model,
                            const QString &framework, AgentTurnHandlers handlers)
 {
@@ -366,41 +409,15 @@ void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &hist
     if (m_running == 1)
         Q_EMIT isRunningChanged(true);
 
-    const QString key = framework.trimmed().toLower();
-    const bool local = isLocalFramework(key) && settings::read(m_s.defaults, foundationsettings::kUseLocalServer);
-    auto *turn = new Turn(*this, number, local, std::move(handlers));
-
-    const QString address = (local ? localNodeBaseURL(m_s.defaults) : apiBaseURL(m_s.defaults))
-        + QStringLiteral("/vantorix/team-agent/stream");
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        turn->failAtOnce(QStringLiteral("The agent server address is not a web address: %1").arg(address));
+    const std::optional<QString> token = m_s.accessToken ? m_s.accessToken() : std::nullopt;
+    const TurnRequest r = requestFor(prompt, history, model, framework, m_s.defaults, token, m_s.homePath);
+    auto *turn = new Turn(*this, number, r.local, std::move(handlers));
+    if (!r.valid) {
+        turn->failAtOnce(QStringLiteral("The agent server address is not a web address: %1").arg(r.address));
         return;
     }
-    QNetworkRequest request(url);
-    refuseRedirects(request);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setRawHeader("Accept", "text/event-stream");
-    // The token goes only where it cannot be read on the way: https, or this machine.
-    const std::optional<QString> token = m_s.accessToken ? m_s.accessToken() : std::nullopt;
-    if (token && !token->isEmpty()) {
-        if (APIService::isAllowedOrigin(url))
-            request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-        else
-            verboseLog(turnLog(QStringLiteral("Not sending the access token to an address that is not https")));
-    }
-    QJsonObject body{{QStringLiteral("framework"), key},
-                     {QStringLiteral("model"), model},
-                     {QStringLiteral("messages"), requestMessages(prompt, history)}};
-    if (local) {
-        body.insert(QStringLiteral("cwd"), m_s.homePath);
-        body.insert(QStringLiteral("systemPrompt"), systemPrompt());
-    }
-    verboseLog(turnLog(QStringLiteral("Starting a turn (%1)").arg(local ? QStringLiteral("local") : QStringLiteral("hosted"))));
-    turn->start(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    verboseLog(turnLog(QStringLiteral("Starting a turn (%1)").arg(r.local ? QStringLiteral("local") : QStringLiteral("hosted"))));
+    turn->start(r.request, r.body);
 }
 
 void AgentLoopService::turnEnded(Turn *turn)

@@ -11,7 +11,10 @@
 
 #include "agent/core/AgentTurnRunner.h"
 
+#include <QByteArray>
+#include <QJsonArray>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -50,6 +53,19 @@ public:
     // The messages sent: the last 12 that are not blank, then the prompt.
     static QJsonArray requestMessages(const QString &prompt, const QList<ChatMessage> &history);
     static QString systemPrompt();
+
+    // The request of a turn: where it goes, whether to the local agent server,
+    // its headers and body; not valid when the address is no http(s) address.
+    struct TurnRequest {
+        QString address;
+        bool local = false;
+        bool valid = false;
+        QNetworkRequest request;
+        QByteArray body;
+    };
+    static TurnRequest requestFor(const QString &prompt, const QList<ChatMessage> &history, const QString &model,
+                                  const QString &framework, const UserDefaults &defaults,
+                                  const std::optional<QString> &token, const QString &homePath);
     static QString localServerDownMessage();
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 #include "app/FeatureCoresWiring.h"
 
 #include "app/AppServices.h"
+#include "app/AgentWiring.h"
 #include "app/RunningDelegate.h"
 
 #include "shell/AppDelegate.h"
@@ -79,7 +80,7 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running) : app(app)
 {
     const RunningDelegate *delegate = &running;
-    agentMode = std::make_unique<AgentModeController>();
+    agentMode = &app.voiceAgent().controller();
     CommandModeController::Services command;
     // No intent router in this program: routing is not available, so the mode
     // cannot be entered and says so.

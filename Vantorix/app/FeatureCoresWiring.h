@@ -31,7 +31,7 @@ struct FeatureCores {
     FeatureCores &operator=(const FeatureCores &) = delete;
 
     AppServices &app;
-    std::unique_ptr<AgentModeController> agentMode;
+    AgentModeController *agentMode; // the voice agent's (AppServices)
     std::unique_ptr<CommandModeController> commandMode;
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<QNetworkAccessManager> network; // the approval answers

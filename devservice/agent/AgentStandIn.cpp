@@ -3,6 +3,7 @@
 #include "devservice/DevService.h"
 #include "devservice/RouteHelpers.h"
 
+#include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
