@@ -129,7 +129,7 @@ private:
         if (error != QNetworkReply::NoError && int(error) < 200) {
             // Lines already handed over stay handled; the rest of a cut body is not read.
             fail(m_local && isLocalServerDown(error) ? AgentLoopService::localServerDownMessage()
-                                                      : m_reply->errorString());
+                                                     : m_reply->errorString());
             return;
         }
         m_lines.append(m_reply->readAll());
@@ -336,10 +336,10 @@ QJsonArray AgentLoopService::requestMessages(const QString &prompt, const QList<
         const ChatMessage &m = history.at(i);
         if (m.content.trimmed().isEmpty())
             continue;
-        messages.append(QJsonObject{
-            {QStringLiteral("role"),
-             m.role == QLatin1String("assistant") ? QStringLiteral("assistant") : QStringLiteral("user")},
-            {QStringLiteral("content"), m.content}});
+        messages.append(
+            QJsonObject{{QStringLiteral("role"),
+                         m.role == QLatin1String("assistant") ? QStringLiteral("assistant") : QStringLiteral("user")},
+                        {QStringLiteral("content"), m.content}});
     }
     messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), prompt}});
     return messages;
@@ -371,7 +371,8 @@ AgentLoopService::TurnRequest AgentLoopService::requestFor(const QString &prompt
     TurnRequest r;
     const QString key = framework.trimmed().toLower();
     r.local = isLocalFramework(key) && settings::read(defaults, foundationsettings::kUseLocalServer);
-    r.address = (r.local ? localNodeBaseURL(defaults) : apiBaseURL(defaults)) + QStringLiteral("/vantorix/team-agent/stream");
+    r.address = (r.local ? localNodeBaseURL(defaults) : apiBaseURL(defaults))
+        + QStringLiteral("/vantorix/team-agent/stream");
     const QUrl url(r.address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     r.valid = url.isValid() && !url.host().isEmpty()
@@ -416,7 +417,8 @@ void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &hist
         turn->failAtOnce(QStringLiteral("The agent server address is not a web address: %1").arg(r.address));
         return;
     }
-    verboseLog(turnLog(QStringLiteral("Starting a turn (%1)").arg(r.local ? QStringLiteral("local") : QStringLiteral("hosted"))));
+    verboseLog(turnLog(
+        QStringLiteral("Starting a turn (%1)").arg(r.local ? QStringLiteral("local") : QStringLiteral("hosted"))));
     turn->start(r.request, r.body);
 }
 

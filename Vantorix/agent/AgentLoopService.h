@@ -45,8 +45,8 @@ public:
     bool isRunning() const { return m_running > 0; }
     QList<AgentToolCall> activeToolCalls() const { return m_activeToolCalls; }
 
-    void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model,
-             const QString &framework, AgentTurnHandlers handlers) override;
+    void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model, const QString &framework,
+             AgentTurnHandlers handlers) override;
 
     // The frameworks that go to the local agent server while it is chosen.
     static bool isLocalFramework(const QString &frameworkKey);

@@ -47,9 +47,9 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
     : QObject(parent), m_network(newNetworkAccessManager()), m_listening(std::make_unique<Listening>())
 {
     SessionCredentialStore *credentials = &app.credentials();
-    m_turns = std::make_unique<AgentLoopService>(AgentLoopService::Services{
-        UserDefaults::standard(), *m_network, [credentials] { return credentials->loadAccessToken(); },
-        QDir::homePath()});
+    m_turns = std::make_unique<AgentLoopService>(
+        AgentLoopService::Services{UserDefaults::standard(), *m_network,
+                                   [credentials] { return credentials->loadAccessToken(); }, QDir::homePath()});
     AgentModeController::Services s;
     s.turns = m_turns.get();
     s.listening = m_listening.get();
@@ -67,7 +67,8 @@ void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router)
     disconnect(m_level);
     AgentModeController *agent = m_controller.get();
     ContentViewModel *vm = &viewModel;
-    m_level = connect(vm, &ContentViewModel::audioLevelChanged, agent, [agent, vm] { agent->feedLevel(vm->audioLevel()); });
+    m_level = connect(vm, &ContentViewModel::audioLevelChanged, agent,
+                      [agent, vm] { agent->feedLevel(vm->audioLevel()); });
     QPointer<AgentModeController> weak(agent);
     TranscriptRouter::Hooks &hooks = router.hooks();
     hooks.agentRunning = [weak] { return weak && weak->isActive(); };

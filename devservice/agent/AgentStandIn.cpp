@@ -67,8 +67,9 @@ void sendWrites(QPointer<QTcpSocket> socket, std::shared_ptr<QHttpServerResponde
         }
         if (w.pauseMs > 0) {
             socket->flush();
-            QTimer::singleShot(w.pauseMs, context,
-                               [socket, responder, writes, context] { sendWrites(socket, responder, writes, context); });
+            QTimer::singleShot(w.pauseMs, context, [socket, responder, writes, context] {
+                sendWrites(socket, responder, writes, context);
+            });
             return;
         }
         socket->write(w.bytes);
@@ -90,15 +91,16 @@ AgentStandIn::Script AgentStandIn::unscriptedTurn(const QString &question)
 {
     Script s;
     const QString q = question.section(QLatin1Char('\n'), 0, 0).trimmed();
-    s.steps = {Step::event("tool", {{QStringLiteral("name"), QStringLiteral("get_system_info")},
-                                    {QStringLiteral("toolUseId"), QStringLiteral("tool-1")},
-                                    {QStringLiteral("input"), QJsonObject{{QStringLiteral("query"), q}}}}),
-               Step::event("tool_end", {{QStringLiteral("toolUseId"), QStringLiteral("tool-1")},
-                                        {QStringLiteral("ok"), true},
-                                        {QStringLiteral("result"), QStringLiteral("time: 10:30")}}),
+    s.steps = {Step::event("tool",
+                           {{QStringLiteral("name"), QStringLiteral("get_system_info")},
+                            {QStringLiteral("toolUseId"), QStringLiteral("tool-1")},
+                            {QStringLiteral("input"), QJsonObject{{QStringLiteral("query"), q}}}}),
+               Step::event("tool_end",
+                           {{QStringLiteral("toolUseId"), QStringLiteral("tool-1")},
+                            {QStringLiteral("ok"), true},
+                            {QStringLiteral("result"), QStringLiteral("time: 10:30")}}),
                Step::event("delta", {{QStringLiteral("text"), QStringLiteral("It is 10:30. ")}}),
-               Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Anything else?")}}),
-               Step::event("done")};
+               Step::event("delta", {{QStringLiteral("text"), QStringLiteral("Anything else?")}}), Step::event("done")};
     return s;
 }
 
@@ -126,8 +128,8 @@ AgentStandIn *AgentStandIn::install(DevService &service)
                 service.state().setRecordedStatus(call.recordIndex, 400);
                 return;
             }
-            const Script script =
-                standIn->m_scripts.isEmpty() ? unscriptedTurn(lastUserText(body)) : standIn->m_scripts.takeFirst();
+            const Script script = standIn->m_scripts.isEmpty() ? unscriptedTurn(lastUserText(body))
+                                                               : standIn->m_scripts.takeFirst();
             if (script.status > 399) {
                 service.state().setRecordedStatus(call.recordIndex, script.status);
                 responder.write(QByteArray(R"({"detail":"refused"})"), {{"Content-Type", "application/json"}},
@@ -144,20 +146,17 @@ AgentStandIn *AgentStandIn::install(DevService &service)
             sendWrites(socket, kept, std::make_shared<QList<AgentWrite>>(writesOf(script)), context);
         });
 
-    service.addWebWriteRoute("POST", "/vantorix/workflows/runs/resume", DevService::Auth::None,
-                             [standIn](Call &call) {
-                                 QJsonObject body;
-                                 if (!call.jsonObject(&body))
-                                     return Reply::error(400, QStringLiteral("The answer must be a JSON object"));
-                                 standIn->m_answers.append({call.origin, body});
-                                 if (!standIn->resumeFailures.isEmpty())
-                                     return Reply::error(standIn->resumeFailures.takeFirst(),
-                                                         QStringLiteral("Injected failure"));
-                                 if (!body.value(QStringLiteral("token")).isString()
-                                     || !body.value(QStringLiteral("kind")).isString())
-                                     return Reply::error(400, QStringLiteral("token and kind are required"));
-                                 return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
-                             });
+    service.addWebWriteRoute("POST", "/vantorix/workflows/runs/resume", DevService::Auth::None, [standIn](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body))
+            return Reply::error(400, QStringLiteral("The answer must be a JSON object"));
+        standIn->m_answers.append({call.origin, body});
+        if (!standIn->resumeFailures.isEmpty())
+            return Reply::error(standIn->resumeFailures.takeFirst(), QStringLiteral("Injected failure"));
+        if (!body.value(QStringLiteral("token")).isString() || !body.value(QStringLiteral("kind")).isString())
+            return Reply::error(400, QStringLiteral("token and kind are required"));
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
+    });
     return standIn;
 }
 

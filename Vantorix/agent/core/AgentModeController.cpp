@@ -79,10 +79,10 @@ bool AgentModeController::speakResponses() const
 const QSet<QString> &AgentModeController::exitPhrases()
 {
     static const QSet<QString> phrases{
-        QStringLiteral("stop"),        QStringLiteral("exit"),       QStringLiteral("quit"),
-        QStringLiteral("cancel"),      QStringLiteral("goodbye"),    QStringLiteral("good bye"),
-        QStringLiteral("dismiss"),     QStringLiteral("close"),      QStringLiteral("close agent"),
-        QStringLiteral("stop agent"),  QStringLiteral("exit agent")};
+        QStringLiteral("stop"),       QStringLiteral("exit"),      QStringLiteral("quit"),
+        QStringLiteral("cancel"),     QStringLiteral("goodbye"),   QStringLiteral("good bye"),
+        QStringLiteral("dismiss"),    QStringLiteral("close"),     QStringLiteral("close agent"),
+        QStringLiteral("stop agent"), QStringLiteral("exit agent")};
     return phrases;
 }
 

@@ -61,10 +61,10 @@ QString AgentToolCall::iconName() const
 
 QString AgentToolCall::detail() const
 {
-    static const QStringList keys{QStringLiteral("path"),    QStringLiteral("file"),      QStringLiteral("filePath"),
-                                  QStringLiteral("file_path"), QStringLiteral("command"), QStringLiteral("cmd"),
-                                  QStringLiteral("pattern"), QStringLiteral("query"),     QStringLiteral("url"),
-                                  QStringLiteral("dir"),     QStringLiteral("directory")};
+    static const QStringList keys{QStringLiteral("path"),      QStringLiteral("file"),     QStringLiteral("filePath"),
+                                  QStringLiteral("file_path"), QStringLiteral("command"),  QStringLiteral("cmd"),
+                                  QStringLiteral("pattern"),   QStringLiteral("query"),    QStringLiteral("url"),
+                                  QStringLiteral("dir"),       QStringLiteral("directory")};
     for (const QString &key : keys) {
         const QJsonValue v = input.value(key);
         if (v.isString() && !v.toString().isEmpty())

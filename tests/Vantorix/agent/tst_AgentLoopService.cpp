@@ -92,8 +92,8 @@ class AgentLoopServiceTest : public QObject {
 
     std::unique_ptr<AgentLoopService> makeService(std::optional<QString> token = std::nullopt)
     {
-        return std::make_unique<AgentLoopService>(AgentLoopService::Services{
-            m_defaults, *m_network, [token] { return token; }, QStringLiteral("/home/dee")});
+        return std::make_unique<AgentLoopService>(
+            AgentLoopService::Services{m_defaults, *m_network, [token] { return token; }, QStringLiteral("/home/dee")});
     }
 
     QStringList runTurn(const devservice::AgentStandIn::Script &script, const QString &framework = "chat")
@@ -135,8 +135,9 @@ private Q_SLOTS:
         for (const QJsonValue &m : sent)
             contents << m[QStringLiteral("role")].toString() + ":" + m[QStringLiteral("content")].toString();
         // The last 12 (8 to 19) without the two blank ones, then the empty prompt.
-        QCOMPARE(contents, (QStringList{"user:m8", "assistant:m9", "assistant:m11", "user:m12", "assistant:m13",
-                                        "user:m14", "user:m16", "assistant:m17", "user:m18", "user:m19", "user:"}));
+        QCOMPARE(contents,
+                 (QStringList{"user:m8", "assistant:m9", "assistant:m11", "user:m12", "assistant:m13", "user:m14",
+                              "user:m16", "assistant:m17", "user:m18", "user:m19", "user:"}));
     }
 
     void request_data()
@@ -148,22 +149,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("local");
         QTest::addColumn<QByteArray>("authorization");
-        QTest::newRow("PI local, with cwd") << " PI " << true << "http://127.0.0.1:1001" << "tk"
-                                            << "http://127.0.0.1:1001/vantorix/team-agent/stream" << true
-                                            << QByteArray("Bearer tk");
-        QTest::newRow("pi hosted") << "pi" << false << "" << "tk" << "https://api.vantorix.app/vantorix/team-agent/stream"
-                                   << false << QByteArray("Bearer tk");
-        QTest::newRow("no token, no header") << "pi" << false << "" << "" << "https://api.vantorix.app/vantorix/team-agent/stream"
-                                             << false << QByteArray();
-        QTest::newRow("trailing slash kept") << "claude-code-cli" << true << "http://localhost:1001/" << "tk"
-                                             << "http://localhost:1001//vantorix/team-agent/stream" << true
-                                             << QByteArray("Bearer tk");
-        QTest::newRow("remote http gets no token") << "pi" << true << "http://node.example.com:1001" << "tk"
-                                                   << "http://node.example.com:1001/vantorix/team-agent/stream" << true
-                                                   << QByteArray();
-        QTest::newRow("remote https gets the token") << "claude-agent-sdk" << true << "https://node.example.com" << "tk"
-                                                     << "https://node.example.com/vantorix/team-agent/stream" << true
-                                                     << QByteArray("Bearer tk");
+        QTest::newRow("PI local, with cwd")
+            << " PI " << true << "http://127.0.0.1:1001"
+            << "tk"
+            << "http://127.0.0.1:1001/vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
+        QTest::newRow("pi hosted") << "pi" << false << ""
+                                   << "tk"
+                                   << "https://api.vantorix.app/vantorix/team-agent/stream" << false
+                                   << QByteArray("Bearer tk");
+        QTest::newRow("no token, no header")
+            << "pi" << false << ""
+            << ""
+            << "https://api.vantorix.app/vantorix/team-agent/stream" << false << QByteArray();
+        QTest::newRow("trailing slash kept")
+            << "claude-code-cli" << true << "http://localhost:1001/"
+            << "tk"
+            << "http://localhost:1001//vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
+        QTest::newRow("remote http gets no token")
+            << "pi" << true << "http://node.example.com:1001"
+            << "tk"
+            << "http://node.example.com:1001/vantorix/team-agent/stream" << true << QByteArray();
+        QTest::newRow("remote https gets the token")
+            << "claude-agent-sdk" << true << "https://node.example.com"
+            << "tk"
+            << "https://node.example.com/vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
     }
     void request()
     {
@@ -217,14 +226,15 @@ private Q_SLOTS:
                            Step::event("delta", obj({{"text", "lo"}})), Step::event("done")}
             << QStringList{"delta:Hel", "delta:lo", "done"};
         QTest::newRow("tool and tool_end without ids")
-            << QList<Step>{Step::event("tool", obj({{"name", "bash"}})), Step::event("tool_end", obj({{"result", "ok"}})),
-                           Step::event("done")}
+            << QList<Step>{Step::event("tool", obj({{"name", "bash"}})),
+                           Step::event("tool_end", obj({{"result", "ok"}})), Step::event("done")}
             << QStringList{"start:bash#?", "status:?=executing", "status:?=completed(ok)", "done"};
         QTest::newRow("two tools in a row: the first completes")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
                            Step::event("tool", obj({{"name", "read"}, {"toolUseId", "b"}})), Step::event("done")}
-            << QStringList{"start:ls#a", "status:a=executing", "status:a=completed", "start:read#b",
-                           "status:b=executing", "status:b=completed", "done"};
+            << QStringList{"start:ls#a",   "status:a=executing", "status:a=completed",
+                           "start:read#b", "status:b=executing", "status:b=completed",
+                           "done"};
         QTest::newRow("failed tool, ended twice, unknown id")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
                            Step::event("tool_end", obj({{"toolUseId", "a"}, {"ok", false}, {"result", "denied"}})),
@@ -236,7 +246,8 @@ private Q_SLOTS:
                            Step::event("agent_update", obj({{"agentId", "s1"}, {"note", "half"}})),
                            Step::event("agent_update", obj({{"note", "nobody"}})),
                            Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "error"}})),
-                           Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "failed"}})), Step::event("done")}
+                           Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "failed"}})),
+                           Step::event("done")}
             << QStringList{"agent:s1/agent@1", "note:s1=half", "agent_end:s1=completed", "agent_end:s1=failed", "done"};
         QTest::newRow("error event leaves the tool running")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})), Step::event("error")}
@@ -248,9 +259,12 @@ private Q_SLOTS:
                            Step::event("delta", obj({{"text", "x"}}))}
             << QStringList{"start:ls#a", "status:a=executing", "delta:x", "status:a=completed", "done"};
         QTest::newRow("raw lines, unknown and unnamed events")
-            << QList<Step>{Step::rawLine("data: {\"text\":\"unnamed\"}"), Step::rawLine("event: delta"),
-                           Step::rawLine("data: not json"), Step::rawLine("data:{\"text\":\"raw\"}"),
-                           Step::event("mystery", obj({{"text", "?"}})), Step::event("done")}
+            << QList<Step>{Step::rawLine("data: {\"text\":\"unnamed\"}"),
+                           Step::rawLine("event: delta"),
+                           Step::rawLine("data: not json"),
+                           Step::rawLine("data:{\"text\":\"raw\"}"),
+                           Step::event("mystery", obj({{"text", "?"}})),
+                           Step::event("done")}
             << QStringList{"delta:raw", "done"};
         QTest::newRow("pause mid-stream")
             << QList<Step>{Step::event("delta", obj({{"text", "a"}})), Step::pause(150),
@@ -283,7 +297,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("drop");
         QTest::addColumn<QString>("message");
         QTest::newRow("hosted 500") << 500 << "chat" << false
-                                    << QString::fromUtf8("The agent couldn’t answer just now (error 500). Try again in a moment.");
+                                    << QString::fromUtf8(
+                                           "The agent couldn’t answer just now (error 500). Try again in a moment.");
         QTest::newRow("local 404") << 404 << "pi" << false
                                    << "Agent server returned HTTP 404. Check that the Node server is running and the "
                                       "team-agent endpoint is available.";
@@ -335,7 +350,8 @@ private Q_SLOTS:
         QVERIFY(service->isRunning());
         QVERIFY(!first.ended());
         QTRY_VERIFY(first.ended());
-        QCOMPARE(first.calls, (QStringList{"start:ls#slow", "status:slow=executing", "status:slow=completed(files)", "done"}));
+        QCOMPARE(first.calls,
+                 (QStringList{"start:ls#slow", "status:slow=executing", "status:slow=completed(files)", "done"}));
         QCOMPARE(second.calls, (QStringList{"delta:quick", "done"}));
         QTRY_VERIFY(!service->isRunning());
         QCOMPARE(running.count(), 2);

@@ -170,7 +170,8 @@ private Q_SLOTS:
         QCOMPARE(r.lastRun().prompt, "what time is it?\n\n" + AgentModeController::voiceInstruction());
         QCOMPARE(r.lastRun().model, QStringLiteral("gpt-5.6-luna"));
         QCOMPARE(r.lastRun().framework, QStringLiteral("pi"));
-        AgentToolCall call{QStringLiteral("t1"), QStringLiteral("get_system_info"), {}, AgentToolCall::Status::Executing, {}};
+        AgentToolCall call{
+            QStringLiteral("t1"), QStringLiteral("get_system_info"), {}, AgentToolCall::Status::Executing, {}};
         r.lastRun().h.onToolStart(call);
         r.lastRun().h.onToolStart(call);
         QCOMPARE(r.agent.toolCalls().size(), 1);
@@ -380,9 +381,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("speakable");
-        QTest::newRow("heading, emphasis, code") << "# Title **bold** `code` > quote" << "Title bold code  quote";
-        QTest::newRow("underscores inside words") << "snake_case_name" << "snakecasename";
-        QTest::newRow("only marks") << " ** _ ` " << "";
+        QTest::newRow("heading, emphasis, code") << "# Title **bold** `code` > quote"
+                                                 << "Title bold code  quote";
+        QTest::newRow("underscores inside words") << "snake_case_name"
+                                                  << "snakecasename";
+        QTest::newRow("only marks") << " ** _ ` "
+                                    << "";
     }
     void speakableText()
     {

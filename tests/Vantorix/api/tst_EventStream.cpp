@@ -33,7 +33,8 @@ QStringList agentEvents(const QByteArray &body, int chunk)
     QStringList out;
     for (const QByteArray &line : linesOf(body, chunk))
         if (auto e = grammar.classify(line))
-            out << e->name + QLatin1Char('=') + QString::fromUtf8(QJsonDocument(e->payload).toJson(QJsonDocument::Compact));
+            out << e->name + QLatin1Char('=')
+                    + QString::fromUtf8(QJsonDocument(e->payload).toJson(QJsonDocument::Compact));
     return out;
 }
 
@@ -52,8 +53,10 @@ private Q_SLOTS:
         QTest::newRow("crlf") << QByteArray("a\r\nb\r\nc\r\n") << abc;
         QTest::newRow("last line unterminated") << QByteArray("a\nb\nc") << abc;
         QTest::newRow("blank lines kept") << QByteArray("a\n\nb\r\n\r\nc") << QList<QByteArray>{"a", "", "b", "", "c"};
-        QTest::newRow("cr then lf is one ending, lf cr is two") << QByteArray("a\n\rb") << QList<QByteArray>{"a", "", "b"};
-        QTest::newRow("utf-8 kept whole") << QByteArray("d\xc3\xa9j\xc3\xa0\n") << QList<QByteArray>{"d\xc3\xa9j\xc3\xa0"};
+        QTest::newRow("cr then lf is one ending, lf cr is two")
+            << QByteArray("a\n\rb") << QList<QByteArray>{"a", "", "b"};
+        QTest::newRow("utf-8 kept whole")
+            << QByteArray("d\xc3\xa9j\xc3\xa0\n") << QList<QByteArray>{"d\xc3\xa9j\xc3\xa0"};
     }
     // Every body gives the same lines whatever the sizes of the writes,
     // a CR LF pair split between two writes included.
@@ -85,9 +88,9 @@ private Q_SLOTS:
             << QByteArray("event: delta\nEvent: tool\n event: tool\ndata: {\"text\":\"hi\"}\n") << QStringList{d};
         QTest::newRow("data before any name")
             << QByteArray("data: {\"a\":1}\n") << QStringList{QStringLiteral("={\"a\":1}")};
-        QTest::newRow("one name, three data lines, blanks between")
-            << QByteArray("event: delta\ndata: {\"text\":\"hi\"}\n\ndata: {\"text\":\"hi\"}\n\n\ndata: {\"text\":\"hi\"}\n")
-            << QStringList{d, d, d};
+        QTest::newRow("one name, three data lines, blanks between") << QByteArray(
+            "event: delta\ndata: {\"text\":\"hi\"}\n\ndata: {\"text\":\"hi\"}\n\n\ndata: {\"text\":\"hi\"}\n")
+                                                                    << QStringList{d, d, d};
         QTest::newRow("payloads that are no object")
             << QByteArray("event: delta\ndata: word\ndata: [1,2]\ndata: 3\ndata: \"s\"\ndata: [DONE]\ndata: null\n"
                           "data: {\"text\":\"hi\"}\n")

@@ -109,10 +109,10 @@ private Q_SLOTS:
                                             << "sendall" << QStringList{"paste:chatty day"};
         QTest::newRow("agent trigger") << "Agent, book a flight."
                                        << "" << QStringList{"activateAgent:book a flight"};
-        QTest::newRow("agent trigger, no agent wired")
-            << "Agent, book a flight." << "noagent" << QStringList{"paste:Agent, book a flight."};
-        QTest::newRow("agent trigger switched off")
-            << "Agent, book a flight." << "agentoff" << QStringList{"paste:Agent, book a flight."};
+        QTest::newRow("agent trigger, no agent wired") << "Agent, book a flight."
+                                                       << "noagent" << QStringList{"paste:Agent, book a flight."};
+        QTest::newRow("agent trigger switched off") << "Agent, book a flight."
+                                                    << "agentoff" << QStringList{"paste:Agent, book a flight."};
         QTest::newRow("voice shortcut") << "search docs cats"
                                         << "voice" << QStringList{"voice:search docs:cats"};
         QTest::newRow("text rules") << "src slash main"
