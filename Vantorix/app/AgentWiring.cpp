@@ -3,6 +3,9 @@
 #include "app/AppServices.h"
 
 #include "agent/AgentLoopService.h"
+#include "agent/SpeechService.h"
+#include "agent/views/AgentOverlayWindow.h"
+#include "agent/views/ApprovalCardWindow.h"
 #include "agent/core/AgentModeController.h"
 #include "api/NetworkAccess.h"
 #include "foundation/FileLog.h"
@@ -12,7 +15,11 @@
 #include "pipeline/TranscriptRouter.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/speech/SpeechSynth.h"
 
+#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
 
@@ -51,8 +58,15 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
         AgentLoopService::Services{UserDefaults::standard(), *m_network,
                                    [credentials] { return credentials->loadAccessToken(); }, QDir::homePath()});
     AgentModeController::Services s;
+    // The system voice, when the run has a synthesiser (a headless run has none:
+    // the answers are only shown).
+    if (SpeechSynth *synth = speechsynth::shared()) {
+        m_speech = std::make_unique<SpeechService>(*synth);
+        s.voice = m_speech.get();
+    }
     s.turns = m_turns.get();
     s.listening = m_listening.get();
+    s.panel = &m_panel;
     s.defaults = &UserDefaults::standard();
     s.clock = &app.clock();
     s.scheduler = &app.scheduler();
@@ -80,6 +94,65 @@ void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router)
         if (weak)
             weak->activate(question);
     };
+}
+
+namespace {
+// Windows need a widget application (a run without one shows no panel).
+bool hasWidgets()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+class VoiceAgentFeature : public Feature {
+public:
+    explicit VoiceAgentFeature(VoiceAgent &agent) : m_agent(agent) {}
+    ~VoiceAgentFeature() override { m_agent.setPanel(nullptr); }
+    QString name() const override { return QStringLiteral("voice agent"); }
+    void start() override
+    {
+        if (!hasWidgets()) {
+            verboseLog(QStringLiteral("[VoiceAgent] overlay: not available"));
+            return;
+        }
+        m_overlay = std::make_unique<AgentOverlayWindow>(m_agent.controller(), &WindowSurfaces::shared());
+        m_agent.setPanel(m_overlay.get());
+    }
+    Busy busy() const override
+    {
+        const bool speaking = m_agent.speech() && m_agent.speech()->isSpeaking();
+        return m_agent.turns().isRunning() || speaking ? Busy::Busy : Busy::No;
+    }
+
+private:
+    VoiceAgent &m_agent;
+    std::unique_ptr<AgentOverlayWindow> m_overlay;
+};
+} // namespace
+
+std::unique_ptr<Feature> voiceAgentFeature(AppServices &app)
+{
+    return std::make_unique<VoiceAgentFeature>(app.voiceAgent());
+}
+
+ApprovalCardSlot::ApprovalCardSlot() = default;
+ApprovalCardSlot::~ApprovalCardSlot() = default;
+
+void ApprovalCardSlot::show(const ApprovalPrompt &prompt, std::function<void(const Decision &)> decided,
+                            std::function<void()> dismissed)
+{
+    if (!m_card && !hasWidgets()) {
+        verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
+        return;
+    }
+    if (!m_card)
+        m_card = std::make_unique<ApprovalCardWindow>(&WindowSurfaces::shared());
+    m_card->show(prompt, std::move(decided), std::move(dismissed));
+}
+
+void ApprovalCardSlot::close()
+{
+    if (m_card)
+        m_card->close();
 }
 
 } // namespace wiring

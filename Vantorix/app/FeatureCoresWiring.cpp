@@ -12,6 +12,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "agent/core/AgentModeController.h"
 #include "agent/core/NotificationService.h"
+#include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "analytics/core/AppTimeTracker.h"
@@ -107,11 +108,15 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running) : a
         [&app] { return isSignedIn(app); }, AppTimeTracker::defaultFileName()});
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
-    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
+    NotificationService::Services ns{
+        UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
         postJson(nam, url, body, std::move(done));
     };
+    approvalCards = std::make_unique<ApprovalCardSlot>();
+    ns.cards = approvalCards.get();
+    ns.webOrigin = [&app] { return app.api().webOrigin(); };
     // The desktop's notification server has no per-application switch, so
     // notifications are never reported as turned off and the alert that says
     // so has no occasion here.
@@ -155,9 +160,8 @@ public:
             WebSocketService &socket = app->socket();
             QObject::connect(&socket, &WebSocketService::serverNotificationReceived, notifications,
                              &NotificationService::showServerNotification);
-            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications, [](const QVariantMap &) {
-                verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-            });
+            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications,
+                             &NotificationService::handleHitlPrompt);
         });
     }
 

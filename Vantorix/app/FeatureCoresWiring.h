@@ -21,6 +21,7 @@ class Dictation;
 
 namespace wiring {
 
+class ApprovalCardSlot;
 class RunningDelegate;
 
 struct FeatureCores {
@@ -35,6 +36,7 @@ struct FeatureCores {
     std::unique_ptr<CommandModeController> commandMode;
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<QNetworkAccessManager> network; // the approval answers
+    std::unique_ptr<ApprovalCardSlot> approvalCards;
     std::unique_ptr<NotificationService> notifications;
 };
 
