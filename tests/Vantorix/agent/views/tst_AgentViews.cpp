@@ -235,8 +235,8 @@ private Q_SLOTS:
         QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(96, 96, 96));
         card.render(&image);
-        image.save(
-            QStringLiteral("approval-card-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/approval-card-%1.png").arg(tag));
         if (!press.isEmpty())
             QVERIFY(card.press(press));
         QCOMPARE(got, decision);
