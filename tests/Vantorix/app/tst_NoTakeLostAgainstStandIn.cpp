@@ -108,7 +108,7 @@ private Q_SLOTS:
         const UnsentRecordings::Info info = rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
         QCOMPARE(info.reason, QStringLiteral("offline"));
         QVERIFY2(std::abs(info.recordedSeconds - 3.5) < 0.3, qPrintable(QString::number(info.recordedSeconds)));
-        // The toast is queued on the main loop right after the take is kept.
+        // The toast follows the kept record.
         QTRY_VERIFY2(toastContains("Your dictation is saved"), qPrintable(toasts.join(" | ")));
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());
