@@ -3,6 +3,7 @@
 #include "app/AgentWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/LocalModelsWiring.h"
+#include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
 
 namespace wiring {
@@ -36,7 +37,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
-        .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
+        .add(L::AfterViewModelCallbacks, Q::None, screenContextFeature(app, dictation));
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else
