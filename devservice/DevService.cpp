@@ -90,6 +90,7 @@ struct DevService::Route {
     Auth auth;
     Handler handler;
     StreamHandler stream;
+    bool onWeb = false; // a write the web origin serves too
 };
 
 class DevService::TableRule : public QHttpServerRouterRule {
@@ -280,6 +281,11 @@ void DevService::addRoute(const QString &method, const QString &pattern, Auth au
 void DevService::addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler)
 {
     m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler)});
+}
+
+void DevService::addWebWriteRoute(const QString &method, const QString &pattern, Auth auth, Handler handler)
+{
+    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, true});
 }
 
 Session *DevService::authorize(const QByteArray &authorizationHeader)
@@ -505,7 +511,7 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
                      : Reply::error(404, QStringLiteral("Not found")));
         return;
     }
-    if (origin == QLatin1String("web") && route->method != QLatin1String("GET")) {
+    if (origin == QLatin1String("web") && route->method != QLatin1String("GET") && !route->onWeb) {
         finish(Reply::error(405, QStringLiteral("Method not allowed")));
         return;
     }

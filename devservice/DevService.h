@@ -86,6 +86,9 @@ public:
     // e.g. "/vantorix/lists/{}/items". GET routes are also served on the web port.
     void addRoute(const QString &method, const QString &pattern, Auth auth, Handler handler);
     void addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler);
+    // A write that the web origin serves as well (under "/api"), where every
+    // other route of the web origin is read-only.
+    void addWebWriteRoute(const QString &method, const QString &pattern, Auth auth, Handler handler);
 
     // The session behind an "Authorization" header value, or nullptr (unknown,
     // revoked, malformed). For WebSocket upgrades: request().rawHeader("Authorization").

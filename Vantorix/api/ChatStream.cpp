@@ -1,5 +1,6 @@
 #include "api/ChatStream.h"
 
+#include "api/EventStreamGrammar.h"
 #include "api/TransportError.h"
 #include "foundation/StrictJson.h"
 
@@ -101,49 +102,25 @@ void ChatStream::pump()
             return;
     }
     while (m_pending.size() < kMaxPendingPieces) {
-        // One complete line from the buffer, or more bytes from the network.
-        qsizetype end = -1;
-        for (qsizetype i = 0; i < m_lineBuffer.size(); ++i) {
-            const char c = m_lineBuffer.at(i);
-            if (c == '\n' || c == '\r') {
-                end = i;
-                break;
-            }
-        }
-        if (end < 0) {
+        // One complete line from what was read, or more bytes from the network.
+        std::optional<QByteArray> line = m_lines.takeLine();
+        if (!line) {
             const qint64 available = m_reply ? m_reply->bytesAvailable() : 0;
             if (available <= 0)
                 break;
-            m_lineBuffer += m_reply->read(qMin<qint64>(available, kReadBufferBytes));
-            if (m_lineBuffer.size() > kMaxLineBytes && m_lineBuffer.indexOf('\n') < 0
-                && m_lineBuffer.indexOf('\r') < 0) {
-                // A line this long is nothing the stream sends; drop it.
-                m_lineBuffer.clear();
-                m_skippingLongLine = true;
-            }
+            m_lines.append(m_reply->read(qMin<qint64>(available, kReadBufferBytes)));
             continue;
         }
-        const char terminator = m_lineBuffer.at(end);
-        if (terminator == '\r' && end + 1 == m_lineBuffer.size() && !m_replyFinished)
-            break; // a "\r\n" pair may be split across reads; wait for the next byte
-        QByteArray line = m_lineBuffer.left(end);
-        qsizetype consumed = end + 1;
-        if (terminator == '\r' && consumed < m_lineBuffer.size() && m_lineBuffer.at(consumed) == '\n')
-            ++consumed;
-        m_lineBuffer.remove(0, consumed);
-        if (m_skippingLongLine) {
-            m_skippingLongLine = false;
-            continue;
-        }
-        if (!handleLine(line))
+        if (!handleLine(*line))
             return;
     }
     if (m_replyFinished && m_pending.size() < kMaxPendingPieces && !m_ended) {
-        if (!m_lineBuffer.isEmpty() && !m_skippingLongLine) {
-            const QByteArray last = m_lineBuffer;
-            m_lineBuffer.clear();
-            if (!handleLine(last))
+        m_lines.finish();
+        while (std::optional<QByteArray> last = m_lines.takeLine()) {
+            if (!handleLine(*last))
                 return;
+            if (m_pending.size() >= kMaxPendingPieces)
+                return; // the rest once the consumer made room
         }
         postEvent(QStringLiteral("vantorix.client.http.chat_stream.completed"), QStringLiteral("ok"), {}, true);
         finish();
@@ -152,12 +129,12 @@ void ChatStream::pump()
 
 bool ChatStream::handleLine(const QByteArray &line)
 {
-    if (!line.startsWith("data: "))
+    const std::optional<QByteArray> payload = EventStreamGrammar::chatDataPayload(line);
+    if (!payload)
         return true;
-    const QByteArray payload = line.mid(6);
     ChatStreamEvent event;
     try {
-        event = ChatStreamEvent::fromJson(json::parseObject(payload));
+        event = ChatStreamEvent::fromJson(json::parseObject(*payload));
     } catch (...) {
         return true;
     }

@@ -10,6 +10,7 @@
 // connection.
 
 #include "api/APIService.h"
+#include "api/EventStreamLines.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -77,8 +78,7 @@ private:
     QNetworkReply *m_reply = nullptr;
     bool m_statusChecked = false;
     bool m_replyFinished = false;
-    bool m_skippingLongLine = false;
-    QByteArray m_lineBuffer;
+    EventStreamLines m_lines{kMaxLineBytes};
     QStringList m_pending;
     bool m_ended = false;
     std::exception_ptr m_error;

@@ -4,6 +4,7 @@
 
 #include "app/AppServices.h"
 #include "app/SettingsWiring.h"
+#include "app/AgentWiring.h"
 
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
@@ -190,6 +191,11 @@ UnsentRecordings &AppServices::unsent()
 UpdaterDelegate &AppServices::updater()
 {
     return once(m_updater, [] { return new UpdaterDelegate(Clock::shared(), Scheduler::shared()); });
+}
+
+wiring::VoiceAgent &AppServices::voiceAgent()
+{
+    return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
 }
 
 TranscriptionServices AppServices::transcriptionServices()

@@ -35,6 +35,9 @@ class UnsentRecordings;
 class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
+namespace wiring {
+class VoiceAgent;
+}
 
 class AppServices {
 public:
@@ -61,6 +64,8 @@ public:
     DictationSounds &sounds();
     UnsentRecordings &unsent();
     UpdaterDelegate &updater();
+    // The voice agent (agent turns and agent mode).
+    wiring::VoiceAgent &voiceAgent();
     // The factories of the sections other subsystems put on the settings pages.
     SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
@@ -90,5 +95,6 @@ private:
     DictationSounds *m_sounds = nullptr;
     UnsentRecordings *m_unsent = nullptr;
     UpdaterDelegate *m_updater = nullptr;
+    wiring::VoiceAgent *m_voiceAgent = nullptr;
     SettingsSectionSlots m_settingsSections;
 };

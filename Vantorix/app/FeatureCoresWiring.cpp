@@ -3,6 +3,7 @@
 #include "app/ClipboardStoreWiring.h"
 
 #include "app/AppServices.h"
+#include "app/AgentWiring.h"
 #include "app/RunningDelegate.h"
 
 #include "shell/AppDelegate.h"
@@ -13,6 +14,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "agent/core/AgentModeController.h"
 #include "agent/core/NotificationService.h"
+#include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
 #include "analytics/core/AppTimeTracker.h"
@@ -82,7 +84,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     : app(app), clipboardStore(std::make_unique<ClipboardStoreParts>(app))
 {
     const RunningDelegate *delegate = &running;
-    agentMode = std::make_unique<AgentModeController>();
+    agentMode = &app.voiceAgent().controller();
     CommandModeController::Services command;
     // No intent router in this program: routing is not available, so the mode
     // cannot be entered and says so.
@@ -109,11 +111,15 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
         [&app] { return isSignedIn(app); }, AppTimeTracker::defaultFileName()});
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
-    NotificationService::Services ns{UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}};
+    NotificationService::Services ns{
+        UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
         postJson(nam, url, body, std::move(done));
     };
+    approvalCards = std::make_unique<ApprovalCardSlot>();
+    ns.cards = approvalCards.get();
+    ns.webOrigin = [&app] { return app.api().webOrigin(); };
     // The desktop's notification server has no per-application switch, so
     // notifications are never reported as turned off and the alert that says
     // so has no occasion here.
@@ -157,9 +163,8 @@ public:
             WebSocketService &socket = app->socket();
             QObject::connect(&socket, &WebSocketService::serverNotificationReceived, notifications,
                              &NotificationService::showServerNotification);
-            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications, [](const QVariantMap &) {
-                verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
-            });
+            QObject::connect(&socket, &WebSocketService::hitlPromptReceived, notifications,
+                             &NotificationService::handleHitlPrompt);
         });
     }
 

@@ -21,6 +21,7 @@ class Dictation;
 
 namespace wiring {
 
+class ApprovalCardSlot;
 class RunningDelegate;
 class ClipboardStoreParts;
 
@@ -32,10 +33,11 @@ struct FeatureCores {
     FeatureCores &operator=(const FeatureCores &) = delete;
 
     AppServices &app;
-    std::unique_ptr<AgentModeController> agentMode;
+    AgentModeController *agentMode; // the voice agent's (AppServices)
     std::unique_ptr<CommandModeController> commandMode;
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<QNetworkAccessManager> network; // the approval answers
+    std::unique_ptr<ApprovalCardSlot> approvalCards;
     std::unique_ptr<NotificationService> notifications;
     std::unique_ptr<ClipboardStoreParts> clipboardStore; // the history and its poller
 };

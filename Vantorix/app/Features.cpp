@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "app/ClipboardStoreWiring.h"
+#include "app/AgentWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/ScreenContextWiring.h"
@@ -29,6 +30,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::WithViewModel, Q::None, screenGlowFeature(dictation))
         .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))
+        .add(L::WithViewModel, Q::None, voiceAgentFeature(app))
         .notAvailable(QStringLiteral("screen reader"), L::WithViewModel, Q::None)
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(parts.cores))
         .notAvailable(QStringLiteral("browser bridge"), L::None, Q::BeforeTheTake)

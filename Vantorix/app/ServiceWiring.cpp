@@ -1,4 +1,5 @@
 #include "app/ServiceWiring.h"
+#include "app/AgentWiring.h"
 #include "app/InsertionWiring.h"
 
 #include "app/AccountWindows.h"
@@ -156,6 +157,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     insertion->attach(*viewModel);
     m_microphone->attach(*viewModel);
     router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
+    app.voiceAgent().attach(*viewModel, *router);
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();

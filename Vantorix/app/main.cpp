@@ -17,6 +17,8 @@
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/audio/linux/WavFileAudioInput.h"
+#include "platform/speech/SpeechSynth.h"
+#include "platform/speech/linux/QtSpeechSynth.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -77,6 +79,16 @@ int runCommandLine(int argc, char **argv)
     QCommandLineParser parser;
     o.addTo(parser);
     parser.process(app);
+
+    // The system voice (a headless run has none); it outlives the services that speak with it.
+    std::unique_ptr<QtSpeechSynth> voice;
+    if (!parser.isSet(o.headless)) {
+        voice = std::make_unique<QtSpeechSynth>();
+        speechsynth::installShared(voice.get());
+    }
+    struct UninstallVoice {
+        ~UninstallVoice() { speechsynth::installShared(nullptr); }
+    } uninstallVoice;
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;
@@ -190,6 +202,16 @@ int runTray(int argc, char **argv)
     }
     if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
         return 1;
+
+    // The system voice (a headless run has none); it outlives the services that speak with it.
+    std::unique_ptr<QtSpeechSynth> voice;
+    if (!parser.isSet(o.headless)) {
+        voice = std::make_unique<QtSpeechSynth>();
+        speechsynth::installShared(voice.get());
+    }
+    struct UninstallVoice {
+        ~UninstallVoice() { speechsynth::installShared(nullptr); }
+    } uninstallVoice;
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;

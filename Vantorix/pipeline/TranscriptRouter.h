@@ -58,6 +58,8 @@ public:
     // The names of the hooks no service is connected to: their steps are not
     // available and the text goes on to the next step.
     QStringList unsetHooks() const;
+    // The hooks, for the subsystems that connect theirs once the router exists.
+    Hooks &hooks() { return m_hooks; }
 
     void handleTranscriptionComplete(const QString &text);
     void handlePartialTranscript(const QString &text);

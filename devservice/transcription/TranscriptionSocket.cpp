@@ -85,7 +85,12 @@ bool TranscriptionSocketServer::applyControls(const QJsonObject &controls, QStri
     for (auto it = controls.begin(); it != controls.end(); ++it) {
         const QString key = it.key();
         const QJsonValue v = it.value();
-        if (key == QLatin1String("send_connected")) {
+        if (key == QLatin1String("push")) {
+            // A message to every open connection now ("hitl_prompt", "notification").
+            if (!v.isObject() || !v.toObject().value(QStringLiteral("type")).isString())
+                return fail(key, "an object with a \"type\"");
+            pushAll(v.toObject());
+        } else if (key == QLatin1String("send_connected")) {
             if (!v.isBool())
                 return fail(key, "true or false");
             sendConnected = v.toBool();
@@ -176,6 +181,19 @@ void TranscriptionSocketServer::greetAll()
     for (const auto &s : m_sockets)
         if (s && s->state() == QAbstractSocket::ConnectedState)
             s->sendTextMessage(QStringLiteral(R"({"type":"connected"})"));
+}
+
+int TranscriptionSocketServer::pushAll(const QJsonObject &message)
+{
+    const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+    int sent = 0;
+    for (const auto &s : m_sockets) {
+        if (s && s->state() == QAbstractSocket::ConnectedState) {
+            s->sendTextMessage(text);
+            ++sent;
+        }
+    }
+    return sent;
 }
 
 void TranscriptionSocketServer::accept(QWebSocket *socket)

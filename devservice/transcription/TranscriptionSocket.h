@@ -109,6 +109,9 @@ public:
     void closeAll(quint16 code = 1001);
     // Greets every open connection (late, when sendConnected held it back).
     void greetAll();
+    // Sends a message of the service ("hitl_prompt", "notification" …) to every
+    // open connection; returns how many got it.
+    int pushAll(const QJsonObject &message);
     // Answers every stopped take that got no answer yet (see silentAfterStop)
     // with this text and the stop's request id; returns how many were answered.
     int answerStopped(const QString &text);

@@ -76,6 +76,46 @@ QStringList FreedesktopNotificationCenter::actionsFor(const QString &categoryIde
     return actions;
 }
 
+QString FreedesktopNotificationCenter::escapedBody(const QString &body)
+{
+    QString escaped;
+    escaped.reserve(body.size());
+    for (const QChar c : body) {
+        if (c == QLatin1Char('&'))
+            escaped += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            escaped += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QStringLiteral("&gt;");
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+void FreedesktopNotificationCenter::capabilities(std::function<void(const QStringList &)> answer)
+{
+    if (m_capabilities || !m_bus.isConnected()) {
+        answer(m_capabilities.value_or(QStringList()));
+        return;
+    }
+    m_capabilityWaiters.push_back(std::move(answer));
+    if (m_capabilityWaiters.size() > 1)
+        return; // asked already; the answer serves every waiter
+    const QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                             QStringLiteral("GetCapabilities"));
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        QDBusPendingReply<QStringList> reply = *watcher;
+        const QStringList caps = reply.isError() ? QStringList() : reply.value();
+        if (!reply.isError())
+            m_capabilities = caps;
+        for (auto &waiter : std::exchange(m_capabilityWaiters, {}))
+            waiter(caps);
+    });
+}
+
 void FreedesktopNotificationCenter::add(const NotificationRequest &request,
                                         std::function<void(std::optional<QString> error)> done)
 {
@@ -84,12 +124,30 @@ void FreedesktopNotificationCenter::add(const NotificationRequest &request,
             done(QStringLiteral("no session bus"));
         return;
     }
+    QPointer<FreedesktopNotificationCenter> self(this);
+    capabilities([self, request, done = std::move(done)](const QStringList &caps) mutable {
+        if (self)
+            self->notify(request, caps, std::move(done));
+        else if (done)
+            done(QStringLiteral("the notification centre is gone"));
+    });
+}
+
+void FreedesktopNotificationCenter::notify(const NotificationRequest &request, const QStringList &capabilities,
+                                           std::function<void(std::optional<QString> error)> done)
+{
     QVariantMap hints;
-    if (!request.sound)
+    if (request.sound)
+        hints.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
+    else
         hints.insert(QStringLiteral("suppress-sound"), true);
+    // A server that reads markup would take the service's text as markup.
+    QString body = request.body.value_or(QString());
+    if (capabilities.contains(QStringLiteral("body-markup")))
+        body = escapedBody(body);
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    call << QStringLiteral("Vantorix") << uint(0) << QStringLiteral("vantorix") << request.title
-         << request.body.value_or(QString()) << actionsFor(request.categoryIdentifier) << hints << int(-1);
+    call << QStringLiteral("Vantorix") << uint(0) << QStringLiteral("vantorix") << request.title << body
+         << actionsFor(request.categoryIdentifier) << hints << int(-1);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 5000), this);
     const QVariantMap userInfo = request.userInfo;
     QPointer<FreedesktopNotificationCenter> self(this);

@@ -13,7 +13,9 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QStringList>
 #include <QObject>
+#include <vector>
 
 class FreedesktopNotificationCenter : public QObject, public UserNotificationCenter {
     Q_OBJECT
@@ -28,6 +30,11 @@ public:
 
     // The action buttons of a request: identifier and title pairs, the click first.
     QStringList actionsFor(const QString &categoryIdentifier) const;
+    // What the server can do ("body-markup", "actions", "sound" …), asked once;
+    // empty when it does not answer.
+    void capabilities(std::function<void(const QStringList &)> answer);
+    // A body for a server that reads markup: "&", "<" and ">" as entities.
+    static QString escapedBody(const QString &body);
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString &actionKey);
@@ -35,9 +42,13 @@ private Q_SLOTS:
 
 private:
     void askServer(std::function<void(std::optional<QString> error)> answer);
+    void notify(const NotificationRequest &request, const QStringList &capabilities,
+                std::function<void(std::optional<QString> error)> done);
 
     QDBusConnection m_bus;
     std::function<void(const NotificationResponse &)> m_handler;
     QList<NotificationCategory> m_categories;
     QHash<uint, QVariantMap> m_shown; // user information of notifications on screen
+    std::optional<QStringList> m_capabilities;
+    std::vector<std::function<void(const QStringList &)>> m_capabilityWaiters;
 };

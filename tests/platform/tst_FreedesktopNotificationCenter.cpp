@@ -34,6 +34,15 @@ public Q_SLOTS:
         return uint(shown.size()) + 40;
     }
     QString GetServerInformation() { return QStringLiteral("stand-in"); }
+    QStringList GetCapabilities()
+    {
+        ++capabilityQuestions;
+        return capabilities;
+    }
+
+public:
+    QStringList capabilities{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("actions")};
+    int capabilityQuestions = 0;
 
 Q_SIGNALS:
     void ActionInvoked(uint id, const QString &actionKey);
@@ -96,7 +105,7 @@ private Q_SLOTS:
 
         NotificationRequest approval{QStringLiteral("a"),
                                      QStringLiteral("Deploy?"),
-                                     QStringLiteral("to production"),
+                                     QStringLiteral("to <b>production</b> & staging"),
                                      QStringLiteral("VX_HITL_APPROVE_REJECT"),
                                      {{"token", "tok"}},
                                      true};
@@ -109,7 +118,10 @@ private Q_SLOTS:
         QTRY_COMPARE(done, 2);
         QCOMPARE(server.shown.size(), 2);
         QCOMPARE(server.shown.at(0).summary, QStringLiteral("Deploy?"));
-        QCOMPARE(server.shown.at(0).body, QStringLiteral("to production"));
+        // The server reads markup: the service's text stays text.
+        QCOMPARE(server.shown.at(0).body, QStringLiteral("to &lt;b&gt;production&lt;/b&gt; &amp; staging"));
+        QCOMPARE(server.shown.at(0).hints.value("sound-name").toString(), QStringLiteral("message-new-instant"));
+        QCOMPARE(server.capabilityQuestions, 1);
         QCOMPARE(server.shown.at(0).actions,
                  (QStringList{"default", "", "VX_APPROVE", "Approve", "VX_REJECT", "Reject"}));
         // A reply field has no counterpart: only the click remains.
@@ -127,6 +139,27 @@ private Q_SLOTS:
         QCOMPARE(responses.at(0).actionIdentifier, QStringLiteral("VX_APPROVE"));
         QCOMPARE(responses.at(0).userInfo.value("token").toString(), QStringLiteral("tok"));
         QCOMPARE(responses.at(1).actionIdentifier, NotificationResponse::defaultAction);
+        bus.unregisterService(kName);
+        bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
+    }
+
+    // A server without markup gets the body as it is.
+    void plainBodyWithoutMarkup()
+    {
+        if (qEnvironmentVariable("VANTORIX_NOTIFICATION_BUS") != QLatin1String("private"))
+            QSKIP("runs under the platform_notifications ctest entry only");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        FakeNotificationServer server;
+        server.capabilities = {QStringLiteral("body")};
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
+                                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+        QVERIFY(bus.registerService(kName));
+        FreedesktopNotificationCenter center(bus);
+        bool added = false;
+        center.add({QStringLiteral("a"), QStringLiteral("Vantorix"), QStringLiteral("a < b & c"), QString(), {}, true},
+                   [&](std::optional<QString> error) { added = !error; });
+        QTRY_VERIFY(added);
+        QCOMPARE(server.shown.first().body, QStringLiteral("a < b & c"));
         bus.unregisterService(kName);
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }

@@ -4,6 +4,8 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QVariant>
+
 namespace AgentTrigger {
 
 QString triggerPhrase(const UserDefaults &defaults)
@@ -12,15 +14,28 @@ QString triggerPhrase(const UserDefaults &defaults)
     return stored.isEmpty() ? agentsettings::kTriggerPhrase.fallback : stored;
 }
 
+bool isEnabled(const UserDefaults &defaults)
+{
+    // Only a stored false turns the phrase off.
+    const QVariant stored = defaults.object(agentsettings::kCommandEnabled.name);
+    return !(stored.typeId() == QMetaType::Bool && !stored.toBool());
+}
+
 bool hasTriggerPrefix(const QString &text, const UserDefaults &defaults)
 {
+    if (!isEnabled(defaults))
+        return false;
     const QString t = text.trimmed().toLower();
     const QString phrase = triggerPhrase(defaults).toLower();
+    if (t.isEmpty() || phrase.isEmpty())
+        return false;
     return t == phrase || t.startsWith(phrase + QLatin1Char(' ')) || t.startsWith(phrase + QLatin1Char(','));
 }
 
 QString removingTrigger(const QString &text, const UserDefaults &defaults)
 {
+    if (!isEnabled(defaults))
+        return text;
     const QString t = text.trimmed();
     const QString phrase = triggerPhrase(defaults);
     if (t.size() <= phrase.size())

@@ -183,8 +183,64 @@ void NotificationService::handleNotificationResponse(const NotificationResponse 
     }
 }
 
+QString NotificationService::defaultRespondURL() const
+{
+    const QString origin = m_s.webOrigin ? m_s.webOrigin() : QString();
+    return origin + QStringLiteral("/api/vantorix/workflows/runs/resume");
+}
+
+void NotificationService::handleHitlPrompt(const QVariantMap &message)
+{
+    const std::optional<ApprovalPrompt> prompt = ApprovalPrompt::fromMessage(message, QString());
+    if (!prompt) {
+        verboseLog(log(QString::fromUtf8("hitl_prompt missing token — ignoring")));
+        return;
+    }
+    ApprovalPrompt p = *prompt;
+    if (p.respondURL.isEmpty())
+        p.respondURL = defaultRespondURL();
+    showCard(p);
+}
+
+void NotificationService::showCard(const ApprovalPrompt &prompt)
+{
+    if (!m_s.cards) {
+        verboseLog(log(QStringLiteral("approval card: not available")));
+        return;
+    }
+    const quint64 number = ++m_prompt;
+    QPointer<NotificationService> self(this);
+    m_s.cards->show(
+        prompt,
+        [self, prompt, number](const ApprovalCards::Decision &d) {
+            if (!self)
+                return;
+            // A failed answer brings the card back, unless a newer prompt took its place.
+            self->sendHitlResponse(prompt.respondURL, prompt.token, d.kind, d.choice, d.text, [self, prompt, number] {
+                if (!self || self->m_prompt != number)
+                    return;
+                ApprovalPrompt again = prompt;
+                again.error = kAnswerFailed;
+                self->showCard(again);
+            });
+            if (self->m_prompt == number)
+                self->closeHitlPanel();
+        },
+        [self, number] {
+            if (self && self->m_prompt == number)
+                self->closeHitlPanel();
+        });
+}
+
+void NotificationService::closeHitlPanel()
+{
+    if (m_s.cards)
+        m_s.cards->close();
+}
+
 void NotificationService::sendHitlResponse(const QString &respondURL, const QString &token, const QString &kind,
-                                           const std::optional<QString> &choice, const std::optional<QString> &text)
+                                           const std::optional<QString> &choice, const std::optional<QString> &text,
+                                           std::function<void()> failed)
 {
     const QUrl url(respondURL, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) {
@@ -205,12 +261,15 @@ void NotificationService::sendHitlResponse(const QString &respondURL, const QStr
         verboseLog(log(QStringLiteral("HITL response: not available")));
         return;
     }
-    m_s.post(url, QJsonDocument(body).toJson(QJsonDocument::Compact), [kind](int status, const QString &error) {
-        if (!error.isEmpty())
-            verboseLog(log(QStringLiteral("HITL response POST failed: %1").arg(error)));
-        else
-            verboseLog(log(QString::fromUtf8("HITL response (%1) → HTTP %2").arg(kind).arg(status)));
-    });
+    m_s.post(url, QJsonDocument(body).toJson(QJsonDocument::Compact),
+             [kind, failed = std::move(failed)](int status, const QString &error) {
+                 if (!error.isEmpty())
+                     verboseLog(log(QStringLiteral("HITL response POST failed: %1").arg(error)));
+                 else
+                     verboseLog(log(QString::fromUtf8("HITL response (%1) → HTTP %2").arg(kind).arg(status)));
+                 if ((!error.isEmpty() || status < 200 || status > 299) && failed)
+                     failed();
+             });
 }
 
 #include "moc_NotificationService.cpp"

@@ -10,6 +10,7 @@
 // https address (http only on this machine), since it carries the approval's
 // token. Main thread.
 
+#include "agent/core/ApprovalPrompt.h"
 #include "foundation/ToastType.h"
 
 #include "platform/UserNotificationCenter.h"
@@ -42,7 +43,13 @@ public:
         std::function<void()> activateApplication;
         // A fresh identifier in its upper-case text form.
         std::function<QString()> makeUUID;
+        // The approval card; none: prompts are not shown ("not available").
+        ApprovalCards *cards = nullptr;
+        // The service's web origin at this moment (the default resume address's).
+        std::function<QString()> webOrigin;
     };
+
+    static inline const QString kAnswerFailed = QStringLiteral("Couldn't send your answer. Try again.");
 
     explicit NotificationService(Services services, QObject *parent = nullptr);
 
@@ -54,9 +61,16 @@ public:
     void showServerNotification(const QVariantMap &message);
     // What the user did with one of our notifications.
     void handleNotificationResponse(const NotificationResponse &response);
-    // The answer to an approval prompt; returns at once.
+    // A "hitl_prompt" message of the service: shown as the approval card.
+    void handleHitlPrompt(const QVariantMap &message);
+    // The answer to an approval prompt; returns at once. `failed` runs when it
+    // did not arrive (no answer, or one that is not 2xx).
     void sendHitlResponse(const QString &respondURL, const QString &token, const QString &kind,
-                          const std::optional<QString> &choice, const std::optional<QString> &text);
+                          const std::optional<QString> &choice, const std::optional<QString> &text,
+                          std::function<void()> failed = {});
+    void closeHitlPanel();
+    // The default resume address: the web origin and "/api/vantorix/workflows/runs/resume".
+    QString defaultRespondURL() const;
     // Shows the notifications-off alert unless it was shown before.
     void showNotificationSettingsNudge();
 
@@ -66,5 +80,8 @@ public:
     static bool isAnswerAddress(const QUrl &url);
 
 private:
+    void showCard(const ApprovalPrompt &prompt);
+
     Services m_s;
+    quint64 m_prompt = 0; // the prompt on the card; a newer one replaces it
 };

@@ -16,8 +16,31 @@
 
 namespace {
 
+// The cards shown, the one on screen, and its two answers for a test to give.
+struct RecordedCards : ApprovalCards {
+    QList<ApprovalPrompt> shown;
+    bool onScreen = false;
+    std::function<void(const Decision &)> decided;
+    std::function<void()> dismissed;
+    void show(const ApprovalPrompt &p, std::function<void(const Decision &)> d, std::function<void()> x) override
+    {
+        shown << p;
+        onScreen = true;
+        decided = std::move(d);
+        dismissed = std::move(x);
+    }
+    void close() override { onScreen = false; }
+    void decide(const QString &kind, std::optional<QString> choice = {}, std::optional<QString> text = {})
+    {
+        auto d = decided; // the card closes while it answers
+        d({kind, choice, text});
+    }
+};
+
 struct NotificationServiceRig {
     MemoryUserNotificationCenter center;
+    RecordedCards cards;
+    int answerStatus = 200;
     UserDefaults defaults;
     QList<QUrl> opened;
     QList<QPair<QUrl, QJsonObject>> posted;
@@ -34,11 +57,16 @@ struct NotificationServiceRig {
         };
         s.post = [this](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
             posted << qMakePair(url, QJsonDocument::fromJson(body).object());
-            done(200, QString());
+            if (answerStatus == 0)
+                done(0, QStringLiteral("Connection refused"));
+            else
+                done(answerStatus, QString());
         };
         s.showNotificationsOffAlert = [this] { ++alerts; };
         s.activateApplication = [this] { ++activations; };
         s.makeUUID = [] { return QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001"); };
+        s.cards = &cards;
+        s.webOrigin = [] { return QStringLiteral("https://web.example"); };
         return s;
     }
 };
@@ -228,6 +256,137 @@ private Q_SLOTS:
         QCOMPARE(rig.posted.at(0).second.value("text").toString(), QStringLiteral("ship it"));
         QVERIFY(rig.posted.at(1).second.contains("text"));
         QCOMPARE(rig.posted.at(1).second.value("text").toString(), QString());
+    }
+
+    // A pushed prompt becomes the card; the user's decision is the exact answer body.
+    void approvals_data()
+    {
+        QTest::addColumn<QVariantMap>("message");
+        QTest::addColumn<QString>("decision"); // kind[:value]; "-": no card
+        QTest::addColumn<QString>("card"); // type|workflow|question|options|initial text
+        QTest::addColumn<QString>("answer"); // to|body; "-": nothing sent
+        const QString resume = QStringLiteral("https://web.example/api/vantorix/workflows/runs/resume");
+        QTest::newRow("token only") << QVariantMap{{"type", "hitl_prompt"}, {"token", " t1 "}} << "approve"
+                                    << "approve_reject|Action needed|Please review and respond.||"
+                                    << resume + R"(|{"kind":"approve","token":"t1"})";
+        QTest::newRow("blank token") << QVariantMap{{"token", "   "}} << "-"
+                                     << "-"
+                                     << "-";
+        QTest::newRow("three options, the third")
+            << QVariantMap{{"token", "t"},
+                           {"response_type", "pick_option"},
+                           {"options", QStringList{"a", "b", "c"}},
+                           {"respond_url", "https://svc.example/r"},
+                           {"workflow_name", "Deploy"},
+                           {"question", " Which? "}}
+            << "option:c"
+            << "pick_option|Deploy|Which?|a,b,c|"
+            << R"(https://svc.example/r|{"choice":"c","kind":"option","token":"t"})";
+        QTest::newRow("options holding a number count as none")
+            << QVariantMap{{"token", "t"}, {"response_type", "pick_option"}, {"options", QVariantList{"a", 2}}}
+            << "reject"
+            << "pick_option|Action needed|Please review and respond.||" << resume + R"(|{"kind":"reject","token":"t"})";
+        QTest::newRow("edit_draft sends the edited text")
+            << QVariantMap{{"token", "t"}, {"response_type", "edit_draft"}, {"draft", " Dear team "}} << "text:Dear all"
+            << "edit_draft|Action needed|Please review and respond.||Dear team"
+            << resume + R"(|{"kind":"text","text":"Dear all","token":"t"})";
+        QTest::newRow("empty reply is an empty text")
+            << QVariantMap{{"token", "t"}, {"response_type", "free_text"}} << "text:"
+            << "free_text|Action needed|Please review and respond.||"
+            << resume + R"(|{"kind":"text","text":"","token":"t"})";
+        QTest::newRow("ftp address refused")
+            << QVariantMap{{"token", "t"}, {"respond_url", "ftp://svc.example/r"}} << "approve"
+            << "approve_reject|Action needed|Please review and respond.||"
+            << "-";
+        QTest::newRow("remote http refused")
+            << QVariantMap{{"token", "t"}, {"respond_url", "http://svc.example/r"}} << "approve"
+            << "approve_reject|Action needed|Please review and respond.||"
+            << "-";
+    }
+    void approvals()
+    {
+        QFETCH(QVariantMap, message);
+        QFETCH(QString, decision);
+        QFETCH(QString, card);
+        QFETCH(QString, answer);
+        NotificationServiceRig rig;
+        rig.service.handleHitlPrompt(message);
+        if (card == QLatin1String("-")) {
+            QVERIFY(rig.cards.shown.isEmpty());
+            return;
+        }
+        QCOMPARE(rig.cards.shown.size(), 1);
+        const ApprovalPrompt &p = rig.cards.shown.first();
+        QCOMPARE(
+            QStringList({p.responseType, p.workflowName, p.question, p.options.join(','), p.initialText}).join('|'),
+            card);
+        const QString kind = decision.section(':', 0, 0);
+        const QString value = decision.section(':', 1);
+        rig.cards.decide(kind, kind == "option" ? std::optional<QString>(value) : std::nullopt,
+                         kind == "text" ? std::optional<QString>(value) : std::nullopt);
+        QVERIFY(!rig.cards.onScreen);
+        QCOMPARE(rig.posted.isEmpty() ? QStringLiteral("-")
+                                      : rig.posted.first().first.toString() + "|"
+                         + QString::fromUtf8(QJsonDocument(rig.posted.first().second).toJson(QJsonDocument::Compact)),
+                 answer);
+    }
+
+    void defaultResumeAddressFollowsTheWebOrigin()
+    {
+        NotificationServiceRig rig;
+        QCOMPARE(rig.service.defaultRespondURL(),
+                 QStringLiteral("https://web.example/api/vantorix/workflows/runs/resume"));
+    }
+
+    // An answer that did not arrive brings the card back with its token and a
+    // message, unless a newer prompt took its place.
+    void failedAnswer_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("cardBack");
+        QTest::newRow("500") << 500 << false << true;
+        QTest::newRow("no connection") << 0 << false << true;
+        QTest::newRow("204 is delivered") << 204 << false << false;
+        QTest::newRow("500 after a newer prompt") << 500 << true << false;
+    }
+    void failedAnswer()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, replaced);
+        QFETCH(bool, cardBack);
+        NotificationServiceRig rig;
+        rig.service.handleHitlPrompt({{"token", "old"}});
+        auto firstCard = rig.cards.decided;
+        rig.answerStatus = status;
+        if (replaced) {
+            rig.service.handleHitlPrompt({{"token", "new"}});
+            firstCard({QStringLiteral("approve"), {}, {}});
+            QCOMPARE(rig.cards.shown.size(), 2);
+            QCOMPARE(rig.cards.shown.last().token, QStringLiteral("new"));
+            QVERIFY(rig.cards.onScreen); // the newer card stays
+            return;
+        }
+        rig.cards.decide(QStringLiteral("approve"));
+        QCOMPARE(rig.cards.onScreen, cardBack);
+        QCOMPARE(rig.cards.shown.size(), cardBack ? 2 : 1);
+        if (cardBack) {
+            QCOMPARE(rig.cards.shown.last().token, QStringLiteral("old"));
+            QCOMPARE(rig.cards.shown.last().error, NotificationService::kAnswerFailed);
+            rig.answerStatus = 200;
+            rig.cards.decide(QStringLiteral("approve"));
+            QVERIFY(!rig.cards.onScreen);
+            QCOMPARE(rig.posted.size(), 2);
+        }
+    }
+
+    void dismissSendsNothing()
+    {
+        NotificationServiceRig rig;
+        rig.service.handleHitlPrompt({{"token", "t"}});
+        rig.cards.dismissed();
+        QVERIFY(!rig.cards.onScreen);
+        QVERIFY(rig.posted.isEmpty());
     }
 };
 

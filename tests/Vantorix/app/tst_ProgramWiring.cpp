@@ -59,8 +59,8 @@ private Q_SLOTS:
         mic.reset();
         rig->app().unsent().removeAll();
         UserDefaults &d = UserDefaults::standard();
-        for (const char *key : {"sendToChatGPTEnabled", "dictationSoundsEnabled", "total_words_transcribed",
-                                "total_time_saved", "dailyProductivityWords"})
+        for (const char *key : {"sendToChatGPTEnabled", "agentCommandEnabled", "dictationSoundsEnabled",
+                                "total_words_transcribed", "total_time_saved", "dailyProductivityWords"})
             d.remove(QString::fromLatin1(key));
     }
 
@@ -85,9 +85,6 @@ private Q_SLOTS:
                                            "passesPrefilter",
                                            "routeWithIntentRouter",
                                            "speculateRoute",
-                                           "agentRunning",
-                                           "agentHandleUtterance",
-                                           "activateAgent",
                                            "sendToApp",
                                            "matchVoiceCommand",
                                            "executeVoiceCommand",
@@ -151,15 +148,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("sendToOn");
-        QTest::newRow("agent trigger") << "Agent, the file is ready" << false;
-        QTest::newRow("send-to switched on") << "chat with Anna at noon" << true;
-        QTest::newRow("command mode phrase") << "start listening" << false;
+        QTest::addColumn<bool>("agentOn");
+        QTest::newRow("agent trigger switched off") << "Agent, the file is ready" << false << false;
+        QTest::newRow("send-to switched on") << "chat with Anna at noon" << true << true;
+        QTest::newRow("command mode phrase") << "start listening" << false << true;
     }
     void unconnectedStepsFallThroughToInsertion()
     {
         QFETCH(QString, text);
         QFETCH(bool, sendToOn);
+        QFETCH(bool, agentOn);
         UserDefaults::standard().setBool("sendToChatGPTEnabled", sendToOn);
+        UserDefaults::standard().setBool("agentCommandEnabled", agentOn);
         rig->beginTake(1.5);
         rig->state().scriptTranscription(text);
         QVERIFY(!rig->recordWholeFile().isEmpty());

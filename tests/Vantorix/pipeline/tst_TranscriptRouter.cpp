@@ -109,6 +109,10 @@ private Q_SLOTS:
                                             << "sendall" << QStringList{"paste:chatty day"};
         QTest::newRow("agent trigger") << "Agent, book a flight."
                                        << "" << QStringList{"activateAgent:book a flight"};
+        QTest::newRow("agent trigger, no agent wired") << "Agent, book a flight."
+                                                       << "noagent" << QStringList{"paste:Agent, book a flight."};
+        QTest::newRow("agent trigger switched off") << "Agent, book a flight."
+                                                    << "agentoff" << QStringList{"paste:Agent, book a flight."};
         QTest::newRow("voice shortcut") << "search docs cats"
                                         << "voice" << QStringList{"voice:search docs:cats"};
         QTest::newRow("text rules") << "src slash main"
@@ -142,6 +146,14 @@ private Q_SLOTS:
                 f.h.defaults.setBool(key, true);
         if (flags.contains("claude"))
             f.h.defaults.setBool("sendToClaudeEnabled", true);
+        if (flags.contains("noagent")) {
+            TranscriptRouter::Hooks &hooks = f.router->hooks();
+            hooks.agentRunning = {};
+            hooks.agentHandleUtterance = {};
+            hooks.activateAgent = {};
+        }
+        if (flags.contains("agentoff"))
+            f.h.defaults.setBool("agentCommandEnabled", false);
         if (flags.contains("voice"))
             f.voiceMatch = TranscriptRouter::VoiceCommandMatch{command("search docs", "open_web_page"), "cats"};
         QCOMPARE(f.route(text), expected);

@@ -280,18 +280,27 @@ private Q_SLOTS:
         };
         QVERIFY(app.start());
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
-        const QString launch = missingInOrder(
-            verboseLines(),
-            {"[AppDelegate] Application launching...", "[AppDelegate] Launch: purge old takes",
-             "[AppDelegate] Launch: notification service", "[AppDelegate] Launch: clipboard package",
-             "[AppDelegate] Launch: URL handler", "[AppDelegate] Creating status item...",
-             "[AppDelegate] Launch: view model", "[AppDelegate] Launch: paste controller",
-             "[AppDelegate] Launch: agent and command mode", "[AppDelegate] Launch: time tracking",
-             "[AppTimeTracker] Recording app time", "[AppDelegate] Launch: audio engine",
-             "[AppDelegate] Launch: view model callbacks", "[AppDelegate] Launch: hotkeys",
-             "[AppDelegate] Launch: floating bar", "[AppDelegate] Launch: desktop window",
-             "[AppDelegate] ✅ Vantorix successfully initialized!", "[AppDelegate] Launch: session check",
-             "[AppDelegate] Launch: voice commands"});
+        const QString launch = missingInOrder(verboseLines(),
+                                              {"[AppDelegate] Application launching...",
+                                               "[AppDelegate] Launch: purge old takes",
+                                               "[AppDelegate] Launch: notification service",
+                                               "[AppDelegate] Launch: clipboard package",
+                                               "[AppDelegate] Launch: URL handler",
+                                               "[AppDelegate] Creating status item...",
+                                               "[AppDelegate] Launch: view model",
+                                               "[AppDelegate] Launch: paste controller",
+                                               "[AppDelegate] Launch: agent and command mode",
+                                               "[AppDelegate] Launch: voice agent",
+                                               "[AppDelegate] Launch: time tracking",
+                                               "[AppTimeTracker] Recording app time",
+                                               "[AppDelegate] Launch: audio engine",
+                                               "[AppDelegate] Launch: view model callbacks",
+                                               "[AppDelegate] Launch: hotkeys",
+                                               "[AppDelegate] Launch: floating bar",
+                                               "[AppDelegate] Launch: desktop window",
+                                               "[AppDelegate] ✅ Vantorix successfully initialized!",
+                                               "[AppDelegate] Launch: session check",
+                                               "[AppDelegate] Launch: voice commands"});
         QVERIFY2(launch.isEmpty(), qPrintable(launch));
         QCOMPARE(HoldwellConfig::storageFolderName(), QStringLiteral("Vantorix/ClipboardHistory"));
         QVERIFY(HoldwellConfig::isSharedHistoryEnabled());

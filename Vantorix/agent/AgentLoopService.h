@@ -1,0 +1,84 @@
+#pragma once
+// Runs agent turns against the service's agent stream ("/vantorix/team-agent/stream"
+// on the API origin, or on the local agent server for the local frameworks
+// while "useLocalServer" is on): sends the conversation, reads the event
+// stream as it arrives and reports the answer's pieces, each tool call as it
+// starts and ends, the sub-agents, and the end of the turn or its failure.
+//
+// Turns may overlap: each keeps its own tool calls and reports only to its
+// own handlers; isRunning stays true while any turn runs. activeToolCalls are
+// those of the most recent turn. Main thread.
+
+#include "agent/core/AgentTurnRunner.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class UserDefaults;
+
+class AgentLoopService : public QObject, public AgentTurnRunner {
+    Q_OBJECT
+    Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
+public:
+    static constexpr int kTimeoutMs = 600000;
+    static constexpr int kHistorySent = 12;
+
+    struct Services {
+        UserDefaults &defaults;
+        QNetworkAccessManager &network;
+        // The stored access token, or nothing.
+        std::function<std::optional<QString>()> accessToken;
+        // The user's home folder (sent to the local agent server as "cwd").
+        QString homePath;
+    };
+
+    explicit AgentLoopService(Services services, QObject *parent = nullptr);
+    ~AgentLoopService() override;
+
+    bool isRunning() const { return m_running > 0; }
+    QList<AgentToolCall> activeToolCalls() const { return m_activeToolCalls; }
+
+    void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model, const QString &framework,
+             AgentTurnHandlers handlers) override;
+
+    // The frameworks that go to the local agent server while it is chosen.
+    static bool isLocalFramework(const QString &frameworkKey);
+    // The messages sent: the last 12 that are not blank, then the prompt.
+    static QJsonArray requestMessages(const QString &prompt, const QList<ChatMessage> &history);
+    static QString systemPrompt();
+
+    // The request of a turn: where it goes, whether to the local agent server,
+    // its headers and body; not valid when the address is no http(s) address.
+    struct TurnRequest {
+        QString address;
+        bool local = false;
+        bool valid = false;
+        QNetworkRequest request;
+        QByteArray body;
+    };
+    static TurnRequest requestFor(const QString &prompt, const QList<ChatMessage> &history, const QString &model,
+                                  const QString &framework, const UserDefaults &defaults,
+                                  const std::optional<QString> &token, const QString &homePath);
+    static QString localServerDownMessage();
+
+Q_SIGNALS:
+    void isRunningChanged(bool running);
+    void activeToolCallsChanged();
+
+private:
+    class Turn;
+    friend class Turn;
+    void turnEnded(Turn *turn);
+
+    Services m_s;
+    int m_running = 0;
+    quint64 m_lastTurn = 0;
+    QList<AgentToolCall> m_activeToolCalls;
+};

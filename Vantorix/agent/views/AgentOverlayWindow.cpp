@@ -1,0 +1,377 @@
+#include "agent/views/AgentOverlayWindow.h"
+
+#include "agent/core/AgentModeController.h"
+#include "agent/views/AgentOverlayStyle.h"
+#include "agent/views/AgentPanelPlacement.h"
+
+#include "home/core/AccentColors.h"
+
+#include "platform/desktop/WindowSurfaces.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using Phase = AgentModeController::Phase;
+
+// The phase badge: a tinted circle with the phase's glyph, drawn here.
+class PhaseBadge : public QWidget {
+public:
+    explicit PhaseBadge(QWidget *parent) : QWidget(parent) { setFixedSize(30, 30); }
+    void setPhase(Phase phase)
+    {
+        m_phase = phase;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor color = agentoverlaystyle::phaseColor(m_phase);
+        QColor wash = color;
+        wash.setAlphaF(0.18f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(wash);
+        p.drawEllipse(rect());
+        p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        const QPointF c = rect().center() + QPointF(0.5, 0.5);
+        switch (m_phase) {
+        case Phase::Listening:
+            for (int i = -2; i <= 2; ++i) {
+                const double h = i == 0 ? 12 : std::abs(i) == 1 ? 8 : 4;
+                p.drawLine(QPointF(c.x() + i * 3.5, c.y() - h / 2), QPointF(c.x() + i * 3.5, c.y() + h / 2));
+            }
+            break;
+        case Phase::Thinking: {
+            QPainterPath star;
+            star.moveTo(c.x(), c.y() - 7);
+            star.quadTo(c, QPointF(c.x() + 7, c.y()));
+            star.quadTo(c, QPointF(c.x(), c.y() + 7));
+            star.quadTo(c, QPointF(c.x() - 7, c.y()));
+            star.quadTo(c, QPointF(c.x(), c.y() - 7));
+            p.setBrush(color);
+            p.drawPath(star);
+            break;
+        }
+        case Phase::Speaking: {
+            QPolygonF speaker{{c.x() - 7, c.y() - 3}, {c.x() - 4, c.y() - 3}, {c.x(), c.y() - 7},
+                              {c.x(), c.y() + 7},     {c.x() - 4, c.y() + 3}, {c.x() - 7, c.y() + 3}};
+            p.setBrush(color);
+            p.drawPolygon(speaker);
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(c.x() - 2, c.y() - 4, 6, 8), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(c.x() - 3, c.y() - 7, 10, 14), -60 * 16, 120 * 16);
+            break;
+        }
+        case Phase::Error: {
+            QPolygonF triangle{{c.x(), c.y() - 7}, {c.x() + 7, c.y() + 6}, {c.x() - 7, c.y() + 6}};
+            p.setBrush(color);
+            p.drawPolygon(triangle);
+            p.setPen(QPen(Qt::white, 2));
+            p.drawLine(QPointF(c.x(), c.y() - 2), QPointF(c.x(), c.y() + 2));
+            p.drawPoint(QPointF(c.x(), c.y() + 4.5));
+            break;
+        }
+        }
+    }
+
+private:
+    Phase m_phase = Phase::Listening;
+};
+
+QLabel *bubble(const QColor &fill, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // text from the service is never rich text
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setMargin(10);
+    label->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(%1,%2,%3,%4); border-radius: 12px; font-size: 13px; }")
+            .arg(fill.red())
+            .arg(fill.green())
+            .arg(fill.blue())
+            .arg(fill.alpha()));
+    return label;
+}
+
+QString statusMark(AgentToolCall::Status status)
+{
+    switch (status) {
+    case AgentToolCall::Status::Pending:
+        return QString::fromUtf8("•");
+    case AgentToolCall::Status::Executing:
+        return QString::fromUtf8("◌");
+    case AgentToolCall::Status::Completed:
+        return QString::fromUtf8("✓");
+    case AgentToolCall::Status::Failed:
+        return QStringLiteral("!");
+    }
+    return {};
+}
+
+} // namespace
+
+AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSurfaces *surfaces, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_controller(controller), m_surfaces(surfaces)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedWidth(kWidth);
+    setMinimumHeight(kMinHeight);
+    setWindowTitle(QStringLiteral("Agent"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *badge = new PhaseBadge(this);
+    m_badge = badge;
+    header->addWidget(badge);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto *title = new QLabel(QStringLiteral("Agent"), this);
+    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold;"));
+    m_status = new QLabel(this);
+    m_status->setStyleSheet(QStringLiteral("font-size: 11px; color: palette(mid);"));
+    titles->addWidget(title);
+    titles->addWidget(m_status);
+    header->addLayout(titles, 1);
+    m_close = new QToolButton(this);
+    m_close->setText(QString::fromUtf8("✕"));
+    m_close->setToolTip(QStringLiteral("Close agent (Esc)"));
+    m_close->setAutoRaise(true);
+    m_close->setFixedSize(22, 22);
+    m_close->setFocusPolicy(Qt::NoFocus);
+    connect(m_close, &QToolButton::clicked, this, [this] { m_controller.deactivate(); });
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    m_question = bubble(QColor(128, 128, 128, 13), this);
+    column->addWidget(m_question);
+
+    m_tools = new QWidget(this);
+    m_toolsLayout = new QVBoxLayout(m_tools);
+    m_toolsLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolsLayout->setSpacing(6);
+    column->addWidget(m_tools);
+
+    QColor accentWash = accentBlue(Appearance::Light);
+    accentWash.setAlphaF(0.10f);
+    m_answer = bubble(accentWash, this);
+    m_answerArea = new QScrollArea(this);
+    m_answerArea->setWidget(m_answer);
+    m_answerArea->setWidgetResizable(true);
+    m_answerArea->setFrameShape(QFrame::NoFrame);
+    m_answerArea->setMaximumHeight(kAnswerMaxHeight);
+    m_answerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_answerArea->setStyleSheet(QStringLiteral("background: transparent;"));
+    column->addWidget(m_answerArea);
+
+    m_thinking = new QLabel(QString::fromUtf8("Thinking…"), this);
+    m_thinking->setStyleSheet(QStringLiteral("font-size: 12px; color: palette(mid); padding: 4px 0;"));
+    column->addWidget(m_thinking);
+    column->addStretch(1);
+
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(6);
+    m_activity = new QLabel(this);
+    m_activity->setTextFormat(Qt::PlainText);
+    m_activity->setStyleSheet(QStringLiteral("font-size: 10px; color: palette(mid);"));
+    footer->addWidget(m_activity, 1);
+    m_speaker = new QLabel(this);
+    m_speaker->setStyleSheet(QStringLiteral("font-size: 10px;"));
+    footer->addWidget(m_speaker);
+    column->addLayout(footer);
+
+    connect(&m_controller, &AgentModeController::stateChanged, this, &AgentOverlayWindow::refresh);
+    connect(&m_controller, &AgentModeController::toolCallsChanged, this, &AgentOverlayWindow::rebuildTools);
+    rebuildTools();
+    refresh();
+}
+
+AgentOverlayWindow::~AgentOverlayWindow()
+{
+    if (m_filtering)
+        qApp->removeEventFilter(this);
+}
+
+void AgentOverlayWindow::refresh()
+{
+    const Phase phase = m_controller.phase();
+    static_cast<PhaseBadge *>(m_badge)->setPhase(phase);
+    m_status->setText(m_controller.statusText());
+    m_question->setText(m_controller.question());
+    m_question->setVisible(!m_controller.question().isEmpty());
+    m_answer->setText(m_controller.answer());
+    m_answerArea->setVisible(!m_controller.answer().isEmpty());
+    // A wrapped label in a scroll area asks for the height of one long line:
+    // the area takes the wrapped text's height, up to its limit.
+    const int textWidth = kWidth - 32;
+    m_answerArea->setFixedHeight(std::min(kAnswerMaxHeight, m_answer->heightForWidth(textWidth) + 2));
+    m_thinking->setVisible(
+        agentoverlaystyle::showsThinkingLine(phase, m_controller.answer(), int(m_controller.toolCalls().size())));
+    const QString activity = m_controller.toolActivity();
+    m_activity->setText(activity.isEmpty() ? QString() : QString::fromUtf8("⚙ ") + activity);
+    const bool speaker = m_controller.speakResponses();
+    m_speaker->setVisible(speaker);
+    m_speaker->setText(QString::fromUtf8("♪"));
+    m_speaker->setStyleSheet(phase == Phase::Speaking ? QStringLiteral("font-size: 10px; color: rgb(52,199,89);")
+                                                      : QStringLiteral("font-size: 10px; color: palette(mid);"));
+    adjustSize();
+}
+
+void AgentOverlayWindow::rebuildTools()
+{
+    while (QLayoutItem *item = m_toolsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<AgentToolCall> calls = m_controller.toolCalls();
+    QHash<QString, bool> kept;
+    for (const AgentToolCall &call : calls) {
+        const bool expanded = call.result && m_expanded.value(call.id);
+        kept.insert(call.id, expanded);
+        auto *row = new QWidget(m_tools);
+        row->setObjectName(QStringLiteral("toolRow"));
+        const QColor border = agentoverlaystyle::toolBorder(call.status);
+        row->setStyleSheet(
+            QStringLiteral("#toolRow { background: rgba(128,128,128,13); border-radius: 8px; border: 1px "
+                           "solid rgba(%1,%2,%3,%4); }")
+                .arg(border.red())
+                .arg(border.green())
+                .arg(border.blue())
+                .arg(border.alpha()));
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(0);
+        auto *headerButton = new QPushButton(row);
+        headerButton->setFlat(true);
+        headerButton->setFocusPolicy(Qt::NoFocus);
+        QString detail = call.detail();
+        const QString chevron = call.result ? (expanded ? QString::fromUtf8("  ▴") : QString::fromUtf8("  ▾"))
+                                            : QString();
+        const QFontMetrics metrics(headerButton->font());
+        detail = metrics.elidedText(detail, Qt::ElideMiddle, 140);
+        headerButton->setText(statusMark(call.status) + QStringLiteral("  ") + call.actionLabel()
+                              + (detail.isEmpty() ? QString() : QStringLiteral("  ") + detail) + chevron);
+        headerButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px; font-size: 12px;"));
+        const QString id = call.id;
+        connect(headerButton, &QPushButton::clicked, this, [this, id] { toggleToolRow(id); });
+        rowLayout->addWidget(headerButton);
+        if (expanded) {
+            auto *result = new QPlainTextEdit(*call.result, row);
+            result->setReadOnly(true);
+            const int lines = int(call.result->count(QLatin1Char('\n'))) + 1;
+            result->setFixedHeight(std::min(kResultMaxHeight, lines * result->fontMetrics().lineSpacing() + 16));
+            result->setStyleSheet(QStringLiteral("font-family: monospace; font-size: 11px;"));
+            rowLayout->addWidget(result);
+        }
+        m_toolsLayout->addWidget(row);
+    }
+    m_expanded = kept;
+    m_tools->setVisible(!calls.isEmpty());
+    refresh();
+}
+
+bool AgentOverlayWindow::toggleToolRow(const QString &id)
+{
+    for (const AgentToolCall &call : m_controller.toolCalls()) {
+        if (call.id != id)
+            continue;
+        if (!call.result)
+            return false;
+        m_expanded[id] = !m_expanded.value(id);
+        rebuildTools();
+        return true;
+    }
+    return false;
+}
+
+bool AgentOverlayWindow::showsQuestion() const
+{
+    return !m_question->isHidden();
+}
+bool AgentOverlayWindow::showsThinkingLine() const
+{
+    return !m_thinking->isHidden();
+}
+bool AgentOverlayWindow::showsAnswer() const
+{
+    return !m_answerArea->isHidden();
+}
+bool AgentOverlayWindow::showsSpeaker() const
+{
+    return !m_speaker->isHidden();
+}
+int AgentOverlayWindow::toolRows() const
+{
+    return m_toolsLayout->count();
+}
+
+void AgentOverlayWindow::show()
+{
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(agentplacement::topRight(screen->availableGeometry(), size()));
+    QWidget::show();
+    if (m_surfaces && testAttribute(Qt::WA_WState_Created))
+        m_surfaces->setOnAllDesktops(winId());
+    if (!m_filtering) {
+        qApp->installEventFilter(this);
+        m_filtering = true;
+    }
+}
+
+void AgentOverlayWindow::close()
+{
+    if (m_filtering) {
+        qApp->removeEventFilter(this);
+        m_filtering = false;
+    }
+    hide();
+}
+
+bool AgentOverlayWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isVisible()) {
+        m_controller.deactivate();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AgentOverlayWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = palette().color(QPalette::Window);
+    fill.setAlphaF(0.96f);
+    p.setPen(QPen(QColor(255, 255, 255, 31), 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(card, 18, 18);
+}
+
+#include "moc_AgentOverlayWindow.cpp"

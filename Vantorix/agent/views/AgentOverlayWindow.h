@@ -1,0 +1,69 @@
+#pragma once
+// The agent overlay: a small card 20 px inside the top right of the screen,
+// on every desktop, above other windows and never focused, that shows what
+// the voice agent is doing: its phase and status, the question, the tool calls
+// (each expandable to its result), the answer or a "Thinking…" line, the
+// latest tool activity and whether answers are spoken. Escape, while it
+// shows, and its close button leave agent mode.
+
+#include "agent/core/AgentModeRoles.h"
+
+#include <QHash>
+#include <QWidget>
+
+class AgentModeController;
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class WindowSurfaces;
+
+class AgentOverlayWindow : public QWidget, public AgentPanel {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 360;
+    static constexpr int kMinHeight = 160;
+    static constexpr int kAnswerMaxHeight = 180;
+    static constexpr int kResultMaxHeight = 140;
+
+    // surfaces: none for an offscreen render.
+    AgentOverlayWindow(AgentModeController &controller, WindowSurfaces *surfaces, QWidget *parent = nullptr);
+    ~AgentOverlayWindow() override;
+
+    void show() override;
+    void close() override;
+
+    // What the card shows now, for tests.
+    bool showsQuestion() const;
+    bool showsThinkingLine() const;
+    bool showsAnswer() const;
+    bool showsSpeaker() const;
+    int toolRows() const;
+    // Flips a tool row's result open or closed; false when it has none.
+    bool toggleToolRow(const QString &id);
+    bool isToolRowExpanded(const QString &id) const { return m_expanded.value(id); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void refresh();
+    void rebuildTools();
+
+    AgentModeController &m_controller;
+    WindowSurfaces *m_surfaces;
+    QWidget *m_badge = nullptr;
+    QLabel *m_status = nullptr;
+    QToolButton *m_close = nullptr;
+    QLabel *m_question = nullptr;
+    QWidget *m_tools = nullptr;
+    QVBoxLayout *m_toolsLayout = nullptr;
+    QScrollArea *m_answerArea = nullptr;
+    QLabel *m_answer = nullptr;
+    QLabel *m_thinking = nullptr;
+    QLabel *m_activity = nullptr;
+    QLabel *m_speaker = nullptr;
+    QHash<QString, bool> m_expanded;
+    bool m_filtering = false;
+};

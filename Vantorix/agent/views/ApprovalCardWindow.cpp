@@ -1,0 +1,294 @@
+#include "agent/views/ApprovalCardWindow.h"
+
+#include "agent/views/AgentPanelPlacement.h"
+
+#include "platform/desktop/AppIcons.h"
+#include "platform/desktop/WindowSurfaces.h"
+
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *hairline(QWidget *parent, bool across)
+{
+    auto *line = new QWidget(parent);
+    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,31);"));
+    if (across)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
+    return line;
+}
+
+QString buttonStyle(bool isDefault, bool destructive)
+{
+    const QString color = destructive ? QStringLiteral("rgb(245,87,87)")
+        : isDefault                   ? QStringLiteral("rgb(36,115,242)")
+                                      : QStringLiteral("palette(text)");
+    return QStringLiteral("QPushButton { border: none; padding: 10px; font-size: 13px; color: %1; font-weight: %2; "
+                          "background: transparent; } QPushButton:hover { background: rgba(128,128,128,20); }")
+        .arg(color, isDefault ? QStringLiteral("600") : QStringLiteral("400"));
+}
+
+} // namespace
+
+ApprovalCardWindow::ApprovalCardWindow(WindowSurfaces *surfaces, QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_surfaces(surfaces)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("Vantorix"));
+    setFixedWidth(kWidth + 16);
+    setMouseTracking(true);
+}
+
+ApprovalCardWindow::~ApprovalCardWindow() = default;
+
+QPushButton *ApprovalCardWindow::addButton(QVBoxLayout *into, const QString &title, bool isDefault, bool destructive,
+                                           std::function<void()> action)
+{
+    auto *button = new QPushButton(title, m_content);
+    button->setStyleSheet(buttonStyle(isDefault, destructive));
+    button->setCursor(Qt::PointingHandCursor);
+    connect(button, &QPushButton::clicked, this, std::move(action));
+    m_buttons << button;
+    if (into)
+        into->addWidget(button);
+    return button;
+}
+
+void ApprovalCardWindow::build()
+{
+    delete m_content;
+    m_buttons.clear();
+    m_reply = nullptr;
+    delete layout();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    m_content = new QWidget(this);
+    outer->addWidget(m_content);
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(16, 14, 16, 12);
+    header->setSpacing(10);
+    auto *icon = new QLabel(m_content);
+    icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(38)));
+    icon->setFixedSize(38, 38);
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto *name = new QLabel(m_content);
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: bold;"));
+    name->setText(name->fontMetrics().elidedText(m_prompt.workflowName, Qt::ElideRight, kWidth - 100));
+    auto *question = new QLabel(m_content);
+    question->setTextFormat(Qt::PlainText);
+    question->setWordWrap(true);
+    question->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    question->setText(m_prompt.question);
+    question->setMaximumHeight(question->fontMetrics().lineSpacing() * 4 + 2); // four lines at most
+    texts->addWidget(name);
+    texts->addWidget(question);
+    if (!m_prompt.error.isEmpty()) {
+        auto *error = new QLabel(m_prompt.error, m_content);
+        error->setObjectName(QStringLiteral("answerError"));
+        error->setStyleSheet(QStringLiteral("font-size: 11px; color: rgb(245,87,87);"));
+        texts->addWidget(error);
+    }
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+
+    const QString &type = m_prompt.responseType;
+    if (type == QLatin1String("approve_reject")) {
+        column->addWidget(hairline(m_content, true));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        row->addWidget(addButton(nullptr, QStringLiteral("Approve"), true, false,
+                                 [this] {
+                                     decide({QStringLiteral("approve"), {}, {}});
+                                 }),
+                       1);
+        row->addWidget(hairline(m_content, false));
+        row->addWidget(addButton(nullptr, QStringLiteral("Reject"), false, true,
+                                 [this] {
+                                     decide({QStringLiteral("reject"), {}, {}});
+                                 }),
+                       1);
+        column->addLayout(row);
+    } else if (type == QLatin1String("pick_option")) {
+        for (const QString &option : m_prompt.options) {
+            column->addWidget(hairline(m_content, true));
+            addButton(column, option, false, false, [this, option] { decide({QStringLiteral("option"), option, {}}); });
+        }
+    } else {
+        m_reply = new QPlainTextEdit(m_content);
+        m_reply->setPlaceholderText(QString::fromUtf8("Reply…"));
+        m_reply->setPlainText(m_prompt.initialText);
+        const int line = m_reply->fontMetrics().lineSpacing();
+        m_reply->setMinimumHeight(line * 2 + 18);
+        m_reply->setMaximumHeight(line * 5 + 18);
+        m_reply->setStyleSheet(QStringLiteral("QPlainTextEdit { background: rgba(128,128,128,15); border: none; "
+                                              "border-radius: 8px; padding: 8px; }"));
+        auto *replyBox = new QVBoxLayout;
+        replyBox->setContentsMargins(16, 0, 16, 12);
+        replyBox->addWidget(m_reply);
+        column->addLayout(replyBox);
+        column->addWidget(hairline(m_content, true));
+        const QString title = type == QLatin1String("edit_draft") ? QStringLiteral("Approve & continue")
+                                                                  : QStringLiteral("Send");
+        addButton(column, title, true, false, [this] {
+            decide({QStringLiteral("text"), {}, m_reply ? m_reply->toPlainText() : QString()});
+        });
+    }
+
+    m_close = new QToolButton(this);
+    m_close->setText(QString::fromUtf8("✕"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    m_close->setAutoRaise(true);
+    m_close->setFixedSize(18, 18);
+    m_close->move(13, 13);
+    m_close->setVisible(underMouse());
+    connect(m_close, &QToolButton::clicked, this, [this] {
+        if (auto dismissed = m_dismissed)
+            dismissed();
+    });
+    adjustSize();
+    resize(cardSize());
+}
+
+QSize ApprovalCardWindow::cardSize() const
+{
+    return agentplacement::cardSize(sizeHint());
+}
+
+void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(const Decision &)> decided,
+                              std::function<void()> dismissed)
+{
+    m_prompt = prompt;
+    m_decided = std::move(decided);
+    m_dismissed = std::move(dismissed);
+    hide();
+    build();
+    const bool keyboard = prompt.takesKeyboard();
+    setAttribute(Qt::WA_ShowWithoutActivating, !keyboard);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(agentplacement::topRight(screen->availableGeometry(), size()));
+    QWidget::show();
+    if (m_surfaces)
+        m_surfaces->setOnAllDesktops(winId());
+    if (keyboard) {
+        activateWindow();
+        if (m_reply) {
+            QPlainTextEdit *reply = m_reply;
+            QTimer::singleShot(0, reply, [reply] {
+                reply->setFocus();
+                reply->moveCursor(QTextCursor::End);
+            });
+        }
+    }
+    Q_EMIT shown();
+}
+
+void ApprovalCardWindow::close()
+{
+    hide();
+}
+
+void ApprovalCardWindow::decide(const Decision &decision)
+{
+    if (auto decided = m_decided)
+        decided(decision);
+}
+
+QStringList ApprovalCardWindow::buttonTitles() const
+{
+    QStringList titles;
+    for (const QPushButton *b : m_buttons)
+        titles << b->text();
+    return titles;
+}
+
+QString ApprovalCardWindow::replyText() const
+{
+    return m_reply ? m_reply->toPlainText() : QString();
+}
+
+void ApprovalCardWindow::setReplyText(const QString &text)
+{
+    if (m_reply)
+        m_reply->setPlainText(text);
+}
+
+bool ApprovalCardWindow::press(const QString &title)
+{
+    for (QPushButton *b : m_buttons) {
+        if (b->text() == title) {
+            b->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ApprovalCardWindow::closeButtonShown() const
+{
+    return m_close && !m_close->isHidden();
+}
+
+void ApprovalCardWindow::enterEvent(QEnterEvent *event)
+{
+    if (m_close)
+        m_close->show();
+    QWidget::enterEvent(event);
+}
+
+void ApprovalCardWindow::leaveEvent(QEvent *event)
+{
+    if (m_close)
+        m_close->hide();
+    QWidget::leaveEvent(event);
+}
+
+void ApprovalCardWindow::mousePressEvent(QMouseEvent *event)
+{
+    m_dragFrom = event->globalPosition().toPoint() - pos();
+    QWidget::mousePressEvent(event);
+}
+
+void ApprovalCardWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        move(event->globalPosition().toPoint() - m_dragFrom); // dragged by its background
+    QWidget::mouseMoveEvent(event);
+}
+
+void ApprovalCardWindow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(8.5, 8.5, -8.5, -8.5);
+    for (int i = 8; i > 0; --i) { // a soft shadow below
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 6));
+        p.drawRoundedRect(card.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i), 18 + i / 2.0, 18 + i / 2.0);
+    }
+    QColor fill = palette().color(QPalette::Window);
+    p.setBrush(fill);
+    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
+    p.drawRoundedRect(card, 18, 18);
+}
+
+#include "moc_ApprovalCardWindow.cpp"

@@ -1,0 +1,160 @@
+#include "app/AgentWiring.h"
+
+#include "app/AppServices.h"
+
+#include "agent/AgentLoopService.h"
+#include "agent/SpeechService.h"
+#include "agent/views/AgentOverlayWindow.h"
+#include "agent/views/ApprovalCardWindow.h"
+#include "agent/core/AgentModeController.h"
+#include "api/NetworkAccess.h"
+#include "foundation/FileLog.h"
+#include "foundation/RecordingMode.h"
+#include "foundation/SessionCredentialStore.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/TranscriptRouter.h"
+
+#include "platform/UserDefaults.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/speech/SpeechSynth.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+
+namespace wiring {
+
+// The dictation take as the agent drives it.
+class VoiceAgent::Listening : public AgentListening {
+public:
+    QPointer<ContentViewModel> viewModel;
+
+    bool isRecording() const override { return viewModel && viewModel->isRecording(); }
+    void startTranscriptionTake() override
+    {
+        if (!viewModel || viewModel->isRecording())
+            return;
+        viewModel->prepareTake(RecordingMode::Transcription);
+        viewModel->startRecording();
+    }
+    void stopAndTranscribe() override
+    {
+        if (viewModel)
+            viewModel->stopRecordingAndTranscribe();
+    }
+    void cancelTake() override
+    {
+        if (viewModel)
+            viewModel->cancelRecording();
+    }
+};
+
+VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
+    : QObject(parent), m_network(newNetworkAccessManager()), m_listening(std::make_unique<Listening>())
+{
+    SessionCredentialStore *credentials = &app.credentials();
+    m_turns = std::make_unique<AgentLoopService>(
+        AgentLoopService::Services{UserDefaults::standard(), *m_network,
+                                   [credentials] { return credentials->loadAccessToken(); }, QDir::homePath()});
+    AgentModeController::Services s;
+    // The system voice, when the run has a synthesiser (a headless run has none:
+    // the answers are only shown).
+    if (SpeechSynth *synth = speechsynth::shared()) {
+        m_speech = std::make_unique<SpeechService>(*synth);
+        s.voice = m_speech.get();
+    }
+    s.turns = m_turns.get();
+    s.listening = m_listening.get();
+    s.panel = &m_panel;
+    s.defaults = &UserDefaults::standard();
+    s.clock = &app.clock();
+    s.scheduler = &app.scheduler();
+    m_controller = std::make_unique<AgentModeController>(s);
+}
+
+VoiceAgent::~VoiceAgent() = default;
+
+void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router)
+{
+    m_listening->viewModel = &viewModel;
+    disconnect(m_level);
+    AgentModeController *agent = m_controller.get();
+    ContentViewModel *vm = &viewModel;
+    m_level = connect(vm, &ContentViewModel::audioLevelChanged, agent,
+                      [agent, vm] { agent->feedLevel(vm->audioLevel()); });
+    QPointer<AgentModeController> weak(agent);
+    TranscriptRouter::Hooks &hooks = router.hooks();
+    hooks.agentRunning = [weak] { return weak && weak->isActive(); };
+    hooks.agentHandleUtterance = [weak](const QString &text) {
+        if (weak)
+            weak->handleUtterance(text);
+    };
+    hooks.activateAgent = [weak](const QString &question) {
+        if (weak)
+            weak->activate(question);
+    };
+}
+
+namespace {
+// Windows need a widget application (a run without one shows no panel).
+bool hasWidgets()
+{
+    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+class VoiceAgentFeature : public Feature {
+public:
+    explicit VoiceAgentFeature(VoiceAgent &agent) : m_agent(agent) {}
+    ~VoiceAgentFeature() override { m_agent.setPanel(nullptr); }
+    QString name() const override { return QStringLiteral("voice agent"); }
+    void start() override
+    {
+        if (!hasWidgets()) {
+            verboseLog(QStringLiteral("[VoiceAgent] overlay: not available"));
+            return;
+        }
+        m_overlay = std::make_unique<AgentOverlayWindow>(m_agent.controller(), &WindowSurfaces::shared());
+        m_agent.setPanel(m_overlay.get());
+    }
+    Busy busy() const override
+    {
+        const bool speaking = m_agent.speech() && m_agent.speech()->isSpeaking();
+        return m_agent.turns().isRunning() || speaking ? Busy::Busy : Busy::No;
+    }
+
+private:
+    VoiceAgent &m_agent;
+    std::unique_ptr<AgentOverlayWindow> m_overlay;
+};
+} // namespace
+
+std::unique_ptr<Feature> voiceAgentFeature(AppServices &app)
+{
+    return std::make_unique<VoiceAgentFeature>(app.voiceAgent());
+}
+
+ApprovalCardSlot::ApprovalCardSlot() = default;
+ApprovalCardSlot::~ApprovalCardSlot() = default;
+
+void ApprovalCardSlot::show(const ApprovalPrompt &prompt, std::function<void(const Decision &)> decided,
+                            std::function<void()> dismissed)
+{
+    if (!m_card && !hasWidgets()) {
+        verboseLog(QStringLiteral("[NotificationService] approval card: not available"));
+        return;
+    }
+    if (!m_card)
+        m_card = std::make_unique<ApprovalCardWindow>(&WindowSurfaces::shared());
+    m_card->show(prompt, std::move(decided), std::move(dismissed));
+}
+
+void ApprovalCardSlot::close()
+{
+    if (m_card)
+        m_card->close();
+}
+
+} // namespace wiring
+
+#include "moc_AgentWiring.cpp"

@@ -1,0 +1,42 @@
+#pragma once
+// Speech through Qt TextToSpeech: the "speechd" engine (speech-dispatcher)
+// when present, else "flite". Qt reports states only, so utterances are
+// numbered here: an utterance ends when the engine returns to Ready after it
+// began speaking, or at once when it is stopped or replaced.
+
+#include "platform/speech/SpeechSynth.h"
+
+#include <QHash>
+#include <QObject>
+#include <QTextToSpeech>
+#include <QVoice>
+#include <memory>
+
+class QtSpeechSynth : public QObject, public SpeechSynth {
+    Q_OBJECT
+public:
+    // engine empty: speechd, else flite, else Qt's default.
+    explicit QtSpeechSynth(const QString &engine = QString(), QObject *parent = nullptr);
+    ~QtSpeechSynth() override;
+
+    QString engine() const;
+    QList<SpeechVoice> voices() override;
+    QStringList preferredLanguages() const override;
+    quint64 speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate) override;
+    void stop() override;
+
+    // The platform's rate (0…1, 0.5 usual) on Qt's scale (−1…1, 0 usual).
+    static double qtRate(double rate);
+
+private:
+    void onState(QTextToSpeech::State state);
+    void endCurrent(bool finished);
+
+    std::unique_ptr<QTextToSpeech> m_tts;
+    QList<SpeechVoice> m_voices;
+    QHash<QString, QPair<QLocale, QVoice>> m_byIdentifier;
+    bool m_voicesRead = false;
+    quint64 m_next = 0;
+    quint64 m_current = 0;
+    bool m_began = false;
+};

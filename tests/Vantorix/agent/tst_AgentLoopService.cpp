@@ -1,0 +1,378 @@
+// Agent turns: the request each turn sends, and the stand-in's event streams
+// turned into the six handlers' calls.
+
+#include "agent/AgentLoopService.h"
+
+#include "api/NetworkAccess.h"
+#include "devservice/DevService.h"
+#include "devservice/agent/AgentStandIn.h"
+#include "foundation/FoundationSettings.h"
+#include "support/TestRunner.h"
+
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using Step = devservice::AgentStandIn::Step;
+
+namespace {
+
+QString statusName(AgentToolCall::Status s)
+{
+    switch (s) {
+    case AgentToolCall::Status::Pending:
+        return QStringLiteral("pending");
+    case AgentToolCall::Status::Executing:
+        return QStringLiteral("executing");
+    case AgentToolCall::Status::Completed:
+        return QStringLiteral("completed");
+    case AgentToolCall::Status::Failed:
+        return QStringLiteral("failed");
+    }
+    return {};
+}
+
+// Every handler call of one turn, in order, as a short text.
+struct TurnLog {
+    QStringList calls;
+    bool ended() const
+    {
+        return !calls.isEmpty() && (calls.last() == QLatin1String("done") || calls.last().startsWith("error:"));
+    }
+    AgentTurnHandlers handlers()
+    {
+        AgentTurnHandlers h;
+        h.onDelta = [this](const QString &t) { calls << "delta:" + t; };
+        h.onToolStart = [this](const AgentToolCall &c) { calls << "start:" + c.name + "#" + c.id; };
+        h.onToolStatus = [this](const QString &id, AgentToolCall::Status s, const std::optional<QString> &r) {
+            calls << "status:" + id + "=" + statusName(s) + (r ? "(" + *r + ")" : QString());
+        };
+        h.onAgentEvent = [this](const AgentEvent &e) {
+            switch (e.kind) {
+            case AgentEvent::Kind::Started:
+                calls << "agent:" + e.node.id + "/" + e.node.role + "@" + QString::number(e.node.depth);
+                break;
+            case AgentEvent::Kind::Note:
+                calls << "note:" + e.agentId + "=" + e.note;
+                break;
+            case AgentEvent::Kind::Ended:
+                calls << "agent_end:" + e.agentId + "="
+                        + (e.status == AgentActivityNode::Status::Failed ? "failed" : "completed");
+                break;
+            }
+        };
+        h.onDone = [this] { calls << "done"; };
+        h.onError = [this](const QString &m) { calls << "error:" + m; };
+        return h;
+    }
+};
+
+QJsonObject obj(std::initializer_list<QPair<QString, QJsonValue>> members)
+{
+    QJsonObject o;
+    for (const auto &m : members)
+        o.insert(m.first, m.second);
+    return o;
+}
+
+} // namespace
+
+class AgentLoopServiceTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<devservice::DevService> m_service;
+    devservice::AgentStandIn *m_standIn = nullptr;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    UserDefaults m_defaults;
+
+    std::unique_ptr<AgentLoopService> makeService(std::optional<QString> token = std::nullopt)
+    {
+        return std::make_unique<AgentLoopService>(
+            AgentLoopService::Services{m_defaults, *m_network, [token] { return token; }, QStringLiteral("/home/dee")});
+    }
+
+    QStringList runTurn(const devservice::AgentStandIn::Script &script, const QString &framework = "chat")
+    {
+        m_standIn->scriptTurn(script);
+        auto service = makeService();
+        TurnLog log;
+        service->run(QStringLiteral("what now?"), {}, QStringLiteral("m"), framework, log.handlers());
+        if (!QTest::qWaitFor([&] { return log.ended(); }, 10000))
+            return log.calls << "(no end)";
+        QTest::qWait(50); // nothing may follow the end
+        return log.calls;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_service = std::make_unique<devservice::DevService>();
+        m_standIn = devservice::AgentStandIn::install(*m_service);
+        QVERIFY(m_service->start());
+        m_network.reset(newNetworkAccessManager());
+    }
+    void init()
+    {
+        settings::write(m_defaults, foundationsettings::kUseLocalServer, true);
+        m_defaults.setString(foundationsettings::kLocalNodeURL.name, m_service->apiBaseUrl().toString());
+        m_service->state().clearRequests();
+    }
+
+    void messagesSent()
+    {
+        QList<ChatMessage> history;
+        for (int i = 0; i < 20; ++i)
+            history << ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                   i == 10 || i == 15 ? QStringLiteral("  \n") : QStringLiteral("m%1").arg(i));
+        history[19].role = QStringLiteral("system");
+        const QJsonArray sent = AgentLoopService::requestMessages(QString(), history);
+        QStringList contents;
+        for (const QJsonValue &m : sent)
+            contents << m[QStringLiteral("role")].toString() + ":" + m[QStringLiteral("content")].toString();
+        // The last 12 (8 to 19) without the two blank ones, then the empty prompt.
+        QCOMPARE(contents,
+                 (QStringList{"user:m8", "assistant:m9", "assistant:m11", "user:m12", "assistant:m13", "user:m14",
+                              "user:m16", "assistant:m17", "user:m18", "user:m19", "user:"}));
+    }
+
+    void request_data()
+    {
+        QTest::addColumn<QString>("framework");
+        QTest::addColumn<bool>("useLocal");
+        QTest::addColumn<QString>("nodeURL");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("PI local, with cwd")
+            << " PI " << true << "http://127.0.0.1:1001"
+            << "tk"
+            << "http://127.0.0.1:1001/vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
+        QTest::newRow("pi hosted") << "pi" << false << ""
+                                   << "tk"
+                                   << "https://api.vantorix.app/vantorix/team-agent/stream" << false
+                                   << QByteArray("Bearer tk");
+        QTest::newRow("no token, no header")
+            << "pi" << false << ""
+            << ""
+            << "https://api.vantorix.app/vantorix/team-agent/stream" << false << QByteArray();
+        QTest::newRow("trailing slash kept")
+            << "claude-code-cli" << true << "http://localhost:1001/"
+            << "tk"
+            << "http://localhost:1001//vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
+        QTest::newRow("remote http gets no token")
+            << "pi" << true << "http://node.example.com:1001"
+            << "tk"
+            << "http://node.example.com:1001/vantorix/team-agent/stream" << true << QByteArray();
+        QTest::newRow("remote https gets the token")
+            << "claude-agent-sdk" << true << "https://node.example.com"
+            << "tk"
+            << "https://node.example.com/vantorix/team-agent/stream" << true << QByteArray("Bearer tk");
+    }
+    void request()
+    {
+        QFETCH(QString, framework);
+        QFETCH(bool, useLocal);
+        QFETCH(QString, nodeURL);
+        QFETCH(QString, token);
+        QFETCH(QString, address);
+        QFETCH(bool, local);
+        QFETCH(QByteArray, authorization);
+        UserDefaults d;
+        settings::write(d, foundationsettings::kUseLocalServer, useLocal);
+        if (!nodeURL.isEmpty())
+            d.setString(foundationsettings::kLocalNodeURL.name, nodeURL);
+        const auto r = AgentLoopService::requestFor(QStringLiteral("q"), {}, QStringLiteral("gpt"), framework, d,
+                                                    token.isEmpty() ? std::nullopt : std::optional<QString>(token),
+                                                    QStringLiteral("/home/dee"));
+        QVERIFY(r.valid);
+        QCOMPARE(r.address, address);
+        QCOMPARE(r.local, local);
+        QCOMPARE(r.request.rawHeader("Authorization"), authorization);
+        QCOMPARE(r.request.rawHeader("Accept"), QByteArray("text/event-stream"));
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        QCOMPARE(body.value("framework").toString(), framework.trimmed().toLower());
+        QCOMPARE(body.value("model").toString(), QStringLiteral("gpt"));
+        QCOMPARE(body.contains("cwd"), local);
+        QCOMPARE(body.contains("systemPrompt"), local);
+        if (local) {
+            QCOMPARE(body.value("cwd").toString(), QStringLiteral("/home/dee"));
+            QVERIFY(body.value("systemPrompt").toString().count('\n') == 3);
+        }
+    }
+
+    void notAWebAddressFailsTheTurn()
+    {
+        m_defaults.setString(foundationsettings::kLocalNodeURL.name, QStringLiteral("file:///etc"));
+        auto service = makeService();
+        TurnLog log;
+        service->run(QStringLiteral("q"), {}, QStringLiteral("m"), QStringLiteral("pi"), log.handlers());
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.calls.size(), 1);
+        QVERIFY(log.calls.first().startsWith("error:"));
+    }
+
+    void events_data()
+    {
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("deltas, empty delta skipped")
+            << QList<Step>{Step::event("delta", obj({{"text", "Hel"}})), Step::event("delta", obj({{"text", ""}})),
+                           Step::event("delta", obj({{"text", "lo"}})), Step::event("done")}
+            << QStringList{"delta:Hel", "delta:lo", "done"};
+        QTest::newRow("tool and tool_end without ids")
+            << QList<Step>{Step::event("tool", obj({{"name", "bash"}})),
+                           Step::event("tool_end", obj({{"result", "ok"}})), Step::event("done")}
+            << QStringList{"start:bash#?", "status:?=executing", "status:?=completed(ok)", "done"};
+        QTest::newRow("two tools in a row: the first completes")
+            << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
+                           Step::event("tool", obj({{"name", "read"}, {"toolUseId", "b"}})), Step::event("done")}
+            << QStringList{"start:ls#a",   "status:a=executing", "status:a=completed",
+                           "start:read#b", "status:b=executing", "status:b=completed",
+                           "done"};
+        QTest::newRow("failed tool, ended twice, unknown id")
+            << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
+                           Step::event("tool_end", obj({{"toolUseId", "a"}, {"ok", false}, {"result", "denied"}})),
+                           Step::event("tool_end", obj({{"toolUseId", "a"}})),
+                           Step::event("tool_end", obj({{"toolUseId", "zz"}})), Step::event("done")}
+            << QStringList{"start:ls#a", "status:a=executing", "status:a=failed(denied)", "status:a=completed", "done"};
+        QTest::newRow("sub-agents")
+            << QList<Step>{Step::event("agent", obj({{"agentId", "s1"}, {"depth", 1}})),
+                           Step::event("agent_update", obj({{"agentId", "s1"}, {"note", "half"}})),
+                           Step::event("agent_update", obj({{"note", "nobody"}})),
+                           Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "error"}})),
+                           Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "failed"}})),
+                           Step::event("done")}
+            << QStringList{"agent:s1/agent@1", "note:s1=half", "agent_end:s1=completed", "agent_end:s1=failed", "done"};
+        QTest::newRow("error event leaves the tool running")
+            << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})), Step::event("error")}
+            << QStringList{"start:ls#a", "status:a=executing", "error:Unknown agent error"};
+        QTest::newRow("lines after done are never read")
+            << QList<Step>{Step::event("done"), Step::event("delta", obj({{"text", "late"}}))} << QStringList{"done"};
+        QTest::newRow("close without done completes the tool")
+            << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
+                           Step::event("delta", obj({{"text", "x"}}))}
+            << QStringList{"start:ls#a", "status:a=executing", "delta:x", "status:a=completed", "done"};
+        QTest::newRow("raw lines, unknown and unnamed events")
+            << QList<Step>{Step::rawLine("data: {\"text\":\"unnamed\"}"),
+                           Step::rawLine("event: delta"),
+                           Step::rawLine("data: not json"),
+                           Step::rawLine("data:{\"text\":\"raw\"}"),
+                           Step::event("mystery", obj({{"text", "?"}})),
+                           Step::event("done")}
+            << QStringList{"delta:raw", "done"};
+        QTest::newRow("pause mid-stream")
+            << QList<Step>{Step::event("delta", obj({{"text", "a"}})), Step::pause(150),
+                           Step::event("delta", obj({{"text", "b"}})), Step::event("done")}
+            << QStringList{"delta:a", "delta:b", "done"};
+    }
+    void events()
+    {
+        QFETCH(QList<Step>, steps);
+        QFETCH(QStringList, calls);
+        for (const QByteArray &ending : {QByteArray("\n"), QByteArray("\r"), QByteArray("\r\n")}) {
+            for (int split : {0, 3}) {
+                devservice::AgentStandIn::Script script;
+                script.steps = steps;
+                script.lineEnd = ending;
+                script.splitEvery = split;
+                QStringList got = runTurn(script);
+                // Generated ids are random: shown as "?".
+                static const QRegularExpression uuid(QStringLiteral("[0-9A-F]{8}-[0-9A-F-]{27}"));
+                got.replaceInStrings(uuid, QStringLiteral("?"));
+                QCOMPARE(got, calls);
+            }
+        }
+    }
+
+    void refusedAndDropped_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("framework");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("hosted 500") << 500 << "chat" << false
+                                    << QString::fromUtf8(
+                                           "The agent couldn’t answer just now (error 500). Try again in a moment.");
+        QTest::newRow("local 404") << 404 << "pi" << false
+                                   << "Agent server returned HTTP 404. Check that the Node server is running and the "
+                                      "team-agent endpoint is available.";
+    }
+    void refusedAndDropped()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, framework);
+        QFETCH(bool, drop);
+        QFETCH(QString, message);
+        devservice::AgentStandIn::Script script;
+        script.status = status;
+        if (drop)
+            script.steps = {Step::event("delta", obj({{"text", "a"}})), Step::pause(50), Step::drop()};
+        const QStringList got = runTurn(script, framework);
+        QCOMPARE(got.last(), "error:" + message);
+        QCOMPARE(got.count(QStringLiteral("done")), 0);
+    }
+
+    void localServerRefused()
+    {
+        m_defaults.setString(foundationsettings::kLocalNodeURL.name, QStringLiteral("http://127.0.0.1:1"));
+        auto service = makeService();
+        TurnLog log;
+        service->run(QStringLiteral("q"), {}, QStringLiteral("m"), QStringLiteral("pi"), log.handlers());
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.calls, QStringList{"error:" + AgentLoopService::localServerDownMessage()});
+    }
+
+    // Two turns at once: each keeps its own tool calls and handlers, and the
+    // service runs until the last of them ends.
+    void overlappingTurns()
+    {
+        devservice::AgentStandIn::Script slow;
+        slow.steps = {Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "slow"}})), Step::pause(400),
+                      Step::event("tool_end", obj({{"result", "files"}})), Step::event("done")};
+        devservice::AgentStandIn::Script fast;
+        fast.steps = {Step::event("delta", obj({{"text", "quick"}})), Step::event("done")};
+        m_standIn->scriptTurn(slow);
+        m_standIn->scriptTurn(fast);
+        auto service = makeService();
+        QSignalSpy running(service.get(), &AgentLoopService::isRunningChanged);
+        TurnLog first, second;
+        service->run(QStringLiteral("one"), {}, QStringLiteral("m"), QStringLiteral("chat"), first.handlers());
+        QTRY_VERIFY(first.calls.contains("status:slow=executing"));
+        service->run(QStringLiteral("two"), {}, QStringLiteral("m"), QStringLiteral("chat"), second.handlers());
+        QTRY_VERIFY(second.ended());
+        QTest::qWait(20);
+        QVERIFY(service->isRunning());
+        QVERIFY(!first.ended());
+        QTRY_VERIFY(first.ended());
+        QCOMPARE(first.calls,
+                 (QStringList{"start:ls#slow", "status:slow=executing", "status:slow=completed(files)", "done"}));
+        QCOMPARE(second.calls, (QStringList{"delta:quick", "done"}));
+        QTRY_VERIFY(!service->isRunning());
+        QCOMPARE(running.count(), 2);
+    }
+
+    void standInRecordsTheQuestion()
+    {
+        auto service = makeService();
+        TurnLog log;
+        service->run(QStringLiteral("what time is it?"), {}, QStringLiteral("gpt-5.6-luna"), QStringLiteral("pi"),
+                     log.handlers());
+        QTRY_VERIFY(log.ended());
+        QCOMPARE(log.calls.last(), QStringLiteral("done"));
+        QVERIFY(log.calls.contains("start:get_system_info#tool-1"));
+        const auto recorded = m_service->state().requestsTo("POST", "/vantorix/team-agent/stream");
+        QCOMPARE(recorded.size(), 1);
+        QCOMPARE(recorded.first().json().value("messages").toArray().last()["content"].toString(),
+                 QStringLiteral("what time is it?"));
+        QCOMPARE(service->activeToolCalls().size(), 1);
+    }
+};
+
+VANTORIX_TEST(AgentLoopServiceTest)
+#include "tst_AgentLoopService.moc"

@@ -1,0 +1,258 @@
+// The agent overlay and the approval card, offscreen: what each shows in each
+// state, what their buttons report, where they go; renders left as PNGs in
+// the test's folder.
+
+#include "agent/core/AgentModeController.h"
+#include "agent/core/AgentSettings.h"
+#include "agent/core/AgentTurnRunner.h"
+#include "agent/views/AgentOverlayStyle.h"
+#include "agent/views/AgentOverlayWindow.h"
+#include "agent/views/AgentPanelPlacement.h"
+#include "agent/views/ApprovalCardWindow.h"
+#include "support/TestRunner.h"
+
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+struct HeldTurns : AgentTurnRunner {
+    AgentTurnHandlers h;
+    void run(const QString &, const QList<ChatMessage> &, const QString &, const QString &,
+             AgentTurnHandlers handlers) override
+    {
+        h = std::move(handlers);
+    }
+};
+
+// A system voice that is still speaking.
+struct HeldVoice : AgentVoice {
+    void speak(const QString &, const QString &, double, std::function<void()>) override {}
+    void stop() override {}
+};
+
+struct OverlayRig {
+    ManualClock clock;
+    UserDefaults defaults;
+    HeldTurns turns;
+    HeldVoice voice;
+    AgentModeController agent{
+        AgentModeController::Services{&turns, nullptr, &voice, nullptr, nullptr, &defaults, &clock, &clock}};
+    AgentOverlayWindow overlay{agent, nullptr};
+
+    QImage render(const QString &name)
+    {
+        overlay.adjustSize();
+        QImage image(overlay.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(96, 96, 96));
+        overlay.render(&image);
+        image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/agent-overlay-%1.png").arg(name));
+        return image;
+    }
+};
+
+// The badge's wash, just inside its left edge.
+QColor badgeWash(const QImage &image)
+{
+    return image.pixelColor(16 + 4, 16 + 15);
+}
+
+AgentToolCall call(const QString &id, const QString &name, std::optional<QString> result = {})
+{
+    return {id,
+            name,
+            {{QStringLiteral("path"), QStringLiteral("/home/dee/notes.txt")}},
+            AgentToolCall::Status::Executing,
+            result};
+}
+
+} // namespace
+
+class AgentViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void placement()
+    {
+        QCOMPARE(agentplacement::topRight(QRect(0, 0, 1440, 875), QSize(360, 150)), QPoint(1060, 20));
+        QCOMPARE(agentplacement::topRight(QRect(1920, 32, 1280, 992), QSize(360, 200)), QPoint(2820, 52));
+        QCOMPARE(agentplacement::cardSize(QSize(300, 60)), QSize(360, 90));
+        QCOMPARE(agentplacement::cardSize(QSize(400, 170)), QSize(400, 170));
+    }
+
+    void phaseStyle_data()
+    {
+        QTest::addColumn<AgentModeController::Phase>("phase");
+        QTest::addColumn<QString>("glyph");
+        QTest::addColumn<bool>("pulses");
+        using P = AgentModeController::Phase;
+        QTest::newRow("listening") << P::Listening << "waveform" << true;
+        QTest::newRow("thinking") << P::Thinking << "sparkles" << true;
+        QTest::newRow("speaking") << P::Speaking << "speaker.wave.2.fill" << true;
+        QTest::newRow("error") << P::Error << "exclamationmark.triangle.fill" << false;
+    }
+    void phaseStyle()
+    {
+        QFETCH(AgentModeController::Phase, phase);
+        QFETCH(QString, glyph);
+        QFETCH(bool, pulses);
+        QCOMPARE(agentoverlaystyle::phaseGlyph(phase), glyph);
+        QCOMPARE(agentoverlaystyle::phasePulses(phase), pulses);
+    }
+
+    // Thinking shows the line until the first tool call; the answer shows below the tools.
+    void overlayFollowsTheTurn()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kHandsFree, false);
+        r.agent.activate(QStringLiteral("what is in my notes?"));
+        QVERIFY(r.overlay.showsQuestion());
+        QVERIFY(r.overlay.showsThinkingLine());
+        QVERIFY(!r.overlay.showsAnswer());
+        QCOMPARE(r.overlay.toolRows(), 0);
+        QColor wash = badgeWash(r.render(QStringLiteral("thinking")));
+        QVERIFY2(wash.red() > wash.green(), qPrintable(wash.name())); // purple
+
+        r.turns.h.onToolStart(call(QStringLiteral("t1"), QStringLiteral("read_file")));
+        QVERIFY(!r.overlay.showsThinkingLine());
+        QCOMPARE(r.overlay.toolRows(), 1);
+        QVERIFY(!r.overlay.toggleToolRow(QStringLiteral("t1"))); // no result yet
+        r.turns.h.onToolStatus(QStringLiteral("t1"), AgentToolCall::Status::Completed, QStringLiteral("milk, eggs"));
+        QVERIFY(r.overlay.toggleToolRow(QStringLiteral("t1")));
+        QVERIFY(r.overlay.isToolRowExpanded(QStringLiteral("t1")));
+        r.turns.h.onDelta(QStringLiteral("Your notes say: milk and eggs."));
+        QVERIFY(r.overlay.showsAnswer());
+        QVERIFY(r.overlay.isToolRowExpanded(QStringLiteral("t1")));
+        QCOMPARE(r.overlay.width(), AgentOverlayWindow::kWidth);
+        r.render(QStringLiteral("answer"));
+
+        r.turns.h.onError(QStringLiteral("boom"));
+        QCOMPARE(r.agent.phase(), AgentModeController::Phase::Error);
+        wash = badgeWash(r.render(QStringLiteral("error")));
+        QVERIFY2(wash.red() > wash.green() && wash.red() > wash.blue(), qPrintable(wash.name()));
+    }
+
+    void listeningAndSpeaker()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kHandsFree, false);
+        r.agent.activate(QString());
+        QVERIFY(!r.overlay.showsQuestion());
+        QVERIFY(r.overlay.showsSpeaker());
+        const QColor wash = badgeWash(r.render(QStringLiteral("listening")));
+        QVERIFY2(wash.blue() > wash.red(), qPrintable(wash.name()));
+        settings::write(r.defaults, agentsettings::kSpeakResponses, false);
+        r.agent.handleUtterance(QStringLiteral("hello"));
+        QVERIFY(!r.overlay.showsSpeaker());
+        settings::write(r.defaults, agentsettings::kSpeakResponses, true);
+        r.turns.h.onDone();
+        QCOMPARE(r.agent.phase(), AgentModeController::Phase::Speaking);
+        const QColor speaking = badgeWash(r.render(QStringLiteral("speaking")));
+        QVERIFY2(speaking.green() > speaking.red(), qPrintable(speaking.name()));
+    }
+
+    void longAnswerKeepsTheWidth()
+    {
+        OverlayRig r;
+        r.agent.activate(QStringLiteral("q"));
+        r.turns.h.onDelta(QString(QStringLiteral("A long answer. ")).repeated(80));
+        r.render(QStringLiteral("long-answer"));
+        QCOMPARE(r.overlay.width(), AgentOverlayWindow::kWidth);
+        QVERIFY(r.overlay.height() < AgentOverlayWindow::kAnswerMaxHeight + 200);
+    }
+
+    void escapeClosesWhileShown()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kHandsFree, false);
+        AgentOverlayWindow &overlay = r.overlay;
+        r.agent.activate(QString());
+        overlay.show();
+        QLineEdit elsewhere;
+        elsewhere.show();
+        QTest::keyClick(&elsewhere, Qt::Key_Escape);
+        QVERIFY(!r.agent.isActive());
+        overlay.close();
+        r.agent.activate(QString());
+        QTest::keyClick(&elsewhere, Qt::Key_Escape); // not shown: the key is the field's
+        QVERIFY(r.agent.isActive());
+    }
+
+    void card_data()
+    {
+        QTest::addColumn<QVariantMap>("message");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("decision");
+        QTest::newRow("approve_reject") << QVariantMap{{"token", "t"}, {"workflow_name", "Deploy"}}
+                                        << QStringList{"Approve", "Reject"} << "Reject"
+                                        << "reject||";
+        QTest::newRow("pick_option") << QVariantMap{{"token", "t"},
+                                                    {"response_type", "pick_option"},
+                                                    {"options", QStringList{"a", "b", "c"}}}
+                                     << QStringList{"a", "b", "c"} << "b"
+                                     << "option|b|";
+        QTest::newRow("pick_option without options")
+            << QVariantMap{{"token", "t"}, {"response_type", "pick_option"}} << QStringList{} << ""
+            << "";
+        QTest::newRow("free_text, empty send")
+            << QVariantMap{{"token", "t"}, {"response_type", "free_text"}} << QStringList{"Send"} << "Send"
+            << "text||";
+        QTest::newRow("edit_draft") << QVariantMap{{"token", "t"},
+                                                   {"response_type", "edit_draft"},
+                                                   {"draft", "Dear team"}}
+                                    << QStringList{"Approve & continue"} << "Approve & continue"
+                                    << "text||Dear team";
+        QTest::newRow("unknown type") << QVariantMap{{"token", "t"}, {"response_type", "survey"}} << QStringList{"Send"}
+                                      << "Send"
+                                      << "text||";
+    }
+    void card()
+    {
+        QFETCH(QVariantMap, message);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, press);
+        QFETCH(QString, decision);
+        const ApprovalPrompt prompt = *ApprovalPrompt::fromMessage(message, QStringLiteral("https://x/r"));
+        ApprovalCardWindow card(nullptr);
+        QString got;
+        int dismissed = 0;
+        card.show(
+            prompt,
+            [&](const ApprovalCards::Decision &d) {
+                got = d.kind + "|" + d.choice.value_or(QString()) + "|" + d.text.value_or(QString());
+            },
+            [&] { ++dismissed; });
+        QCOMPARE(card.buttonTitles(), buttons);
+        QCOMPARE(card.replyText(), prompt.initialText);
+        QVERIFY(card.width() >= 360);
+        QVERIFY(card.height() >= 90);
+        QVERIFY(!card.closeButtonShown());
+        QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(96, 96, 96));
+        card.render(&image);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        image.save(QCoreApplication::applicationDirPath() + QStringLiteral("/approval-card-%1.png").arg(tag));
+        if (!press.isEmpty())
+            QVERIFY(card.press(press));
+        QCOMPARE(got, decision);
+        QCOMPARE(dismissed, 0);
+    }
+
+    void cardShowsAFailedAnswer()
+    {
+        ApprovalPrompt prompt = *ApprovalPrompt::fromMessage({{"token", "t"}}, QString());
+        prompt.error = QStringLiteral("Couldn't send your answer. Try again.");
+        ApprovalCardWindow card(nullptr);
+        card.show(
+            prompt, [](const ApprovalCards::Decision &) {}, [] {});
+        QVERIFY(card.findChild<QWidget *>(QStringLiteral("answerError")));
+    }
+};
+
+VANTORIX_TEST(AgentViewsTest)
+#include "tst_AgentViews.moc"
