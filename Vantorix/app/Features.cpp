@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/TrayWiring.h"
 
@@ -33,6 +34,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
+        .add(L::None, Q::AfterTheTake, chatFeature(dictation))
         .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
