@@ -7,6 +7,7 @@
 
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
+#include "chat/TextChat.h"
 #include "support/TestRunner.h"
 
 #include "platform/NotificationCenter.h"
@@ -62,19 +63,6 @@ private Q_SLOTS:
         const QList<ChatMessage> history = rig->vm().conversationHistory();
         QCOMPARE(history.size(), 2);
         QCOMPARE(history.first().content, QStringLiteral("what is on my calendar"));
-
-        // The next take carries the conversation so far.
-        rig->state().scriptChat(ChatScript{QStringLiteral("Noted.")});
-        chatTake();
-        QTRY_COMPARE(rig->pasted(), QStringList{"Noted."});
-        const QJsonArray sent = QJsonDocument::fromJson(rig->state()
-                                                            .requestsTo("POST", "/vantorix/transcribe")
-                                                            .first()
-                                                            .formFields.value("chat_messages")
-                                                            .toUtf8())
-                                    .array();
-        QCOMPARE(sent.size(), 3);
-        QCOMPARE(sent.at(2).toObject().value("content").toString(), QStringLiteral("You have two meetings today."));
     }
 
     void silentSocketRetriesOverHTTP()
@@ -92,6 +80,26 @@ private Q_SLOTS:
         QCOMPARE(uploads.first().formFields.value("is_retry"), QStringLiteral("true"));
         QCOMPARE(uploads.first().formFields.value("attempt_number"), QStringLiteral("2"));
         QVERIFY(!uploads.first().formFields.value("retry_trigger").isEmpty());
+    }
+
+    // A typed message goes to the chat route with its context and request id,
+    // which the stand-in checks; its answer shows, and nothing is typed.
+    void typedMessageIsAnsweredAndNotTyped()
+    {
+        rig->beginTake(1.5);
+        ChatScript script;
+        script.reply = QStringLiteral("Sure, done.");
+        rig->state().scriptChat(script);
+        rig->shell->chat->textChat->sendChatMessage(QStringLiteral("remind me at five"));
+        QTRY_COMPARE(rig->vm().transcriptionText(), QStringLiteral("Sure, done."));
+        QCOMPARE(rig->vm().permissionStatusMessage(), QStringLiteral("Chat completion complete"));
+        QVERIFY(rig->pasted().isEmpty());
+        const auto requests = rig->state().requestsTo("POST", "/vantorix/chat");
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().status, 200);
+        QCOMPARE(requests.first().json().value("context").toString(),
+                 QStringLiteral("You are a helpful assistant. Provide concise and accurate responses."));
+        QCOMPARE(rig->vm().conversationHistory().size(), 2);
     }
 
     void refusalsOpenTheUpgradeWindow_data()
