@@ -142,9 +142,10 @@ DesktopWindow &AccountWindows::desktopWindow()
         return view;
     };
     deps.makePermissionsPane = [account]() -> QWidget * {
-        return new PermissionsSectionAppView(
+        auto *permissions = new PermissionsSectionAppView(
             new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
                                         [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
+        return withOtherSections(permissions, account->app().settingsSections());
     };
     deps.reconnectFullMode = [account] {
         WebSocketService &socket = account->app().socket();

@@ -50,6 +50,7 @@ QCoro::Task<bool> MemoryAccessibility::exposesApplication(qint64 pid)
 
 QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
 {
+    ++m_focusedElementReads;
     if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
         co_return std::nullopt;
     const std::optional<int> id = m_desktop.focusedField(pid);

@@ -23,7 +23,10 @@ public:
     // The element of a field of the desktop, and the field of an element (0: none).
     static ElementRef fieldElement(int id);
     static int fieldOf(const ElementRef &element);
+    // How many times the focused element was asked for.
+    int focusedElementReads() const { return m_focusedElementReads; }
 
 private:
     SimulatedDesktop &m_desktop;
+    int m_focusedElementReads = 0;
 };
