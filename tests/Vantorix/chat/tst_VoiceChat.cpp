@@ -170,13 +170,14 @@ private Q_SLOTS:
             << "Limit hit"
             << "https://shop.example/up";
         QTest::newRow("c quota, address not http(s)")
-            << 429 << QByteArray("{\"detail\":{\"message\":\"Limit hit\",\"upgrade_url\":\"javascript:alert(1)\"}}") << false
-            << "Limit hit"
+            << 429 << QByteArray("{\"detail\":{\"message\":\"Limit hit\",\"upgrade_url\":\"javascript:alert(1)\"}}")
+            << false << "Limit hit"
             << "Quota exceeded"
             << "Daily limit reached"
             << "Limit hit" << pricing;
         QTest::newRow("c quota, detail without message")
-            << 429 << QByteArray(R"({"detail":{"upgrade_url":"https:\/\/x.example"}})") << false << "Daily limit reached"
+            << 429 << QByteArray(R"({"detail":{"upgrade_url":"https:\/\/x.example"}})") << false
+            << "Daily limit reached"
             << "Daily limit reached"
             << "Quota exceeded"
             << "Daily limit reached. Upgrade to premium for unlimited transcriptions!" << pricing;
