@@ -169,25 +169,33 @@ QWidget *MarkdownContentView::tableBlock(const QList<QStringList> &rows)
 
 QWidget *MarkdownContentView::codeBlock(const QString &code)
 {
-    auto *scroll = new QScrollArea(this);
+    // The rounded background behind a scroll area of its own, so long lines
+    // scroll instead of wrapping.
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("chatCode"));
+    frame->setStyleSheet(QStringLiteral("#chatCode{border:1px solid %1;border-radius:8px;background:%2;}")
+                             .arg(colourCss(ink(m_user ? 0.15 : 0.08)), colourCss(ink(m_user ? 0.10 : 0.04))));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(frame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setObjectName(QStringLiteral("chatCode"));
-    scroll->setStyleSheet(QStringLiteral("#chatCode{border:1px solid %1;border-radius:8px;background:%2;}")
-                              .arg(colourCss(ink(m_user ? 0.15 : 0.08)), colourCss(ink(m_user ? 0.10 : 0.04))));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     QLabel *label = selectableLabel(chatmarkdown::verbatimHtml(code), 12.5, ink());
     label->setWordWrap(false);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSizeF(12.5);
     label->setFont(mono);
     label->setContentsMargins(12, 12, 12, 12);
-    label->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(label);
+    // The scroll area fills its widget's background; the frame's shows instead.
+    label->setAutoFillBackground(false);
     scroll->setMinimumHeight(label->sizeHint().height());
-    return scroll;
+    layout->addWidget(scroll);
+    return frame;
 }
 
 #include "moc_MarkdownContentView.cpp"

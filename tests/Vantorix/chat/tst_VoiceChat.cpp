@@ -90,7 +90,7 @@ struct VoiceChatRig {
     {
         const QString file = h.take(2.0);
         h.vm->stopRecordingAndTranscribe();
-        QTest::qWaitFor([this] { return !posts.isEmpty() || !h.completions.isEmpty(); }, 5000);
+        (void)QTest::qWaitFor([this] { return !posts.isEmpty() || !h.completions.isEmpty(); }, 5000);
         return file;
     }
 };

@@ -41,11 +41,13 @@ private Q_SLOTS:
     void oneWidgetPerBlock()
     {
         MarkdownContentView view(kChatSample, false);
-        QCOMPARE(view.blocks().size(), 4);
-        QCOMPARE(view.blockWidgets().size(), 4);
+        // Text, table, the blank line before the fence (an empty text block), code, text.
+        QCOMPARE(view.blocks().size(), 5);
+        QCOMPARE(view.blockWidgets().size(), 5);
         QVERIFY(qobject_cast<QLabel *>(view.blockWidgets().at(0)));
         QVERIFY(qobject_cast<QScrollArea *>(view.blockWidgets().at(1)));
-        QVERIFY(qobject_cast<QScrollArea *>(view.blockWidgets().at(2)));
+        QVERIFY(view.blockWidgets().at(3)->findChild<QScrollArea *>());
+        QVERIFY(qobject_cast<QLabel *>(view.blockWidgets().at(4)));
         // A table of one row draws nothing.
         MarkdownContentView lone(QStringLiteral("| only |"), false);
         QCOMPARE(lone.blocks().size(), 1);
