@@ -141,6 +141,7 @@ void DevService::installCoreRoutes()
 {
     routes::installAuth(*this);
     routes::installUpdates(*this);
+    routes::installAvatars(*this);
     routes::installAccount(*this);
     routes::installWebLogin(*this);
     routes::installChat(*this);
