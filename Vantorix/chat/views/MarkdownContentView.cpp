@@ -24,8 +24,11 @@ QString colourCss(const QColor &c)
 
 } // namespace
 
-QString runsToHtml(const QList<InlineRun> &runs)
+QString runsToHtml(const QList<InlineRun> &runs, const QColor &linkColour)
 {
+    const QString linkStyle = linkColour.isValid()
+        ? QStringLiteral(" style=\"color:%1;text-decoration:underline\"").arg(linkColour.name())
+        : QString();
     QString html = QStringLiteral("<span style=\"white-space:pre-wrap\">");
     for (const InlineRun &run : runs) {
         QString piece = escapedKeepingSpaces(run.text);
@@ -38,8 +41,8 @@ QString runsToHtml(const QList<InlineRun> &runs)
         if (run.strong)
             piece = QStringLiteral("<b>") + piece + QStringLiteral("</b>");
         if (!run.link.isEmpty())
-            piece = QStringLiteral("<a href=\"") + run.link.toHtmlEscaped() + QStringLiteral("\">") + piece
-                + QStringLiteral("</a>");
+            piece = QStringLiteral("<a href=\"") + run.link.toHtmlEscaped() + QStringLiteral("\"") + linkStyle
+                + QStringLiteral(">") + piece + QStringLiteral("</a>");
         html += piece;
     }
     return html + QStringLiteral("</span>");
@@ -51,10 +54,10 @@ QString verbatimHtml(const QString &text)
         + QStringLiteral("</span>");
 }
 
-QString blockHtml(const QString &text)
+QString blockHtml(const QString &text, const QColor &linkColour)
 {
     const auto runs = inlinemarkdown::parse(text);
-    return runs ? runsToHtml(*runs) : verbatimHtml(text);
+    return runs ? runsToHtml(*runs, linkColour) : verbatimHtml(text);
 }
 
 } // namespace chatmarkdown
@@ -112,7 +115,8 @@ QLabel *MarkdownContentView::selectableLabel(const QString &html, double points,
 
 QWidget *MarkdownContentView::textBlock(const QString &text)
 {
-    return selectableLabel(chatmarkdown::blockHtml(text), 14.5, ink());
+    // On the user's coloured bubble a link is white like the text around it.
+    return selectableLabel(chatmarkdown::blockHtml(text, m_user ? QColor(Qt::white) : QColor()), 14.5, ink());
 }
 
 QWidget *MarkdownContentView::tableBlock(const QList<QStringList> &rows)

@@ -16,12 +16,13 @@ class QLabel;
 namespace chatmarkdown {
 
 // Rich text made here from the runs, every character of the message escaped:
-// spaces and line breaks kept, links coloured and underlined.
-QString runsToHtml(const QList<InlineRun> &runs);
+// spaces and line breaks kept, links underlined in the given colour (none:
+// the palette's link colour).
+QString runsToHtml(const QList<InlineRun> &runs, const QColor &linkColour = QColor());
 // The same for text shown verbatim.
 QString verbatimHtml(const QString &text);
 // A paragraph or table cell as the label shows it: its inline markdown, else verbatim.
-QString blockHtml(const QString &text);
+QString blockHtml(const QString &text, const QColor &linkColour = QColor());
 
 } // namespace chatmarkdown
 

@@ -7,7 +7,10 @@
 
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
+#include "chat/EmployeeChatStore.h"
 #include "chat/TextChat.h"
+#include "floatingbar/EmployeeChatSelection.h"
+#include "floatingbar/WindowManager.h"
 #include "support/TestRunner.h"
 
 #include "platform/NotificationCenter.h"
@@ -100,6 +103,26 @@ private Q_SLOTS:
         QCOMPARE(requests.first().json().value("context").toString(),
                  QStringLiteral("You are a helpful assistant. Provide concise and accurate responses."));
         QCOMPARE(rig->vm().conversationHistory().size(), 2);
+    }
+
+    // The floating chat's employee is the store's: a choice made there is the
+    // store's selection, and marking read reaches the store's file.
+    void floatingChatSelectsFromTheStore()
+    {
+        rig->beginTake(1.5);
+        EmployeeChatStore &store = *rig->shell->chat->store;
+        QList<AIEmployee> employees = store.employees();
+        employees[1].unreadCount = 3;
+        store.setEmployees(employees);
+        EmployeeChatSelection &selection = rig->shell->surfaces->windowManager->employees();
+        selection.setSelectedEmployeeId(QStringLiteral("default-sofia"));
+        QCOMPARE(store.selectedEmployee()->id, QStringLiteral("default-sofia"));
+        selection.markRead(QStringLiteral("default-sofia"));
+        QCOMPARE(store.employees().at(1).unreadCount, 0);
+        store.flush();
+        QFile file(store.folder() + QStringLiteral("/employees.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QJsonDocument::fromJson(file.readAll()).array().at(1).toObject().value("unreadCount").toInt(), 0);
     }
 
     void refusalsOpenTheUpgradeWindow_data()
