@@ -69,8 +69,12 @@ constexpr qint64 kFocusTickMs = 100;
 // window) come together and make one reading.
 constexpr qint64 kFocusAnnouncementMs = 40;
 // An application in front whose focused element could not be read is asked
-// again at this pace, since it may expose one without announcing it.
+// again at this pace, since it may expose one without announcing it (a
+// browser asked for its accessibility tree), a few times after each
+// announcement: a panel or a desktop without any focused element is left
+// alone until the next one.
 constexpr qint64 kUnsettledFocusMs = 1000;
+constexpr int kUnsettledFocusReadings = 5;
 } // namespace
 
 void DictationPasteController::startTracking()
@@ -81,6 +85,7 @@ void DictationPasteController::startTracking()
     if (FocusEvents *events = m_s.focusEvents) {
         connect(events, &FocusEvents::changed, this, [this] {
             m_focusMoved = true;
+            m_unsettledReadings = 0;
             scheduleReading(kFocusAnnouncementMs);
         });
         connect(events, &FocusEvents::availabilityChanged, this, [this] { scheduleReading(kFocusTickMs); });
@@ -137,7 +142,7 @@ void DictationPasteController::afterReading()
         return;
     if (m_focusMoved)
         scheduleReading(kFocusAnnouncementMs);
-    else if (m_readAgainMs > 0)
+    else if (m_readAgainMs > 0 && m_unsettledReadings++ < kUnsettledFocusReadings)
         scheduleReading(m_readAgainMs);
     // Otherwise nothing runs until the desktop announces a change.
 }

@@ -179,4 +179,5 @@ private:
     // When the last reading is to be taken again though nothing is announced
     // (this program in front, an element that could not be read); 0: never.
     qint64 m_readAgainMs = 0;
+    int m_unsettledReadings = 0;
 };

@@ -389,8 +389,8 @@ private Q_SLOTS:
 
     // Where the desktop announces focus changes, the focus is read on each
     // announcement (several at once make one reading) and never at rest; an
-    // application whose focus cannot be read is asked again each second, and
-    // the tick comes back when announcements stop.
+    // application whose focus cannot be read is asked again each second, five
+    // times, and the tick comes back when announcements stop.
     void trackingFollowsAnnouncedFocusChanges()
     {
         DesktopRig rig;
@@ -418,10 +418,11 @@ private Q_SLOTS:
         events.announce();
         rig.advance(40);
         reads = rig.accessibility.focusedElementReads();
-        rig.advance(3000);
-        QCOMPARE(rig.accessibility.focusedElementReads(), reads + 3);
+        rig.advance(10000);
+        QCOMPARE(rig.accessibility.focusedElementReads(), reads + 5);
 
         rig.desktop.inaccessible.remove(DesktopRig::kNotes);
+        events.announce();
         rig.advance(1000);
         reads = rig.accessibility.focusedElementReads();
         events.setAvailable(false);
