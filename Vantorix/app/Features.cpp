@@ -2,6 +2,7 @@
 
 #include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
+#include "app/LocalModelsWiring.h"
 #include "app/TrayWiring.h"
 
 namespace wiring {
@@ -46,6 +47,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
+        .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)

@@ -6,6 +6,7 @@
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
+#include "app/LocalModelsWiring.h"
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
@@ -152,6 +153,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     chat = std::make_unique<ChatServices>(app, services);
     if (!roles.recordingModes)
         roles.recordingModes = chat->recordingModes.get();
+    onDeviceDictation = std::make_unique<OnDeviceDictation>(app);
+    if (!roles.onDeviceRecognition)
+        roles.onDeviceRecognition = onDeviceDictation.get();
 
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
@@ -213,6 +217,7 @@ DictationShell::~DictationShell()
     insertion.reset();
     viewModel.reset();
     chat.reset();
+    onDeviceDictation.reset();
     voiceShortcuts.reset();
 }
 

@@ -95,8 +95,8 @@ private Q_SLOTS:
                                            "executeVoiceCommand",
                                            "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "intent routing",  "on-device recognition",
-                                              "web pages",   "recording modes", "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "intent routing", "web pages", "recording modes",
+                                              "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
