@@ -3,6 +3,7 @@
 #include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/LocalModelsWiring.h"
+#include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
 
 namespace wiring {
@@ -36,7 +37,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
         .add(L::None, Q::AfterTheTake, chatFeature(dictation))
-        .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
+        .add(L::AfterViewModelCallbacks, Q::None, screenContextFeature(app, dictation));
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else

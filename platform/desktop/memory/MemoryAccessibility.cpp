@@ -140,3 +140,11 @@ QCoro::Task<std::optional<QString>> MemoryAccessibility::documentURL(ElementRef 
         co_return std::nullopt;
     co_return f->pageURL;
 }
+
+bool MemoryAccessibility::readTree(const std::function<void(AccessibleTree &)> &walk)
+{
+    if (!m_desktop.trusted)
+        return false;
+    walk(m_desktop.tree());
+    return true;
+}
