@@ -218,6 +218,8 @@ QString HoverInspectorManager::kindOf(const MonitoredEvent &e)
         return QStringLiteral("btn%1-down").arg(e.button);
     case T::OtherMouseUp:
         return QStringLiteral("btn%1-up").arg(e.button);
+    case T::FreezeKeyDown:
+        return QStringLiteral("freeze-key");
     }
     return QStringLiteral("other-%1").arg(int(e.type));
 }
