@@ -6,6 +6,7 @@
 #include "devservice/Routes.h"
 
 #include <QHttpServerRequest>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTcpSocket>
@@ -23,6 +24,7 @@ QString checkChatRequest(const QJsonObject &body)
     f.boolean(QStringLiteral("enable_functions"), true);
     f.string(QStringLiteral("device_id"), true);
     f.string(QStringLiteral("request_id"), false);
+    f.string(QStringLiteral("context"), false);
     if (!f.ok())
         return f.error();
     if (f.has(QStringLiteral("messages"))) {
@@ -36,6 +38,14 @@ QString checkChatRequest(const QJsonObject &body)
             if (!m.isObject() || !turn.ok())
                 return QStringLiteral("every message needs a string \"role\" and \"content\"");
         }
+    }
+    // The context is the system message's text, when both are sent.
+    if (f.has(QStringLiteral("context"))) {
+        const QJsonArray messages = body.value(QStringLiteral("messages")).toArray();
+        const QJsonObject first = messages.isEmpty() ? QJsonObject() : messages.first().toObject();
+        if (first.value(QStringLiteral("role")).toString() != QLatin1String("system")
+            || first.value(QStringLiteral("content")) != body.value(QStringLiteral("context")))
+            return QStringLiteral("\"context\" must be the text of the leading system message");
     }
     return {};
 }
@@ -112,6 +122,13 @@ void installChat(DevService &service)
                 writeReply(Reply::error(400, problem));
                 return;
             }
+            // The request id of the body and of the header name the same request.
+            const QByteArray headerId = call.request->value("X-Vantorix-Request-Id");
+            if (body.contains(QStringLiteral("request_id")) && !headerId.isEmpty()
+                && body.value(QStringLiteral("request_id")).toString() != QString::fromUtf8(headerId)) {
+                writeReply(Reply::error(400, QStringLiteral("\"request_id\" differs from X-Vantorix-Request-Id")));
+                return;
+            }
             const ChatScript script = state.nextChat(body.value(QStringLiteral("message")).toString());
             const bool wantsStream = call.request->value("Accept").contains("text/event-stream");
             if (!wantsStream) {
@@ -120,7 +137,13 @@ void installChat(DevService &service)
                     answer.insert(QStringLiteral("function_calls"), script.functionCalls);
                 if (script.hasFunctionCalls)
                     answer.insert(QStringLiteral("has_function_calls"), *script.hasFunctionCalls);
-                writeReply(Reply::json(answer));
+                if (!script.recordingCommand.isEmpty())
+                    answer.insert(QStringLiteral("recording_command"), script.recordingCommand);
+                if (!script.detail.isUndefined())
+                    answer.insert(QStringLiteral("detail"), script.detail);
+                if (!script.error.isUndefined())
+                    answer.insert(QStringLiteral("error"), script.error);
+                writeReply(Reply::json(answer, script.status));
                 return;
             }
 

@@ -142,6 +142,7 @@ void DevService::installCoreRoutes()
 {
     routes::installAuth(*this);
     routes::installUpdates(*this);
+    routes::installAvatars(*this);
     routes::installAccount(*this);
     routes::installWebLogin(*this);
     routes::installChat(*this);

@@ -110,6 +110,13 @@ struct ChatScript {
     bool closeWithoutDone = false; // stream: close the connection instead of {"done": true}
     int deltaDelayMs = 0; // stream: pause before each piece
     QList<QByteArray> rawLines; // stream: sent as they are, each with "\n", instead of all above
+    // Whole answer and chat-mode transcription: "recording_command", left out when empty.
+    QJsonObject recordingCommand;
+    // Whole answer: the status, and the error members sent beside "response"
+    // (a "detail" text, an "error" object or text; undefined: left out).
+    int status = 200;
+    QJsonValue detail = QJsonValue(QJsonValue::Undefined);
+    QJsonValue error = QJsonValue(QJsonValue::Undefined);
 };
 
 class DevService;

@@ -8,6 +8,8 @@
 #include "devservice/Wav.h"
 
 #include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 
 namespace devservice::routes {
@@ -22,6 +24,36 @@ qint64 wordCount(const QString &text)
 QString secret()
 {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
+}
+
+} // namespace
+
+namespace {
+
+// The chat fields of a spoken chat message: the model, the functions switch,
+// and the history as a JSON array led by the system message, whose text is
+// the context.
+QString checkVoiceChatFields(const QMap<QString, QString> &fields)
+{
+    for (const char *name : {"chat_model", "chat_context", "chat_messages", "enable_functions"})
+        if (!fields.contains(QLatin1String(name)))
+            return QStringLiteral("\"%1\" is required in chat mode").arg(QLatin1String(name));
+    const QString functions = fields.value(QStringLiteral("enable_functions"));
+    if (functions != QLatin1String("true") && functions != QLatin1String("false"))
+        return QStringLiteral("\"enable_functions\" must be \"true\" or \"false\"");
+    const QJsonDocument messages = QJsonDocument::fromJson(fields.value(QStringLiteral("chat_messages")).toUtf8());
+    if (!messages.isArray() || messages.array().isEmpty())
+        return QStringLiteral("\"chat_messages\" must be a JSON array");
+    for (const QJsonValue &m : messages.array()) {
+        const QJsonObject o = m.toObject();
+        if (!o.value(QStringLiteral("role")).isString() || !o.value(QStringLiteral("content")).isString())
+            return QStringLiteral("every chat message needs a string \"role\" and \"content\"");
+    }
+    const QJsonObject first = messages.array().first().toObject();
+    if (first.value(QStringLiteral("role")).toString() != QLatin1String("system")
+        || first.value(QStringLiteral("content")).toString() != fields.value(QStringLiteral("chat_context")))
+        return QStringLiteral("\"chat_messages\" must begin with the system message of \"chat_context\"");
+    return {};
 }
 
 } // namespace
@@ -113,6 +145,11 @@ void installTranscriptions(DevService &service)
         }
         if (!haveAudio || audio.isEmpty())
             return Reply::error(400, QStringLiteral("\"audio_file\" is required"));
+        const bool chatMode = fields.value(QStringLiteral("chat_mode")) == QLatin1String("true");
+        if (chatMode) {
+            if (const QString problem = checkVoiceChatFields(fields); !problem.isEmpty())
+                return Reply::error(400, problem);
+        }
         if (fields.value(QStringLiteral("device_id")).isEmpty())
             return Reply::error(400, QStringLiteral("\"device_id\" is required"));
 
@@ -148,8 +185,16 @@ void installTranscriptions(DevService &service)
         }
         if (fields.contains(QStringLiteral("request_id")))
             answer.insert(QStringLiteral("request_id"), fields.value(QStringLiteral("request_id")));
-        if (fields.value(QStringLiteral("chat_mode")) == QLatin1String("true"))
-            answer.insert(QStringLiteral("chat_response"), state.nextChat(text).reply);
+        if (chatMode) {
+            const ChatScript script = state.nextChat(text);
+            answer.insert(QStringLiteral("chat_response"), script.reply);
+            answer.insert(QStringLiteral("has_function_calls"),
+                          script.hasFunctionCalls.value_or(!script.functionCalls.isEmpty()));
+            if (!script.functionCalls.isEmpty())
+                answer.insert(QStringLiteral("function_calls"), script.functionCalls);
+            if (!script.recordingCommand.isEmpty())
+                answer.insert(QStringLiteral("recording_command"), script.recordingCommand);
+        }
         return Reply::json(answer);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "app/ClipboardStoreWiring.h"
 #include "app/AgentWiring.h"
+#include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/ScreenContextWiring.h"
@@ -38,6 +39,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
+        .add(L::None, Q::AfterTheTake, chatFeature(dictation))
         .add(L::AfterViewModelCallbacks, Q::None, screenContextFeature(app, dictation));
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));

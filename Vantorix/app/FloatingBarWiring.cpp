@@ -248,6 +248,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     wms.surfaces = surfaces.get();
     wms.ownPid = QCoreApplication::applicationPid();
     wms.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
+    wms.employees = m_hooks.employees;
     if (m_windows) {
         WindowSurfaces *wsurf = surfaces.get();
         NotificationCenter *center = &NotificationCenter::defaultCenter();

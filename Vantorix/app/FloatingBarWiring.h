@@ -25,6 +25,7 @@ class CardSurfaceFactory;
 class CompactNotificationController;
 class ContentViewModel;
 class DictationPermissions;
+class EmployeeChatSelection;
 class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
@@ -60,6 +61,8 @@ struct FloatingSurfaceHooks {
     std::function<void()> stopActiveRecordingMode;
     // The permissions the bar and the hover inspector show (none: nothing to ask for).
     DictationPermissions *permissions = nullptr;
+    // The floating chat's employee (none: a selection of the run).
+    EmployeeChatSelection *employees = nullptr;
 };
 
 class FloatingSurfaces {

@@ -5,6 +5,8 @@
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
 #include "app/AccountWiring.h"
+#include "app/ChatWiring.h"
+#include "app/RecordingModesWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
@@ -149,6 +151,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
         roles.microphoneSetup = m_microphone.get();
     if (!roles.storedSession)
         roles.storedSession = m_storedSession.get();
+    chat = std::make_unique<ChatServices>(app, services);
+    if (!roles.recordingModes)
+        roles.recordingModes = chat->recordingModes.get();
     onDeviceDictation = std::make_unique<OnDeviceDictation>(app);
     if (!roles.onDeviceRecognition)
         roles.onDeviceRecognition = onDeviceDictation.get();
@@ -156,6 +161,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
     m_microphone->attach(*viewModel);
+    chat->attach(*viewModel);
     router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
     app.voiceAgent().attach(*viewModel, *router);
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
@@ -186,6 +192,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     hotkeys = std::make_unique<HotkeyWiring>(app, viewModel.get(), takeControl.get());
     account = std::make_unique<AccountShell>(*viewModel, app);
     surfaceHooks.permissions = m_permissions.get();
+    surfaceHooks.employees = chat->selection.get();
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
@@ -211,6 +218,7 @@ DictationShell::~DictationShell()
     router.reset();
     insertion.reset();
     viewModel.reset();
+    chat.reset();
     onDeviceDictation.reset();
     voiceShortcuts.reset();
 }

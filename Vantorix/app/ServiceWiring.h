@@ -23,6 +23,7 @@ class VoiceShortcutList;
 namespace wiring {
 
 class AccountShell;
+struct ChatServices;
 class OnDeviceDictation;
 class AccountWindows;
 class AudioMicrophoneSetup;
@@ -98,6 +99,9 @@ struct DictationShell {
     std::unique_ptr<HotkeyWiring> hotkeys;
     // Sign-in, deep links, the session check, plans and permission help.
     std::unique_ptr<AccountShell> account;
+    // The employee store and voice chat (made before the view model, which
+    // sends its chat takes through them).
+    std::unique_ptr<ChatServices> chat;
     // The bar, island, glow and cards that show the takes.
     std::unique_ptr<FloatingSurfaces> surfaces;
     // The account's windows (desktop window, sign-in panel, prompts), set by

@@ -2,6 +2,7 @@
 
 #include <QMetaMethod>
 
+#include "pipeline/ChatTakeAnswers.h"
 #include "pipeline/ClientTelemetry.h"
 #include "pipeline/DictationFeedback.h"
 #include "pipeline/DictationPreferences.h"
@@ -149,6 +150,8 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
     m_answers = std::make_unique<SocketAnswers>(
         *m_s.socket, *m_s.defaults, *m_s.notifications, *m_s.clock, roles, m_outcomes,
         SocketAnswers::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_preferences, *m_pending, *m_lifecycle});
+    m_chatAnswers = std::make_unique<ChatTakeAnswers>(
+        roles, m_outcomes, ChatTakeAnswers::Parts{take, *m_status, *m_feedback, *m_telemetry, *m_session, *m_pending});
 
     // How the parts reach each other without knowing each other.
     connect(m_pending.get(), &PendingTranscription::attemptWanted, m_uploads.get(),
@@ -561,6 +564,36 @@ bool ContentViewModel::hasWatchdogTask() const
 {
     return m_pending->hasWatchdogTask();
 }
+bool ContentViewModel::finishChatTake(const PendingNetworkRequest &request, const ChatTakeOutcome &outcome)
+{
+    return m_chatAnswers->finish(request, outcome);
+}
+
+void ContentViewModel::beginTypedChat(const QString &text)
+{
+    m_chatAnswers->beginTypedChat(text);
+}
+
+void ContentViewModel::finishTypedChat(const ChatTakeOutcome &outcome)
+{
+    m_chatAnswers->finishTypedChat(outcome);
+}
+
+void ContentViewModel::trackChatUpload(const QUuid &id, std::shared_ptr<HTTPCall> call)
+{
+    m_pending->trackUpload(id, false, std::move(call));
+}
+
+void ContentViewModel::showFunctionCallToasts(const QList<FunctionCall> &calls)
+{
+    m_chatAnswers->showFunctionCallToasts(calls);
+}
+
+void ContentViewModel::appendToConversation(const QString &role, const QString &content)
+{
+    m_session->appendToConversation(role, content);
+}
+
 bool ContentViewModel::hasHTTPTask(const QUuid &id) const
 {
     return m_pending->hasHTTPTask(id);

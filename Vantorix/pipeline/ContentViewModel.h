@@ -27,6 +27,7 @@
 // Everything runs on the main thread. Delays come from the injected Scheduler
 // and time from the injected Clock, so tests drive them by hand.
 
+#include "pipeline/ChatTakeOutcome.h"
 #include "pipeline/DictationRoles.h"
 #include "pipeline/DictationSocket.h"
 #include "pipeline/DictionaryPayload.h"
@@ -63,6 +64,7 @@
 #include <optional>
 
 class AudioInput;
+class ChatTakeAnswers;
 class ClientTelemetry;
 class ContactsProvider;
 class DictationFeedback;
@@ -334,6 +336,20 @@ public:
     void setConversationHistory(const QList<ChatMessage> &value);
     // Starts a new conversation: the history is emptied.
     void clearConversation();
+    // Adds one message to the conversation (the newest five stay).
+    void appendToConversation(const QString &role, const QString &content);
+
+    // ---- chat takes sent by the chat services -------------------------------
+    // Ends a chat take whose "http" attempt is still open with its answer or
+    // failure; false (nothing changes) when the attempt is closed.
+    bool finishChatTake(const PendingNetworkRequest &request, const ChatTakeOutcome &outcome);
+    // A typed chat message leaves, and its answer or failure arrives (never pasted).
+    void beginTypedChat(const QString &text);
+    void finishTypedChat(const ChatTakeOutcome &outcome);
+    // The running upload of a chat take, cancelled with the take.
+    void trackChatUpload(const QUuid &id, std::shared_ptr<HTTPCall> call);
+    // Shows the toasts of a reply's completed function calls, one after the other.
+    void showFunctionCallToasts(const QList<FunctionCall> &calls);
 
     // ---- what a take sends -------------------------------------------------
     // The next take's translation: the one asked for it, else the setting's.
@@ -418,4 +434,5 @@ private:
     std::unique_ptr<TranscriptionUploads> m_uploads;
     std::unique_ptr<TakeLifecycle> m_lifecycle;
     std::unique_ptr<SocketAnswers> m_answers;
+    std::unique_ptr<ChatTakeAnswers> m_chatAnswers;
 };

@@ -236,6 +236,18 @@ void DictationSession::clearConversation()
     verboseLog(QStringLiteral("[DictationSession] Conversation history cleared"));
 }
 
+void DictationSession::appendToConversation(const QString &role, const QString &content)
+{
+    QList<ChatMessage> history = m_conversationHistory;
+    history.append(ChatMessage(role, content));
+    while (history.size() > kMaxConversationHistory)
+        history.removeFirst();
+    setConversationHistory(history);
+    verboseLog(QStringLiteral("[ContentViewModel] Added %1 message to history. Total messages: %2")
+                   .arg(role)
+                   .arg(history.size()));
+}
+
 void DictationSession::setUserEmail(const QString &value)
 {
     publish(m_userEmail, value, &DictationSession::userEmailChanged);

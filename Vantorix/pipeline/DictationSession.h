@@ -84,6 +84,9 @@ public:
     QList<ChatMessage> conversationHistory() const { return m_conversationHistory; }
     void setConversationHistory(const QList<ChatMessage> &value);
     void clearConversation();
+    // Adds one message; the history keeps the newest five.
+    void appendToConversation(const QString &role, const QString &content);
+    static constexpr int kMaxConversationHistory = 5;
 
 Q_SIGNALS:
     void userEmailChanged();

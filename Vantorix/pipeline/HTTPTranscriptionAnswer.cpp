@@ -22,6 +22,11 @@ QString pricingPageURL()
     return webOrigin() + QStringLiteral("/pricing");
 }
 
+QString webPageURL(const QString &path)
+{
+    return webOrigin() + path;
+}
+
 QString connectPageURL()
 {
     return webOrigin() + QStringLiteral("/vantorix/connect");

@@ -59,6 +59,8 @@ inline const QString kFailedStatus = QStringLiteral("Transcription failed");
 // to a web account.
 QString pricingPageURL();
 QString connectPageURL();
+// Another page of the web site (path begins with "/").
+QString webPageURL(const QString &path);
 // An address the service sent, when it is an absolute http(s) address.
 std::optional<QString> safeUpgradeURL(const QString &candidate);
 }

@@ -57,9 +57,13 @@ bool TranscriptionUploads::handleAttemptFailure(const PendingNetworkRequest &req
     verboseLog(QStringLiteral("[TranscriptionUploads] %1 attempt failed (%2); waiting on the other attempt")
                    .arg(responderName, reason));
     const QString transport = responderName == responder::HttpHedge ? responder::Http : responderName;
+    // The take's record as it stands now (a retry may have changed its
+    // transport or count since this attempt began), when it is still this take.
+    const auto &pending = m_p.take.pendingNetworkRequest;
+    const PendingNetworkRequest &described = pending && pending->id == request.id ? *pending : request;
     m_p.telemetry.sendClientEvent(QStringLiteral("vantorix.client.hedge.attempt_failed"), QStringLiteral("retry"),
-                                  QStringLiteral("error"), request, transport, m_p.telemetry.msSince(request.startedAt),
-                                  reason.left(160));
+                                  QStringLiteral("error"), described, transport,
+                                  m_p.telemetry.msSince(request.startedAt), reason.left(160));
     return true;
 }
 

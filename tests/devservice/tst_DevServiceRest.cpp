@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QImage>
 #include <QTest>
 #include <QTimeZone>
 #include <QWebSocket>
@@ -467,6 +468,20 @@ private Q_SLOTS:
         QCOMPARE(http.call("POST", web("/api/vantorix/lists"), session.token, {{"title", "x"}}).status, 405);
         QCOMPARE(http.call("GET", web("/api/vantorix/lists"), {}).status, 401);
         QCOMPARE(http.call("GET", web("/vantorix/lists"), session.token).status, 404);
+    }
+
+    // The web origin's avatar pictures need no token: a WebP per seed.
+    void avatarPicturesNeedNoToken()
+    {
+        const HttpResult nova = http.call("GET", web("/api/avatar/nova.webp"), {});
+        QCOMPARE(nova.status, 200);
+        QCOMPARE(nova.header("Content-Type"), QByteArray("image/webp"));
+        QImage picture;
+        QVERIFY(picture.loadFromData(nova.body, "WEBP"));
+        QCOMPARE(picture.size(), QSize(32, 32));
+        QCOMPARE(http.call("GET", web("/api/avatar/nova.webp"), {}).body, nova.body);
+        QVERIFY(http.call("GET", web("/api/avatar/ada%20lovelace.webp"), {}).body != nova.body);
+        QCOMPARE(http.call("GET", web("/api/avatar/nova.png"), {}).status, 404);
     }
 };
 

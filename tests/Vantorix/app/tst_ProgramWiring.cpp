@@ -18,7 +18,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/memory/MemoryPermissions.h"
+#include "app/ChatWiring.h"
 #include "app/PipelineRoles.h"
+#include "app/RecordingModesWiring.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -96,6 +98,10 @@ private Q_SLOTS:
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
             QVERIFY2(viewModelMayBeUnset.contains(hook), qPrintable("view model hook left unset: " + hook));
+        // The take modes' role is set: its chat side sends voice chat, its
+        // call recording side is the part still "not available".
+        QVERIFY(!viewModel.contains(QStringLiteral("recording modes")));
+        QVERIFY(rig->shell->chat && rig->shell->chat->recordingModes);
     }
 
     // The audio engine is prepared when the key goes down, and again once the

@@ -35,6 +35,10 @@ public:
     std::function<QCoro::Task<std::optional<QString>>(QString)> engine;
     std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand, QString)> webPage;
     std::function<void()> contactsFetch;
+    // The chat side of the recording modes; none: voice chat is not available.
+    std::function<bool(const QString &file, const PendingNetworkRequest &request)> voiceChat;
+    // What activateRecordingMode was handed: the text and the map.
+    QList<std::pair<QString, QVariantMap>> recordingModeCalls;
     std::function<void(const QString &reason, bool clearDictionary)> sessionEnd;
     std::function<VantorixSessionManager::MigrationResult(UserDefaults &legacy, const std::optional<QString> &email)>
         migration;
@@ -73,8 +77,14 @@ public:
         co_return co_await webPage(command, context);
     }
     bool uploadActiveRecording(const QString &, qint64) override { return false; }
-    bool sendVoiceChatOverHTTP(const QString &, const PendingNetworkRequest &) override { return false; }
-    void activateRecordingMode(const QString &, const QVariantMap &) override {}
+    bool sendVoiceChatOverHTTP(const QString &file, const PendingNetworkRequest &request) override
+    {
+        return voiceChat && voiceChat(file, request);
+    }
+    void activateRecordingMode(const QString &text, const QVariantMap &data) override
+    {
+        recordingModeCalls.append({text, data});
+    }
     void showActiveRecordingStopped() override {}
     void fetchContacts() override { call(contactsFetch); }
     void invalidateSession(const QString &reason, bool clearDictionary) override

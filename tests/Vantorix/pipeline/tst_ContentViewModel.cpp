@@ -186,6 +186,25 @@ private Q_SLOTS:
         QCOMPARE(h.completions, QStringList{"second"});
     }
 
+    // The absorbed failure is reported with the take's record as it stands
+    // now, not as the failed attempt found it when it began.
+    void absorbedFailureReportsTheCurrentRecord()
+    {
+        Harness h;
+        h.vm->preferences().setUseWebSocket(false);
+        h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QTRY_COMPARE(h.posts.size(), 1);
+        h.clock.advance(qint64(h.vm->take().pendingNetworkRequest->hedgeAfterMs));
+        QTRY_COMPARE(h.posts.size(), 2);
+        TakeStateDriver::take(*h.vm).pendingNetworkRequest->responseTimeoutMs = 12345;
+        h.posts.at(0).complete(status(502));
+        const QVariantMap event = h.event("vantorix.client.hedge.attempt_failed");
+        QCOMPARE(event.value("response_timeout_ms").toLongLong(), 12345);
+        QCOMPARE(event.value("transport").toString(), QStringLiteral("http"));
+        QCOMPARE(event.value("error_message").toString(), QStringLiteral("http_502"));
+    }
+
     void unreadableTakeStillCompletes()
     {
         Harness h;

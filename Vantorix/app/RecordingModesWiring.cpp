@@ -1,0 +1,34 @@
+#include "app/RecordingModesWiring.h"
+
+#include "chat/VoiceChatOverHTTP.h"
+
+#include "foundation/FileLog.h"
+
+namespace wiring {
+
+bool ProgramRecordingModes::uploadActiveRecording(const QString &file, qint64 size)
+{
+    return m_calls.uploadActiveRecording(file, size);
+}
+
+bool ProgramRecordingModes::sendVoiceChatOverHTTP(const QString &file, const PendingNetworkRequest &request)
+{
+    return m_voiceChat.send(file, request);
+}
+
+void ProgramRecordingModes::activateRecordingMode(const QString &text, const QVariantMap &data)
+{
+    ++m_requests;
+    m_lastData = data;
+    verboseLog(QStringLiteral("[RecordingModesWiring] A chat answer for the recording mode (%1)")
+                   .arg(data.contains(QStringLiteral("recording_command")) ? QStringLiteral("with a recording command")
+                                                                           : QStringLiteral("text only")));
+    m_calls.activateRecordingMode(text, data);
+}
+
+void ProgramRecordingModes::showActiveRecordingStopped()
+{
+    m_calls.showActiveRecordingStopped();
+}
+
+} // namespace wiring

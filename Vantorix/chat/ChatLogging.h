@@ -1,0 +1,7 @@
+#pragma once
+// The log category of the chat services ("vantorix.chat"). The program's message
+// handler writes its warnings to the file log whatever the verbose switch says.
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcChat)

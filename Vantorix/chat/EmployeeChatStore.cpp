@@ -1,0 +1,323 @@
+#include "chat/EmployeeChatStore.h"
+
+#include "chat/ChatLogging.h"
+#include "chat/EmployeeFileNames.h"
+
+#include "foundation/FileLog.h"
+#include "foundation/StrictJson.h"
+
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+
+const QString kEmployeesWriteKey = QString();
+
+QString threadWriteKey(const QString &employeeId)
+{
+    return QStringLiteral("thread:") + employeeId;
+}
+
+QByteArray compactJsonValue(const QJsonValue &value)
+{
+    QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return text.mid(1, text.size() - 2);
+}
+
+// Written aside and moved into place, then made user-only; false with the reason.
+bool writeStoreFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    Paths::makePrivateFile(path);
+    return true;
+}
+
+} // namespace
+
+QByteArray employeesFileText(const QList<AIEmployee> &employees)
+{
+    if (employees.isEmpty())
+        return "[\n]\n";
+    QByteArray out = "[\n";
+    for (qsizetype i = 0; i < employees.size(); ++i) {
+        const QJsonObject object = employees.at(i).toJson();
+        out += "    {\n";
+        QList<QByteArray> members;
+        for (const QString &key : AIEmployee::jsonKeyOrder()) {
+            if (!object.contains(key))
+                continue;
+            members << "        " + compactJsonValue(key) + ": " + compactJsonValue(object.value(key));
+        }
+        out += members.join(",\n") + "\n    }";
+        out += i + 1 < employees.size() ? ",\n" : "\n";
+    }
+    out += "]\n";
+    return out;
+}
+
+QByteArray threadFileText(const QList<ChatMessage> &messages)
+{
+    QJsonArray array;
+    for (const ChatMessage &m : messages)
+        array.append(m.toJson());
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+EmployeeChatStore::EmployeeChatStore(QString folder, Scheduler &scheduler, Clock &clock, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_scheduler(scheduler), m_clock(clock)
+{
+    // One thread, so writes land in the order they became due.
+    m_persistThread.setMaxThreadCount(1);
+    m_persistThread.setObjectName(QStringLiteral("EmployeeChatStore persistence"));
+    load();
+}
+
+EmployeeChatStore::~EmployeeChatStore()
+{
+    flush();
+}
+
+bool EmployeeChatStore::ensureFolders() const
+{
+    if (m_folder.isEmpty())
+        return false;
+    // A failure shows in the write that follows.
+    Paths::makePrivateFolder(m_folder);
+    Paths::makePrivateFolder(QDir(m_folder).filePath(kThreadsDirectoryName));
+    return true;
+}
+
+void EmployeeChatStore::setAside(const QString &path) const
+{
+    const QString aside = path + QStringLiteral(".corrupt-")
+        + m_clock.now().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (QFile::rename(path, aside))
+        qCWarning(lcChat).noquote() << "[EmployeeChatStore] Unreadable" << QFileInfo(path).fileName() << "kept as"
+                                    << QFileInfo(aside).fileName();
+    else
+        qCWarning(lcChat).noquote() << "[EmployeeChatStore] Unreadable" << QFileInfo(path).fileName()
+                                    << "could not be set aside; it will be replaced";
+}
+
+void EmployeeChatStore::load()
+{
+    loadEmployees();
+    loadThreads();
+}
+
+void EmployeeChatStore::loadEmployees()
+{
+    bool useRoster = true;
+    if (ensureFolders()) {
+        const QString path = QDir(m_folder).filePath(kEmployeesFileName);
+        QFile file(path);
+        if (file.exists()) {
+            QList<AIEmployee> loaded;
+            bool readable = file.open(QIODevice::ReadOnly);
+            if (readable) {
+                try {
+                    loaded = json::Reader::decodeList<AIEmployee>(json::parseArray(file.readAll()),
+                                                                  QStringLiteral("employees"));
+                } catch (const json::DecodingError &error) {
+                    verboseLog(
+                        QStringLiteral("[EmployeeChatStore] Employees file unreadable: %1").arg(error.message()));
+                    readable = false;
+                }
+                file.close();
+            }
+            if (!readable)
+                setAside(path);
+            else if (!loaded.isEmpty()) {
+                m_employees = loaded;
+                useRoster = false;
+            }
+        }
+    }
+    if (useRoster) {
+        m_employees = AIEmployee::defaultRoster();
+        saveEmployees();
+    }
+}
+
+void EmployeeChatStore::loadThreads()
+{
+    if (m_folder.isEmpty())
+        return;
+    const QDir threads(QDir(m_folder).filePath(kThreadsDirectoryName));
+    const QFileInfoList entries = threads.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        if (entry.suffix() != QLatin1String("json"))
+            continue;
+        const QString id = employeefiles::employeeIdFromStem(entry.completeBaseName());
+        QFile file(entry.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        try {
+            m_threads.insert(
+                id, json::Reader::decodeList<ChatMessage>(json::parseArray(file.readAll()), QStringLiteral("thread")));
+        } catch (const json::DecodingError &error) {
+            verboseLog(QStringLiteral("[EmployeeChatStore] Thread file %1 unreadable: %2")
+                           .arg(entry.fileName(), error.message()));
+            file.close();
+            setAside(entry.filePath());
+        }
+    }
+}
+
+void EmployeeChatStore::setEmployees(const QList<AIEmployee> &employees)
+{
+    m_employees = employees;
+    Q_EMIT employeesChanged();
+}
+
+void EmployeeChatStore::setSelectedEmployeeId(const std::optional<QString> &id)
+{
+    if (m_selectedEmployeeId == id)
+        return;
+    m_selectedEmployeeId = id;
+    Q_EMIT selectedEmployeeIdChanged();
+}
+
+std::optional<AIEmployee> EmployeeChatStore::selectedEmployee() const
+{
+    if (m_selectedEmployeeId)
+        for (const AIEmployee &e : m_employees)
+            if (e.id == *m_selectedEmployeeId)
+                return e;
+    if (m_employees.isEmpty())
+        return std::nullopt;
+    return m_employees.first();
+}
+
+QList<ChatMessage> EmployeeChatStore::messages(const QString &employeeId) const
+{
+    return m_threads.value(employeeId);
+}
+
+void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QString &employeeId)
+{
+    const QList<ChatMessage> kept = messages.size() > kMaxStoredMessagesPerThread
+        ? messages.mid(messages.size() - kMaxStoredMessagesPerThread)
+        : messages;
+    m_threads.insert(employeeId, kept);
+    Q_EMIT threadsChanged();
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        if (it->role != QLatin1String("assistant") && it->role != QLatin1String("user"))
+            continue;
+        for (AIEmployee &e : m_employees) {
+            if (e.id != employeeId)
+                continue;
+            e.lastMessageAt = it->timestamp;
+            Q_EMIT employeesChanged();
+            saveEmployees();
+            break;
+        }
+        break;
+    }
+    if (!ensureFolders())
+        return;
+    const QString path = threadFilePath(employeeId);
+    const QByteArray text = threadFileText(kept);
+    schedule(threadWriteKey(employeeId), [path, text, employeeId] {
+        QString error;
+        if (!writeStoreFile(path, text, &error))
+            verboseLog(
+                QStringLiteral("[EmployeeChatStore] Failed to persist thread for %1: %2").arg(employeeId, error));
+    });
+}
+
+void EmployeeChatStore::markRead(const QString &employeeId)
+{
+    for (AIEmployee &e : m_employees) {
+        if (e.id != employeeId)
+            continue;
+        e.unreadCount = 0;
+        Q_EMIT employeesChanged();
+        saveEmployees();
+        return;
+    }
+}
+
+void EmployeeChatStore::setStatus(EmployeeStatus status, const QString &employeeId)
+{
+    for (AIEmployee &e : m_employees) {
+        if (e.id != employeeId)
+            continue;
+        e.status = status;
+        Q_EMIT employeesChanged();
+        saveEmployees();
+        return;
+    }
+}
+
+void EmployeeChatStore::saveEmployees()
+{
+    if (!ensureFolders())
+        return;
+    const QString path = QDir(m_folder).filePath(kEmployeesFileName);
+    const QByteArray text = employeesFileText(m_employees);
+    schedule(kEmployeesWriteKey, [path, text] {
+        QString error;
+        if (!writeStoreFile(path, text, &error))
+            verboseLog(QStringLiteral("[EmployeeChatStore] Failed to persist employees: %1").arg(error));
+    });
+}
+
+QString EmployeeChatStore::threadFilePath(const QString &employeeId) const
+{
+    return QDir(QDir(m_folder).filePath(kThreadsDirectoryName))
+        .filePath(employeefiles::fileStem(employeeId) + QStringLiteral(".json"));
+}
+
+void EmployeeChatStore::schedule(const QString &key, std::function<void()> write)
+{
+    auto it = m_waiting.find(key);
+    if (it != m_waiting.end())
+        m_scheduler.cancel(it->timer);
+    Waiting waiting;
+    waiting.write = std::move(write);
+    waiting.timer = m_scheduler.schedule(kPersistDelayMs, this, [this, key] { runNow(key); });
+    m_waiting.insert(key, std::move(waiting));
+}
+
+void EmployeeChatStore::runNow(const QString &key)
+{
+    auto it = m_waiting.find(key);
+    if (it == m_waiting.end())
+        return;
+    std::function<void()> write = std::move(it->write);
+    m_waiting.erase(it);
+    ++m_writeCount;
+    m_persistThread.start(std::move(write));
+}
+
+void EmployeeChatStore::flush()
+{
+    const QStringList keys = m_waiting.keys();
+    for (const QString &key : keys) {
+        m_scheduler.cancel(m_waiting.value(key).timer);
+        runNow(key);
+    }
+    m_persistThread.waitForDone();
+}
+#include "moc_EmployeeChatStore.cpp"

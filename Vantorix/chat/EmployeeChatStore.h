@@ -1,0 +1,103 @@
+#pragma once
+// The user's AI employees and each employee's chat thread, loaded from the
+// store folder when the store is made and written back after every change:
+// "employees.json" (a pretty-printed array of employee records, keys in the
+// record's order) and "threads/<id>.json" (a compact array of {"role",
+// "content"}, oldest first, at most 50 messages).
+//
+// Writes wait 0.25 s on the scheduler, a newer change replacing the waiting
+// one, then run on one persistence thread of the store's own, each on a copy
+// taken when it was scheduled, written aside and moved into place (user-only).
+// flush() writes what still waits and returns when every write has landed (the
+// program calls it at quit). A file that cannot be read or decoded is renamed
+// "<name>.corrupt-<time>" before anything is written over it, so the user's
+// data is never lost to a later write. Main thread only.
+
+#include "chat/AIEmployee.h"
+
+#include "foundation/ChatMessage.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+#include <optional>
+
+class Clock;
+class Scheduler;
+
+class EmployeeChatStore : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxStoredMessagesPerThread = 50;
+    static constexpr qint64 kPersistDelayMs = 250;
+    static inline const QString kEmployeesFileName = QStringLiteral("employees.json");
+    static inline const QString kThreadsDirectoryName = QStringLiteral("threads");
+
+    // folder: the store folder (the application's support folder); empty:
+    // nothing is read or written. Loads both files now.
+    EmployeeChatStore(QString folder, Scheduler &scheduler, Clock &clock, QObject *parent = nullptr);
+    // Writes what still waits.
+    ~EmployeeChatStore() override;
+
+    const QList<AIEmployee> &employees() const { return m_employees; }
+    // Replaces the list (the views add, remove and edit employees this way);
+    // call saveEmployees() to write it.
+    void setEmployees(const QList<AIEmployee> &employees);
+    const QHash<QString, QList<ChatMessage>> &threads() const { return m_threads; }
+    std::optional<QString> selectedEmployeeId() const { return m_selectedEmployeeId; }
+    void setSelectedEmployeeId(const std::optional<QString> &id);
+    // The selected employee; else the first; none without employees.
+    std::optional<AIEmployee> selectedEmployee() const;
+
+    QList<ChatMessage> messages(const QString &employeeId) const;
+    // Keeps the newest 50, stamps the employee's latest message time from the
+    // newest user or assistant message, and writes both files.
+    void setMessages(const QList<ChatMessage> &messages, const QString &employeeId);
+    void markRead(const QString &employeeId);
+    void setStatus(EmployeeStatus status, const QString &employeeId);
+    // Schedules the debounced write of the employees file.
+    void saveEmployees();
+    // Writes every waiting write now and waits until all have landed.
+    void flush();
+
+    QString folder() const { return m_folder; }
+    // How many writes have been handed to the persistence thread.
+    int writeCount() const { return m_writeCount; }
+    QString threadFilePath(const QString &employeeId) const;
+
+Q_SIGNALS:
+    void employeesChanged();
+    void threadsChanged();
+    void selectedEmployeeIdChanged();
+
+private:
+    struct Waiting {
+        quint64 timer = 0;
+        std::function<void()> write;
+    };
+    void load();
+    void loadEmployees();
+    void loadThreads();
+    bool ensureFolders() const;
+    void setAside(const QString &path) const;
+    void schedule(const QString &key, std::function<void()> write);
+    void runNow(const QString &key);
+
+    QString m_folder;
+    Scheduler &m_scheduler;
+    Clock &m_clock;
+    QList<AIEmployee> m_employees;
+    QHash<QString, QList<ChatMessage>> m_threads;
+    std::optional<QString> m_selectedEmployeeId;
+    // Waiting writes: the employees file under "", threads under "thread:<id>".
+    QHash<QString, Waiting> m_waiting;
+    int m_writeCount = 0;
+    QThreadPool m_persistThread;
+};
+
+// The employees file's text: a pretty-printed array, members in record order.
+QByteArray employeesFileText(const QList<AIEmployee> &employees);
+// A thread file's text: a compact array of {"role", "content"}.
+QByteArray threadFileText(const QList<ChatMessage> &messages);

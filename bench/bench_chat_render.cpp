@@ -1,0 +1,112 @@
+// The chat bubble's cost, as ratios to baselines measured in the same run
+// (absolute figures differ between machines, the ratios much less):
+//   1. a 20 kB reply with paragraphs, tables and code: split into blocks,
+//      inline markdown parsed per block and cell, laid out as widgets, against
+//      QTextDocument::setMarkdown of the same text laid out at the same width
+//      (goal: at most 1x, under 2 ms);
+//   2. 50 bubbles of a short reply against 50 plain QLabels of its text
+//      (goal: at most 2x, under 16 ms).
+// Runs offscreen:  QT_QPA_PLATFORM=offscreen bench_chat_render [rounds=30]
+
+#include "chat/ChatMessageBlocks.h"
+#include "chat/InlineMarkdown.h"
+#include "chat/views/MarkdownContentView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString longReply()
+{
+    QString text;
+    int n = 0;
+    while (text.toUtf8().size() < 20000) {
+        ++n;
+        text +=
+            QStringLiteral(
+                "Step %1: the **plan** keeps `state` small and *readable*; see [notes](https://example.com/%1).\n\n")
+                .arg(n);
+        text += QStringLiteral(
+                    "| Name | Value | Note |\n|---|---:|---|\n| alpha | %1 | first |\n| beta | %2 | *second* |\n\n")
+                    .arg(n)
+                    .arg(n * 2);
+        text += QStringLiteral("```cpp\nint step%1(int x) {\n    return x * %1 + 1;\n}\n```\n\n").arg(n);
+    }
+    return text;
+}
+
+// The median milliseconds of `rounds` runs of fn.
+double medianMs(int rounds, const std::function<void()> &fn)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void layOut(QWidget &w, int width)
+{
+    w.resize(width, 10);
+    if (w.layout())
+        w.layout()->activate();
+    w.resize(width, w.sizeHint().height());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, atoi(argv[1])) : 30;
+    const QString reply = longReply();
+    const int width = 480;
+
+    const double ours = medianMs(rounds, [&] {
+        MarkdownContentView view(reply, false);
+        layOut(view, width);
+    });
+    const double baseline = medianMs(rounds, [&] {
+        QTextDocument doc;
+        doc.setMarkdown(reply);
+        doc.setTextWidth(width);
+        doc.documentLayout()->documentSize();
+    });
+    std::printf("20 kB reply (%lld bytes): bubble %.2f ms, setMarkdown %.2f ms, ratio %.2f (goal <= 1, < 2 ms)\n",
+                qint64(reply.toUtf8().size()), ours, baseline, ours / baseline);
+
+    const QString shortReply = QStringLiteral("Sure, **done**. I moved the call to `3 pm` and told the team.");
+    const double bubbles = medianMs(rounds, [&] {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        for (int i = 0; i < 50; ++i)
+            layout->addWidget(new MarkdownContentView(shortReply, i % 2 == 0));
+        layOut(column, width);
+    });
+    const double labels = medianMs(rounds, [&] {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        for (int i = 0; i < 50; ++i) {
+            auto *label = new QLabel(shortReply);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+        }
+        layOut(column, width);
+    });
+    std::printf("50 bubbles: %.2f ms, 50 QLabels %.2f ms, ratio %.2f (goal <= 2, < 16 ms)\n", bubbles, labels,
+                bubbles / labels);
+    return 0;
+}
