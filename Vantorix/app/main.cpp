@@ -37,6 +37,24 @@
 
 namespace {
 
+// The system voice, installed while this lives (a headless run has none).
+class InstalledSystemVoice {
+public:
+    explicit InstalledSystemVoice(bool headless)
+    {
+        if (headless)
+            return;
+        m_voice = std::make_unique<QtSpeechSynth>();
+        speechsynth::installShared(m_voice.get());
+    }
+    ~InstalledSystemVoice() { speechsynth::installShared(nullptr); }
+    InstalledSystemVoice(const InstalledSystemVoice &) = delete;
+    InstalledSystemVoice &operator=(const InstalledSystemVoice &) = delete;
+
+private:
+    std::unique_ptr<QtSpeechSynth> m_voice;
+};
+
 struct Options {
     QCommandLineOption localServer{QStringLiteral("local-server"),
                                    QStringLiteral("Send every service call to the local server at <origin>."),
@@ -80,15 +98,8 @@ int runCommandLine(int argc, char **argv)
     o.addTo(parser);
     parser.process(app);
 
-    // The system voice (a headless run has none); it outlives the services that speak with it.
-    std::unique_ptr<QtSpeechSynth> voice;
-    if (!parser.isSet(o.headless)) {
-        voice = std::make_unique<QtSpeechSynth>();
-        speechsynth::installShared(voice.get());
-    }
-    struct UninstallVoice {
-        ~UninstallVoice() { speechsynth::installShared(nullptr); }
-    } uninstallVoice;
+    // The system voice; it outlives the services that speak with it.
+    const InstalledSystemVoice voice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;
@@ -203,15 +214,8 @@ int runTray(int argc, char **argv)
     if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
         return 1;
 
-    // The system voice (a headless run has none); it outlives the services that speak with it.
-    std::unique_ptr<QtSpeechSynth> voice;
-    if (!parser.isSet(o.headless)) {
-        voice = std::make_unique<QtSpeechSynth>();
-        speechsynth::installShared(voice.get());
-    }
-    struct UninstallVoice {
-        ~UninstallVoice() { speechsynth::installShared(nullptr); }
-    } uninstallVoice;
+    // The system voice; it outlives the services that speak with it.
+    const InstalledSystemVoice voice(parser.isSet(o.headless));
 
     // The run's services, made once; they outlive everything made below.
     AppServices services;

@@ -140,19 +140,6 @@ QStringList menuLanguageCandidates(const QStringList &selection, const QStringLi
     return out;
 }
 
-const QList<QPair<QString, QString>> &transcriptionEngines()
-{
-    static const QList<QPair<QString, QString>> engines{
-        {QStringLiteral("server"), QStringLiteral("Server (cloud)")},
-        {QStringLiteral("appleSpeech"), QStringLiteral("Apple Speech (native)")},
-        {QStringLiteral("moonshine"), QStringLiteral("Moonshine Tiny (local)")},
-        {QStringLiteral("whisperLargeV3"), QStringLiteral("Whisper large-v3 4-bit (MLX)")},
-        {QStringLiteral("whisperTurbo"), QStringLiteral("Whisper turbo 4-bit (MLX)")},
-        {QStringLiteral("whisperKit"), QStringLiteral("WhisperKit (CoreML)")},
-    };
-    return engines;
-}
-
 QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &screen)
 {
     int x = anchor.right() + 1;

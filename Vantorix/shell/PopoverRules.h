@@ -52,7 +52,4 @@ QStringList menuLanguageCandidates(const QStringList &selection, const QStringLi
 // inside the screen that holds the anchor.
 QPoint popupPosition(const QRect &anchor, const QSize &popup, const QRect &screen);
 
-// The engines of the "Transcription" row, in menu order (value, title).
-const QList<QPair<QString, QString>> &transcriptionEngines();
-
 } // namespace popoverrules

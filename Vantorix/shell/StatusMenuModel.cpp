@@ -1,6 +1,7 @@
 #include "shell/StatusMenuModel.h"
 
 #include "shell/PopoverRules.h"
+#include "foundation/TranscriptionEngines.h"
 
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TranscriptionPrompt.h"
@@ -158,7 +159,7 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
         engine.title = QStringLiteral("Transcription");
         engine.value = s.engine;
         engine.icon = QStringLiteral("waveform");
-        for (const auto &e : popoverrules::transcriptionEngines()) {
+        for (const auto &e : transcriptionengines::all()) {
             if (e.first == s.engine)
                 engine.value = e.second;
             const QString value = e.first;

@@ -4,6 +4,7 @@
 #include "settings/AccountWebLinks.h"
 #include "settings/DictationLanguagesEditorModel.h"
 #include "settings/core/StaffAccount.h"
+#include "foundation/TranscriptionEngines.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/views/AccountDeletionSection.h"
@@ -143,7 +144,7 @@ QWidget *languagePane(const SettingsPageContext &c, QWidget *body)
         new DictationLanguagesEditor(new DictationLanguagesEditorModel(vm->preferences(), c.systemLanguageTags),
                                      model));
     AppSettings *s = c.settings;
-    auto *engines = new SettingsPickerRowWithLabels(QStringLiteral("Local transcription"), localEngines(),
+    auto *engines = new SettingsPickerRowWithLabels(QStringLiteral("Local transcription"), transcriptionengines::all(),
                                                     s->agentASREngine(), model);
     engines->setObjectName(QStringLiteral("settings-local-engine"));
     QObject::connect(engines, &SettingsPickerRowWithLabels::selectionChosen, engines, [s](const QString &code) {
@@ -438,19 +439,6 @@ QWidget *developerPane(const SettingsPageContext &c, QWidget *body)
 }
 
 } // namespace
-
-const QList<QPair<QString, QString>> &localEngines()
-{
-    static const QList<QPair<QString, QString>> engines{
-        {QStringLiteral("server"), QStringLiteral("Server (cloud)")},
-        {QStringLiteral("appleSpeech"), QStringLiteral("Apple Speech (native)")},
-        {QStringLiteral("moonshine"), QStringLiteral("Moonshine Tiny (local)")},
-        {QStringLiteral("whisperLargeV3"), QStringLiteral("Whisper large-v3 4-bit (MLX)")},
-        {QStringLiteral("whisperTurbo"), QStringLiteral("Whisper turbo 4-bit (MLX)")},
-        {QStringLiteral("whisperKit"), QStringLiteral("WhisperKit (CoreML)")},
-    };
-    return engines;
-}
 
 QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &c, SettingsPageView &page)
 {

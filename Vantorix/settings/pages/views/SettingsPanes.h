@@ -10,9 +10,6 @@ struct SettingsPageContext;
 
 namespace settingspanes {
 
-// The engines of the "Local transcription" menu, (code, shown name), in menu order.
-const QList<QPair<QString, QString>> &localEngines();
-
 QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &context, SettingsPageView &page);
 
 } // namespace settingspanes
