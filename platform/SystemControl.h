@@ -60,6 +60,9 @@ public:
     virtual bool saveScreenshot(const QString &file) = 0;
     // The user's desktop folder (XDG).
     virtual QString desktopFolder() = 0;
+
+    static SystemControl &shared();
+    static void installShared(SystemControl *control); // not owned
 };
 
 // No desktop to control: every call fails and lists are empty.

@@ -2,6 +2,7 @@
 
 #include "app/FeatureCoresWiring.h"
 #include "app/TrayWiring.h"
+#include "app/VoiceCommandsWiring.h"
 
 namespace wiring {
 
@@ -26,6 +27,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::WithViewModel, Q::None, screenGlowFeature(dictation))
         .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))
+        .add(L::WithViewModel, Q::None, voiceCommandModeFeature(parts.cores, dictation))
         .notAvailable(QStringLiteral("screen reader"), L::WithViewModel, Q::None)
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(parts.cores))
         .notAvailable(QStringLiteral("browser bridge"), L::None, Q::BeforeTheTake)

@@ -7,6 +7,7 @@
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
+#include "app/VoiceCommandsWiring.h"
 
 #include "api/APILogging.h"
 #include "api/APIService.h"
@@ -134,7 +135,10 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
     m_storedSession = std::make_unique<ManagedStoredSession>(app.sessionManager());
     insertion = std::make_unique<InsertionSide>(app);
+    voiceCommands = std::make_unique<VoiceCommandsSide>(*services.defaults, *services.clock, *services.scheduler);
     DictationRoles &roles = services.roles;
+    if (!roles.intentRouting)
+        roles.intentRouting = voiceCommands.get();
     if (!roles.dictionary)
         roles.dictionary = m_dictionary.get();
     if (!roles.startCue)
@@ -151,7 +155,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
     m_microphone->attach(*viewModel);
-    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
+    voiceCommands->attach(*viewModel, insertion->target());
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(),
+                                                voiceCommands->routerHooks(insertionRouterHooks()));
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();
@@ -205,6 +211,7 @@ DictationShell::~DictationShell()
     router.reset();
     insertion.reset();
     viewModel.reset();
+    voiceCommands.reset();
     voiceShortcuts.reset();
 }
 
