@@ -91,8 +91,12 @@ RestCost restCost(qint64 pid, int seconds)
     QTemporaryDir scratch;
     const QString log = scratch.filePath(QStringLiteral("strace.txt"));
     QProcess strace;
+    // VANTORIX_BENCH_TRACE=<file>: every call of the program at rest, with
+    // times, is copied there (to find what wakes it).
+    const QString traceCopy = qEnvironmentVariable("VANTORIX_BENCH_TRACE");
     strace.start(QStringLiteral("strace"),
-                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-e"), QStringLiteral("trace=writev"),
+                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-tt"), QStringLiteral("-e"),
+                  traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
                   QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)});
     if (!strace.waitForStarted(5000))
         return c;
@@ -106,6 +110,8 @@ RestCost restCost(qint64 pid, int seconds)
     c.xWritesPerSecond = double(countWrites() - start) / 10.0;
     strace.terminate();
     strace.waitForFinished(5000);
+    if (!traceCopy.isEmpty() && !QFile::exists(traceCopy) && !QFile::copy(log, traceCopy))
+        std::fprintf(stderr, "could not copy the trace to %s\n", qPrintable(traceCopy));
     return c;
 }
 

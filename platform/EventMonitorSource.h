@@ -1,8 +1,12 @@
 #pragma once
-// Pointer buttons pressed and released in other applications: the desktop's
-// global event monitors. A monitor is installed with a mask of event types
-// and a handler and removed by its token; presses over this program's own
-// windows are not reported.
+// Pointer buttons pressed and released in other applications, and the one
+// key the hover inspector listens for: the desktop's global event monitors. A
+// monitor is installed with a mask of event types and a handler and removed
+// by its token; presses over this program's own windows are not reported.
+//
+// Keys are filtered where they are read: only F8 key-downs (repeats
+// included) leave the source, as FreezeKeyDown; no other key is reported,
+// kept or logged, and keys are read only while a monitor asks for them.
 //
 // Implementations: memory/MemoryEventMonitorSource (tests deliver events),
 // linux/XInputEventMonitorSource (XInput 2 raw button events on the root
@@ -20,6 +24,7 @@ struct MonitoredEvent {
         LeftMouseUp = 2,
         RightMouseDown = 3,
         RightMouseUp = 4,
+        FreezeKeyDown = 10, // F8 pressed (or repeating), in any application
         OtherMouseDown = 25,
         OtherMouseUp = 26
     };

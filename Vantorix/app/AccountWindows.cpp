@@ -4,6 +4,7 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
+#include "app/SettingsWiring.h"
 
 #include "account/LoginEmailSteps.h"
 #include "account/PermissionHelpController.h"
@@ -33,39 +34,9 @@
 #include "platform/UrlOpener.h"
 
 #include <QMetaObject>
-#include <QScrollArea>
 #include <QThread>
-#include <QVBoxLayout>
 
 namespace wiring {
-
-namespace {
-
-// The settings page until it has panes: the permissions pane, then every
-// section another subsystem has set, in the slots' order.
-QWidget *withOtherSections(QWidget *permissions, const SettingsSectionSlots &slots)
-{
-    QList<QWidget *> sections;
-    for (int i = 0; i < static_cast<int>(SettingsSlot::Count); ++i) {
-        if (QWidget *section = slots.make(static_cast<SettingsSlot>(i)))
-            sections.append(section);
-    }
-    if (sections.isEmpty())
-        return permissions;
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->addWidget(permissions);
-    for (QWidget *section : sections)
-        column->addWidget(section);
-    column->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    return scroll;
-}
-
-} // namespace
 
 AccountWindows::AccountWindows(AccountShell &account, QObject *parent) : AccountWindows(account, Options{}, parent) {}
 
@@ -141,10 +112,24 @@ DesktopWindow &AccountWindows::desktopWindow()
         model->setParent(view);
         return view;
     };
-    deps.makePermissionsPane = [account]() -> QWidget * {
-        return new PermissionsSectionAppView(
-            new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
-                                        [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
+    deps.makePermissionsPane = [account, this]() -> QWidget * {
+        auto permissions = [account]() -> QWidget * {
+            return new PermissionsSectionAppView(
+                new PermissionsSectionModel(account->permissions(), account->notifications(), account->scheduler(),
+                                            [account](PrivacyPane pane) { account->showPermissionHelp(pane); }));
+        };
+        // The settings page; leaving it shows the window's other page.
+        return makeSettingsPage(
+            *account, m_options.settingsPage,
+            [this] {
+                if (m_desktop)
+                    m_desktop->selectPage(DesktopWindow::Page::Upgrade);
+            },
+            [this] {
+                if (m_desktop)
+                    m_desktop->resetOnboarding();
+            },
+            permissions);
     };
     deps.reconnectFullMode = [account] {
         WebSocketService &socket = account->app().socket();

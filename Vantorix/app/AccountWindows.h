@@ -12,6 +12,7 @@
 #include "account/views/ConnectConfirmPrompt.h"
 #include "account/views/SignInPanel.h"
 #include "api/SignInRecords.h"
+#include "app/SettingsWiring.h"
 
 #include <QObject>
 #include <QPointer>
@@ -37,6 +38,8 @@ public:
         std::function<QStringList()> keycapLabels;
         // The dictation shortcut editor for the try step (none: not available).
         std::function<QWidget *(std::function<void()> onDone)> makeShortcutEditor;
+        // What the settings page reaches of the tray application.
+        SettingsPageActions settingsPage;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -3,6 +3,7 @@
 // (tests install hand-driven ones).
 
 #include "app/AppServices.h"
+#include "app/SettingsWiring.h"
 
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
@@ -130,7 +131,10 @@ APIService &AppServices::api()
 
 AccountProfileStore &AppServices::accountProfile()
 {
-    return once(m_accountProfile, [] { return new AccountProfileStore(UserDefaults::standard()); });
+    return once(m_accountProfile, [this] {
+        return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
+                                       wiring::accountPhotoFetcher(scheduler()));
+    });
 }
 
 WebSocketService &AppServices::socket()

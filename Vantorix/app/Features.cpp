@@ -1,6 +1,8 @@
 #include "app/Features.h"
 
 #include "app/FeatureCoresWiring.h"
+#include "app/LocalModelsWiring.h"
+#include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
 #include "app/VoiceCommandsWiring.h"
 
@@ -35,7 +37,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::None, Q::TheTake, unsentRecordingsFeature(dictation))
         .notAvailable(QStringLiteral("call recording"), L::None, Q::AfterTheTake)
         .add(L::None, Q::AfterTheTake, transcriptionSocketFeature(app))
-        .notAvailable(QStringLiteral("screen context"), L::AfterViewModelCallbacks, Q::None);
+        .add(L::AfterViewModelCallbacks, Q::None, screenContextFeature(app, dictation));
     if (parts.updates)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else
@@ -46,6 +48,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
+        .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)

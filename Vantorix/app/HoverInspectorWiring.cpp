@@ -5,6 +5,7 @@
 #include "floatingbar/views/SurfaceWindow.h"
 #include "floatingbar/views/WidgetWindow.h"
 #include "pipeline/ContentViewModel.h"
+#include "screencontext/HoverElementQuery.h"
 #include "screencontext/HoverInspectorManager.h"
 #include "screencontext/views/HoverInspectorHighlightView.h"
 #include "screencontext/views/HoverInspectorInfoView.h"
@@ -13,9 +14,11 @@
 #include "platform/EventMonitorSource.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QThreadPool>
 
@@ -32,6 +35,19 @@ public:
 
 private:
     HoverInspectorManager &m_manager;
+};
+
+// While the inspector runs, F8 in this program's own windows goes no
+// further: the event source's global F8 has already toggled the freeze.
+class OwnFreezeKeyFilter : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F8)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 QString processName(qint64 pid)
@@ -69,6 +85,12 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     QThreadPool *pool = m_queries.get();
     ms.runQuery = [pool](std::function<void()> query) { pool->start(std::move(query)); };
     ms.processName = processName;
+    ms.inspectElement = [](qint64 pid, QPointF point) {
+        std::optional<HoveredElementInfo> found;
+        Accessibility::shared().readTree(
+            [&](AccessibleTree &tree) { found = hoverquery::inspectElement(tree, pid, point); });
+        return found;
+    };
     ms.ownPid = QCoreApplication::applicationPid();
     m_manager = std::make_unique<HoverInspectorManager>(ms);
     m_tool = std::make_unique<HoverInspectorRole>(*m_manager);
@@ -94,6 +116,19 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             });
     }
+    QObject::connect(m_manager.get(), &HoverInspectorManager::enabledChanged, m_context.get(), [this] {
+        if (!qApp)
+            return;
+        if (m_manager->enabled()) {
+            if (!m_ownKeys) {
+                m_ownKeys = std::make_unique<OwnFreezeKeyFilter>();
+                qApp->installEventFilter(m_ownKeys.get());
+            }
+        } else if (m_ownKeys) {
+            qApp->removeEventFilter(m_ownKeys.get());
+            m_ownKeys.reset();
+        }
+    });
     QObject::connect(m_s.notifications, &NotificationCenter::posted, m_context.get(), [this](const Notification &n) {
         if (n.name == QLatin1String("ToggleHoverInspector"))
             toggle();

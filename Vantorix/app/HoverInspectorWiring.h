@@ -55,6 +55,7 @@ private:
     std::unique_ptr<OnDemandEventMonitorSource> m_events;
     std::unique_ptr<HoverInspectorManager> m_manager;
     std::unique_ptr<HoverInspectorTool> m_tool;
+    std::unique_ptr<QObject> m_ownKeys; // swallows F8 in our own windows while running
     std::unique_ptr<QObject> m_context;
 };
 

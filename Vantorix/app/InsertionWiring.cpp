@@ -38,6 +38,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/FocusEvents.h"
+#include "platform/desktop/linux/AtspiFocusEvents.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
@@ -89,12 +91,16 @@ namespace {
 // The names that keep their capital after the caret: none on a simulated
 // desktop, the system's word list on the real one.
 const NameTagger *g_installedNames = nullptr;
+// Whether the real desktop is installed, whose focus changes are announced
+// (a simulated desktop is read on the tracking tick).
+bool g_focusAnnouncedByDesktop = false;
 } // namespace
 
 SimulatedDesktop &installSimulatedDesktop()
 {
     static MemoryNameTagger names;
     g_installedNames = &names;
+    g_focusAnnouncedByDesktop = false;
     static SimulatedDesktop desktop;
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
@@ -127,6 +133,7 @@ void installDesktopServices(bool headless)
     static QtPasteboard pasteboard;
     static WordListNameTagger names;
     g_installedNames = &names;
+    g_focusAnnouncedByDesktop = true;
     FrontmostApplication::installShared(&frontmost);
     // No monitor of the user's keys is installed: the insertion side opens
     // one of its own for each watch after a paste.
@@ -207,9 +214,11 @@ InsertionSide::InsertionSide(AppServices &app)
     const qint64 ownPid = QCoreApplication::applicationPid();
     AppSettings &settings = app.settings();
     m_conditions = std::make_unique<ProgramPasteConditions>(settings, m_vm, *m_ownInput);
+    if (g_focusAnnouncedByDesktop)
+        m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), g_installedNames});
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), g_installedNames, m_focusEvents.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,

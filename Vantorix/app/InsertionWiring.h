@@ -18,6 +18,7 @@ class AutoSendSuggestionController;
 class ContentViewModel;
 class QWidget;
 class DictationPasteController;
+class FocusEvents;
 class DictationPasteEntry;
 class InsertionTarget;
 class OnDemandInputEventMonitor;
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<OnDemandInputEventMonitor> m_keyEvents;
     std::unique_ptr<PasteConditions> m_conditions;
+    std::unique_ptr<FocusEvents> m_focusEvents;
     std::unique_ptr<DictationPasteController> m_controller;
     std::unique_ptr<DictationPasteEntry> m_entry;
     std::unique_ptr<AutoSendSuggestionController> m_suggestion;

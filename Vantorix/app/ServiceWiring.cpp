@@ -4,6 +4,7 @@
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
 #include "app/AccountWiring.h"
+#include "app/LocalModelsWiring.h"
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
@@ -151,6 +152,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
         roles.microphoneSetup = m_microphone.get();
     if (!roles.storedSession)
         roles.storedSession = m_storedSession.get();
+    onDeviceDictation = std::make_unique<OnDeviceDictation>(app);
+    if (!roles.onDeviceRecognition)
+        roles.onDeviceRecognition = onDeviceDictation.get();
 
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
     insertion->attach(*viewModel);
@@ -211,6 +215,7 @@ DictationShell::~DictationShell()
     router.reset();
     insertion.reset();
     viewModel.reset();
+    onDeviceDictation.reset();
     voiceCommands.reset();
     voiceShortcuts.reset();
 }

@@ -23,6 +23,7 @@ class VoiceShortcutList;
 namespace wiring {
 
 class AccountShell;
+class OnDeviceDictation;
 class AccountWindows;
 class AudioMicrophoneSetup;
 class ManagedStoredSession;
@@ -105,6 +106,9 @@ struct DictationShell {
     // The account's windows (desktop window, sign-in panel, prompts), set by
     // the application with a GUI; they go before the account they show.
     std::unique_ptr<AccountWindows> accountWindows;
+
+    // The on-device engine of takes (the engine picked in the "Transcription" menu).
+    std::unique_ptr<OnDeviceDictation> onDeviceDictation;
 
     // The audio engine's warm-up between takes (the view model's microphone setup).
     const AudioMicrophoneSetup &microphoneSetup() const;

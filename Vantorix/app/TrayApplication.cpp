@@ -33,6 +33,8 @@
 #include "foundation/FileLog.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
+#include "hotkeys/ViewModelTakeModel.h"
+#include "hotkeys/views/VoiceHotkeysSettingsSection.h"
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "pipeline/ContentViewModel.h"
@@ -149,6 +151,25 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
                     onDone();
             });
             return editor;
+        };
+        // The settings page's actions of the application, and its voice shortcuts.
+        QPointer<TrayApplication> tray(this);
+        windows.settingsPage.restartApplication = [tray] {
+            if (tray)
+                tray->m_delegate->restartApp();
+        };
+        windows.settingsPage.checkForUpdates = [tray] {
+            if (tray)
+                tray->m_delegate->checkForUpdates();
+        };
+        windows.settingsPage.quit = [tray] {
+            if (tray && tray->m_running->get())
+                tray->terminate();
+        };
+        windows.settingsPage.versionString = [] { return AppInfo::current().shortVersion(); };
+        ViewModelTakeModel *takeModel = dictation->hotkeys->takeModel.get();
+        windows.settingsPage.makeShortcutsSection = [store, takeModel]() -> QWidget * {
+            return new VoiceHotkeysSettingsSection(*store, *takeModel);
         };
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
 
+#include <QFileInfo>
 #include <QSoundEffect>
 
 static void initCueResources()
@@ -22,9 +23,21 @@ QUrl DictationSounds::stopCueUrl()
     return QUrl(QStringLiteral("qrc:/sounds/dictation_stop.wav"));
 }
 
+bool DictationSounds::soundServerAvailable()
+{
+    if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return !runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native"));
+}
+
 DictationSounds::DictationSounds(QObject *parent) : QObject(parent)
 {
     initCueResources();
+    if (!soundServerAvailable()) {
+        verboseLog(QStringLiteral("[DictationSounds] no sound server: the cues are silent"));
+        return;
+    }
     m_start = new QSoundEffect(this);
     m_start->setSource(startCueUrl());
     m_stop = new QSoundEffect(this);

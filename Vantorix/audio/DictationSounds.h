@@ -4,6 +4,8 @@
 // files (resources/sounds), built into the application. Every cue plays at
 // 1.5 times the speed it was written at, pitch unchanged; QSoundEffect has no
 // rate control, so the files hold them at that speed already (make_cues.py).
+// Without a sound server to play them on, no player is made and the cues are
+// silent (the players would only print the sound system's failures).
 // Main thread.
 
 #include <QObject>
@@ -25,12 +27,17 @@ public:
     static bool isEnabled(const UserDefaults &settings);
     static QUrl startCueUrl();
     static QUrl stopCueUrl();
+    // Whether the user's sound server can be reached: $PULSE_SERVER, or the
+    // server's socket in the runtime folder (PulseAudio and PipeWire's
+    // PulseAudio server both keep it there).
+    static bool soundServerAvailable();
 
     // Plays a cue from its beginning; a cue that did not load is skipped.
     void playStart();
     void playStop();
 
     QString source() const { return m_source; }
+    // The players; none without a sound server.
     QSoundEffect *startPlayer() const { return m_start; }
     QSoundEffect *stopPlayer() const { return m_stop; }
 

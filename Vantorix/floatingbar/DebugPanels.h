@@ -47,6 +47,7 @@ public:
     ~DebugPanels() override;
 
     void setScreenContextTool(ScreenContextTool *tool) { m_screenContext = tool; }
+    void setScreenContextPanelFactory(MakeScreenContextPanel make) { m_s.makeScreenContextPanel = std::move(make); }
     void setHoverInspectorTool(HoverInspectorTool *tool) { m_hoverInspector = tool; }
     void setHoverInspectorFactories(MakeHoverOverlay overlay, MakeHoverInfoPanel info);
 

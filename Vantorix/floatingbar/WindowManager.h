@@ -100,6 +100,10 @@ public:
         m_screenContext = tool;
         m_debugPanels.setScreenContextTool(tool);
     }
+    void setScreenContextDebugPanelFactory(DebugPanels::MakeScreenContextPanel make)
+    {
+        m_debugPanels.setScreenContextPanelFactory(std::move(make));
+    }
     void setHoverInspectorTool(HoverInspectorTool *tool) { m_debugPanels.setHoverInspectorTool(tool); }
     void setHoverInspectorFactories(DebugPanels::MakeHoverOverlay overlay, DebugPanels::MakeHoverInfoPanel info)
     {

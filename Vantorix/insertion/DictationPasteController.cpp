@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/SchedulerSleep.h"
+#include "platform/desktop/FocusEvents.h"
 
 #include <QPointer>
 
@@ -61,32 +62,89 @@ double DictationPasteController::uptimeSeconds() const
 
 // ---- focus tracking ---------------------------------------------------------
 
+namespace {
+// The tracking tick where nothing announces focus changes.
+constexpr qint64 kFocusTickMs = 100;
+// After an announcement: the announcements of one change (focus, caret,
+// window) come together and make one reading.
+constexpr qint64 kFocusAnnouncementMs = 40;
+// An application in front whose focused element could not be read is asked
+// again at this pace, since it may expose one without announcing it (a
+// browser asked for its accessibility tree), a few times after each
+// announcement: a panel or a desktop without any focused element is left
+// alone until the next one.
+constexpr qint64 kUnsettledFocusMs = 1000;
+constexpr int kUnsettledFocusReadings = 5;
+} // namespace
+
 void DictationPasteController::startTracking()
 {
     if (m_tracking)
         return;
     m_tracking = true;
-    tick();
+    if (FocusEvents *events = m_s.focusEvents) {
+        connect(events, &FocusEvents::changed, this, [this] {
+            m_focusMoved = true;
+            m_unsettledReadings = 0;
+            scheduleReading(kFocusAnnouncementMs);
+        });
+        connect(events, &FocusEvents::availabilityChanged, this, [this] { scheduleReading(kFocusTickMs); });
+    }
+    scheduleReading(kFocusTickMs);
 }
 
-void DictationPasteController::tick()
+bool DictationPasteController::focusAnnounced() const
 {
-    m_trackingTimer = m_s.scheduler.schedule(100, this, [this] {
+    return m_s.focusEvents && m_s.focusEvents->isAvailable();
+}
+
+void DictationPasteController::scheduleReading(qint64 delayMs)
+{
+    const qint64 due = m_s.clock.monotonicMs() + delayMs;
+    if (m_trackingTimer) {
+        if (m_readingDueMs <= due)
+            return;
+        m_s.scheduler.cancel(m_trackingTimer);
+    }
+    m_readingDueMs = due;
+    m_trackingTimer = m_s.scheduler.schedule(delayMs, this, [this] {
         m_trackingTimer = 0;
-        // A reading still under way (a slow application) is not stacked up.
-        if (!m_tickRunning) {
-            m_tickRunning = true;
-            startDetached(
-                [](DictationPasteController *self) -> QCoro::Task<void> {
-                    QPointer<DictationPasteController> guard(self);
-                    co_await self->rememberFocusedField(200);
-                    if (guard)
-                        guard->m_tickRunning = false;
-                }(this),
-                QStringLiteral("[DictationPasteController] focus tracking"));
-        }
-        tick();
+        readFocus();
     });
+}
+
+void DictationPasteController::readFocus()
+{
+    // Without announcements the tick keeps its pace whatever the reading takes.
+    if (!focusAnnounced())
+        scheduleReading(kFocusTickMs);
+    // A reading still under way (a slow application) is not stacked up; an
+    // announcement meanwhile makes another one after it.
+    if (m_tickRunning)
+        return;
+    m_tickRunning = true;
+    m_focusMoved = false;
+    startDetached(
+        [](DictationPasteController *self) -> QCoro::Task<void> {
+            QPointer<DictationPasteController> guard(self);
+            co_await self->rememberFocusedField(200);
+            if (guard) {
+                guard->m_tickRunning = false;
+                guard->afterReading();
+            }
+        }(this),
+        QStringLiteral("[DictationPasteController] focus tracking"));
+}
+
+void DictationPasteController::afterReading()
+{
+    if (!focusAnnounced())
+        return;
+    if (m_focusMoved)
+        scheduleReading(kFocusAnnouncementMs);
+    else if (m_readAgainMs > 0 && m_unsettledReadings++ < kUnsettledFocusReadings)
+        scheduleReading(m_readAgainMs);
+    // Otherwise nothing runs until the desktop announces a change.
 }
 
 void DictationPasteController::requestAccessibility(const RunningApplication &app, bool missingFocus)
@@ -227,27 +285,35 @@ DictationPasteController::Target DictationPasteController::targetOf(const Focuse
 
 QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
 {
+    m_readAgainMs = 0;
     if (!m_s.accessibility.isTrusted()) {
         m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
     if (front && front->pid == m_s.ownPid) {
+        // Nothing to remember: isTextInputFocused() asks this program's own
+        // fields at each call.
         m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
     const std::optional<Focused> f = co_await focusedElement(timeoutMs);
     if (!f) {
+        m_readAgainMs = front ? kUnsettledFocusMs : 0;
         m_textInputFocused = false;
         co_return;
     }
     const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, timeoutMs);
     m_textInputFocused = st.exists && (st.secure || isTextInput(st));
     // An insertion under way moves the focus itself; and tracking may be off.
-    if (m_busy || !m_conditions.isTrackingEnabled())
+    if (m_busy || !m_conditions.isTrackingEnabled()) {
+        m_readAgainMs = kUnsettledFocusMs;
         co_return;
-    if (!st.exists)
+    }
+    if (!st.exists) {
+        m_readAgainMs = kUnsettledFocusMs;
         co_return;
+    }
     if (st.secure) {
         m_lastTarget.reset();
         m_lastFieldInfo.reset();
@@ -262,8 +328,10 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         co_return;
     }
     const ElementState full = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
-    if (!full.exists)
+    if (!full.exists) {
+        m_readAgainMs = kUnsettledFocusMs;
         co_return;
+    }
     m_lastTarget = targetOf(*f, full);
     const QVariantMap info = describe(full);
     m_lastFieldInfo = info.isEmpty() ? std::nullopt : std::optional<QVariantMap>(info);

@@ -6,8 +6,10 @@
 //
 // Every read of another application is asynchronous (it never blocks the GUI
 // thread). The synchronous questions of the dictation pipeline
-// (isTextInputFocused, focusedFieldInfo) answer from the last focus reading,
-// which the tracking tick refreshes ten times a second.
+// (isTextInputFocused, focusedFieldInfo) answer from the last focus reading.
+// Where the desktop announces changes of the focus (FocusEvents), the reading
+// is refreshed on each announcement and nothing runs at rest; elsewhere the
+// tracking tick refreshes it ten times a second.
 
 #include "insertion/InsertionVerification.h"
 #include "insertion/PasteConditions.h"
@@ -31,6 +33,7 @@
 #include <optional>
 
 class Clock;
+class FocusEvents;
 class Scheduler;
 
 class DictationPasteController : public QObject {
@@ -72,6 +75,8 @@ public:
         // Names that keep their capital after the caret; none: no word is
         // known as a name.
         const NameTagger *names = nullptr;
+        // Announcements of focus changes; none: the focus is read on a timer.
+        FocusEvents *focusEvents = nullptr;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -148,7 +153,11 @@ private:
     QCoro::Task<void> sleep(qint64 ms);
     void requestAccessibility(const RunningApplication &app, bool missingFocus);
     bool pressKeyFor(const Target &target, KeySender::Key key);
-    void tick();
+    // Reads the focus after delayMs, or sooner when a reading is due sooner.
+    void scheduleReading(qint64 delayMs);
+    void readFocus();
+    void afterReading();
+    bool focusAnnounced() const;
     double uptimeSeconds() const;
 
     Services m_s;
@@ -164,4 +173,11 @@ private:
     bool m_tracking = false;
     bool m_tickRunning = false;
     quint64 m_trackingTimer = 0;
+    qint64 m_readingDueMs = 0;
+    // An announcement came since the last reading began.
+    bool m_focusMoved = false;
+    // When the last reading is to be taken again though nothing is announced
+    // (this program in front, an element that could not be read); 0: never.
+    qint64 m_readAgainMs = 0;
+    int m_unsettledReadings = 0;
 };

@@ -163,6 +163,15 @@ void TakeLifecycle::startRecording()
     m_p.take.directRecordingModel.reset();
     if (directAllowed && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation))
         m_p.take.directRecordingModel = OpenRouterTranscription::modelID(m_p.preferences.selectedModel(), m_defaults);
+    // A dictation take that the on-device engine the user picked can
+    // transcribe is recorded to its file only: no audio leaves the machine
+    // unless that engine gives no text.
+    m_p.take.onDeviceTake = transcription && !m_p.take.isVoiceToChat && !m_p.take.shouldUploadRecording
+        && !m_p.take.directRecordingModel && m_sources.agentASREngine() != QLatin1String("server")
+        && !m_p.preferences.effectiveTranslation(m_p.take.activeTranslation) && m_roles.onDeviceRecognition->isReady();
+    if (m_p.take.onDeviceTake)
+        verboseLog(QStringLiteral("[TakeLifecycle] On-device engine %1 is ready: the take is not streamed")
+                       .arg(m_sources.agentASREngine()));
 
     m_afterFieldRead = {};
     m_fieldReadPending = true;
@@ -202,7 +211,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     // Another start of the program tells this take from one whose run died.
     takes::lockTakeFile(path);
     verboseLog(QStringLiteral("[TakeLifecycle] Recording file: %1").arg(path));
-    const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
+    const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel && !m_p.take.onDeviceTake;
     DictationSocket *socket = &m_socket;
     std::function<void(const AudioBuffer &)> socketAudio;
     releaseHeldAudio(false);
@@ -493,7 +502,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     if (m_p.take.currentRecordingMode == RecordingMode::Transcription && m_p.take.orvelConsultable)
         m_roles.intentRouting->warmUpIntentRouter();
 
-    bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel;
+    bool socketTake = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel && !m_p.take.onDeviceTake;
     if (socketTake && (m_socket.hadDisconnectDuringRecording() || m_socket.droppedAudioDuringRecording())) {
         verboseLog(QStringLiteral("[TakeLifecycle] WS dropped or lost frames during recording — falling back to "
                                   "HTTP upload of local file"));
@@ -591,6 +600,9 @@ void TakeLifecycle::stopRecordingAndTranscribe()
     if (!upload) {
         if (directModel)
             m_p.pending.startPendingRequest(*file, mode, responder::OpenRouterDirect, 70000.0, duration, translation);
+        else if (m_p.take.onDeviceTake)
+            m_p.pending.startPendingRequest(*file, mode, responder::Http, kOnDeviceResponseTimeoutMs, duration,
+                                            translation);
         else
             m_p.pending.startPendingRequest(*file, mode, responder::Http, double(timeoutMs), duration, translation);
     }

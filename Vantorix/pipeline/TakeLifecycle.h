@@ -33,6 +33,9 @@ class TakeLifecycle : public QObject {
 public:
     // The longest the start message waits for the fresh read of the field.
     static constexpr qint64 kFieldReadWaitMs = 1000;
+    // How long an on-device take waits for its text: the engine's launch and
+    // its answer, each bounded on their side, with room to spare.
+    static constexpr double kOnDeviceResponseTimeoutMs = 180000;
 
     struct Sources {
         // The take's microphone side; none: one over audioInput(), made on first use.

@@ -27,6 +27,8 @@ struct TakeSession {
     bool orvelConsultable = false;
     std::optional<TakeTranslation> activeTranslation;
     std::optional<QString> directRecordingModel;
+    // The take is for the on-device engine: recorded to its file, never streamed.
+    bool onDeviceTake = false;
     std::optional<QVariantMap> takeField;
     std::optional<QString> recordingURL;
     // The input device a take moved away from (a headset), restored at its end.

@@ -325,6 +325,8 @@ QCoro::Task<> TranscriptionUploads::runLocalTranscription(QString file, std::opt
         co_return;
     if (!text) {
         verboseLog(QStringLiteral("[TranscriptionUploads] Local ASR failed — falling back to server transcription"));
+        // The service's attempt gets its own time, not what the engine left.
+        m_p.pending.extendResponseTimeout();
         transcribeOverHTTP(file, request, responder::Http);
         co_return;
     }

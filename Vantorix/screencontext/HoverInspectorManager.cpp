@@ -59,6 +59,12 @@ void HoverInspectorManager::start()
             if (self)
                 self->logEvent(e);
         });
+        // F8 toggles the freeze, in any application, repeats included.
+        m_keyMonitor = m_s.events->addMonitor(MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown),
+                                              [self](const MonitoredEvent &) {
+                                                  if (self)
+                                                      self->setFrozen(!self->m_frozen);
+                                              });
     }
     poll();
     schedulePoll();
@@ -76,7 +82,10 @@ void HoverInspectorManager::stop()
     m_pollTimer = 0;
     if (m_monitor && m_s.events)
         m_s.events->removeMonitor(m_monitor);
+    if (m_keyMonitor && m_s.events)
+        m_s.events->removeMonitor(m_keyMonitor);
     m_monitor = 0;
+    m_keyMonitor = 0;
     Q_EMIT enabledChanged();
     if (m_hovered) {
         m_hovered.reset();
@@ -107,9 +116,11 @@ void HoverInspectorManager::poll()
     QPointer<HoverInspectorManager> self(this);
     WindowSurfaces *windows = m_s.windows;
     const auto processName = m_s.processName;
+    const auto element = m_s.inspectElement;
+    const qint64 ownPid = m_s.ownPid;
     const quint64 generation = m_generation;
-    auto query = [self, windows, processName, generation] {
-        const std::optional<HoveredElementInfo> result = inspect(*windows, processName);
+    auto query = [self, windows, processName, element, ownPid, generation] {
+        const std::optional<HoveredElementInfo> result = inspect(*windows, processName, element, ownPid);
         // Back on the manager's thread; a result of an earlier run is dropped.
         QMetaObject::invokeMethod(
             self.data(),
@@ -145,7 +156,8 @@ void HoverInspectorManager::applyQueryResult(const std::optional<HoveredElementI
 }
 
 std::optional<HoveredElementInfo> HoverInspectorManager::inspect(WindowSurfaces &windows,
-                                                                 const std::function<QString(qint64)> &processName)
+                                                                 const std::function<QString(qint64)> &processName,
+                                                                 const ElementQuery &element, qint64 ownPid)
 {
     const std::optional<QPoint> pointer = windows.pointerPosition();
     if (!pointer)
@@ -165,6 +177,19 @@ std::optional<HoveredElementInfo> HoverInspectorManager::inspect(WindowSurfaces 
         if (!title.isEmpty())
             chrome.title = title;
         chrome.bounds = QRectF(it->frame);
+        // The element the window's owner reports there; our own windows are
+        // only recognised, not read.
+        if (element && it->pid && it->pid != ownPid) {
+            if (std::optional<HoveredElementInfo> found = element(it->pid, point)) {
+                found->appName = chrome.ownerName;
+                found->pid = it->pid;
+                found->mouseLocation = point;
+                if (!found->windowTitle)
+                    found->windowTitle = chrome.title;
+                found->windowChrome = chrome;
+                return found;
+            }
+        }
         HoveredElementInfo info;
         info.appName = chrome.ownerName;
         info.pid = chrome.ownerPID;
@@ -193,6 +218,8 @@ QString HoverInspectorManager::kindOf(const MonitoredEvent &e)
         return QStringLiteral("btn%1-down").arg(e.button);
     case T::OtherMouseUp:
         return QStringLiteral("btn%1-up").arg(e.button);
+    case T::FreezeKeyDown:
+        return QStringLiteral("freeze-key");
     }
     return QStringLiteral("other-%1").arg(int(e.type));
 }

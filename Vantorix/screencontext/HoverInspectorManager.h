@@ -4,11 +4,13 @@
 //
 // While enabled it polls 30 times a second; each poll asks the window system,
 // off the GUI thread and one query at a time, for the pointer and the window
-// under it. Over one of this program's own windows the last foreign result
+// under it, and the accessibility tree of that window's owner for the element
+// there. Over one of this program's own windows the last foreign result
 // stays and hoveringSelf is set. The log records button presses and releases
-// in other applications only: no key monitor is installed, since on X11 a
-// global key monitor would read whatever the user types elsewhere, passwords
-// included; the freeze switch is the info panel's button.
+// in other applications. F8 toggles the freeze (as does the info panel's
+// button) in any application, the other application still getting the key:
+// the event source filters keys where it reads them and hands over F8
+// key-downs only, so no other key ever reaches this program.
 
 #include "screencontext/HoveredElementInfo.h"
 #include "screencontext/RecentInputEvent.h"
@@ -38,6 +40,10 @@ public:
         std::function<void(std::function<void()>)> runQuery;
         // The owner of a process (its program name); unset: "Unknown".
         std::function<QString(qint64 pid)> processName;
+        // The element that the application `pid` reports at a point (its
+        // accessibility tree); read on the query thread. Unset or none: the
+        // window alone.
+        std::function<std::optional<HoveredElementInfo>(qint64 pid, QPointF point)> inspectElement;
         qint64 ownPid = 0;
     };
 
@@ -62,9 +68,12 @@ public:
     // One logged event (the monitor's handler).
     void logEvent(const MonitoredEvent &event);
 
-    // The query of one poll: the pointer and the window under it, front to back.
+    using ElementQuery = std::function<std::optional<HoveredElementInfo>(qint64 pid, QPointF point)>;
+    // The query of one poll: the pointer, the window under it (front to
+    // back) and the element its owner reports there.
     static std::optional<HoveredElementInfo> inspect(WindowSurfaces &windows,
-                                                     const std::function<QString(qint64)> &processName);
+                                                     const std::function<QString(qint64)> &processName,
+                                                     const ElementQuery &element = {}, qint64 ownPid = 0);
     static QString kindOf(const MonitoredEvent &event);
 
 Q_SIGNALS:
@@ -89,5 +98,6 @@ private:
     bool m_queryInFlight = false;
     Scheduler::TimerId m_pollTimer = 0;
     EventMonitorSource::Token m_monitor = 0;
+    EventMonitorSource::Token m_keyMonitor = 0;
     quint64 m_generation = 0; // a query of an earlier run is dropped
 };

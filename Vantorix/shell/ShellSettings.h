@@ -2,6 +2,7 @@
 // The settings keys the application shell reads and writes, with their defaults.
 
 #include "platform/SettingsKey.h"
+#include "settings/core/SettingsPagesSettings.h"
 
 #include <QString>
 
@@ -11,7 +12,8 @@ using settings::Key;
 using settings::read;
 using settings::write;
 
-inline const Key<bool> showChatHub{QStringLiteral("vantorix.dev.showChat"), false};
-inline const Key<QString> settingsPane{QStringLiteral("vantorix.settingsPane"), QString()};
+// Owned by the settings pages.
+inline const Key<bool> &showChatHub = settingspagessettings::kShowChat;
+inline const Key<QString> &settingsPane = settingspagessettings::kSettingsPane;
 
 } // namespace shellsettings

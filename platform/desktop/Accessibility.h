@@ -13,8 +13,11 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class AccessibleTree;
 
 // One element of another application's accessibility tree. Compared with
 // sameAs(); held by shared pointer so a remembered element outlives the read
@@ -95,6 +98,15 @@ public:
     // The address of the web page that holds the element (the nearest web
     // document above it), or none.
     virtual QCoro::Task<std::optional<QString>> documentURL(ElementRef element) = 0;
+
+    // Runs a walk over the accessibility trees on the service's own thread
+    // and waits for it: never call it on the GUI thread. Returns false (and
+    // runs nothing) when the service does not answer.
+    virtual bool readTree(const std::function<void(AccessibleTree &)> &walk)
+    {
+        (void)walk;
+        return false;
+    }
 
     static Accessibility &shared();
     static void installShared(Accessibility *accessibility); // not owned

@@ -8,15 +8,18 @@
 //   activate                      raise the window and take the input focus; "ok"
 //   value line | value password | value second   the field's text, percent-encoded
 //   set line <text>               replace the field's text (percent-encoded); "ok"
+//   select line                   select the whole text of the field; "ok"
 //   returns                       how many times Return was pressed in a field
 //   quit
 //
+// Above the fields is the label "Shopping list".
 // Options: --class <name> sets the window class (the application name).
 // It prints "ready <pid>" once its window is mapped and exposed (on X, once the
 // window manager has shown it), and it has asked for the input focus then; a
 // test that needs the window in front waits for that itself.
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -41,6 +44,7 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Field helper"));
     auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel(QStringLiteral("Shopping list"), &window));
     auto *line = new QLineEdit(&window);
     line->setObjectName(QStringLiteral("line"));
     line->setAccessibleName(QStringLiteral("Message"));
@@ -114,6 +118,9 @@ int main(int argc, char **argv)
                 say(QUrl::toPercentEncoding(field(words.value(1))->text()));
             } else if (verb == QLatin1String("set")) {
                 field(words.value(1))->setText(QUrl::fromPercentEncoding(words.value(2).toUtf8()));
+                say("ok");
+            } else if (verb == QLatin1String("select")) {
+                field(words.value(1))->selectAll();
                 say("ok");
             } else if (verb == QLatin1String("returns")) {
                 say(QByteArray::number(returns));

@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ActiveAutoEnterPanelController::ActiveAutoEnterPanelController(ActiveAutoEnterRowModel &model, AppSettings &settings,
                                                                QObject *parent)
     : QObject(parent), m_model(model), m_settings(settings)
@@ -66,7 +68,10 @@ void ActiveAutoEnterPanelController::reposition()
     if (!m_anchor || !m_panel)
         return;
     m_panel->adjustSize();
-    const int height = m_panel->sizeHint().height() > 0 ? m_panel->sizeHint().height() : 50;
+    // A long title wraps: the height follows the fixed width.
+    const int wrapped = m_panel->hasHeightForWidth() ? m_panel->heightForWidth(340) : -1;
+    const int hint = std::max(wrapped, m_panel->sizeHint().height());
+    const int height = hint > 0 ? hint : 50;
     QRectF reference = m_anchor->frameGeometry();
     if (m_content)
         reference = QRectF(m_content->mapToGlobal(QPointF(0, 0)), m_content->size());

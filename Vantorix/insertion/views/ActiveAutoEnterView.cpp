@@ -52,13 +52,17 @@ void ActiveAutoEnterView::sync()
 
 void ActiveAutoEnterView::rebuild()
 {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
+    // The rows' widgets sit in nested layouts, which do not own them: every
+    // widget of the last build goes with its layout.
+    while (QLayoutItem *item = m_layout->takeAt(0))
         delete item;
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->deleteLater();
     }
     m_choices.clear();
     m_limitRow = nullptr;
+    m_title = nullptr;
     m_built = m_model.isVisible();
     m_builtWithSite = m_model.hasSite();
     m_builtTitle = m_model.title();
@@ -76,15 +80,21 @@ void ActiveAutoEnterView::rebuild()
         first->addWidget(image);
     }
     auto *title = new QLabel(this);
+    m_title = title;
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPointSizeF(12);
     tf.setWeight(QFont::Medium);
     title->setFont(tf);
-    title->setText(QFontMetrics(tf).elidedText(m_model.title(), Qt::ElideMiddle, 180));
+    // A long name or host wraps onto the lines it needs, a host at its dots
+    // and hyphens, rather than losing its middle.
+    QString wrappable = m_model.title();
+    wrappable.replace(QLatin1Char('.'), QStringLiteral(".\u200B")).replace(QLatin1Char('-'), QStringLiteral("-\u200B"));
+    title->setText(wrappable);
+    title->setWordWrap(true);
+    title->setMinimumWidth(120);
     title->setToolTip(m_model.title());
-    first->addWidget(title);
-    first->addStretch(1);
+    first->addWidget(title, 1);
     first->addSpacing(6);
     auto *caption = new QLabel(QStringLiteral("Auto Enter"), this);
     QFont cf = caption->font();

@@ -11,6 +11,7 @@
 class ActiveAutoEnterRowModel;
 class AppSettings;
 class QAbstractButton;
+class QLabel;
 class QVBoxLayout;
 class WordLimitRow;
 
@@ -23,6 +24,8 @@ public:
     WordLimitRow *limitRow() const { return m_limitRow; }
     // The choices: the switch (no site) or the three segments (with a site).
     QList<QAbstractButton *> choices() const { return m_choices; }
+    // The application's name or the site's host, shown whole.
+    QLabel *titleLabel() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -35,6 +38,7 @@ private:
     AppSettings &m_settings;
     QVBoxLayout *m_layout;
     QList<QAbstractButton *> m_choices;
+    QLabel *m_title = nullptr;
     WordLimitRow *m_limitRow = nullptr;
     std::optional<QString> m_limitKey;
     bool m_built = false;

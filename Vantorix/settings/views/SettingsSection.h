@@ -1,9 +1,11 @@
 #pragma once
-// A titled section of the settings page: the title, and below it any content.
+// A titled section of the settings page: the title in upper case, and below
+// it the content on the card surface.
 
 #include <QWidget>
 
 class QLabel;
+class SettingsCard;
 class QVBoxLayout;
 
 class SettingsSection : public QWidget {
@@ -17,7 +19,9 @@ public:
     QWidget *content() const { return m_content; }
 
 private:
+    QString m_titleText;
     QLabel *m_title;
+    SettingsCard *m_card;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/SelectedTextWalk.h"
 
 #include <QDBusConnection>
@@ -7,6 +8,7 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 
@@ -327,6 +329,349 @@ bool accessibilitySessionBusAnswers()
     dbus_connection_unref(connection);
     return true;
 }
+
+// ---- the tree of walks ------------------------------------------------------
+
+// One element held for a walk; its reference is released on the worker, where
+// the walk runs.
+struct AtspiNode : AccessibleNode {
+    AtspiNode(AtspiAccessible *a, bool top) : acc(a), topLevel(top) {}
+    ~AtspiNode() override { g_object_unref(acc); }
+    AtspiAccessible *acc; // owned reference
+    bool topLevel; // a child of the application: its window
+};
+
+AtspiAccessible *nodeAcc(const NodeRef &n)
+{
+    auto *a = dynamic_cast<const AtspiNode *>(n.get());
+    return a ? a->acc : nullptr;
+}
+
+QString walkRoleName(AtspiRole role, bool topLevel)
+{
+    if (topLevel)
+        return QStringLiteral("AXWindow");
+    switch (role) {
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+        return QStringLiteral("AXWindow");
+    case ATSPI_ROLE_DOCUMENT_WEB:
+        return QStringLiteral("AXWebArea");
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_DOCUMENT_TEXT:
+    case ATSPI_ROLE_DOCUMENT_EMAIL:
+        return QStringLiteral("AXDocument");
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_FILLER:
+    case ATSPI_ROLE_GROUPING:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_FORM:
+        return QStringLiteral("AXGroup");
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+    case ATSPI_ROLE_CAPTION:
+        return QStringLiteral("AXStaticText");
+    case ATSPI_ROLE_TEXT:
+    case ATSPI_ROLE_ENTRY:
+        return QStringLiteral("AXTextField");
+    case ATSPI_ROLE_PASSWORD_TEXT:
+        return QStringLiteral("AXSecureTextField");
+    case ATSPI_ROLE_PARAGRAPH:
+        return QStringLiteral("AXParagraph");
+    case ATSPI_ROLE_PUSH_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+        return QStringLiteral("AXButton");
+    case ATSPI_ROLE_CHECK_BOX:
+        return QStringLiteral("AXCheckBox");
+    case ATSPI_ROLE_RADIO_BUTTON:
+        return QStringLiteral("AXRadioButton");
+    case ATSPI_ROLE_LINK:
+        return QStringLiteral("AXLink");
+    case ATSPI_ROLE_HEADING:
+        return QStringLiteral("AXHeading");
+    case ATSPI_ROLE_LIST:
+        return QStringLiteral("AXList");
+    case ATSPI_ROLE_IMAGE:
+        return QStringLiteral("AXImage");
+    case ATSPI_ROLE_MENU_BAR:
+        return QStringLiteral("AXMenuBar");
+    case ATSPI_ROLE_MENU:
+        return QStringLiteral("AXMenu");
+    case ATSPI_ROLE_MENU_ITEM:
+        return QStringLiteral("AXMenuItem");
+    case ATSPI_ROLE_SCROLL_PANE:
+        return QStringLiteral("AXScrollArea");
+    case ATSPI_ROLE_TABLE:
+        return QStringLiteral("AXTable");
+    case ATSPI_ROLE_COMBO_BOX:
+        return QStringLiteral("AXComboBox");
+    case ATSPI_ROLE_TOOL_BAR:
+        return QStringLiteral("AXToolbar");
+    case ATSPI_ROLE_PAGE_TAB_LIST:
+        return QStringLiteral("AXTabGroup");
+    default:
+        return QStringLiteral("AXUnknown");
+    }
+}
+
+// A D-Bus call that got no answer in time.
+bool timedOut(const Error &err)
+{
+    if (!err)
+        return false;
+    const QString message = QString::fromUtf8(err.e->message ? err.e->message : "");
+    return message.contains(QLatin1String("Timeout"), Qt::CaseInsensitive) || message.contains(QLatin1String("NoReply"))
+        || message.contains(QLatin1String("did not receive a reply"));
+}
+
+class AtspiTree : public AccessibleTree {
+public:
+    explicit AtspiTree(LinuxAccessibility::Worker &worker) : m_worker(worker) {}
+
+    std::optional<QList<NodeRef>> windows(qint64 pid) override
+    {
+        m_stalled = false;
+        AtspiAccessible *app = applicationOf(m_worker, pid);
+        if (!app)
+            return std::nullopt;
+        Error err;
+        const gint n = atspi_accessible_get_child_count(app, &err);
+        if (check(err))
+            return std::nullopt;
+        QList<NodeRef> out;
+        for (gint i = 0; i < n && !m_stalled; ++i) {
+            Error cerr;
+            AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &cerr);
+            check(cerr);
+            if (win)
+                out.append(std::make_shared<AtspiNode>(win, true));
+        }
+        return out;
+    }
+
+    std::optional<QString> text(const NodeRef &node, const QString &attribute) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return std::nullopt;
+        Error err;
+        if (attribute == QLatin1String("AXRole")) {
+            const AtspiRole role = atspi_accessible_get_role(a, &err);
+            if (check(err))
+                return std::nullopt;
+            return walkRoleName(role, static_cast<const AtspiNode *>(node.get())->topLevel);
+        }
+        if (attribute == QLatin1String("AXTitle")) {
+            const QString name = takeString(atspi_accessible_get_name(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return name;
+        }
+        if (attribute == QLatin1String("AXValue") || attribute == QLatin1String("AXSelectedText")) {
+            const AtspiRole role = atspi_accessible_get_role(a, &err);
+            if (check(err) || role == ATSPI_ROLE_PASSWORD_TEXT)
+                return std::nullopt;
+            AtspiText *text = atspi_accessible_get_text_iface(a);
+            if (!text)
+                return std::nullopt;
+            std::optional<QString> out;
+            if (attribute == QLatin1String("AXValue")) {
+                bool ok = false;
+                const QString value = textOf(text, &ok);
+                if (ok)
+                    out = value;
+            } else {
+                const gint n = atspi_text_get_n_selections(text, &err);
+                if (!check(err) && n > 0) {
+                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
+                        const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
+                        if (!check(err))
+                            out = s;
+                        g_free(r);
+                    }
+                }
+            }
+            g_object_unref(text);
+            return out;
+        }
+        if (attribute == QLatin1String("AXDescription")) {
+            const QString description = takeString(atspi_accessible_get_description(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return description;
+        }
+        if (attribute == QLatin1String("AXRoleDescription")) {
+            const QString name = takeString(atspi_accessible_get_localized_role_name(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return name;
+        }
+        if (attribute == QLatin1String("AXURL")) {
+            if (atspi_accessible_get_role(a, &err) != ATSPI_ROLE_DOCUMENT_WEB || check(err))
+                return std::nullopt;
+            AtspiDocument *doc = atspi_accessible_get_document_iface(a);
+            if (!doc)
+                return std::nullopt;
+            std::optional<QString> out;
+            for (const char *name : {"DocURL", "URI", "URL"}) {
+                Error derr;
+                const QString v = takeString(
+                    atspi_document_get_document_attribute_value(doc, const_cast<gchar *>(name), &derr));
+                if (check(derr))
+                    break;
+                if (!v.trimmed().isEmpty()) {
+                    out = v.trimmed();
+                    break;
+                }
+            }
+            g_object_unref(doc);
+            return out;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<QList<NodeRef>> children(const NodeRef &node) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return std::nullopt;
+        Error err;
+        const gint n = atspi_accessible_get_child_count(a, &err);
+        if (check(err))
+            return std::nullopt;
+        QList<NodeRef> out;
+        for (gint i = 0; i < n && !m_stalled; ++i) {
+            Error cerr;
+            AtspiAccessible *child = atspi_accessible_get_child_at_index(a, i, &cerr);
+            check(cerr);
+            if (child)
+                out.append(std::make_shared<AtspiNode>(child, false));
+        }
+        if (m_stalled)
+            return std::nullopt;
+        return out;
+    }
+
+    NodeRef parent(const NodeRef &node) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return {};
+        Error err;
+        AtspiAccessible *p = atspi_accessible_get_parent(a, &err);
+        if (check(err) || !p) {
+            if (p)
+                g_object_unref(p);
+            return {};
+        }
+        Error rerr;
+        if (atspi_accessible_get_role(p, &rerr) == ATSPI_ROLE_APPLICATION) {
+            g_object_unref(p);
+            return {};
+        }
+        AtspiAccessible *grand = atspi_accessible_get_parent(p, &rerr);
+        const bool top = grand && atspi_accessible_get_role(grand, &rerr) == ATSPI_ROLE_APPLICATION;
+        if (grand)
+            g_object_unref(grand);
+        return std::make_shared<AtspiNode>(p, top);
+    }
+
+    NodeRef focusedWindow(qint64 pid) override
+    {
+        AtspiAccessible *app = applicationOf(m_worker, pid);
+        if (!app)
+            return {};
+        AtspiAccessible *win = activeWindowOf(app);
+        return win ? std::make_shared<AtspiNode>(win, true) : NodeRef();
+    }
+
+    NodeRef focusedElement(qint64 pid) override
+    {
+        AtspiAccessible *app = applicationOf(m_worker, pid);
+        if (!app)
+            return {};
+        AtspiAccessible *win = activeWindowOf(app);
+        if (!win)
+            return {};
+        int budget = 4000;
+        AtspiAccessible *focused = findFocused(win, 0, budget);
+        g_object_unref(win);
+        return focused ? std::make_shared<AtspiNode>(focused, false) : NodeRef();
+    }
+
+    std::optional<QRectF> frame(const NodeRef &node) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return std::nullopt;
+        return extentsOf(a);
+    }
+
+    NodeRef elementAt(qint64 pid, QPoint point) override
+    {
+        AtspiAccessible *app = applicationOf(m_worker, pid);
+        if (!app)
+            return {};
+        Error err;
+        const gint n = atspi_accessible_get_child_count(app, &err);
+        if (check(err))
+            return {};
+        for (gint i = 0; i < n && !m_stalled; ++i) {
+            Error cerr;
+            AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &cerr);
+            check(cerr);
+            if (!win)
+                continue;
+            const std::optional<QRectF> extents = hasState(win, ATSPI_STATE_SHOWING) ? extentsOf(win) : std::nullopt;
+            if (!extents || !extents->contains(QPointF(point))) {
+                g_object_unref(win);
+                continue;
+            }
+            AtspiAccessible *hit = nullptr;
+            if (AtspiComponent *c = atspi_accessible_get_component_iface(win)) {
+                Error herr;
+                hit = atspi_component_get_accessible_at_point(c, point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, &herr);
+                check(herr);
+                g_object_unref(c);
+            }
+            if (hit) {
+                g_object_unref(win);
+                return std::make_shared<AtspiNode>(hit, false);
+            }
+            return std::make_shared<AtspiNode>(win, true);
+        }
+        return {};
+    }
+
+    bool stalled() const override { return m_stalled; }
+
+private:
+    std::optional<QRectF> extentsOf(AtspiAccessible *a)
+    {
+        AtspiComponent *c = atspi_accessible_get_component_iface(a);
+        if (!c)
+            return std::nullopt;
+        Error err;
+        AtspiRect *r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, &err);
+        g_object_unref(c);
+        std::optional<QRectF> out;
+        if (r && !check(err) && r->width >= 0 && r->height >= 0)
+            out = QRectF(r->x, r->y, r->width, r->height);
+        g_free(r);
+        return out;
+    }
+
+    bool check(const Error &err)
+    {
+        if (timedOut(err))
+            m_stalled = true;
+        return bool(err);
+    }
+
+    LinuxAccessibility::Worker &m_worker;
+    bool m_stalled = false;
+};
 
 } // namespace
 
@@ -764,4 +1109,25 @@ QCoro::Task<std::optional<QString>> LinuxAccessibility::documentURL(ElementRef e
         },
         {}};
     co_return co_await call;
+}
+
+bool LinuxAccessibility::readTree(const std::function<void(AccessibleTree &)> &walk)
+{
+    if (!m_trusted.load())
+        return false;
+    Worker *w = m_worker;
+    if (QThread::currentThread() == &m_thread) {
+        AtspiTree tree(*w);
+        walk(tree);
+        return true;
+    }
+    Q_ASSERT(QThread::currentThread() != qApp->thread());
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w, &walk] {
+            AtspiTree tree(*w);
+            walk(tree);
+        },
+        Qt::BlockingQueuedConnection);
+    return true;
 }

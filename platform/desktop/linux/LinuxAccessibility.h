@@ -33,6 +33,8 @@ public:
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
     QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+    // Runs the walk on the worker thread, bounded by the per-call time-out.
+    bool readTree(const std::function<void(AccessibleTree &)> &walk) override;
 
     // Waits (on the calling thread) until the first probe of the bus is over.
     // For tests and start-up code that is allowed to wait.

@@ -8,6 +8,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -75,12 +76,25 @@ void XInputEventMonitorSource::removeMonitor(Token token)
 
 void XInputEventMonitorSource::select()
 {
-    // Raw events only while a monitor is installed.
-    const bool on = !m_monitors.isEmpty();
-    if (!isAvailable() || on == m_selected)
+    // Raw events only while a monitor is installed; key presses only while
+    // one asks for the freeze key.
+    quint64 mask = 0;
+    for (const Monitor &m : std::as_const(m_monitors))
+        mask |= m.mask;
+    const bool buttons = mask & ~MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown);
+    const bool keys = mask & MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown);
+    const int wanted = (buttons ? 1 : 0) | (keys ? 2 : 0);
+    if (!isAvailable() || wanted == m_selected)
         return;
-    m_connection->selectRaw(XIAllMasterDevices, on ? QList<int>{XI_RawButtonPress, XI_RawButtonRelease} : QList<int>{});
-    m_selected = on;
+    QList<int> types;
+    if (buttons)
+        types << XI_RawButtonPress << XI_RawButtonRelease;
+    if (keys) {
+        types << XI_RawKeyPress;
+        m_freezeKeyCode = XKeysymToKeycode(m_connection->display(), XK_F8);
+    }
+    m_connection->selectRaw(XIAllMasterDevices, types);
+    m_selected = wanted;
 }
 
 bool XInputEventMonitorSource::overOwnWindow(QPointF *position) const
@@ -103,6 +117,17 @@ bool XInputEventMonitorSource::overOwnWindow(QPointF *position) const
 
 void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
 {
+    if (raw.type == XI_RawKeyPress) {
+        // Filtered here: any key but F8 goes no further.
+        if (m_freezeKeyCode == 0 || raw.detail != m_freezeKeyCode)
+            return;
+        MonitoredEvent e;
+        e.type = MonitoredEvent::Type::FreezeKeyDown;
+        e.button = 0;
+        e.timeMs = m_clock.monotonicMs();
+        deliver(e);
+        return;
+    }
     const bool press = raw.type == XI_RawButtonPress;
     const bool release = raw.type == XI_RawButtonRelease;
     const int button = raw.detail;

@@ -15,6 +15,8 @@ class Clock;
 // over one of this program's windows (the top-level window under the pointer,
 // as the X server sees it through the input shapes) is not reported: those
 // reach the program as its own events. The wheel's buttons are not reported.
+// While a monitor asks for the freeze key, raw key presses are read too and
+// dropped at once unless they are F8 (repeats included), wherever the focus is.
 // Not available without a display or XInput 2.
 class XInputEventMonitorSource : public EventMonitorSource {
 public:
@@ -38,7 +40,8 @@ private:
 
     Clock &m_clock;
     std::unique_ptr<XInputConnection> m_connection;
-    bool m_selected = false;
+    int m_selected = 0; // 1: buttons, 2: the freeze key
+    int m_freezeKeyCode = 0;
     std::function<QList<quintptr>()> m_ownWindows;
     struct Monitor {
         quint64 mask = 0;

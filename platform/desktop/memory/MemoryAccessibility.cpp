@@ -50,6 +50,7 @@ QCoro::Task<bool> MemoryAccessibility::exposesApplication(qint64 pid)
 
 QCoro::Task<std::optional<FocusedElement>> MemoryAccessibility::focusedElement(qint64 pid, int)
 {
+    ++m_focusedElementReads;
     if (!m_desktop.trusted || !m_desktop.applications().isRunning(pid) || m_desktop.inaccessible.contains(pid))
         co_return std::nullopt;
     const std::optional<int> id = m_desktop.focusedField(pid);
@@ -138,4 +139,12 @@ QCoro::Task<std::optional<QString>> MemoryAccessibility::documentURL(ElementRef 
     if (!m_desktop.trusted || !f || f->pageURL.isEmpty())
         co_return std::nullopt;
     co_return f->pageURL;
+}
+
+bool MemoryAccessibility::readTree(const std::function<void(AccessibleTree &)> &walk)
+{
+    if (!m_desktop.trusted)
+        return false;
+    walk(m_desktop.tree());
+    return true;
 }

@@ -19,11 +19,16 @@ public:
     QCoro::Task<bool> focus(ElementRef element) override;
     QCoro::Task<std::optional<QString>> selectedText(ElementRef element) override;
     QCoro::Task<std::optional<QString>> documentURL(ElementRef element) override;
+    // Runs the walk at once over the desktop's tree.
+    bool readTree(const std::function<void(AccessibleTree &)> &walk) override;
 
     // The element of a field of the desktop, and the field of an element (0: none).
     static ElementRef fieldElement(int id);
     static int fieldOf(const ElementRef &element);
+    // How many times the focused element was asked for.
+    int focusedElementReads() const { return m_focusedElementReads; }
 
 private:
     SimulatedDesktop &m_desktop;
+    int m_focusedElementReads = 0;
 };

@@ -157,6 +157,7 @@ void SimulatedDesktop::replaceClipboardByUser(const QString &text)
 void SimulatedDesktop::reset()
 {
     m_apps.reset();
+    m_tree.clear();
     m_fields.clear();
     m_focus.clear();
     m_nextId = 1;

@@ -9,6 +9,7 @@
 // faces; MemoryFrontmostApplication holds its applications.
 
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/memory/MemoryAccessibleTree.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
 
 #include <QList>
@@ -63,6 +64,8 @@ public:
     explicit SimulatedDesktop(Scheduler *scheduler = nullptr);
 
     MemoryFrontmostApplication &applications() { return m_apps; }
+    // The applications' accessibility trees, as walks read them.
+    MemoryAccessibleTree &tree() { return m_tree; }
     void setScheduler(Scheduler *scheduler) { m_scheduler = scheduler; }
 
     // Fields. Ids start at 1.
@@ -113,6 +116,7 @@ private:
 
     Scheduler *m_scheduler;
     MemoryFrontmostApplication m_apps;
+    MemoryAccessibleTree m_tree;
     QMap<int, Field> m_fields;
     QMap<qint64, int> m_focus; // pid → field id (0: something else)
     int m_nextId = 1;

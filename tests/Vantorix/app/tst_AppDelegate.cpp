@@ -364,7 +364,7 @@ private Q_SLOTS:
                                            "[AppDelegate] Creating status item..."};
         const QStringList withViewModel{"[AppDelegate] Launch: audio engine",
                                         "[AppDelegate] Launch: view model callbacks"};
-        const QStringList afterCallbacks{"[AppDelegate] screen context: not available",
+        const QStringList afterCallbacks{"[AppDelegate] Launch: screen context",
                                          "[AppDelegate] Launch: toast and limit notices"};
         const QStringList atTheEnd{"[AppDelegate] Launch: floating bar",
                                    "[AppDelegate] ✅ Vantorix successfully initialized!"};

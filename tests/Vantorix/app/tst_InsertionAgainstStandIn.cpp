@@ -48,6 +48,32 @@ private Q_SLOTS:
         QVERIFY(flashes.contains(std::optional<TakeFlash>(TakeFlash::Typed)));
     }
 
+    // A take started right after the user moved to another application's
+    // field describes that field to the service and fills it, though no focus
+    // reading has run since the move.
+    void takeRightAfterAFocusChangeGoesToTheNewField()
+    {
+        rig->beginTake(1.5);
+        SimulatedDesktop &desktop = rig->simulatedDesktop();
+        rig->advance(1000); // the focus readings have seen Notes' field
+        constexpr qint64 kMailPid = 300;
+        desktop.applications().launch({kMailPid, QStringLiteral("Mail"), QStringLiteral("mail"), {}, 0});
+        desktop.applications().setFrontmost(kMailPid);
+        SimulatedDesktop::Field subject;
+        subject.pid = kMailPid;
+        subject.label = QStringLiteral("Subject");
+        const int field = desktop.addField(subject);
+        desktop.focusField(field);
+
+        rig->state().scriptTranscription("hello mail");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE(rig->pasted(), QStringList{"hello mail"});
+        QCOMPARE(desktop.field(field).value, QStringLiteral("hello mail"));
+        const QList<devservice::SocketTake> takes = rig->socketTakes();
+        QCOMPARE(takes.size(), 1);
+        QCOMPARE(takes.first().start.value("field").toObject().value("label").toString(), QStringLiteral("Subject"));
+    }
+
     void manualReturnsOfferAutoEnter()
     {
         rig->beginTake(1.5);

@@ -108,7 +108,8 @@ private Q_SLOTS:
         const UnsentRecordings::Info info = rig->app().unsent().readInfo(rig->app().unsent().pendingTakes().first());
         QCOMPARE(info.reason, QStringLiteral("offline"));
         QVERIFY2(std::abs(info.recordedSeconds - 3.5) < 0.3, qPrintable(QString::number(info.recordedSeconds)));
-        QVERIFY2(toastContains("Your dictation is saved"), qPrintable(toasts.join(" | ")));
+        // The toast follows the kept record.
+        QTRY_VERIFY2(toastContains("Your dictation is saved"), qPrintable(toasts.join(" | ")));
         QCOMPARE(rig->pasted(), QStringList());
         QCOMPARE(rig->takeFiles(), QStringList());
     }

@@ -79,7 +79,7 @@ private Q_SLOTS:
                                            "agentHandleUtterance",    "activateAgent",           "sendToApp",
                                            "matchVoiceCommand",       "executeVoiceCommand",     "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "on-device recognition", "web pages", "recording modes",
+        const QStringList viewModelMayBeUnset{"permissions", "web pages", "recording modes",
                                               "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));

@@ -68,7 +68,9 @@ private Q_SLOTS:
         QFETCH(bool, rising);
         DictationSounds sounds; // registers the resources
         QCOMPARE(sounds.source(), QStringLiteral("synthesized"));
-        QCOMPARE(sounds.startPlayer()->source(), DictationSounds::startCueUrl());
+        QCOMPARE(bool(sounds.startPlayer()), DictationSounds::soundServerAvailable());
+        if (sounds.startPlayer())
+            QCOMPARE(sounds.startPlayer()->source(), DictationSounds::startCueUrl());
         QTemporaryDir dir;
         QFile res(QLatin1Char(':') + url.path());
         QVERIFY2(res.open(QIODevice::ReadOnly), qPrintable(res.fileName()));
@@ -91,6 +93,8 @@ private Q_SLOTS:
     // Every bundled sound decodes with the player the application plays it with.
     void everyBundledSoundLoads()
     {
+        if (!DictationSounds::soundServerAvailable())
+            QSKIP("needs a sound server; the audio_virtual_mic entry runs this");
         DictationSounds sounds; // registers the resources
         const QStringList files = QDir(QStringLiteral(":/sounds")).entryList(QDir::Files);
         QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav"));

@@ -44,6 +44,11 @@ private Q_SLOTS:
         QTest::newRow("bare host with path") << OptText("docs.example.com/a") << OptText("docs.example.com");
         QTest::newRow("no dot") << OptText("http://localhost:8080") << OptText();
         QTest::newRow("www only stripped once") << OptText("www.www.example.org") << OptText("www.example.org");
+        QTest::newRow("user, port, query and fragment")
+            << OptText("https://ona:secret@Shop.Example.net:8443/cart?id=2#top") << OptText("shop.example.net");
+        QTest::newRow("numeric IPv4 host") << OptText("http://192.168.1.20/admin") << OptText("192.168.1.20");
+        QTest::newRow("trailing dot stays") << OptText("https://example.com./") << OptText("example.com.");
+        QTest::newRow("bare word") << OptText("notes") << OptText();
     }
     void normalizedHost()
     {

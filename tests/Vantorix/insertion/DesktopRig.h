@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/MemoryFocusEvents.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"

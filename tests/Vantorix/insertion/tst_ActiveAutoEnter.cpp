@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -139,6 +140,18 @@ private Q_SLOTS:
         QCOMPARE(rig.settings.autoSubmitSites(), QStringList{QStringLiteral("example.com")});
         QVERIFY(view.choices().at(1)->isChecked());
         QVERIFY(!view.grab().isNull());
+
+        // A long host is shown whole, on the lines it needs, inside the panel.
+        rig.browserInFront(QStringLiteral("https://docs.an-unusually-long-subdomain.example-organisation.co.uk/x"));
+        rig.target.refresh();
+        QTRY_COMPARE(view.titleLabel()->text().remove(QChar(0x200B)), rig.row.title());
+        QLabel *title = view.titleLabel();
+        QTRY_VERIFY(title->isVisible());
+        view.adjustSize();
+        QVERIFY(rig.row.title().size() > 40);
+        QTRY_VERIFY(title->geometry().right() <= view.contentsRect().right());
+        QVERIFY2(title->height() >= title->heightForWidth(title->width()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(title->height()).arg(title->heightForWidth(title->width()))));
     }
 
     // The panel hangs 6 points under the popover's content, centred and 340

@@ -387,6 +387,49 @@ private Q_SLOTS:
         QCOMPARE(rig.desktop.clipboard().text, inserted);
     }
 
+    // Where the desktop announces focus changes, the focus is read on each
+    // announcement (several at once make one reading) and never at rest; an
+    // application whose focus cannot be read is asked again each second, five
+    // times, and the tick comes back when announcements stop.
+    void trackingFollowsAnnouncedFocusChanges()
+    {
+        DesktopRig rig;
+        MemoryFocusEvents events;
+        DictationPasteController controller{{rig.accessibility, rig.desktop.applications(), rig.keys, rig.pasteboard,
+                                             rig.platform.clock(), rig.platform.clock(), DesktopRig::kOwnPid,
+                                             &rig.conditions, &rig.names, &events}};
+        const int first = rig.focusedField();
+        controller.startTracking();
+        rig.advance(100);
+        QVERIFY(sameElement(controller.lastTarget()->element, MemoryAccessibility::fieldElement(first)));
+        int reads = rig.accessibility.focusedElementReads();
+        rig.advance(10000);
+        QCOMPARE(rig.accessibility.focusedElementReads(), reads);
+
+        const int second = rig.focusedField();
+        events.announce();
+        events.announce();
+        events.announce();
+        rig.advance(40);
+        QVERIFY(sameElement(controller.lastTarget()->element, MemoryAccessibility::fieldElement(second)));
+        QCOMPARE(rig.accessibility.focusedElementReads(), reads + 1);
+
+        rig.desktop.inaccessible.insert(DesktopRig::kNotes);
+        events.announce();
+        rig.advance(40);
+        reads = rig.accessibility.focusedElementReads();
+        rig.advance(10000);
+        QCOMPARE(rig.accessibility.focusedElementReads(), reads + 5);
+
+        rig.desktop.inaccessible.remove(DesktopRig::kNotes);
+        events.announce();
+        rig.advance(1000);
+        reads = rig.accessibility.focusedElementReads();
+        events.setAvailable(false);
+        rig.advance(1000);
+        QCOMPARE(rig.accessibility.focusedElementReads(), reads + 10);
+    }
+
     void trackingRemembersTextFieldsOnly()
     {
         DesktopRig rig;

@@ -154,6 +154,49 @@ private Q_SLOTS:
         QCOMPARE(h.socket.audioFrames, 320);
     }
 
+    // A take for a ready on-device engine the user picked is recorded to its
+    // file only: no start message, no frames, no stop; the engine gets the file.
+    void onDeviceTakeIsNotStreamed_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("ready");
+        QTest::addColumn<bool>("translated");
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("local engine ready") << "moonshine" << true << false << false;
+        QTest::newRow("local engine not ready") << "moonshine" << false << false << true;
+        QTest::newRow("server, whatever the engine says") << "server" << true << false << true;
+        QTest::newRow("translation goes to the service") << "moonshine" << true << true << true;
+    }
+    void onDeviceTakeIsNotStreamed()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, ready);
+        QFETCH(bool, translated);
+        QFETCH(bool, streamed);
+        Harness h;
+        h.asrEngine = engine;
+        h.vm->preferences().setTranslationEnabled(translated);
+        h.roles.engineReady = [ready] { return ready; };
+        QStringList engineFiles;
+        h.roles.engine = [&](QString file) -> QCoro::Task<std::optional<QString>> {
+            engineFiles << file;
+            co_return QStringLiteral("heard here");
+        };
+        h.vm->startRecording();
+        h.clock.advance(TakeLifecycle::kFieldReadWaitMs);
+        QVERIFY(h.vm->isRecording());
+        QCOMPARE(h.capture.streamsToSocket, streamed);
+        QCOMPARE(h.socket.starts.size(), streamed ? 1 : 0);
+        if (streamed)
+            return;
+        const QString file = h.take(2.0);
+        h.vm->stopRecordingAndTranscribe();
+        QTRY_COMPARE(h.completions, QStringList{"heard here"});
+        QCOMPARE(engineFiles, QStringList{file});
+        QVERIFY(h.socket.stops.isEmpty());
+        QVERIFY(h.posts.isEmpty());
+    }
+
     // A read that does not come back holds the start message 1 s at most.
     void startMessageWaitsForTheFieldBounded()
     {

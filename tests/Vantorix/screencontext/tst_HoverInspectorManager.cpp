@@ -74,6 +74,8 @@ private Q_SLOTS:
     void underThePointer_data();
     void underThePointer();
     void ownPanelKeepsTheLastElement();
+    void elementOfTheWindowsOwner();
+    void freezeKey();
     void droppedPolls();
     void lateResultAfterStop();
     void logKindsAndCap();
@@ -106,7 +108,7 @@ void tst_HoverInspectorManager::startTwiceInstallsOnce()
     QObject::connect(r.manager.get(), &HoverInspectorManager::hoveredChanged, [&] { ++queries; });
     r.manager->start();
     r.manager->start();
-    QCOMPARE(r.events.monitorCount(), 1);
+    QCOMPARE(r.events.monitorCount(), 2); // the pointer's log and the freeze key
     QCoreApplication::sendPostedEvents();
     QCOMPARE(queries, 1); // the immediate poll
     r.tick();
@@ -117,6 +119,68 @@ void tst_HoverInspectorManager::startTwiceInstallsOnce()
     r.tick();
     QCOMPARE(queries, 3); // the stop cleared hovered once; no more polls
     QVERIFY(!r.manager->hovered());
+}
+
+// The owner of the window under the pointer reports an element there: it is
+// shown with the window's owner and chrome; where it reports none, and over
+// this program's own windows, the window alone.
+void tst_HoverInspectorManager::elementOfTheWindowsOwner()
+{
+    QList<qint64> asked;
+    HoverInspectorManagerRig r;
+    const auto element = [&asked](qint64 pid, QPointF point) -> std::optional<HoveredElementInfo> {
+        asked << pid;
+        if (pid != 100)
+            return std::nullopt;
+        HoveredElementInfo info;
+        info.role = QStringLiteral("AXButton");
+        info.title = QStringLiteral("Save");
+        info.axFrame = QRectF(point, QSizeF(40, 20));
+        return info;
+    };
+    const auto editor = HoverInspectorManager::inspect(
+        r.windows, [](qint64) { return QStringLiteral("editor"); }, element, kOwnPid);
+    QVERIFY(!editor); // no pointer yet
+    r.pointAt(QPoint(50, 50));
+    const auto button = HoverInspectorManager::inspect(
+        r.windows, [](qint64) { return QStringLiteral("editor"); }, element, kOwnPid);
+    QVERIFY(button);
+    QCOMPARE(button->role, QStringLiteral("AXButton"));
+    QCOMPARE(button->title, std::optional<QString>(QStringLiteral("Save")));
+    QCOMPARE(button->appName, QStringLiteral("editor"));
+    QCOMPARE(button->pid, qint64(100));
+    QCOMPARE(button->windowTitle, std::optional<QString>(QStringLiteral("notes.txt")));
+    QVERIFY(button->windowChrome);
+    r.pointAt(QPoint(150, 150));
+    const auto dialog = HoverInspectorManager::inspect(r.windows, {}, element, kOwnPid);
+    QCOMPARE(dialog->role, QStringLiteral("AXUnknown"));
+    QCOMPARE(dialog->axFrame, QRectF(100, 100, 200, 100));
+    r.pointAt(QPoint(800, 700));
+    QCOMPARE(HoverInspectorManager::inspect(r.windows, {}, element, kOwnPid)->pid, kOwnPid);
+    QCOMPARE(asked, (QList<qint64>{100, 200}));
+}
+
+// F8 from the event source toggles the freeze on every key-down, repeats
+// included; a button does not; the key's monitor goes with the stop.
+void tst_HoverInspectorManager::freezeKey()
+{
+    HoverInspectorManagerRig r;
+    MonitoredEvent f8;
+    f8.type = MonitoredEvent::Type::FreezeKeyDown;
+    QCOMPARE(r.events.deliver(f8), 0); // not running: nothing listens
+    r.manager->start();
+    QCOMPARE(r.events.deliver(f8), 1);
+    QVERIFY(r.manager->frozen());
+    r.events.deliver(f8); // held: the repeat toggles again
+    QVERIFY(!r.manager->frozen());
+    MonitoredEvent click;
+    click.type = MonitoredEvent::Type::LeftMouseDown;
+    r.events.deliver(click);
+    QVERIFY(!r.manager->frozen());
+    r.events.deliver(f8);
+    r.manager->stop();
+    QCOMPARE(r.events.deliver(f8), 0);
+    QVERIFY(r.manager->frozen()); // the freeze outlives the stop
 }
 
 void tst_HoverInspectorManager::underThePointer_data()

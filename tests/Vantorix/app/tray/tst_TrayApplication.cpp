@@ -12,6 +12,7 @@
 #include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
 #include "app/FloatingBarWiring.h"
+#include "app/ScreenContextWiring.h"
 #include "app/InsertionWiring.h"
 #include "app/ServiceWiring.h"
 #include "shell/SingleInstance.h"
@@ -38,6 +39,10 @@
 #include "insertion/ActiveAutoEnterTarget.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
 #include "pipeline/ContentViewModel.h"
+#include "platform/desktop/memory/MemoryScreenCapture.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+#include "screencontext/views/ScreenContextDebugView.h"
+#include "settings/core/SettingsSectionSlots.h"
 #include "transcription/WebSocketService.h"
 
 #include "support/CountingMonitorOpener.h"
@@ -55,6 +60,9 @@
 #include "platform/memory/MemoryUserNotificationCenter.h"
 
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -230,8 +238,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader", "screen context", "clipboard feature",
-                                  "meetings"};
+        const QStringList missing{"recent media shelf", "screen reader", "clipboard feature", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -502,6 +509,50 @@ private Q_SLOTS:
     // The browser sign-in's return link, given to a second `vantorix`
     // process, signs the running application in; the same link again (no
     // sign-in pending any more) only asks.
+    // Settings → Capture reads the windows on screen through the program's own
+    // wiring: the debug panel opens with an application's title and text,
+    // never its password field's.
+    void captureFromSettingsOpensTheDebugPanel()
+    {
+        RunningTray app(*services);
+        QVERIFY(app.start());
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        constexpr qint64 kNotes = 4711;
+        desktop.applications().launch(
+            RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
+        auto window = desktop.tree().addWindow(kNotes, {{QStringLiteral("AXTitle"), QStringLiteral("Groceries")}});
+        MemoryAccessibleTree::addChild(window,
+                                       {{QStringLiteral("AXRole"), QStringLiteral("AXStaticText")},
+                                        {QStringLiteral("AXValue"), QStringLiteral("Buy milk")}});
+        MemoryAccessibleTree::addChild(window,
+                                       {{QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")},
+                                        {QStringLiteral("AXValue"), QStringLiteral("hunter2")}})
+            ->secure = true;
+        wiring::simulatedScreen().content.windows = {
+            ShareableWindow{1, kNotes, QStringLiteral("Notes"), QStringLiteral("Groceries"), QRectF(0, 0, 400, 300)}};
+
+        std::unique_ptr<QWidget> section(services->settingsSections().make(SettingsSlot::Capture));
+        QVERIFY(section);
+        auto *capture = section->findChild<QPushButton *>();
+        QVERIFY(capture);
+        QCOMPARE(capture->text(), QStringLiteral("Capture"));
+        capture->click();
+        WindowManager &wm = *app.pipeline().surfaces->windowManager;
+        QTRY_VERIFY(wm.screenContextDebugWindow());
+        auto *panel = dynamic_cast<WidgetWindow *>(wm.screenContextDebugWindow());
+        QVERIFY(panel);
+        auto *view = qobject_cast<ScreenContextDebugView *>(panel->widget());
+        QVERIFY(view);
+        QCOMPARE(view->windowTitle(), QStringLiteral("Screen Context Debug"));
+        QTRY_COMPARE(view->textArea()->toPlainText(), QStringLiteral("[Notes] Groceries\nGroceries Buy milk"));
+        // Its close button closes it.
+        view->closeButton()->click();
+        QTRY_VERIFY(!wm.screenContextDebugWindow());
+        desktop.tree().clear();
+        desktop.applications().quit(kNotes);
+        wiring::simulatedScreen().content.windows.clear();
+    }
+
     void secondStartHandsTheSignInLinkOver()
     {
         RunningTray app(*services);

@@ -1,0 +1,38 @@
+#pragma once
+// Screen context in the tray application: the one ScreenContextManager, the
+// window manager's capture action and "Screen Context Debug" panel (opened
+// and closed as the manager's showDebugWindow says), and the settings page's
+// "Capture" section.
+
+#include "shell/Feature.h"
+
+#include <memory>
+
+class AppServices;
+class MemoryScreenCapture;
+class ScreenCapture;
+class TextRecognizer;
+class ScreenContextManager;
+
+namespace wiring {
+
+class TrayDictation;
+
+struct ScreenContextSources {
+    // The screen and the recogniser; unset: X11 and tesseract on an X11
+    // display, else a screen without windows.
+    ScreenCapture *capture = nullptr;
+    TextRecognizer *recognizer = nullptr;
+};
+
+// The screen of a run without an X11 display (headless, offscreen): no
+// windows until someone adds them.
+MemoryScreenCapture &simulatedScreen();
+
+// Starts at the launch's "screen context" step, once the window manager exists.
+std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation,
+                                              ScreenContextSources sources = {});
+// The manager of a running program's screen-context feature (tests).
+ScreenContextManager *screenContextManagerOf(Feature &feature);
+
+} // namespace wiring

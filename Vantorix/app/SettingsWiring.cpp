@@ -1,0 +1,162 @@
+#include "app/SettingsWiring.h"
+
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+
+#include "api/APIService.h"
+#include "api/NetworkAccess.h"
+#include "api/RequestDeadline.h"
+#include "audio/UnsentRecordings.h"
+#include "audio/views/AudioQualitySettingsSection.h"
+#include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/DictationPreferences.h"
+#include "pipeline/LoginItem.h"
+#include "settings/core/AccountProfileStore.h"
+#include "settings/pages/views/SettingsPageView.h"
+#include "transcription/DictationLanguages.h"
+#include "transcription/views/OpenRouterSettingsSection.h"
+#include "transcription/views/TranscriptionModelPicker.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "platform/Paths.h"
+
+#include <memory>
+#include <stdexcept>
+#include <QLocale>
+
+namespace wiring {
+
+namespace {
+
+QCoro::Task<void> disconnectFromSettings(APIService *api)
+{
+    co_await api->disconnectDevice();
+}
+
+constexpr qint64 kPhotoDeadlineMs = 10000;
+
+QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessManager *network, Scheduler *scheduler,
+                                                                QUrl url)
+{
+    QNetworkRequest request(url);
+    refuseRedirects(request);
+    request.setRawHeader("Accept", "image/*");
+    QNetworkReply *raw = network->get(request);
+    OwnedReply reply(raw);
+    RequestDeadline::arm(raw, kPhotoDeadlineMs, *scheduler);
+    // The body is cut once it passes the cap: an endless answer never fills the memory.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 limit = AccountProfileStore::kMaxPhotoBytes;
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, limit] {
+        body->append(raw->read(limit + 1 - body->size()));
+        if (body->size() > limit) {
+            *tooLarge = true;
+            raw->abort();
+        }
+    });
+    co_await raw;
+    if (!*tooLarge && raw->bytesAvailable())
+        body->append(raw->read(limit + 1 - body->size()));
+    if (*tooLarge || raw->error() != QNetworkReply::NoError)
+        throw std::runtime_error("the account photo could not be loaded");
+    co_return AccountProfileStore::PhotoAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body};
+}
+
+} // namespace
+
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler)
+{
+    // One manager for the run's photo downloads, made on first use.
+    auto network = std::make_shared<QNetworkAccessManager *>(nullptr);
+    Scheduler *s = &scheduler;
+    return [network, s](QUrl url) {
+        if (!*network)
+            *network = newNetworkAccessManager();
+        return fetchAccountPhoto(*network, s, std::move(url));
+    };
+}
+
+QString accountPhotoFile()
+{
+    return Paths::applicationSupport() + QStringLiteral("/account-photo");
+}
+
+void signOutFromSettings(AccountShell &account)
+{
+    verboseLog(QStringLiteral("[SettingsWiring] Signing out from the settings page"));
+    startDetached(disconnectFromSettings(&account.api()), QStringLiteral("[SettingsWiring] disconnect"));
+    // The view model lets go of the e-mail and the socket, then ends the stored session.
+    account.viewModel().invalidateSession(QStringLiteral("signed out from the settings page"), true, true);
+    account.app().accountProfile().clear();
+}
+
+QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
+                          std::function<void()> closeSettings, std::function<void()> resetOnboarding,
+                          std::function<QWidget *()> makePermissionsSection)
+{
+    AccountShell *a = &account;
+    AppServices *app = &account.app();
+    ContentViewModel *vm = &account.viewModel();
+    SettingsPageContext c;
+    c.defaults = &account.defaults();
+    c.viewModel = vm;
+    c.settings = &app->settings();
+    c.notifications = &account.notifications();
+    c.plan = &account.planStore();
+    c.opener = &account.opener();
+    c.webSite = account.webSite();
+    c.slots = &app->settingsSections();
+
+    c.makeShortcutsSection = actions.makeShortcutsSection;
+    c.makePermissionsSection = std::move(makePermissionsSection);
+    const TranscriptionServices services = app->transcriptionServices();
+    c.makeModelPicker = [vm, services]() -> QWidget * {
+        auto *model = new TranscriptionModelPickerModel(services);
+        model->setModels(vm->preferences().catalog().availableModels());
+        model->setSelection(vm->selectedModel());
+        QObject::connect(model, &TranscriptionModelPickerModel::selectionChanged, vm, [vm](const QString &code) {
+            if (code != vm->selectedModel())
+                vm->preferences().setSelectedModel(code);
+        });
+        auto *picker = new TranscriptionModelPickerWidget(model);
+        model->setParent(picker);
+        return picker;
+    };
+    c.makeOpenRouterSection = [vm, services]() -> QWidget * {
+        auto *model = new OpenRouterSettingsSectionModel(services, newNetworkAccessManager(),
+                                                         &vm->preferences().catalog());
+        auto *section = new OpenRouterSettingsSectionWidget(model);
+        model->setParent(section);
+        model->network()->setParent(model);
+        return section;
+    };
+    UserDefaults *defaults = c.defaults;
+    c.makeAudioQualitySection = [defaults]() -> QWidget * { return new AudioQualitySettingsSection(*defaults); };
+    c.systemLanguageTags = [] { return QLocale::system().uiLanguages() + keyboardInputSourceLanguages(); };
+    c.startsAtLogin = [] { return XdgAutostartLoginItem().status() == LoginItemService::Status::Enabled; };
+    APIService *api = &account.api();
+    c.deleteAccount = [api](QString confirm) { return api->deleteAccount(std::move(confirm)); };
+    c.removeLocalRecordings = [app] {
+        app->unsent().removeAll();
+        verboseLog(QStringLiteral("[SettingsWiring] call recordings: not available"));
+    };
+    c.barPlacementChosen = actions.barPlacementChosen;
+    c.onClose = std::move(closeSettings);
+    c.signOut = [a] { signOutFromSettings(*a); };
+    c.resetOnboarding = std::move(resetOnboarding);
+    c.restartApplication = actions.restartApplication;
+    c.checkForUpdates = actions.checkForUpdates;
+    c.quit = actions.quit;
+    c.versionString = actions.versionString;
+    return new SettingsPageView(std::move(c));
+}
+
+} // namespace wiring

@@ -1,0 +1,44 @@
+#pragma once
+// The settings page of the desktop window, over the account's services and
+// the sections every subsystem supplies, with the actions that reach the
+// window and the application.
+
+#include "settings/core/AccountProfileStore.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+class Scheduler;
+
+namespace wiring {
+
+class AccountShell;
+
+// What only the tray application can do or make.
+struct SettingsPageActions {
+    std::function<void()> restartApplication;
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+    std::function<QString()> versionString;
+    // The voice shortcuts section (the hot keys' store lives with the tray's dictation).
+    std::function<QWidget *()> makeShortcutsSection;
+    // After a bar design is stored.
+    std::function<void(const QString &placement)> barPlacementChosen;
+};
+
+// Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out.
+QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
+                          std::function<void()> closeSettings, std::function<void()> resetOnboarding,
+                          std::function<QWidget *()> makePermissionsSection);
+
+// The account photo's download: GET with "Accept: image/*", no credentials, no
+// redirect, at most 10 seconds and AccountProfileStore::kMaxPhotoBytes.
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler);
+// "$XDG_DATA_HOME/Vantorix/account-photo".
+QString accountPhotoFile();
+
+// Ends the session here and tells the service; the profile is forgotten.
+void signOutFromSettings(AccountShell &account);
+
+} // namespace wiring

@@ -1,0 +1,3 @@
+#include "localmodels/AudioFilePlayer.h"
+
+#include "moc_AudioFilePlayer.cpp"

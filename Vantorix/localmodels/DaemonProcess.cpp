@@ -1,0 +1,3 @@
+#include "localmodels/DaemonProcess.h"
+
+#include "moc_DaemonProcess.cpp"

@@ -1,0 +1,30 @@
+#pragma once
+// The child process of a local model daemon: its standard input is written,
+// its standard output arrives in pieces as it is read, its standard error is
+// discarded. Tests put a process of their own in its place.
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class DaemonProcess : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~DaemonProcess() override = default;
+
+    // Starts the program; a program that cannot start reports exited().
+    virtual void launch(const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &environment) = 0;
+    // False when the bytes cannot be handed to the child.
+    virtual bool write(const QByteArray &bytes) = 0;
+    virtual bool isRunning() const = 0;
+    // Ends the child; no signal follows.
+    virtual void end() = 0;
+
+Q_SIGNALS:
+    void output(const QByteArray &bytes);
+    void exited();
+};

@@ -1,0 +1,23 @@
+#include "localmodels/DaemonWaiter.h"
+
+#include <QCoroSignal>
+
+void DaemonWaiter::resolve(std::optional<QJsonObject> value)
+{
+    if (m_resolved)
+        return;
+    m_resolved = true;
+    m_value = std::move(value);
+    Q_EMIT resolved();
+}
+
+QCoro::Task<std::optional<QJsonObject>> DaemonWaiter::wait(std::shared_ptr<DaemonWaiter> waiter)
+{
+    // Everything here runs on one thread: nothing resolves the waiter between
+    // the test and the suspension.
+    if (!waiter->m_resolved)
+        co_await qCoro(waiter.get(), &DaemonWaiter::resolved);
+    co_return waiter->m_value;
+}
+
+#include "moc_DaemonWaiter.cpp"

@@ -1,0 +1,23 @@
+#pragma once
+// The speech synthesis daemon ("kokoro_server.py", arguments: the model file
+// and the voices file): a request carries the text, the voice and the WAV file
+// to write ("out"); its reply repeats the path ("ok" true) or says why not.
+
+#include "localmodels/LocalDaemon.h"
+
+#include <QString>
+
+#include <optional>
+
+class KokoroDaemon : public LocalDaemon {
+public:
+    KokoroDaemon(const QString &python, const QString &script, const QString &model, const QString &voices,
+                 Scheduler &scheduler, ProcessFactory processes, QObject *parent = nullptr);
+
+    // The written WAV file; none for a blank text (nothing is sent), a daemon
+    // that is not ready, the script's error, the death of the process.
+    QCoro::Task<std::optional<QString>> synth(QString text, QString voice, QString outPath);
+
+    // The file a reply names: "ok" true with "out" a text; else none.
+    static std::optional<QString> fileOfReply(const std::optional<QJsonObject> &reply);
+};

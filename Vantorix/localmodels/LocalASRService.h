@@ -1,0 +1,64 @@
+#pragma once
+// On-device speech recognition: the engine the user picked (the setting
+// "agentASREngine") turns a recorded take into text on this machine. The
+// daemon engines run "asr_server.py" in the speech environment's interpreter
+// ("tts/venv/bin/python3" in the application's data folder), one daemon per
+// backend and model, kept between takes. Every failure is the result none:
+// the dictation pipeline then sends the take to the service.
+
+#include "localmodels/ASRDaemon.h"
+#include "localmodels/ASREngine.h"
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class LocalASRService : public QObject {
+    Q_OBJECT
+public:
+    struct Sources {
+        std::function<QString()> selectedEngine; // the stored engine's raw value
+        Scheduler *scheduler = nullptr;
+        LocalDaemon::ProcessFactory processes;
+        QString supportFolder; // the application's data folder
+    };
+    explicit LocalASRService(Sources sources, QObject *parent = nullptr);
+    ~LocalASRService() override;
+
+    static constexpr qint64 kTranscriptionTimeoutMs = 120000;
+
+    // Launches the selected engine's daemon in the background (when its
+    // interpreter is there), so that the first take does not wait for it.
+    void prewarmSelectedEngine();
+    const ASREngine &selectedEngine() const;
+    bool isSelectedEngineReady() const;
+    // The server, the listed-only engines and the system recogniser (none on
+    // this platform) are never ready; a daemon engine is when its interpreter exists.
+    bool isReady(const ASREngine &engine) const;
+
+    // The selected engine's text of `file`; none: use the service.
+    QCoro::Task<std::optional<QString>> transcribe(QString file);
+    QCoro::Task<std::optional<QString>> transcribeFile(QString file, ASREngine engine);
+    // The engine's daemon once it is ready; null when it cannot be.
+    QCoro::Task<ASRDaemon *> daemon(ASREngine engine);
+    // Ends an engine's daemon and forgets it; the next use launches a new one.
+    void unload(const ASREngine &engine);
+    bool isLoaded(const ASREngine &engine) const;
+
+    QString pythonPath() const;
+    QString scriptPath() const;
+
+private:
+    QString conversionFolder();
+
+    Sources m_s;
+    std::map<QString, std::unique_ptr<ASRDaemon>> m_daemons;
+    std::unique_ptr<QTemporaryDir> m_conversions;
+};

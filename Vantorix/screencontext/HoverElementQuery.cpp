@@ -1,0 +1,82 @@
+#include "screencontext/HoverElementQuery.h"
+
+#include <limits>
+
+namespace hoverquery {
+
+namespace {
+std::optional<QString> textRule(AccessibleTree &tree, const NodeRef &element, const QString &attribute)
+{
+    std::optional<QString> value = tree.text(element, attribute);
+    if (!value || value->isEmpty())
+        return std::nullopt;
+    return value;
+}
+} // namespace
+
+NodeRef deepestElement(AccessibleTree &tree, const NodeRef &element, QPointF point, int maxDepth)
+{
+    NodeRef current = element;
+    if (maxDepth <= 0)
+        return current;
+    for (int level = 0; level < maxDepth;) {
+        const std::optional<QList<NodeRef>> children = tree.children(current);
+        if (!children || children->isEmpty())
+            return current;
+        NodeRef best;
+        double bestArea = std::numeric_limits<double>::max();
+        for (auto it = children->crbegin(); it != children->crend(); ++it) {
+            const std::optional<QRectF> frame = tree.frame(*it);
+            if (!frame || !frame->contains(point))
+                continue;
+            const double area = frame->width() * frame->height();
+            if (area < bestArea) {
+                bestArea = area;
+                best = *it;
+            }
+        }
+        if (!best)
+            return current;
+        current = best;
+        ++level;
+    }
+    return current;
+}
+
+std::optional<QString> windowTitle(AccessibleTree &tree, const NodeRef &element, int maxSteps)
+{
+    NodeRef current = element;
+    for (int i = 0; current && i < maxSteps; ++i) {
+        const std::optional<QString> role = tree.text(current, QStringLiteral("AXRole"));
+        if (role && *role == QLatin1String("AXWindow"))
+            return textRule(tree, current, QStringLiteral("AXTitle"));
+        current = tree.parent(current);
+    }
+    return std::nullopt;
+}
+
+std::optional<HoveredElementInfo> inspectElement(AccessibleTree &tree, qint64 pid, QPointF point)
+{
+    const NodeRef hit = tree.elementAt(pid, point.toPoint());
+    if (!hit)
+        return std::nullopt;
+    const NodeRef element = deepestElement(tree, hit, point, kDescentDepth);
+    HoveredElementInfo info;
+    info.pid = pid;
+    info.role = textRule(tree, element, QStringLiteral("AXRole")).value_or(QStringLiteral("AXUnknown"));
+    info.title = textRule(tree, element, QStringLiteral("AXTitle"));
+    info.value = textRule(tree, element, QStringLiteral("AXValue"));
+    info.description = textRule(tree, element, QStringLiteral("AXDescription"));
+    info.roleDescription = textRule(tree, element, QStringLiteral("AXRoleDescription"));
+    const std::optional<QRectF> frame = tree.frame(element);
+    info.axFrame = frame ? *frame : QRectF(point, QSizeF());
+    if (const auto children = tree.children(element))
+        info.childrenCount = int(children->size());
+    if (const NodeRef parent = tree.parent(element))
+        info.parentRole = textRule(tree, parent, QStringLiteral("AXRole"));
+    info.mouseLocation = point;
+    info.windowTitle = windowTitle(tree, element, kWindowTitleSteps);
+    return info;
+}
+
+} // namespace hoverquery

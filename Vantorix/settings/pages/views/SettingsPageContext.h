@@ -1,0 +1,56 @@
+#pragma once
+// What the settings page works with: the shared objects its panes edit, the
+// sections other subsystems supply, and the actions that reach the window and
+// the application. The composition root fills it; an empty action or a null
+// object leaves its control out (or, for a section slot, "Not available yet.").
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include <QCoroTask>
+
+class AppSettings;
+class ContentViewModel;
+class NotificationCenter;
+class PlanStore;
+class SettingsSectionSlots;
+class UrlOpener;
+class UserDefaults;
+class QWidget;
+
+struct SettingsPageContext {
+    UserDefaults *defaults = nullptr; // required
+    ContentViewModel *viewModel = nullptr; // required
+    AppSettings *settings = nullptr; // required
+    NotificationCenter *notifications = nullptr; // "OpenSettingsTab" re-reads the pane
+    PlanStore *plan = nullptr;
+    UrlOpener *opener = nullptr;
+    QString webSite; // "https://host" of the account's web pages
+    const SettingsSectionSlots *slots = nullptr;
+
+    // Sections this subsystem does not own, made when their pane is shown.
+    std::function<QWidget *()> makeShortcutsSection;
+    std::function<QWidget *()> makePermissionsSection;
+    std::function<QWidget *()> makeModelPicker;
+    std::function<QWidget *()> makeOpenRouterSection;
+    std::function<QWidget *()> makeAudioQualitySection;
+
+    // The system's preferred languages and keyboard languages, as tags.
+    std::function<QStringList()> systemLanguageTags;
+    // Whether the autostart entry is there now (read when the General pane appears).
+    std::function<bool()> startsAtLogin;
+    // Sends the account's deletion; true when the service kept the sign-in.
+    std::function<QCoro::Task<bool>(QString)> deleteAccount;
+    std::function<void()> removeLocalRecordings;
+    // After a bar design is stored: the bar follows and shows itself.
+    std::function<void(const QString &placement)> barPlacementChosen;
+
+    std::function<void()> onClose;
+    std::function<void()> signOut;
+    std::function<void()> resetOnboarding;
+    std::function<void()> restartApplication;
+    std::function<void()> checkForUpdates;
+    std::function<void()> quit;
+    std::function<QString()> versionString;
+};

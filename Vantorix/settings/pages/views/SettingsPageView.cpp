@@ -1,0 +1,199 @@
+#include "settings/pages/views/SettingsPageView.h"
+
+#include "settings/pages/views/SettingsPaneRow.h"
+#include "settings/pages/views/SettingsPanes.h"
+#include "settings/views/DesktopPageHeader.h"
+
+#include "platform/NotificationCenter.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPaneColumnWidth = 260;
+constexpr int kPaneBodyMaxWidth = 720;
+
+// The pane column's background with its hairline along the trailing edge.
+class PaneColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QColor sidebar = palette().color(QPalette::Window).darker(104);
+        p.fillRect(rect(), sidebar);
+        QColor hairline = palette().color(QPalette::WindowText);
+        hairline.setAlphaF(0.08f);
+        p.fillRect(QRect(width() - 1, 0, 1, height()), hairline);
+    }
+};
+
+} // namespace
+
+SettingsPageView::SettingsPageView(SettingsPageContext context, QWidget *parent)
+    : QWidget(parent), m_c(std::move(context)), m_pane(settingspane::stored(*m_c.defaults))
+{
+    setObjectName(QStringLiteral("settings-page"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *page = new QHBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    auto *column = new PaneColumn(this);
+    column->setFixedWidth(kPaneColumnWidth);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(12, 44, 12, 0);
+    columnLayout->setSpacing(0);
+
+    auto *back = new QToolButton(column);
+    back->setObjectName(QStringLiteral("settings-back"));
+    back->setText(QStringLiteral("‹  Settings"));
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    QFont backFont = back->font();
+    backFont.setPixelSize(17);
+    backFont.setBold(true);
+    back->setFont(backFont);
+    back->setMinimumHeight(30);
+    back->setToolTip(QStringLiteral("Back to Vantorix (Esc)"));
+    back->setAccessibleName(QStringLiteral("Back to Vantorix"));
+    connect(back, &QToolButton::clicked, this, [this] {
+        if (m_c.onClose)
+            m_c.onClose();
+    });
+    columnLayout->addWidget(back, 0, Qt::AlignLeft);
+    columnLayout->addSpacing(12);
+
+    auto *list = new QWidget(column);
+    auto *listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(2);
+    for (SettingsPane pane : settingspane::all()) {
+        auto *row = new SettingsPaneRow(pane, pane == m_pane, list);
+        connect(row, &SettingsPaneRow::clicked, this, [this, pane] { selectPane(pane); });
+        listLayout->addWidget(row);
+        m_rows.append(row);
+    }
+    listLayout->addStretch(1);
+    auto *listScroll = new QScrollArea(column);
+    listScroll->setFrameShape(QFrame::NoFrame);
+    listScroll->setWidgetResizable(true);
+    listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listScroll->setWidget(list);
+    listScroll->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    columnLayout->addWidget(listScroll, 1);
+
+    auto *version = new QLabel(QStringLiteral("Vantorix ") + (m_c.versionString ? m_c.versionString() : QString()),
+                               column);
+    version->setObjectName(QStringLiteral("settings-version"));
+    version->setTextFormat(Qt::PlainText);
+    QFont versionFont = version->font();
+    versionFont.setPixelSize(11);
+    version->setFont(versionFont);
+    version->setForegroundRole(QPalette::PlaceholderText);
+    version->setContentsMargins(16, 8, 16, 16);
+    columnLayout->addWidget(version);
+    page->addWidget(column);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("settings-content"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    page->addWidget(m_scroll, 1);
+
+    if (m_c.notifications) {
+        connect(m_c.notifications, &NotificationCenter::posted, this, [this](const Notification &n) {
+            if (n.name == QLatin1String("OpenSettingsTab"))
+                reloadPane();
+        });
+    }
+    showPane();
+}
+
+SettingsPaneRow *SettingsPageView::row(SettingsPane pane) const
+{
+    for (SettingsPaneRow *r : m_rows)
+        if (r->pane() == pane)
+            return r;
+    return nullptr;
+}
+
+void SettingsPageView::selectPane(SettingsPane pane)
+{
+    settingspane::store(*m_c.defaults, pane);
+    if (pane == m_pane && m_body)
+        return;
+    m_pane = pane;
+    showPane();
+}
+
+void SettingsPageView::reloadPane()
+{
+    const SettingsPane pane = settingspane::stored(*m_c.defaults);
+    if (pane == m_pane && m_body)
+        return;
+    m_pane = pane;
+    showPane();
+}
+
+void SettingsPageView::showPane()
+{
+    for (SettingsPaneRow *r : m_rows)
+        r->setSelected(r->pane() == m_pane);
+    m_escapeHandlers.clear();
+    // A new content each time: the pane starts at the top with fresh sections.
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 48, 24, 24);
+    column->setSpacing(0);
+    m_header = new DesktopPageHeader({settingspane::title(m_pane), QString(), std::nullopt, {}, nullptr}, content);
+    column->addWidget(m_header);
+    column->addSpacing(16);
+    m_body = settingspanes::makePaneBody(m_pane, m_c, *this);
+    m_body->setParent(content);
+    m_body->setMaximumWidth(kPaneBodyMaxWidth);
+    column->addWidget(m_body, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(content);
+    if (old)
+        old->deleteLater();
+}
+
+void SettingsPageView::addEscapeHandler(QObject *owner, std::function<bool()> handler)
+{
+    m_escapeHandlers.append({QPointer<QObject>(owner), std::move(handler)});
+}
+
+void SettingsPageView::escape()
+{
+    // The latest registered is the innermost; a section gone with its pane answers nothing.
+    for (auto it = m_escapeHandlers.crbegin(); it != m_escapeHandlers.crend(); ++it)
+        if (it->owner && it->handle())
+            return;
+    if (m_c.onClose)
+        m_c.onClose();
+}
+
+void SettingsPageView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        escape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+#include "moc_SettingsPageView.cpp"

@@ -1,0 +1,73 @@
+#pragma once
+// A synchronous view of other applications' accessibility trees, for walks
+// that read many attributes one after another (the visible text of an
+// application, the page address of a browser). A walk runs as one job on the
+// accessibility service's own thread (Accessibility::readTree); each read is
+// bounded by the service's time-out per call, and a read that fails, times
+// out or finds a value of another kind gives nothing for that read only.
+//
+// Attribute names are the walk's own vocabulary, mapped by each
+// implementation onto its toolkit's names:
+//   "AXRole"          the element's role: "AXWindow", "AXWebArea" (a web
+//                     document), "AXDocument", "AXGroup", "AXStaticText",
+//                     "AXTextField", "AXParagraph", "AXButton", … ("AXUnknown"
+//                     when the toolkit's role has no counterpart)
+//   "AXTitle"         the element's name
+//   "AXValue"         its text contents
+//   "AXSelectedText"  the text of its first selection
+//   "AXURL"           a web document's address
+//   "AXDocument"      the address of the document a window shows
+//   "AXDescription"   its description
+//   "AXRoleDescription" its role in the user's words
+// A password field's text (value and selection) is never read: both give
+// nothing.
+
+#include <QList>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class AccessibleNode {
+public:
+    virtual ~AccessibleNode() = default;
+};
+using NodeRef = std::shared_ptr<const AccessibleNode>;
+
+class AccessibleTree {
+public:
+    virtual ~AccessibleTree() = default;
+
+    // The application's top-level windows; none when the application is not
+    // on the accessibility bus or does not answer.
+    virtual std::optional<QList<NodeRef>> windows(qint64 pid) = 0;
+    // One attribute as text (see above); none when absent or unreadable.
+    virtual std::optional<QString> text(const NodeRef &node, const QString &attribute) = 0;
+    // The element's children; none when they cannot be read.
+    virtual std::optional<QList<NodeRef>> children(const NodeRef &node) = 0;
+    // The element's parent; nothing at the top (the application) or when unreadable.
+    virtual NodeRef parent(const NodeRef &node) = 0;
+    // The application's element with the keyboard focus, and its active window.
+    virtual NodeRef focusedElement(qint64 pid) = 0;
+    virtual NodeRef focusedWindow(qint64 pid) = 0;
+    // The element's frame on screen (y down from the top of the primary
+    // screen); none when it has none.
+    virtual std::optional<QRectF> frame(const NodeRef &node)
+    {
+        (void)node;
+        return std::nullopt;
+    }
+    // The element of the application `pid` at a point on screen: the hit
+    // test of its window under the point; nothing when none holds it.
+    virtual NodeRef elementAt(qint64 pid, QPoint point)
+    {
+        (void)pid;
+        (void)point;
+        return {};
+    }
+    // True once a read of the application being walked ran out of time: the
+    // walk should give up on that application.
+    virtual bool stalled() const = 0;
+};

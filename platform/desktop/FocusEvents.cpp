@@ -1,0 +1,3 @@
+#include "platform/desktop/FocusEvents.h"
+
+#include "moc_FocusEvents.cpp"

@@ -1,0 +1,82 @@
+#include "platform/desktop/linux/TesseractRecognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <cstdlib>
+#include <vector>
+
+struct TesseractRecognizer::Engine {
+    tesseract::TessBaseAPI api;
+    bool ready = false;
+};
+
+namespace {
+const QString kRecognitionDomain = QStringLiteral("ScreenContextManager");
+} // namespace
+
+TesseractRecognizer::TesseractRecognizer() = default;
+TesseractRecognizer::~TesseractRecognizer()
+{
+    if (m_engine)
+        m_engine->api.End();
+}
+
+RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double minimumTextHeight)
+{
+    std::lock_guard lock(m_mutex);
+    RecognitionOutcome out;
+    if (!m_engine) {
+        // One thread: the recogniser runs beside the program's own work.
+        ::setenv("OMP_THREAD_LIMIT", "1", 0);
+        m_engine = std::make_unique<Engine>();
+        // No dictionaries: what is on screen is read as it stands.
+        std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
+        std::vector<std::string> values{"0", "0"};
+        m_engine->ready = m_engine->api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
+                                             false)
+            == 0;
+        // The engine's own diagnostics go nowhere: the program prints nothing.
+        if (m_engine->ready)
+            m_engine->api.SetVariable("debug_file", "/dev/null");
+    }
+    if (!m_engine->ready) {
+        out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition is not available")};
+        return out;
+    }
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    if (rgb.isNull() || rgb.width() < 1 || rgb.height() < 1)
+        return out;
+    tesseract::TessBaseAPI &api = m_engine->api;
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    // A screen's resolution, so the engine neither guesses nor says it did.
+    api.SetSourceResolution(96);
+    if (api.Recognize(nullptr) != 0) {
+        out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition failed")};
+        api.Clear();
+        return out;
+    }
+    const double w = rgb.width();
+    const double h = rgb.height();
+    const double minimumPixels = minimumTextHeight * h;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (it) {
+        do {
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2))
+                continue;
+            if (y2 - y1 < minimumPixels)
+                continue;
+            TextObservation o;
+            o.box = QRectF(x1 / w, (h - y2) / h, (x2 - x1) / w, (y2 - y1) / h);
+            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            const QString line = text ? QString::fromUtf8(text.get()).trimmed() : QString();
+            if (!line.isEmpty())
+                o.candidate = line;
+            out.observations.append(o);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api.Clear();
+    return out;
+}

@@ -1,0 +1,91 @@
+// On-device dictation through the program's own wiring: the engine picked in
+// the "Transcription" menu transcribes a spoken take on this machine, and the
+// take never reaches the service unless that engine gives no text.
+#include "AudioFixtures.h"
+
+#include "support/StandInDictation.h"
+#include "support/TestRunner.h"
+#include "support/WordEdits.h"
+
+#include "insertion/AppSettings.h"
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+using namespace testsupport;
+
+class OnDeviceDictationAgainstStandIn : public standin::RigTest {
+    Q_OBJECT
+
+    // The local speech environment in this run's data folder, as scripts/run makes it.
+    static bool localSpeechInstalled()
+    {
+        const QString data = QFileInfo(Paths::applicationSupport()).absolutePath();
+        const QString setup = qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/scripts/setup-local-speech";
+        return QProcess::execute(setup, {data}) == 0;
+    }
+
+private Q_SLOTS:
+    void spokenTake_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("environment");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("local engine: heard here, nothing sent") << "moonshine" << true << "local";
+        QTest::newRow("engine without its libraries: the service over HTTP") << "whisperTurbo" << true << "http";
+        QTest::newRow("no local environment: streamed as usual") << "moonshine" << false << "socket";
+        QTest::newRow("server: streamed as usual") << "server" << true << "socket";
+    }
+    void spokenTake()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, environment);
+        QFETCH(QString, route);
+        const QString sentence = QStringLiteral("please send the report to the team by friday");
+        const QString speech = fixtures::recognisableSpeechWav(rig->dir.path(), sentence);
+        if (speech.isEmpty())
+            QSKIP("flite and sox make the spoken take");
+        if (!localSpeechInstalled())
+            QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
+        const QString tts = QDir(Paths::applicationSupport()).filePath("tts");
+        const QString aside = tts + ".aside";
+        if (!environment)
+            QVERIFY(QDir().rename(tts, aside));
+        const auto restore = qScopeGuard([&] {
+            rig->app().settings().setAgentASREngine("server");
+            if (!environment)
+                QDir().rename(aside, tts);
+        });
+        rig->app().settings().setAgentASREngine(engine);
+
+        rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
+        QVERIFY(rig->vm().useWebSocket());
+        rig->state().scriptTranscription("from the service");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 60000);
+        const QString text = rig->pasted().first();
+
+        if (route == "local") {
+            qInfo().noquote() << "recognised:" << text;
+            QVERIFY2(wordEdits(wordsOf(text), wordsOf(sentence)) <= 1, qPrintable(text));
+            QVERIFY(rig->socketTakes().isEmpty());
+            QCOMPARE(rig->uploads(), 0);
+        } else if (route == "http") {
+            QCOMPARE(text, QString("from the service"));
+            QVERIFY(rig->socketTakes().isEmpty());
+            QCOMPARE(rig->uploads(), 1);
+        } else {
+            QCOMPARE(text, QString("from the service"));
+            QCOMPARE(rig->socketTakes().size(), 1);
+            QVERIFY(!rig->socketTakes().first().stop.isEmpty());
+            QCOMPARE(rig->uploads(), 0);
+        }
+    }
+};
+VANTORIX_TEST(OnDeviceDictationAgainstStandIn)
+
+#include "tst_OnDeviceDictationAgainstStandIn.moc"

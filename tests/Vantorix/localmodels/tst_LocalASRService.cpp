@@ -1,0 +1,278 @@
+#include "FakeDaemonProcess.h"
+#include "TaskOutcome.h"
+
+#include "support/TestRunner.h"
+#include "support/WordEdits.h"
+
+#include "localmodels/ASREngine.h"
+#include "localmodels/LocalASRService.h"
+#include "localmodels/QtDaemonProcess.h"
+#include "localmodels/WavConversion.h"
+
+#include "platform/Clock.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+using Text = std::optional<QString>;
+
+QString writeTone(const QString &path, int rate, int channels, double seconds)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!f)
+        return {};
+    const sf_count_t frames = sf_count_t(seconds * rate);
+    std::vector<float> samples(size_t(frames) * size_t(channels));
+    for (sf_count_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            samples[size_t(i) * size_t(channels) + size_t(c)] = float(0.3
+                                                                      * std::sin(2 * M_PI * 440 * double(i) / rate));
+    sf_writef_float(f, samples.data(), frames);
+    sf_close(f);
+    return path;
+}
+
+struct WavShape {
+    int rate = 0;
+    int channels = 0;
+    int format = 0;
+    sf_count_t frames = -1;
+};
+
+WavShape shapeOf(const QString &path)
+{
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!f)
+        return {};
+    sf_close(f);
+    return {info.samplerate, info.channels, info.format, info.frames};
+}
+
+// A service over a data folder of its own and fake daemon processes.
+struct ServiceRig {
+    QTemporaryDir data;
+    ManualClock clock;
+    QString engine = QStringLiteral("moonshine");
+    QList<QPointer<FakeDaemonProcess>> processes;
+    std::unique_ptr<LocalASRService> service;
+
+    ServiceRig()
+    {
+        LocalASRService::Sources s;
+        s.selectedEngine = [this] { return engine; };
+        s.scheduler = &clock;
+        s.processes = [this] {
+            auto p = std::make_unique<FakeDaemonProcess>();
+            processes << p.get();
+            return p;
+        };
+        s.supportFolder = data.path();
+        service = std::make_unique<LocalASRService>(std::move(s));
+    }
+    // The speech environment's interpreter, as far as readiness asks: an executable file.
+    void installInterpreter()
+    {
+        QDir().mkpath(data.filePath("tts/venv/bin"));
+        QFile::copy("/bin/true", data.filePath("tts/venv/bin/python3"));
+    }
+};
+} // namespace
+
+class LocalASRServiceTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void engineReadiness_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("interpreter");
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("server") << "server" << true << false;
+        QTest::newRow("listed only") << "whisperKit" << true << false;
+        QTest::newRow("no system recogniser here") << "appleSpeech" << true << false;
+        QTest::newRow("unknown value counts as the server") << "on-device" << true << false;
+        QTest::newRow("daemon engine, no environment") << "moonshine" << false << false;
+        QTest::newRow("daemon engine") << "moonshine" << true << true;
+        QTest::newRow("whisper engine") << "whisperTurbo" << true << true;
+    }
+    // An engine that is not ready gives no text at once: no process, no file.
+    void engineReadiness()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, interpreter);
+        QFETCH(bool, ready);
+        ServiceRig rig;
+        rig.engine = engine;
+        if (interpreter)
+            rig.installInterpreter();
+        QCOMPARE(rig.service->isSelectedEngineReady(), ready);
+        if (ready)
+            return;
+        rig.service->prewarmSelectedEngine();
+        const QString take = writeTone(rig.data.filePath("take.wav"), 16000, 1, 1.0);
+        auto text = runTask(rig.service->transcribe(take));
+        QVERIFY(text->done && !text->value);
+        QVERIFY(rig.processes.isEmpty());
+        QVERIFY(!QFile::exists(rig.service->scriptPath()));
+    }
+
+    void engineTable()
+    {
+        QCOMPARE(ASREngine::named("whisperTurbo").daemonKey(),
+                 QString("mlx|mlx-community/whisper-large-v3-turbo-4bit"));
+        QCOMPARE(ASREngine::named("moonshine").displayName, QString("Moonshine Tiny (local)"));
+        QCOMPARE(ASREngine::named("nonsense").id, ASREngine::Id::server);
+        QStringList raw;
+        for (const ASREngine &e : ASREngine::all())
+            raw << e.rawValue;
+        QCOMPARE(raw,
+                 QStringList({"server", "appleSpeech", "moonshine", "whisperLargeV3", "whisperTurbo", "whisperKit"}));
+    }
+
+    // One daemon per backend and model, kept between takes; the daemon gets a
+    // converted 16 kHz mono file in a private folder, deleted after its answer.
+    void daemonsPerEngineAndConvertedFiles()
+    {
+        ServiceRig rig;
+        rig.installInterpreter();
+        const QString take = writeTone(rig.data.filePath("take.wav"), 48000, 2, 1.0);
+
+        for (int round = 1; round <= 2; ++round) {
+            auto text = runTask(rig.service->transcribe(take));
+            QCOMPARE(rig.processes.size(), 1);
+            FakeDaemonProcess &p = *rig.processes.first();
+            QCOMPARE(p.launched->arguments, QStringList({rig.service->scriptPath(), "moonshine", "moonshine/tiny"}));
+            if (round == 1) {
+                QVERIFY(QFile::exists(rig.service->scriptPath()));
+                p.say("{\"ready\": true}\n");
+            }
+            QTRY_COMPARE(p.requests().size(), round);
+            const QString wav = p.requests().last().value("audio").toString();
+            QVERIFY(QFileInfo(wav).fileName().startsWith("vx_asr_"));
+            QCOMPARE(QFileInfo(QFileInfo(wav).absolutePath()).permissions() & 0x0077, QFileDevice::Permissions());
+            const WavShape shape = shapeOf(wav);
+            QCOMPARE(shape.rate, 16000);
+            QCOMPARE(shape.channels, 1);
+            QCOMPARE(shape.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+            QVERIFY2(std::abs(shape.frames - 16000) < 200, qPrintable(QString::number(shape.frames)));
+            p.say(QByteArray("{\"id\": ") + QByteArray::number(round) + ", \"ok\": true, \"text\": \"take "
+                  + QByteArray::number(round) + "\"}\n");
+            QTRY_VERIFY(text->done);
+            QCOMPARE(text->value, Text(QString("take %1").arg(round)));
+            QVERIFY(!QFile::exists(wav));
+            QVERIFY(QFile::exists(take)); // the recording itself stays the pipeline's
+        }
+
+        rig.engine = "whisperTurbo";
+        auto other = runTask(rig.service->transcribe(take));
+        QCOMPARE(rig.processes.size(), 2);
+        QCOMPARE(rig.processes.last()->launched->arguments.mid(1),
+                 QStringList({"mlx", "mlx-community/whisper-large-v3-turbo-4bit"}));
+        rig.processes.last()->say("{\"ready\": false, \"error\": \"mlx_whisper not installed: x\"}\n");
+        QTRY_VERIFY(other->done);
+        QVERIFY(!other->value);
+        QVERIFY(rig.processes.first()->running); // the first engine's daemon stays
+    }
+
+    void conversion_data()
+    {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("stereo 48 kHz") << 48000 << 2 << 1.5;
+        QTest::newRow("mono 44.1 kHz") << 44100 << 1 << 1.0;
+        QTest::newRow("already 16 kHz mono") << 16000 << 1 << 1.0;
+        QTest::newRow("8 kHz") << 8000 << 1 << 0.5;
+        QTest::newRow("no frames") << 16000 << 1 << 0.0;
+    }
+    void conversion()
+    {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(double, seconds);
+        QTemporaryDir dir;
+        const QString in = writeTone(dir.filePath("in.wav"), rate, channels, seconds);
+        const std::optional<QString> out = wavconversion::toWav16kMono(in, dir.path());
+        QVERIFY(out);
+        const WavShape shape = shapeOf(*out);
+        QCOMPARE(shape.rate, 16000);
+        QCOMPARE(shape.channels, 1);
+        QVERIFY2(std::abs(double(shape.frames) - seconds * 16000) <= 16000 * 0.01,
+                 qPrintable(QString::number(shape.frames)));
+    }
+
+    void unreadableInputLeavesNothing()
+    {
+        QTemporaryDir dir;
+        QFile junk(dir.filePath("junk.wav"));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("not audio at all");
+        junk.close();
+        QVERIFY(!wavconversion::toWav16kMono(junk.fileName(), dir.path()));
+        QVERIFY(!wavconversion::toWav16kMono(dir.filePath("missing.wav"), dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"junk.wav"});
+    }
+
+    // The real script in the environment scripts/setup-local-speech makes: a
+    // spoken sentence (48 kHz stereo) comes back as its words; the MLX engines
+    // are not installed here and give no text.
+    void realDaemonRecognisesSpeech()
+    {
+        const QString setup = qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/scripts/setup-local-speech";
+        if (QStandardPaths::findExecutable("flite").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty())
+            QSKIP("flite and sox make the spoken take");
+        QTemporaryDir data;
+        if (QProcess::execute(setup, {data.path()}) != 0)
+            QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
+        const QString sentence = QStringLiteral("please send the report to the team by friday");
+        QVERIFY(QProcess::execute("flite", {"-voice", "kal16", "-t", sentence, "-o", data.filePath("voice.wav")}) == 0);
+        QVERIFY(QProcess::execute("sox",
+                                  {"-R", data.filePath("voice.wav"), "-r", "48000", "-c", "2",
+                                   data.filePath("take.wav"), "pad", "0.3", "0.5"})
+                == 0);
+
+        QtScheduler scheduler;
+        QString engine = QStringLiteral("moonshine");
+        LocalASRService::Sources s;
+        s.selectedEngine = [&engine] { return engine; };
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        s.supportFolder = QDir(data.path()).filePath("Vantorix");
+        LocalASRService service(std::move(s));
+        QVERIFY(service.isSelectedEngineReady());
+
+        const Text heard = QCoro::waitFor(service.transcribe(data.filePath("take.wav")));
+        QVERIFY(heard);
+        qInfo().noquote() << "recognised:" << *heard;
+        QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(*heard), testsupport::wordsOf(sentence)) <= 1,
+                 qPrintable(*heard));
+        QVERIFY(service.isLoaded(ASREngine::named("moonshine")));
+
+        engine = QStringLiteral("whisperTurbo");
+        QCOMPARE(QCoro::waitFor(service.transcribe(data.filePath("take.wav"))), Text());
+        QVERIFY(service.isLoaded(ASREngine::named("moonshine")));
+        QVERIFY(!service.isLoaded(ASREngine::named("whisperTurbo")));
+
+        service.unload(ASREngine::named("moonshine"));
+        QVERIFY(!service.isLoaded(ASREngine::named("moonshine")));
+    }
+};
+
+VANTORIX_TEST(LocalASRServiceTest)
+#include "tst_LocalASRService.moc"

@@ -1,0 +1,293 @@
+#include "FakeDaemonProcess.h"
+#include "TaskOutcome.h"
+
+#include "support/TestRunner.h"
+
+#include "localmodels/ASRDaemon.h"
+#include "localmodels/LocalDaemon.h"
+
+#include "platform/Clock.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+using Text = std::optional<QString>;
+
+QByteArray reply(qint64 id, const QString &text)
+{
+    return QJsonDocument(QJsonObject{{"id", id}, {"ok", true}, {"text", text}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// One ASR daemon over fake processes, on a hand-driven clock.
+struct DaemonRig {
+    ManualClock clock;
+    QList<QPointer<FakeDaemonProcess>> processes;
+    ASRDaemon daemon{QStringLiteral("/bin/sh"),
+                     QStringLiteral("/data/asr/asr_server.py"),
+                     QStringLiteral("moonshine"),
+                     QStringLiteral("moonshine/tiny"),
+                     clock,
+                     [this] {
+                         auto p = std::make_unique<FakeDaemonProcess>();
+                         processes << p.get();
+                         return p;
+                     }};
+
+    FakeDaemonProcess &process() { return *processes.last(); }
+    // Starts the daemon and answers its handshake.
+    bool startReady()
+    {
+        auto started = runTask(daemon.start());
+        if (processes.isEmpty())
+            return false;
+        process().say("{\"ready\": true}\n");
+        // Waiters resume on the event loop.
+        return QTest::qWaitFor([&] { return started->done; }, 2000) && started->value;
+    }
+};
+} // namespace
+
+class LocalDaemonTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void launchesTheScriptWithItsEnvironment()
+    {
+        DaemonRig rig;
+        auto started = runTask(rig.daemon.start());
+        QCOMPARE(rig.processes.size(), 1);
+        const FakeDaemonProcess::Launch launch = *rig.process().launched;
+        QCOMPARE(launch.program, QString("/bin/sh"));
+        QCOMPARE(launch.arguments, QStringList({"/data/asr/asr_server.py", "moonshine", "moonshine/tiny"}));
+        QVERIFY(launch.environment.value("PATH").startsWith("/usr/local/bin:/usr/bin:/bin"));
+        QCOMPARE(launch.environment.value("PYTHONUNBUFFERED"), QString("1"));
+        QCOMPARE(launch.environment.value("HF_HUB_OFFLINE"), QString("1"));
+        QCoreApplication::processEvents();
+        QVERIFY(!started->done);
+        rig.process().say("{\"ready\": true}\n");
+        QTRY_VERIFY(started->done && started->value);
+
+        // A ready daemon whose process runs answers at once, with no launch.
+        auto again = runTask(rig.daemon.start());
+        QTRY_VERIFY(again->done && again->value);
+        QCOMPARE(rig.processes.size(), 1);
+    }
+
+    void childPath_data()
+    {
+        QTest::addColumn<QString>("inherited");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no PATH: the system's folders, no trailing colon")
+            << QString() << QString("/usr/local/bin:/usr/bin:/bin");
+        QTest::newRow("the user's PATH after them")
+            << QString("/home/dee/bin:/usr/bin") << QString("/usr/local/bin:/usr/bin:/bin:/home/dee/bin:/usr/bin");
+    }
+    void childPath()
+    {
+        QFETCH(QString, inherited);
+        QFETCH(QString, expected);
+        QProcessEnvironment env;
+        if (!inherited.isEmpty())
+            env.insert("PATH", inherited);
+        const QProcessEnvironment child = LocalDaemon::childEnvironment(env, {{"PYTHONUNBUFFERED", "1"}});
+        QCOMPARE(child.value("PATH"), expected);
+        QVERIFY(!child.value("PATH").split(':').contains(QString()));
+        QCOMPARE(child.value("PYTHONUNBUFFERED"), QString("1"));
+    }
+
+    // How the daemon's output is cut into lines: each request gets its own
+    // reply whatever the pieces, and a line that is no JSON object changes nothing.
+    void repliesFromPieces_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::newRow("two replies in one read") << QList<QByteArray>{reply(1, "one") + reply(2, "two")};
+        QTest::newRow("reply split across reads") << QList<QByteArray>{
+            reply(1, "one").left(7), reply(1, "one").mid(7) + reply(2, "two").left(3), reply(2, "two").mid(3)};
+        QTest::newRow("garbage between replies")
+            << QList<QByteArray>{"not json\n", "[1, 2]\n", reply(1, "one"), "{\"id\": \"2\"}\n\n", reply(2, "two")};
+        QTest::newRow("replies in the other order") << QList<QByteArray>{reply(2, "two"), reply(1, "one")};
+    }
+    void repliesFromPieces()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        auto first = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        auto second = runTask(rig.daemon.transcribe("/tmp/b.wav", 120000));
+        QTRY_COMPARE(rig.process().requests().size(), 2);
+        QCOMPARE(rig.process().requests().at(0).value("id").toInt(), 1);
+        QCOMPARE(rig.process().requests().at(1).value("audio").toString(), QString("/tmp/b.wav"));
+        QVERIFY(rig.process().written.first().endsWith('\n'));
+        for (const QByteArray &piece : pieces)
+            rig.process().say(piece);
+        QTRY_VERIFY(first->done && second->done);
+        QCOMPARE(first->value, Text("one"));
+        QCOMPARE(second->value, Text("two"));
+    }
+
+    void replyText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<Text>("expected");
+        QTest::newRow("text") << QByteArray(R"({"id":1,"ok":true,"text":"hi there"})") << Text("hi there");
+        QTest::newRow("success without text is empty") << QByteArray(R"({"id":1,"ok":true})") << Text(QString());
+        QTest::newRow("text not a string is empty") << QByteArray(R"({"id":1,"ok":true,"text":3})") << Text(QString());
+        QTest::newRow("the script's error") << QByteArray(R"({"id":1,"ok":false,"error":"boom"})") << Text();
+        QTest::newRow("no ok") << QByteArray(R"({"id":1,"text":"hi"})") << Text();
+        QTest::newRow("ok not a Boolean") << QByteArray(R"({"id":1,"ok":"true","text":"hi"})") << Text();
+    }
+    void replyText()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(Text, expected);
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        auto text = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        rig.process().say(line + '\n');
+        QTRY_VERIFY(text->done);
+        QCOMPARE(text->value, expected);
+    }
+
+    // The handshake ends false without a ready line; the process is ended and
+    // a ready line it writes later finds nothing; the next start launches anew.
+    void readyTimeOutAndLateReady()
+    {
+        DaemonRig rig;
+        auto started = runTask(rig.daemon.start());
+        rig.clock.advance(44999);
+        QCoreApplication::processEvents();
+        QVERIFY(!started->done);
+        rig.clock.advance(1);
+        QTRY_VERIFY(started->done && !started->value);
+        QVERIFY(!rig.daemon.isReady());
+        QTRY_VERIFY(rig.processes.first().isNull() || rig.processes.first()->ended);
+        auto restarted = runTask(rig.daemon.start());
+        QCOMPARE(rig.processes.size(), 2);
+        if (rig.processes.first())
+            rig.processes.first()->say("{\"ready\": true}\n"); // the old process, late
+        QCoreApplication::processEvents();
+        QVERIFY(!restarted->done);
+        rig.process().say("{\"ready\": true}\n");
+        QTRY_VERIFY(restarted->done && restarted->value);
+    }
+
+    void notReadyLine()
+    {
+        DaemonRig rig;
+        auto started = runTask(rig.daemon.start());
+        rig.process().say("{\"ready\": false, \"error\": \"moonshine not installed: no module\"}\n{\"ready\": true}\n");
+        QTRY_VERIFY(started->done && !started->value);
+        QCOMPARE(rig.daemon.startupError(), QString("moonshine not installed: no module"));
+        QVERIFY(!rig.processes.last() || rig.processes.last()->ended);
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+    }
+
+    // Two callers that start the daemon together share one launch.
+    void overlappingStartsShareOneLaunch()
+    {
+        DaemonRig rig;
+        auto first = runTask(rig.daemon.start());
+        auto second = runTask(rig.daemon.start());
+        QCOMPARE(rig.processes.size(), 1);
+        rig.process().say("{\"ready\": true}\n");
+        QTRY_VERIFY(first->done && first->value);
+        QTRY_VERIFY(second->done && second->value);
+    }
+
+    void lateReplyIsDropped()
+    {
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        auto slow = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        rig.clock.advance(120000);
+        QTRY_VERIFY(slow->done);
+        QCOMPARE(slow->value, Text());
+        auto next = runTask(rig.daemon.transcribe("/tmp/b.wav", 120000));
+        rig.process().say(reply(1, "for the old request"));
+        QCoreApplication::processEvents();
+        QVERIFY(!next->done);
+        rig.process().say(reply(2, "for the next one"));
+        QTRY_COMPARE(next->value, Text("for the next one"));
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+    }
+
+    void stopEndsEveryWaiter()
+    {
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        auto a = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        auto b = runTask(rig.daemon.transcribe("/tmp/b.wav", 120000));
+        QPointer<FakeDaemonProcess> process = &rig.process();
+        rig.daemon.stop();
+        QTRY_VERIFY(a->done && b->done);
+        QCOMPARE(a->value, Text());
+        QCOMPARE(b->value, Text());
+        QVERIFY(!process || process->ended);
+        QVERIFY(!rig.daemon.isReady());
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+        auto after = runTask(rig.daemon.transcribe("/tmp/c.wav", 120000));
+        QTRY_VERIFY(after->done && !after->value);
+    }
+
+    // A process that dies frees its waiters at once, not at their time-outs,
+    // and the next start launches a new one.
+    void deathMidRequest()
+    {
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        auto pending = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        rig.process().die();
+        QTRY_VERIFY(pending->done);
+        QCOMPARE(pending->value, Text());
+        QVERIFY(rig.startReady());
+        QCOMPARE(rig.processes.size(), 2);
+    }
+
+    void deathDuringHandshake()
+    {
+        DaemonRig rig;
+        auto started = runTask(rig.daemon.start());
+        rig.process().die();
+        QTRY_VERIFY(started->done && !started->value);
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+    }
+
+    void failedWriteEndsTheRequestAtOnce()
+    {
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        rig.process().failWrites = true;
+        auto text = runTask(rig.daemon.transcribe("/tmp/a.wav", 120000));
+        QTRY_VERIFY(text->done && !text->value);
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+    }
+
+    void missingInterpreterLaunchesNothing()
+    {
+        ManualClock clock;
+        int launches = 0;
+        ASRDaemon daemon("/nonexistent/venv/bin/python3", "/data/asr/asr_server.py", "moonshine", "moonshine/tiny",
+                         clock, [&launches] {
+                             ++launches;
+                             return std::make_unique<FakeDaemonProcess>();
+                         });
+        auto started = runTask(daemon.start());
+        QTRY_VERIFY(started->done && !started->value);
+        QCOMPARE(launches, 0);
+        auto text = runTask(daemon.transcribe("/tmp/a.wav", 1000));
+        QTRY_VERIFY(text->done && !text->value);
+    }
+
+    // Waiters left when the daemon goes are ended, not abandoned.
+    void destroyedDaemonEndsItsWaiters()
+    {
+        auto rig = std::make_unique<DaemonRig>();
+        QVERIFY(rig->startReady());
+        auto text = runTask(rig->daemon.transcribe("/tmp/a.wav", 120000));
+        rig.reset();
+        QTRY_VERIFY(text->done && !text->value);
+    }
+};
+
+VANTORIX_TEST(LocalDaemonTest)
+#include "tst_LocalDaemon.moc"

@@ -1,0 +1,175 @@
+// The browser page helpers over trees in memory: the browser verdict and its
+// cache, the nearest and the outermost web area, the window's document as
+// fallback, the bounds of the downward search, and the focused document's
+// full address; nothing is read of an application that is no browser.
+
+#include "screencontext/browserpage/BrowserPageFunctions.h"
+#include "screencontext/browserpage/BrowserVerdicts.h"
+
+#include "platform/desktop/memory/MemoryAccessibleTree.h"
+
+#include "support/OptionalMetaTypes.h"
+#include "support/TestRunner.h"
+
+#include <QTest>
+
+using Node = MemoryAccessibleTree::NodePtr;
+
+namespace {
+constexpr qint64 kBrowser = 300;
+
+Node webArea(const Node &parent, const QString &url)
+{
+    QMap<QString, QString> a{{QStringLiteral("AXRole"), QStringLiteral("AXWebArea")}};
+    if (!url.isEmpty())
+        a.insert(QStringLiteral("AXURL"), url);
+    return MemoryAccessibleTree::addChild(parent, a);
+}
+Node plain(const Node &parent)
+{
+    return MemoryAccessibleTree::addChild(parent, {{QStringLiteral("AXRole"), QStringLiteral("AXGroup")}});
+}
+RunningApplication app(const QString &desktopId)
+{
+    return RunningApplication{kBrowser, desktopId, desktopId, {}, 0};
+}
+} // namespace
+
+class BrowserPageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void verdictsAreAskedOnce()
+    {
+        int asked = 0;
+        BrowserVerdicts verdicts([&asked]() -> std::optional<QStringList> {
+            ++asked;
+            return QStringList{QStringLiteral("firefox"), QStringLiteral("chromium")};
+        });
+        QVERIFY(!verdicts.isWebBrowser(app(QString()))); // no desktop id: not kept
+        QCOMPARE(asked, 0);
+        QVERIFY(verdicts.isWebBrowser(app(QStringLiteral("firefox"))));
+        QVERIFY(!verdicts.isWebBrowser(app(QStringLiteral("gedit"))));
+        QVERIFY(verdicts.isWebBrowser(app(QStringLiteral("firefox"))));
+        QVERIFY(!verdicts.isWebBrowser(app(QStringLiteral("gedit"))));
+        QCOMPARE(asked, 2);
+        BrowserVerdicts unreadable([]() -> std::optional<QStringList> { return std::nullopt; });
+        QVERIFY(!unreadable.isWebBrowser(app(QStringLiteral("firefox"))));
+    }
+
+    void nearestWebAreaOrTheWindowsDocument_data()
+    {
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<std::optional<QString>>("host");
+        QTest::addColumn<std::optional<QString>>("outermost");
+        QTest::newRow("frame inside a page")
+            << "https://www.Example.com/a"
+            << "https://frame.example.org/b"
+            << "" << std::optional<QString>("frame.example.org") << std::optional<QString>("https://www.Example.com/a");
+        QTest::newRow("blank inner page")
+            << "https://news.example.com/"
+            << "about:blank"
+            << "" << std::optional<QString>("news.example.com") << std::optional<QString>("https://news.example.com/");
+        QTest::newRow("no page address: the window's document")
+            << ""
+            << "file:///tmp/x.html"
+            << "https://docs.example.net/p?q=1" << std::optional<QString>("docs.example.net")
+            << std::optional<QString>();
+        QTest::newRow("nothing usable") << ""
+                                        << ""
+                                        << "chrome://settings" << std::optional<QString>() << std::optional<QString>();
+    }
+    void nearestWebAreaOrTheWindowsDocument()
+    {
+        QFETCH(QString, outer);
+        QFETCH(QString, inner);
+        QFETCH(QString, document);
+        QFETCH(std::optional<QString>, host);
+        QFETCH(std::optional<QString>, outermost);
+        MemoryAccessibleTree tree;
+        Node window = tree.addWindow(kBrowser, {{QStringLiteral("AXDocument"), document}});
+        Node field = plain(webArea(plain(webArea(plain(window), outer)), inner));
+        BrowserVerdicts verdicts([] { return std::optional<QStringList>(QStringList{QStringLiteral("firefox")}); });
+        QCOMPARE(browserpage::browserPageURL(verdicts, tree, field, app(QStringLiteral("firefox"))), host);
+        QCOMPARE(browserpage::webAreaURLAbove(tree, field), outermost);
+        // No element: the application's focused window.
+        tree.setFocus(kBrowser, {}, window);
+        QCOMPARE(browserpage::pageHost(tree, {}, kBrowser), normalizedHostOf(document));
+    }
+
+    void noReadForAnotherApplication()
+    {
+        MemoryAccessibleTree tree;
+        Node window = tree.addWindow(kBrowser, {});
+        Node field = plain(webArea(window, QStringLiteral("https://example.com")));
+        tree.reads = 0;
+        BrowserVerdicts verdicts([] { return std::optional<QStringList>(QStringList{QStringLiteral("firefox")}); });
+        QCOMPARE(browserpage::browserPageURL(verdicts, tree, field, app(QStringLiteral("gedit"))), std::nullopt);
+        QCOMPARE(tree.reads, 0);
+    }
+
+    // A window with 40 groups of 40 groups each; the page replaces one group of
+    // the second level (or comes 41st in its group). Breadth first, the page
+    // at group p, place i is visit 1 + 40 + 40·p + i + 1.
+    void downwardSearchBounds_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<int>("place");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("40th child") << 0 << 39 << true;
+        QTest::newRow("41st child") << 0 << 40 << false;
+        QTest::newRow("visit 441") << 9 << 39 << true;
+        QTest::newRow("visit 521") << 11 << 39 << false;
+    }
+    void downwardSearchBounds()
+    {
+        QFETCH(int, group);
+        QFETCH(int, place);
+        QFETCH(bool, found);
+        MemoryAccessibleTree tree;
+        Node window = tree.addWindow(kBrowser, {});
+        for (int g = 0; g < 40; ++g) {
+            Node level1 = plain(window);
+            for (int i = 0; i < 40; ++i) {
+                if (g == group && i == place)
+                    webArea(level1, QStringLiteral("https://deep.example.com/x"));
+                else
+                    plain(level1);
+            }
+            if (g == group && place == 40)
+                webArea(level1, QStringLiteral("https://deep.example.com/x"));
+        }
+        const auto url = browserpage::webAreaURLBelow(tree, window, browserpage::kDownwardVisits);
+        QCOMPARE(url, found ? std::optional<QString>(QStringLiteral("https://deep.example.com/x")) : std::nullopt);
+    }
+
+    void focusedDocumentURL()
+    {
+        MemoryAccessibleTree tree;
+        Node window = tree.addWindow(kBrowser,
+                                     {{QStringLiteral("AXDocument"), QStringLiteral("https://a.example.com/p?q=1#f")}});
+        Node field = plain(webArea(window, QStringLiteral("https://b.example.com/")));
+        tree.setFocus(kBrowser, field, window);
+        QCOMPARE(browserpage::focusedDocumentURL(tree, kBrowser), QStringLiteral("https://a.example.com/p?q=1#f"));
+        window->attributes.remove(QStringLiteral("AXDocument"));
+        QCOMPARE(browserpage::focusedDocumentURL(tree, kBrowser), QStringLiteral("https://b.example.com/"));
+        tree.setFocus(kBrowser, {}, window);
+        QCOMPARE(browserpage::focusedDocumentURL(tree, kBrowser), QStringLiteral("https://b.example.com/"));
+    }
+
+private:
+    static std::optional<QString> normalizedHostOf(const QString &document);
+};
+
+#include "screencontext/core/NormalizedHost.h"
+
+std::optional<QString> BrowserPageTest::normalizedHostOf(const QString &document)
+{
+    if (!document.startsWith(QLatin1String("http")))
+        return std::nullopt;
+    return normalizedHost(document);
+}
+
+VANTORIX_TEST(BrowserPageTest)
+#include "tst_BrowserPage.moc"

@@ -1,0 +1,122 @@
+// The settings page as the program's desktop window shows it: its Settings
+// page is the whole page, with the permissions pane among its panes; Escape
+// returns to the window's other page and "Log Out" ends the session.
+
+#include "ViewModelHarness.h"
+#include "support/InstalledCredentials.h"
+#include "support/InstalledSession.h"
+#include "support/InstalledSettings.h"
+#include "support/TestRunner.h"
+
+#include "account/PlanStore.h"
+#include "api/APIService.h"
+#include "app/AccountWindows.h"
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+#include "desktop/views/DesktopWindow.h"
+#include "settings/core/SettingsPagesSettings.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "settings/pages/views/SettingsPageView.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
+
+#include "platform/Platform.h"
+#include "platform/memory/MemoryPermissions.h"
+#include "platform/memory/MemoryPrivacySettings.h"
+#include "platform/memory/MemoryUrlOpener.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct WindowRig {
+    platform::MemoryServices platform;
+    AppServices app;
+    harness::Harness h;
+    APIService api{APIService::Services{testsupport::installedSettings, Scheduler::shared(),
+                                        testsupport::installedCredentials(), testsupport::installedSession()},
+                   APIService::Origins{"http://127.0.0.1:9", "http://127.0.0.1:9"}};
+    MemoryUrlOpener opener;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings privacy;
+    std::unique_ptr<wiring::AccountShell> account;
+    std::unique_ptr<wiring::AccountWindows> windows;
+
+    WindowRig()
+    {
+        wiring::AccountShell::Services s;
+        s.api = &api;
+        s.defaults = &UserDefaults::standard();
+        s.clock = &h.clock;
+        s.scheduler = &h.clock;
+        s.notifications = &h.notifications;
+        s.opener = &opener;
+        s.permissions = &permissions;
+        s.privacySettings = &privacy;
+        account = std::make_unique<wiring::AccountShell>(*h.vm, app, s);
+        windows = std::make_unique<wiring::AccountWindows>(*account);
+        testsupport::installedCredentials().saveAccessToken("tok");
+        UserDefaults::standard().setBool("is_connected_to_webapp", true);
+        UserDefaults::standard().setBool("has_completed_onboarding", true);
+        h.vm->setUserEmail("ann@example.org");
+    }
+
+    SettingsPageView *page()
+    {
+        DesktopWindow &window = windows->desktopWindow();
+        window.selectPage(DesktopWindow::Page::Permissions);
+        return qobject_cast<SettingsPageView *>(window.currentPage());
+    }
+};
+
+} // namespace
+
+class SettingsInTheWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void permissionsAndOtherSectionsSitInTheirPanes()
+    {
+        WindowRig rig;
+        rig.app.settingsSections().set(SettingsSlot::Meetings, [] {
+            auto *w = new QLabel("meetings section");
+            w->setObjectName("meetings-section");
+            return w;
+        });
+        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "permissions");
+        SettingsPageView *page = rig.page();
+        QVERIFY(page);
+        QVERIFY(page->paneBody()->findChild<PermissionsSectionAppView *>());
+        page->selectPane(SettingsPane::Meetings);
+        QVERIFY(page->paneBody()->findChild<QLabel *>("meetings-section"));
+        // The page reopens on the pane last shown.
+        rig.windows->desktopWindow().selectPage(DesktopWindow::Page::Upgrade);
+        QCOMPARE(rig.page()->pane(), SettingsPane::Meetings);
+    }
+
+    void escapeReturnsToTheOtherPage()
+    {
+        WindowRig rig;
+        SettingsPageView *page = rig.page();
+        QVERIFY(page);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QCOMPARE(rig.windows->desktopWindow().page(), DesktopWindow::Page::Upgrade);
+    }
+
+    void logOutShowsTheSignInPage()
+    {
+        WindowRig rig;
+        UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "account");
+        QStringList ended;
+        rig.h.roles.sessionEnd = [&ended](const QString &reason, bool) { ended << reason; };
+        SettingsPageView *page = rig.page();
+        QVERIFY(page);
+        page->paneBody()->findChild<QPushButton *>("settings-log-out")->click();
+        QCOMPARE(ended, QStringList{"signed out from the settings page"});
+        QVERIFY(rig.h.vm->userEmail().isEmpty());
+        QTRY_COMPARE(rig.windows->desktopWindow().page(), DesktopWindow::Page::SignIn);
+    }
+};
+
+VANTORIX_TEST(SettingsInTheWindowTest)
+#include "tst_SettingsInTheWindow.moc"

@@ -1,0 +1,215 @@
+// The settings page over a view model and memory settings: which pane it
+// opens, the sections other subsystems supply in their panes, Escape from
+// the inside out, and the switches that write their keys.
+
+#include "ViewModelHarness.h"
+
+#include "settings/core/SettingsPagesSettings.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "settings/pages/views/AccountDeletionSection.h"
+#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPaneRow.h"
+#include "settings/views/DesktopPageHeader.h"
+#include "settings/views/SettingsRow.h"
+#include "settings/views/SettingsSwitch.h"
+#include "support/TestRunner.h"
+
+#include "insertion/AppSettings.h"
+#include "platform/memory/MemoryUrlOpener.h"
+
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+struct PageRig {
+    harness::Harness h;
+    AppSettings settings{h.defaults};
+    MemoryUrlOpener opener;
+    SettingsSectionSlots slots;
+    int closes = 0;
+    int signOuts = 0;
+    bool startsAtLogin = false;
+    QStringList deletions;
+
+    SettingsPageContext context()
+    {
+        SettingsPageContext c;
+        c.defaults = &h.defaults;
+        c.viewModel = h.vm.get();
+        c.settings = &settings;
+        c.notifications = &h.notifications;
+        c.opener = &opener;
+        c.webSite = "https://site.example";
+        c.slots = &slots;
+        c.onClose = [this] { ++closes; };
+        c.signOut = [this] { ++signOuts; };
+        c.startsAtLogin = [this] { return startsAtLogin; };
+        c.deleteAccount = [this](QString confirm) -> QCoro::Task<bool> {
+            deletions << confirm;
+            QTimer stall; // a request that never answers while the test runs
+            stall.start(3600 * 1000);
+            co_await qCoro(&stall, &QTimer::timeout);
+            co_return false;
+        };
+        c.versionString = [] { return QStringLiteral("1.2.3"); };
+        return c;
+    }
+};
+
+QStringList notAvailableNotes(QWidget *w)
+{
+    QStringList found;
+    for (QLabel *l : w->findChildren<QLabel *>("settings-not-available"))
+        found << l->text();
+    return found;
+}
+
+} // namespace
+
+class SettingsPageTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnTheStoredPane_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("none") << QString() << "Shortcuts";
+        QTest::newRow("a title") << "Shortcuts"
+                                 << "Shortcuts";
+        QTest::newRow("general") << "general"
+                                 << "General";
+    }
+    void opensOnTheStoredPane()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, title);
+        PageRig rig;
+        if (!stored.isNull())
+            rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, stored);
+        SettingsPageView page(rig.context());
+        QCOMPARE(page.header()->title(), title);
+        QVERIFY(page.row(page.pane())->isSelected());
+    }
+
+    void anotherPartOfTheProgramOpensAPane()
+    {
+        PageRig rig;
+        SettingsPageView page(rig.context());
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "permissions");
+        rig.h.notifications.post("OpenSettingsTab");
+        QCOMPARE(page.pane(), SettingsPane::Permissions);
+        QCOMPARE(page.header()->title(), QStringLiteral("Permissions"));
+        page.row(SettingsPane::Developer)->click();
+        QCOMPARE(rig.h.defaults.string("vantorix.settingsPane"), std::optional<QString>("developer"));
+        QVERIFY(!page.row(SettingsPane::Permissions)->isSelected());
+    }
+
+    void slotsSitInTheirPanes()
+    {
+        PageRig rig;
+        rig.slots.set(SettingsSlot::Clipboard, [] {
+            auto *w = new QLabel("clipboard section");
+            w->setObjectName("clipboard-section");
+            return w;
+        });
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "paste");
+        SettingsPageView page(rig.context());
+        QVERIFY(page.paneBody()->findChild<QLabel *>("clipboard-section"));
+        QVERIFY(notAvailableNotes(page.paneBody()).isEmpty());
+        page.selectPane(SettingsPane::Meetings);
+        QCOMPARE(notAvailableNotes(page.paneBody()), QStringList{"Not available yet."});
+        page.selectPane(SettingsPane::ReadAloud);
+        QCOMPARE(notAvailableNotes(page.paneBody()), QStringList{"Not available yet."});
+    }
+
+    void escapeGoesInnermostFirst()
+    {
+        PageRig rig;
+        rig.h.vm->setUserEmail("me@example.com");
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
+        SettingsPageView page(rig.context());
+        auto *deletion = page.paneBody()->findChild<AccountDeletionSection *>();
+        QVERIFY(deletion);
+        deletion->deleteButton()->click();
+        deletion->confirmButton()->click();
+        deletion->confirmButton()->click();
+        QCOMPARE(rig.deletions, QStringList{"me@example.com"});
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(rig.closes, 0); // the running deletion holds the page
+        QVERIFY(!deletion->cancelButton()->isEnabled());
+        QCOMPARE(deletion->confirmButton()->text(), QStringLiteral("Deleting…"));
+    }
+
+    void escapeClosesAnOpenConfirmationThenThePage()
+    {
+        PageRig rig;
+        rig.h.vm->setUserEmail("me@example.com");
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
+        SettingsPageView page(rig.context());
+        auto *deletion = page.paneBody()->findChild<AccountDeletionSection *>();
+        deletion->deleteButton()->click();
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(rig.closes, 0);
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QCOMPARE(rig.closes, 1);
+    }
+
+    void accountPaneWithoutAnAddressHasNoDeletion()
+    {
+        PageRig rig;
+        rig.h.vm->setUserEmail("");
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
+        SettingsPageView page(rig.context());
+        QVERIFY(!page.paneBody()->findChild<AccountDeletionSection *>());
+        page.paneBody()->findChild<QPushButton *>("settings-billing")->click();
+        QCOMPARE(rig.opener.opened, QList<QUrl>{QUrl("https://site.example/vantorix/billing")});
+        page.paneBody()->findChild<QPushButton *>("settings-log-out")->click();
+        QCOMPARE(rig.signOuts, 1);
+    }
+
+    void staffGateShowsTheContactsSwitch_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("staff") << "staff@example.com" << true;
+        QTest::newRow("case and spaces") << "  Staff@Example.com\n" << true;
+        QTest::newRow("someone else") << "me@example.com" << false;
+        QTest::newRow("signed out") << "" << false;
+    }
+    void staffGateShowsTheContactsSwitch()
+    {
+        QFETCH(QString, email);
+        QFETCH(bool, shown);
+        PageRig rig;
+        rig.h.defaults.setString(settingspagessettings::kStaffAccountEmail.name, "staff@example.com");
+        rig.h.vm->setUserEmail(email);
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "developer");
+        SettingsPageView page(rig.context());
+        QCOMPARE(page.paneBody()->findChild<SettingsRow *>("settings-dev-showContacts") != nullptr, shown);
+        auto *chat = page.paneBody()->findChild<SettingsRow *>("settings-dev-showChat");
+        chat->switchButton()->click();
+        QCOMPARE(rig.h.defaults.boolValue("vantorix.dev.showChat"), true);
+    }
+
+    void startAtLoginShowsTheSystemState()
+    {
+        PageRig rig;
+        rig.startsAtLogin = true;
+        rig.h.loginItems.setStatus(LoginItemService::Status::Enabled);
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "general");
+        SettingsPageView page(rig.context());
+        auto *row = page.paneBody()->findChild<SettingsRow *>("settings-start-at-login");
+        QVERIFY(row->isOn());
+        row->switchButton()->click();
+        QVERIFY(!rig.h.vm->autoStartEnabled());
+        QVERIFY(rig.h.loginItems.unregisterCalls >= 1);
+    }
+};
+
+VANTORIX_TEST(SettingsPageTest)
+#include "tst_SettingsPage.moc"
