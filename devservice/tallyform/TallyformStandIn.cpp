@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QSslServer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 namespace devservice {
 
@@ -47,7 +48,14 @@ TallyformStandIn::TallyformStandIn(QObject *parent) : QObject(parent), m_server(
         if (!m_script.isEmpty()) {
             const ScriptedReply s = m_script.takeFirst();
             if (s.stall) {
-                m_stalled.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+                // Held until the client goes: a responder must not outlive its socket.
+                auto held = std::make_unique<QHttpServerResponder>(std::move(responder));
+                QTcpSocket *socket = held->socket();
+                m_stalled.push_back(std::move(held));
+                if (socket)
+                    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                        std::erase_if(m_stalled, [socket](const auto &r) { return r->socket() == socket; });
+                    });
                 return;
             }
             if (!s.body.isEmpty() || s.status < 200 || s.status > 299) {
@@ -61,7 +69,11 @@ TallyformStandIn::TallyformStandIn(QObject *parent) : QObject(parent), m_server(
     });
 }
 
-TallyformStandIn::~TallyformStandIn() = default;
+TallyformStandIn::~TallyformStandIn()
+{
+    // The held responders go while their sockets still exist.
+    m_stalled.clear();
+}
 
 void TallyformStandIn::scriptAnswers(const QJsonObject &answers)
 {
