@@ -72,10 +72,13 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
                                      {}};
     es.activateAgent = [this](const QString &question) {
-        if (activateAgent)
+        if (activateAgent) {
             activateAgent(question);
-        else
-            verboseLog(QStringLiteral("[AppDelegate] agent: not available"));
+            return;
+        }
+        verboseLog(QStringLiteral("[AppDelegate] agent: not available"));
+        if (m_vm)
+            m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
     };
     es.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     es.actionsPanel = [this](bool show) {
