@@ -15,6 +15,8 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+
+#include <stdexcept>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace voicecommandssettings;
@@ -24,7 +26,12 @@ OrvelIntentRouter::OrvelIntentRouter(Services services, QObject *parent)
       m_client(std::make_unique<TallyformClient>(m_s.base, m_s.clock, m_s.scheduler))
 {}
 
-OrvelIntentRouter::~OrvelIntentRouter() = default;
+OrvelIntentRouter::~OrvelIntentRouter()
+{
+    // The scan reads the desktop's controls, which may go right after this
+    // router: it ends before they do.
+    m_scan.waitForFinished();
+}
 
 std::optional<QString> OrvelIntentRouter::refreshKeyNow()
 {
@@ -42,7 +49,11 @@ QCoro::Task<std::optional<QString>> OrvelIntentRouter::freshKey()
     // expression twice.
     auto read = QtConcurrent::run(
         [secrets, file] { return routercatalogues::resolveKey(routercatalogues::readKeySources(*secrets, file)); });
+    QPointer<OrvelIntentRouter> self(this);
     const auto key = co_await read;
+    // The router may have gone while the key was read.
+    if (!self)
+        co_return key;
     QMutexLocker lock(&m_mutex);
     m_key = key;
     co_return key;
@@ -117,13 +128,13 @@ void OrvelIntentRouter::refreshInBackground()
     }
     QPointer<OrvelIntentRouter> self(this);
     SystemControl *system = &m_s.system;
+    m_scan = QtConcurrent::run([system] { return routercatalogues::scan(*system); });
     startDetached(
-        [](QPointer<OrvelIntentRouter> self, SystemControl *system) -> QCoro::Task<> {
-            const AppCatalogue catalogue = co_await QtConcurrent::run(
-                [system] { return routercatalogues::scan(*system); });
+        [](QPointer<OrvelIntentRouter> self, QFuture<AppCatalogue> scan) -> QCoro::Task<> {
+            const AppCatalogue catalogue = co_await scan;
             if (self)
                 self->storeCatalogue(catalogue);
-        }(self, system),
+        }(self, m_scan),
         QStringLiteral("[OrvelIntentRouter] catalogue"));
 }
 
@@ -138,8 +149,15 @@ AppCatalogue OrvelIntentRouter::appCatalogue()
 QCoro::Task<AppCatalogue> OrvelIntentRouter::freshAppCatalogue()
 {
     if (catalogueIsStale()) {
-        SystemControl *system = &m_s.system;
-        const AppCatalogue catalogue = co_await QtConcurrent::run([system] { return routercatalogues::scan(*system); });
+        QPointer<OrvelIntentRouter> self(this);
+        if (!m_scan.isRunning()) {
+            SystemControl *system = &m_s.system;
+            m_scan = QtConcurrent::run([system] { return routercatalogues::scan(*system); });
+        }
+        QFuture<AppCatalogue> scan = m_scan;
+        const AppCatalogue catalogue = co_await scan;
+        if (!self)
+            throw std::runtime_error("the intent router went away");
         storeCatalogue(catalogue);
     }
     QMutexLocker lock(&m_mutex);
@@ -159,7 +177,10 @@ bool OrvelIntentRouter::agentCommandEnabled() const
 QCoro::Task<VoiceRouteDecision> OrvelIntentRouter::classify(QString utterance, VoiceRouteContext context,
                                                             ClassificationCancelHandle cancel)
 {
+    QPointer<OrvelIntentRouter> self(this);
     const std::optional<QString> key = co_await freshKey();
+    if (!self)
+        throw std::runtime_error("the intent router went away");
     if (!key)
         throw OrvelRouterError::missingAPIKey();
     const AppCatalogue catalogue = co_await freshAppCatalogue();
@@ -170,6 +191,8 @@ QCoro::Task<VoiceRouteDecision> OrvelIntentRouter::classify(QString utterance, V
     in.shortcuts = shortcutNames();
     if (m_s.frontmostMenu)
         in.menuActions = co_await m_s.frontmostMenu();
+    if (!self)
+        throw std::runtime_error("the intent router went away");
     in.clipboard = m_s.clipboard;
     QStringList paths;
     for (const AppMenuAction &a : std::as_const(in.menuActions))
@@ -181,6 +204,8 @@ QCoro::Task<VoiceRouteDecision> OrvelIntentRouter::classify(QString utterance, V
     const qint64 started = m_s.clock.monotonicMs();
     auto send = m_client->sendClassification(body, *key, cancel);
     const QJsonObject answers = co_await std::move(send);
+    if (!self)
+        throw std::runtime_error("the intent router went away");
     in.latencyMs = m_s.clock.monotonicMs() - started;
     co_return intentdecision::decide(answers, in);
 }
@@ -188,8 +213,9 @@ QCoro::Task<VoiceRouteDecision> OrvelIntentRouter::classify(QString utterance, V
 QCoro::Task<intentdecision::MenuResolution> OrvelIntentRouter::resolveMenuCommand(QString utterance, QString appName,
                                                                                   QList<AppMenuAction> actions)
 {
+    QPointer<OrvelIntentRouter> self(this);
     const std::optional<QString> key = co_await freshKey();
-    if (!key || actions.isEmpty())
+    if (!self || !key || actions.isEmpty())
         co_return intentdecision::MenuResolution{};
     QStringList paths;
     for (const AppMenuAction &a : std::as_const(actions))
@@ -199,6 +225,8 @@ QCoro::Task<intentdecision::MenuResolution> OrvelIntentRouter::resolveMenuComman
         model.typeId() == QMetaType::QString ? model.toString() : kOrvelModel.fallback, utterance, appName, paths);
     auto send = m_client->sendClassification(body, *key);
     const QJsonObject answers = co_await std::move(send);
+    if (!self)
+        co_return intentdecision::MenuResolution{};
     co_return intentdecision::resolveMenu(answers, utterance, actions, m_s.clipboard);
 }
 

@@ -15,6 +15,7 @@
 #include <QCoroTask>
 
 #include <QMutex>
+#include <QFuture>
 #include <QObject>
 #include <QUrl>
 #include <functional>
@@ -92,4 +93,6 @@ private:
     AppCatalogue m_catalogue;
     std::optional<qint64> m_catalogueAtMs;
     bool m_refreshing = false;
+    // The catalogue scan under way on a worker thread, if any.
+    QFuture<AppCatalogue> m_scan;
 };
