@@ -86,8 +86,20 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     const RunningDelegate *delegate = &running;
     agentMode = &app.voiceAgent().controller();
     CommandModeController::Services command;
-    // No intent router in this program: routing is not available, so the mode
-    // cannot be entered and says so.
+    // The intent router and the listening cycle come with the voice commands'
+    // feature; without it routing is not available and the mode says so.
+    CommandModeListening *listening = &commandModeListening;
+    command.isRoutingAvailable = [listening] {
+        return listening->isRoutingAvailable && listening->isRoutingAvailable();
+    };
+    command.beginListening = [listening] {
+        if (listening->begin)
+            listening->begin();
+    };
+    command.stopListening = [listening] {
+        if (listening->end)
+            listening->end();
+    };
     command.isAgentEngaged = [] { return AgentModeController::isEngaged(); };
     command.setStatusItemBadge = [delegate](bool on) {
         if (AppDelegate *d = delegate->get())

@@ -35,6 +35,12 @@ struct FeatureCores {
     AppServices &app;
     AgentModeController *agentMode; // the voice agent's (AppServices)
     std::unique_ptr<CommandModeController> commandMode;
+    // Command mode's listening, filled by the voice commands' feature.
+    struct CommandModeListening {
+        std::function<bool()> isRoutingAvailable;
+        std::function<void()> begin;
+        std::function<void()> end;
+    } commandModeListening;
     std::unique_ptr<AppTimeTracker> timeTracker;
     std::unique_ptr<QNetworkAccessManager> network; // the approval answers
     std::unique_ptr<ApprovalCardSlot> approvalCards;

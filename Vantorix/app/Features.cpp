@@ -7,6 +7,7 @@
 #include "app/LocalModelsWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
+#include "app/VoiceCommandsWiring.h"
 
 namespace wiring {
 
@@ -32,6 +33,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))
         .add(L::WithViewModel, Q::None, voiceAgentFeature(app))
+        .add(L::WithViewModel, Q::None, voiceCommandModeFeature(parts.cores, dictation))
         .notAvailable(QStringLiteral("screen reader"), L::WithViewModel, Q::None)
         .add(L::WithViewModel, Q::BeforeTheTake, timeTrackingFeature(parts.cores))
         .notAvailable(QStringLiteral("browser bridge"), L::None, Q::BeforeTheTake)

@@ -45,6 +45,9 @@
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/desktop/linux/LinuxSystemControl.h"
+#include "platform/SystemControl.h"
+#include "platform/memory/MemorySystemControl.h"
 #include "platform/linux/WordListNameTagger.h"
 #include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
@@ -110,6 +113,8 @@ SimulatedDesktop &installSimulatedDesktop()
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
+    static MemorySystemControl system;
+    SystemControl::installShared(&system);
     return desktop;
 }
 
@@ -137,6 +142,8 @@ void installDesktopServices(bool headless)
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
+    static LinuxSystemControl system(frontmost, keys);
+    SystemControl::installShared(&system);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/LoggingWiring.h"
 #include "app/PipelineRoles.h"
 #include "app/PipelineWiring.h"
+#include "app/VoiceCommandsWiring.h"
 
 #include "api/APILogging.h"
 #include "api/APIService.h"
@@ -138,7 +139,10 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     m_microphone = std::make_unique<AudioMicrophoneSetup>(services.audioInput, permissions);
     m_storedSession = std::make_unique<ManagedStoredSession>(app.sessionManager());
     insertion = std::make_unique<InsertionSide>(app);
+    voiceCommands = std::make_unique<VoiceCommandsSide>(*services.defaults, *services.clock, *services.scheduler);
     DictationRoles &roles = services.roles;
+    if (!roles.intentRouting)
+        roles.intentRouting = voiceCommands.get();
     if (!roles.dictionary)
         roles.dictionary = m_dictionary.get();
     if (!roles.startCue)
@@ -162,8 +166,12 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     insertion->attach(*viewModel);
     m_microphone->attach(*viewModel);
     chat->attach(*viewModel);
-    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(), insertionRouterHooks());
+    voiceCommands->attach(*viewModel, insertion->target());
+    router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(),
+                                                voiceCommands->routerHooks(insertionRouterHooks()));
     app.voiceAgent().attach(*viewModel, *router);
+    // A spoken "ask the agent" command opens the agent as "agent, …" does.
+    voiceCommands->activateAgent = router->hooks().activateAgent;
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));
 
     ContentViewModel *vm = viewModel.get();
@@ -220,6 +228,7 @@ DictationShell::~DictationShell()
     viewModel.reset();
     chat.reset();
     onDeviceDictation.reset();
+    voiceCommands.reset();
     voiceShortcuts.reset();
 }
 

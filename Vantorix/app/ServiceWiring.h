@@ -31,6 +31,7 @@ class ManagedStoredSession;
 class PlatformDictationPermissions;
 class SettingsDictionarySource;
 class SoundsStartCue;
+class VoiceCommandsSide;
 
 // Installs the Linux platform services (or memory ones when headless is true)
 // and the cross-subsystem hooks. Call once on the main thread after the
@@ -82,6 +83,8 @@ struct DictationShell {
 
     // The user's voice shortcuts as last fetched (the view model's dictionary reads them).
     std::unique_ptr<VoiceShortcutList> voiceShortcuts;
+    // The intent router, its dispatcher and executor (the view model's intent router).
+    std::unique_ptr<VoiceCommandsSide> voiceCommands;
 
     // The end of the run (a termination signal, the end of a command-line
     // take, the application quitting): a take still waiting for its text is

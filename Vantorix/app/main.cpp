@@ -5,6 +5,7 @@
 #include "app/CommandLineSession.h"
 #include "app/LoggingWiring.h"
 #include "app/ServiceWiring.h"
+#include "app/VoiceCommandsWiring.h"
 #include "shell/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "shell/WaitForProcess.h"
@@ -63,6 +64,10 @@ struct Options {
         QStringLiteral("local-web"),
         QStringLiteral("With --local-server: the local server's web pages are at <origin> (else at the local server)."),
         QStringLiteral("origin")};
+    QCommandLineOption localRouter{
+        QStringLiteral("local-router"),
+        QStringLiteral("Ask the intent classification service's stand-in at <origin> (http on loopback)."),
+        QStringLiteral("origin")};
     QCommandLineOption signIn{QStringLiteral("sign-in"), QStringLiteral("Sign in with an e-mail code sent to <email>."),
                               QStringLiteral("email")};
     QCommandLineOption signOut{QStringLiteral("sign-out"), QStringLiteral("Sign out first.")};
@@ -81,7 +86,7 @@ struct Options {
         parser.setApplicationDescription(QStringLiteral("Vantorix desktop voice assistant"));
         parser.addHelpOption();
         parser.addVersionOption();
-        parser.addOptions({localServer, localWeb, signIn, signOut, headless, take, waitForPid});
+        parser.addOptions({localServer, localWeb, localRouter, signIn, signOut, headless, take, waitForPid});
         parser.addPositionalArgument(QStringLiteral("url"), QStringLiteral("A vantorix: link to open."),
                                      QStringLiteral("[url]"));
     }
@@ -106,6 +111,8 @@ int runCommandLine(int argc, char **argv)
     wiring::installServices(services, parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+    if (parser.isSet(o.localRouter))
+        wiring::useLocalRouter(parser.value(o.localRouter));
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 
@@ -222,6 +229,8 @@ int runTray(int argc, char **argv)
     wiring::installServices(services, parser.isSet(o.headless));
     if (parser.isSet(o.localServer))
         wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+    if (parser.isSet(o.localRouter))
+        wiring::useLocalRouter(parser.value(o.localRouter));
     // The microphone of the takes (a headless run has none: its takes say so).
     std::unique_ptr<LinuxAudioInput> microphone;
     if (!parser.isSet(o.headless)) {
@@ -245,6 +254,8 @@ int runTray(int argc, char **argv)
         options.runArguments << QStringLiteral("--local-server") << parser.value(o.localServer);
     if (parser.isSet(o.localWeb))
         options.runArguments << QStringLiteral("--local-web") << parser.value(o.localWeb);
+    if (parser.isSet(o.localRouter))
+        options.runArguments << QStringLiteral("--local-router") << parser.value(o.localRouter);
     TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.

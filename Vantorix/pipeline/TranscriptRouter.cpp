@@ -142,6 +142,11 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
         QStringLiteral("[TranscriptRouter] onTranscriptionComplete called with text: '%1', mode: %2, isVoiceToChat: %3")
             .arg(text, recordingModeName(mode), voiceToChat ? "true" : "false"));
     if (text.isEmpty()) {
+        // Command mode waits for every utterance's end, an empty one too.
+        if (m_hooks.commandModeRunning && m_hooks.commandModeRunning() && m_hooks.commandModeHandleTranscript) {
+            later([h = m_hooks.commandModeHandleTranscript] { h(QString()); });
+            return;
+        }
         verboseLog(QStringLiteral("[TranscriptRouter] Empty transcription, skipping"));
         return;
     }

@@ -9,6 +9,7 @@
 // mean is still frontmost right before each press.
 
 #include <QString>
+#include <QStringList>
 
 class KeySender {
 public:
@@ -21,6 +22,14 @@ public:
     virtual bool press(Key key) = 0;
     // Types the characters by the keys of the current layout.
     virtual bool type(const QString &text) = 0;
+    // Presses a combination: modifiers named "Ctrl", "Shift", "Alt", "Super",
+    // then one key by its X keysym name ("w", "z", "Return"). False when it
+    // could not be sent or a name is unknown.
+    virtual bool pressCombination(const QStringList &keys)
+    {
+        Q_UNUSED(keys);
+        return false;
+    }
 
     static KeySender &shared();
     static void installShared(KeySender *sender); // not owned

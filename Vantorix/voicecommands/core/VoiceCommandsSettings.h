@@ -15,5 +15,9 @@ inline const Key<QString> kOrvelProjectPath{QStringLiteral("orvelProjectPath"), 
 inline const Key<double> kOrvelActionThreshold{QStringLiteral("orvelActionThreshold"), 0.6};
 inline const Key<bool> kOrvelPrefilterEnabled{QStringLiteral("orvelPrefilterEnabled"), true};
 inline const Key<bool> kOrvelActionsOnlyInCommandMode{QStringLiteral("orvelActionsOnlyInCommandMode"), false};
+// The local stand-in of the classification service (its origin); empty: the hosted one.
+inline const Key<QString> kLocalRouterURL{QStringLiteral("localRouterURL"), QString()};
+// The classifier's model; nothing in the program writes it.
+inline const Key<QString> kOrvelModel{QStringLiteral("orvelModel"), QStringLiteral("orvel-latest")};
 
 } // namespace voicecommandssettings

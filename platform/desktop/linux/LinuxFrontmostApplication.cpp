@@ -236,3 +236,59 @@ bool LinuxFrontmostApplication::activate(const RunningApplication &application)
     }
     return xcb_flush(m_connection) > 0;
 }
+
+QList<RunningApplication> LinuxFrontmostApplication::taskbarApplications() const
+{
+    QMutexLocker lock(&m_mutex);
+    QList<RunningApplication> apps;
+    if (!m_connection)
+        return apps;
+    xcb_ewmh_get_windows_reply_t clients;
+    if (!xcb_ewmh_get_client_list_reply(&m_ewmh->c, xcb_ewmh_get_client_list(&m_ewmh->c, m_screen), &clients, nullptr))
+        return apps;
+    QList<qint64> seen;
+    for (uint32_t i = 0; i < clients.windows_len; ++i) {
+        const xcb_window_t w = clients.windows[i];
+        bool skip = false;
+        xcb_ewmh_get_atoms_reply_t state;
+        if (xcb_ewmh_get_wm_state_reply(&m_ewmh->c, xcb_ewmh_get_wm_state(&m_ewmh->c, w), &state, nullptr)) {
+            for (uint32_t j = 0; j < state.atoms_len; ++j)
+                skip = skip || state.atoms[j] == m_ewmh->c._NET_WM_STATE_SKIP_TASKBAR;
+            xcb_ewmh_get_atoms_reply_wipe(&state);
+        }
+        if (skip)
+            continue;
+        const std::optional<RunningApplication> app = applicationOfWindow(w);
+        if (!app || app->name.isEmpty() || seen.contains(app->pid))
+            continue;
+        seen << app->pid;
+        apps << *app;
+    }
+    xcb_ewmh_get_windows_reply_wipe(&clients);
+    return apps;
+}
+
+bool LinuxFrontmostApplication::iconifyActiveWindow()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection)
+        return false;
+    bool fromWindowManager = false;
+    const xcb_window_t window = xcb_window_t(activeWindow(&fromWindowManager));
+    if (!window)
+        return false;
+    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, 15, "WM_CHANGE_STATE");
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(m_connection, cookie, nullptr));
+    if (!atom)
+        return false;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom->atom;
+    event.data.data32[0] = XCB_ICCCM_WM_STATE_ICONIC;
+    const xcb_window_t root = m_ewmh->c.screens[m_screen]->root;
+    xcb_send_event(m_connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&event));
+    return xcb_flush(m_connection) > 0;
+}

@@ -2,6 +2,7 @@
 #include "platform/FrontmostApplication.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMutex>
 
 struct xcb_connection_t;
@@ -28,6 +29,13 @@ public:
     // _NET_ACTIVE_WINDOW as a client message to the window manager; without
     // one, the window is raised and given the input focus directly.
     bool activate(const RunningApplication &application) override;
+
+    // The applications of the window manager's client list that show on the
+    // taskbar (no _NET_WM_STATE_SKIP_TASKBAR), one per process, in its order.
+    QList<RunningApplication> taskbarApplications() const;
+    // Asks the window manager to minimise the active window (WM_CHANGE_STATE
+    // to IconicState).
+    bool iconifyActiveWindow();
 
     // The application owning a top-level window (0: none).
     std::optional<RunningApplication> applicationOfWindow(quint64 window) const;

@@ -96,6 +96,32 @@ bool XTestKeySender::press(Key key)
     return false;
 }
 
+bool XTestKeySender::pressCombination(const QStringList &keys)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_display || keys.isEmpty())
+        return false;
+    QList<unsigned long> syms;
+    for (const QString &k : keys) {
+        if (k == QLatin1String("Ctrl"))
+            syms << XK_Control_L;
+        else if (k == QLatin1String("Shift"))
+            syms << XK_Shift_L;
+        else if (k == QLatin1String("Alt"))
+            syms << XK_Alt_L;
+        else if (k == QLatin1String("Super"))
+            syms << XK_Super_L;
+        else {
+            const KeySym sym = XStringToKeysym(k.toLatin1().constData());
+            if (sym == NoSymbol)
+                return false;
+            syms << sym;
+        }
+    }
+    releaseHeldModifiers();
+    return chord(syms);
+}
+
 namespace {
 
 struct XTestStroke {

@@ -24,6 +24,7 @@ public:
     // the Shift, AltGr (level 3) or other modifiers its level needs. A text
     // with a character the layout has no key for is not typed at all (false).
     bool type(const QString &text) override;
+    bool pressCombination(const QStringList &keys) override;
 
 private:
     void releaseHeldModifiers();

@@ -77,23 +77,10 @@ private Q_SLOTS:
         qInfo().noquote() << "Router hooks not connected:" << router.join(QStringLiteral(", "));
         qInfo().noquote() << "View model roles not available:" << viewModel.join(QStringLiteral(", "));
 
-        const QStringList routerMayBeUnset{"commandModeRunning",
-                                           "commandModeHandleTranscript",
-                                           "commandModeHandlePartial",
-                                           "startCommandMode",
-                                           "dictionaryTriggerAction",
-                                           "handleDictionaryTrigger",
-                                           "routingAvailable",
-                                           "passesPrefilter",
-                                           "routeWithIntentRouter",
-                                           "speculateRoute",
-                                           "sendToApp",
-                                           "matchVoiceCommand",
-                                           "executeVoiceCommand",
-                                           "applyTextRules"};
+        const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "sendToApp",
+                                           "matchVoiceCommand",       "executeVoiceCommand",     "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "intent routing", "web pages", "recording modes",
-                                              "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "web pages", "recording modes", "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)

@@ -1,0 +1,273 @@
+#include "app/VoiceCommandsWiring.h"
+
+#include "agent/core/AgentModeController.h"
+#include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
+#include "pipeline/ContentViewModel.h"
+#include "pipeline/InsertionTarget.h"
+#include "app/FeatureCoresWiring.h"
+#include "app/ServiceWiring.h"
+#include "app/TrayWiring.h"
+#include "shell/FeatureRoles.h"
+#include "voicecommands/CommandModeListener.h"
+#include "voicecommands/OrvelIntentRouter.h"
+#include "voicecommands/RoutingDispatcher.h"
+#include "voicecommands/VoiceActionExecutor.h"
+#include "voicecommands/core/CommandModeController.h"
+#include "voicecommands/core/VoiceCommandsSettings.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/SecretStore.h"
+#include "platform/SystemControl.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/Pasteboard.h"
+
+#include <QDir>
+
+namespace wiring {
+
+namespace {
+const QColor kRoutingBlue(0, 122, 255);
+
+QString routerProjectFolder(const UserDefaults &defaults)
+{
+    QString folder = settings::read(defaults, voicecommandssettings::kOrvelProjectPath).trimmed();
+    if (folder.startsWith(QLatin1Char('~')))
+        folder = QDir::homePath() + folder.mid(1);
+    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Projects/Orvel-BrowserUse") : folder;
+}
+} // namespace
+
+QUrl intentRouterBase()
+{
+    const QString local = settings::read(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL);
+    if (!local.isEmpty())
+        return QUrl(local, QUrl::StrictMode);
+    return QUrl(QStringLiteral("https://api.tallyform.com"), QUrl::StrictMode);
+}
+
+void useLocalRouter(const QString &origin)
+{
+    settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
+}
+
+VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler)
+{
+    OrvelIntentRouter::Services rs{defaults,
+                                   clock,
+                                   scheduler,
+                                   SystemControl::shared(),
+                                   SecretStore::shared(),
+                                   intentRouterBase(),
+                                   QDir(routerProjectFolder(defaults)).filePath(QStringLiteral(".env")),
+                                   {},
+                                   {}};
+    // The clipboard is read where the classification's answer arrives: the GUI thread.
+    rs.clipboard = [] { return Pasteboard::shared().plainText(); };
+    m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
+
+    VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
+                                     {}};
+    es.activateAgent = [this](const QString &question) {
+        if (activateAgent) {
+            activateAgent(question);
+            return;
+        }
+        verboseLog(QStringLiteral("[AppDelegate] agent: not available"));
+        if (m_vm)
+            m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
+    };
+    es.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    es.actionsPanel = [this](bool show) {
+        if (actionsPanel)
+            actionsPanel(show);
+        else
+            verboseLog(QStringLiteral("[AppDelegate] actions panel: not available"));
+    };
+    m_executor = std::make_unique<VoiceActionExecutor>(std::move(es));
+
+    RoutingDispatcher::Services ds{*m_router, defaults, scheduler, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    VoiceActionExecutor *executor = m_executor.get();
+    ds.execute = [executor](VoiceRouteDecision d) { return executor->execute(std::move(d)); };
+    ds.paste = [this](const QString &text) {
+        if (m_insertion)
+            m_insertion->paste(text);
+    };
+    ds.showToast = [this](const QString &message, ToastType type, double seconds) {
+        if (m_vm)
+            m_vm->showToastMessage(message, type, seconds);
+    };
+    ds.flash = [this](const QString &icon, double seconds) {
+        if (m_vm)
+            m_vm->flashExecutedCommand(icon, kRoutingBlue, std::nullopt, seconds);
+    };
+    ds.commandModeEngaged = [] { return CommandModeController::isEngaged(); };
+    ds.agentEngaged = [] { return AgentModeController::isEngaged(); };
+    ds.speculativeRoutingAllowed = [this] { return m_vm && m_vm->take().orvelConsultable; };
+    ds.frontmost = [] { return FrontmostApplication::shared().frontmost(); };
+    m_dispatcher = std::make_unique<RoutingDispatcher>(std::move(ds));
+
+    CommandModeListener::Services ls{clock, scheduler, {}, {}, {}, {}, {}};
+    ls.startTake = [this] {
+        if (m_vm && !m_vm->isRecording())
+            m_vm->startRecording();
+    };
+    ls.stopTakeAndTranscribe = [this] {
+        if (m_vm && m_vm->isRecording())
+            m_vm->stopRecordingAndTranscribe();
+    };
+    ls.cancelTake = [this] {
+        if (m_vm && m_vm->isRecording())
+            m_vm->cancelRecording();
+    };
+    ls.route = [this](const QString &text, std::function<void()> done) {
+        startDetached(
+            [](RoutingDispatcher *dispatcher, QString text, std::function<void()> done) -> QCoro::Task<> {
+                QPointer<RoutingDispatcher> guard(dispatcher);
+                auto route = dispatcher->routeWithOrvel(text);
+                co_await std::move(route);
+                if (guard)
+                    done();
+            }(m_dispatcher.get(), text, std::move(done)),
+            QStringLiteral("[CommandModeListener] route"));
+    };
+    ls.endMode = [this](const QString &reason) {
+        if (endCommandMode)
+            endCommandMode(reason);
+        else
+            endCommandModeListening();
+    };
+    m_listener = std::make_unique<CommandModeListener>(std::move(ls));
+    // The key and the catalogue are read once now, in the background.
+    m_router->warmUp();
+}
+
+VoiceCommandsSide::~VoiceCommandsSide() = default;
+
+bool VoiceCommandsSide::routingAvailable()
+{
+    return m_router->isRoutingAvailable();
+}
+
+void VoiceCommandsSide::warmUpIntentRouter()
+{
+    m_router->warmUp();
+}
+
+void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &insertion)
+{
+    m_vm = &viewModel;
+    m_insertion = &insertion;
+    RoutingDispatcher *dispatcher = m_dispatcher.get();
+    QObject::connect(&viewModel, &ContentViewModel::isRecordingChanged, dispatcher, [dispatcher, vm = &viewModel] {
+        if (vm->isRecording())
+            dispatcher->takeStarted();
+    });
+    CommandModeListener *listener = m_listener.get();
+    QObject::connect(&viewModel, &ContentViewModel::audioLevelChanged, listener,
+                     [listener, vm = &viewModel] { listener->levelChanged(vm->audioLevel()); });
+}
+
+void VoiceCommandsSide::beginCommandMode()
+{
+    m_router->warmUp();
+    m_listener->begin();
+}
+
+void VoiceCommandsSide::endCommandModeListening()
+{
+    m_listener->end();
+    if (m_vm && m_vm->isRecording())
+        m_vm->cancelRecording();
+}
+
+TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks hooks)
+{
+    OrvelIntentRouter *router = m_router.get();
+    RoutingDispatcher *dispatcher = m_dispatcher.get();
+    hooks.routingAvailable = [router] { return router->isRoutingAvailable(); };
+    hooks.passesPrefilter = [router](const QString &text) { return router->passesPrefilter(text); };
+    hooks.routeWithIntentRouter = [dispatcher](const QString &text) {
+        startDetached(dispatcher->routeWithOrvel(text), QStringLiteral("[RoutingDispatcher] route"));
+    };
+    hooks.speculateRoute = [dispatcher](const QString &partial) { dispatcher->speculate(partial); };
+    hooks.startCommandMode = [this] {
+        if (startCommandMode)
+            startCommandMode();
+        else if (m_vm)
+            m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
+    };
+    CommandModeListener *listener = m_listener.get();
+    hooks.commandModeRunning = [] { return CommandModeController::isEngaged(); };
+    hooks.commandModeHandleTranscript = [listener](const QString &text) { listener->handleTranscript(text); };
+    // Partial transcripts of command mode's takes are not classified ahead.
+    hooks.commandModeHandlePartial = [](const QString &) {};
+    return hooks;
+}
+
+namespace {
+
+// What a user can say, for "What can I say here?" until the panel of the
+// application's own commands exists.
+const QString kSayableCommands = QStringLiteral(
+    "Say: \"open <app>\", \"volume up\", \"mute\", \"take a screenshot\", \"go to <site>\", \"lock my screen\"");
+
+class VoiceCommandMode : public Feature, public shellroles::ActionsPanel {
+public:
+    VoiceCommandMode(FeatureCores &cores, TrayDictation &dictation) : m_cores(cores), m_dictation(dictation)
+    {
+        TrayDictation *d = &dictation;
+        auto side = [d]() -> VoiceCommandsSide * {
+            DictationShell *shell = d->shell();
+            return shell ? shell->voiceCommands.get() : nullptr;
+        };
+        cores.commandModeListening.isRoutingAvailable = [side] {
+            VoiceCommandsSide *s = side();
+            return s && s->routingAvailable();
+        };
+        cores.commandModeListening.begin = [side] {
+            if (VoiceCommandsSide *s = side())
+                s->beginCommandMode();
+        };
+        cores.commandModeListening.end = [side] {
+            if (VoiceCommandsSide *s = side())
+                s->endCommandModeListening();
+        };
+    }
+    QString name() const override { return QStringLiteral("command mode listening"); }
+    void start() override
+    {
+        DictationShell *shell = m_dictation.shell();
+        if (!shell)
+            return;
+        CommandModeController *mode = m_cores.commandMode.get();
+        shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
+        shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
+        ContentViewModel *vm = shell->viewModel.get();
+        shell->voiceCommands->actionsPanel = [vm](bool show) {
+            if (show)
+                vm->showToastMessage(kSayableCommands, ToastType::Info, 6);
+        };
+    }
+    void showActionsPanel() override
+    {
+        if (ContentViewModel *vm = m_dictation.viewModel())
+            vm->showToastMessage(kSayableCommands, ToastType::Info, 6);
+    }
+
+private:
+    FeatureCores &m_cores;
+    TrayDictation &m_dictation;
+};
+
+} // namespace
+
+std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation)
+{
+    return std::make_unique<VoiceCommandMode>(cores, dictation);
+}
+
+} // namespace wiring

@@ -1,0 +1,81 @@
+#pragma once
+// Voice commands in the program: the intent router over the classification
+// service, the dispatcher of routed transcripts and the executor over the
+// desktop's controls, given to the view model as its intent router and to the
+// transcript router as its steps; and command mode's feature (the tray's
+// "Command Mode (hands-free)" and "What can I say here?").
+
+#include "pipeline/DictationRoles.h"
+#include "pipeline/TranscriptRouter.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <memory>
+
+class Clock;
+class Scheduler;
+class UserDefaults;
+class ContentViewModel;
+class Feature;
+class CommandModeListener;
+class InsertionTarget;
+class OrvelIntentRouter;
+class RoutingDispatcher;
+class VoiceActionExecutor;
+
+namespace wiring {
+
+struct FeatureCores;
+class TrayDictation;
+
+// The classification service's address: the local stand-in's when the setting
+// names one (--local-router), else the hosted service.
+QUrl intentRouterBase();
+void useLocalRouter(const QString &origin);
+
+class VoiceCommandsSide : public IntentRouting {
+public:
+    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler);
+    ~VoiceCommandsSide() override;
+
+    bool routingAvailable() override;
+    void warmUpIntentRouter() override;
+    // The menu reader is not available: nothing to warm.
+    void prewarmMenuActions() override {}
+
+    // Once the view model and the insertion side exist: typing, toasts, the
+    // bar's flash, and the take's start.
+    void attach(ContentViewModel &viewModel, InsertionTarget &insertion);
+    // The transcript router's steps of this side, added to the given ones.
+    TranscriptRouter::Hooks routerHooks(TranscriptRouter::Hooks hooks);
+
+    // Opens the agent with a question; set by the program where an agent exists.
+    std::function<void(const QString &)> activateAgent;
+    // Shows or hides the actions panel; set by the feature that offers it.
+    std::function<void(bool)> actionsPanel;
+    // Starts command mode; set by command mode's feature.
+    std::function<void()> startCommandMode;
+    // Ends command mode with the reason shown; set by command mode's feature.
+    std::function<void(const QString &)> endCommandMode;
+
+    // Command mode's listening cycle (a take per utterance).
+    void beginCommandMode();
+    void endCommandModeListening();
+
+    OrvelIntentRouter &router() { return *m_router; }
+    RoutingDispatcher &dispatcher() { return *m_dispatcher; }
+
+private:
+    std::unique_ptr<OrvelIntentRouter> m_router;
+    std::unique_ptr<VoiceActionExecutor> m_executor;
+    std::unique_ptr<RoutingDispatcher> m_dispatcher;
+    std::unique_ptr<CommandModeListener> m_listener;
+    QPointer<ContentViewModel> m_vm;
+    InsertionTarget *m_insertion = nullptr;
+};
+
+// Command mode's listening and the tray's "What can I say here?": fills the
+// command mode controller's routing question and listening cycle.
+std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation);
+
+} // namespace wiring

@@ -1,0 +1,90 @@
+#include "devservice/tallyform/TallyformRules.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+namespace devservice::tallyformrules {
+
+namespace {
+QJsonObject choose(const QStringList &options, const QString &choice)
+{
+    QJsonObject probabilities;
+    const double rest = options.size() > 1 ? 0.1 / double(options.size() - 1) : 0;
+    for (const QString &o : options)
+        probabilities.insert(o, o == choice ? (options.size() > 1 ? 0.9 : 1.0) : rest);
+    return QJsonObject{{"choice", choice}, {"probabilities", probabilities}, {"confidence", 0.9}};
+}
+
+QString normalized(const QString &text)
+{
+    QString out;
+    for (QChar c : text.toLower())
+        out += c.isLetterOrNumber() ? c : QChar(' ');
+    return out.simplified();
+}
+
+QString appAfterVerb(const QString &utterance)
+{
+    static const QStringList verbs = {"open ", "launch ", "switch to ", "start "};
+    const QString u = normalized(utterance);
+    for (const QString &v : verbs)
+        if (u.startsWith(v))
+            return u.mid(v.size());
+    return {};
+}
+} // namespace
+
+QJsonObject answer(const QJsonObject &request)
+{
+    const QString utterance = request.value("state").toObject().value("utterance").toString();
+    const QJsonObject questions = request.value("questions").toObject();
+    const QString spokenApp = appAfterVerb(utterance);
+    const QString spoken = normalized(utterance);
+
+    auto optionsOf = [&](const QString &name) {
+        return questions.value(name).toObject().value("criteria").toObject().keys();
+    };
+    QString app;
+    for (const QString &o : optionsOf("app_target"))
+        if (!spokenApp.isEmpty() && normalized(o) == spokenApp)
+            app = o;
+    QString system;
+    for (const QString &o : optionsOf("system_action"))
+        if (o != "NONE" && spoken == QString(o).replace('_', ' '))
+            system = o;
+
+    QString intent = QStringLiteral("dictation");
+    if (!app.isEmpty())
+        intent = "open_app";
+    else if (!system.isEmpty())
+        intent = "system";
+    else if (spoken.startsWith("show actions") || spoken.startsWith("what can i say"))
+        intent = "show_actions";
+
+    QJsonObject answers;
+    for (auto it = questions.begin(); it != questions.end(); ++it) {
+        const QString name = it.key();
+        if (name == "addressed_to_computer") {
+            answers.insert(name, QJsonObject{{"likelihood", intent == "dictation" ? 0.1 : 0.95}});
+            continue;
+        }
+        const QStringList options = optionsOf(name);
+        if (options.isEmpty())
+            continue;
+        QString choice;
+        if (name == "intent")
+            choice = intent;
+        else if (name == "app_target")
+            choice = app.isEmpty() ? "NONE" : app;
+        else if (name == "system_action")
+            choice = system.isEmpty() ? "NONE" : system;
+        else if (name == "action_app")
+            choice = "FRONTMOST";
+        else
+            choice = options.contains("NONE") ? "NONE" : options.first();
+        answers.insert(name, choose(options, choice));
+    }
+    return answers;
+}
+
+} // namespace devservice::tallyformrules

@@ -1,0 +1,12 @@
+#pragma once
+// The stand-in's fixed answers: every question of a request answered with a
+// valid distribution ("open <app>" is open_app with that app, "volume up",
+// "mute" … are system actions, anything else is dictation).
+
+#include <QJsonObject>
+
+namespace devservice::tallyformrules {
+
+QJsonObject answer(const QJsonObject &request);
+
+} // namespace devservice::tallyformrules

@@ -1,0 +1,45 @@
+#pragma once
+// A desktop in memory for tests: the applications, the volume and what was
+// asked, in order ("launch /path", "activate Name", "keys Ctrl+w", …).
+
+#include "platform/SystemControl.h"
+
+#include <QMap>
+#include <QMutex>
+
+class MemorySystemControl : public SystemControl {
+public:
+    QList<RunningApplication> running;
+    QList<DesktopEntryApplication> installed;
+    std::optional<qint64> frontmostPid;
+    std::optional<int> currentVolume = 50;
+    bool muted = false;
+    bool darkMode = false;
+    bool failNext = false; // the next control call reports failure
+    QString desktop = QStringLiteral("/tmp/Desktop");
+    // Launching an entry starts this application (when set for the entry).
+    QMap<QString, RunningApplication> startsOnLaunch;
+
+    QStringList calls() const;
+
+    QList<RunningApplication> runningApplications() override;
+    QList<DesktopEntryApplication> installedApplications() override;
+    std::optional<RunningApplication> frontmost() override;
+    bool activate(const RunningApplication &application) override;
+    bool launch(const QString &entryFile) override;
+    std::optional<int> volume() override;
+    bool setVolume(int percent) override;
+    bool setMuted(bool muted) override;
+    bool media(Media command) override;
+    bool lockScreen() override;
+    bool toggleDarkMode() override;
+    bool minimizeActiveWindow() override;
+    bool pressKeys(const QStringList &combination, qint64 pid) override;
+    bool saveScreenshot(const QString &file) override;
+    QString desktopFolder() override { return desktop; }
+
+private:
+    bool record(const QString &call);
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+};
