@@ -19,6 +19,10 @@ namespace desktop {
 bool haveDesktop(); // DISPLAY set and xdotool installed
 // Runs xdotool (or another tool) and returns its standard output, trimmed.
 QString run(const QString &program, const QStringList &arguments, int timeoutMs = 5000);
+// Runs a program to its end while this process's event loop (the stand-in)
+// keeps running; true when it started within startMs and ended well within
+// timeoutMs.
+bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs, int startMs);
 QRect windowGeometry(const QString &windowId);
 // Visible windows whose name matches, or of the given process.
 QStringList visibleWindowsNamed(const QString &name);

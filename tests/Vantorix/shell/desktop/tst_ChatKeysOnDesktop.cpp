@@ -24,17 +24,7 @@ constexpr int kChatStepMs = 30000;
 
 bool runChatToolToEnd(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, arguments);
-    if (!p.waitForStarted(kChatStepMs))
-        return false;
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, kChatStepMs)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return desktop::runToEnd(program, arguments, kChatStepMs, kChatStepMs);
 }
 
 } // namespace

@@ -29,20 +29,9 @@ using testsupport::wordsOf;
 // sign, and a loaded machine stretches it.
 constexpr int kStepMs = 30000;
 
-// Runs a program to its end while this process's event loop (the stand-in) keeps running.
 bool runToEnd(const QString &program, const QStringList &arguments, int timeoutMs = kStepMs)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, arguments);
-    if (!p.waitForStarted(kStepMs))
-        return false;
-    if (!QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return false;
-    }
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return desktop::runToEnd(program, arguments, timeoutMs, kStepMs);
 }
 
 } // namespace
