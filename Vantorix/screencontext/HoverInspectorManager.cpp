@@ -7,8 +7,8 @@
 #include <algorithm>
 
 namespace {
-const QString kPermissionMessage = QStringLiteral(
-    "Accessibility permission required. Enable in System Settings → Privacy & Security → Accessibility.");
+const QString kPermissionMessage = QStringLiteral("Accessibility is off. Turn on the desktop's accessibility support "
+                                                  "(at-spi2-core) and restart the application to read.");
 
 constexpr quint64 kLoggedEvents = MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseDown)
     | MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseUp)

@@ -195,8 +195,7 @@ QCoro::Task<void> ScreenContextManager::runCapture(bool fullPage)
     } else {
         const CaptureError &e = std::get<CaptureError>(result);
         setCapturedContext(QStringLiteral("Error capturing screen: ") + e.description
-                           + QStringLiteral("\n\nMake sure Screen Recording permission is granted in System Settings → "
-                                            "Privacy & Security → Screen Recording"));
+                           + QStringLiteral("\n\nScreen capture needs an X11 session whose server Vantorix can read."));
         m_windowContexts.clear();
         Q_EMIT windowContextsChanged();
         setCapturing(false);
@@ -355,9 +354,10 @@ QCoro::Task<void> ScreenContextManager::readSelectedText()
                                 const bool trusted = accessibility->readTree(
                                     [&](AccessibleTree &tree) { out = selectedTextOf(tree, pid); });
                                 if (!trusted)
-                                    out = pid ? QStringLiteral("Accessibility permission required. Please enable in "
-                                                               "System Settings → Privacy & Security → Accessibility")
-                                              : QStringLiteral("Could not get frontmost application");
+                                    out = pid
+                                        ? QStringLiteral("Accessibility is off. Turn on the desktop's accessibility "
+                                                         "support (at-spi2-core) and restart the application to read.")
+                                        : QStringLiteral("Could not get frontmost application");
                                 return out;
                             },
                             kStepTimeoutMs};

@@ -88,10 +88,9 @@ void tst_HoverInspectorManager::permissionMessage()
     r.trusted = false;
     r.manager->start();
     QVERIFY(!r.manager->enabled());
-    QCOMPARE(
-        r.manager->lastError(),
-        std::optional<QString>(QStringLiteral(
-            "Accessibility permission required. Enable in System Settings → Privacy & Security → Accessibility.")));
+    QCOMPARE(r.manager->lastError(),
+             std::optional<QString>(QStringLiteral("Accessibility is off. Turn on the desktop's accessibility support "
+                                                   "(at-spi2-core) and restart the application to read.")));
     QCOMPARE(r.events.monitorCount(), 0);
     r.trusted = true;
     r.manager->start();

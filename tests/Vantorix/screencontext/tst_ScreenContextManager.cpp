@@ -24,7 +24,7 @@ using Attributes = QMap<QString, QString>;
 namespace {
 constexpr qint64 kEditor = 101;
 const QString kPermissionHint = QStringLiteral(
-    "\n\nMake sure Screen Recording permission is granted in System Settings → Privacy & Security → Screen Recording");
+    "\n\nScreen capture needs an X11 session whose server Vantorix can read.");
 
 struct ScreenContextRig {
     ManualClock clock;
@@ -383,8 +383,9 @@ private Q_SLOTS:
         rig.desktop.trusted = false;
         rig.manager->captureSelectedText();
         QTRY_COMPARE(rig.manager->capturedContext(),
-                     QStringLiteral("Accessibility permission required. Please enable in System Settings → Privacy & "
-                                    "Security → Accessibility"));
+                     QStringLiteral(
+                         "Accessibility is off. Turn on the desktop's accessibility support (at-spi2-core) and restart "
+                         "the application to read."));
     }
 };
 
