@@ -20,8 +20,8 @@ CaptureError error(int code)
         return {domain, 1, QStringLiteral("Could not find main display")};
     case 2:
         return {domain, 2,
-                QStringLiteral(
-                    "Failed to capture screen - no frame received. Make sure Screen Recording permission is granted.")};
+                QStringLiteral("Failed to capture screen - no frame received. Screen capture needs an X11 session "
+                               "whose server Vantorix can read.")};
     case 3:
         return {domain, 3, QStringLiteral("Failed to get image buffer")};
     default:
