@@ -1,6 +1,7 @@
 #include "agent/views/ApprovalCardWindow.h"
 
 #include "agent/views/AgentPanelPlacement.h"
+#include "agent/views/CardMaterial.h"
 
 #include "platform/desktop/AppIcons.h"
 #include "platform/desktop/WindowSurfaces.h"
@@ -189,6 +190,7 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
     QWidget::show();
     if (m_surfaces)
         m_surfaces->setOnAllDesktops(winId());
+    applyMaterial();
     if (keyboard) {
         activateWindow();
         if (m_reply) {
@@ -278,17 +280,26 @@ void ApprovalCardWindow::mouseMoveEvent(QMouseEvent *event)
 void ApprovalCardWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(8.5, 8.5, -8.5, -8.5);
-    for (int i = 8; i > 0; --i) { // a soft shadow below
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 6));
-        p.drawRoundedRect(card.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i), 18 + i / 2.0, 18 + i / 2.0);
+    cardmaterial::paint(p, cardRect(), kCornerRadius, palette(), m_material);
+}
+
+QRectF ApprovalCardWindow::cardRect() const
+{
+    return QRectF(rect()).adjusted(8.5, 8.5, -8.5, -8.5);
+}
+
+void ApprovalCardWindow::applyMaterial()
+{
+    m_material = cardmaterial::kindFor(m_surfaces);
+    const QRegion outline = cardmaterial::outline(cardRect(), kCornerRadius);
+    if (m_material == cardmaterial::Kind::Opaque) {
+        // Nothing blends the corners: the window takes the card's shape.
+        setMask(outline);
+        return;
     }
-    QColor fill = palette().color(QPalette::Window);
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
-    p.drawRoundedRect(card, 18, 18);
+    clearMask();
+    if (m_surfaces)
+        m_surfaces->setBlurBehind(winId(), outline);
 }
 
 #include "moc_ApprovalCardWindow.cpp"
