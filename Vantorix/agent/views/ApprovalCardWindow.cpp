@@ -3,6 +3,8 @@
 #include "agent/views/AgentPanelPlacement.h"
 #include "agent/views/CardMaterial.h"
 
+#include "foundation/FileLog.h"
+
 #include "platform/desktop/AppIcons.h"
 #include "platform/desktop/WindowSurfaces.h"
 
@@ -201,6 +203,7 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
             });
         }
     }
+    verboseLog(QStringLiteral("[ApprovalCardWindow] shown %1x%2; %3").arg(width()).arg(height()).arg(buttonPlaces()));
     Q_EMIT shown();
 }
 
@@ -213,6 +216,21 @@ void ApprovalCardWindow::decide(const Decision &decision)
 {
     if (auto decided = m_decided)
         decided(decision);
+}
+
+QString ApprovalCardWindow::buttonPlaces() const
+{
+    QStringList places;
+    for (const QPushButton *b : m_buttons) {
+        const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
+        places << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                      .arg(b->text())
+                      .arg(r.x())
+                      .arg(r.y())
+                      .arg(r.width())
+                      .arg(r.height());
+    }
+    return places.join(QStringLiteral(", "));
 }
 
 QStringList ApprovalCardWindow::buttonTitles() const

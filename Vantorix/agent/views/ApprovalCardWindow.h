@@ -40,6 +40,9 @@ public:
     const ApprovalPrompt &prompt() const { return m_prompt; }
     // The buttons' titles, in order; the reply field's text.
     QStringList buttonTitles() const;
+    // Each button's title and place in the card: "\"Approve\" at 12,80 160x30, …"
+    // (the verbose log's line when the card shows).
+    QString buttonPlaces() const;
     QString replyText() const;
     void setReplyText(const QString &text);
     // Presses the button with that title (a test's click).
