@@ -235,10 +235,10 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader", "clipboard feature", "meetings"};
+        const QStringList missing{"recent media shelf", "screen reader", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
