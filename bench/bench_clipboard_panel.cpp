@@ -125,8 +125,8 @@ int main(int argc, char **argv)
                 bare << t.nsecsElapsed() / 1e6 + firstPaintMs(&view);
             }
         }
-        std::printf("open 1000 entries: panel %.2f ms, bare QListView %.2f ms, ratio %.2f (goal <= 1.2)\n",
-                    median(ours), median(bare), median(ours) / median(bare));
+        std::printf("open %d entries: panel %.2f ms, bare QListView %.2f ms, ratio %.2f (goal <= 1.2)\n",
+                    int(history.manager->items().size()), median(ours), median(bare), median(ours) / median(bare));
     }
 
     // 2. One filter keystroke over 100,000 entries.
@@ -179,9 +179,9 @@ int main(int argc, char **argv)
             proxy.setFilterFixedString(QString());
             QCoreApplication::processEvents();
         }
-        std::printf("filter keystroke over 100000: panel %.2f ms, QSortFilterProxyModel %.2f ms, ratio %.2f "
+        std::printf("filter keystroke over %d: panel %.2f ms, QSortFilterProxyModel %.2f ms, ratio %.2f "
                     "(goal <= 0.5)\n",
-                    median(ours), median(bare), median(ours) / median(bare));
+                    int(history.manager->items().size()), median(ours), median(bare), median(ours) / median(bare));
     }
     return 0;
 }
