@@ -615,6 +615,11 @@ private Q_SLOTS:
         services->settings().setClipboardHistoryEnabled(true);
         QVERIFY(app.start());
         QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: clipboard feature")));
+        // The history keeps as many items as the user chose.
+        QCOMPARE(HoldwellConfig::maxHistoryItems(), 100);
+        services->settings().setMaxHistoryItems(25);
+        QCOMPARE(HoldwellConfig::maxHistoryItems(), 25);
+        services->settings().setMaxHistoryItems(100);
         const auto historyPanelShown = [] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->windowTitle() == QLatin1String("Clipboard History") && w->isVisible())
