@@ -83,13 +83,15 @@ void FloatingPanelWindow::takeKeys(int attemptsLeft)
 {
     if (!isVisible() || m_grabbed)
         return;
+    // Only an X server grabs; elsewhere the window takes the focus at once.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     QWindow *window = windowHandle();
-    if (window && window->setKeyboardGrabEnabled(true)) {
+    if (x11 && window && window->setKeyboardGrabEnabled(true)) {
         grabKeyboard(); // the grab's keys come to this window
         m_grabbed = true;
         return;
     }
-    if (attemptsLeft > 1) {
+    if (x11 && attemptsLeft > 1) {
         QTimer::singleShot(kGrabRetryMs, this, [this, attemptsLeft] { takeKeys(attemptsLeft - 1); });
         return;
     }
