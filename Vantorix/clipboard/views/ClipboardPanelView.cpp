@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QCursor>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -140,6 +142,14 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     connect(&m_model, &QAbstractItemModel::modelReset, this, &ClipboardPanelView::refresh);
     connect(&m_model, &ClipboardPanelModel::selectedIndexChanged, this, &ClipboardPanelView::followSelection);
     connect(&m_model.hover(), &RowHover::changed, m_list->viewport(), qOverload<>(&QWidget::update));
+    // Scrolled under a resting pointer: another row is there now, and its own half second starts.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_model.hover().leave();
+        const QPoint at = m_list->viewport()->mapFromGlobal(QCursor::pos());
+        const QModelIndex index = m_list->indexAt(at);
+        if (index.isValid() && m_list->viewport()->rect().contains(at))
+            m_model.hover().enter(index.row());
+    });
     refresh();
 }
 

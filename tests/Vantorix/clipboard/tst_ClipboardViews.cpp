@@ -8,6 +8,7 @@
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/ClipboardSettingsText.h"
 #include "clipboard/PreviewGeometry.h"
+#include "clipboard/RowHover.h"
 #include "clipboard/views/ClipboardPanelView.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace coordinatorrig;
@@ -81,6 +84,26 @@ private Q_SLOTS:
         QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier);
         QCoreApplication::processEvents();
         QCOMPARE(v.actions, QStringList{"paste beta"});
+    }
+
+    // Scrolling under a resting pointer starts the rest anew: the info line
+    // and the preview of the row that was there go.
+    void scrollingRestartsTheRest()
+    {
+        QStringList texts;
+        for (int i = 1; i <= 40; ++i)
+            texts << QStringLiteral("entry %1").arg(i);
+        ViewRig v(texts);
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QSignalSpy dismissed(v.panel.get(), &ClipboardPanelModel::previewDismissed);
+        v.panel->hover().enter(2);
+        v.rig.clock.advance(RowHover::kRestMs);
+        QCOMPARE(v.panel->hover().restedRow(), 2);
+        QScrollBar *bar = v.view->list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        QCOMPARE(v.panel->hover().restedRow(), -1);
+        QCOMPARE(dismissed.count(), 1);
     }
 
     // The empty states and the clear button.
