@@ -71,18 +71,18 @@ public:
         Scheduler &scheduler;
         ClipboardPanelWindows &windows;
         // The clipboard poller's pause and resume (ClipboardMonitor).
-        std::function<void()> pausePolling;
-        std::function<void()> resumePolling;
+        std::function<void()> pausePolling = {};
+        std::function<void()> resumePolling = {};
         qint64 ownPid = 0;
-        askai::Parts askAI;
+        askai::Parts askAI = {};
         // The host of the page a web browser shows (none for other applications).
-        std::function<QCoro::Task<std::optional<QString>>(RunningApplication)> pageHost;
+        std::function<QCoro::Task<std::optional<QString>>(RunningApplication)> pageHost = {};
         // The help that explains how to allow synthetic keys.
-        std::function<void()> openKeyPermissionHelp;
+        std::function<void()> openKeyPermissionHelp = {};
         // The desktop window's settings page.
-        std::function<void()> openSettings;
+        std::function<void()> openSettings = {};
         // A short notice the user sees (a toast).
-        std::function<void(const QString &)> tell;
+        std::function<void(const QString &)> tell = {};
     };
 
     explicit ClipboardFeatureCoordinator(Services services, QObject *parent = nullptr);

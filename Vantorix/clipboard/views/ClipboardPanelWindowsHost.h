@@ -23,8 +23,8 @@ public:
         ScreenProvider &screens;
         WindowSurfaces *surfaces = nullptr; // none: no desktop-wide placement or outline
         Clock &clock;
-        QString shortVersion;
-        std::function<void()> closePanels; // an Escape no panel content took
+        QString shortVersion = {};
+        std::function<void()> closePanels = {}; // an Escape no panel content took
     };
 
     explicit ClipboardPanelWindowsHost(Services services);
