@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "app/ClipboardAIWiring.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
@@ -57,7 +58,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)
-        .notAvailable(QStringLiteral("clipboard AI chat"), L::None, Q::AfterTheNotices)
+        .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(*parts.cores.clipboardAskAI))
         .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(parts.cores))
         .add(L::None, Q::AfterTheNotices, clipboardHistoryFeature(parts.cores))
