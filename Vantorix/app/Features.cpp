@@ -49,7 +49,7 @@ FeatureList applicationFeatures(FeatureParts parts)
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
     list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)
-        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app))
+        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app, *parts.cores.clipboardStore))
         .add(L::None, Q::None, sessionCheckFeature(app, dictation))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
