@@ -3,6 +3,11 @@
 #include "app/AppServices.h"
 
 #include "clipboard/AIChatService.h"
+#include "clipboard/views/AIPanel.h"
+#include "clipboard/views/MediaBarView.h"
+#include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/ClipboardMonitor.h"
+#include "app/ClipboardStoreWiring.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
 #include "insertion/AppClassification.h"
@@ -16,7 +21,7 @@
 
 namespace wiring {
 
-ClipboardAskAI::ClipboardAskAI(AppServices &app) : m_app(app) {}
+ClipboardAskAI::ClipboardAskAI(AppServices &app, ClipboardStoreParts &clipboard) : m_app(app), m_clipboard(clipboard) {}
 
 ClipboardAskAI::~ClipboardAskAI() = default;
 
@@ -34,10 +39,34 @@ AIChatService &ClipboardAskAI::service()
     return *m_service;
 }
 
+Scheduler &ClipboardAskAI::scheduler()
+{
+    return m_app.scheduler();
+}
+
 askai::Parts clipboardAskAIParts(ClipboardAskAI &askAI)
 {
     askai::Parts parts;
     parts.stream = &askAI.service();
+    parts.makePanel = [&askAI](const askai::PanelHooks &hooks) -> QWidget * {
+        return new AIPanel(askAI.service(), hooks, askAI.scheduler());
+    };
+    parts.makeMediaBar = [&askAI](const askai::MediaBarHooks &hooks) -> QWidget * {
+        ClipboardStoreParts &clipboard = askAI.clipboard();
+        MediaBarModel::Sources sources;
+        sources.items = [&clipboard] { return clipboard.manager().items(); };
+        // The item goes on the clipboard with the poller paused, so it is no
+        // new copy; the coordinator pastes it into the application before.
+        sources.paste = [&clipboard, paste = hooks.pasteItem](const ClipboardItem &item) {
+            clipboard.monitor().pausePolling();
+            clipboard.manager().copyItem(item, false);
+            if (paste)
+                paste();
+        };
+        auto *bar = new MediaBarView(std::move(sources), hooks.screenWidth);
+        QObject::connect(&clipboard.manager(), &ClipboardManager::itemsChanged, bar, [bar] { bar->model().reload(); });
+        return bar;
+    };
     return parts;
 }
 

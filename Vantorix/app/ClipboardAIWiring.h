@@ -11,22 +11,28 @@
 
 class AIChatService;
 class AppServices;
+class Scheduler;
 
 namespace wiring {
 
+class ClipboardStoreParts;
+
 class ClipboardAskAI {
 public:
-    explicit ClipboardAskAI(AppServices &app);
+    ClipboardAskAI(AppServices &app, ClipboardStoreParts &clipboard);
     ~ClipboardAskAI();
     ClipboardAskAI(const ClipboardAskAI &) = delete;
     ClipboardAskAI &operator=(const ClipboardAskAI &) = delete;
 
     AIChatService &service();
+    Scheduler &scheduler();
+    ClipboardStoreParts &clipboard() { return m_clipboard; }
     // None until something asked for it.
     AIChatService *existingService() const { return m_service.get(); }
 
 private:
     AppServices &m_app;
+    ClipboardStoreParts &m_clipboard;
     std::unique_ptr<AIChatService> m_service;
 };
 

@@ -83,7 +83,7 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 
 FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     : app(app), clipboardStore(std::make_unique<ClipboardStoreParts>(app)),
-      clipboardAskAI(std::make_unique<ClipboardAskAI>(app))
+      clipboardAskAI(std::make_unique<ClipboardAskAI>(app, *clipboardStore))
 {
     const RunningDelegate *delegate = &running;
     agentMode = &app.voiceAgent().controller();
