@@ -98,7 +98,10 @@ std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() co
     under.position = QPoint(rootX, rootY);
     if (child != 0) {
         const Atom wmState = XInternAtom(m_display, "WM_STATE", True);
-        const Window client = wmState ? xtestClickClientBelow(m_display, child, wmState, 0) : child;
+        // Without a window manager no window carries WM_STATE: the top-level
+        // window itself is the application's.
+        const Window found = wmState ? xtestClickClientBelow(m_display, child, wmState, 0) : 0;
+        const Window client = found ? found : child;
         under.window = client;
         under.pid = client ? xtestClickPidOf(m_display, client) : 0;
     }
