@@ -146,6 +146,7 @@ void DevService::installCoreRoutes()
     routes::installAccount(*this);
     routes::installWebLogin(*this);
     routes::installChat(*this);
+    routes::installClipboard(*this);
     routes::installCommands(*this);
     routes::installWords(*this);
     routes::installStats(*this);

@@ -3,6 +3,7 @@
 
 namespace devservice {
 class DevService;
+class ClipboardStandIn;
 namespace routes {
 void installAuth(DevService &service); // sign-in, connect and disconnect
 void installAccount(DevService &service); // profile, account, usage, plans, contexts, runtime config
@@ -18,5 +19,7 @@ void installWebLogin(DevService &service); // the web sign-in page on the web po
 void installUpdates(DevService &service); // the update feed and its archive (web origin)
 void installAvatars(DevService &service); // the avatar pictures (web origin, no authorisation)
 void installControl(DevService &service); // "/__control/...", only with testControl
+void installClipboard(DevService &service); // Ask AI ("/ai/chat") and the projects (ClipboardStandIn)
+void installProjects(DevService &service, ClipboardStandIn &standIn);
 } // namespace routes
 } // namespace devservice

@@ -21,6 +21,7 @@
 
 #include "platform/Clock.h"
 #include "platform/MachineIdentity.h"
+#include "platform/Paths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
@@ -172,7 +173,9 @@ RuntimeConfigManager &AppServices::runtimeConfig()
 ProjectsStore &AppServices::projects()
 {
     return once(m_projects, [this] {
-        return new ProjectsStore(installedSettings, [this] { return credentials().loadAccessToken(); });
+        return new ProjectsStore(
+            installedSettings, [this] { return credentials().loadAccessToken(); }, scheduler(),
+            Paths::applicationSupport() + QStringLiteral("/projects-cache.json"));
     });
 }
 

@@ -1,5 +1,6 @@
 #include "app/FeatureCoresWiring.h"
 
+#include "app/ClipboardAIWiring.h"
 #include "app/ClipboardStoreWiring.h"
 
 #include "app/AppServices.h"
@@ -82,7 +83,8 @@ void postJson(QNetworkAccessManager *network, const QUrl &url, const QByteArray 
 } // namespace
 
 FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
-    : app(app), clipboardStore(std::make_unique<ClipboardStoreParts>(app))
+    : app(app), clipboardStore(std::make_unique<ClipboardStoreParts>(app)),
+      clipboardAskAI(std::make_unique<ClipboardAskAI>(app, *clipboardStore))
 {
     const RunningDelegate *delegate = &running;
     agentMode = &app.voiceAgent().controller();

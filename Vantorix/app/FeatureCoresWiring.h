@@ -24,6 +24,7 @@ namespace wiring {
 class ApprovalCardSlot;
 class RunningDelegate;
 class ClipboardStoreParts;
+class ClipboardAskAI;
 
 struct FeatureCores {
     // The running delegate gets the command mode's badge, toasts and take questions.
@@ -46,6 +47,7 @@ struct FeatureCores {
     std::unique_ptr<ApprovalCardSlot> approvalCards;
     std::unique_ptr<NotificationService> notifications;
     std::unique_ptr<ClipboardStoreParts> clipboardStore; // the history and its poller
+    std::unique_ptr<ClipboardAskAI> clipboardAskAI; // the Ask-AI answer
 };
 
 // The desktop notifications of the agent and the service's alerts over the socket.

@@ -1,6 +1,7 @@
 #include "app/Features.h"
 
 #include "app/ClipboardFeatureWiring.h"
+#include "app/ClipboardAIWiring.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
@@ -49,7 +50,7 @@ FeatureList applicationFeatures(FeatureParts parts)
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
     list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)
-        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app))
+        .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app, *parts.cores.clipboardStore))
         .add(L::None, Q::None, sessionCheckFeature(app, dictation))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
@@ -57,8 +58,9 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
-        .add(L::LastOnTheEventLoop, Q::None, clipboardFeature(parts.cores, dictation))
-        .notAvailable(QStringLiteral("clipboard AI chat"), L::None, Q::AfterTheNotices)
+        .add(L::LastOnTheEventLoop, Q::None,
+             clipboardFeature(parts.cores, dictation, clipboardAskAIParts(*parts.cores.clipboardAskAI)))
+        .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(*parts.cores.clipboardAskAI))
         .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(parts.cores))
         .add(L::None, Q::AfterTheNotices, clipboardHistoryFeature(parts.cores))

@@ -45,6 +45,7 @@
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/desktop/linux/XTestPointerClicks.h"
 #include "platform/desktop/linux/LinuxSystemControl.h"
 #include "platform/SystemControl.h"
 #include "platform/memory/MemorySystemControl.h"
@@ -55,6 +56,7 @@
 #include "platform/desktop/memory/MemoryKeySender.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
+#include "platform/desktop/memory/MemoryPointerClicks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -105,7 +107,9 @@ SimulatedDesktop &installSimulatedDesktop()
     static MemoryAccessibility accessibility(desktop);
     static MemoryKeySender keys(desktop);
     static MemoryPasteboard pasteboard(desktop);
+    static MemoryPointerClicks pointer(desktop);
     static MemoryInputEventMonitor monitor;
+    PointerClicks::installShared(&pointer);
     InputEventMonitor::installShared(&monitor);
     desktop.setScheduler(&Scheduler::shared());
     FrontmostApplication::installShared(&desktop.applications());
@@ -131,7 +135,9 @@ void installDesktopServices(bool headless)
     static LinuxAccessibility accessibility;
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
+    static XTestPointerClicks pointer;
     static WordListNameTagger names;
+    PointerClicks::installShared(&pointer);
     g_installedNames = &names;
     g_focusAnnouncedByDesktop = true;
     FrontmostApplication::installShared(&frontmost);

@@ -17,6 +17,7 @@
 #include "account/SignInCallback.h"
 #include "api/RuntimeConfigManager.h"
 #include "clipboard/core/ProjectsStore.h"
+#include "app/ClipboardStoreWiring.h"
 #include "floatingbar/NotchIslandController.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "foundation/DetachedTask.h"
@@ -361,10 +362,11 @@ std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app)
     return std::make_unique<LaunchAction>(QStringLiteral("purge old takes"), [&app] { wiring::purgeOldTakes(app); });
 }
 
-std::unique_ptr<Feature> projectsHubFeature(AppServices &app)
+std::unique_ptr<Feature> projectsHubFeature(AppServices &app, ClipboardStoreParts &clipboard)
 {
+    // The package's projects hub gets the store's host functions and the cached list.
     return std::make_unique<LaunchAction>(QStringLiteral("projects hub"),
-                                          [&app] { app.projects().updateAvailability(); });
+                                          [&app, &clipboard] { app.projects().bindHub(clipboard.projectsHub()); });
 }
 
 std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation)

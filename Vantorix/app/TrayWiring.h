@@ -15,6 +15,7 @@ class UpdateEngine;
 namespace wiring {
 
 struct DictationShell;
+class ClipboardStoreParts;
 class RunningDelegate;
 
 // The pipeline, made at the launch's "view model" step and taken down at the
@@ -48,7 +49,7 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
 
 // The pipeline's features (each reaches the pipeline once the launch made it).
 std::unique_ptr<Feature> purgeOldTakesFeature(AppServices &app);
-std::unique_ptr<Feature> projectsHubFeature(AppServices &app);
+std::unique_ptr<Feature> projectsHubFeature(AppServices &app, ClipboardStoreParts &clipboard);
 std::unique_ptr<Feature> notchIslandFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> screenGlowFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> pasteControllerFeature(TrayDictation &dictation);

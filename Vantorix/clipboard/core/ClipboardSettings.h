@@ -20,5 +20,8 @@ inline const Key<bool> kClearHistoryOnQuit{QStringLiteral("clipboardClearHistory
 inline const Key<bool> kAutoPaste{QStringLiteral("clipboardAutoPaste"), true};
 inline const Key<bool> kShowMediaBar{QStringLiteral("clipboardShowMediaBar"), false};
 inline const Key<bool> kDismissRecentOnPaste{QStringLiteral("clipboardDismissRecentOnPaste"), true};
+// The id the Ask-AI questions carry, made once; apart from the device id of
+// the rest of the program.
+inline const Key<QString> kAskAIDeviceID{QStringLiteral("VantorixClipboardDeviceID"), QString()};
 
 } // namespace clipboardsettings

@@ -379,7 +379,7 @@ private Q_SLOTS:
                                      "[AppDelegate] Quit: unsent recordings"};
         const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] call recording: not available"};
         const QStringList afterTake{"[AppDelegate] Quit: transcription socket",
-                                    "[AppDelegate] clipboard AI chat: not available"};
+                                    "[AppDelegate] Quit: clipboard AI chat"};
         const QStringList afterNotices{"[AppDelegate] Quit: clipboard monitor", "[AppDelegate] ✅ Cleanup completed"};
         using L = LaunchStep;
         using Q = QuitStep;

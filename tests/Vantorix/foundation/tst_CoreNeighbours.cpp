@@ -13,6 +13,7 @@
 #include "support/OptionalMetaTypes.h"
 #include "support/TestRunner.h"
 
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "platform/memory/MemorySecretStore.h"
 
@@ -121,8 +122,9 @@ private Q_SLOTS:
         UserDefaults::standard().setBool("is_connected_to_webapp", connected);
         if (token)
             QVERIFY(testsupport::installedCredentials().saveAccessToken("tok"));
+        ManualClock clock;
         ProjectsStore store([]() -> UserDefaults & { return UserDefaults::standard(); },
-                            [] { return testsupport::installedCredentials().loadAccessToken(); });
+                            [] { return testsupport::installedCredentials().loadAccessToken(); }, clock, QString());
         QSignalSpy spy(&store, &ProjectsStore::availabilityChanged);
         store.updateAvailability();
         QCOMPARE(store.isAvailable(), available);

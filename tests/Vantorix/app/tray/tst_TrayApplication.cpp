@@ -352,7 +352,7 @@ private Q_SLOTS:
             {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
              "[AppDelegate] browser bridge: not available", "[AppDelegate] Quit: unsent recordings",
              "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
-             "[AppDelegate] clipboard AI chat: not available", "[AppDelegate] Quit: clipboard hotkeys",
+             "[AppDelegate] Quit: clipboard AI chat", "[AppDelegate] Quit: clipboard hotkeys",
              "HotkeyHandler: Stopped listening", "[AppDelegate] Quit: clipboard monitor",
              "[AppDelegate] ✅ Cleanup completed"});
         QVERIFY2(quit.isEmpty(), qPrintable(quit));

@@ -1,0 +1,51 @@
+#pragma once
+// The media bar's content: a row of tiles of the history's recent images and
+// files, the one under the pointer (or chosen with Left and Right) grown and
+// its neighbours half as much; a click or Return pastes the item, a drag
+// takes it out. 140 high, as wide as its tiles up to the screen's width less
+// 40. It only paints its model (MediaBarModel) and hands it the user's input.
+
+#include "clipboard/views/MediaBarModel.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+class MediaBarView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 140;
+    static constexpr int kSlotWidth = 90;
+    static constexpr int kSlotHeight = 100;
+    static constexpr int kSpacing = 12;
+
+    // Without a drag in the sources the bar drags the item itself (its file
+    // or its image).
+    MediaBarView(MediaBarModel::Sources sources, int screenWidth, QWidget *parent = nullptr);
+
+    MediaBarModel &model() { return *m_model; }
+    // The slot of a tile in the widget; the row never moves as tiles grow.
+    QRect slotRect(int index) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int tileAt(QPoint position) const;
+    QImage thumbnail(const ClipboardItem &item);
+    void updateWidth();
+    bool dragOut(const ClipboardItem &item);
+
+    MediaBarModel *m_model;
+    int m_screenWidth;
+    int m_hovered = -1;
+    int m_pressed = -1;
+    QPointF m_pressAt;
+    QHash<QUuid, QImage> m_thumbnails;
+};

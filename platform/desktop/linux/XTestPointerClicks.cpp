@@ -1,0 +1,120 @@
+#include "platform/desktop/linux/XTestPointerClicks.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+bool xtestClickHasProperty(Display *display, Window window, Atom property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data);
+    if (data)
+        XFree(data);
+    return status == Success && type != 0;
+}
+
+// The client window at or below `window` (depth first, as window managers
+// nest clients in their frames); 0 when none carries WM_STATE.
+Window xtestClickClientBelow(Display *display, Window window, Atom wmState, int depth)
+{
+    if (xtestClickHasProperty(display, window, wmState))
+        return window;
+    if (depth > 8)
+        return 0;
+    Window root = 0, parent = 0;
+    Window *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return 0;
+    Window found = 0;
+    // Topmost child first.
+    for (int i = int(count) - 1; i >= 0 && !found; --i)
+        found = xtestClickClientBelow(display, children[i], wmState, depth + 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+qint64 xtestClickPidOf(Display *display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
+    if (pidAtom == 0)
+        return 0;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    qint64 pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32 && count == 1)
+        pid = qint64(*reinterpret_cast<unsigned long *>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+} // namespace
+
+XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName)
+{
+    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    Display *d = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!d)
+        return;
+    int event, error, major, minor;
+    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
+        XCloseDisplay(d);
+        return;
+    }
+    m_display = d;
+}
+
+XTestPointerClicks::~XTestPointerClicks()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_display)
+        return std::nullopt;
+    const Window root = DefaultRootWindow(m_display);
+    Window rootReturn = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+        return std::nullopt; // the pointer is on another screen
+    UnderPointer under;
+    under.position = QPoint(rootX, rootY);
+    if (child != 0) {
+        const Atom wmState = XInternAtom(m_display, "WM_STATE", True);
+        // Without a window manager no window carries WM_STATE: the top-level
+        // window itself is the application's.
+        const Window found = wmState ? xtestClickClientBelow(m_display, child, wmState, 0) : 0;
+        const Window client = found ? found : child;
+        under.window = client;
+        under.pid = client ? xtestClickPidOf(m_display, client) : 0;
+    }
+    return under;
+}
+
+bool XTestPointerClicks::clickLeft()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_display)
+        return false;
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XFlush(m_display);
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+#include "platform/desktop/PointerClicks.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+struct _XDisplay;
+
+// Clicks through the XTest extension on a connection of its own. The window
+// under the pointer is the client window (the one with WM_STATE) below the
+// top-level frame the pointer is over; its process is its _NET_WM_PID. Not
+// available without a display or without the extension.
+class XTestPointerClicks : public PointerClicks {
+public:
+    // An empty name means $DISPLAY.
+    explicit XTestPointerClicks(const QByteArray &displayName = {});
+    ~XTestPointerClicks() override;
+    XTestPointerClicks(const XTestPointerClicks &) = delete;
+    XTestPointerClicks &operator=(const XTestPointerClicks &) = delete;
+
+    bool isAvailable() const override { return m_display != nullptr; }
+    std::optional<UnderPointer> underPointer() const override;
+    bool clickLeft() override;
+
+private:
+    mutable QMutex m_mutex;
+    _XDisplay *m_display = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+
+// The pointer of a SimulatedDesktop: tests put it over an application's
+// window (or over nothing); a click is recorded among the desktop's keys as
+// "click@<pid under the pointer>", in order with the key presses.
+class MemoryPointerClicks : public PointerClicks {
+public:
+    explicit MemoryPointerClicks(SimulatedDesktop &desktop) : m_desktop(desktop) {}
+
+    bool isAvailable() const override { return true; }
+    std::optional<UnderPointer> underPointer() const override { return m_under; }
+    bool clickLeft() override
+    {
+        if (!m_under)
+            return false;
+        m_desktop.keys << QStringLiteral("click@%1").arg(m_under->pid);
+        return true;
+    }
+
+    // Test controls: the pointer over a window of the process, or none.
+    void pointAt(qint64 pid, quint64 window = 1, QPoint position = QPoint(100, 100))
+    {
+        m_under = UnderPointer{position, window, pid};
+    }
+    void leaveDisplay() { m_under.reset(); }
+
+private:
+    SimulatedDesktop &m_desktop;
+    std::optional<UnderPointer> m_under = UnderPointer{};
+};

@@ -1,0 +1,225 @@
+// The media bar's model over a history of images, files and texts: which
+// items are shown, the dock's sizes, the arrow keys, the click and the drag,
+// and the bar rendered offscreen.
+
+#include "clipboard/views/MediaBarModel.h"
+#include "clipboard/views/MediaBarView.h"
+
+#include "support/TestRunner.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray mediaBarPng(QColor colour)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+struct MediaBarRig {
+    QList<ClipboardItem> history;
+    QList<QUuid> pasted;
+    QList<QUuid> dragged;
+    bool dragStarts = true;
+
+    // `media` images and files alternating, with a text between each.
+    explicit MediaBarRig(int media)
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < media; ++i) {
+            history << ClipboardItem::text(QStringLiteral("text %1").arg(i), now);
+            history << (i % 2 ? ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.pdf").arg(i)), now)
+                              : ClipboardItem::image(mediaBarPng(QColor::fromHsv(i * 10, 200, 200)), now));
+        }
+    }
+    MediaBarModel::Sources sources()
+    {
+        return {[this] { return history; }, [this](const ClipboardItem &item) { pasted << item.id; },
+                [this](const ClipboardItem &item) {
+                    dragged << item.id;
+                    return dragStarts;
+                }};
+    }
+};
+
+} // namespace
+
+class MediaBarTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showsTheFirst25MediaItems()
+    {
+        MediaBarRig rig(30);
+        MediaBarModel model(rig.sources());
+        QCOMPARE(model.mediaItems().size(), 25);
+        QCOMPARE(model.mediaItems().first().id, rig.history[1].id);
+        for (const ClipboardItem &item : model.mediaItems())
+            QVERIFY(item.isMedia());
+    }
+
+    void tileSizes_data()
+    {
+        QTest::addColumn<int>("highlighted"); // -1: none
+        QTest::addColumn<QList<double>>("sizes");
+        QTest::newRow("none") << -1 << QList<double>{50, 50, 50, 50, 50, 50};
+        QTest::newRow("the third") << 2 << QList<double>{50, 67.5, 85, 67.5, 50, 50};
+        QTest::newRow("the first") << 0 << QList<double>{85, 67.5, 50, 50, 50, 50};
+    }
+    void tileSizes()
+    {
+        QFETCH(int, highlighted);
+        QFETCH(QList<double>, sizes);
+        MediaBarRig rig(6);
+        MediaBarModel model(rig.sources());
+        if (highlighted >= 0)
+            model.pointerEntered(highlighted);
+        for (int i = 0; i < sizes.size(); ++i)
+            QCOMPARE(model.tileSize(i), sizes[i]);
+    }
+
+    void arrowKeysWrap_data()
+    {
+        QTest::addColumn<int>("start"); // -1: none
+        QTest::addColumn<bool>("leftKey");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Left with none") << -1 << true << 3;
+        QTest::newRow("Right with none") << -1 << false << 0;
+        QTest::newRow("Left on the first") << 0 << true << 3;
+        QTest::newRow("Right on the last") << 3 << false << 0;
+        QTest::newRow("Right in the middle") << 1 << false << 2;
+    }
+    void arrowKeysWrap()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, leftKey);
+        QFETCH(int, expected);
+        MediaBarRig rig(4);
+        MediaBarModel model(rig.sources());
+        if (start >= 0)
+            model.pointerEntered(start);
+        leftKey ? model.left() : model.right();
+        QCOMPARE(model.highlighted(), std::optional<int>(expected));
+    }
+
+    void returnPastesTheHighlightedOnly()
+    {
+        MediaBarRig rig(3);
+        MediaBarModel model(rig.sources());
+        model.activate();
+        QVERIFY(rig.pasted.isEmpty());
+        model.right();
+        model.right();
+        model.activate();
+        QCOMPARE(rig.pasted, QList<QUuid>{model.mediaItems()[1].id});
+    }
+
+    void leavingAnotherTileKeepsTheHighlight()
+    {
+        MediaBarRig rig(3);
+        MediaBarModel model(rig.sources());
+        model.pointerEntered(0);
+        model.pointerEntered(1);
+        model.pointerLeft(0);
+        QCOMPARE(model.highlighted(), std::optional<int>(1));
+        model.pointerLeft(1);
+        QCOMPARE(model.highlighted(), std::nullopt);
+    }
+
+    void aChangedListClearsTheHighlight()
+    {
+        MediaBarRig rig(3);
+        MediaBarModel model(rig.sources());
+        model.pointerEntered(1);
+        model.reload(); // the same items: kept
+        QCOMPARE(model.highlighted(), std::optional<int>(1));
+        rig.history.prepend(ClipboardItem::image(mediaBarPng(Qt::red), QDateTime::currentDateTimeUtc()));
+        model.reload();
+        QCOMPARE(model.highlighted(), std::nullopt);
+    }
+
+    void clickOrDrag_data()
+    {
+        QTest::addColumn<QPointF>("moved");
+        QTest::addColumn<bool>("dragStarts");
+        QTest::addColumn<int>("pastes");
+        QTest::addColumn<int>("drags");
+        QTest::newRow("still") << QPointF(0, 0) << true << 1 << 0;
+        QTest::newRow("3.9 both ways") << QPointF(3.9, -3.9) << true << 1 << 0;
+        QTest::newRow("exactly 4 on one axis") << QPointF(4, 1) << true << 0 << 0;
+        QTest::newRow("4.1 up") << QPointF(0, -4.1) << true << 0 << 1;
+        QTest::newRow("a drag the desktop refused") << QPointF(10, 0) << false << 0 << 2;
+    }
+    void clickOrDrag()
+    {
+        QFETCH(QPointF, moved);
+        QFETCH(bool, dragStarts);
+        QFETCH(int, pastes);
+        QFETCH(int, drags);
+        MediaBarRig rig(2);
+        rig.dragStarts = dragStarts;
+        MediaBarModel model(rig.sources());
+        model.pressMoved(0, moved);
+        QCOMPARE(model.isDraggingOut(), drags > 0 && dragStarts);
+        model.pressMoved(0, moved); // a started drag is begun once; a refused one is tried again
+        model.pressEnded(0, moved);
+        QCOMPARE(rig.pasted.size(), pastes);
+        QCOMPARE(rig.dragged.size(), drags);
+        QVERIFY(!model.isDraggingOut());
+    }
+
+    void fileSymbols_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("pdf") << "/x/a.pdf"
+                             << "doc.fill";
+        QTest::newRow("ZIP upper case") << "/x/a.ZIP"
+                                        << "archivebox.fill";
+        QTest::newRow("gz") << "/x/a.tar.gz"
+                            << "archivebox.fill";
+        QTest::newRow("no extension") << "/x/folder"
+                                      << "folder.fill";
+        QTest::newRow("other") << "/x/a.txt"
+                               << "folder.fill";
+    }
+    void fileSymbols()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, symbol);
+        const ClipboardItem item = ClipboardItem::file(QUrl::fromLocalFile(path), QDateTime::currentDateTimeUtc());
+        QCOMPARE(MediaBarModel::fileIconName(item), symbol);
+    }
+
+    void theBarRendersAndTheRowStaysPut()
+    {
+        MediaBarRig rig(6);
+        MediaBarView view(rig.sources(), 1440);
+        view.show();
+        QCOMPARE(view.height(), MediaBarView::kHeight);
+        QCOMPARE(view.width(), 16 * 2 + 6 * 90 + 5 * 12);
+        const QRect third = view.slotRect(2);
+        const QImage before = view.grab().toImage();
+        QTest::mouseMove(&view, third.center());
+        QCOMPARE(view.model().highlighted(), std::optional<int>(2));
+        QCOMPARE(view.slotRect(2), third);
+        QVERIFY(view.grab().toImage() != before);
+        QTest::mouseClick(&view, Qt::LeftButton, {}, third.center());
+        QCOMPARE(rig.pasted, QList<QUuid>{view.model().mediaItems()[2].id});
+        // A narrow screen bounds the bar.
+        MediaBarRig many(25);
+        MediaBarView narrow(many.sources(), 800);
+        QCOMPARE(narrow.width(), 760);
+    }
+};
+
+VANTORIX_TEST(MediaBarTest)
+#include "tst_MediaBar.moc"
