@@ -13,6 +13,7 @@
 #include "account/views/SignInPanel.h"
 #include "api/SignInRecords.h"
 #include "app/SettingsWiring.h"
+#include "desktop/ShortcutSuggestion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,6 +44,11 @@ public:
         SettingsPageActions settingsPage;
         // The push-to-talk shortcuts the desktop window's sidebar shows (none: as stored).
         VoiceHotkeyStore *hotkeys = nullptr;
+        // The clipboard usage tracker's shortcut suggestions for the dictionary
+        // (none: not available), and hiding texts or suggestions for good.
+        std::function<QList<ShortcutSuggestion>(const QList<DictionaryPhrase> &excluding, int limit)>
+            clipboardSuggestions;
+        std::function<void(const QStringList &idsOrTexts)> hideClipboardSuggestions;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

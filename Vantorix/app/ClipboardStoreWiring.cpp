@@ -67,6 +67,12 @@ ClipboardManager &ClipboardStoreParts::manager()
     return *m_manager;
 }
 
+ClipboardUsageTracker &ClipboardStoreParts::usageTracker()
+{
+    manager();
+    return *m_usage;
+}
+
 ClipboardProjectsHub &ClipboardStoreParts::projectsHub()
 {
     if (!m_projectsHub)

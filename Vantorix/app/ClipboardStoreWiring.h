@@ -29,6 +29,8 @@ public:
 
     AppServices &app() { return m_app; }
     ClipboardManager &manager();
+    // Made with the manager, which feeds it.
+    ClipboardUsageTracker &usageTracker();
     ClipboardMonitor &monitor();
     // The package's side of saving items to projects; the clipboard feature binds it.
     ClipboardProjectsHub &projectsHub();

@@ -19,6 +19,7 @@
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DictionarySync.h"
+#include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -45,6 +46,23 @@ namespace wiring {
 namespace {
 
 constexpr int kSignOutDisconnectMs = 5000;
+const QString kTriggerNamingMessage = QStringLiteral("Generate one shortcut trigger.");
+const QString kTriggerNamingModel = QStringLiteral("gpt-5.6-luna");
+
+QCoro::Task<QString> askForTrigger(APIService *api, QList<ChatRequestMessage> history)
+{
+    const ChatResponse answer = co_await api->sendChat(kTriggerNamingMessage, kTriggerNamingModel, history, false);
+    co_return answer.response;
+}
+
+QCoro::Task<bool> addToDictionary(QPointer<DictionarySync> sync, QString word, QString definition,
+                                  std::optional<QString> shortcut)
+{
+    if (!sync)
+        co_return false;
+    const bool added = co_await sync->add(std::move(word), std::move(definition), std::move(shortcut));
+    co_return added;
+}
 
 // The service renews the session when the window shows: a returned address
 // becomes the signed-in one, the socket leaves lite mode and the models are
@@ -159,12 +177,35 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         if (vm)
             vm->setUserEmail(email);
     };
+    const auto hideSuggestions = options.hideClipboardSuggestions;
+    if (hideSuggestions)
+        ds.hideSuggestions = hideSuggestions;
     auto *dictionary = new DictionarySync(account.defaults(), std::move(ds));
     QPointer<DictionarySync> sync(dictionary);
     deps.roles.loadDictionary = [sync] {
         if (sync)
             startDetached(sync->load(), QStringLiteral("[DesktopWiring] dictionary"));
     };
+    // The clipboard's shortcut suggestions beside the dictionary, named by the chat model.
+    ShortcutSuggestionList::Roles sr;
+    sr.suggestions = options.clipboardSuggestions;
+    if (!sr.suggestions)
+        verboseLog(QStringLiteral("[ShortcutSuggestionList] clipboard suggestions: not available"));
+    if (hideSuggestions)
+        sr.hide = [hideSuggestions](const QString &id) { hideSuggestions({id}); };
+    sr.askChat = [api](QList<ChatRequestMessage> history) { return askForTrigger(api, std::move(history)); };
+    sr.addEntry = [sync](QString word, QString definition, std::optional<QString> shortcut) {
+        return addToDictionary(sync, std::move(word), std::move(definition), std::move(shortcut));
+    };
+    auto *suggestions = new ShortcutSuggestionList(account.clock(), std::move(sr), dictionary);
+    QPointer<ShortcutSuggestionList> suggestionList(suggestions);
+    deps.roles.refreshShortcutSuggestions = [sync, suggestionList] {
+        if (sync && suggestionList)
+            suggestionList->refresh(sync->entries());
+    };
+    // Each load builds the list again without the words it brought.
+    QObject::connect(dictionary, &DictionarySync::entriesChanged, suggestions,
+                     [sync, suggestionList] { suggestionList->refresh(sync->entries()); });
     deps.roles.fetchStats = [a](std::function<void()> done) {
         startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };

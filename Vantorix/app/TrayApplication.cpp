@@ -13,6 +13,8 @@
 #include "app/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
+#include "app/ClipboardStoreWiring.h"
+#include "Holdwell/store/ClipboardUsageTracker.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Features.h"
 #include "shell/InstallLayout.h"
@@ -171,6 +173,11 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         ViewModelTakeModel *takeModel = dictation->hotkeys->takeModel.get();
         windows.settingsPage.makeShortcutsSection = [store, takeModel]() -> QWidget * {
             return new VoiceHotkeysSettingsSection(*store, *takeModel);
+        };
+        // The dictionary's clipboard suggestions; the tracker is made once the package step configured it.
+        wiring::ClipboardStoreParts *clipboardStore = m_cores->clipboardStore.get();
+        windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
+            clipboardStore->usageTracker().hideSuggestions(texts);
         };
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
