@@ -16,6 +16,7 @@
 #include "account/views/LoginView.h"
 #include "account/views/OnboardingView.h"
 #include "account/views/UpgradePageView.h"
+#include "api/APIError.h"
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DictionarySync.h"
@@ -49,9 +50,27 @@ constexpr int kSignOutDisconnectMs = 5000;
 const QString kTriggerNamingMessage = QStringLiteral("Generate one shortcut trigger.");
 const QString kTriggerNamingModel = QStringLiteral("gpt-5.6-luna");
 
-QCoro::Task<QString> askForTrigger(APIService *api, QList<ChatRequestMessage> history)
+// The naming request; sent once more when it was refused while the token was
+// being renewed (the window renews it as it shows, when the first load names).
+QCoro::Task<QString> askForTrigger(AppServices *app, QList<ChatRequestMessage> history)
 {
-    const ChatResponse answer = co_await api->sendChat(kTriggerNamingMessage, kTriggerNamingModel, history, false);
+    const QString usedToken = app->credentials().loadAccessToken().value_or(QString());
+    try {
+        const ChatResponse answer = co_await app->api().sendChat(kTriggerNamingMessage, kTriggerNamingModel, history,
+                                                                 false);
+        co_return answer.response;
+    } catch (const APIError &e) {
+        const bool unauthorised = e.kind() == APIError::Kind::httpError
+            && (e.statusCode() == 401 || e.statusCode() == 403);
+        if (!unauthorised)
+            throw;
+    }
+    // Refused: after a renewal in flight, once more with the new token.
+    const std::optional<QString> renewed = co_await app->api().tokenRenewedSince(usedToken);
+    if (!renewed)
+        throw APIError::httpError(401);
+    const ChatResponse answer = co_await app->api().sendChat(kTriggerNamingMessage, kTriggerNamingModel, history,
+                                                             false);
     co_return answer.response;
 }
 
@@ -193,7 +212,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         verboseLog(QStringLiteral("[ShortcutSuggestionList] clipboard suggestions: not available"));
     if (hideSuggestions)
         sr.hide = [hideSuggestions](const QString &id) { hideSuggestions({id}); };
-    sr.askChat = [api](QList<ChatRequestMessage> history) { return askForTrigger(api, std::move(history)); };
+    sr.askChat = [app](QList<ChatRequestMessage> history) { return askForTrigger(app, std::move(history)); };
     sr.addEntry = [sync](QString word, QString definition, std::optional<QString> shortcut) {
         return addToDictionary(sync, std::move(word), std::move(definition), std::move(shortcut));
     };
