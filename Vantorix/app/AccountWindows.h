@@ -23,6 +23,7 @@
 #include <optional>
 
 class DesktopWindow;
+class EmployeeChatStore;
 class MicrophonePermissionPrompt;
 class QWidget;
 class VoiceHotkeyStore;
@@ -49,6 +50,8 @@ public:
         std::function<QList<ShortcutSuggestion>(const QList<DictionaryPhrase> &excluding, int limit)>
             clipboardSuggestions;
         std::function<void(const QStringList &idsOrTexts)> hideClipboardSuggestions;
+        // The AI employees the sidebar and the AI Employee page show (none: no employees).
+        EmployeeChatStore *employees = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -22,6 +22,8 @@
 #include "desktop/DictionarySync.h"
 #include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
+#include "desktop/views/EmployeeEmptyState.h"
+#include "chat/EmployeeChatStore.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -293,6 +295,15 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         const QUrl url(a->webSite() + path);
         if (url.isValid())
             a->opener().open(url);
+    };
+    // The AI Employee page: the empty state while there is no employee; the
+    // employee's chat is not available yet.
+    EmployeeChatStore *employees = options.employees;
+    deps.chatStore = employees;
+    deps.pages[AppTab::AIEmployee] = [employees]() -> QWidget * {
+        if (employees && !employees->employees().isEmpty())
+            return nullptr;
+        return new EmployeeEmptyState({});
     };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };

@@ -13,8 +13,10 @@
 #include "app/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
+#include "app/ChatWiring.h"
 #include "app/ClipboardStoreWiring.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
+#include "chat/EmployeeChatStore.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Features.h"
 #include "shell/InstallLayout.h"
@@ -179,6 +181,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
             clipboardStore->usageTracker().hideSuggestions(texts);
         };
+        windows.employees = dictation->chat ? dictation->chat->store.get() : nullptr;
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);
