@@ -1,7 +1,9 @@
 // The desktop window of the running program on a desktop with panels (Xvfb,
 // openbox, trayer holding a strut): opened from the tray's popover it lies
 // inside the work area and clear of the tray; Ctrl+W unmaps it, and the tray
-// opens it again at the same frame; Ctrl+, shows the Settings page.
+// opens it again at the same frame; Ctrl+, shows the Settings page. Its own
+// buttons: Shift+green fills the work area and restores, green enters full
+// screen and close from there unmaps it after the exit, yellow iconifies.
 
 #include "DesktopSession.h"
 
@@ -21,6 +23,11 @@ QRect workArea()
     if (n.size() < 4)
         return {};
     return QRect(n[0].trimmed().toInt(), n[1].trimmed().toInt(), n[2].trimmed().toInt(), n[3].trimmed().toInt());
+}
+
+QString windowState(const QString &window)
+{
+    return desktop::run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
 }
 
 QString shownDesktopWindow()
@@ -51,9 +58,17 @@ private Q_SLOTS:
         // The popover's "Open Vantorix" key.
         const auto openFromTray = [&icon] {
             desktop::click(icon.center());
+            QStringList panels;
             if (!QTest::qWaitFor(
-                    [] { return !desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(); }, 5000))
+                    [&panels] {
+                        panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"));
+                        return !panels.isEmpty();
+                    },
+                    5000))
                 return false;
+            // The key goes to the popover once it has the keyboard.
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
             desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
             return QTest::qWaitFor([] { return !shownDesktopWindow().isEmpty(); }, 5000);
         };
@@ -87,6 +102,30 @@ private Q_SLOTS:
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), 5000), qPrintable(app.log()));
+
+        // The buttons: 12 px circles 8 apart, 14 px from the top-left corner.
+        const QPoint close = frame.topLeft() + QPoint(20, 20);
+        const QPoint minimise = close + QPoint(20, 0);
+        const QPoint green = close + QPoint(40, 0);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")});
+        desktop::click(green);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::windowGeometry(window), work, 5000);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("shift")});
+        desktop::click(work.topLeft() + QPoint(60, 20));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("shift")});
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::windowGeometry(window), frame, 5000);
+
+        desktop::click(green);
+        QTRY_VERIFY_WITH_TIMEOUT(windowState(window).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")), 5000);
+        desktop::click(QPoint(20, 20)); // close, at the screen's corner now
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(window), 5000);
+        QVERIFY(openFromTray());
+        QVERIFY(!windowState(window).contains(QStringLiteral("_NET_WM_STATE_FULLSCREEN")));
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::windowGeometry(window), frame, 5000);
+
+        desktop::click(minimise);
+        QTRY_VERIFY_WITH_TIMEOUT(windowState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN")), 5000);
         app.stop();
     }
 };
