@@ -178,6 +178,20 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         };
         // The dictionary's clipboard suggestions; the tracker is made once the package step configured it.
         wiring::ClipboardStoreParts *clipboardStore = m_cores->clipboardStore.get();
+        windows.clipboardSuggestions = [clipboardStore](const QList<DictionaryPhrase> &excluding, int limit) {
+            QList<DictionaryEntryTexts> existing;
+            for (const DictionaryPhrase &phrase : excluding)
+                existing.append(DictionaryEntryTexts{phrase.word, phrase.shortcut});
+            QList<ShortcutSuggestion> offered;
+            for (const ClipboardShortcutSuggestion &s : clipboardStore->usageTracker().suggestions(existing, limit)) {
+                offered.append(ShortcutSuggestion{
+                    s.id,
+                    s.kind == ClipboardShortcutSuggestion::Kind::Word ? ShortcutSuggestion::Kind::Word
+                                                                      : ShortcutSuggestion::Kind::Shortcut,
+                    s.isSecret, s.triggerPhrase, s.replacementText, s.copyCount, s.pasteCount, s.lastUsedAt});
+            }
+            return offered;
+        };
         windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
             clipboardStore->usageTracker().hideSuggestions(texts);
         };
