@@ -379,11 +379,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         QObject::connect(app, &QGuiApplication::screenAdded, m_context.get(), changed);
         QObject::connect(app, &QGuiApplication::screenRemoved, m_context.get(), changed);
         QObject::connect(app, &QGuiApplication::primaryScreenChanged, m_context.get(), changed);
-        for (QScreen *s : QGuiApplication::screens()) {
+        for (QScreen *s : QGuiApplication::screens())
             QObject::connect(s, &QScreen::geometryChanged, m_context.get(), changed);
-            // A panel that appears or goes changes the work area alone.
-            QObject::connect(s, &QScreen::availableGeometryChanged, m_context.get(), changed);
-        }
         showBar();
     }
 }
