@@ -85,6 +85,24 @@ void installControl(DevService &service)
         return done();
     });
 
+    // One account's names and picture, as "/vantorix/user/me" serves them;
+    // a member left out keeps its value, an empty text clears it.
+    service.addRoute("POST", "/__control/profile", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
+            return badBody(QStringLiteral("\"email\" is required"));
+        User &user = state.userForEmail(body.value(QStringLiteral("email")).toString());
+        const auto take = [&body](const char *member, QString &field) {
+            const QJsonValue value = body.value(QLatin1String(member));
+            if (value.isString())
+                field = value.toString();
+        };
+        take("first_name", user.firstName);
+        take("last_name", user.lastName);
+        take("profile_pic", user.profilePic);
+        return done();
+    });
+
     service.addRoute("POST", "/__control/connect-token", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())

@@ -13,6 +13,7 @@
 #include "account/views/SignInPanel.h"
 #include "api/SignInRecords.h"
 #include "app/SettingsWiring.h"
+#include "desktop/ShortcutSuggestion.h"
 
 #include <QObject>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <optional>
 
 class DesktopWindow;
+class EmployeeChatStore;
 class MicrophonePermissionPrompt;
 class QWidget;
 class VoiceHotkeyStore;
@@ -43,6 +45,13 @@ public:
         SettingsPageActions settingsPage;
         // The push-to-talk shortcuts the desktop window's sidebar shows (none: as stored).
         VoiceHotkeyStore *hotkeys = nullptr;
+        // The clipboard usage tracker's shortcut suggestions for the dictionary
+        // (none: not available), and hiding texts or suggestions for good.
+        std::function<QList<ShortcutSuggestion>(const QList<DictionaryPhrase> &excluding, int limit)>
+            clipboardSuggestions;
+        std::function<void(const QStringList &idsOrTexts)> hideClipboardSuggestions;
+        // The AI employees the sidebar and the AI Employee page show (none: no employees).
+        EmployeeChatStore *employees = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

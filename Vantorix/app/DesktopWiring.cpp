@@ -16,10 +16,14 @@
 #include "account/views/LoginView.h"
 #include "account/views/OnboardingView.h"
 #include "account/views/UpgradePageView.h"
+#include "api/APIError.h"
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DictionarySync.h"
+#include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
+#include "desktop/views/EmployeeEmptyState.h"
+#include "chat/EmployeeChatStore.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -45,6 +49,41 @@ namespace wiring {
 namespace {
 
 constexpr int kSignOutDisconnectMs = 5000;
+const QString kTriggerNamingMessage = QStringLiteral("Generate one shortcut trigger.");
+const QString kTriggerNamingModel = QStringLiteral("gpt-5.6-luna");
+
+// The naming request; sent once more when it was refused while the token was
+// being renewed (the window renews it as it shows, when the first load names).
+QCoro::Task<QString> askForTrigger(AppServices *app, QList<ChatRequestMessage> history)
+{
+    const QString usedToken = app->credentials().loadAccessToken().value_or(QString());
+    try {
+        const ChatResponse answer = co_await app->api().sendChat(kTriggerNamingMessage, kTriggerNamingModel, history,
+                                                                 false);
+        co_return answer.response;
+    } catch (const APIError &e) {
+        const bool unauthorised = e.kind() == APIError::Kind::httpError
+            && (e.statusCode() == 401 || e.statusCode() == 403);
+        if (!unauthorised)
+            throw;
+    }
+    // Refused: after a renewal in flight, once more with the new token.
+    const std::optional<QString> renewed = co_await app->api().tokenRenewedSince(usedToken);
+    if (!renewed)
+        throw APIError::httpError(401);
+    const ChatResponse answer = co_await app->api().sendChat(kTriggerNamingMessage, kTriggerNamingModel, history,
+                                                             false);
+    co_return answer.response;
+}
+
+QCoro::Task<bool> addToDictionary(QPointer<DictionarySync> sync, QString word, QString definition,
+                                  std::optional<QString> shortcut)
+{
+    if (!sync)
+        co_return false;
+    const bool added = co_await sync->add(std::move(word), std::move(definition), std::move(shortcut));
+    co_return added;
+}
 
 // The service renews the session when the window shows: a returned address
 // becomes the signed-in one, the socket leaves lite mode and the models are
@@ -159,12 +198,35 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         if (vm)
             vm->setUserEmail(email);
     };
+    const auto hideSuggestions = options.hideClipboardSuggestions;
+    if (hideSuggestions)
+        ds.hideSuggestions = hideSuggestions;
     auto *dictionary = new DictionarySync(account.defaults(), std::move(ds));
     QPointer<DictionarySync> sync(dictionary);
     deps.roles.loadDictionary = [sync] {
         if (sync)
             startDetached(sync->load(), QStringLiteral("[DesktopWiring] dictionary"));
     };
+    // The clipboard's shortcut suggestions beside the dictionary, named by the chat model.
+    ShortcutSuggestionList::Roles sr;
+    sr.suggestions = options.clipboardSuggestions;
+    if (!sr.suggestions)
+        verboseLog(QStringLiteral("[ShortcutSuggestionList] clipboard suggestions: not available"));
+    if (hideSuggestions)
+        sr.hide = [hideSuggestions](const QString &id) { hideSuggestions({id}); };
+    sr.askChat = [app](QList<ChatRequestMessage> history) { return askForTrigger(app, std::move(history)); };
+    sr.addEntry = [sync](QString word, QString definition, std::optional<QString> shortcut) {
+        return addToDictionary(sync, std::move(word), std::move(definition), std::move(shortcut));
+    };
+    auto *suggestions = new ShortcutSuggestionList(account.clock(), std::move(sr), dictionary);
+    QPointer<ShortcutSuggestionList> suggestionList(suggestions);
+    deps.roles.refreshShortcutSuggestions = [sync, suggestionList] {
+        if (sync && suggestionList)
+            suggestionList->refresh(sync->entries());
+    };
+    // Each load builds the list again without the words it brought.
+    QObject::connect(dictionary, &DictionarySync::entriesChanged, suggestions,
+                     [sync, suggestionList] { suggestionList->refresh(sync->entries()); });
     deps.roles.fetchStats = [a](std::function<void()> done) {
         startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };
@@ -233,6 +295,15 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         const QUrl url(a->webSite() + path);
         if (url.isValid())
             a->opener().open(url);
+    };
+    // The AI Employee page: the empty state while there is no employee; the
+    // employee's chat is not available yet.
+    EmployeeChatStore *employees = options.employees;
+    deps.chatStore = employees;
+    deps.pages[AppTab::AIEmployee] = [employees]() -> QWidget * {
+        if (employees && !employees->employees().isEmpty())
+            return nullptr;
+        return new EmployeeEmptyState({});
     };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };

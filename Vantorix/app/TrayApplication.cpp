@@ -13,6 +13,10 @@
 #include "app/AccountWiring.h"
 #include "shell/AppInfo.h"
 #include "app/DictationHotkeys.h"
+#include "app/ChatWiring.h"
+#include "app/ClipboardStoreWiring.h"
+#include "Holdwell/store/ClipboardUsageTracker.h"
+#include "chat/EmployeeChatStore.h"
 #include "app/FeatureCoresWiring.h"
 #include "app/Features.h"
 #include "shell/InstallLayout.h"
@@ -172,6 +176,26 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.settingsPage.makeShortcutsSection = [store, takeModel]() -> QWidget * {
             return new VoiceHotkeysSettingsSection(*store, *takeModel);
         };
+        // The dictionary's clipboard suggestions; the tracker is made once the package step configured it.
+        wiring::ClipboardStoreParts *clipboardStore = m_cores->clipboardStore.get();
+        windows.clipboardSuggestions = [clipboardStore](const QList<DictionaryPhrase> &excluding, int limit) {
+            QList<DictionaryEntryTexts> existing;
+            for (const DictionaryPhrase &phrase : excluding)
+                existing.append(DictionaryEntryTexts{phrase.word, phrase.shortcut});
+            QList<ShortcutSuggestion> offered;
+            for (const ClipboardShortcutSuggestion &s : clipboardStore->usageTracker().suggestions(existing, limit)) {
+                offered.append(ShortcutSuggestion{
+                    s.id,
+                    s.kind == ClipboardShortcutSuggestion::Kind::Word ? ShortcutSuggestion::Kind::Word
+                                                                      : ShortcutSuggestion::Kind::Shortcut,
+                    s.isSecret, s.triggerPhrase, s.replacementText, s.copyCount, s.pasteCount, s.lastUsedAt});
+            }
+            return offered;
+        };
+        windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
+            clipboardStore->usageTracker().hideSuggestions(texts);
+        };
+        windows.employees = dictation->chat ? dictation->chat->store.get() : nullptr;
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);

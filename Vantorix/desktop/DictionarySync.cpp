@@ -125,10 +125,10 @@ void DictionarySync::writeCache()
                     QString::fromUtf8(QJsonDocument(records).toJson(QJsonDocument::Compact)));
 }
 
-QCoro::Task<void> DictionarySync::add(QString word, QString definition, std::optional<QString> shortcut)
+QCoro::Task<bool> DictionarySync::add(QString word, QString definition, std::optional<QString> shortcut)
 {
     if (word.isEmpty() || !m_s.create)
-        co_return;
+        co_return false;
     QPointer<DictionarySync> self(this);
     bool done = true;
     try {
@@ -137,14 +137,15 @@ QCoro::Task<void> DictionarySync::add(QString word, QString definition, std::opt
         done = false;
     }
     if (!self)
-        co_return;
+        co_return done;
     if (!done) {
         verboseLog(QStringLiteral("[DictionarySync] Failed to add entry"));
         toast(QStringLiteral("Failed to add dictionary entry"), ToastType::Error, 4);
-        co_return;
+        co_return false;
     }
     toast(QStringLiteral("Dictionary entry added"), ToastType::Success, 2.5);
     co_await load();
+    co_return true;
 }
 
 QCoro::Task<void> DictionarySync::edit(DictionaryWord entry, QString word, QString definition,

@@ -46,7 +46,8 @@ public:
     bool isLoading() const { return m_loading; }
 
     QCoro::Task<void> load();
-    QCoro::Task<void> add(QString word, QString definition, std::optional<QString> shortcut);
+    // True when the service added the entry.
+    QCoro::Task<bool> add(QString word, QString definition, std::optional<QString> shortcut);
     QCoro::Task<void> edit(DictionaryWord entry, QString word, QString definition, std::optional<QString> shortcut);
     QCoro::Task<void> remove(DictionaryWord entry);
     // Signed out: the entries go, the cache key too when asked.

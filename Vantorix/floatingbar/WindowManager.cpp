@@ -169,6 +169,18 @@ void WindowManager::closeAllWindows()
 
 void WindowManager::screensChanged()
 {
+    // The desktop window follows the new work area: a minimum it fits in,
+    // its frame back inside (full screen is the window system's).
+    if (m_desktop && !m_desktop->isFullScreen()) {
+        std::optional<ScreenInfo> screen = m_s.screens->screenMostOverlapping(m_desktop->frame());
+        if (!screen)
+            screen = m_s.screens->mainScreen();
+        if (screen) {
+            const QSizeF most = kDesktopSize.boundedTo(screen->visibleFrame.size() * 0.9);
+            m_desktop->setMinimumContentSize(kDesktopMinimumSize.boundedTo(most));
+        }
+        keepWindowOnScreen(*m_desktop);
+    }
     m_debugPanels.screensChanged();
     m_chat.sidebar().screensChanged();
 }

@@ -245,6 +245,30 @@ private Q_SLOTS:
         reply->deleteLater();
     }
 
+    void profileNamesAndPicture()
+    {
+        const QUrl control = api("/__control/profile");
+        QCOMPARE(http.call("POST", control, QString(), QJsonObject{{"first_name", "Jo"}}).status, 400);
+        QCOMPARE(http.call("POST", control, QString(),
+                           QJsonObject{{"email", "jo@example.com"},
+                                       {"first_name", "Jo"},
+                                       {"last_name", "Ferelin"},
+                                       {"profile_pic", "http://127.0.0.1:1/jo.png"}})
+                     .status,
+                 200);
+        QJsonObject me = http.call("GET", api("/vantorix/user/me"), session.token).json();
+        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
+        QCOMPARE(me.value("last_name").toString(), QStringLiteral("Ferelin"));
+        QCOMPARE(me.value("profile_pic").toString(), QStringLiteral("http://127.0.0.1:1/jo.png"));
+        // A member left out stays; an empty one clears.
+        QCOMPARE(
+            http.call("POST", control, QString(), QJsonObject{{"email", "jo@example.com"}, {"profile_pic", ""}}).status,
+            200);
+        me = http.call("GET", api("/vantorix/user/me"), session.token).json();
+        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
+        QVERIFY(!me.contains("profile_pic"));
+    }
+
     void extensionMountsSocketAndRoutes()
     {
         DevService extended;

@@ -1,6 +1,7 @@
 #include "desktop/views/DesktopWindow.h"
 
 #include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 
 #include "account/PlanStore.h"
@@ -66,6 +67,7 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     sd.plan = m_deps.plan;
     sd.profile = m_deps.profile;
     sd.hotkeys = m_deps.hotkeys;
+    sd.chatStore = m_deps.chatStore;
     sd.userEmail = [vm] { return vm->userEmail(); };
     sd.staffAddress = m_deps.staffAddress;
     sd.openWebPage = m_deps.openWebPage;
@@ -229,6 +231,7 @@ void DesktopWindow::showLayerPage(Layer layer)
 void DesktopWindow::showTabPage(AppTab tab)
 {
     m_shownTab = tab;
+    verboseLog(QStringLiteral("[DesktopWindow] Page: %1").arg(apptab::rawValue(tab)));
     const bool settings = tab == AppTab::Settings;
     m_sidebar->setVisible(!settings);
     m_pageLayout->setContentsMargins(0, settings ? 0 : kPageTopInset, 0, 0);

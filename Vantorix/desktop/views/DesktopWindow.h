@@ -22,6 +22,7 @@
 
 class AccountProfileStore;
 class ContentViewModel;
+class EmployeeChatStore;
 class NotificationCenter;
 class PlanStore;
 class QStackedLayout;
@@ -51,6 +52,7 @@ public:
         Scheduler *scheduler = nullptr;
         AccountProfileStore *profile = nullptr;
         VoiceHotkeyStore *hotkeys = nullptr;
+        EmployeeChatStore *chatStore = nullptr; // the AI employees; none: no employees
         std::function<std::optional<QString>()> accessToken;
         // The shell's work with the service; userEmail and accessToken are
         // filled in from the fields above.

@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/DesktopShellModel.h"
+#include "desktop/EmployeeOrder.h"
 #include "desktop/SidebarRules.h"
 #include "settings/core/StaffAccount.h"
 #include "desktop/views/DesktopPalette.h"
@@ -10,6 +11,7 @@
 #include "desktop/views/SidebarQuickRow.h"
 
 #include "account/PlanStore.h"
+#include "chat/EmployeeChatStore.h"
 #include "floatingbar/FloatingBarPlacement.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "settings/core/AccountProfileStore.h"
@@ -142,6 +144,14 @@ SidebarView::SidebarView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(s
     });
     if (m_deps.plan)
         connect(m_deps.plan, &PlanStore::changed, this, &SidebarView::rebuildFoot);
+    if (m_deps.chatStore) {
+        // Rows come and go, reorder and change selection with the store.
+        const auto rebuildLater = [this] {
+            QMetaObject::invokeMethod(this, &SidebarView::rebuildList, Qt::QueuedConnection);
+        };
+        connect(m_deps.chatStore, &EmployeeChatStore::employeesChanged, this, rebuildLater);
+        connect(m_deps.chatStore, &EmployeeChatStore::selectedEmployeeIdChanged, this, rebuildLater);
+    }
     if (m_deps.profile)
         connect(m_deps.profile, &AccountProfileStore::namesChanged, this, &SidebarView::rebuildFoot);
     if (m_deps.hotkeys) {
@@ -234,6 +244,8 @@ void SidebarView::rebuildList()
     auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
     clearLayout(layout);
     m_rows.clear();
+    m_employeeRows.clear();
+    m_newAgent = nullptr;
     m_moreHeader = nullptr;
     layout->setContentsMargins(12, 4, 12, 4);
     const sidebarrules::PageSwitches switches = sidebarrules::PageSwitches::read(*m_deps.defaults);
@@ -272,17 +284,26 @@ void SidebarView::rebuildList()
     }
     case WorkspaceArea::Agents: {
         layout->setSpacing(3);
+        addEmployeeRows(layout);
         auto *add = new QPushButton(QStringLiteral("+  New agent"), m_list);
+        add->setObjectName(QStringLiteral("new-agent"));
         add->setFlat(true);
         add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px; }"));
+        // Without the new-employee form the row says so rather than doing nothing.
+        add->setEnabled(bool(m_deps.addEmployee));
+        if (!m_deps.addEmployee)
+            add->setToolTip(QStringLiteral("Not available yet."));
         connect(add, &QPushButton::clicked, this, [this] {
             if (m_deps.addEmployee)
                 m_deps.addEmployee();
         });
         layout->addWidget(add);
-        QLabel *caption = sidebarLabel(QStringLiteral("Add a vantorix to get started."), 9, QFont::Normal, m_list);
-        caption->setContentsMargins(14, 0, 14, 0);
-        layout->addWidget(caption);
+        m_newAgent = add;
+        if (m_employeeRows.isEmpty()) {
+            QLabel *caption = sidebarLabel(QStringLiteral("Add a vantorix to get started."), 9, QFont::Normal, m_list);
+            caption->setContentsMargins(14, 0, 14, 0);
+            layout->addWidget(caption);
+        }
         addPageRow(layout, AppTab::Settings, QString(), settingsHint);
         break;
     }
@@ -420,9 +441,42 @@ SidebarPageRow *SidebarView::row(const QString &title) const
     return nullptr;
 }
 
+void SidebarView::addEmployeeRows(QVBoxLayout *layout)
+{
+    if (!m_deps.chatStore)
+        return;
+    const AppTab selected = m_deps.model->selectedTab();
+    const std::optional<AIEmployee> current = m_deps.chatStore->selectedEmployee();
+    const bool showsEmployee = selected == AppTab::AIEmployee || selected == AppTab::Workflows;
+    for (const AIEmployee &employee : employeeorder::sortedForDisplay(m_deps.chatStore->employees())) {
+        auto *row = new SidebarPageRow(employee.name, QString(), m_list);
+        row->setObjectName(QStringLiteral("employee-") + employee.id);
+        row->setSelected(showsEmployee && current && current->id == employee.id);
+        const QString id = employee.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] {
+            openEmployee(id);
+            m_deps.model->select(AppTab::AIEmployee);
+            QMetaObject::invokeMethod(this, &SidebarView::rebuildList, Qt::QueuedConnection);
+        });
+        layout->addWidget(row);
+        m_employeeRows.append(row);
+    }
+}
+
+void SidebarView::openEmployee(const QString &id)
+{
+    m_deps.chatStore->setSelectedEmployeeId(id);
+    m_deps.chatStore->markRead(id);
+}
+
 void SidebarView::selectArea(WorkspaceArea area)
 {
     m_state.setActiveArea(area);
+    // The Agents area opens the selected employee, else the store's first.
+    if (area == WorkspaceArea::Agents && m_deps.chatStore) {
+        if (const std::optional<AIEmployee> employee = m_deps.chatStore->selectedEmployee())
+            openEmployee(employee->id);
+    }
     m_deps.model->select(sidebarrules::pageForArea(area));
     rebuildList();
 }

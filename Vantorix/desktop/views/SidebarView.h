@@ -16,6 +16,7 @@
 
 class AccountProfileStore;
 class DesktopShellModel;
+class EmployeeChatStore;
 class PlanStore;
 class ProfileMenu;
 class QAbstractButton;
@@ -40,7 +41,8 @@ public:
         // Opens a page of the web site ("/vantorix/connect" …) in the browser.
         std::function<void(const QString &path)> openWebPage;
         std::function<void()> signOut;
-        std::function<void()> addEmployee; // none: "New agent" does nothing
+        std::function<void()> addEmployee; // none: "New agent" is not available
+        EmployeeChatStore *chatStore = nullptr; // none: no AI employees
     };
 
     static constexpr int kWidth = 260;
@@ -57,6 +59,9 @@ public:
     const SidebarState &state() const { return m_state; }
     QList<SidebarPageRow *> pageRows() const { return m_rows; }
     SidebarPageRow *row(const QString &title) const;
+    // The Agents list's rows, in display order, named "employee-<id>".
+    QList<SidebarPageRow *> employeeRows() const { return m_employeeRows; }
+    QPushButton *newAgentButton() const { return m_newAgent; }
     QAbstractButton *moreHeader() const { return m_moreHeader; }
     QPushButton *accountButton() const { return m_account; }
     QPushButton *upgradeButton() const { return m_upgrade; }
@@ -78,6 +83,8 @@ private:
     QList<AppTab> moreTabs() const;
     SidebarPageRow *addPageRow(QVBoxLayout *layout, AppTab tab, const QString &title, const QString &hint);
     void selectArea(WorkspaceArea area);
+    void openEmployee(const QString &id);
+    void addEmployeeRows(QVBoxLayout *layout);
 
     Deps m_deps;
     SidebarState m_state;
@@ -87,6 +94,8 @@ private:
     QPushButton *m_picker = nullptr;
     SidebarQuickRow *m_quickRow = nullptr;
     QList<SidebarPageRow *> m_rows;
+    QList<SidebarPageRow *> m_employeeRows;
+    QPushButton *m_newAgent = nullptr;
     QAbstractButton *m_moreHeader = nullptr;
     QPushButton *m_account = nullptr;
     QPushButton *m_upgrade = nullptr;

@@ -1,12 +1,15 @@
 // The desktop window as the tray application makes it, against the stand-in:
 // showing it loads the account's words into the dictionary that the next take
-// sends, and the profile menu's Log Out signs out here at once while the
-// service hears the disconnect of this device.
+// sends, opening the dictionary names the clipboard's shortcut suggestions
+// through the service's chat and accepting one adds the word, and the profile
+// menu's Log Out signs out here at once while the service hears the
+// disconnect of this device.
 
 #include "support/StandInDictation.h"
 
 #include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
+#include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarView.h"
@@ -44,6 +47,51 @@ private Q_SLOTS:
         QCOMPARE(takes.size(), 1);
         const QJsonArray sent = takes.first().start.value("dictionary").toArray();
         QVERIFY2(QJsonDocument(sent).toJson().contains("Vantorix"), QJsonDocument(sent).toJson().constData());
+    }
+
+    void openingTheDictionaryNamesTheClipboardSuggestions()
+    {
+        UserDefaults &defaults = UserDefaults::standard();
+        const QString user = settings::read(defaults, foundationsettings::kConnectedUserId);
+        rig->state().data(user).words = {QJsonObject{{"id", "w1"}, {"word", "Vantorix"}}};
+        defaults.setBool("has_completed_onboarding", true);
+        rig->beginTake(1.5);
+        ShortcutSuggestion wiki;
+        wiki.id = QStringLiteral("s1");
+        wiki.triggerPhrase = QStringLiteral("wiki");
+        wiki.replacementText = QStringLiteral("Quarterly planning wiki page");
+        QList<DictionaryPhrase> excluded;
+        QStringList hidden;
+        wiring::AccountWindows::Options options;
+        options.clipboardSuggestions = [&](const QList<DictionaryPhrase> &excluding, int) {
+            excluded = excluding;
+            return QList<ShortcutSuggestion>{wiki};
+        };
+        options.hideClipboardSuggestions = [&](const QStringList &ids) { hidden += ids; };
+        rig->state().scriptChat(devservice::ChatScript{QStringLiteral("Trigger: Planning Wiki")});
+        const int chats = rig->state().requestsTo("POST", "/vantorix/chat").size();
+        wiring::AccountWindows windows(*rig->shell->account, options);
+        windows.showDesktopWindow();
+        DesktopWindow &window = windows.desktopWindow();
+        auto *list = window.findChild<ShortcutSuggestionList *>();
+        QVERIFY(list);
+        // The first load's words are left out of the suggestions.
+        QTRY_COMPARE(excluded, (QList<DictionaryPhrase>{{QStringLiteral("Vantorix"), std::nullopt}}));
+        window.select(AppTab::Dictionary);
+        QTRY_COMPARE(list->suggestions().value(0).triggerPhrase, QStringLiteral("Planning Wiki"));
+        // Asked once within the hour (the load's and the page's refresh), sent
+        // again only when refused while the showing renewed the token.
+        const auto asked = rig->state().requestsTo("POST", "/vantorix/chat").mid(chats);
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().status, 200);
+        QVERIFY(asked.last().body.contains("Clipboard item: Quarterly planning wiki page"));
+        for (const auto &refused : asked.mid(0, asked.size() - 1))
+            QCOMPARE(refused.status, 401);
+
+        QCoro::waitFor(list->accept(list->suggestions().first()));
+        QCOMPARE(hidden, QStringList{QStringLiteral("s1")});
+        QVERIFY(list->suggestions().isEmpty());
+        QTRY_VERIFY(settings::read(defaults, foundationsettings::kUserDictionary).contains("Planning Wiki"));
     }
 
     // The window renews the session when it shows; signing out before the

@@ -1,9 +1,10 @@
 // The desktop window's vocabulary: pages by raw value, the staff check, the
-// dictionary's order and its local search.
+// dictionary's order and its local search, the AI employees' display order.
 
 #include "desktop/AppTab.h"
 #include "desktop/DictionaryWord.h"
 #include "desktop/DictionarySearch.h"
+#include "desktop/EmployeeOrder.h"
 #include "settings/core/StaffAccount.h"
 #include "desktop/WorkspaceArea.h"
 #include "support/TestRunner.h"
@@ -101,6 +102,46 @@ private Q_SLOTS:
         for (const DictionaryWord &e : entries)
             ids << e.id;
         QCOMPARE(ids, (QStringList{"3", "2", "4", "1"}));
+    }
+
+    // Each employee "id pinned minutes-ago name" ("-": never messaged).
+    void employeeOrder_data()
+    {
+        QTest::addColumn<QStringList>("employees");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("empty") << QStringList{} << QStringList{};
+        QTest::newRow("one") << QStringList{"a 0 - Ada"} << QStringList{"a"};
+        QTest::newRow("pinned, never messaged, first") << QStringList{"a 0 1 Ada", "b 1 - Bo"} << QStringList{"b", "a"};
+        QTest::newRow("newest first") << QStringList{"a 0 9 Ada", "b 0 2 Bo", "c 0 5 Cy"} << QStringList{"b", "c", "a"};
+        QTest::newRow("messaged before never, whatever the name")
+            << QStringList{"a 0 - Aa", "z 0 30 Zz"} << QStringList{"z", "a"};
+        QTest::newRow("names ignore case")
+            << QStringList{"b 0 - bert", "a 0 - Anna", "c 0 - Carl"} << QStringList{"a", "b", "c"};
+        QTest::newRow("same time keeps the stored order")
+            << QStringList{"z 0 4 Zed", "a 0 4 Abe"} << QStringList{"z", "a"};
+        QTest::newRow("equal names keep the stored order")
+            << QStringList{"2 0 - ada", "1 0 - Ada"} << QStringList{"2", "1"};
+    }
+    void employeeOrder()
+    {
+        QFETCH(QStringList, employees);
+        QFETCH(QStringList, order);
+        const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+        QList<AIEmployee> list;
+        for (const QString &spec : employees) {
+            const QStringList f = spec.split(QLatin1Char(' '));
+            AIEmployee e;
+            e.id = f[0];
+            e.isPinned = f[1] == QLatin1String("1");
+            if (f[2] != QLatin1String("-"))
+                e.lastMessageAt = now.addSecs(-60 * f[2].toInt());
+            e.name = f[3];
+            list.append(e);
+        }
+        QStringList ids;
+        for (const AIEmployee &e : employeeorder::sortedForDisplay(list))
+            ids << e.id;
+        QCOMPARE(ids, order);
     }
 
     void search_data()

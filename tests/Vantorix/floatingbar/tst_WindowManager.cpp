@@ -14,6 +14,7 @@ class tst_WindowManager : public QObject {
 private Q_SLOTS:
     void desktopWindowIsMadeOnceAndFitted();
     void closeCommandHides();
+    void desktopWindowFollowsTheScreens();
     void chatHubSize_data();
     void chatHubSize();
     void nothingOpensWithoutAViewModel();
@@ -65,6 +66,30 @@ void tst_WindowManager::desktopWindowIsMadeOnceAndFitted()
     QCOMPARE(small.desktops.first()->minimumContentSize, QSizeF(921.6, 540));
     small.wm->showMainWindow();
     QCOMPARE(small.desktops.first()->frame(), QRectF(51.2, 30, 921.6, 540));
+}
+
+void tst_WindowManager::desktopWindowFollowsTheScreens()
+{
+    WindowRig r(QRectF(0, 0, 1440, 900));
+    r.wm->showMainWindow();
+    MemoryManagedWindow *w = r.desktops.first();
+    // The screen shrinks: the window is pulled inside the new work area and
+    // its minimum fits 90 % of it.
+    r.screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1024, 600), 0)});
+    r.wm->screensChanged();
+    QCOMPARE(w->frame(), QRectF(0, 0, 1024, 600));
+    QCOMPARE(w->minimumContentSize, QSizeF(921.6, 540));
+    // Grown again: the frame stays, the minimum is the usual one.
+    r.screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1920, 1080), 0)});
+    r.wm->screensChanged();
+    QCOMPARE(w->frame(), QRectF(0, 0, 1024, 600));
+    QCOMPARE(w->minimumContentSize, QSizeF(1040, 680));
+    // In full screen nothing moves.
+    w->fullScreen = true;
+    w->setFrame(QRectF(0, 0, 1920, 1080));
+    r.screens.setScreens({MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 800, 600), 0)});
+    r.wm->screensChanged();
+    QCOMPARE(w->frame(), QRectF(0, 0, 1920, 1080));
 }
 
 void tst_WindowManager::closeCommandHides()

@@ -1,10 +1,12 @@
 // The sidebar drawn offscreen over the shell model: its rows by the
 // developer switches, the selected row, the foot by the e-mail, the quick
-// row's way into Settings and the profile menu's commands.
+// row's way into Settings, the profile menu's commands, and the Agents list
+// of AI employees in display order.
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/DesktopShellModel.h"
 #include "desktop/views/ProfileMenu.h"
+#include "chat/EmployeeChatStore.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarQuickRow.h"
 #include "desktop/views/SidebarView.h"
@@ -15,7 +17,9 @@
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -28,6 +32,8 @@ struct SidebarRig {
     QStringList opened;
     QStringList events;
     DesktopShellModel model{defaults, notifications, clock, DesktopShellModel::Roles{}};
+    QTemporaryDir folder;
+    EmployeeChatStore employees{folder.path(), clock, clock};
     std::unique_ptr<SidebarView> view;
 
     SidebarView &make()
@@ -39,6 +45,7 @@ struct SidebarRig {
         d.staffAddress = [] { return QStringLiteral("boss@x"); };
         d.openWebPage = [this](const QString &path) { opened << path; };
         d.signOut = [this] { events << QStringLiteral("signed out"); };
+        d.chatStore = &employees;
         view = std::make_unique<SidebarView>(std::move(d));
         view->resize(SidebarView::kWidth, 700);
         view->show();
@@ -58,6 +65,54 @@ struct SidebarRig {
 class SidebarViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void agentsListInDisplayOrder()
+    {
+        SidebarRig rig;
+        settings::write(rig.defaults, desktopsettings::kShowWorkspaceSwitcher, true);
+        AIEmployee bo{.id = QStringLiteral("b"), .name = QStringLiteral("Bo")};
+        bo.lastMessageAt = rig.clock.now().addSecs(-60);
+        bo.unreadCount = 2;
+        AIEmployee ada{.id = QStringLiteral("a"), .name = QStringLiteral("Ada")};
+        ada.isPinned = true;
+        AIEmployee cy{.id = QStringLiteral("c"), .name = QStringLiteral("cy")};
+        rig.employees.setEmployees({bo, cy, ada});
+        SidebarView &view = rig.make();
+        rig.model.select(AppTab::AIEmployee);
+        QStringList order;
+        for (SidebarPageRow *row : view.employeeRows())
+            order << row->objectName();
+        QCOMPARE(order, (QStringList{"employee-a", "employee-b", "employee-c"}));
+        // The store's first employee shows as selected while none was chosen.
+        QVERIFY(view.employeeRows()[1]->isSelected());
+        QVERIFY(!view.newAgentButton()->isEnabled()); // no new-employee form yet
+        QCOMPARE(view.newAgentButton()->toolTip(), QStringLiteral("Not available yet."));
+
+        rig.model.select(AppTab::Home);
+        QVERIFY(view.employeeRows().isEmpty()); // the Transcribe list
+        rig.model.select(AppTab::AIEmployee);
+        QTest::mouseClick(view.employeeRows()[2], Qt::LeftButton);
+        QCOMPARE(rig.employees.selectedEmployeeId(), std::optional<QString>(QStringLiteral("c")));
+        QTRY_VERIFY(view.employeeRows().size() == 3 && view.employeeRows()[2]->isSelected());
+        QVERIFY(!view.employeeRows()[1]->isSelected());
+    }
+
+    void agentsListWithoutEmployees()
+    {
+        SidebarRig rig;
+        settings::write(rig.defaults, desktopsettings::kShowWorkspaceSwitcher, true);
+        rig.employees.setEmployees({}); // a new store starts with the built-in roster
+        SidebarView &view = rig.make();
+        rig.model.select(AppTab::AIEmployee);
+        QVERIFY(view.employeeRows().isEmpty());
+        QVERIFY(view.newAgentButton());
+        QVERIFY(view.findChild<QLabel *>() != nullptr);
+        bool caption = false;
+        for (QLabel *label : view.findChildren<QLabel *>())
+            caption = caption || label->text() == QStringLiteral("Add a vantorix to get started.");
+        QVERIFY(caption);
+        QCOMPARE(rig.rowTitles(), QStringList{"Settings"});
+    }
+
     void fixedRowsWithoutMore()
     {
         SidebarRig rig;
