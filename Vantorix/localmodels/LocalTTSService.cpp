@@ -25,7 +25,16 @@ LocalTTSService::LocalTTSService(Sources sources, QObject *parent) : QObject(par
     Q_ASSERT(m_s.scheduler && m_s.processes);
 }
 
-LocalTTSService::~LocalTTSService() = default;
+LocalTTSService::~LocalTTSService()
+{
+    // A Piper process still at work goes with the service; its waiting
+    // synthesis is never resumed into an object that is gone.
+    for (QProcess *piper : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        piper->disconnect();
+        piper->kill();
+        piper->waitForFinished(1000);
+    }
+}
 
 std::optional<LocalTTSService::Engine> LocalTTSService::engineNamed(const QString &rawValue)
 {

@@ -4,6 +4,7 @@
 // waits while it is spoken, and once it has been spoken the agent listens again.
 
 #include "support/StandInDictation.h"
+#include "support/TestRunner.h"
 
 #include "agent/core/AgentModeController.h"
 #include "app/AgentWiring.h"
