@@ -81,16 +81,19 @@ private Q_SLOTS:
         QtScheduler scheduler;
         LocalTTSService tts({&scheduler, [] { return std::make_unique<QtDaemonProcess>(); }, support});
         SinkAudioFilePlayer player;
+        int heardToTheEnd = 0;
+        connect(&player, &AudioFilePlayer::finished, this, [&] { ++heardToTheEnd; });
         LocalSpeech speech(tts, player);
         const QString sentence = QStringLiteral("please call me back in ten minutes");
         int finishes = 0;
         speech.speak(sentence, LocalSpeech::Engine::kokoro, "am_adam", {}, [&] { ++finishes; });
         QTRY_COMPARE_WITH_TIMEOUT(finishes, 1, 60000);
         QVERIFY(!speech.isSpeaking());
-        // The source hands its samples over in periods: wait for another
-        // two seconds of them, so the end of the reading is in.
+        QCOMPARE(heardToTheEnd, 1); // the file went to the output device and was played out
+        // The source hands its samples over in periods of up to two seconds:
+        // wait for another three seconds of them, so the end of the reading is in.
         const qsizetype heardAtTheEnd = captured.size();
-        QTRY_VERIFY_WITH_TIMEOUT(captured.size() >= heardAtTheEnd + 2 * 2 * kSinkTestRate, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(captured.size() >= heardAtTheEnd + 3 * 2 * kSinkTestRate, 20000);
         source.stop();
 
         const QString take = data.filePath("heard.wav");
