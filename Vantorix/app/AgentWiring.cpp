@@ -1,6 +1,7 @@
 #include "app/AgentWiring.h"
 
 #include "app/AppServices.h"
+#include "app/LocalModelsWiring.h"
 
 #include "agent/AgentLoopService.h"
 #include "agent/SpeechService.h"
@@ -64,6 +65,7 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
         m_speech = std::make_unique<SpeechService>(*synth);
         s.voice = m_speech.get();
     }
+    s.localSpeech = &app.localVoice();
     s.turns = m_turns.get();
     s.listening = m_listening.get();
     s.panel = &m_panel;

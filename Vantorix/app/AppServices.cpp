@@ -5,6 +5,7 @@
 #include "app/AppServices.h"
 #include "app/SettingsWiring.h"
 #include "app/AgentWiring.h"
+#include "app/LocalModelsWiring.h"
 
 #include "api/APIService.h"
 #include "api/RuntimeConfigManager.h"
@@ -199,6 +200,11 @@ UpdaterDelegate &AppServices::updater()
 wiring::VoiceAgent &AppServices::voiceAgent()
 {
     return once(m_voiceAgent, [this] { return new wiring::VoiceAgent(*this); });
+}
+
+wiring::LocalVoice &AppServices::localVoice()
+{
+    return once(m_localVoice, [this] { return new wiring::LocalVoice(*this); });
 }
 
 TranscriptionServices AppServices::transcriptionServices()

@@ -36,6 +36,7 @@ class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
 namespace wiring {
+class LocalVoice;
 class VoiceAgent;
 }
 
@@ -66,6 +67,8 @@ public:
     UpdaterDelegate &updater();
     // The voice agent (agent turns and agent mode).
     wiring::VoiceAgent &voiceAgent();
+    // The local voice (Kokoro, Piper) the agent speaks with.
+    wiring::LocalVoice &localVoice();
     // The factories of the sections other subsystems put on the settings pages.
     SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
@@ -96,5 +99,6 @@ private:
     UnsentRecordings *m_unsent = nullptr;
     UpdaterDelegate *m_updater = nullptr;
     wiring::VoiceAgent *m_voiceAgent = nullptr;
+    wiring::LocalVoice *m_localVoice = nullptr;
     SettingsSectionSlots m_settingsSections;
 };

@@ -55,7 +55,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
-        .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
+        .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,

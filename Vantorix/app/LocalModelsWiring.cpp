@@ -6,7 +6,10 @@
 
 #include "insertion/AppSettings.h"
 #include "localmodels/LocalASRService.h"
+#include "localmodels/LocalSpeech.h"
+#include "localmodels/LocalTTSService.h"
 #include "localmodels/QtDaemonProcess.h"
+#include "localmodels/SinkAudioFilePlayer.h"
 #include "platform/Paths.h"
 #include "shell/Feature.h"
 
@@ -38,12 +41,74 @@ QCoro::Task<std::optional<QString>> OnDeviceDictation::transcribe(QString file)
     return m_service->transcribe(std::move(file));
 }
 
+LocalVoice::LocalVoice(AppServices &app)
+{
+    LocalTTSService::Sources s;
+    s.scheduler = &app.scheduler();
+    s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+    s.supportFolder = Paths::applicationSupport();
+    m_tts = std::make_unique<LocalTTSService>(std::move(s));
+    m_player = std::make_unique<SinkAudioFilePlayer>();
+    m_speech = std::make_unique<LocalSpeech>(*m_tts, *m_player);
+}
+
+LocalVoice::~LocalVoice()
+{
+    m_speech.reset();
+    m_player.reset();
+    m_tts.reset();
+}
+
+namespace {
+// Any other name is the system voice, which is always there.
+LocalSpeech::Engine localEngineNamed(const QString &engine)
+{
+    return LocalTTSService::engineNamed(engine).value_or(LocalSpeech::Engine::native);
+}
+} // namespace
+
+bool LocalVoice::isInstalled(const QString &engine) const
+{
+    return m_speech->isInstalled(localEngineNamed(engine));
+}
+
+void LocalVoice::stop()
+{
+    m_speech->stop();
+}
+
+void LocalVoice::warmUp()
+{
+    m_speech->warmUpKokoro();
+}
+
+void LocalVoice::beginStream(const QString &engine, const QString &voice, std::function<void()> finished)
+{
+    m_speech->beginStream(localEngineNamed(engine), voice, std::move(finished));
+}
+
+void LocalVoice::enqueueStreamText(const QString &text)
+{
+    m_speech->enqueueStreamText(text);
+}
+
+void LocalVoice::finishStream()
+{
+    m_speech->finishStream();
+}
+
+void LocalVoice::speak(const QString &text, const QString &engine, const QString &voice, std::function<void()> finished)
+{
+    m_speech->speak(text, localEngineNamed(engine), voice, {}, std::move(finished));
+}
+
 namespace {
 // The picked engine's daemon starts once the program is up, so that the first
-// take does not wait for its launch.
+// take does not wait for its launch. While the local voice speaks, an update
+// that restarts the program waits.
 class LocalModels : public Feature {
 public:
-    explicit LocalModels(TrayDictation &dictation) : m_dictation(dictation) {}
+    LocalModels(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation) {}
     QString name() const override { return QStringLiteral("local models"); }
     void start() override
     {
@@ -51,15 +116,17 @@ public:
             shell->onDeviceDictation->service().prewarmSelectedEngine();
     }
     bool hasSomethingToStop() const override { return false; }
+    Busy busy() const override { return m_app.localVoice().speech().isSpeaking() ? Busy::Busy : Busy::No; }
 
 private:
+    AppServices &m_app;
     TrayDictation &m_dictation;
 };
 } // namespace
 
-std::unique_ptr<Feature> localModelsFeature(TrayDictation &dictation)
+std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation)
 {
-    return std::make_unique<LocalModels>(dictation);
+    return std::make_unique<LocalModels>(app, dictation);
 }
 
 } // namespace wiring

@@ -1,8 +1,11 @@
 #pragma once
 // Local models in the program: the on-device engine of the dictation pipeline
-// (the engine the user picks in the tray's "Transcription" menu), and its
-// feature object, which launches the picked engine's daemon after the start.
+// (the engine the user picks in the tray's "Transcription" menu), the local
+// voice the agent speaks with, and their feature object, which launches the
+// picked engine's daemon after the start and holds an update back while the
+// local voice speaks.
 
+#include "agent/core/AgentModeRoles.h"
 #include "pipeline/DictationRoles.h"
 
 #include <memory>
@@ -10,6 +13,9 @@
 class AppServices;
 class Feature;
 class LocalASRService;
+class LocalSpeech;
+class LocalTTSService;
+class SinkAudioFilePlayer;
 
 namespace wiring {
 
@@ -31,6 +37,31 @@ private:
     std::unique_ptr<LocalASRService> m_service;
 };
 
-std::unique_ptr<Feature> localModelsFeature(TrayDictation &dictation);
+// The program's one local voice (Kokoro, Piper) through the default output
+// device, made by AppServices; the voice agent speaks with it by the engine
+// its settings name.
+class LocalVoice : public AgentLocalSpeech {
+public:
+    explicit LocalVoice(AppServices &app);
+    ~LocalVoice() override;
+
+    LocalSpeech &speech() { return *m_speech; }
+
+    bool isInstalled(const QString &engine) const override;
+    void stop() override;
+    void warmUp() override;
+    void beginStream(const QString &engine, const QString &voice, std::function<void()> finished) override;
+    void enqueueStreamText(const QString &text) override;
+    void finishStream() override;
+    void speak(const QString &text, const QString &engine, const QString &voice,
+               std::function<void()> finished) override;
+
+private:
+    std::unique_ptr<LocalTTSService> m_tts;
+    std::unique_ptr<SinkAudioFilePlayer> m_player;
+    std::unique_ptr<LocalSpeech> m_speech;
+};
+
+std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation);
 
 } // namespace wiring

@@ -23,6 +23,8 @@ public:
     virtual bool isRunning() const = 0;
     // Ends the child; no signal follows.
     virtual void end() = 0;
+    // The running child's process id; 0 when none runs (or the process is not one of the system's).
+    virtual qint64 processId() const { return 0; }
 
 Q_SIGNALS:
     void output(const QByteArray &bytes);

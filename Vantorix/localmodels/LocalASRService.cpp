@@ -6,7 +6,9 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -127,6 +129,65 @@ bool LocalASRService::isLoaded(const ASREngine &engine) const
 {
     const auto it = m_daemons.find(engine.daemonKey());
     return it != m_daemons.end() && it->second->isReady();
+}
+
+std::optional<double> LocalASRService::ramMB(const ASREngine &engine) const
+{
+    if (!engine.usesDaemon())
+        return processRSSMB(QCoreApplication::applicationPid()).value_or(0);
+    const auto it = m_daemons.find(engine.daemonKey());
+    if (it == m_daemons.end())
+        return std::nullopt;
+    const std::optional<qint64> pid = it->second->processId();
+    return pid ? processRSSMB(*pid) : std::nullopt;
+}
+
+std::optional<double> LocalASRService::processRSSMB(qint64 pid)
+{
+    // The kernel's own account of the process ("VmRSS:  1234 kB"), read
+    // without starting a command.
+    if (pid <= 0)
+        return std::nullopt;
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("VmRSS:"))
+            continue;
+        const QList<QByteArray> fields = line.mid(6).simplified().split(' ');
+        bool ok = false;
+        const double kib = fields.value(0).toDouble(&ok);
+        return ok && fields.value(1) == "kB" ? std::optional<double>(kib / 1024.0) : std::nullopt;
+    }
+    return std::nullopt; // a process that is gone has no resident set
+}
+
+QCoro::Task<LocalASRService::ColdWarmResult> LocalASRService::coldWarmBenchmark(QString file, ASREngine engine)
+{
+    ColdWarmResult result;
+    result.engine = engine;
+    result.forcedCold = engine.usesDaemon();
+    if (result.forcedCold)
+        unload(engine);
+    QPointer<LocalASRService> self(this);
+    QElapsedTimer timer;
+    timer.start();
+    const std::optional<QString> cold = co_await transcribeFile(file, engine);
+    result.coldMs = double(timer.nsecsElapsed()) / 1e6;
+    if (!self)
+        co_return result;
+    if (!cold) {
+        result.ramMB = ramMB(engine);
+        co_return result;
+    }
+    result.ok = true;
+    timer.restart();
+    const std::optional<QString> warm = co_await transcribeFile(file, engine);
+    result.warmMs = double(timer.nsecsElapsed()) / 1e6;
+    result.text = warm ? warm : cold;
+    if (self)
+        result.ramMB = ramMB(engine);
+    co_return result;
 }
 
 QString LocalASRService::conversionFolder()

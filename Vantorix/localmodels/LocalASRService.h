@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <QCoroTask>
 
@@ -23,6 +24,27 @@
 class LocalASRService : public QObject {
     Q_OBJECT
 public:
+    // One timed transcription of the benchmark's sample.
+    struct BenchmarkResult {
+        QUuid id = QUuid::createUuid();
+        ASREngine engine;
+        bool ok = false; // a text came back (even an empty one)
+        std::optional<QString> text;
+        double milliseconds = 0;
+        std::optional<double> ramMB;
+    };
+    // A first run (after unloading the engine's daemon) and a second one.
+    struct ColdWarmResult {
+        QUuid id = QUuid::createUuid();
+        ASREngine engine;
+        bool ok = false; // the cold run gave a text
+        std::optional<QString> text; // the warm run's, else the cold run's
+        double coldMs = 0;
+        std::optional<double> warmMs; // none: no second run
+        std::optional<double> ramMB;
+        bool forcedCold = false; // the daemon was unloaded before the first run
+    };
+
     struct Sources {
         std::function<QString()> selectedEngine; // the stored engine's raw value
         Scheduler *scheduler = nullptr;
@@ -51,6 +73,16 @@ public:
     // Ends an engine's daemon and forgets it; the next use launches a new one.
     void unload(const ASREngine &engine);
     bool isLoaded(const ASREngine &engine) const;
+
+    // Megabytes (MiB) held for the engine: its daemon's resident memory (none
+    // while it has no running daemon), or for the engines without a daemon
+    // the program's own (0 when it cannot be read).
+    std::optional<double> ramMB(const ASREngine &engine) const;
+    // The resident memory of a process in MiB; none when there is no such process.
+    static std::optional<double> processRSSMB(qint64 pid);
+    // The engine's daemon unloaded (so the first run launches it again), the
+    // sample transcribed twice; the second run only after a text.
+    QCoro::Task<ColdWarmResult> coldWarmBenchmark(QString file, ASREngine engine);
 
     QString pythonPath() const;
     QString scriptPath() const;

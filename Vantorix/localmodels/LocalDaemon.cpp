@@ -39,6 +39,12 @@ QProcessEnvironment LocalDaemon::childEnvironment(const QProcessEnvironment &inh
     return env;
 }
 
+std::optional<qint64> LocalDaemon::processId() const
+{
+    const qint64 pid = m_process && m_process->isRunning() ? m_process->processId() : 0;
+    return pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
+}
+
 bool LocalDaemon::isReady() const
 {
     return m_started && m_process && m_process->isRunning();

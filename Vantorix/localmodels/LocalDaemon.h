@@ -27,6 +27,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +62,8 @@ public:
     void failPendingRequests();
 
     bool isReady() const;
+    // The running child's process id; none while no child runs.
+    std::optional<qint64> processId() const;
     // The "error" of the last not-ready line.
     QString startupError() const { return m_startupError; }
     const Launch &launchParameters() const { return m_launch; }

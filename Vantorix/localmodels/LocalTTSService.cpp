@@ -2,9 +2,14 @@
 
 #include "localmodels/DaemonScripts.h"
 
+#include "localmodels/LocalDaemon.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+
+#include <QCoroProcess>
 
 namespace {
 const QString kKokoroScriptResource = QStringLiteral(":/vantorix/localmodels/kokoro_server.py");
@@ -20,7 +25,16 @@ LocalTTSService::LocalTTSService(Sources sources, QObject *parent) : QObject(par
     Q_ASSERT(m_s.scheduler && m_s.processes);
 }
 
-LocalTTSService::~LocalTTSService() = default;
+LocalTTSService::~LocalTTSService()
+{
+    // A Piper process still at work goes with the service; its waiting
+    // synthesis is never resumed into an object that is gone.
+    for (QProcess *piper : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        piper->disconnect();
+        piper->kill();
+        piper->waitForFinished(1000);
+    }
+}
 
 std::optional<LocalTTSService::Engine> LocalTTSService::engineNamed(const QString &rawValue)
 {
@@ -98,18 +112,68 @@ QCoro::Task<std::optional<QString>> LocalTTSService::synthesizeKokoro(QString te
     QPointer<LocalTTSService> self(this);
     if (!co_await warmUpKokoro() || !self)
         co_return std::nullopt;
-    const QString folder = outputFolder();
-    if (folder.isEmpty())
+    const QString out = nextOutputFile(QStringLiteral("vx_kok_"));
+    if (out.isEmpty())
         co_return std::nullopt;
-    // Named by its place in the run: two equal texts never share a file.
-    const QString out = QDir(folder).filePath(QStringLiteral("vx_kok_%1.wav").arg(++m_outputCount));
     co_return co_await kokoroDaemon().synth(text, voice, out);
+}
+
+QCoro::Task<std::optional<QString>> LocalTTSService::synthesizePiper(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || !isInstalled(Engine::piper))
+        co_return std::nullopt;
+    const QString out = nextOutputFile(QStringLiteral("vx_piper_"));
+    if (out.isEmpty())
+        co_return std::nullopt;
+    // The process is this object's child, so it goes with the service; each
+    // new one replaces the latest that failPending() ends.
+    auto *process = new QProcess(this);
+    const QPointer<QProcess> guard(process);
+    m_piper = process;
+    process->setProgram(pythonPath());
+    process->setArguments({QStringLiteral("-m"), QStringLiteral("piper"), QStringLiteral("-m"), piperModelPath(),
+                           QStringLiteral("-f"), out});
+    process->setProcessEnvironment(LocalDaemon::childEnvironment(QProcessEnvironment::systemEnvironment(), {}));
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const bool started = co_await qCoro(*process).start(QIODevice::WriteOnly);
+    if (!guard)
+        co_return std::nullopt;
+    bool spoken = false;
+    if (started) {
+        process->write(trimmed.toUtf8());
+        process->closeWriteChannel();
+        const bool finished = co_await qCoro(*process).waitForFinished(kPiperDeadlineMs);
+        if (!guard)
+            co_return std::nullopt;
+        if (!finished)
+            process->kill();
+        spoken = finished && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    }
+    process->deleteLater();
+    if (!spoken || !isFileAt(out))
+        co_return std::nullopt;
+    co_return out;
 }
 
 void LocalTTSService::failPending()
 {
     if (m_kokoro)
         m_kokoro->failPendingRequests();
+    if (QProcess *piper = m_piper.data()) {
+        m_piper.clear();
+        piper->terminate();
+    }
+}
+
+QString LocalTTSService::nextOutputFile(const QString &prefix)
+{
+    const QString folder = outputFolder();
+    if (folder.isEmpty())
+        return {};
+    // Named by its place in the run: two equal texts never share a file.
+    return QDir(folder).filePath(QStringLiteral("%1%2.wav").arg(prefix).arg(++m_outputCount));
 }
 
 QString LocalTTSService::outputFolder()

@@ -7,6 +7,7 @@
 #include "localmodels/KokoroDaemon.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -14,6 +15,8 @@
 
 #include <memory>
 #include <optional>
+
+class QProcess;
 
 class LocalTTSService : public QObject {
     Q_OBJECT
@@ -38,8 +41,16 @@ public:
     // The text spoken by Kokoro into a new file of this run's private folder
     // (each file its own name); none when it cannot be.
     QCoro::Task<std::optional<QString>> synthesizeKokoro(QString text, QString voice);
-    // Ends every synthesis in progress with none (the daemon stays).
+    // The text spoken by one Piper process ("python3 -m piper", the text on
+    // its standard input) into a new file of this run's private folder; none
+    // when the process cannot run, fails, outlives its deadline or is ended.
+    QCoro::Task<std::optional<QString>> synthesizePiper(QString text);
+    // Ends every synthesis in progress with none (the Kokoro daemon stays) and
+    // the latest Piper process.
     void failPending();
+
+    // The longest a Piper process may take over one text.
+    static constexpr int kPiperDeadlineMs = 120000;
 
     QString ttsRoot() const;
     // The half-precision model when it is there, else the full one.
@@ -52,9 +63,11 @@ public:
 private:
     KokoroDaemon &kokoroDaemon();
     QString outputFolder();
+    QString nextOutputFile(const QString &prefix);
 
     Sources m_s;
     std::unique_ptr<KokoroDaemon> m_kokoro;
     std::unique_ptr<QTemporaryDir> m_outputs;
     quint64 m_outputCount = 0;
+    QPointer<QProcess> m_piper; // the latest Piper process
 };

@@ -44,6 +44,11 @@ bool QtDaemonProcess::isRunning() const
     return m_process.state() != QProcess::NotRunning;
 }
 
+qint64 QtDaemonProcess::processId() const
+{
+    return m_process.state() == QProcess::Running ? m_process.processId() : 0;
+}
+
 void QtDaemonProcess::end()
 {
     m_exitReported = true;

@@ -15,6 +15,7 @@ public:
     bool write(const QByteArray &bytes) override;
     bool isRunning() const override;
     void end() override;
+    qint64 processId() const override;
 
 private:
     QProcess m_process;

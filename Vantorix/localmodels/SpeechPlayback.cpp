@@ -9,6 +9,10 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 namespace {
 const QString kPieceFileKey = QStringLiteral("file");
 
@@ -66,7 +70,7 @@ std::shared_ptr<DaemonWaiter> SpeechPlayback::startPiece(const QString &text, co
 }
 
 void SpeechPlayback::speak(const QString &text, const QString &voice, SentenceHeard sentenceHeard,
-                           Finished whenFinished)
+                           Finished whenFinished, Pieces pieces)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -77,9 +81,10 @@ void SpeechPlayback::speak(const QString &text, const QString &voice, SentenceHe
     stop();
     setSpeaking(true);
     const quint64 gen = ++m_generation;
-    startDetached(
-        runReading(gen, speechtext::splitSentences(trimmed), voice, std::move(sentenceHeard), std::move(whenFinished)),
-        QStringLiteral("[SpeechPlayback] reading"));
+    startDetached(runReading(gen,
+                             pieces == Pieces::WholeText ? QStringList{trimmed} : speechtext::splitSentences(trimmed),
+                             voice, std::move(sentenceHeard), std::move(whenFinished)),
+                  QStringLiteral("[SpeechPlayback] reading"));
 }
 
 QCoro::Task<> SpeechPlayback::runReading(quint64 gen, QStringList sentences, QString voice, SentenceHeard sentenceHeard,
@@ -104,6 +109,11 @@ QCoro::Task<> SpeechPlayback::runReading(quint64 gen, QStringList sentences, QSt
         if (!self || gen != m_generation)
             co_return;
     }
+    // A reading that made nothing to hear would end inside speak(): its end
+    // always comes on a later turn of the event loop, never inside the call.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self || gen != m_generation)
+        co_return;
     setSpeaking(false);
     if (whenFinished)
         whenFinished();

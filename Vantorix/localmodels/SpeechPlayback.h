@@ -39,8 +39,12 @@ public:
 
     bool isSpeaking() const { return m_speaking; }
 
+    // How a whole text is made: a sentence at a time, or in one piece.
+    enum class Pieces { Sentences, WholeText };
+
     // Reads `text`; a blank text only finishes.
-    void speak(const QString &text, const QString &voice, SentenceHeard sentenceHeard = {}, Finished whenFinished = {});
+    void speak(const QString &text, const QString &voice, SentenceHeard sentenceHeard = {}, Finished whenFinished = {},
+               Pieces pieces = Pieces::Sentences);
     void beginStream(const QString &voice, Finished whenFinished = {});
     // A piece of the current stream; ignored when blank, when the stream was
     // stopped or replaced, or once it has ended.

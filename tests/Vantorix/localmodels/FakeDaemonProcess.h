@@ -31,6 +31,7 @@ public:
         return true;
     }
     bool isRunning() const override { return running; }
+    qint64 processId() const override { return running ? pid : 0; }
     void end() override
     {
         running = false;
@@ -56,5 +57,6 @@ public:
     QList<QByteArray> written;
     bool running = false;
     bool ended = false;
+    qint64 pid = 0;
     bool failWrites = false;
 };

@@ -12,7 +12,10 @@
 #include "platform/Clock.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -23,6 +26,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -143,6 +147,87 @@ private Q_SLOTS:
             raw << e.rawValue;
         QCOMPARE(raw,
                  QStringList({"server", "appleSpeech", "moonshine", "whisperLargeV3", "whisperTurbo", "whisperKit"}));
+    }
+
+    // The cold run follows an unloaded daemon (a new process); the warm run
+    // only follows a text, and its text wins unless it has none.
+    void coldWarmBenchmark_data()
+    {
+        QTest::addColumn<QString>("coldText"); // empty: the script's error
+        QTest::addColumn<QString>("warmText");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("warmRun");
+        QTest::newRow("both runs give a text") << "cold words"
+                                               << "warm words" << true << "warm words" << true;
+        QTest::newRow("warm run without a text") << "cold words"
+                                                 << "" << true << "cold words" << true;
+        QTest::newRow("cold run without a text") << ""
+                                                 << "unused" << false << "" << false;
+    }
+    void coldWarmBenchmark()
+    {
+        QFETCH(QString, coldText);
+        QFETCH(QString, warmText);
+        QFETCH(bool, ok);
+        QFETCH(QString, text);
+        QFETCH(bool, warmRun);
+        ServiceRig rig;
+        rig.installInterpreter();
+        const QString take = writeTone(rig.data.filePath("take.wav"), 16000, 1, 0.5);
+        const auto reply = [](FakeDaemonProcess &p, int id, const QString &t) {
+            QJsonObject o{{"id", id}, {"ok", !t.isEmpty()}};
+            if (!t.isEmpty())
+                o.insert("text", t);
+            p.say(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        };
+        // A daemon that is loaded already.
+        auto first = runTask(rig.service->transcribe(take));
+        rig.processes.first()->say("{\"ready\": true}\n");
+        QTRY_COMPARE(rig.processes.first()->requests().size(), 1);
+        reply(*rig.processes.first(), 1, "loaded");
+        QTRY_VERIFY(first->done);
+
+        auto result = runTask(rig.service->coldWarmBenchmark(take, ASREngine::named("moonshine")));
+        QVERIFY(rig.processes.first().isNull() || rig.processes.first()->ended);
+        QCOMPARE(rig.processes.size(), 2);
+        FakeDaemonProcess &p = *rig.processes.last();
+        p.pid = QCoreApplication::applicationPid(); // a process whose memory can be read
+        p.say("{\"ready\": true}\n");
+        QTRY_COMPARE(p.requests().size(), 1);
+        reply(p, 1, coldText);
+        if (warmRun) {
+            QTRY_COMPARE(p.requests().size(), 2);
+            reply(p, 2, warmText);
+        }
+        QTRY_VERIFY(result->done);
+        const LocalASRService::ColdWarmResult &r = result->value;
+        QCOMPARE(r.engine.rawValue, QString("moonshine"));
+        QVERIFY(r.forcedCold);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.text, ok ? Text(text) : Text());
+        QCOMPARE(r.warmMs.has_value(), warmRun);
+        QVERIFY(r.coldMs >= 0);
+        QCOMPARE(p.requests().size(), warmRun ? 2 : 1);
+        QVERIFY(r.ramMB && *r.ramMB > 0);
+        QVERIFY(!r.id.isNull());
+    }
+
+    // A daemon engine's figure is its daemon's; the engines without one count
+    // the program itself; no process, no figure.
+    void memoryFigures()
+    {
+        ServiceRig rig;
+        rig.installInterpreter();
+        QCOMPARE(rig.service->ramMB(ASREngine::named("moonshine")), std::optional<double>());
+        const std::optional<double> own = rig.service->ramMB(ASREngine::named("whisperKit"));
+        QVERIFY(own && *own > 1);
+        QCOMPARE(rig.service->ramMB(ASREngine::named("appleSpeech")).has_value(), true);
+        QCOMPARE(LocalASRService::processRSSMB(0), std::optional<double>());
+        QCOMPARE(LocalASRService::processRSSMB(std::numeric_limits<int>::max()), std::optional<double>());
+        // Unloading an engine that has no daemon changes nothing.
+        rig.service->unload(ASREngine::named("whisperTurbo"));
+        QVERIFY(rig.processes.isEmpty());
     }
 
     // One daemon per backend and model, kept between takes; the daemon gets a

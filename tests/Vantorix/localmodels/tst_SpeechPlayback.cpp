@@ -1,3 +1,4 @@
+#include "FakeAudioFilePlayer.h"
 #include "TaskOutcome.h"
 
 #include "support/TestRunner.h"
@@ -18,23 +19,6 @@
 #include <vector>
 
 namespace {
-// Records what it plays; the test says when the current file has been heard.
-class FakePlayer : public AudioFilePlayer {
-public:
-    quint64 play(const QString &file) override
-    {
-        played << file;
-        return ++ticket;
-    }
-    void stop() override { ++stops; }
-    void finishCurrent() { Q_EMIT finished(ticket); }
-    void finishTicket(quint64 t) { Q_EMIT finished(t); }
-
-    QStringList played;
-    quint64 ticket = 0;
-    int stops = 0;
-};
-
 // A synthesiser whose answers the test gives, in any order; each answer is a
 // file of its own.
 struct FakeSynthesiser {
@@ -72,7 +56,7 @@ struct FakeSynthesiser {
 };
 
 struct PlaybackRig {
-    FakePlayer player;
+    FakeAudioFilePlayer player;
     FakeSynthesiser synth;
     std::unique_ptr<SpeechPlayback> playback;
     int finishes = 0;

@@ -1,0 +1,134 @@
+// The local speech engines on this machine, in the environment
+// scripts/setup-local-speech makes (a private copy in a temporary folder):
+//   - Kokoro: the daemon's time to ready, its resident memory, and a sentence
+//     to WAV through the daemon against the same sentence made by flite alone;
+//   - recognition ("moonshine", served by pocketsphinx here): the daemon's time
+//     to ready, its resident memory and the decode time per sentence.
+// Goals: a sentence to WAV <= 1.2x flite alone; each daemon ready under 1 s;
+// the recognition daemon under 160 MB, Kokoro's under 40 MB.
+//
+//   bench_local_speech [sentences=10]
+
+#include "localmodels/ASREngine.h"
+#include "localmodels/LocalASRService.h"
+#include "localmodels/LocalTTSService.h"
+#include "localmodels/QtDaemonProcess.h"
+
+#include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <QCoroTask>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QStringList kBenchSentences = {
+    "please send the report to the team by friday",
+    "call me back in ten minutes",
+    "the meeting moved to three in the afternoon",
+    "buy milk and bread on the way home",
+    "remind me to water the plants tomorrow",
+    "open the spreadsheet with last month's numbers",
+    "book a table for four at seven",
+    "the train leaves at half past eight",
+    "add eggs and butter to the shopping list",
+    "turn off the lights in the kitchen",
+};
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// The resident memory of this process's child running `script`, in MiB; -1 when none.
+double childRssMB(const QString &script)
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.value(3) != self.toUtf8() || !cmdline.readAll().contains(script.toUtf8()))
+            continue;
+        return LocalASRService::processRSSMB(pid.toLongLong()).value_or(-1);
+    }
+    return -1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = std::clamp(argc > 1 ? std::atoi(argv[1]) : 10, 1, int(kBenchSentences.size()));
+    QTemporaryDir data;
+    if (QProcess::execute(QStringLiteral(VANTORIX_SOURCE_DIR "/scripts/setup-local-speech"), {data.path()}) != 0) {
+        std::fprintf(stderr, "the local speech environment cannot be made here\n");
+        return 1;
+    }
+    const QString support = QDir(data.path()).filePath("Vantorix");
+    QtScheduler scheduler;
+    const auto processes = [] { return std::make_unique<QtDaemonProcess>(); };
+
+    // Kokoro.
+    LocalTTSService tts({&scheduler, processes, support});
+    QElapsedTimer t;
+    t.start();
+    if (!QCoro::waitFor(tts.warmUpKokoro())) {
+        std::fprintf(stderr, "the Kokoro daemon did not start\n");
+        return 1;
+    }
+    const double kokoroReadyMs = msSince(t);
+    double daemonMs = 0;
+    double fliteMs = 0;
+    QStringList spoken;
+    for (int i = 0; i < count; ++i) {
+        const QString sentence = kBenchSentences.at(i);
+        t.restart();
+        const std::optional<QString> wav = QCoro::waitFor(tts.synthesizeKokoro(sentence, "am_adam"));
+        daemonMs += msSince(t);
+        if (!wav) {
+            std::fprintf(stderr, "no file for: %s\n", qPrintable(sentence));
+            return 1;
+        }
+        spoken << *wav;
+        t.restart();
+        QProcess::execute("flite", {"-voice", "rms", "-t", sentence, "-o", data.filePath("flite.wav")});
+        fliteMs += msSince(t);
+    }
+    const double kokoroRss = childRssMB("kokoro_server.py");
+
+    // Recognition.
+    LocalASRService asr({[] { return QStringLiteral("moonshine"); }, &scheduler, processes, support});
+    const ASREngine &engine = ASREngine::named("moonshine");
+    t.restart();
+    if (!QCoro::waitFor(asr.daemon(engine))) {
+        std::fprintf(stderr, "the recognition daemon did not start\n");
+        return 1;
+    }
+    const double asrReadyMs = msSince(t);
+    double decodeMs = 0;
+    for (const QString &wav : spoken) {
+        t.restart();
+        QCoro::waitFor(asr.transcribeFile(wav, engine));
+        decodeMs += msSince(t);
+    }
+    const double asrRss = asr.ramMB(engine).value_or(-1);
+
+    std::printf("sentences: %d\n", count);
+    std::printf("Kokoro daemon ready: %.0f ms; resident %.1f MB\n", kokoroReadyMs, kokoroRss);
+    std::printf("sentence to WAV: daemon %.1f ms, flite alone %.1f ms, ratio %.2fx\n", daemonMs / count,
+                fliteMs / count, daemonMs / fliteMs);
+    std::printf("recognition daemon ready: %.0f ms; resident %.1f MB; decode %.1f ms per sentence\n", asrReadyMs,
+                asrRss, decodeMs / count);
+    return 0;
+}
