@@ -85,6 +85,22 @@ void installControl(DevService &service)
         return done();
     });
 
+    // One account's names and picture address as "/vantorix/user/me" serves them;
+    // a member left out keeps its value, an empty string removes it.
+    service.addRoute("POST", "/__control/profile", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
+            return badBody(QStringLiteral("\"email\" is required"));
+        User &user = state.userForEmail(body.value(QStringLiteral("email")).toString());
+        for (const auto &[member, field] : {std::pair{QStringLiteral("first_name"), &User::firstName},
+                                            std::pair{QStringLiteral("last_name"), &User::lastName},
+                                            std::pair{QStringLiteral("profile_pic"), &User::profilePic}}) {
+            if (body.value(member).isString())
+                user.*field = body.value(member).toString();
+        }
+        return done();
+    });
+
     service.addRoute("POST", "/__control/connect-token", Auth::None, [&state](Call &call) {
         QJsonObject body;
         if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
