@@ -15,13 +15,31 @@ AppIconLookup::~AppIconLookup()
         m_building.waitForFinished();
 }
 
-QHash<QString, QString> AppIconLookup::buildIndex(const QList<DesktopEntryApplication> &entries)
+QHash<QString, QString> AppIconLookup::buildIndex(const QList<DesktopEntryApplication> &entries,
+                                                  const QList<RunningApplication> &running)
 {
     QHash<QString, QString> index;
     const auto add = [&index](const QString &key, const QString &icon) {
         if (!key.isEmpty() && !index.contains(key))
             index.insert(key, icon);
     };
+    const auto entryId = [](const DesktopEntryApplication &entry) {
+        QString id = QFileInfo(entry.entryFile).fileName();
+        if (id.endsWith(QStringLiteral(".desktop")))
+            id.chop(8);
+        return id;
+    };
+    // A running application shows its own entry's icon; one without an entry leaves its name to the others.
+    for (const RunningApplication &application : running) {
+        if (application.desktopId.isEmpty())
+            continue;
+        for (const DesktopEntryApplication &entry : entries) {
+            if (!entry.icon.isEmpty() && entryId(entry).compare(application.desktopId, Qt::CaseInsensitive) == 0) {
+                add(appnamekeys::appLookupKey(application.name), entry.icon);
+                break;
+            }
+        }
+    }
     for (const DesktopEntryApplication &entry : entries) {
         if (!entry.icon.isEmpty())
             add(appnamekeys::appLookupKey(entry.name), entry.icon);
@@ -29,9 +47,7 @@ QHash<QString, QString> AppIconLookup::buildIndex(const QList<DesktopEntryApplic
     for (const DesktopEntryApplication &entry : entries) {
         if (entry.icon.isEmpty())
             continue;
-        QString id = QFileInfo(entry.entryFile).fileName();
-        if (id.endsWith(QStringLiteral(".desktop")))
-            id.chop(8);
+        const QString id = entryId(entry);
         add(appnamekeys::appLookupKey(id), entry.icon);
         if (id.count(QLatin1Char('.')) >= 2)
             add(appnamekeys::appLookupKey(id.section(QLatin1Char('.'), -1)), entry.icon);
@@ -45,7 +61,10 @@ void AppIconLookup::prepare()
         return;
     m_buildStarted = true;
     SystemControl *system = &m_system;
-    m_building = QtConcurrent::run([system] { return buildIndex(system->installedApplications()); });
+    m_building = QtConcurrent::run([system] {
+        const QList<RunningApplication> running = system->runningApplications();
+        return buildIndex(system->installedApplications(), running);
+    });
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
         m_installed = m_building.result();

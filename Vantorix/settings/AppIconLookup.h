@@ -16,8 +16,8 @@
 class AppIconLookup : public QObject {
     Q_OBJECT
 public:
-    // Lists the desktop entries through `system` on a worker, at the first
-    // lookup that needs them.
+    // Lists the running applications and the desktop entries through `system`
+    // on a worker, at the first lookup that needs them.
     explicit AppIconLookup(SystemControl &system, QObject *parent = nullptr);
     ~AppIconLookup() override;
 
@@ -30,10 +30,12 @@ public:
     void prepare();
     bool isIndexReady() const { return m_indexReady; }
 
-    // Lookup key → icon over the entries, in order: each entry's Name first,
-    // then its desktop id ("google-chrome") and the last part of a reverse-DNS
-    // id ("org.gnome.Nautilus" → "nautilus"); the first entry of a key wins.
-    static QHash<QString, QString> buildIndex(const QList<DesktopEntryApplication> &entries);
+    // Lookup key → icon, in order: the applications with a window on the
+    // taskbar by their names (the icon of their desktop entry), then each
+    // entry's Name, then its desktop id ("google-chrome") and the last part of
+    // a reverse-DNS id ("org.gnome.Nautilus" → "nautilus"); the first of a key wins.
+    static QHash<QString, QString> buildIndex(const QList<DesktopEntryApplication> &entries,
+                                              const QList<RunningApplication> &running = {});
 
 Q_SIGNALS:
     void indexReady();

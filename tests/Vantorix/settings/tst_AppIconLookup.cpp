@@ -28,7 +28,27 @@ QList<DesktopEntryApplication> fixtureEntries()
         {QStringLiteral("Terminal"), QStringLiteral("/usr/share/applications/files.desktop"),
          QStringLiteral("utilities-terminal")},
         {QStringLiteral("No Icon"), QStringLiteral("/usr/share/applications/noicon.desktop"), QString()},
+        {QStringLiteral("Web Browser"), QStringLiteral("/usr/share/applications/chromium.desktop"),
+         QStringLiteral("chromium")},
     };
+}
+
+// Windows on the taskbar: named by their window class, known by their desktop id.
+QList<RunningApplication> fixtureRunning()
+{
+    RunningApplication chromium;
+    chromium.pid = 10;
+    chromium.name = QStringLiteral("Chromium");
+    chromium.desktopId = QStringLiteral("chromium");
+    RunningApplication terminal; // a running "Terminal" of another entry wins over the installed one
+    terminal.pid = 11;
+    terminal.name = QStringLiteral("Terminal");
+    terminal.desktopId = QStringLiteral("slack");
+    RunningApplication unknown; // no entry: its name is left to the index
+    unknown.pid = 12;
+    unknown.name = QStringLiteral("Google Chrome");
+    unknown.desktopId = QStringLiteral("nowhere");
+    return {chromium, terminal, unknown};
 }
 
 } // namespace
@@ -67,6 +87,7 @@ private Q_SLOTS:
         QFETCH(QString, icon);
         MemorySystemControl system;
         system.installed = fixtureEntries();
+        system.running = fixtureRunning();
         AppIconLookup lookup(system);
         QSignalSpy ready(&lookup, &AppIconLookup::indexReady);
         QVERIFY(!lookup.icon(name).has_value()); // placeholder until the index is built
