@@ -23,6 +23,8 @@ struct DesktopEntryApplication {
     QString name;
     // The desktop entry file.
     QString entryFile;
+    // The entry's icon: a theme icon name or an image file; empty when none.
+    QString icon = {};
 
     bool operator==(const DesktopEntryApplication &) const = default;
 };

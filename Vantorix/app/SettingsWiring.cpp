@@ -137,6 +137,7 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
         verboseLog(QStringLiteral("[SettingsWiring] call recordings: not available"));
     };
     c.barPlacementChosen = actions.barPlacementChosen;
+    c.isEngineUsable = actions.isEngineUsable;
     c.onClose = std::move(closeSettings);
     c.signOut = [a] { signOutOfDesktop(*a); };
     c.resetOnboarding = std::move(resetOnboarding);

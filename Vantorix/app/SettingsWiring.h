@@ -25,6 +25,8 @@ struct SettingsPageActions {
     std::function<QWidget *()> makeShortcutsSection;
     // After a bar design is stored.
     std::function<void(const QString &placement)> barPlacementChosen;
+    // Whether an on-device engine can run here (the local models' readiness).
+    std::function<bool(const QString &code)> isEngineUsable;
 };
 
 // Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out

@@ -24,6 +24,9 @@
 #include "app/PipelineCards.h"
 #include "app/PipelineFloatingBar.h"
 #include "app/PipelineWindowManager.h"
+#include "app/LocalModelsWiring.h"
+#include "localmodels/ASREngine.h"
+#include "localmodels/LocalASRService.h"
 #include "app/ServiceWiring.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
@@ -196,6 +199,10 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             clipboardStore->usageTracker().hideSuggestions(texts);
         };
         windows.employees = dictation->chat ? dictation->chat->store.get() : nullptr;
+        wiring::OnDeviceDictation *onDevice = dictation->onDeviceDictation.get();
+        windows.settingsPage.isEngineUsable = [onDevice](const QString &code) {
+            return onDevice && onDevice->service().isReady(ASREngine::named(code));
+        };
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);

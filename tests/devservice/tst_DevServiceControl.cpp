@@ -59,6 +59,26 @@ private Q_SLOTS:
         QCOMPARE(http.call("GET", web("/api/vantorix/lists"), session.token).status, 200);
     }
 
+    void profileNamesAndPicture()
+    {
+        const QJsonObject profile{{"email", "jo@example.com"},
+                                  {"first_name", "Jo"},
+                                  {"last_name", "Ray"},
+                                  {"profile_pic", "https://cdn.example.com/jo.png"}};
+        QCOMPARE(http.call("POST", api("/__control/profile"), {}, profile).status, 200);
+        QJsonObject me = http.call("GET", api("/vantorix/user/me"), session.token).json();
+        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
+        QCOMPARE(me.value("last_name").toString(), QStringLiteral("Ray"));
+        QCOMPARE(me.value("profile_pic").toString(), QStringLiteral("https://cdn.example.com/jo.png"));
+        // A member left out stays; an empty one goes from the answer.
+        const QJsonObject change{{"email", "jo@example.com"}, {"last_name", ""}};
+        QCOMPARE(http.call("POST", api("/__control/profile"), {}, change).status, 200);
+        me = http.call("GET", api("/vantorix/user/me"), session.token).json();
+        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
+        QVERIFY(!me.contains("last_name"));
+        QCOMPARE(http.call("POST", api("/__control/profile"), {}, QJsonObject{{"first_name", "Jo"}}).status, 400);
+    }
+
     void bodilessStatusesDropTheInjectedBody_data()
     {
         QTest::addColumn<int>("status");
@@ -243,30 +263,6 @@ private Q_SLOTS:
         QCOMPARE(received, expected);
         QVERIFY(pieceBeforeEnd); // the pieces arrive as they are written, not all at the end
         reply->deleteLater();
-    }
-
-    void profileNamesAndPicture()
-    {
-        const QUrl control = api("/__control/profile");
-        QCOMPARE(http.call("POST", control, QString(), QJsonObject{{"first_name", "Jo"}}).status, 400);
-        QCOMPARE(http.call("POST", control, QString(),
-                           QJsonObject{{"email", "jo@example.com"},
-                                       {"first_name", "Jo"},
-                                       {"last_name", "Ferelin"},
-                                       {"profile_pic", "http://127.0.0.1:1/jo.png"}})
-                     .status,
-                 200);
-        QJsonObject me = http.call("GET", api("/vantorix/user/me"), session.token).json();
-        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
-        QCOMPARE(me.value("last_name").toString(), QStringLiteral("Ferelin"));
-        QCOMPARE(me.value("profile_pic").toString(), QStringLiteral("http://127.0.0.1:1/jo.png"));
-        // A member left out stays; an empty one clears.
-        QCOMPARE(
-            http.call("POST", control, QString(), QJsonObject{{"email", "jo@example.com"}, {"profile_pic", ""}}).status,
-            200);
-        me = http.call("GET", api("/vantorix/user/me"), session.token).json();
-        QCOMPARE(me.value("first_name").toString(), QStringLiteral("Jo"));
-        QVERIFY(!me.contains("profile_pic"));
     }
 
     void extensionMountsSocketAndRoutes()

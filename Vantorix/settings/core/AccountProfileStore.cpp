@@ -50,16 +50,16 @@ QString trimHorizontal(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-// Writes the photo file atomically, user-only; a failure is ignored.
-void writePhotoFile(const QString &path, const QByteArray &body)
+// Writes the photo file atomically, user-only; false when it could not.
+bool writePhotoFile(const QString &path, const QByteArray &body)
 {
     Paths::makePrivateFolder(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(body);
-    file.commit();
+    return file.commit();
 }
 
 } // namespace
@@ -75,9 +75,13 @@ AccountProfileStore::AccountProfileStore(UserDefaults &defaults, QString photoFi
     m_firstName = defaults.string(kProfileFirstName.name);
     m_lastName = defaults.string(kProfileLastName.name);
     m_photoURL = usablePhotoURL(defaults.string(kProfilePhotoURL.name));
-    m_photo = cachedPhoto(m_photoURL);
-    if (m_photo.isNull())
-        loadPhotoIfNeeded();
+    m_files.setMaxThreadCount(1);
+    showKeptPhoto(m_photoURL);
+}
+
+AccountProfileStore::~AccountProfileStore()
+{
+    m_files.waitForDone();
 }
 
 std::optional<QString> AccountProfileStore::displayName() const
@@ -125,17 +129,17 @@ void AccountProfileStore::update(const std::optional<QString> &firstName, const 
     if (url != m_photoURL) {
         m_photoURL = url;
         Q_EMIT photoURLChanged(url);
+        setPhoto(QImage());
     }
-    setPhoto(cachedPhoto(url));
-    if (m_photo.isNull())
-        loadPhotoIfNeeded();
+    showKeptPhoto(url);
 }
 
 void AccountProfileStore::clear()
 {
     update(std::nullopt, std::nullopt, std::nullopt);
-    if (!m_photoFile.isEmpty())
-        QFile::remove(m_photoFile);
+    if (!m_photoFile.isEmpty()) [[maybe_unused]]
+        const QFuture<bool> removing = QtConcurrent::run(&m_files,
+                                                         [file = m_photoFile] { return QFile::remove(file); });
 }
 
 QImage AccountProfileStore::decodePhoto(const QByteArray &body)
@@ -153,17 +157,51 @@ QImage AccountProfileStore::decodePhoto(const QByteArray &body)
     return reader.read();
 }
 
-QImage AccountProfileStore::cachedPhoto(const QUrl &url) const
+QImage AccountProfileStore::readPhotoFile(const QString &path)
 {
-    if (url.isEmpty() || m_photoFile.isEmpty())
-        return {};
-    const auto cachedFor = m_defaults.string(settingspagessettings::kProfileCachedPhotoURL.name);
-    if (!cachedFor || *cachedFor != url.toString(QUrl::FullyEncoded))
-        return {};
-    QFile file(m_photoFile);
+    QFile file(path);
     if (file.size() > kMaxPhotoBytes || !file.open(QIODevice::ReadOnly))
         return {};
-    return decodePhoto(file.readAll());
+    return decodePhoto(file.read(kMaxPhotoBytes + 1));
+}
+
+void AccountProfileStore::showKeptPhoto(const QUrl &url)
+{
+    if (url.isEmpty() || m_readingURL == url || m_loadingURL == url)
+        return;
+    const auto cachedFor = m_defaults.string(settingspagessettings::kProfileCachedPhotoURL.name);
+    if (m_photoFile.isEmpty() || !cachedFor || *cachedFor != url.toString(QUrl::FullyEncoded)) {
+        loadPhotoIfNeeded();
+        return;
+    }
+    m_readingURL = url;
+    startDetached(readKept(QPointer<AccountProfileStore>(this), url),
+                  QStringLiteral("[AccountProfileStore] kept photo"));
+}
+
+QCoro::Task<void> AccountProfileStore::readKept(QPointer<AccountProfileStore> self, QUrl url)
+{
+    QFuture<QImage> reading = QtConcurrent::run(&self->m_files, &AccountProfileStore::readPhotoFile, self->m_photoFile);
+    const QImage image = co_await reading;
+    if (!self)
+        co_return;
+    self->m_readingURL.clear();
+    if (self->m_photoURL != url || !self->m_photo.isNull())
+        co_return;
+    if (image.isNull())
+        self->loadPhotoIfNeeded();
+    else
+        self->setPhoto(image);
+}
+
+QCoro::Task<void> AccountProfileStore::writeKept(QPointer<AccountProfileStore> self, QUrl url, QByteArray body)
+{
+    QFuture<bool> writing = QtConcurrent::run(&self->m_files, &writePhotoFile, self->m_photoFile, body);
+    const bool written = co_await writing;
+    // The address is named only once its file is there.
+    if (self && written)
+        settings::write(self->m_defaults, settingspagessettings::kProfileCachedPhotoURL,
+                        url.toString(QUrl::FullyEncoded));
 }
 
 void AccountProfileStore::loadPhotoIfNeeded()
@@ -205,8 +243,8 @@ void AccountProfileStore::keepPhoto(const QUrl &url, const QImage &photo, const 
     setPhoto(photo);
     if (m_photoFile.isEmpty())
         return;
-    writePhotoFile(m_photoFile, body);
-    settings::write(m_defaults, settingspagessettings::kProfileCachedPhotoURL, url.toString(QUrl::FullyEncoded));
+    startDetached(writeKept(QPointer<AccountProfileStore>(this), url, body),
+                  QStringLiteral("[AccountProfileStore] keep photo"));
 }
 
 void AccountProfileStore::setPhoto(const QImage &photo)

@@ -3,12 +3,14 @@
 // stored under settings/core/SettingsPagesSettings.h's profile keys. The
 // photo is downloaded once per address (https only) and kept in one file,
 // so a later start shows it without a request; its body is capped and
-// decoded off the GUI thread.
+// decoded off the GUI thread, and the kept file is read, written and removed
+// on a thread of its own, in the order asked.
 
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -40,6 +42,8 @@ public:
     explicit AccountProfileStore(UserDefaults &defaults, QObject *parent = nullptr);
     // photoFile: where the last downloaded photo is kept ("…/Vantorix/account-photo").
     AccountProfileStore(UserDefaults &defaults, QString photoFile, PhotoFetcher fetch, QObject *parent = nullptr);
+    // Waits for the photo file's reads and writes asked before.
+    ~AccountProfileStore() override;
 
     QString firstName() const { return m_firstName.value_or(QString()); }
     QString lastName() const { return m_lastName.value_or(QString()); }
@@ -61,9 +65,9 @@ public:
     void clear();
     // Starts the download of the photo address unless one for it runs.
     void loadPhotoIfNeeded();
-    // The kept photo when the file belongs to that address.
-    QImage cachedPhoto(const QUrl &url) const;
     static QImage decodePhoto(const QByteArray &body);
+    // The photo in a kept file (none when missing, too large or no image). Blocks: a worker's call.
+    static QImage readPhotoFile(const QString &path);
 
 Q_SIGNALS:
     void namesChanged();
@@ -73,6 +77,10 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> download(QPointer<AccountProfileStore> self, PhotoFetcher fetch, QUrl url);
+    static QCoro::Task<void> readKept(QPointer<AccountProfileStore> self, QUrl url);
+    static QCoro::Task<void> writeKept(QPointer<AccountProfileStore> self, QUrl url, QByteArray body);
+    // Shows the kept photo of the address when the file belongs to it, else downloads it.
+    void showKeptPhoto(const QUrl &url);
     void setPhoto(const QImage &photo);
     void keepPhoto(const QUrl &url, const QImage &photo, const QByteArray &body);
 
@@ -84,4 +92,7 @@ private:
     QUrl m_photoURL;
     QImage m_photo;
     QUrl m_loadingURL;
+    QUrl m_readingURL;
+    // One thread for the photo file, so a removal never overtakes a write.
+    QThreadPool m_files;
 };

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 
 SettingsPickerRowWithLabels::SettingsPickerRowWithLabels(const QString &title, QList<Option> options,
                                                          const QString &selection, QWidget *parent)
@@ -47,6 +48,23 @@ void SettingsPickerRowWithLabels::setSelection(const QString &code)
 {
     const QSignalBlocker block(m_picker);
     m_picker->setCurrentIndex(m_picker->findData(code));
+}
+
+void SettingsPickerRowWithLabels::setOptionEnabled(const QString &code, bool enabled)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_picker->model());
+    const int index = m_picker->findData(code);
+    if (!model || index < 0)
+        return;
+    QStandardItem *item = model->item(index);
+    item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+}
+
+bool SettingsPickerRowWithLabels::isOptionEnabled(const QString &code) const
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_picker->model());
+    const int index = m_picker->findData(code);
+    return model && index >= 0 && model->item(index)->isEnabled();
 }
 
 #include "moc_SettingsPickerRowWithLabels.cpp"

@@ -24,6 +24,9 @@ public:
     // Shows another code (no signal).
     void setSelection(const QString &code);
     QList<Option> options() const { return m_options; }
+    // Greys out an option: it stays listed and cannot be chosen.
+    void setOptionEnabled(const QString &code, bool enabled);
+    bool isOptionEnabled(const QString &code) const;
     QComboBox *picker() const { return m_picker; }
 
 Q_SIGNALS:

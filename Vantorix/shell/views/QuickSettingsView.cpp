@@ -4,6 +4,7 @@
 #include "hotkeys/views/ShortcutKeyEditor.h"
 
 #include "floatingbar/FloatingBarSettings.h"
+#include "floatingbar/views/BarStyleChoice.h"
 
 #include "shell/views/MenuLanguagesRow.h"
 #include "shell/views/MenuPickerRow.h"
@@ -23,22 +24,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-struct Choice {
-    const char *placement;
-    const char *title;
-    const char *tooltip;
-};
-const Choice kChoices[] = {
-    {"bottom", "Floating",
-     "A take shows in the bar at the bottom of the screen, notifications at the top right. Click to see it."},
-    {"notch", "Island",
-     "On a screen with a notch, a take grows left and right of it and notifications drop from it. Click to see it."},
-    {"glow", "Glow",
-     "A soft blue light round the edge of the screen while Vantorix listens, as on the phone. Click to see it."},
-};
-}
 
 QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &defaults, QWidget *parent)
     : QWidget(parent), m_vm(viewModel), m_defaults(&defaults), m_tiers(new ModelTierPicker(defaults, this)),
@@ -73,17 +58,10 @@ QuickSettingsView::QuickSettingsView(ContentViewModel *viewModel, UserDefaults &
     m_chatRow = chatRow;
     auto *designHeading = new QLabel(QStringLiteral("Design"), this);
     column->addWidget(designHeading);
+    m_style = new BarStyleChoice(defaults, this);
+    connect(m_style, &BarStyleChoice::placementChosen, this, &QuickSettingsView::setPlacement);
     auto *choices = new QHBoxLayout;
-    for (const Choice &c : kChoices) {
-        auto *button = new QPushButton(QString::fromUtf8(c.title), this);
-        button->setCheckable(true);
-        button->setToolTip(QString::fromUtf8(c.tooltip));
-        button->setAccessibleName(QString::fromUtf8(c.title) + QStringLiteral(" design"));
-        const QString placement = QString::fromUtf8(c.placement);
-        connect(button, &QPushButton::clicked, this, [this, placement] { setPlacement(placement); });
-        choices->addWidget(button);
-        m_choices << button;
-    }
+    choices->addWidget(m_style);
     choices->addStretch();
     column->addLayout(choices);
     m_notchNote->setText(
@@ -121,6 +99,11 @@ QString QuickSettingsView::barPlacement() const
 bool QuickSettingsView::notchNoteShown() const
 {
     return !m_notchNote->isHidden();
+}
+
+QList<QPushButton *> QuickSettingsView::designChoices() const
+{
+    return m_style->choices();
 }
 
 void QuickSettingsView::setPlacement(const QString &placement)
@@ -180,8 +163,7 @@ void QuickSettingsView::refresh()
         }
     }
     const QString placement = barPlacement();
-    for (int i = 0; i < m_choices.size(); ++i)
-        m_choices.at(i)->setChecked(placement == QString::fromUtf8(kChoices[i].placement));
+    m_style->refresh();
     const bool notch = screenHasNotch && screenHasNotch();
     m_notchNote->setHidden(!(placement == QLatin1String("notch") && !notch));
 }

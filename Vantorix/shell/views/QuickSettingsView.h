@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class BarStyleChoice;
 class ContentViewModel;
 class ModelTierPicker;
 class MenuLanguagesRow;
@@ -47,7 +48,7 @@ public:
     MenuLanguagesRow *languagesRow() const { return m_languages; }
     MenuPickerRow *translateToRow() const { return m_translateTo; }
     QCheckBox *translationSwitch() const { return m_translation; }
-    QList<QPushButton *> designChoices() const { return m_choices; }
+    QList<QPushButton *> designChoices() const;
 
 Q_SIGNALS:
     // The chat key chip was clicked; its editor finished.
@@ -66,6 +67,6 @@ private:
     QVBoxLayout *m_column = nullptr;
     ShortcutKeyButton *m_chatChip = nullptr;
     ShortcutKeyEditor *m_chatEditor = nullptr;
-    QList<QPushButton *> m_choices;
+    BarStyleChoice *m_style = nullptr;
     QLabel *m_notchNote;
 };

@@ -175,8 +175,15 @@ QList<DesktopEntryApplication> LinuxSystemControl::installedApplications()
             continue;
         const QString file = gstring(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
         const QString name = gstring(g_app_info_get_name(info));
-        if (!file.isEmpty() && !name.isEmpty())
-            apps << DesktopEntryApplication{name, file};
+        if (file.isEmpty() || name.isEmpty())
+            continue;
+        QString icon;
+        if (GIcon *gicon = g_app_info_get_icon(info)) {
+            gchar *text = g_icon_to_string(gicon);
+            icon = gstring(text);
+            g_free(text);
+        }
+        apps << DesktopEntryApplication{name, file, icon};
     }
     g_list_free_full(all, g_object_unref);
     return apps;

@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QCoroSignal>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QMultiMap>
 #include <QTemporaryDir>
@@ -102,7 +104,9 @@ private Q_SLOTS:
         server.release(kRed);
         QTRY_VERIFY(store.loadingURL().isEmpty());
         QCOMPARE(!store.photo().isNull(), loaded);
-        QCOMPARE(defaults.contains(settingspagessettings::kProfileCachedPhotoURL.name), loaded);
+        // The address is named once its file is written, off the GUI thread.
+        QTRY_COMPARE(defaults.contains(settingspagessettings::kProfileCachedPhotoURL.name), loaded);
+        QCOMPARE(QFile::exists(photoFile()), loaded);
         QFile::remove(photoFile());
     }
 
@@ -122,20 +126,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!store.photo().isNull());
         store.update(QString("Ann"), QString("Lee"), kRed.toString()); // loaded: nothing to do
         QCOMPARE(server.requested.size(), 1);
+        QTRY_VERIFY(defaults.contains(settingspagessettings::kProfileCachedPhotoURL.name));
 
-        // The next start shows the kept photo without a request.
+        // The next start shows the kept photo, read off the GUI thread, without a request.
         AccountProfileStore restarted(defaults, photoFile(), server.fetcher());
-        QVERIFY(!restarted.photo().isNull());
+        QVERIFY(restarted.photo().isNull()); // the letter until the file is read
+        QTRY_VERIFY(!restarted.photo().isNull());
+        QCOMPARE(restarted.photo().pixelColor(0, 0), QColor(Qt::red));
         QCOMPARE(server.requested.size(), 1);
 
         // After clear() the key still names the address, but the file is gone: fetched again.
         restarted.clear();
         QVERIFY(restarted.photo().isNull());
-        QVERIFY(!QFile::exists(photoFile()));
         restarted.update(QString("Ann"), std::nullopt, kRed.toString());
-        QCOMPARE(server.requested.size(), 2);
+        QTRY_COMPARE(server.requested.size(), 2);
+        QVERIFY(!QFile::exists(photoFile())); // removed before the read asked after it
         server.release(kRed);
         QTRY_VERIFY(!restarted.photo().isNull());
+    }
+
+    void aKeptFileThatIsNoPhotoIsFetchedAgain_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("not an image") << QByteArray("<html>");
+        QTest::newRow("over 5 MB") << pngOf({8, 8}, Qt::blue) + QByteArray(AccountProfileStore::kMaxPhotoBytes, '\0');
+        QTest::newRow("empty") << QByteArray();
+    }
+    void aKeptFileThatIsNoPhotoIsFetchedAgain()
+    {
+        QFETCH(QByteArray, kept);
+        QDir().mkpath(QFileInfo(photoFile()).absolutePath());
+        QFile file(photoFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kept);
+        file.close();
+        UserDefaults defaults;
+        settings::write(defaults, settingspagessettings::kProfilePhotoURL, kRed.toString());
+        settings::write(defaults, settingspagessettings::kProfileCachedPhotoURL, kRed.toString());
+        PhotoServer server;
+        server.answers[kRed] = {200, pngOf({8, 8}, Qt::red)};
+        AccountProfileStore store(defaults, photoFile(), server.fetcher());
+        QTRY_COMPARE(server.requested.size(), 1);
+        server.release(kRed);
+        QTRY_VERIFY(!store.photo().isNull());
+        QCOMPARE(store.photo().pixelColor(0, 0), QColor(Qt::red));
+        QTRY_COMPARE(QFileInfo(photoFile()).size(), qint64(pngOf({8, 8}, Qt::red).size()));
+        QFile::remove(photoFile());
     }
 
     void theAddressCurrentWhenADownloadEndsWins()

@@ -10,6 +10,7 @@
 #include "settings/pages/views/SettingsPageView.h"
 #include "settings/pages/views/SettingsPaneRow.h"
 #include "settings/views/DesktopPageHeader.h"
+#include "settings/views/SettingsPickerRowWithLabels.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
 #include "support/TestRunner.h"
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -125,6 +127,64 @@ private Q_SLOTS:
         QCOMPARE(notAvailableNotes(page.paneBody()), QStringList{"Not available yet."});
         page.selectPane(SettingsPane::ReadAloud);
         QCOMPARE(notAvailableNotes(page.paneBody()), QStringList{"Not available yet."});
+    }
+
+    void enginesThatCannotRunHereAreGreyedOut_data()
+    {
+        QTest::addColumn<bool>("readinessWired");
+        QTest::addColumn<QStringList>("usable");
+        QTest::newRow("no readiness: the service alone") << false << QStringList{"server"};
+        QTest::newRow("a daemon engine ready") << true << QStringList{"server", "moonshine"};
+    }
+    void enginesThatCannotRunHereAreGreyedOut()
+    {
+        QFETCH(bool, readinessWired);
+        QFETCH(QStringList, usable);
+        PageRig rig;
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "language");
+        SettingsPageContext c = rig.context();
+        if (readinessWired)
+            c.isEngineUsable = [](const QString &code) { return code == QLatin1String("moonshine"); };
+        SettingsPageView page(c);
+        auto *engines = page.paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-local-engine");
+        QVERIFY(engines);
+        QCOMPARE(engines->options().size(), 6);
+        QStringList enabled;
+        for (const auto &option : engines->options())
+            if (engines->isOptionEnabled(option.first))
+                enabled << option.first;
+        QCOMPARE(enabled, usable);
+    }
+
+    void barDesignTilesStoreAndReport_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("clicked");
+        QTest::newRow("another design") << "notch"
+                                        << "glow";
+        QTest::newRow("the stored one again") << "bottom"
+                                              << "bottom";
+    }
+    void barDesignTilesStoreAndReport()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, clicked);
+        PageRig rig;
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "general");
+        rig.h.defaults.setString("vantorix.floatingBar.placement", stored);
+        QStringList chosen;
+        SettingsPageContext c = rig.context();
+        c.barPlacementChosen = [&chosen](const QString &placement) { chosen << placement; };
+        SettingsPageView page(c);
+        const auto tiles = page.paneBody()->findChildren<QPushButton *>(QRegularExpression("^bar-design-"));
+        QCOMPARE(tiles.size(), 3);
+        auto *tile = page.paneBody()->findChild<QPushButton *>("bar-design-" + clicked);
+        QVERIFY(page.paneBody()->findChild<QPushButton *>("bar-design-" + stored)->isChecked());
+        tile->click();
+        QCOMPARE(rig.h.defaults.string("vantorix.floatingBar.placement"), std::optional<QString>(clicked));
+        QCOMPARE(chosen, QStringList{clicked});
+        for (QPushButton *t : tiles)
+            QCOMPARE(t->isChecked(), t == tile);
     }
 
     void escapeGoesInnermostFirst()

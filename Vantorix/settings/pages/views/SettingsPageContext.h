@@ -38,6 +38,9 @@ struct SettingsPageContext {
 
     // The system's preferred languages and keyboard languages, as tags.
     std::function<QStringList()> systemLanguageTags;
+    // Whether an on-device engine (by its stored code) can transcribe on this
+    // machine; the others are greyed out. Unset: the service alone is usable.
+    std::function<bool(const QString &code)> isEngineUsable;
     // Whether the autostart entry is there now (read when the General pane appears).
     std::function<bool()> startsAtLogin;
     // Sends the account's deletion; true when the service kept the sign-in.

@@ -163,7 +163,13 @@ void SettingsPageView::showPane()
     m_body = settingspanes::makePaneBody(m_pane, m_c, *this);
     m_body->setParent(content);
     m_body->setMaximumWidth(kPaneBodyMaxWidth);
-    column->addWidget(m_body, 0, Qt::AlignLeft);
+    // Leading, as wide as the column allows up to its maximum; a row rather than an
+    // alignment, so wrapped texts get their height for the width they are given.
+    auto *bodyRow = new QHBoxLayout;
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->addWidget(m_body, 1);
+    bodyRow->addStretch(0);
+    column->addLayout(bodyRow);
     column->addStretch(1);
     QWidget *old = m_scroll->takeWidget();
     m_scroll->setWidget(content);

@@ -4,6 +4,7 @@
 #include "settings/AccountWebLinks.h"
 #include "settings/DictationLanguagesEditorModel.h"
 #include "settings/core/StaffAccount.h"
+#include "floatingbar/views/BarStyleChoice.h"
 #include "foundation/TranscriptionEngines.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
@@ -16,7 +17,6 @@
 #include "settings/views/SettingsSection.h"
 
 #include "api/APISettings.h"
-#include "floatingbar/FloatingBarSettings.h"
 #include "foundation/FoundationSettings.h"
 #include "insertion/AppSettings.h"
 #include "pipeline/ContentViewModel.h"
@@ -147,6 +147,9 @@ QWidget *languagePane(const SettingsPageContext &c, QWidget *body)
     auto *engines = new SettingsPickerRowWithLabels(QStringLiteral("Local transcription"), transcriptionengines::all(),
                                                     s->agentASREngine(), model);
     engines->setObjectName(QStringLiteral("settings-local-engine"));
+    // The service (listed first) always transcribes; an on-device engine only where it can run here.
+    for (const auto &[code, name] : transcriptionengines::all().mid(1))
+        engines->setOptionEnabled(code, c.isEngineUsable && c.isEngineUsable(code));
     QObject::connect(engines, &SettingsPickerRowWithLabels::selectionChosen, engines, [s](const QString &code) {
         s->setAgentASREngine(code);
         s->save();
@@ -233,28 +236,12 @@ QWidget *generalPane(const SettingsPageContext &c, QWidget *body)
     designText->addWidget(new QLabel(QStringLiteral("Design"), designRow));
     designText->addWidget(explanation(QStringLiteral("Where a take and Vantorix’s notifications show."), designRow));
     design->addLayout(designText, 1);
-    const QString placement = settings::read(*defaults, floatingbarsettings::kPlacement);
-    QList<QPushButton *> tiles;
-    for (const auto &[title, stored] : {std::pair{QStringLiteral("Floating"), QStringLiteral("bottom")},
-                                        std::pair{QStringLiteral("Island"), QStringLiteral("notch")},
-                                        std::pair{QStringLiteral("Glow"), QStringLiteral("glow")}}) {
-        auto *tile = new QPushButton(title, designRow);
-        tile->setObjectName(QStringLiteral("bar-design-") + stored);
-        tile->setCheckable(true);
-        tile->setChecked(placement == stored);
-        tiles.append(tile);
-        design->addWidget(tile);
-    }
-    for (QPushButton *tile : tiles) {
-        const QString stored = tile->objectName().mid(QStringLiteral("bar-design-").size());
-        QObject::connect(tile, &QPushButton::clicked, tile, [defaults, tiles, tile, stored, &c] {
-            settings::write(*defaults, floatingbarsettings::kPlacement, stored);
-            for (QPushButton *other : tiles)
-                other->setChecked(other == tile);
-            if (c.barPlacementChosen)
-                c.barPlacementChosen(stored);
-        });
-    }
+    auto *styles = new BarStyleChoice(*defaults, designRow);
+    design->addWidget(styles);
+    QObject::connect(styles, &BarStyleChoice::placementChosen, styles, [&c](const QString &placement) {
+        if (c.barPlacementChosen)
+            c.barPlacementChosen(placement);
+    });
     add(bar, designRow);
     add(bar,
         explanation(QStringLiteral("Island: both grow out of the top of the screen; on this computer it shows as "

@@ -62,15 +62,16 @@ inline Difference compare(const QImage &a, const QImage &b)
     return d;
 }
 
-// Empty when the image matches its reference; otherwise what differs.
-inline QString check(const QString &name, const QImage &rendered)
+// Empty when the image matches its reference (in referenceFolder, by default
+// the surfaces' own); otherwise what differs.
+inline QString check(const QString &name, const QImage &rendered, const QString &referenceFolder = folder())
 {
     const QImage flat = flatten(rendered);
     QDir().mkpath(QStringLiteral("rendered"));
     flat.save(QStringLiteral("rendered/%1.png").arg(name));
-    const QString path = folder() + QStringLiteral("/%1.png").arg(name);
+    const QString path = referenceFolder + QStringLiteral("/%1.png").arg(name);
     if (qEnvironmentVariable("VANTORIX_WRITE_REFERENCES") == QStringLiteral("1")) {
-        QDir().mkpath(folder());
+        QDir().mkpath(referenceFolder);
         flat.save(path);
         return {};
     }

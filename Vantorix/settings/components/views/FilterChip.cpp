@@ -1,0 +1,98 @@
+#include "settings/components/views/FilterChip.h"
+
+#include "settings/components/views/ComponentGlyph.h"
+#include "settings/views/DesktopPalette.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int kChipHeight = 26;
+constexpr int kChipPadding = 9;
+constexpr int kChipSpacing = 5;
+constexpr int kChipLeadingSize = 12;
+} // namespace
+
+FilterChip::FilterChip(const QString &title, bool isOn, const QString &leadingSymbol, QWidget *parent)
+    : QAbstractButton(parent), m_leading(leadingSymbol)
+{
+    setText(title);
+    setCheckable(true);
+    setChecked(isOn);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+QFont FilterChip::titleFont() const
+{
+    QFont f = font();
+    f.setPixelSize(12);
+    f.setWeight(isOn() ? QFont::DemiBold : QFont::Normal);
+    return f;
+}
+
+QColor FilterChip::capsuleColour() const
+{
+    if (isOn())
+        return desktoppalette::adaptiveAccentTint(palette());
+    return desktoppalette::primary(palette(), m_hovered ? 0.08 : 0.045);
+}
+
+QColor FilterChip::foreground() const
+{
+    return isOn() ? desktoppalette::adaptiveAccent(palette()) : desktoppalette::primary(palette(), 0.8);
+}
+
+QSize FilterChip::sizeHint() const
+{
+    int width = QFontMetrics(titleFont()).horizontalAdvance(text());
+    if (!m_leading.isEmpty())
+        width += kChipLeadingSize + kChipSpacing;
+    return {width + 2 * kChipPadding, kChipHeight};
+}
+
+void FilterChip::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void FilterChip::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool FilterChip::hitButton(const QPoint &pos) const
+{
+    QPainterPath capsule;
+    capsule.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    return capsule.contains(QPointF(pos) + QPointF(0.5, 0.5));
+}
+
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(capsuleColour());
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    double x = kChipPadding;
+    if (!m_leading.isEmpty()) {
+        componentglyph::paint(p, QRectF(x, 0, kChipLeadingSize, height()), m_leading, foreground(), kChipLeadingSize);
+        x += kChipLeadingSize + kChipSpacing;
+    }
+    p.setFont(titleFont());
+    p.setPen(foreground());
+    const QRectF textRect(x, 0, width() - x - kChipPadding, height());
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(titleFont()).elidedText(text(), Qt::ElideRight, int(textRect.width())));
+}
+
+#include "moc_FilterChip.cpp"
