@@ -14,6 +14,10 @@
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
+#include "voicecommands/VoiceShortcutRunner.h"
+#include "voicecommands/AIAppLauncher.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+#include "api/APIService.h"
 #include "voicecommands/core/CommandModeController.h"
 #include "voicecommands/core/VoiceCommandsSettings.h"
 
@@ -23,6 +27,7 @@
 #include "platform/SystemControl.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
 
 #include <QDir>
@@ -54,7 +59,9 @@ void useLocalRouter(const QString &origin)
     settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
 }
 
-VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler)
+VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
+                                     VoiceShortcutList &shortcuts, APIService &api)
+    : m_shortcuts(shortcuts)
 {
     OrvelIntentRouter::Services rs{defaults,
                                    clock,
@@ -141,6 +148,20 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             endCommandModeListening();
     };
     m_listener = std::make_unique<CommandModeListener>(std::move(ls));
+
+    VoiceShortcutRunner::Services vs{SystemControl::shared(), {}, {}, {}, {}};
+    vs.match = [&shortcuts](const QString &text) { return shortcuts.match(text); };
+    vs.runOnService = [&api](QString id, QString transcript) {
+        return api.executeVoiceCommand(std::move(id), std::move(transcript));
+    };
+    vs.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    vs.webOrigin = [&api] { return api.webOrigin(); };
+    m_shortcutRunner = std::make_unique<VoiceShortcutRunner>(std::move(vs));
+
+    AIAppLauncher::Services as{SystemControl::shared(), Accessibility::shared(), clock, scheduler, {}, {}};
+    as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    as.copyPrompt = [](const QString &prompt) { Pasteboard::shared().writeTypedText(prompt); };
+    m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
     // The key and the catalogue are read once now, in the background.
     m_router->warmUp();
 }
@@ -155,6 +176,13 @@ bool VoiceCommandsSide::routingAvailable()
 void VoiceCommandsSide::warmUpIntentRouter()
 {
     m_router->warmUp();
+}
+
+QCoro::Task<std::optional<TranscriptOutcome>> VoiceCommandsSide::openWebPage(VoiceCommand command, QString context)
+{
+    auto open = m_shortcutRunner->openWebPage(std::move(command), std::move(context));
+    const VoiceCommandExecuteResult result = co_await std::move(open);
+    co_return TranscriptOutcome{result.success, result.result};
 }
 
 void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &insertion)
@@ -205,6 +233,45 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
     hooks.commandModeHandleTranscript = [listener](const QString &text) { listener->handleTranscript(text); };
     // Partial transcripts of command mode's takes are not classified ahead.
     hooks.commandModeHandlePartial = [](const QString &) {};
+    AIAppLauncher *launcher = m_launcher.get();
+    hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
+                                 std::function<void(TranscriptRouter::Outcome)> done) {
+        startDetached(
+            [](QPointer<AIAppLauncher> launcher, QString prompt, AIAppVoiceTrigger::Target target,
+               std::function<void(TranscriptRouter::Outcome)> done) -> QCoro::Task<> {
+                auto send = launcher->send(prompt, target);
+                const AIAppLauncher::Outcome outcome = co_await std::move(send);
+                if (launcher)
+                    done(TranscriptRouter::Outcome{outcome.sent, outcome.message});
+            }(launcher, prompt, target, std::move(done)),
+            QStringLiteral("[AIAppLauncher] send"));
+    };
+    VoiceShortcutList *shortcuts = &m_shortcuts;
+    hooks.matchVoiceCommand = [shortcuts](const QString &text) -> std::optional<TranscriptRouter::VoiceCommandMatch> {
+        const std::optional<VoiceShortcutMatch> found = shortcuts->match(text);
+        if (!found)
+            return std::nullopt;
+        return TranscriptRouter::VoiceCommandMatch{found->command, found->remainingText};
+    };
+    VoiceShortcutRunner *runner = m_shortcutRunner.get();
+    hooks.executeVoiceCommand = [runner](const VoiceCommand &command, const QString &transcript,
+                                         std::function<void(TranscriptRouter::Outcome)> done) {
+        startDetached(
+            [](QPointer<VoiceShortcutRunner> runner, VoiceCommand command, QString transcript,
+               std::function<void(TranscriptRouter::Outcome)> done) -> QCoro::Task<> {
+                auto run = runner->execute(command, transcript);
+                const std::optional<VoiceCommandExecuteResult> result = co_await std::move(run);
+                if (!runner)
+                    co_return;
+                TranscriptRouter::Outcome outcome;
+                if (result) {
+                    outcome.succeeded = result->success;
+                    outcome.message = result->result;
+                }
+                done(outcome);
+            }(runner, command, transcript, std::move(done)),
+            QStringLiteral("[VoiceCommandManager] execute"));
+    };
     return hooks;
 }
 

@@ -22,6 +22,10 @@ class InsertionTarget;
 class OrvelIntentRouter;
 class RoutingDispatcher;
 class VoiceActionExecutor;
+class VoiceShortcutList;
+class VoiceShortcutRunner;
+class AIAppLauncher;
+class APIService;
 
 namespace wiring {
 
@@ -33,15 +37,21 @@ class TrayDictation;
 QUrl intentRouterBase();
 void useLocalRouter(const QString &origin);
 
-class VoiceCommandsSide : public IntentRouting {
+class VoiceCommandsSide : public IntentRouting, public WebPageOpener {
 public:
-    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler);
+    // The user's voice shortcuts (as last fetched) are matched here and run
+    // over the service's API.
+    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler, VoiceShortcutList &shortcuts,
+                      APIService &api);
     ~VoiceCommandsSide() override;
 
     bool routingAvailable() override;
     void warmUpIntentRouter() override;
     // The menu reader is not available: nothing to warm.
     void prewarmMenuActions() override {}
+
+    // The inline input's page of a shortcut that needs the rest of the utterance.
+    QCoro::Task<std::optional<TranscriptOutcome>> openWebPage(VoiceCommand command, QString context) override;
 
     // Once the view model and the insertion side exist: typing, toasts, the
     // bar's flash, and the take's start.
@@ -70,6 +80,9 @@ private:
     std::unique_ptr<VoiceActionExecutor> m_executor;
     std::unique_ptr<RoutingDispatcher> m_dispatcher;
     std::unique_ptr<CommandModeListener> m_listener;
+    VoiceShortcutList &m_shortcuts;
+    std::unique_ptr<VoiceShortcutRunner> m_shortcutRunner;
+    std::unique_ptr<AIAppLauncher> m_launcher;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
 };
