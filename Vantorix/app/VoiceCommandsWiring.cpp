@@ -10,7 +10,9 @@
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/FeatureRoles.h"
+#include "voicecommands/CommandModeHUDState.h"
 #include "voicecommands/CommandModeListener.h"
+#include "voicecommands/views/CommandModeHUD.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
@@ -30,6 +32,7 @@
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace wiring {
@@ -61,7 +64,7 @@ void useLocalRouter(const QString &origin)
 
 VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
                                      VoiceShortcutList &shortcuts, APIService &api)
-    : m_shortcuts(shortcuts)
+    : m_shortcuts(shortcuts), m_hud(std::make_unique<CommandModeHUDState>())
 {
     OrvelIntentRouter::Services rs{defaults,
                                    clock,
@@ -104,6 +107,8 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_insertion->paste(text);
     };
     ds.showToast = [this](const QString &message, ToastType type, double seconds) {
+        if (CommandModeController::isEngaged())
+            m_hud->setLastResult(message, type == ToastType::Success);
         if (m_vm)
             m_vm->showToastMessage(message, type, seconds);
     };
@@ -148,6 +153,12 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             endCommandModeListening();
     };
     m_listener = std::make_unique<CommandModeListener>(std::move(ls));
+    CommandModeHUDState *hud = m_hud.get();
+    QObject::connect(m_listener.get(), &CommandModeListener::stateChanged, hud,
+                     [hud](CommandModeListener::State state) {
+                         hud->setListening(state == CommandModeListener::State::Listening
+                                           || state == CommandModeListener::State::Off);
+                     });
 
     VoiceShortcutRunner::Services vs{SystemControl::shared(), {}, {}, {}, {}};
     vs.match = [&shortcuts](const QString &text) { return shortcuts.match(text); };
@@ -230,9 +241,14 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
     };
     CommandModeListener *listener = m_listener.get();
     hooks.commandModeRunning = [] { return CommandModeController::isEngaged(); };
-    hooks.commandModeHandleTranscript = [listener](const QString &text) { listener->handleTranscript(text); };
-    // Partial transcripts of command mode's takes are not classified ahead.
-    hooks.commandModeHandlePartial = [](const QString &) {};
+    CommandModeHUDState *hud = m_hud.get();
+    hooks.commandModeHandleTranscript = [listener, hud](const QString &text) {
+        if (!text.isEmpty())
+            hud->setLiveText(text);
+        listener->handleTranscript(text);
+    };
+    // Partial transcripts of command mode's takes are shown, not classified ahead.
+    hooks.commandModeHandlePartial = [hud](const QString &partial) { hud->setLiveText(partial); };
     AIAppLauncher *launcher = m_launcher.get();
     hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
                                  std::function<void(TranscriptRouter::Outcome)> done) {
@@ -311,6 +327,14 @@ public:
         if (!shell)
             return;
         CommandModeController *mode = m_cores.commandMode.get();
+        // The card shows while command mode is on; it never takes the focus.
+        CommandModeHUDState *hud = &shell->voiceCommands->hud();
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            m_hud = std::make_unique<CommandModeHUD>(*hud);
+        else
+            verboseLog(QStringLiteral("[AppDelegate] command mode card: not available"));
+        QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
+                         [hud](bool active) { hud->setVisible(active); });
         shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
         shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
         ContentViewModel *vm = shell->viewModel.get();
@@ -328,6 +352,7 @@ public:
 private:
     FeatureCores &m_cores;
     TrayDictation &m_dictation;
+    std::unique_ptr<CommandModeHUD> m_hud;
 };
 
 } // namespace

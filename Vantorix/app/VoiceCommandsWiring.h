@@ -25,6 +25,7 @@ class VoiceActionExecutor;
 class VoiceShortcutList;
 class VoiceShortcutRunner;
 class AIAppLauncher;
+class CommandModeHUDState;
 class APIService;
 
 namespace wiring {
@@ -72,6 +73,9 @@ public:
     void beginCommandMode();
     void endCommandModeListening();
 
+    // What the command mode card shows.
+    CommandModeHUDState &hud() { return *m_hud; }
+
     OrvelIntentRouter &router() { return *m_router; }
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
@@ -83,6 +87,7 @@ private:
     VoiceShortcutList &m_shortcuts;
     std::unique_ptr<VoiceShortcutRunner> m_shortcutRunner;
     std::unique_ptr<AIAppLauncher> m_launcher;
+    std::unique_ptr<CommandModeHUDState> m_hud;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
 };
