@@ -46,6 +46,13 @@ public:
     // Launches a desktop entry file; false when it is no application entry
     // or the launch failed.
     virtual bool launch(const QString &entryFile) = 0;
+    // The application that opens links of the scheme ("https", "claude"), or
+    // none when no application handles it.
+    virtual std::optional<DesktopEntryApplication> schemeHandler(const QString &scheme)
+    {
+        Q_UNUSED(scheme);
+        return std::nullopt;
+    }
 
     // The default sink's volume in percent (none: no sound server).
     virtual std::optional<int> volume() = 0;

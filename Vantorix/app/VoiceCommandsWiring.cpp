@@ -10,10 +10,16 @@
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/FeatureRoles.h"
+#include "voicecommands/CommandModeHUDState.h"
 #include "voicecommands/CommandModeListener.h"
+#include "voicecommands/views/CommandModeHUD.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
+#include "voicecommands/VoiceShortcutRunner.h"
+#include "voicecommands/AIAppLauncher.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+#include "api/APIService.h"
 #include "voicecommands/core/CommandModeController.h"
 #include "voicecommands/core/VoiceCommandsSettings.h"
 
@@ -23,8 +29,10 @@
 #include "platform/SystemControl.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
 
+#include <QApplication>
 #include <QDir>
 
 namespace wiring {
@@ -54,7 +62,9 @@ void useLocalRouter(const QString &origin)
     settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
 }
 
-VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler)
+VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
+                                     VoiceShortcutList &shortcuts, APIService &api)
+    : m_shortcuts(shortcuts), m_hud(std::make_unique<CommandModeHUDState>())
 {
     OrvelIntentRouter::Services rs{defaults,
                                    clock,
@@ -97,6 +107,8 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_insertion->paste(text);
     };
     ds.showToast = [this](const QString &message, ToastType type, double seconds) {
+        if (CommandModeController::isEngaged())
+            m_hud->setLastResult(message, type == ToastType::Success);
         if (m_vm)
             m_vm->showToastMessage(message, type, seconds);
     };
@@ -141,6 +153,26 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             endCommandModeListening();
     };
     m_listener = std::make_unique<CommandModeListener>(std::move(ls));
+    CommandModeHUDState *hud = m_hud.get();
+    QObject::connect(m_listener.get(), &CommandModeListener::stateChanged, hud,
+                     [hud](CommandModeListener::State state) {
+                         hud->setListening(state == CommandModeListener::State::Listening
+                                           || state == CommandModeListener::State::Off);
+                     });
+
+    VoiceShortcutRunner::Services vs{SystemControl::shared(), {}, {}, {}, {}};
+    vs.match = [&shortcuts](const QString &text) { return shortcuts.match(text); };
+    vs.runOnService = [&api](QString id, QString transcript) {
+        return api.executeVoiceCommand(std::move(id), std::move(transcript));
+    };
+    vs.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    vs.webOrigin = [&api] { return api.webOrigin(); };
+    m_shortcutRunner = std::make_unique<VoiceShortcutRunner>(std::move(vs));
+
+    AIAppLauncher::Services as{SystemControl::shared(), Accessibility::shared(), clock, scheduler, {}, {}};
+    as.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    as.copyPrompt = [](const QString &prompt) { Pasteboard::shared().writeTypedText(prompt); };
+    m_launcher = std::make_unique<AIAppLauncher>(std::move(as));
     // The key and the catalogue are read once now, in the background.
     m_router->warmUp();
 }
@@ -155,6 +187,13 @@ bool VoiceCommandsSide::routingAvailable()
 void VoiceCommandsSide::warmUpIntentRouter()
 {
     m_router->warmUp();
+}
+
+QCoro::Task<std::optional<TranscriptOutcome>> VoiceCommandsSide::openWebPage(VoiceCommand command, QString context)
+{
+    auto open = m_shortcutRunner->openWebPage(std::move(command), std::move(context));
+    const VoiceCommandExecuteResult result = co_await std::move(open);
+    co_return TranscriptOutcome{result.success, result.result};
 }
 
 void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &insertion)
@@ -202,9 +241,53 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
     };
     CommandModeListener *listener = m_listener.get();
     hooks.commandModeRunning = [] { return CommandModeController::isEngaged(); };
-    hooks.commandModeHandleTranscript = [listener](const QString &text) { listener->handleTranscript(text); };
-    // Partial transcripts of command mode's takes are not classified ahead.
-    hooks.commandModeHandlePartial = [](const QString &) {};
+    CommandModeHUDState *hud = m_hud.get();
+    hooks.commandModeHandleTranscript = [listener, hud](const QString &text) {
+        if (!text.isEmpty())
+            hud->setLiveText(text);
+        listener->handleTranscript(text);
+    };
+    // Partial transcripts of command mode's takes are shown, not classified ahead.
+    hooks.commandModeHandlePartial = [hud](const QString &partial) { hud->setLiveText(partial); };
+    AIAppLauncher *launcher = m_launcher.get();
+    hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
+                                 std::function<void(TranscriptRouter::Outcome)> done) {
+        startDetached(
+            [](QPointer<AIAppLauncher> launcher, QString prompt, AIAppVoiceTrigger::Target target,
+               std::function<void(TranscriptRouter::Outcome)> done) -> QCoro::Task<> {
+                auto send = launcher->send(prompt, target);
+                const AIAppLauncher::Outcome outcome = co_await std::move(send);
+                if (launcher)
+                    done(TranscriptRouter::Outcome{outcome.sent, outcome.message});
+            }(launcher, prompt, target, std::move(done)),
+            QStringLiteral("[AIAppLauncher] send"));
+    };
+    VoiceShortcutList *shortcuts = &m_shortcuts;
+    hooks.matchVoiceCommand = [shortcuts](const QString &text) -> std::optional<TranscriptRouter::VoiceCommandMatch> {
+        const std::optional<VoiceShortcutMatch> found = shortcuts->match(text);
+        if (!found)
+            return std::nullopt;
+        return TranscriptRouter::VoiceCommandMatch{found->command, found->remainingText};
+    };
+    VoiceShortcutRunner *runner = m_shortcutRunner.get();
+    hooks.executeVoiceCommand = [runner](const VoiceCommand &command, const QString &transcript,
+                                         std::function<void(TranscriptRouter::Outcome)> done) {
+        startDetached(
+            [](QPointer<VoiceShortcutRunner> runner, VoiceCommand command, QString transcript,
+               std::function<void(TranscriptRouter::Outcome)> done) -> QCoro::Task<> {
+                auto run = runner->execute(command, transcript);
+                const std::optional<VoiceCommandExecuteResult> result = co_await std::move(run);
+                if (!runner)
+                    co_return;
+                TranscriptRouter::Outcome outcome;
+                if (result) {
+                    outcome.succeeded = result->success;
+                    outcome.message = result->result;
+                }
+                done(outcome);
+            }(runner, command, transcript, std::move(done)),
+            QStringLiteral("[VoiceCommandManager] execute"));
+    };
     return hooks;
 }
 
@@ -244,6 +327,14 @@ public:
         if (!shell)
             return;
         CommandModeController *mode = m_cores.commandMode.get();
+        // The card shows while command mode is on; it never takes the focus.
+        CommandModeHUDState *hud = &shell->voiceCommands->hud();
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            m_hud = std::make_unique<CommandModeHUD>(*hud);
+        else
+            verboseLog(QStringLiteral("[AppDelegate] command mode card: not available"));
+        QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
+                         [hud](bool active) { hud->setVisible(active); });
         shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
         shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
         ContentViewModel *vm = shell->viewModel.get();
@@ -261,6 +352,7 @@ public:
 private:
     FeatureCores &m_cores;
     TrayDictation &m_dictation;
+    std::unique_ptr<CommandModeHUD> m_hud;
 };
 
 } // namespace

@@ -22,6 +22,11 @@ class InsertionTarget;
 class OrvelIntentRouter;
 class RoutingDispatcher;
 class VoiceActionExecutor;
+class VoiceShortcutList;
+class VoiceShortcutRunner;
+class AIAppLauncher;
+class CommandModeHUDState;
+class APIService;
 
 namespace wiring {
 
@@ -33,15 +38,21 @@ class TrayDictation;
 QUrl intentRouterBase();
 void useLocalRouter(const QString &origin);
 
-class VoiceCommandsSide : public IntentRouting {
+class VoiceCommandsSide : public IntentRouting, public WebPageOpener {
 public:
-    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler);
+    // The user's voice shortcuts (as last fetched) are matched here and run
+    // over the service's API.
+    VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler, VoiceShortcutList &shortcuts,
+                      APIService &api);
     ~VoiceCommandsSide() override;
 
     bool routingAvailable() override;
     void warmUpIntentRouter() override;
     // The menu reader is not available: nothing to warm.
     void prewarmMenuActions() override {}
+
+    // The inline input's page of a shortcut that needs the rest of the utterance.
+    QCoro::Task<std::optional<TranscriptOutcome>> openWebPage(VoiceCommand command, QString context) override;
 
     // Once the view model and the insertion side exist: typing, toasts, the
     // bar's flash, and the take's start.
@@ -62,6 +73,9 @@ public:
     void beginCommandMode();
     void endCommandModeListening();
 
+    // What the command mode card shows.
+    CommandModeHUDState &hud() { return *m_hud; }
+
     OrvelIntentRouter &router() { return *m_router; }
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
@@ -70,6 +84,10 @@ private:
     std::unique_ptr<VoiceActionExecutor> m_executor;
     std::unique_ptr<RoutingDispatcher> m_dispatcher;
     std::unique_ptr<CommandModeListener> m_listener;
+    VoiceShortcutList &m_shortcuts;
+    std::unique_ptr<VoiceShortcutRunner> m_shortcutRunner;
+    std::unique_ptr<AIAppLauncher> m_launcher;
+    std::unique_ptr<CommandModeHUDState> m_hud;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
 };

@@ -3,6 +3,7 @@
 // saves, and the productivity counters, with their defaults.
 
 #include "platform/SettingsKey.h"
+#include "voicecommands/core/VoiceCommandsSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,9 +32,10 @@ inline const Key<QString> kSelectedLanguage{QStringLiteral("selectedLanguage"), 
 
 // ---- Send to an AI application ------------------------------------------------
 // Each target's switch: a take that names the application goes to it.
-inline const Key<bool> kSendToChatGPTEnabled{QStringLiteral("sendToChatGPTEnabled"), false};
-inline const Key<bool> kSendToClaudeEnabled{QStringLiteral("sendToClaudeEnabled"), false};
-inline const Key<bool> kSendToClaudeCodeEnabled{QStringLiteral("sendToClaudeCodeEnabled"), false};
+// The send-to triggers' switches are the voice commands' own.
+using voicecommandssettings::kSendToChatGPTEnabled;
+using voicecommandssettings::kSendToClaudeCodeEnabled;
+using voicecommandssettings::kSendToClaudeEnabled;
 
 // ---- Productivity counters ----------------------------------------------------
 inline const Key<qint64> kTotalWordsTranscribed{QStringLiteral("total_words_transcribed"), 0};

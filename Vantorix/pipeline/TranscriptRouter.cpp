@@ -1,7 +1,6 @@
 #include "pipeline/TranscriptRouter.h"
 
 #include "pipeline/ContentViewModel.h"
-#include "pipeline/PipelineSettings.h"
 
 #include "agent/core/AgentTrigger.h"
 #include "foundation/Color.h"
@@ -20,24 +19,6 @@ const QColor kBlue(0, 122, 255);
 QColor colorOr(const QString &hex)
 {
     return colorFromHex(hex).value_or(kBlue);
-}
-
-QString flashImage(Target t)
-{
-    switch (t) {
-    case Target::chatGPT:
-        return QStringLiteral("AppLogoChatGPT");
-    case Target::claude:
-        return QStringLiteral("AppLogoClaude");
-    case Target::claudeCode:
-        return QStringLiteral("AppLogoClaudeCode");
-    }
-    return {};
-}
-
-QString flashColor(Target t)
-{
-    return t == Target::chatGPT ? QStringLiteral("#10A37F") : QStringLiteral("#D97757");
 }
 }
 
@@ -72,44 +53,6 @@ QStringList TranscriptRouter::unsetHooks() const
     check(m_hooks.executeVoiceCommand, "executeVoiceCommand");
     check(m_hooks.applyTextRules, "applyTextRules");
     return unset;
-}
-
-const QList<TranscriptRouter::SendToRow> &TranscriptRouter::sendToRows()
-{
-    static const QList<SendToRow> rows = {
-        {{QStringLiteral("claude"), QStringLiteral("code")}, Target::claudeCode},
-        {{QStringLiteral("chat"), QStringLiteral("gpt")}, Target::chatGPT},
-        {{QStringLiteral("chatgpt")}, Target::chatGPT},
-        {{QStringLiteral("chat")}, Target::chatGPT},
-        {{QStringLiteral("claude")}, Target::claude},
-    };
-    return rows;
-}
-
-QString TranscriptRouter::displayName(Target t)
-{
-    switch (t) {
-    case Target::chatGPT:
-        return QStringLiteral("ChatGPT");
-    case Target::claude:
-        return QStringLiteral("Claude");
-    case Target::claudeCode:
-        return QStringLiteral("Claude Code");
-    }
-    return {};
-}
-
-QString TranscriptRouter::settingKey(Target t)
-{
-    switch (t) {
-    case Target::chatGPT:
-        return pipelinesettings::kSendToChatGPTEnabled.name;
-    case Target::claude:
-        return pipelinesettings::kSendToClaudeEnabled.name;
-    case Target::claudeCode:
-        return pipelinesettings::kSendToClaudeCodeEnabled.name;
-    }
-    return {};
 }
 
 QString TranscriptRouter::capitalizedWords(const QString &phrase)
@@ -209,34 +152,28 @@ void TranscriptRouter::handleTranscriptionComplete(const QString &text)
 
 bool TranscriptRouter::trySendTo(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    for (const SendToRow &row : sendToRows()) {
-        const auto end = AIAppVoiceTrigger::matchWords(row.words, trimmed);
-        if (!end)
-            continue;
-        if (!m_defaults->boolValue(settingKey(row.target)))
-            return false; // the first matching row decides, even when switched off
-        const QString prompt = AIAppVoiceTrigger::cleanPrompt(trimmed.mid(*end));
-        verboseLog(QStringLiteral("[TranscriptRouter] Send to %1 voice trigger matched").arg(displayName(row.target)));
-        const QString ruled = m_hooks.applyTextRules ? m_hooks.applyTextRules(prompt) : prompt;
-        QPointer<ContentViewModel> vm(&m_vm);
-        const Target target = row.target;
-        later([vm, target] {
+    const std::optional<AIAppVoiceTrigger::Match> found = AIAppVoiceTrigger::match(text.trimmed(), *m_defaults);
+    if (!found)
+        return false;
+    const Target target = found->target;
+    verboseLog(QStringLiteral("[TranscriptRouter] Send to %1 voice trigger matched")
+                   .arg(AIAppVoiceTrigger::displayName(target)));
+    const QString ruled = m_hooks.applyTextRules ? m_hooks.applyTextRules(found->prompt) : found->prompt;
+    QPointer<ContentViewModel> vm(&m_vm);
+    later([vm, target] {
+        if (vm)
+            vm->flashExecutedCommand(QStringLiteral("paperplane.fill"), colorOr(AIAppVoiceTrigger::accentColor(target)),
+                                     AIAppVoiceTrigger::logoImage(target), 2.5);
+    });
+    auto send = m_hooks.sendToApp;
+    later([send, ruled, target, vm] {
+        send(ruled, target, [vm](Outcome outcome) {
             if (vm)
-                vm->flashExecutedCommand(QStringLiteral("paperplane.fill"), colorOr(flashColor(target)),
-                                         flashImage(target), 2.5);
+                vm->showToastMessage(outcome.message.value_or(QString()),
+                                     outcome.succeeded ? ToastType::Success : ToastType::Warning, 4);
         });
-        auto send = m_hooks.sendToApp;
-        later([send, ruled, target, vm] {
-            send(ruled, target, [vm](Outcome outcome) {
-                if (vm)
-                    vm->showToastMessage(outcome.message.value_or(QString()),
-                                         outcome.succeeded ? ToastType::Success : ToastType::Warning, 4);
-            });
-        });
-        return true;
-    }
-    return false;
+    });
+    return true;
 }
 
 bool TranscriptRouter::tryVoiceCommand(const QString &text)
@@ -262,10 +199,11 @@ bool TranscriptRouter::tryVoiceCommand(const QString &text)
         if (vm)
             vm->flashExecutedCommand(command.iconName, color, std::nullopt, 2.5);
     });
+    // The shortcut gets the whole transcript: its steps find the rest of the
+    // utterance themselves, and the service's steps want all of it.
     auto execute = m_hooks.executeVoiceCommand;
-    const QString argument = match->argument;
-    later([execute, command, argument, vm] {
-        execute(command, argument, [vm, command](Outcome outcome) {
+    later([execute, command, text, vm] {
+        execute(command, text, [vm, command](Outcome outcome) {
             if (!vm || !outcome.message)
                 return;
             vm->showToastMessage(capitalizedWords(command.triggerPhrase) + QStringLiteral(": ")

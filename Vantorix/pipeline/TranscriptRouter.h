@@ -47,6 +47,8 @@ public:
         std::function<void(const QString &)> activateAgent;
         std::function<void(const QString &, AIAppVoiceTrigger::Target, std::function<void(Outcome)>)> sendToApp;
         std::function<std::optional<VoiceCommandMatch>(const QString &)> matchVoiceCommand;
+        // Runs a matched shortcut with the whole transcript; the outcome's
+        // message is shown (none: nothing to show).
         std::function<void(const VoiceCommand &, const QString &, std::function<void(Outcome)>)> executeVoiceCommand;
         // The slash rule, then lower-cased domains.
         std::function<QString(const QString &)> applyTextRules;
@@ -65,14 +67,6 @@ public:
     void handlePartialTranscript(const QString &text);
     void routeThroughIntentRouter(const QString &text);
 
-    // The send-to trigger rows in the order they are tried.
-    struct SendToRow {
-        QStringList words;
-        AIAppVoiceTrigger::Target target;
-    };
-    static const QList<SendToRow> &sendToRows();
-    static QString displayName(AIAppVoiceTrigger::Target target);
-    static QString settingKey(AIAppVoiceTrigger::Target target);
     // The phrase with each word's first letter upper-cased and the rest lower.
     static QString capitalizedWords(const QString &phrase);
 

@@ -49,6 +49,15 @@ bool MemorySystemControl::activate(const RunningApplication &application)
     return true;
 }
 
+std::optional<DesktopEntryApplication> MemorySystemControl::schemeHandler(const QString &scheme)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = schemeHandlers.constFind(scheme);
+    if (it == schemeHandlers.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 bool MemorySystemControl::launch(const QString &entryFile)
 {
     if (!record(QStringLiteral("launch ") + entryFile))

@@ -19,6 +19,8 @@ public:
     QString desktop = QStringLiteral("/tmp/Desktop");
     // Launching an entry starts this application (when set for the entry).
     QMap<QString, RunningApplication> startsOnLaunch;
+    // The handler of each URL scheme.
+    QMap<QString, DesktopEntryApplication> schemeHandlers;
 
     QStringList calls() const;
 
@@ -27,6 +29,7 @@ public:
     std::optional<RunningApplication> frontmost() override;
     bool activate(const RunningApplication &application) override;
     bool launch(const QString &entryFile) override;
+    std::optional<DesktopEntryApplication> schemeHandler(const QString &scheme) override;
     std::optional<int> volume() override;
     bool setVolume(int percent) override;
     bool setMuted(bool muted) override;

@@ -1,9 +1,125 @@
 #include "voicecommands/core/AIAppVoiceTrigger.h"
 
+#include "voicecommands/core/VoiceCommandsSettings.h"
+
+#include "platform/UserDefaults.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
 namespace AIAppVoiceTrigger {
+
+const QList<Trigger> &triggers()
+{
+    static const QList<Trigger> rows = {
+        {{QStringLiteral("claude"), QStringLiteral("code")}, Target::claudeCode},
+        {{QStringLiteral("chat"), QStringLiteral("gpt")}, Target::chatGPT},
+        {{QStringLiteral("chatgpt")}, Target::chatGPT},
+        {{QStringLiteral("chat")}, Target::chatGPT},
+        {{QStringLiteral("claude")}, Target::claude},
+    };
+    return rows;
+}
+
+QString displayName(Target t)
+{
+    switch (t) {
+    case Target::chatGPT:
+        return QStringLiteral("ChatGPT");
+    case Target::claude:
+        return QStringLiteral("Claude");
+    case Target::claudeCode:
+        return QStringLiteral("Claude Code");
+    }
+    return {};
+}
+
+const settings::Key<bool> &settingKey(Target t)
+{
+    switch (t) {
+    case Target::chatGPT:
+        return voicecommandssettings::kSendToChatGPTEnabled;
+    case Target::claude:
+        return voicecommandssettings::kSendToClaudeEnabled;
+    case Target::claudeCode:
+        break;
+    }
+    return voicecommandssettings::kSendToClaudeCodeEnabled;
+}
+
+QString accentColor(Target t)
+{
+    return t == Target::chatGPT ? QStringLiteral("#10A37F") : QStringLiteral("#D97757");
+}
+
+QString logoImage(Target t)
+{
+    switch (t) {
+    case Target::chatGPT:
+        return QStringLiteral("AppLogoChatGPT");
+    case Target::claude:
+        return QStringLiteral("AppLogoClaude");
+    case Target::claudeCode:
+        break;
+    }
+    return QStringLiteral("AppLogoClaudeCode");
+}
+
+QString applicationScheme(Target t)
+{
+    return t == Target::chatGPT ? QStringLiteral("codex") : QStringLiteral("claude");
+}
+
+QString requiredApplicationName(Target t)
+{
+    return t == Target::chatGPT ? QStringLiteral("ChatGPT") : QString();
+}
+
+std::optional<Match> match(const QString &trimmedText, const UserDefaults &defaults)
+{
+    for (const Trigger &row : triggers()) {
+        const std::optional<qsizetype> end = matchWords(row.words, trimmedText);
+        if (!end)
+            continue;
+        if (!settings::read(defaults, settingKey(row.target)))
+            return std::nullopt; // the first matching row decides, even when switched off
+        return Match{row.target, cleanPrompt(trimmedText.mid(*end))};
+    }
+    return std::nullopt;
+}
+
+std::optional<QUrl> chatURL(Target t, const QString &prompt, bool inApp)
+{
+    QString base;
+    QStringList items;
+    QString promptKey = QStringLiteral("q=");
+    switch (t) {
+    case Target::chatGPT:
+        if (inApp) {
+            base = QStringLiteral("codex://threads/new");
+            items << QStringLiteral("mode=chat");
+            promptKey = QStringLiteral("prompt=");
+        } else {
+            base = QStringLiteral("https://chatgpt.com/");
+        }
+        break;
+    case Target::claude:
+        base = inApp ? QStringLiteral("claude://claude.ai/new") : QStringLiteral("https://claude.ai/new");
+        break;
+    case Target::claudeCode:
+        base = inApp ? QStringLiteral("claude://code/new") : QStringLiteral("https://claude.ai/code");
+        break;
+    }
+    if (!prompt.isEmpty()) {
+        // Only the unreserved characters stay as they are.
+        items << promptKey + QString::fromLatin1(QUrl::toPercentEncoding(prompt));
+    }
+    const QString text = items.isEmpty() ? base : base + QLatin1Char('?') + items.join(QLatin1Char('&'));
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
 
 std::optional<qsizetype> matchWords(const QStringList &words, const QString &text)
 {

@@ -19,5 +19,9 @@ inline const Key<bool> kOrvelActionsOnlyInCommandMode{QStringLiteral("orvelActio
 inline const Key<QString> kLocalRouterURL{QStringLiteral("localRouterURL"), QString()};
 // The classifier's model; nothing in the program writes it.
 inline const Key<QString> kOrvelModel{QStringLiteral("orvelModel"), QStringLiteral("orvel-latest")};
+// The send-to triggers, each off until the user turns it on.
+inline const Key<bool> kSendToChatGPTEnabled{QStringLiteral("sendToChatGPTEnabled"), false};
+inline const Key<bool> kSendToClaudeEnabled{QStringLiteral("sendToClaudeEnabled"), false};
+inline const Key<bool> kSendToClaudeCodeEnabled{QStringLiteral("sendToClaudeCodeEnabled"), false};
 
 } // namespace voicecommandssettings

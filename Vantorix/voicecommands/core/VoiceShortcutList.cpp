@@ -45,14 +45,24 @@ QCoro::Task<> VoiceShortcutList::fetchNow()
         co_return;
     }
     m_fetchedAtMs = m_clock.monotonicMs();
-    m_commands = *fetched;
-    verboseLog(QStringLiteral("[VoiceShortcutList] Loaded %1 voice commands").arg(m_commands.size()));
+    m_commands.clear();
+    for (const VoiceCommand &command : *fetched)
+        if (command.isEnabled)
+            m_commands << command;
+    verboseLog(QStringLiteral("[VoiceShortcutList] Loaded %1 commands (%2 enabled)")
+                   .arg(fetched->size())
+                   .arg(m_commands.size()));
     Q_EMIT commandsChanged();
 }
 
 QList<QMap<QString, QString>> VoiceShortcutList::dictionaryEntries() const
 {
     return voiceCommandDictionaryEntries(m_commands);
+}
+
+std::optional<VoiceShortcutMatch> VoiceShortcutList::match(const QString &transcript) const
+{
+    return voiceshortcuts::match(m_commands, transcript);
 }
 
 #include "moc_VoiceShortcutList.cpp"

@@ -1,9 +1,11 @@
 #pragma once
 // The user's voice shortcuts as this device last fetched them: fetched again at
 // a take start unless the list is fresh (under 300 s old and not empty), and
-// offered to the dictionary payload as one entry per trigger phrase.
+// offered to the dictionary payload as one entry per trigger phrase. Only
+// enabled shortcuts are kept, in the service's order.
 
 #include "foundation/VoiceCommand.h"
+#include "voicecommands/core/VoiceShortcutMatch.h"
 
 #include <QCoroTask>
 
@@ -28,6 +30,8 @@ public:
     void loadIfNeeded();
     QList<VoiceCommand> commands() const { return m_commands; }
     QList<QMap<QString, QString>> dictionaryEntries() const;
+    // The shortcut the transcript triggers (voiceshortcuts::match over the list).
+    std::optional<VoiceShortcutMatch> match(const QString &transcript) const;
 
 Q_SIGNALS:
     void commandsChanged();

@@ -189,6 +189,22 @@ QList<DesktopEntryApplication> LinuxSystemControl::installedApplications()
     return apps;
 }
 
+std::optional<DesktopEntryApplication> LinuxSystemControl::schemeHandler(const QString &scheme)
+{
+    GAppInfo *info = g_app_info_get_default_for_uri_scheme(scheme.toUtf8().constData());
+    if (!info)
+        return std::nullopt;
+    std::optional<DesktopEntryApplication> handler;
+    if (G_IS_DESKTOP_APP_INFO(info)) {
+        const QString file = gstring(g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info)));
+        const QString name = gstring(g_app_info_get_name(info));
+        if (!file.isEmpty())
+            handler = DesktopEntryApplication{name, file};
+    }
+    g_object_unref(info);
+    return handler;
+}
+
 std::optional<RunningApplication> LinuxSystemControl::frontmost()
 {
     return m_windows.frontmost();

@@ -20,6 +20,7 @@ public:
 
     QList<RunningApplication> runningApplications() override;
     QList<DesktopEntryApplication> installedApplications() override;
+    std::optional<DesktopEntryApplication> schemeHandler(const QString &scheme) override;
     std::optional<RunningApplication> frontmost() override;
     bool activate(const RunningApplication &application) override;
     bool launch(const QString &entryFile) override;

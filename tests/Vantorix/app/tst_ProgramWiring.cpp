@@ -77,10 +77,9 @@ private Q_SLOTS:
         qInfo().noquote() << "Router hooks not connected:" << router.join(QStringLiteral(", "));
         qInfo().noquote() << "View model roles not available:" << viewModel.join(QStringLiteral(", "));
 
-        const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "sendToApp",
-                                           "matchVoiceCommand",       "executeVoiceCommand",     "applyTextRules"};
+        const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "web pages", "recording modes", "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "recording modes", "contacts sync"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)
@@ -136,14 +135,15 @@ private Q_SLOTS:
         QTRY_COMPARE(rig->vm().permissionStatusMessage(), line);
     }
 
-    // A step whose service is not connected is not available: the text goes on to insertion.
+    // A step that is switched off or whose service is not connected is not
+    // available: the text goes on to insertion.
     void unconnectedStepsFallThroughToInsertion_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("sendToOn");
         QTest::addColumn<bool>("agentOn");
         QTest::newRow("agent trigger switched off") << "Agent, the file is ready" << false << false;
-        QTest::newRow("send-to switched on") << "chat with Anna at noon" << true << true;
+        QTest::newRow("send-to switched off") << "chat with Anna at noon" << false << true;
         QTest::newRow("command mode phrase") << "start listening" << false << true;
     }
     void unconnectedStepsFallThroughToInsertion()

@@ -41,8 +41,8 @@ struct RouterFixture {
         hooks.agentHandleUtterance = [this](const QString &t) { actions << "agent:" + t; };
         hooks.activateAgent = [this](const QString &q) { actions << "activateAgent:" + q; };
         hooks.sendToApp = [this](const QString &p, AIAppVoiceTrigger::Target t, auto done) {
-            actions << "sendTo:" + TranscriptRouter::displayName(t) + ":" + p;
-            done({true, QString("Sent to " + TranscriptRouter::displayName(t))});
+            actions << "sendTo:" + AIAppVoiceTrigger::displayName(t) + ":" + p;
+            done({true, QString("Sent to " + AIAppVoiceTrigger::displayName(t))});
         };
         hooks.matchVoiceCommand = [this](const QString &) { return voiceMatch; };
         hooks.executeVoiceCommand = [this](const VoiceCommand &c, const QString &a, auto done) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QTest::newRow("agent trigger switched off") << "Agent, book a flight."
                                                     << "agentoff" << QStringList{"paste:Agent, book a flight."};
         QTest::newRow("voice shortcut") << "search docs cats"
-                                        << "voice" << QStringList{"voice:search docs:cats"};
+                                        << "voice" << QStringList{"voice:search docs:search docs cats"};
         QTest::newRow("text rules") << "src slash main"
                                     << "" << QStringList{"paste:src/main"};
         QTest::newRow("voice-to-chat unchanged") << "src slash main"

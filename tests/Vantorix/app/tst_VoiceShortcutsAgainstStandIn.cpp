@@ -1,0 +1,142 @@
+// The user's voice shortcuts as the program wires them: fetched from the
+// stand-in when a take starts, a spoken phrase runs its chain instead of
+// being typed (the service gets the whole transcript), the inline input's
+// page opens through the view model's web page role, and a disabled
+// shortcut's phrase is typed like any dictation. The send-to trigger opens a
+// new chat with the rest of the utterance instead of typing it.
+
+#include "support/StandInDictation.h"
+#include "support/TestRunner.h"
+
+#include "voicecommands/core/VoiceCommandsSettings.h"
+#include "voicecommands/core/VoiceShortcutList.h"
+
+#include "platform/memory/MemorySystemControl.h"
+#include "platform/memory/MemoryUrlOpener.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+class VoiceShortcutsAgainstStandInTest : public standin::RigTest {
+    Q_OBJECT
+    MemoryUrlOpener m_browser;
+    QTemporaryDir m_entries;
+    QString m_calculator;
+
+    void addShortcut(const QString &phrase, const QString &mode, const QList<VoiceCommandAction> &actions,
+                     bool enabled = true)
+    {
+        VoiceCommand c;
+        c.id = QStringLiteral("cmd-%1").arg(phrase.size());
+        c.triggerPhrase = phrase;
+        c.matchMode = mode;
+        c.iconName = QStringLiteral("bolt");
+        c.iconColor = QStringLiteral("#FF9500");
+        c.isEnabled = enabled;
+        std::tie(c.actionType, c.actionConfig) = actions.size() == 1
+            ? std::pair{actions.first().actionType, actions.first().actionConfig}
+            : VoiceCommand::encodeActions(actions);
+        const QString user = UserDefaults::standard().string("connected_user_id").value_or(QString());
+        rig->state().data(user).commands << c.toJson();
+    }
+
+    // The program's desktop in memory, with the calculator's desktop entry.
+    MemorySystemControl &desktop() { return static_cast<MemorySystemControl &>(SystemControl::shared()); }
+
+    void dictate(const QString &text)
+    {
+        rig->beginTake();
+        desktop().installed = {{QStringLiteral("Calculator"), m_calculator}};
+        rig->state().scriptTranscription(text);
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        UrlOpener::installShared(&m_browser);
+        m_calculator = m_entries.filePath(QStringLiteral("org.example.Calculator.desktop"));
+        QFile entry(m_calculator);
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Calculator\nExec=true\n");
+        entry.close();
+        rig = std::make_unique<standin::Rig>();
+        QVERIFY(rig->started);
+        addShortcut(
+            QStringLiteral("search docs"), QStringLiteral("starts_with"),
+            {VoiceCommandAction(QStringLiteral("open_app"),
+                                {{QStringLiteral("bundle_identifier"), QStringLiteral("org.example.Calculator")}}),
+             VoiceCommandAction(QStringLiteral("open_web_page"),
+                                {{QStringLiteral("url"), QStringLiteral("https://docs.example/?q={{context}}")}})});
+        addShortcut(
+            QStringLiteral("look it up"), QStringLiteral("starts_with"),
+            {VoiceCommandAction(QStringLiteral("open_web_page"),
+                                {{QStringLiteral("url"), QStringLiteral("https://docs.example/?q={{context}}")}})});
+        addShortcut(QStringLiteral("secret phrase"), QStringLiteral("exact"),
+                    {VoiceCommandAction(QStringLiteral("summarize"), {})}, false);
+    }
+    void cleanupTestCase()
+    {
+        rig.reset();
+        UrlOpener::installShared(nullptr);
+    }
+
+    void spokenPhraseRunsItsChain()
+    {
+        dictate(QStringLiteral("Search docs cats and dogs"));
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        // The stand-in improves the context from the whole transcript.
+        const auto asked = rig->state().requestsTo("POST", "/vantorix/commands/execute");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().json().value("transcribed_text").toString(),
+                 QStringLiteral("Search docs cats and dogs"));
+        QVERIFY(m_browser.opened.first().toString(QUrl::FullyEncoded).startsWith("https://docs.example/?q=Ran%20"));
+        QVERIFY(desktop().calls().contains("launch " + m_calculator));
+        QTRY_VERIFY(rig->vm().toastMessage().startsWith("Search Docs: Opened Calculator \u2192 Opened https://"));
+        QVERIFY(rig->pasted().isEmpty());
+        m_browser.opened.clear();
+    }
+
+    // The phrase alone: the view model asks for the rest, and the typed text
+    // opens the shortcut's page through its web page role.
+    void inlineInputOpensThePage()
+    {
+        dictate(QStringLiteral("look it up"));
+        QTRY_VERIFY(rig->vm().pendingWebCommand());
+        rig->vm().setPendingWebCommandInput(QStringLiteral("red fox"));
+        rig->vm().submitPendingWebCommand();
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first().toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://docs.example/?q=red%20fox"));
+        QTRY_COMPARE(rig->vm().toastMessage(), QStringLiteral("Look It Up: Opened https://docs.example/?q=red%20fox"));
+        QVERIFY(rig->pasted().isEmpty());
+        m_browser.opened.clear();
+    }
+
+    // No ChatGPT application here: the web page gets the prompt in its link.
+    void sendToOpensANewChat()
+    {
+        settings::write(UserDefaults::standard(), voicecommandssettings::kSendToChatGPTEnabled, true);
+        dictate(QStringLiteral("Chat GPT, what is the capital of France?"));
+        QTRY_COMPARE(m_browser.opened.size(), 1);
+        QCOMPARE(m_browser.opened.first().toString(QUrl::FullyEncoded),
+                 QStringLiteral("https://chatgpt.com/?q=What%20is%20the%20capital%20of%20France%3F"));
+        QTRY_COMPARE(rig->vm().toastMessage(), QStringLiteral("Sent to ChatGPT"));
+        QCOMPARE(rig->vm().executedCommandIcon(), QStringLiteral("paperplane.fill"));
+        QVERIFY(rig->pasted().isEmpty());
+        settings::write(UserDefaults::standard(), voicecommandssettings::kSendToChatGPTEnabled, false);
+        m_browser.opened.clear();
+    }
+
+    void disabledShortcutIsTyped()
+    {
+        dictate(QStringLiteral("secret phrase"));
+        QTRY_COMPARE(rig->pasted(), QStringList{"secret phrase"});
+        QVERIFY(rig->state().requestsTo("POST", "/vantorix/commands/execute").isEmpty());
+        QVERIFY(m_browser.opened.isEmpty());
+    }
+};
+
+VANTORIX_TEST(VoiceShortcutsAgainstStandInTest)
+#include "tst_VoiceShortcutsAgainstStandIn.moc"
