@@ -12,7 +12,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -54,12 +56,14 @@ const QStringList &ClipboardMonitor::codeResourceTypes()
 ClipboardMonitor::ClipboardMonitor(Services services, QObject *parent)
     : QObject(parent), m_pasteboard(services.pasteboard), m_frontmost(services.frontmost), m_manager(services.manager),
       m_clock(services.clock), m_scheduler(services.scheduler), m_copySource(std::move(services.copySource)),
-      m_paths(services.clock), m_lastChangeCount(m_pasteboard.changeCount())
+      m_paths(std::make_shared<CopiedFilePaths>(services.clock)), m_lastChangeCount(m_pasteboard.changeCount())
 {}
 
 ClipboardMonitor::~ClipboardMonitor()
 {
     m_scheduler.cancel(m_timer);
+    // The walk is bounded by its entry budget.
+    m_resolution.waitForFinished();
 }
 
 void ClipboardMonitor::startMonitoring()
@@ -123,6 +127,8 @@ bool ClipboardMonitor::shouldSkip(const Pasteboard &pasteboard)
 
 void ClipboardMonitor::checkForChanges()
 {
+    if (isResolving())
+        return;
     const quint64 count = m_pasteboard.changeCount();
     if (count == m_lastChangeCount)
         return;
@@ -131,37 +137,84 @@ void ClipboardMonitor::checkForChanges()
         qCDebug(lcHoldwell) << "[ClipboardMonitor] change" << count << "skipped";
         return;
     }
-    const bool countsAsCopy = !m_pasteboard.formats().contains(QString::fromLatin1(Pasteboard::typedTextMarker));
-    std::optional<QString> source;
+    Change change;
+    change.count = count;
+    change.countsAsCopy = !m_pasteboard.formats().contains(QString::fromLatin1(Pasteboard::typedTextMarker));
     if (const auto front = m_frontmost.frontmost(); front && !front->name.isEmpty())
-        source = front->name;
+        change.source = front->name;
+    change.at = m_clock.now();
+    change.files = readFiles();
+    if (change.files.isEmpty())
+        change.files = readCopiedPaths(change);
+    if (change.files.isEmpty() || !change.pathLines.isEmpty()) {
+        change.png = m_pasteboard.imagePng();
+        change.text = m_pasteboard.plainText();
+    }
+    if (change.pathLines.isEmpty())
+        record(change);
+    else
+        resolveInWorkspaces(std::move(change));
+}
+
+QList<ClipboardItem> ClipboardMonitor::items(const Change &change) const
+{
+    QList<ClipboardItem> items;
+    for (const QUrl &url : change.files)
+        items << ClipboardItem::file(url, change.at, change.source);
+    if (!items.isEmpty())
+        return items;
+    if (change.png)
+        return {ClipboardItem::image(*change.png, change.at, change.source)};
+    if (change.text && !change.text->isEmpty())
+        return {ClipboardItem::text(*change.text, change.at, change.source)};
+    return {};
+}
+
+void ClipboardMonitor::record(const Change &change)
+{
+    const QList<ClipboardItem> found = items(change);
+    qCDebug(lcHoldwell) << "[ClipboardMonitor] change" << change.count << "gave" << found.size() << "items";
     QSet<QUuid> media;
-    const QList<ClipboardItem> items = readItems(source);
-    qCDebug(lcHoldwell) << "[ClipboardMonitor] change" << count << "gave" << items.size() << "items";
-    for (const ClipboardItem &item : items) {
+    for (const ClipboardItem &item : found) {
         std::optional<QString> copySource;
         if (item.textContent && ClipboardSecrets::label(*item.textContent) && m_copySource)
             copySource = m_copySource();
-        m_manager.add(item, countsAsCopy, copySource);
+        m_manager.add(item, change.countsAsCopy, copySource);
         if (item.isMedia())
             media.insert(item.id);
     }
-    Q_EMIT mediaCopied(media, count);
+    Q_EMIT mediaCopied(media, change.count);
 }
 
-QList<ClipboardItem> ClipboardMonitor::readItems(const std::optional<QString> &sourceApplication)
+void ClipboardMonitor::resolveInWorkspaces(Change change)
 {
-    const QDateTime now = m_clock.now();
-    QList<ClipboardItem> items;
-    for (const QUrl &url : readFiles(sourceApplication))
-        items << ClipboardItem::file(url, now, sourceApplication);
-    if (!items.isEmpty())
-        return items;
-    if (const auto png = m_pasteboard.imagePng())
-        return {ClipboardItem::image(*png, now, sourceApplication)};
-    if (const auto text = m_pasteboard.plainText(); text && !text->isEmpty())
-        return {ClipboardItem::text(*text, now, sourceApplication)};
-    return {};
+    const qint64 nowMs = m_paths->nowMs();
+    m_resolving = true;
+    m_resolution = QtConcurrent::run(
+        [self = QPointer<ClipboardMonitor>(this), paths = m_paths, nowMs, change = std::move(change)]() mutable {
+            change.files.clear();
+            for (qsizetype i = 0; i < change.pathLines.size(); ++i) {
+                std::optional<QUrl> url = change.resolvedLines.value(i);
+                if (!url)
+                    url = paths->resolveInWorkspaces(change.pathLines.at(i), change.source, nowMs);
+                if (!url) {
+                    change.files.clear();
+                    break;
+                }
+                change.files << *url;
+            }
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, change = std::move(change)] {
+                    if (!self)
+                        return;
+                    self->m_resolving = false;
+                    if (self->m_monitoring)
+                        self->record(change);
+                    Q_EMIT self->resolved();
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QList<QUrl> ClipboardMonitor::fileURLsInText(const QString &text) const
@@ -207,7 +260,7 @@ QList<QUrl> ClipboardMonitor::codeResources(const QByteArray &json) const
     return urls;
 }
 
-QList<QUrl> ClipboardMonitor::readFiles(const std::optional<QString> &sourceApplication)
+QList<QUrl> ClipboardMonitor::readFiles()
 {
     const QStringList formats = m_pasteboard.formats();
     // 1. File URLs (folders too; no existence check).
@@ -264,13 +317,29 @@ QList<QUrl> ClipboardMonitor::readFiles(const std::optional<QString> &sourceAppl
         if (!urls.isEmpty())
             return urls;
     }
-    // 6. Copied paths: every line must resolve.
+    return {};
+}
+
+// 6. Copied paths: every line must resolve.
+QList<QUrl> ClipboardMonitor::readCopiedPaths(Change &change)
+{
     const QStringList lines = copiedLines(m_pasteboard.plainText().value_or(QString()));
+    QList<QUrl> urls;
+    QList<std::optional<QUrl>> resolved;
+    bool needsWorkspaces = false;
     for (const QString &line : lines) {
-        const auto url = m_paths.fileURL(line, sourceApplication);
-        if (!url)
+        const CopiedFilePaths::Direct direct = CopiedFilePaths::resolveDirectly(line, change.source);
+        if (!direct.url && !direct.needsWorkspaces)
             return {};
-        urls << *url;
+        needsWorkspaces = needsWorkspaces || direct.needsWorkspaces;
+        resolved << direct.url;
+        if (direct.url)
+            urls << *direct.url;
+    }
+    if (needsWorkspaces) {
+        change.pathLines = lines;
+        change.resolvedLines = resolved;
+        return {};
     }
     return urls;
 }

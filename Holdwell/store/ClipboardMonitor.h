@@ -16,18 +16,24 @@
 // added in order, so the last is on top.
 //
 // Only the CLIPBOARD selection is read. A change made while the poller is
-// stopped or paused is never recorded. GUI thread only.
+// stopped or paused is never recorded. GUI thread only, but for copied paths
+// that need the code editors' workspaces: those are resolved on a worker,
+// polling waits meanwhile, and the change is recorded when it is back (not
+// once the poller has been stopped).
 
 #include "Holdwell/store/CopiedFilePaths.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "platform/Clock.h"
 
+#include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClipboardManager;
@@ -70,18 +76,39 @@ public:
     // One poll, at once.
     void checkForChanges();
 
-    // The items one clipboard change gives (no frontmost application asked).
-    QList<ClipboardItem> readItems(const std::optional<QString> &sourceApplication);
     static bool shouldSkip(const Pasteboard &pasteboard);
+    // A copied path is being looked up in the workspaces.
+    bool isResolving() const { return m_resolving; }
 
 Q_SIGNALS:
     void isMonitoringChanged();
     // The ids of the image and file items the latest change gave, with its count.
     void mediaCopied(const QSet<QUuid> &ids, quint64 changeCount);
+    // A change whose paths were looked up on the worker has been recorded.
+    void resolved();
 
 private:
+    // What one change holds: its files, or the path lines still to resolve,
+    // and the image and text to fall back on.
+    struct Change {
+        quint64 count = 0;
+        bool countsAsCopy = true;
+        std::optional<QString> source;
+        QDateTime at;
+        QList<QUrl> files;
+        QStringList pathLines; // every line when some need the workspaces
+        QList<std::optional<QUrl>> resolvedLines;
+        std::optional<QByteArray> png;
+        std::optional<QString> text;
+    };
     void schedulePoll();
-    QList<QUrl> readFiles(const std::optional<QString> &sourceApplication);
+    QList<ClipboardItem> items(const Change &change) const;
+    void record(const Change &change);
+    void resolveInWorkspaces(Change change);
+    QList<QUrl> readFiles();
+    // Copied paths, every line resolving without the workspaces; else the
+    // lines in `change.pathLines` when some need them.
+    QList<QUrl> readCopiedPaths(Change &change);
     QList<QUrl> fileURLsInText(const QString &text) const;
     QList<QUrl> codeResources(const QByteArray &json) const;
 
@@ -91,7 +118,9 @@ private:
     Clock &m_clock;
     Scheduler &m_scheduler;
     std::function<std::optional<QString>()> m_copySource;
-    CopiedFilePaths m_paths;
+    std::shared_ptr<CopiedFilePaths> m_paths;
+    QFuture<void> m_resolution;
+    bool m_resolving = false; // until the worker's answer is recorded
     bool m_monitoring = false;
     bool m_polling = false;
     quint64 m_lastChangeCount = 0;

@@ -198,6 +198,22 @@ QString ClipboardUsageTracker::recordKey(const QString &trackable)
     return usageKey(trackable);
 }
 
+QList<ClipboardShortcutSuggestion> ClipboardUsageTracker::suggestions(const QList<DictionaryEntryTexts> &existing,
+                                                                      int limit) const
+{
+    QList<ShortcutSuggestions::Usage> usages;
+    usages.reserve(m_records.size());
+    for (auto it = m_records.cbegin(); it != m_records.cend(); ++it) {
+        const auto text = clearText(it.key());
+        if (!text)
+            continue;
+        const ClipboardUsageRecord &r = it.value();
+        usages.append({*text, r.copyCount, r.pasteCount, r.days.value_or(1), r.lastUsedAt, r.source});
+    }
+    return ShortcutSuggestions::build(
+        usages, existing, [this](const QString &text) { return isHidden(text); }, limit, m_spelling);
+}
+
 std::optional<QString> ClipboardUsageTracker::clearText(const QString &key) const
 {
     if (m_secretTexts.contains(key))

@@ -17,6 +17,7 @@
 // Counting writes the file 0.75 s after the last use; forgetting writes at
 // once. GUI thread only.
 
+#include "Holdwell/store/ClipboardShortcutSuggestion.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "platform/Clock.h"
@@ -76,6 +77,14 @@ public:
     // Writes a pending deferred save now.
     void flush();
 
+    // Words the spell checker calls misspelt are distinctive terms; without
+    // one only their capitals make them so.
+    void setSpellChecker(const SpellChecker *spelling) { m_spelling = spelling; }
+    // The best `limit` words and shortcuts to offer, none of them already an
+    // entry's text or hidden. A secret is offered only while this run knows
+    // its clear text. Changes nothing.
+    QList<ClipboardShortcutSuggestion> suggestions(const QList<DictionaryEntryTexts> &existing, int limit) const;
+
 private:
     // The key a text is filed under (a secret's is its fingerprint).
     static QString recordKey(const QString &trackable);
@@ -94,6 +103,7 @@ private:
     QHash<QString, QString> m_secretTexts;
     QStringList m_hidden;
     QSet<QString> m_hiddenSet;
+    const SpellChecker *m_spelling = nullptr;
     Scheduler::TimerId m_saveTimer{};
     bool m_savePending = false;
 };

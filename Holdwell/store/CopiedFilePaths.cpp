@@ -50,9 +50,8 @@ bool CopiedFilePaths::isCodeEditor(const std::optional<QString> &applicationName
     return false;
 }
 
-QList<QString> CopiedFilePaths::recentEditorWorkspaceFolders()
+QList<QString> CopiedFilePaths::recentEditorWorkspaceFolders(qint64 now)
 {
-    const qint64 now = m_clock.monotonicMs();
     if (m_scanned && now - m_scannedAtMs < kWorkspaceCacheMs && !m_folders.isEmpty())
         return m_folders;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -106,34 +105,49 @@ std::optional<QUrl> CopiedFilePaths::findFile(const QString &name, const QString
     return std::nullopt;
 }
 
-std::optional<QUrl> CopiedFilePaths::fileURL(const QString &copiedText, const std::optional<QString> &sourceApplication)
+CopiedFilePaths::Direct CopiedFilePaths::resolveDirectly(const QString &copiedText,
+                                                         const std::optional<QString> &sourceApplication)
 {
     const QString text = copiedText.trimmed();
     if (text.isEmpty() || text.size() > kMaxLineLength || text.contains(QLatin1Char('\n')))
-        return std::nullopt;
+        return {};
     if (text.startsWith(QLatin1String("file://"))) {
         const QUrl url(text);
         if (url.isValid() && url.isLocalFile())
-            return existingFileURL(url);
+            return {existingFileURL(url)};
     }
     QString expanded = text;
     if (expanded == QLatin1String("~") || expanded.startsWith(QLatin1String("~/")))
         expanded = QDir::homePath() + expanded.mid(1);
     if (expanded.startsWith(QLatin1Char('/')))
-        return existingFileURL(QUrl::fromLocalFile(expanded));
+        return {existingFileURL(QUrl::fromLocalFile(expanded))};
     if (!looksLikePathCandidate(text))
-        return std::nullopt;
+        return {};
+    return {std::nullopt, isCodeEditor(sourceApplication) || text.contains(QLatin1Char('/'))};
+}
+
+std::optional<QUrl> CopiedFilePaths::resolveInWorkspaces(const QString &copiedText,
+                                                         const std::optional<QString> &sourceApplication, qint64 nowMs)
+{
+    const QString text = copiedText.trimmed();
     const bool editor = isCodeEditor(sourceApplication);
-    if (editor || text.contains(QLatin1Char('/'))) {
-        for (const QString &folder : recentEditorWorkspaceFolders())
-            if (auto url = existingFileURL(QUrl::fromLocalFile(QDir::cleanPath(folder + QLatin1Char('/') + text))))
-                return url;
-    }
+    const QList<QString> folders = recentEditorWorkspaceFolders(nowMs);
+    for (const QString &folder : folders)
+        if (auto url = existingFileURL(QUrl::fromLocalFile(QDir::cleanPath(folder + QLatin1Char('/') + text))))
+            return url;
     if (editor && !text.contains(QLatin1Char('/'))) {
         int budget = kSearchEntryBudget;
-        for (const QString &folder : recentEditorWorkspaceFolders())
+        for (const QString &folder : folders)
             if (auto url = findFile(text, folder, kSearchDepth, budget))
                 return url;
     }
     return std::nullopt;
+}
+
+std::optional<QUrl> CopiedFilePaths::fileURL(const QString &copiedText, const std::optional<QString> &sourceApplication)
+{
+    const Direct direct = resolveDirectly(copiedText, sourceApplication);
+    if (!direct.needsWorkspaces)
+        return direct.url;
+    return resolveInWorkspaces(copiedText, sourceApplication, m_clock.monotonicMs());
 }

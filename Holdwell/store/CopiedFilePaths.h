@@ -7,6 +7,10 @@
 // copied it, at most 8 levels deep and over a bounded number of entries.
 // Every failure answers none. One instance per poller (it caches the
 // workspace folders for 300 s while the scan finds any).
+//
+// resolveDirectly() answers what needs no workspace and runs anywhere;
+// resolveInWorkspaces() reads the editors' storage and walks folders, so the
+// poller runs it on a worker, one call at a time.
 
 #include "platform/Clock.h"
 
@@ -23,11 +27,23 @@ public:
 
     explicit CopiedFilePaths(Clock &clock) : m_clock(clock) {}
 
+    // A link, an absolute or "~/" path decided without the workspaces.
+    struct Direct {
+        std::optional<QUrl> url;
+        bool needsWorkspaces = false; // a relative path or a bare name
+    };
+    static Direct resolveDirectly(const QString &copiedText, const std::optional<QString> &sourceApplication);
+    // The rest of fileURL(): a relative path under a workspace folder, a bare
+    // name below one. `nowMs` is the monotonic time of the copy.
+    std::optional<QUrl> resolveInWorkspaces(const QString &copiedText, const std::optional<QString> &sourceApplication,
+                                            qint64 nowMs);
     std::optional<QUrl> fileURL(const QString &copiedText, const std::optional<QString> &sourceApplication);
     static std::optional<QUrl> existingFileURL(const QUrl &url);
     static bool looksLikePathCandidate(const QString &text);
     static bool isCodeEditor(const std::optional<QString> &applicationName);
-    QList<QString> recentEditorWorkspaceFolders();
+    QList<QString> recentEditorWorkspaceFolders() { return recentEditorWorkspaceFolders(m_clock.monotonicMs()); }
+    QList<QString> recentEditorWorkspaceFolders(qint64 nowMs);
+    qint64 nowMs() const { return m_clock.monotonicMs(); }
     // Depth first; `budget` entries at most are looked at.
     static std::optional<QUrl> findFile(const QString &name, const QString &folder, int depth, int &budget);
 

@@ -17,6 +17,7 @@
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/WindowSurfaces.h"
+#include "platform/linux/EnchantSpellChecker.h"
 
 namespace wiring {
 
@@ -40,6 +41,7 @@ ClipboardStoreParts::~ClipboardStoreParts()
     m_monitor.reset();
     m_manager.reset();
     m_usage.reset();
+    m_spelling.reset();
 }
 
 ClipboardManager &ClipboardStoreParts::manager()
@@ -65,6 +67,16 @@ ClipboardManager &ClipboardStoreParts::manager()
     QObject::connect(manager, &ClipboardManager::historyRead, manager,
                      [usage](const QList<ClipboardItem> &rows) { usage->retainRecords(rows); });
     return *m_manager;
+}
+
+ClipboardUsageTracker &ClipboardStoreParts::usageTracker()
+{
+    manager();
+    if (!m_spelling) {
+        m_spelling = std::make_unique<EnchantSpellChecker>();
+        m_usage->setSpellChecker(m_spelling.get());
+    }
+    return *m_usage;
 }
 
 ClipboardProjectsHub &ClipboardStoreParts::projectsHub()

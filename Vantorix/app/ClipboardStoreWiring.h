@@ -15,6 +15,7 @@ class ClipboardManager;
 class ClipboardMonitor;
 class ClipboardProjectsHub;
 class ClipboardUsageTracker;
+class SpellChecker;
 
 namespace wiring {
 
@@ -34,10 +35,14 @@ public:
     ClipboardProjectsHub &projectsHub();
     // None until something asked for it.
     ClipboardMonitor *existingMonitor() const { return m_monitor.get(); }
+    // The copy and paste counts and the words and shortcuts they suggest
+    // (spelling by the system's dictionaries).
+    ClipboardUsageTracker &usageTracker();
 
 private:
     AppServices &m_app;
     std::unique_ptr<ClipboardProjectsHub> m_projectsHub;
+    std::unique_ptr<SpellChecker> m_spelling;
     std::unique_ptr<ClipboardUsageTracker> m_usage;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<ClipboardMonitor> m_monitor;

@@ -36,6 +36,10 @@ struct MonitorRig {
     {
         desktop.writeClipboard(w);
         clock.advance(ClipboardMonitor::kPollingIntervalMs);
+        if (monitor.isResolving()) {
+            QSignalSpy resolved(&monitor, &ClipboardMonitor::resolved);
+            QVERIFY(resolved.wait(5000));
+        }
     }
     QStringList shown() const
     {
