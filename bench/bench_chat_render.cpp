@@ -1,7 +1,7 @@
 // The chat bubble's cost, as ratios to baselines measured in the same run
 // (absolute figures differ between machines, the ratios much less):
 //   1. a 20 kB reply with paragraphs, tables and code: split into blocks,
-//      inline markdown parsed per block and cell, laid out as widgets, against
+//      inline markdown parsed per block and cell, laid out, against
 //      QTextDocument::setMarkdown of the same text laid out at the same width
 //      (goal: at most 1x, under 2 ms);
 //   2. 50 bubbles of a short reply against 50 plain QLabels of its text
@@ -11,11 +11,14 @@
 #include "chat/ChatMessageBlocks.h"
 #include "chat/InlineMarkdown.h"
 #include "chat/views/MarkdownContentView.h"
+#include "chat/views/MarkdownMessageLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -87,6 +90,46 @@ int main(int argc, char **argv)
     });
     std::printf("20 kB reply (%lld bytes): bubble %.2f ms, setMarkdown %.2f ms, ratio %.2f (goal <= 1, < 2 ms)\n",
                 qint64(reply.toUtf8().size()), ours, baseline, ours / baseline);
+
+    // The bubble measures tables and code only when they are first drawn, so
+    // the same comparison again with a first screen (800 px) drawn, and with
+    // the whole reply drawn. Both draw into one canvas made beforehand, as
+    // tall as the taller of the two (filling it is not the renderers' cost).
+    MarkdownMessageScheme scheme;
+    scheme.ink = Qt::black;
+    scheme.link = Qt::blue;
+    scheme.font = QApplication::font();
+    int tallest = 0;
+    {
+        MarkdownMessageLayout layout(chatblocks::parseBlocks(reply), scheme);
+        QTextDocument doc;
+        doc.setMarkdown(reply);
+        doc.setTextWidth(width);
+        tallest = std::max(layout.heightForWidth(width), int(doc.size().height()));
+        std::printf("heights at %d px: bubble %d, QTextDocument %d\n", width, layout.heightForWidth(width),
+                    int(doc.size().height()));
+    }
+    QImage canvas(width, tallest, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::white);
+    for (const int drawn : {800, 0}) {
+        const QRectF area(0, 0, width, drawn ? drawn : tallest);
+        const double oursDrawn = medianMs(rounds, [&] {
+            // What the view's paint event does.
+            MarkdownMessageLayout layout(chatblocks::parseBlocks(reply), scheme);
+            layout.heightForWidth(width);
+            QPainter painter(&canvas);
+            layout.paint(painter, area, {});
+        });
+        const double baselineDrawn = medianMs(rounds, [&] {
+            QTextDocument doc;
+            doc.setMarkdown(reply);
+            doc.setTextWidth(width);
+            QPainter painter(&canvas);
+            doc.drawContents(&painter, area);
+        });
+        std::printf("20 kB reply laid out, %s drawn: bubble %.2f ms, QTextDocument %.2f ms, ratio %.2f\n",
+                    drawn ? "first 800 px" : "all", oursDrawn, baselineDrawn, oursDrawn / baselineDrawn);
+    }
 
     const QString shortReply = QStringLiteral("Sure, **done**. I moved the call to `3 pm` and told the team.");
     const double bubbles = medianMs(rounds, [&] {

@@ -52,4 +52,9 @@ inline QString chord(std::initializer_list<QString> keys)
     return text;
 }
 
+inline QString enter()
+{
+    return QStringLiteral("Enter");
+}
+
 } // namespace keynames

@@ -16,6 +16,8 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace {
 constexpr qint64 kSharedRefreshMs = 1000;
 constexpr qint64 kLocalSaveDelayMs = 500;
@@ -154,9 +156,10 @@ void ClipboardManager::post(StoreJob write, bool readAfter, std::function<void()
             if (readAfter && !read.writeFailed) {
                 try {
                     // The revision first: the rows are read only when it moved.
-                    if (m_store->revision() != lastRevision || lastLimit != limit)
+                    const SharedClipboardStore::Probe probe = m_store->probe(companion);
+                    if (probe.revision != lastRevision || lastLimit != limit)
                         read.snapshot = m_store->snapshot(SharedClipboardStore::kMaxRows);
-                    read.companion = m_store->hasClient(companion);
+                    read.companion = probe.hasClient;
                 } catch (const std::exception &) {
                     read.readFailed = true;
                 }
@@ -249,13 +252,24 @@ void ClipboardManager::refilter()
     if (m_searchQuery.isEmpty()) {
         m_filteredItems = m_items;
     } else {
-        const QString needle = m_searchQuery.toLower();
-        m_filteredItems.clear();
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            if (m_folded.at(i).contains(needle))
-                m_filteredItems << m_items.at(i);
+        m_filteredItems = filterFolded(m_items, m_folded, m_searchQuery.toLower());
     }
     Q_EMIT filteredItemsChanged();
+}
+
+QList<ClipboardItem> ClipboardManager::filterFolded(const QList<ClipboardItem> &items, const QList<QString> &folded,
+                                                    const QString &needle)
+{
+    // Positions first, so the items are copied once into a list of their size.
+    std::vector<qsizetype> hits;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (folded.at(i).contains(needle))
+            hits.push_back(i);
+    QList<ClipboardItem> found;
+    found.reserve(qsizetype(hits.size()));
+    for (const qsizetype i : hits)
+        found << items.at(i);
+    return found;
 }
 
 QList<ClipboardItem> ClipboardManager::filterItems(const QList<ClipboardItem> &items, const QString &query)

@@ -106,6 +106,9 @@ public:
     // The items whose search text contains the query, letter case ignored;
     // an empty query keeps them all.
     static QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items, const QString &query);
+    // The items whose search text, folded beforehand into `folded`, holds the folded needle.
+    static QList<ClipboardItem> filterFolded(const QList<ClipboardItem> &items, const QList<QString> &folded,
+                                             const QString &needle);
     // What copyItem() puts on the clipboard for an item.
     static PasteboardContent pasteboardContent(const ClipboardItem &item);
 

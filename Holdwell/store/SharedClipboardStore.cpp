@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -44,11 +45,43 @@ void makePrivateFileIfMissing(const QString &path)
 
 } // namespace
 
+// The connection's busy handler: short even waits up to the busy timeout, so
+// that another process writing without pause still lets this one in between
+// its transactions (SQLite's own waits grow to 100 ms and miss those gaps,
+// and two writers would take turns sleeping). 0.1 ms for the first 100 ms,
+// then 1 ms.
+int waitForLock(void *, int attempt)
+{
+    static thread_local QElapsedTimer waited;
+    if (attempt == 0)
+        waited.start();
+    const qint64 ms = waited.elapsed();
+    if (ms >= SharedClipboardStore::kBusyTimeoutMs)
+        return 0;
+    ::usleep(ms < 100 ? 100 : 1000);
+    return 1;
+}
+
+// A prepared statement of the connection's cache: reset, not finalised, when
+// done (one made for a nested use of the same text is finalised).
 class SharedClipboardStore::Statement {
 public:
-    Statement(sqlite3_stmt *stmt, const SharedClipboardStore *store) : m_stmt(stmt), m_store(store) {}
-    Statement(Statement &&other) noexcept : m_stmt(other.m_stmt), m_store(other.m_store) { other.m_stmt = nullptr; }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(sqlite3_stmt *stmt, const SharedClipboardStore *store, bool cached)
+        : m_stmt(stmt), m_store(store), m_cached(cached)
+    {}
+    Statement(Statement &&other) noexcept : m_stmt(other.m_stmt), m_store(other.m_store), m_cached(other.m_cached)
+    {
+        other.m_stmt = nullptr;
+    }
+    ~Statement()
+    {
+        if (!m_cached) {
+            sqlite3_finalize(m_stmt);
+        } else if (m_stmt) {
+            sqlite3_reset(m_stmt);
+            sqlite3_clear_bindings(m_stmt);
+        }
+    }
     // True with a row, false when done; anything else throws.
     bool step()
     {
@@ -75,6 +108,7 @@ public:
 private:
     sqlite3_stmt *m_stmt;
     const SharedClipboardStore *m_store;
+    bool m_cached;
 };
 
 SharedClipboardStore::SharedClipboardStore(const QString &directory) : m_directory(QDir::cleanPath(directory))
@@ -90,7 +124,7 @@ SharedClipboardStore::SharedClipboardStore(const QString &directory) : m_directo
         throw Error(Error::Kind::Database, QStringLiteral("Could not open shared history"));
     }
     try {
-        sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+        sqlite3_busy_handler(m_db, waitForLock, nullptr);
         // The format version is read before anything could write: a newer
         // file keeps every byte (the journal mode is in its header too).
         if (readInteger("PRAGMA user_version") > 1)
@@ -130,6 +164,9 @@ SharedClipboardStore::~SharedClipboardStore()
 
 void SharedClipboardStore::close()
 {
+    for (const auto &[sql, stmt] : m_statements)
+        sqlite3_finalize(stmt);
+    m_statements.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -160,12 +197,18 @@ void SharedClipboardStore::fail() const
 
 SharedClipboardStore::Statement SharedClipboardStore::prepare(const char *sql, const QList<Value> &bindings)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        fail();
+    sqlite3_stmt *&slot = m_statements[sql];
+    const bool cached = !slot || !sqlite3_stmt_busy(slot);
+    sqlite3_stmt *stmt = cached ? slot : nullptr;
+    if (!stmt) {
+        if (sqlite3_prepare_v3(m_db, sql, -1, cached ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail();
+        }
+        if (cached)
+            slot = stmt;
     }
-    Statement statement(stmt, this);
+    Statement statement(stmt, this, cached);
     int index = 1;
     for (const Value &value : bindings) {
         int rc = SQLITE_OK;
@@ -215,7 +258,12 @@ void SharedClipboardStore::raiseRevision()
 
 void SharedClipboardStore::keepNewestRows()
 {
-    exec("DELETE FROM clips WHERE id NOT IN (SELECT id FROM clips ORDER BY modified DESC, id LIMIT 1000)");
+    // The rows after the newest 1000 (newest first, then by id) are the
+    // oldest ones in the reverse order: only those few are picked out.
+    const qint64 rows = readInteger("SELECT COUNT(*) FROM clips");
+    if (rows > kMaxRows)
+        exec("DELETE FROM clips WHERE id IN (SELECT id FROM clips ORDER BY modified ASC, id DESC LIMIT ?)",
+             {double(rows - kMaxRows)});
 }
 
 void SharedClipboardStore::registerClient(const QString &clientID)
@@ -234,6 +282,17 @@ qint64 SharedClipboardStore::revision()
 {
     QMutexLocker locker(&m_lock);
     return readInteger("SELECT value FROM metadata WHERE key='revision'");
+}
+
+SharedClipboardStore::Probe SharedClipboardStore::probe(const QString &clientID)
+{
+    QMutexLocker locker(&m_lock);
+    Statement statement = prepare("SELECT (SELECT value FROM metadata WHERE key='revision'), "
+                                  "EXISTS(SELECT 1 FROM clients WHERE id=?)",
+                                  {clientID});
+    if (!statement.step())
+        return {};
+    return {statement.integer(0), statement.integer(1) != 0};
 }
 
 SharedClipboardStore::Snapshot SharedClipboardStore::snapshot(int limit)
@@ -359,6 +418,12 @@ void SharedClipboardStore::removeOrphanImages()
 
 void SharedClipboardStore::removeOrphanImagesLocked()
 {
+    QDir images(imagesDirectory());
+    if (!images.exists())
+        throw Error(Error::Kind::File, QStringLiteral("No images folder"));
+    const QStringList files = images.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    if (files.isEmpty())
+        return; // no file to keep or remove: the rows need not be read
     QSet<QString> named;
     {
         Statement rows = prepare("SELECT payload FROM clips");
@@ -370,10 +435,7 @@ void SharedClipboardStore::removeOrphanImagesLocked()
                 named.insert(*item->imageFileName);
         }
     }
-    QDir images(imagesDirectory());
-    if (!images.exists())
-        throw Error(Error::Kind::File, QStringLiteral("No images folder"));
-    for (const QString &name : images.entryList(QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString &name : files)
         if (!named.contains(name))
             images.remove(name);
 }

@@ -31,6 +31,8 @@
 #include <QUuid>
 #include <exception>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <variant>
 
 struct sqlite3;
@@ -81,6 +83,12 @@ public:
     bool hasClient(const QString &clientID);
     // The revision alone: the cheap question asked before a snapshot.
     qint64 revision();
+    // The revision and whether the client is registered, in one read.
+    struct Probe {
+        qint64 revision = 0;
+        bool hasClient = false;
+    };
+    Probe probe(const QString &clientID);
     // The revision and the newest items (a limit below 1 counts as 1). A row
     // whose payload does not decode is left out and counted.
     Snapshot snapshot(int limit);
@@ -126,5 +134,7 @@ private:
 
     QString m_directory;
     sqlite3 *m_db = nullptr;
+    // Prepared statements by their text, kept for the connection's life.
+    std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     QMutex m_lock;
 };

@@ -14,6 +14,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "agent/core/AgentModeController.h"
 #include "agent/core/NotificationService.h"
+#include "audio/DictationSounds.h"
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
 #include "api/RequestDeadline.h"
@@ -124,7 +125,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     network.reset(newNetworkAccessManager());
     QNetworkAccessManager *nam = network.get();
     NotificationService::Services ns{
-        UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}};
+        UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
         postJson(nam, url, body, std::move(done));
@@ -132,6 +133,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     approvalCards = std::make_unique<ApprovalCardSlot>();
     ns.cards = approvalCards.get();
     ns.webOrigin = [&app] { return app.api().webOrigin(); };
+    ns.playAlertSound = [&app] { app.sounds().playApprovalAlert(); };
     // The desktop's notification server has no per-application switch, so
     // notifications are never reported as turned off and the alert that says
     // so has no occasion here.

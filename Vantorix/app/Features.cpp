@@ -1,5 +1,6 @@
 #include "app/Features.h"
 
+#include "app/ClipboardFeatureWiring.h"
 #include "app/ClipboardStoreWiring.h"
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
@@ -56,7 +57,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
-        .notAvailable(QStringLiteral("clipboard feature"), L::LastOnTheEventLoop, Q::None)
+        .add(L::LastOnTheEventLoop, Q::None, clipboardFeature(parts.cores, dictation))
         .notAvailable(QStringLiteral("clipboard AI chat"), L::None, Q::AfterTheNotices)
         .add(L::None, Q::AfterTheNotices, clipboardHotkeysFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::AfterTheNotices, clipboardMonitorFeature(parts.cores))

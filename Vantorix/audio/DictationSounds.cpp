@@ -23,6 +23,11 @@ QUrl DictationSounds::stopCueUrl()
     return QUrl(QStringLiteral("qrc:/sounds/dictation_stop.wav"));
 }
 
+QUrl DictationSounds::approvalAlertUrl()
+{
+    return QUrl(QStringLiteral("qrc:/sounds/approval_glass.wav"));
+}
+
 bool DictationSounds::soundServerAvailable()
 {
     if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
@@ -42,7 +47,9 @@ DictationSounds::DictationSounds(QObject *parent) : QObject(parent)
     m_start->setSource(startCueUrl());
     m_stop = new QSoundEffect(this);
     m_stop->setSource(stopCueUrl());
-    for (QSoundEffect *p : {m_start, m_stop})
+    m_alert = new QSoundEffect(this);
+    m_alert->setSource(approvalAlertUrl());
+    for (QSoundEffect *p : {m_start, m_stop, m_alert})
         p->setVolume(float(kVolume));
     verboseLog(QStringLiteral("[DictationSounds] using %1 sounds").arg(m_source));
 }
@@ -76,6 +83,12 @@ void DictationSounds::playStop()
 {
     play(m_stop);
     Q_EMIT stopCuePlayed();
+}
+
+void DictationSounds::playApprovalAlert()
+{
+    play(m_alert);
+    Q_EMIT approvalAlertPlayed();
 }
 
 #include "moc_DictationSounds.cpp"

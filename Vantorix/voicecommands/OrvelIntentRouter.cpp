@@ -28,9 +28,10 @@ OrvelIntentRouter::OrvelIntentRouter(Services services, QObject *parent)
 
 OrvelIntentRouter::~OrvelIntentRouter()
 {
-    // The scan reads the desktop's controls, which may go right after this
-    // router: it ends before they do.
+    // The scan reads the desktop's controls and the key read the secret
+    // store, which may go right after this router: both end before they do.
     m_scan.waitForFinished();
+    m_keyRead.waitForFinished();
 }
 
 std::optional<QString> OrvelIntentRouter::refreshKeyNow()
@@ -49,6 +50,7 @@ QCoro::Task<std::optional<QString>> OrvelIntentRouter::freshKey()
     // expression twice.
     auto read = QtConcurrent::run(
         [secrets, file] { return routercatalogues::resolveKey(routercatalogues::readKeySources(*secrets, file)); });
+    m_keyRead = read;
     QPointer<OrvelIntentRouter> self(this);
     const auto key = co_await read;
     // The router may have gone while the key was read.

@@ -95,4 +95,5 @@ private:
     bool m_refreshing = false;
     // The catalogue scan under way on a worker thread, if any.
     QFuture<AppCatalogue> m_scan;
+    QFuture<std::optional<QString>> m_keyRead;
 };

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes dictation_start.wav and dictation_stop.wav: 16-bit mono PCM at 44.1 kHz.
+"""Writes dictation_start.wav, dictation_stop.wav and approval_glass.wav: 16-bit mono PCM at 44.1 kHz.
 
 Each note is a 60 ms sine burst with a 2 ms linear attack and an exponential
 decay (12 ms time constant) at peak 0.45, added into a 11245-sample buffer:
@@ -52,6 +52,22 @@ def write(path, data):
         w.writeframes(data)
 
 
+def glass():
+    """A struck glass: three partials (1318.5 Hz and its near-harmonics) with a
+    2 ms attack and exponential decays of 150, 70 and 35 ms, 0.45 s long, peak 0.4."""
+    length = int(0.45 * RATE)
+    partials = [(1318.5, 1.0, 0.150), (2637.0, 0.45, 0.070), (3960.0, 0.2, 0.035)]
+    total = sum(a for _, a, _ in partials)
+    out = bytearray()
+    for i in range(length):
+        t = i / RATE
+        v = sum(a * math.sin(2 * math.pi * f * t) * math.exp(-t / d) for f, a, d in partials)
+        v = v / total * 0.4 * min(1.0, t / ATTACK)
+        out += struct.pack('<h', int(max(-1.0, min(v, 1.0)) * 32766))
+    return bytes(out)
+
+
 here = os.path.dirname(os.path.abspath(__file__))
 write(os.path.join(here, 'dictation_start.wav'), cue([(720, 0.045), (1080, 0.145)]))
 write(os.path.join(here, 'dictation_stop.wav'), cue([(1080, 0.03), (720, 0.128)]))
+write(os.path.join(here, 'approval_glass.wav'), glass())

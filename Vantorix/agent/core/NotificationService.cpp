@@ -199,14 +199,15 @@ void NotificationService::handleHitlPrompt(const QVariantMap &message)
     ApprovalPrompt p = *prompt;
     if (p.respondURL.isEmpty())
         p.respondURL = defaultRespondURL();
-    showCard(p);
+    if (showCard(p) && m_s.playAlertSound)
+        m_s.playAlertSound();
 }
 
-void NotificationService::showCard(const ApprovalPrompt &prompt)
+bool NotificationService::showCard(const ApprovalPrompt &prompt)
 {
     if (!m_s.cards) {
         verboseLog(log(QStringLiteral("approval card: not available")));
-        return;
+        return false;
     }
     const quint64 number = ++m_prompt;
     QPointer<NotificationService> self(this);
@@ -230,6 +231,7 @@ void NotificationService::showCard(const ApprovalPrompt &prompt)
             if (self && self->m_prompt == number)
                 self->closeHitlPanel();
         });
+    return true;
 }
 
 void NotificationService::closeHitlPanel()

@@ -47,6 +47,8 @@ public:
         ApprovalCards *cards = nullptr;
         // The service's web origin at this moment (the default resume address's).
         std::function<QString()> webOrigin;
+        // Plays the "Glass" sound that announces a new approval card; none: silent.
+        std::function<void()> playAlertSound;
     };
 
     static inline const QString kAnswerFailed = QStringLiteral("Couldn't send your answer. Try again.");
@@ -80,7 +82,8 @@ public:
     static bool isAnswerAddress(const QUrl &url);
 
 private:
-    void showCard(const ApprovalPrompt &prompt);
+    // False when the run has no card to show it on.
+    bool showCard(const ApprovalPrompt &prompt);
 
     Services m_s;
     quint64 m_prompt = 0; // the prompt on the card; a newer one replaces it

@@ -3,6 +3,7 @@
 #include "agent/core/AgentModeController.h"
 #include "agent/views/AgentOverlayStyle.h"
 #include "agent/views/AgentPanelPlacement.h"
+#include "agent/views/ShimmerEffect.h"
 
 #include "home/core/AccentColors.h"
 
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,17 +30,44 @@ namespace {
 
 using Phase = AgentModeController::Phase;
 
-// The phase badge: a tinted circle with the phase's glyph, drawn here.
+// The glyph's pulse: from full to faint and back once a second.
+constexpr int kPulseMs = 1000;
+constexpr double kPulseFaintest = 0.35;
+
+// The phase badge: a tinted circle with the phase's glyph, drawn here; the
+// glyph pulses while the phase does and the badge is shown.
 class PhaseBadge : public QWidget {
 public:
-    explicit PhaseBadge(QWidget *parent) : QWidget(parent) { setFixedSize(30, 30); }
+    explicit PhaseBadge(QWidget *parent) : QWidget(parent), m_pulse(new QVariantAnimation(this))
+    {
+        setFixedSize(30, 30);
+        m_pulse->setStartValue(0.0);
+        m_pulse->setKeyValueAt(0.5, 1.0);
+        m_pulse->setEndValue(0.0);
+        m_pulse->setDuration(kPulseMs);
+        m_pulse->setEasingCurve(QEasingCurve::InOutSine);
+        m_pulse->setLoopCount(-1);
+        connect(m_pulse, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    }
     void setPhase(Phase phase)
     {
         m_phase = phase;
+        follow();
         update();
     }
+    bool isPulsing() const { return m_pulse->state() == QAbstractAnimation::Running; }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        follow();
+        QWidget::showEvent(event);
+    }
+    void hideEvent(QHideEvent *event) override
+    {
+        follow();
+        QWidget::hideEvent(event);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -49,6 +78,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(wash);
         p.drawEllipse(rect());
+        if (isPulsing())
+            p.setOpacity(1.0 - (1.0 - kPulseFaintest) * m_pulse->currentValue().toDouble());
         p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         const QPointF c = rect().center() + QPointF(0.5, 0.5);
@@ -93,7 +124,17 @@ protected:
     }
 
 private:
+    void follow()
+    {
+        const bool run = isVisible() && agentoverlaystyle::phasePulses(m_phase);
+        if (run && !isPulsing())
+            m_pulse->start();
+        else if (!run && isPulsing())
+            m_pulse->stop();
+    }
+
     Phase m_phase = Phase::Listening;
+    QVariantAnimation *m_pulse;
 };
 
 QLabel *bubble(const QColor &fill, QWidget *parent)
@@ -191,6 +232,8 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
 
     m_thinking = new QLabel(QString::fromUtf8("Thinking…"), this);
     m_thinking->setStyleSheet(QStringLiteral("font-size: 12px; color: palette(mid); padding: 4px 0;"));
+    m_thinkingShimmer = new ShimmerEffect(m_thinking);
+    m_thinkingShimmer->setActive(true);
     column->addWidget(m_thinking);
     column->addStretch(1);
 
@@ -277,6 +320,11 @@ void AgentOverlayWindow::rebuildTools()
         headerButton->setText(statusMark(call.status) + QStringLiteral("  ") + call.actionLabel()
                               + (detail.isEmpty() ? QString() : QStringLiteral("  ") + detail) + chevron);
         headerButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px; font-size: 12px;"));
+        // The row's label shimmers while its tool works.
+        const bool working = call.status == AgentToolCall::Status::Pending
+            || call.status == AgentToolCall::Status::Executing;
+        if (working)
+            (new ShimmerEffect(headerButton))->setActive(true);
         const QString id = call.id;
         connect(headerButton, &QPushButton::clicked, this, [this, id] { toggleToolRow(id); });
         rowLayout->addWidget(headerButton);
@@ -320,6 +368,17 @@ bool AgentOverlayWindow::showsThinkingLine() const
 bool AgentOverlayWindow::showsAnswer() const
 {
     return !m_answerArea->isHidden();
+}
+bool AgentOverlayWindow::isPulsing() const
+{
+    return static_cast<const PhaseBadge *>(m_badge)->isPulsing();
+}
+int AgentOverlayWindow::runningShimmers() const
+{
+    int running = 0;
+    for (const ShimmerEffect *effect : findChildren<ShimmerEffect *>())
+        running += effect->isRunning();
+    return running;
 }
 bool AgentOverlayWindow::showsSpeaker() const
 {

@@ -1,9 +1,11 @@
 #pragma once
 // The agent overlay: a small card 20 px inside the top right of the screen,
 // on every desktop, above other windows and never focused, that shows what
-// the voice agent is doing: its phase and status, the question, the tool calls
-// (each expandable to its result), the answer or a "Thinking…" line, the
-// latest tool activity and whether answers are spoken. Escape, while it
+// the voice agent is doing: its phase and status (the badge's glyph pulses
+// while the agent listens, thinks or speaks), the question, the tool calls
+// (each expandable to its result, its label shimmering while it works), the
+// answer or a shimmering "Thinking…" line, the latest tool activity and
+// whether answers are spoken. The animations run only while it is shown. Escape, while it
 // shows, and its close button leave agent mode.
 
 #include "agent/core/AgentModeRoles.h"
@@ -16,6 +18,7 @@ class QLabel;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
+class ShimmerEffect;
 class WindowSurfaces;
 
 class AgentOverlayWindow : public QWidget, public AgentPanel {
@@ -39,6 +42,10 @@ public:
     bool showsAnswer() const;
     bool showsSpeaker() const;
     int toolRows() const;
+    // The badge's glyph pulses (listening, thinking, speaking, while shown).
+    bool isPulsing() const;
+    // How many shimmers sweep now ("Thinking…", working tool rows; only while shown).
+    int runningShimmers() const;
     // Flips a tool row's result open or closed; false when it has none.
     bool toggleToolRow(const QString &id);
     bool isToolRowExpanded(const QString &id) const { return m_expanded.value(id); }
@@ -62,6 +69,7 @@ private:
     QScrollArea *m_answerArea = nullptr;
     QLabel *m_answer = nullptr;
     QLabel *m_thinking = nullptr;
+    ShimmerEffect *m_thinkingShimmer = nullptr;
     QLabel *m_activity = nullptr;
     QLabel *m_speaker = nullptr;
     QHash<QString, bool> m_expanded;

@@ -1,6 +1,9 @@
 #include "agent/views/ApprovalCardWindow.h"
 
 #include "agent/views/AgentPanelPlacement.h"
+#include "agent/views/CardMaterial.h"
+
+#include "foundation/FileLog.h"
 
 #include "platform/desktop/AppIcons.h"
 #include "platform/desktop/WindowSurfaces.h"
@@ -189,6 +192,7 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
     QWidget::show();
     if (m_surfaces)
         m_surfaces->setOnAllDesktops(winId());
+    applyMaterial();
     if (keyboard) {
         activateWindow();
         if (m_reply) {
@@ -199,6 +203,7 @@ void ApprovalCardWindow::show(const ApprovalPrompt &prompt, std::function<void(c
             });
         }
     }
+    verboseLog(QStringLiteral("[ApprovalCardWindow] shown %1x%2; %3").arg(width()).arg(height()).arg(buttonPlaces()));
     Q_EMIT shown();
 }
 
@@ -211,6 +216,21 @@ void ApprovalCardWindow::decide(const Decision &decision)
 {
     if (auto decided = m_decided)
         decided(decision);
+}
+
+QString ApprovalCardWindow::buttonPlaces() const
+{
+    QStringList places;
+    for (const QPushButton *b : m_buttons) {
+        const QRect r(b->mapTo(this, QPoint(0, 0)), b->size());
+        places << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                      .arg(b->text())
+                      .arg(r.x())
+                      .arg(r.y())
+                      .arg(r.width())
+                      .arg(r.height());
+    }
+    return places.join(QStringLiteral(", "));
 }
 
 QStringList ApprovalCardWindow::buttonTitles() const
@@ -278,17 +298,26 @@ void ApprovalCardWindow::mouseMoveEvent(QMouseEvent *event)
 void ApprovalCardWindow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(8.5, 8.5, -8.5, -8.5);
-    for (int i = 8; i > 0; --i) { // a soft shadow below
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 6));
-        p.drawRoundedRect(card.adjusted(-i / 2.0, -i / 4.0, i / 2.0, i), 18 + i / 2.0, 18 + i / 2.0);
+    cardmaterial::paint(p, cardRect(), kCornerRadius, palette(), m_material);
+}
+
+QRectF ApprovalCardWindow::cardRect() const
+{
+    return QRectF(rect()).adjusted(8.5, 8.5, -8.5, -8.5);
+}
+
+void ApprovalCardWindow::applyMaterial()
+{
+    m_material = cardmaterial::kindFor(m_surfaces);
+    const QRegion outline = cardmaterial::outline(cardRect(), kCornerRadius);
+    if (m_material == cardmaterial::Kind::Opaque) {
+        // Nothing blends the corners: the window takes the card's shape.
+        setMask(outline);
+        return;
     }
-    QColor fill = palette().color(QPalette::Window);
-    p.setBrush(fill);
-    p.setPen(QPen(QColor(255, 255, 255, 26), 1));
-    p.drawRoundedRect(card, 18, 18);
+    clearMask();
+    if (m_surfaces)
+        m_surfaces->setBlurBehind(winId(), outline);
 }
 
 #include "moc_ApprovalCardWindow.cpp"

@@ -5,9 +5,12 @@
 // for (Approve and Reject, one button per option, or a reply field with its
 // button), and a close button while the pointer is over it. A card with a
 // reply field ("free_text", "edit_draft") takes the keyboard when it shows;
-// the others show without taking it. A new prompt replaces the card.
+// the others show without taking it. A new prompt replaces the card. Its
+// material is translucent and blurred behind with a compositing manager, an
+// opaque fill in the card's shape without one (CardMaterial).
 
 #include "agent/core/ApprovalPrompt.h"
+#include "agent/views/CardMaterial.h"
 
 #include <QWidget>
 
@@ -22,6 +25,7 @@ class ApprovalCardWindow : public QWidget, public ApprovalCards {
     Q_OBJECT
 public:
     static constexpr int kWidth = 344;
+    static constexpr qreal kCornerRadius = 18;
 
     // surfaces: none for an offscreen render.
     explicit ApprovalCardWindow(WindowSurfaces *surfaces, QWidget *parent = nullptr);
@@ -36,11 +40,16 @@ public:
     const ApprovalPrompt &prompt() const { return m_prompt; }
     // The buttons' titles, in order; the reply field's text.
     QStringList buttonTitles() const;
+    // Each button's title and place in the card: "\"Approve\" at 12,80 160x30, …"
+    // (the verbose log's line when the card shows).
+    QString buttonPlaces() const;
     QString replyText() const;
     void setReplyText(const QString &text);
     // Presses the button with that title (a test's click).
     bool press(const QString &title);
     bool closeButtonShown() const;
+    // The material of the card on screen (set each time it shows).
+    cardmaterial::Kind material() const { return m_material; }
 
 Q_SIGNALS:
     void shown();
@@ -57,6 +66,8 @@ private:
     QPushButton *addButton(QVBoxLayout *into, const QString &title, bool isDefault, bool destructive,
                            std::function<void()> action);
     void decide(const Decision &decision);
+    QRectF cardRect() const;
+    void applyMaterial();
 
     WindowSurfaces *m_surfaces;
     ApprovalPrompt m_prompt;
@@ -67,4 +78,5 @@ private:
     QPlainTextEdit *m_reply = nullptr;
     QList<QPushButton *> m_buttons;
     QPoint m_dragFrom;
+    cardmaterial::Kind m_material = cardmaterial::Kind::Translucent;
 };

@@ -1,51 +1,64 @@
 #pragma once
-// The text of a chat message inside its bubble: one widget per block of the
-// message (paragraphs with inline markdown, pipe tables, fenced code), 8
-// points apart. The user's own messages are drawn in white on their coloured
-// bubble, the assistant's in the window's text colour. Text can be selected;
-// a link opens only through linkActivated (an http(s) address).
+// The text of a chat message inside its bubble: the blocks of the message
+// (paragraphs with inline markdown, pipe tables, fenced code) stacked 8
+// points apart and painted by one widget (MarkdownMessageLayout). The user's
+// own messages are drawn in white on their coloured bubble, the assistant's
+// in the window's text colour. The text of a paragraph, a body cell or a code
+// block can be selected with the mouse and copied; tables and code scroll
+// sideways with the wheel; a link opens only through linkActivated (an
+// http(s) address).
 
 #include "chat/ChatMessageBlocks.h"
-#include "chat/InlineMarkdown.h"
+#include "chat/views/MarkdownMessageLayout.h"
 
-#include <QColor>
 #include <QWidget>
 
-class QLabel;
-
-namespace chatmarkdown {
-
-// Rich text made here from the runs, every character of the message escaped:
-// spaces and line breaks kept, links underlined in the given colour (none:
-// the palette's link colour).
-QString runsToHtml(const QList<InlineRun> &runs, const QColor &linkColour = QColor());
-// The same for text shown verbatim.
-QString verbatimHtml(const QString &text);
-// A paragraph or table cell as the label shows it: its inline markdown, else verbatim.
-QString blockHtml(const QString &text, const QColor &linkColour = QColor());
-
-} // namespace chatmarkdown
+#include <memory>
 
 class MarkdownContentView : public QWidget {
     Q_OBJECT
 public:
     MarkdownContentView(const QString &content, bool isUserMessage, QWidget *parent = nullptr);
+    ~MarkdownContentView() override;
 
     const QList<ChatMessageBlock> &blocks() const { return m_blocks; }
-    // The widget of each block, in order (none for a one-row table).
-    const QList<QWidget *> &blockWidgets() const { return m_blockWidgets; }
+    // Where each block is drawn at the current width, in block order; an
+    // empty rectangle for a block that draws nothing (a table of one row).
+    QList<QRectF> blockRects() const;
+    // The text drawn for each piece (paragraph, cell, code) as laid out: what
+    // a reader sees, never markup.
+    QStringList drawnTexts() const;
+    // The link under a point of the widget, if any.
+    QString linkAt(const QPoint &point) const;
+    QString selectedText() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void linkActivated(const QString &address);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
-    QWidget *textBlock(const QString &text);
-    QWidget *tableBlock(const QList<QStringList> &rows);
-    QWidget *codeBlock(const QString &code);
-    QLabel *selectableLabel(const QString &html, double points, QColor color);
-    QColor ink(double opacity = 1.0) const;
+    MarkdownMessageLayout &layout() const;
+    void copySelection() const;
 
     bool m_user;
     QList<ChatMessageBlock> m_blocks;
-    QList<QWidget *> m_blockWidgets;
+    mutable std::unique_ptr<MarkdownMessageLayout> m_layout;
+    MarkdownMessageLayout::Selection m_selection;
+    int m_anchor = -1;
+    QString m_pressedLink;
+    bool m_dragged = false;
 };

@@ -42,6 +42,11 @@ void MemoryHotkeyGrabber::holdElsewhere(quint32 keyCode, quint32 modifiers)
     m_heldElsewhere.insert(comboKey(keyCode, modifiers));
 }
 
+void MemoryHotkeyGrabber::releaseElsewhere(quint32 keyCode, quint32 modifiers)
+{
+    m_heldElsewhere.remove(comboKey(keyCode, modifiers));
+}
+
 std::optional<MemoryHotkeyGrabber::Registration> MemoryHotkeyGrabber::findRegistration(quint32 keyCode,
                                                                                        quint32 modifiers) const
 {

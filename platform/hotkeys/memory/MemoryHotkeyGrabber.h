@@ -35,6 +35,8 @@ public:
     bool isRegistered(quint32 keyCode, quint32 modifiers) const;
     // Another client holds the combination: registering it answers kHotKeyExists.
     void holdElsewhere(quint32 keyCode, quint32 modifiers);
+    // The other client gave the combination up.
+    void releaseElsewhere(quint32 keyCode, quint32 modifiers);
 
     // A press or release of a combination; the status of the handler that
     // took it, or kEventNotHandled when nothing is registered for it.

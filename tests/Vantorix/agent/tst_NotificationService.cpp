@@ -46,6 +46,7 @@ struct NotificationServiceRig {
     QList<QPair<QUrl, QJsonObject>> posted;
     int alerts = 0;
     int activations = 0;
+    int glassSounds = 0;
     NotificationService service{services()};
 
     NotificationService::Services services()
@@ -67,6 +68,7 @@ struct NotificationServiceRig {
         s.makeUUID = [] { return QStringLiteral("0A1B2C3D-0000-4000-8000-000000000001"); };
         s.cards = &cards;
         s.webOrigin = [] { return QStringLiteral("https://web.example"); };
+        s.playAlertSound = [this] { ++glassSounds; };
         return s;
     }
 };
@@ -313,9 +315,11 @@ private Q_SLOTS:
         rig.service.handleHitlPrompt(message);
         if (card == QLatin1String("-")) {
             QVERIFY(rig.cards.shown.isEmpty());
+            QCOMPARE(rig.glassSounds, 0);
             return;
         }
         QCOMPARE(rig.cards.shown.size(), 1);
+        QCOMPARE(rig.glassSounds, 1); // the card is announced
         const ApprovalPrompt &p = rig.cards.shown.first();
         QCOMPARE(
             QStringList({p.responseType, p.workflowName, p.question, p.options.join(','), p.initialText}).join('|'),
@@ -365,11 +369,14 @@ private Q_SLOTS:
             QCOMPARE(rig.cards.shown.size(), 2);
             QCOMPARE(rig.cards.shown.last().token, QStringLiteral("new"));
             QVERIFY(rig.cards.onScreen); // the newer card stays
+            QCOMPARE(rig.glassSounds, 2); // each new prompt is announced
             return;
         }
         rig.cards.decide(QStringLiteral("approve"));
         QCOMPARE(rig.cards.onScreen, cardBack);
         QCOMPARE(rig.cards.shown.size(), cardBack ? 2 : 1);
+        // A card that comes back is the same prompt: it is not announced again.
+        QCOMPARE(rig.glassSounds, 1);
         if (cardBack) {
             QCOMPARE(rig.cards.shown.last().token, QStringLiteral("old"));
             QCOMPARE(rig.cards.shown.last().error, NotificationService::kAnswerFailed);
@@ -378,6 +385,17 @@ private Q_SLOTS:
             QVERIFY(!rig.cards.onScreen);
             QCOMPARE(rig.posted.size(), 2);
         }
+    }
+
+    // Without a card on this run a prompt is not shown, so nothing announces it.
+    void noCardNoSound()
+    {
+        NotificationServiceRig rig;
+        NotificationService::Services s = rig.services();
+        s.cards = nullptr;
+        NotificationService cardless(std::move(s));
+        cardless.handleHitlPrompt({{"token", "t"}});
+        QCOMPARE(rig.glassSounds, 0);
     }
 
     void dismissSendsNothing()

@@ -372,8 +372,8 @@ private Q_SLOTS:
                                    "[AppDelegate] ✅ Vantorix successfully initialized!"};
         const QStringList firstTurn{"[AppDelegate] Launch: projects hub", "[AppDelegate] Launch: session check"};
         const QStringList afterSession{"[AppDelegate] meetings: not available",
-                                       "[AppDelegate] clipboard feature: not available"};
-        const QStringList lastOfTurn{"[AppDelegate] clipboard feature: not available",
+                                       "[AppDelegate] Launch: clipboard feature"};
+        const QStringList lastOfTurn{"[AppDelegate] Launch: clipboard feature",
                                      "[AppDelegate] Launch: contacts permission"};
         const QStringList beforeTake{"[AppDelegate] browser bridge: not available",
                                      "[AppDelegate] Quit: unsent recordings"};

@@ -97,7 +97,8 @@ private Q_SLOTS:
             QSKIP("needs a sound server; the audio_virtual_mic entry runs this");
         DictationSounds sounds; // registers the resources
         const QStringList files = QDir(QStringLiteral(":/sounds")).entryList(QDir::Files);
-        QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav"));
+        QVERIFY(files.contains("dictation_start.wav") && files.contains("dictation_stop.wav")
+                && files.contains("approval_glass.wav"));
         for (const QString &name : files) {
             QSoundEffect effect;
             effect.setSource(QUrl(QStringLiteral("qrc:/sounds/") + name));
@@ -107,6 +108,7 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(sounds.startPlayer()->status(), QSoundEffect::Ready);
         QTRY_COMPARE(sounds.stopPlayer()->status(), QSoundEffect::Ready);
+        QTRY_COMPARE(sounds.alertPlayer()->status(), QSoundEffect::Ready);
     }
 };
 VANTORIX_TEST(DictationSoundsTest)

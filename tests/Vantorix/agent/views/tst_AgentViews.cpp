@@ -9,14 +9,19 @@
 #include "agent/views/AgentOverlayWindow.h"
 #include "agent/views/AgentPanelPlacement.h"
 #include "agent/views/ApprovalCardWindow.h"
+#include "agent/views/CardMaterial.h"
+#include "agent/views/ShimmerEffect.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QVariantAnimation>
 #include <QTest>
 
 namespace {
@@ -180,6 +185,119 @@ private Q_SLOTS:
         r.agent.activate(QString());
         QTest::keyClick(&elsewhere, Qt::Key_Escape); // not shown: the key is the field's
         QVERIFY(r.agent.isActive());
+    }
+
+    // The pulse and the shimmers run only while the overlay is shown, and
+    // only for the states that have them.
+    void animationsRunOnlyWhileShown()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kHandsFree, false);
+        r.agent.activate(QStringLiteral("what is in my notes?"));
+        QVERIFY(r.overlay.showsThinkingLine());
+        QVERIFY(!r.overlay.isPulsing()); // never shown: no frames
+        QCOMPARE(r.overlay.runningShimmers(), 0);
+        r.overlay.show();
+        QVERIFY(r.overlay.isPulsing());
+        QCOMPARE(r.overlay.runningShimmers(), 1); // "Thinking…"
+        // A new row shows once the event loop lays it out.
+        r.turns.h.onToolStart(call(QStringLiteral("t1"), QStringLiteral("read_file")));
+        QTRY_COMPARE(r.overlay.runningShimmers(), 1); // the working tool's label; the line went
+        QVERIFY(!r.overlay.showsThinkingLine());
+        r.turns.h.onToolStatus(QStringLiteral("t1"), AgentToolCall::Status::Completed, QStringLiteral("milk"));
+        QCOMPARE(r.overlay.runningShimmers(), 0);
+        QTest::qWait(50); // nothing starts later
+        QCOMPARE(r.overlay.runningShimmers(), 0);
+        r.turns.h.onToolStart(call(QStringLiteral("t2"), QStringLiteral("read_file")));
+        QTRY_COMPARE(r.overlay.runningShimmers(), 1);
+        r.overlay.close();
+        QVERIFY(!r.overlay.isPulsing());
+        QCOMPARE(r.overlay.runningShimmers(), 0);
+        r.overlay.show();
+        QVERIFY(r.overlay.isPulsing());
+        QTRY_COMPARE(r.overlay.runningShimmers(), 1);
+        r.turns.h.onError(QStringLiteral("boom")); // the error badge stands still
+        QVERIFY(!r.overlay.isPulsing());
+        r.overlay.close();
+    }
+
+    // The band lights the glyphs it passes and nothing around them.
+    void shimmerLightsOnlyTheContent()
+    {
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette p = window.palette();
+        p.setColor(QPalette::Window, QColor(60, 60, 60));
+        p.setColor(QPalette::WindowText, QColor(120, 120, 120));
+        window.setPalette(p);
+        auto *label = new QLabel(QStringLiteral("████████████████████"), &window);
+        label->setContentsMargins(0, 6, 0, 6);
+        label->adjustSize();
+        window.resize(label->size());
+        const QImage plain = window.grab().toImage();
+        auto *shimmer = new ShimmerEffect(label);
+        shimmer->setActive(true);
+        QVERIFY(!shimmer->isRunning()); // not shown
+        window.show();
+        QVERIFY(shimmer->isRunning());
+        // Phase 0.5: the band spans the left 55 %, brightest at 27.5 %.
+        shimmer->findChild<QVariantAnimation *>()->setCurrentTime(ShimmerEffect::kSweepMs / 2);
+        QCOMPARE(shimmer->phase(), 0.5);
+        const QImage lit = window.grab().toImage();
+        const int y = label->height() / 2;
+        const int bright = int(label->width() * 0.275);
+        QVERIFY2(
+            qGray(lit.pixel(bright, y)) > qGray(plain.pixel(bright, y)) + 60,
+            qPrintable(QStringLiteral("%1 vs %2").arg(qGray(lit.pixel(bright, y))).arg(qGray(plain.pixel(bright, y)))));
+        QCOMPARE(lit.pixel(label->width() - 2, y), plain.pixel(label->width() - 2, y)); // past the band
+        QCOMPARE(lit.pixel(bright, 1), plain.pixel(bright, 1)); // above the glyphs
+        window.hide();
+        QVERIFY(!shimmer->isRunning());
+    }
+
+    // With a compositing manager the card is translucent and asks for a blur
+    // behind its outline; without one it is opaque and cut to its shape.
+    void cardMaterial_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("compositing") << true;
+        QTest::newRow("no compositing") << false;
+    }
+    void cardMaterial()
+    {
+        QFETCH(bool, compositing);
+        MemoryWindowSurfaces surfaces;
+        surfaces.compositing = compositing;
+        ApprovalCardWindow card(&surfaces);
+        card.show(
+            *ApprovalPrompt::fromMessage({{"token", "t"}, {"workflow_name", "Deploy"}}, QStringLiteral("https://x/r")),
+            [](const ApprovalCards::Decision &) {}, [] {});
+        QCOMPARE(card.material(), compositing ? cardmaterial::Kind::Translucent : cardmaterial::Kind::Opaque);
+        const auto renderOver = [&card](const QColor &backdrop) {
+            QImage image(card.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(backdrop);
+            // A masked widget renders its mask's bounding box at the offset given.
+            card.render(&image, card.mask().isEmpty() ? QPoint() : card.mask().boundingRect().topLeft());
+            return image;
+        };
+        const QImage overRed = renderOver(QColor(220, 40, 40));
+        const QImage overBlue = renderOver(QColor(40, 40, 220));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+        overRed.save(QCoreApplication::applicationDirPath()
+                     + QStringLiteral("/approval-card-material-%1.png").arg(tag));
+        // Just inside the card's bottom edge, below its content.
+        const QPoint inside(card.width() / 2, card.height() - 8 - 4);
+        const QRegion blur = surfaces.blurRegions.value(card.winId());
+        if (compositing) {
+            QVERIFY(overRed.pixelColor(inside).red() > overBlue.pixelColor(inside).red() + 20);
+            QVERIFY(blur.contains(inside) && !blur.contains(QPoint(1, 1)));
+            QVERIFY(card.mask().isEmpty());
+        } else {
+            QCOMPARE(overRed.pixel(inside), overBlue.pixel(inside));
+            QCOMPARE(qAlpha(overRed.pixel(inside)), 255);
+            QVERIFY(blur.isEmpty());
+            QVERIFY(card.mask().contains(inside) && !card.mask().contains(QPoint(1, 1)));
+        }
     }
 
     void card_data()

@@ -60,6 +60,7 @@
 #include "platform/memory/MemoryUserNotificationCenter.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -235,10 +236,10 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("clipboard feature")));
+        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader", "clipboard feature", "meetings"};
+        const QStringList missing{"recent media shelf", "screen reader", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)
@@ -602,6 +603,42 @@ private Q_SLOTS:
         QFile log(filelog::logFileURL());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(!log.readAll().contains("connect_token"));
+    }
+
+    // The clipboard feature through the program's own wiring: with the
+    // history on, the shell's actions open and close the history panel, and
+    // the settings page gets the feature's section.
+    void clipboardPanelsThroughTheShell()
+    {
+        RunningTray app(*services);
+        // The program's settings object lives as long as its services.
+        services->settings().setClipboardHistoryEnabled(true);
+        QVERIFY(app.start());
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: clipboard feature")));
+        // The history keeps as many items as the user chose.
+        QCOMPARE(HoldwellConfig::maxHistoryItems(), 100);
+        services->settings().setMaxHistoryItems(25);
+        QCOMPARE(HoldwellConfig::maxHistoryItems(), 25);
+        services->settings().setMaxHistoryItems(100);
+        const auto historyPanelShown = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->windowTitle() == QLatin1String("Clipboard History") && w->isVisible())
+                    return true;
+            return false;
+        };
+        AppDelegate &delegate = app.tray->delegate();
+        QVERIFY(!delegate.clipboardOperation(QStringLiteral("showPanel")));
+        QVERIFY(historyPanelShown());
+        QVERIFY(!delegate.clipboardOperation(QStringLiteral("closePanels")));
+        QTRY_VERIFY(!historyPanelShown());
+
+        std::unique_ptr<QWidget> section(services->settingsSections().make(SettingsSlot::Clipboard));
+        QVERIFY(section);
+        QStringList texts;
+        for (QLabel *label : section->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Enable Clipboard History")));
+        services->settings().setClipboardHistoryEnabled(false);
     }
 };
 

@@ -7,8 +7,11 @@
 #include "support/TestRunner.h"
 
 #include <QDir>
-#include <QLabel>
-#include <QScrollArea>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include <cmath>
 #include <QTest>
 
 namespace {
@@ -33,59 +36,146 @@ QImage renderBubble(const QString &content, bool user)
     return bubble.grab().toImage();
 }
 
+// The first point of the view's top line that lies on a link, scanning
+// across; an empty string when the line has none.
+QString firstLinkOnTopLine(const MarkdownContentView &view, QPoint *where = nullptr)
+{
+    for (int x = 0; x < view.width(); x += 2) {
+        const QString link = view.linkAt(QPoint(x, 8));
+        if (!link.isEmpty()) {
+            if (where)
+                *where = QPoint(x, 8);
+            return link;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class MarkdownContentViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void oneWidgetPerBlock()
+    void oneBoxPerBlock()
     {
         MarkdownContentView view(kChatSample, false);
+        view.resize(360, view.heightForWidth(360));
         // Text, table, the blank line before the fence (an empty text block), code, text.
         QCOMPARE(view.blocks().size(), 5);
-        QCOMPARE(view.blockWidgets().size(), 5);
-        QVERIFY(qobject_cast<QLabel *>(view.blockWidgets().at(0)));
-        QVERIFY(qobject_cast<QScrollArea *>(view.blockWidgets().at(1)));
-        QVERIFY(view.blockWidgets().at(3)->findChild<QScrollArea *>());
-        QVERIFY(qobject_cast<QLabel *>(view.blockWidgets().at(4)));
+        const QList<QRectF> rects = view.blockRects();
+        QCOMPARE(rects.size(), 5);
+        // Stacked in order, 8 apart, within the width; the empty text block takes no height.
+        for (qsizetype i = 1; i < rects.size(); ++i)
+            QCOMPARE(rects.at(i).top(), rects.at(i - 1).bottom() + 8);
+        QCOMPARE(rects.at(2).height(), 0.0);
+        for (const QRectF &r : rects)
+            QVERIFY(r.right() <= 360);
+        QVERIFY(rects.at(1).height() > 40); // header and two body rows
+        QCOMPARE(view.heightForWidth(360), int(std::ceil(rects.last().bottom())));
+        // A narrower column wraps the paragraphs: taller, never shorter.
+        QVERIFY(view.heightForWidth(120) > view.heightForWidth(360));
         // A table of one row draws nothing.
         MarkdownContentView lone(QStringLiteral("| only |"), false);
         QCOMPARE(lone.blocks().size(), 1);
-        QVERIFY(lone.blockWidgets().isEmpty());
+        QVERIFY(lone.blockRects().first().isEmpty());
+        QCOMPARE(lone.heightForWidth(300), 0);
         MarkdownContentView empty(QString(), true);
-        QVERIFY(empty.blockWidgets().isEmpty());
+        QVERIFY(empty.blockRects().isEmpty());
+        QCOMPARE(empty.heightForWidth(300), 0);
     }
 
     void serviceTextIsNeverMarkup_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("mustNotContain");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("link");
         QTest::newRow("script tag") << "<script>alert(1)</script>"
-                                    << "<script>";
+                                    << "<script>alert(1)</script>" << QString();
         QTest::newRow("image tag in a code span") << "`<img src=x>`"
-                                                  << "<img";
+                                                  << "<img src=x>" << QString();
+        QTest::newRow("image") << "![x](https://e.com/a.png)"
+                               << "![x](https://e.com/a.png)" << QString();
         QTest::newRow("link elsewhere") << "[x](file:///etc/passwd)"
-                                        << "file:";
-        QTest::newRow("quote in an address") << "[x](https://e.com/\"onmouseover=\"y)"
-                                             << "\"onmouseover";
+                                        << "x" << QString();
+        QTest::newRow("web link") << "[docs](https://example.com/d) here"
+                                  << "docs here"
+                                  << "https://example.com/d";
     }
     void serviceTextIsNeverMarkup()
     {
         QFETCH(QString, text);
-        QFETCH(QString, mustNotContain);
-        const QString html = chatmarkdown::blockHtml(text);
-        QVERIFY2(!html.contains(mustNotContain), qPrintable(html));
+        QFETCH(QString, drawn);
+        QFETCH(QString, link);
+        MarkdownContentView view(text, false);
+        view.resize(400, view.heightForWidth(400));
+        QCOMPARE(view.drawnTexts(), QStringList{drawn});
+        QCOMPARE(firstLinkOnTopLine(view), link);
     }
 
-    void linksReachTheSignal()
+    void clicksOpenLinksAndDragsSelect()
     {
-        MarkdownContentView view(QStringLiteral("[docs](https://example.com/d)"), false);
-        auto *label = qobject_cast<QLabel *>(view.blockWidgets().first());
-        QVERIFY(label->text().contains(QStringLiteral("href=\"https://example.com/d\"")));
-        QString opened;
-        connect(&view, &MarkdownContentView::linkActivated, this, [&](const QString &a) { opened = a; });
-        Q_EMIT label->linkActivated(QStringLiteral("https://example.com/d"));
-        QCOMPARE(opened, QStringLiteral("https://example.com/d"));
+        MarkdownContentView view(QStringLiteral("Read [the docs](https://example.com/d) first, please."), false);
+        view.resize(400, view.heightForWidth(400));
+        QStringList opened;
+        connect(&view, &MarkdownContentView::linkActivated, this, [&](const QString &a) { opened << a; });
+        QPoint onLink;
+        QCOMPARE(firstLinkOnTopLine(view, &onLink), QStringLiteral("https://example.com/d"));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, onLink);
+        QCOMPARE(opened, QStringList{QStringLiteral("https://example.com/d")});
+        // A click on plain text opens nothing; a drag selects part of the paragraph.
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(2, 8));
+        QCOMPARE(opened.size(), 1);
+        QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(1, 8));
+        QMouseEvent move(QEvent::MouseMove, QPointF(60, 8), view.mapToGlobal(QPointF(60, 8)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(60, 8));
+        const QString selected = view.selectedText();
+        QVERIFY2(!selected.isEmpty() && QStringLiteral("Read the docs first, please.").startsWith(selected),
+                 qPrintable(selected));
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void headerCellsAreNotSelectable()
+    {
+        MarkdownContentView view(QStringLiteral("| Head |\n|---|\n| body |"), false);
+        view.resize(300, view.heightForWidth(300));
+        QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(20, 8), view.mapToGlobal(QPointF(20, 8)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &twice);
+        QCOMPARE(view.selectedText(), QString());
+        const QRectF table = view.blockRects().first();
+        const QPointF body(20, table.bottom() - 6);
+        QMouseEvent onBody(QEvent::MouseButtonDblClick, body, view.mapToGlobal(body), Qt::LeftButton, Qt::LeftButton,
+                           Qt::NoModifier);
+        QApplication::sendEvent(&view, &onBody);
+        QCOMPARE(view.selectedText(), QStringLiteral("body"));
+    }
+
+    void wideBlocksScrollSideways_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("scrolls");
+        const QString longLine(200, QLatin1Char('x'));
+        QTest::newRow("long code line") << "```\n" + longLine + "\n```" << true;
+        QTest::newRow("short code") << QStringLiteral("```\nok\n```") << false;
+        QTest::newRow("wide table") << "| a | " + longLine + " |\n|---|---|\n| 1 | 2 |" << true;
+        QTest::newRow("narrow table") << QStringLiteral("| a |\n|---|\n| 1 |") << false;
+        QTest::newRow("long paragraph wraps") << longLine << false;
+    }
+    void wideBlocksScrollSideways()
+    {
+        QFETCH(QString, content);
+        QFETCH(bool, scrolls);
+        MarkdownContentView view(content, false);
+        view.resize(300, view.heightForWidth(300));
+        const QPointF inside = view.blockRects().first().center();
+        QWheelEvent wheel(inside, view.mapToGlobal(inside), QPoint(), QPoint(-2400, 0), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        QCOMPARE(wheel.isAccepted(), scrolls);
+        // The content never scrolls past its end: the view stays within its own width.
+        QVERIFY(view.blockRects().first().right() <= 300);
     }
 
     void rendersBothSchemes_data()

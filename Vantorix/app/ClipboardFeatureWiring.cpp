@@ -1,0 +1,204 @@
+#include "app/ClipboardFeatureWiring.h"
+
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+#include "app/ClipboardStoreWiring.h"
+#include "app/FloatingBarWiring.h"
+#include "app/FeatureCoresWiring.h"
+#include "app/HotkeyWiring.h"
+#include "app/ServiceWiring.h"
+#include "app/TrayWiring.h"
+
+#include "Holdwell/store/ClipboardManager.h"
+#include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "account/PermissionHelpController.h"
+#include "clipboard/ClipboardFeatureCoordinator.h"
+#include "clipboard/views/ClipboardPanelWindowsHost.h"
+#include "clipboard/views/ClipboardSettingsSection.h"
+#include "foundation/FileLog.h"
+#include "foundation/ToastType.h"
+#include "hotkeys/HotkeyHandler.h"
+#include "hotkeys/HotkeyRecorder.h"
+#include "insertion/AppSettings.h"
+#include "insertion/BrowserPage.h"
+#include "pipeline/ContentViewModel.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "shell/FeatureRoles.h"
+
+#include "platform/FrontmostApplication.h"
+#include "platform/NotificationCenter.h"
+#include "platform/OnDemandEventMonitorSource.h"
+#include "platform/ScreenProvider.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/KeySender.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/linux/XInputEventMonitorSource.h"
+#include "platform/linux/DBusDistributedNotifications.h"
+#include "platform/memory/MemoryDistributedNotifications.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace wiring {
+
+namespace {
+
+constexpr double kNoticeSeconds = 4;
+
+class ClipboardFeature : public Feature, public shellroles::ClipboardPanels {
+public:
+    ClipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI)
+        : m_cores(cores), m_dictation(dictation), m_askAI(std::move(askAI))
+    {
+        ClipboardFeature *self = this;
+        m_cores.app.settingsSections().set(SettingsSlot::Clipboard, [self] { return self->settingsSection(); });
+    }
+
+    ~ClipboardFeature() override
+    {
+        m_cores.app.settingsSections().set(SettingsSlot::Clipboard, {});
+        m_coordinator.reset();
+        m_windows.reset();
+    }
+
+    QString name() const override { return QStringLiteral("clipboard feature"); }
+
+    void start() override
+    {
+        if (m_coordinator)
+            return;
+        DictationShell *shell = m_dictation.shell();
+        if (!shell || !shell->hotkeys || !shell->hotkeys->clipboardKeys) {
+            verboseLog(QStringLiteral("[ClipboardFeatureWiring] the clipboard keys are not available"));
+            return;
+        }
+        AppServices &app = m_cores.app;
+        ClipboardStoreParts &store = *m_cores.clipboardStore;
+        applyItemCap(store);
+
+        const bool onDesktop = QGuiApplication::platformName() == QLatin1String("xcb");
+        if (onDesktop) {
+            auto dbus = std::make_unique<DBusDistributedNotifications>();
+            m_siblings = std::move(dbus);
+            m_pointerEvents = std::make_unique<OnDemandEventMonitorSource>([]() -> std::unique_ptr<EventMonitorSource> {
+                auto x = std::make_unique<XInputEventMonitorSource>(Clock::shared());
+                if (!x->isAvailable())
+                    return nullptr;
+                return x;
+            });
+        } else {
+            m_siblings = std::make_unique<MemoryDistributedNotifications>();
+            m_pointerEvents = std::make_unique<UnavailableEventMonitorSource>();
+        }
+
+        ClipboardFeature *self = this;
+        ClipboardPanelWindowsHost::Services host{ScreenProvider::shared(), &WindowSurfaces::shared(), Clock::shared()};
+        host.shortVersion = QCoreApplication::applicationVersion();
+        host.closePanels = [self] {
+            if (self->m_coordinator)
+                self->m_coordinator->closePanels();
+        };
+        m_windows = std::make_unique<ClipboardPanelWindowsHost>(host);
+
+        ClipboardFeatureCoordinator::Services s{app.settings(),      *shell->hotkeys->clipboardKeys,
+                                                store.manager(),     FrontmostApplication::shared(),
+                                                KeySender::shared(), ScreenProvider::shared(),
+                                                *m_pointerEvents,    *m_siblings,
+                                                Scheduler::shared(), *m_windows};
+        s.ownPid = QCoreApplication::applicationPid();
+        s.askAI = m_askAI;
+        ClipboardStoreParts *parts = &store;
+        s.pausePolling = [parts] {
+            if (ClipboardMonitor *monitor = parts->existingMonitor())
+                monitor->pausePolling();
+        };
+        s.resumePolling = [parts] {
+            if (ClipboardMonitor *monitor = parts->existingMonitor())
+                monitor->resumePolling();
+        };
+        const qint64 ownPid = s.ownPid;
+        s.pageHost = [ownPid](RunningApplication) {
+            // Read while the panel opens, when the browser is still the active window.
+            return browserpage::frontmostHost(Accessibility::shared(), FrontmostApplication::shared(), ownPid);
+        };
+        TrayDictation *dictation = &m_dictation;
+        s.openKeyPermissionHelp = [dictation] {
+            if (DictationShell *d = dictation->shell(); d && d->account)
+                d->account->permissionHelp().show(PrivacyPane::Accessibility);
+        };
+        s.openSettings = [dictation] {
+            if (DictationShell *d = dictation->shell(); d && d->surfaces)
+                d->surfaces->windowManagerRole().showMainWindow();
+            NotificationCenter::defaultCenter().post(QStringLiteral("OpenSettingsTab"));
+        };
+        s.tell = [dictation](const QString &text) {
+            if (DictationShell *d = dictation->shell(); d && d->viewModel)
+                d->viewModel->showToastMessage(text, ToastType::Info, kNoticeSeconds);
+        };
+        m_coordinator = std::make_unique<ClipboardFeatureCoordinator>(s);
+        m_coordinator->setup();
+    }
+
+    Busy busy() const override { return m_askAI.stream && m_askAI.stream->isStreaming() ? Busy::Busy : Busy::No; }
+
+    bool clipboardOperation(const QString &operation) override
+    {
+        if (!m_coordinator)
+            return true;
+        return !m_coordinator->operation(operation);
+    }
+
+    ClipboardFeatureCoordinator *coordinator() const { return m_coordinator.get(); }
+
+private:
+    // The history keeps as many items as the user chose.
+    void applyItemCap(ClipboardStoreParts &store)
+    {
+        AppSettings *settings = &m_cores.app.settings();
+        HoldwellConfig::setMaxHistoryItems([settings] { return int(settings->maxHistoryItems()); });
+        ClipboardManager *manager = &store.manager();
+        QObject::connect(settings, &AppSettings::maxHistoryItemsChanged, manager,
+                         [manager] { manager->applyItemLimit(); });
+        manager->applyItemLimit();
+    }
+
+    QWidget *settingsSection()
+    {
+        DictationShell *shell = m_dictation.shell();
+        if (!shell || !shell->hotkeys || !shell->hotkeys->clipboardKeys)
+            return nullptr;
+        if (!m_recorder)
+            m_recorder = std::make_unique<HotkeyRecorder>(m_cores.app.settings(), *shell->hotkeys->clipboardKeys);
+        ClipboardFeature *self = this;
+        ClipboardSettingsSection::Actions actions;
+        actions.showHistoryPanel = [self] { self->clipboardOperation(QStringLiteral("showPanel")); };
+        actions.showAIPanel = [self] { self->clipboardOperation(QStringLiteral("showAIPanel")); };
+        return new ClipboardSettingsSection(m_cores.app.settings(), m_cores.clipboardStore->manager(), *m_recorder,
+                                            actions);
+    }
+
+    FeatureCores &m_cores;
+    TrayDictation &m_dictation;
+    askai::Parts m_askAI;
+    std::unique_ptr<DistributedNotifications> m_siblings;
+    std::unique_ptr<EventMonitorSource> m_pointerEvents;
+    std::unique_ptr<HotkeyRecorder> m_recorder;
+    std::unique_ptr<ClipboardPanelWindowsHost> m_windows;
+    std::unique_ptr<ClipboardFeatureCoordinator> m_coordinator;
+};
+
+} // namespace
+
+std::unique_ptr<Feature> clipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI)
+{
+    return std::make_unique<ClipboardFeature>(cores, dictation, std::move(askAI));
+}
+
+ClipboardFeatureCoordinator *clipboardCoordinatorOf(Feature &feature)
+{
+    auto *f = dynamic_cast<ClipboardFeature *>(&feature);
+    return f ? f->coordinator() : nullptr;
+}
+
+} // namespace wiring

@@ -1,0 +1,25 @@
+#pragma once
+// The clipboard feature: its coordinator over the clipboard history, the
+// panels' keys, the desktop's windows and the sibling application's
+// notifications, made at the last step of the launch's first turn; the shell's
+// clipboard actions (shellroles::ClipboardPanels); the settings section in
+// SettingsSlot::Clipboard; the history's item cap from the user's choice.
+// Busy while an Ask-AI answer streams.
+
+#include "clipboard/core/AskAIParts.h"
+#include "shell/Feature.h"
+
+#include <memory>
+
+class ClipboardFeatureCoordinator;
+
+namespace wiring {
+
+struct FeatureCores;
+class TrayDictation;
+
+std::unique_ptr<Feature> clipboardFeature(FeatureCores &cores, TrayDictation &dictation, askai::Parts askAI = {});
+// The coordinator of the feature made by clipboardFeature(); none before its launch step.
+ClipboardFeatureCoordinator *clipboardCoordinatorOf(Feature &feature);
+
+} // namespace wiring

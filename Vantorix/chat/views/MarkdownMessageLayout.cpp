@@ -1,0 +1,549 @@
+#include "chat/views/MarkdownMessageLayout.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextCharFormat>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qreal kNoWrapWidth = 1e6;
+constexpr qreal kTextLineGap = 3;
+constexpr qreal kCellMinimumWidth = 80;
+constexpr qreal kCellPadX = 10;
+constexpr qreal kHeaderPadY = 6;
+constexpr qreal kBodyPadY = 5;
+constexpr qreal kCodePad = 12;
+constexpr qreal kCornerRadius = 8;
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
+// QTextLayout breaks lines only at U+2028; the index of every character stays.
+QString withLineSeparators(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
+
+struct MarkdownMessageLayout::Piece {
+    struct Link {
+        int start = 0;
+        int end = 0;
+        QString address;
+    };
+    int box = 0;
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    QList<Link> links;
+    QFont font;
+    QColor colour;
+    bool selectable = true;
+    bool wraps = false;
+    bool usesCodeFont = false;
+    std::unique_ptr<QTextLayout> layout;
+    qreal laidWidth = -1; // the width a wrapping piece was laid out at; 0: laid out without wrapping
+    QSizeF size; // after layout
+    QPointF origin; // of the text, in its box's content
+    QRectF area; // where a point belongs to this piece, in its box's content
+};
+
+struct MarkdownMessageLayout::Box {
+    struct Row {
+        int firstPiece = 0;
+        int cells = 0;
+        bool header = false;
+        bool tinted = false;
+        qreal y = 0;
+        qreal height = 0;
+    };
+    ChatMessageBlock::Kind kind = ChatMessageBlock::Kind::Text;
+    bool drawn = true;
+    QRectF rect; // in the message, before scrolling; width: the message's
+    qreal scroll = 0;
+    std::vector<int> pieces;
+    std::vector<Row> rows;
+    bool measured = false; // tables and code: content width known
+    qreal contentWidth = 0;
+    qreal contentHeight = 0;
+};
+
+MarkdownMessageLayout::MarkdownMessageLayout(const QList<ChatMessageBlock> &blocks, const MarkdownMessageScheme &scheme)
+    : m_scheme(scheme)
+{
+    m_textFont = scheme.font;
+    m_textFont.setPointSizeF(14.5);
+    m_cellFont = scheme.font;
+    m_cellFont.setPointSizeF(12);
+    m_headerFont = m_cellFont;
+    m_headerFont.setWeight(QFont::DemiBold);
+    m_codeFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_codeFont.setPointSizeF(12.5);
+    buildPieces(blocks);
+}
+
+MarkdownMessageLayout::~MarkdownMessageLayout() = default;
+
+void MarkdownMessageLayout::buildPieces(const QList<ChatMessageBlock> &blocks)
+{
+    m_boxes.reserve(size_t(blocks.size()));
+    for (const ChatMessageBlock &block : blocks) {
+        const int boxIndex = int(m_boxes.size());
+        m_boxes.push_back(Box{});
+        m_boxes.back().kind = block.kind;
+        switch (block.kind) {
+        case ChatMessageBlock::Kind::Text:
+            m_boxes.back().pieces.push_back(addPiece(boxIndex, block.text, m_textFont, m_scheme.ink, true, true));
+            m_pieces.back()->wraps = true;
+            break;
+        case ChatMessageBlock::Kind::CodeBlock:
+            m_boxes.back().pieces.push_back(addPiece(boxIndex, block.text, m_codeFont, m_scheme.ink, false, true));
+            break;
+        case ChatMessageBlock::Kind::Table: {
+            const QList<QStringList> &rows = block.rows;
+            if (rows.size() < 2) {
+                m_boxes.back().drawn = false; // a lone row draws nothing
+                break;
+            }
+            const qsizetype bodyStart = chatblocks::isSeparatorRow(rows.at(1)) ? 2 : 1;
+            const auto addRow = [&](const QStringList &cells, bool header, bool tinted) {
+                Box::Row row;
+                row.firstPiece = int(m_pieces.size());
+                row.cells = int(cells.size());
+                row.header = header;
+                row.tinted = tinted;
+                for (const QString &cell : cells) {
+                    const int piece = header
+                        ? addPiece(boxIndex, cell, m_headerFont, m_scheme.ink, false, false)
+                        : addPiece(boxIndex, cell, m_cellFont, withOpacity(m_scheme.ink, m_scheme.user ? 0.9 : 1.0),
+                                   true, true);
+                    m_boxes[size_t(boxIndex)].pieces.push_back(piece);
+                }
+                m_boxes[size_t(boxIndex)].rows.push_back(row);
+            };
+            addRow(rows.at(0), true, false);
+            for (qsizetype i = bodyStart; i < rows.size(); ++i)
+                addRow(rows.at(i), false, (i - bodyStart) % 2 == 1);
+            break;
+        }
+        }
+    }
+}
+
+int MarkdownMessageLayout::addPiece(int box, const QString &text, const QFont &font, const QColor &colour,
+                                    bool parseInline, bool selectable)
+{
+    auto piece = std::make_unique<Piece>();
+    piece->box = box;
+    piece->font = font;
+    piece->colour = colour;
+    piece->selectable = selectable;
+    const std::optional<QList<InlineRun>> runs = parseInline ? inlinemarkdown::parse(text)
+                                                             : std::optional<QList<InlineRun>>();
+    if (!runs) {
+        piece->text = text; // verbatim
+    } else {
+        for (const InlineRun &run : *runs) {
+            const int start = int(piece->text.size());
+            piece->text += run.text;
+            if (!run.strong && !run.emphasis && !run.code && !run.strikethrough && run.link.isEmpty())
+                continue;
+            QTextCharFormat format;
+            if (run.strong)
+                format.setFontWeight(QFont::Bold);
+            if (run.emphasis)
+                format.setFontItalic(true);
+            if (run.strikethrough)
+                format.setFontStrikeOut(true);
+            if (run.code) {
+                format.setFontFamilies(m_codeFont.families());
+                format.setFontFixedPitch(true);
+                piece->usesCodeFont = true;
+            }
+            if (!run.link.isEmpty()) {
+                format.setForeground(m_scheme.link);
+                format.setFontUnderline(true);
+                piece->links.append(Piece::Link{start, int(piece->text.size()), run.link});
+            }
+            piece->formats.append(QTextLayout::FormatRange{start, int(run.text.size()), format});
+        }
+    }
+    m_pieces.push_back(std::move(piece));
+    return int(m_pieces.size()) - 1;
+}
+
+qreal MarkdownMessageLayout::lineHeight(const Piece &piece) const
+{
+    // A line is as tall as the tallest ascent and descent of the fonts on it.
+    const QFontMetricsF base(piece.font);
+    qreal ascent = base.ascent();
+    qreal descent = base.descent();
+    if (piece.usesCodeFont) {
+        QFont code = piece.font;
+        code.setFamilies(m_codeFont.families());
+        code.setFixedPitch(true);
+        const QFontMetricsF mono(code);
+        ascent = std::max(ascent, mono.ascent());
+        descent = std::max(descent, mono.descent());
+    }
+    return ascent + descent;
+}
+
+void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
+{
+    if (piece.laidWidth == width && piece.layout)
+        return;
+    if (!piece.layout) {
+        piece.layout = std::make_unique<QTextLayout>(withLineSeparators(piece.text), piece.font);
+        piece.layout->setFormats(piece.formats);
+        piece.layout->setCacheEnabled(true);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        piece.layout->setTextOption(option);
+    }
+    QTextLayout &layout = *piece.layout;
+    layout.beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    bool first = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        if (!first)
+            y += kTextLineGap;
+        first = false;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    piece.laidWidth = width;
+    piece.size = QSizeF(widest, piece.text.isEmpty() ? 0 : y);
+}
+
+void MarkdownMessageLayout::ensureLaidOut(Piece &piece)
+{
+    if (piece.layout)
+        return;
+    piece.layout = std::make_unique<QTextLayout>(withLineSeparators(piece.text), piece.font);
+    piece.layout->setFormats(piece.formats);
+    piece.layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    piece.layout->setTextOption(option);
+    QTextLayout &layout = *piece.layout;
+    layout.beginLayout();
+    qreal y = 0;
+    qreal widest = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kNoWrapWidth);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    piece.laidWidth = 0;
+    piece.size = QSizeF(widest, y);
+}
+
+void MarkdownMessageLayout::ensureTableColumns(Box &box)
+{
+    if (box.measured || box.kind == ChatMessageBlock::Kind::Text || !box.drawn)
+        return;
+    box.measured = true;
+    if (box.kind == ChatMessageBlock::Kind::CodeBlock) {
+        Piece &code = *m_pieces[size_t(box.pieces.front())];
+        ensureLaidOut(code);
+        box.contentWidth = code.size.width() + 2 * kCodePad;
+        code.area = QRectF(0, 0, std::max(box.contentWidth, box.rect.width()), box.contentHeight);
+        return;
+    }
+    qreal widest = 0;
+    for (const Box::Row &row : box.rows) {
+        qreal x = 0;
+        const qreal pad = row.header ? kHeaderPadY : kBodyPadY;
+        for (int c = 0; c < row.cells; ++c) {
+            Piece &cell = *m_pieces[size_t(row.firstPiece + c)];
+            ensureLaidOut(cell);
+            const qreal width = std::max(kCellMinimumWidth, cell.size.width() + 2 * kCellPadX);
+            cell.origin = QPointF(x + kCellPadX, row.y + pad);
+            cell.area = QRectF(x, row.y, width, row.height);
+            x += width;
+        }
+        widest = std::max(widest, x);
+    }
+    box.contentWidth = widest;
+}
+
+int MarkdownMessageLayout::heightForWidth(int width)
+{
+    width = std::max(width, 1);
+    if (width == m_width)
+        return m_height;
+    m_width = width;
+    qreal y = 0;
+    bool first = true;
+    for (Box &box : m_boxes) {
+        if (!box.drawn) {
+            box.rect = QRectF(0, y, 0, 0);
+            continue;
+        }
+        if (!first)
+            y += kBlockSpacing;
+        first = false;
+        qreal height = 0;
+        switch (box.kind) {
+        case ChatMessageBlock::Kind::Text: {
+            Piece &text = *m_pieces[size_t(box.pieces.front())];
+            layOutWrapped(text, width);
+            text.origin = QPointF(0, 0);
+            text.area = QRectF(0, 0, width, text.size.height());
+            height = text.size.height();
+            break;
+        }
+        case ChatMessageBlock::Kind::CodeBlock: {
+            Piece &code = *m_pieces[size_t(box.pieces.front())];
+            const qsizetype lines = code.text.count(QLatin1Char('\n')) + 1;
+            height = qreal(lines) * lineHeight(code) + 2 * kCodePad;
+            code.origin = QPointF(kCodePad, kCodePad);
+            box.measured = false; // its hit area follows the width
+            break;
+        }
+        case ChatMessageBlock::Kind::Table:
+            if (box.contentHeight == 0) {
+                qreal rowY = 0;
+                for (Box::Row &row : box.rows) {
+                    qreal tallest = 0;
+                    for (int c = 0; c < row.cells; ++c)
+                        tallest = std::max(tallest, lineHeight(*m_pieces[size_t(row.firstPiece + c)]));
+                    row.y = rowY;
+                    row.height = tallest + 2 * (row.header ? kHeaderPadY : kBodyPadY);
+                    rowY += row.height;
+                }
+                box.contentHeight = rowY;
+            }
+            height = box.contentHeight;
+            break;
+        }
+        box.contentHeight = height;
+        box.rect = QRectF(0, y, width, height);
+        box.scroll = 0;
+        y += height;
+    }
+    m_height = int(std::ceil(y));
+    return m_height;
+}
+
+QList<QRectF> MarkdownMessageLayout::blockRects(int width)
+{
+    heightForWidth(width);
+    QList<QRectF> rects;
+    for (Box &box : m_boxes) {
+        if (!box.drawn) {
+            rects.append(QRectF());
+            continue;
+        }
+        QRectF rect = box.rect;
+        if (box.kind == ChatMessageBlock::Kind::Table) {
+            ensureTableColumns(box);
+            rect.setWidth(std::min(box.contentWidth, rect.width()));
+        }
+        rects.append(rect);
+    }
+    return rects;
+}
+
+qreal MarkdownMessageLayout::scrollRange(int block)
+{
+    if (block < 0 || size_t(block) >= m_boxes.size())
+        return 0;
+    Box &box = m_boxes[size_t(block)];
+    ensureTableColumns(box);
+    if (box.kind == ChatMessageBlock::Kind::Text || !box.drawn)
+        return 0;
+    return std::max<qreal>(0, box.contentWidth - box.rect.width());
+}
+
+qreal MarkdownMessageLayout::scrollOffset(int block) const
+{
+    return block >= 0 && size_t(block) < m_boxes.size() ? m_boxes[size_t(block)].scroll : 0;
+}
+
+bool MarkdownMessageLayout::scrollBy(int block, qreal dx)
+{
+    const qreal range = scrollRange(block);
+    if (range <= 0)
+        return false;
+    Box &box = m_boxes[size_t(block)];
+    const qreal next = std::clamp(box.scroll + dx, qreal(0), range);
+    if (next == box.scroll)
+        return false;
+    box.scroll = next;
+    return true;
+}
+
+int MarkdownMessageLayout::blockAt(const QPointF &point) const
+{
+    for (size_t i = 0; i < m_boxes.size(); ++i)
+        if (m_boxes[i].drawn && m_boxes[i].rect.contains(point))
+            return int(i);
+    return -1;
+}
+
+MarkdownMessageLayout::Hit MarkdownMessageLayout::hitTest(const QPointF &point)
+{
+    Hit hit;
+    const int block = blockAt(point);
+    if (block < 0)
+        return hit;
+    Box &box = m_boxes[size_t(block)];
+    ensureTableColumns(box);
+    const QPointF local = point - box.rect.topLeft() + QPointF(box.scroll, 0);
+    for (const int index : box.pieces) {
+        Piece &piece = *m_pieces[size_t(index)];
+        if (!piece.area.contains(local))
+            continue;
+        ensureLaidOut(piece);
+        const QPointF inText = local - piece.origin;
+        hit.piece = index;
+        hit.cursor = cursorAt(index, point);
+        for (int i = 0; i < piece.layout->lineCount(); ++i) {
+            const QTextLine line = piece.layout->lineAt(i);
+            if (inText.y() < line.y() || inText.y() >= line.y() + line.height())
+                continue;
+            if (inText.x() < line.x() || inText.x() >= line.x() + line.naturalTextWidth())
+                break;
+            const int on = line.xToCursor(inText.x(), QTextLine::CursorOnCharacter);
+            for (const Piece::Link &link : piece.links)
+                if (on >= link.start && on < link.end)
+                    hit.link = link.address;
+            break;
+        }
+        return hit;
+    }
+    return hit;
+}
+
+int MarkdownMessageLayout::cursorAt(int pieceIndex, const QPointF &point)
+{
+    if (pieceIndex < 0 || size_t(pieceIndex) >= m_pieces.size())
+        return 0;
+    Piece &piece = *m_pieces[size_t(pieceIndex)];
+    ensureLaidOut(piece);
+    const Box &box = m_boxes[size_t(piece.box)];
+    const QPointF inText = point - box.rect.topLeft() + QPointF(box.scroll, 0) - piece.origin;
+    const int lines = piece.layout->lineCount();
+    if (lines == 0)
+        return 0;
+    if (inText.y() < 0)
+        return 0;
+    for (int i = 0; i < lines; ++i) {
+        const QTextLine line = piece.layout->lineAt(i);
+        if (inText.y() < line.y() + line.height() || i == lines - 1)
+            return line.xToCursor(inText.x());
+    }
+    return int(piece.text.size());
+}
+
+int MarkdownMessageLayout::pieceCount() const
+{
+    return int(m_pieces.size());
+}
+
+QString MarkdownMessageLayout::pieceText(int piece) const
+{
+    return piece >= 0 && size_t(piece) < m_pieces.size() ? m_pieces[size_t(piece)]->text : QString();
+}
+
+bool MarkdownMessageLayout::pieceSelectable(int piece) const
+{
+    return piece >= 0 && size_t(piece) < m_pieces.size() && m_pieces[size_t(piece)]->selectable;
+}
+
+void MarkdownMessageLayout::paintPiece(QPainter &painter, Piece &piece, const QPointF &origin,
+                                       const Selection &selection, int index)
+{
+    ensureLaidOut(piece);
+    painter.setPen(piece.colour);
+    QList<QTextLayout::FormatRange> selections;
+    if (selection.piece == index && selection.to > selection.from) {
+        QTextCharFormat format;
+        format.setBackground(m_scheme.highlight);
+        format.setForeground(m_scheme.highlightedText);
+        selections.append(QTextLayout::FormatRange{selection.from, selection.to - selection.from, format});
+    }
+    piece.layout->draw(&painter, origin, selections);
+}
+
+void MarkdownMessageLayout::paint(QPainter &painter, const QRectF &exposed, const Selection &selection)
+{
+    const auto ink = [this](double opacity) { return withOpacity(m_scheme.ink, opacity); };
+    const bool user = m_scheme.user;
+    for (Box &box : m_boxes) {
+        if (!box.drawn || box.rect.isEmpty() || !box.rect.intersects(exposed))
+            continue;
+        switch (box.kind) {
+        case ChatMessageBlock::Kind::Text: {
+            const int index = box.pieces.front();
+            paintPiece(painter, *m_pieces[size_t(index)], box.rect.topLeft(), selection, index);
+            break;
+        }
+        case ChatMessageBlock::Kind::CodeBlock: {
+            ensureTableColumns(box);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(box.rect.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+            painter.fillPath(shape, ink(user ? 0.10 : 0.04));
+            // The text stays 12 px inside the corners: a clip by the
+            // rectangle is enough (a clip by a path costs a mask as tall as the device).
+            painter.save();
+            painter.setClipRect(box.rect.adjusted(1, 1, -1, -1), Qt::IntersectClip);
+            const int index = box.pieces.front();
+            Piece &code = *m_pieces[size_t(index)];
+            paintPiece(painter, code, box.rect.topLeft() + code.origin - QPointF(box.scroll, 0), selection, index);
+            painter.restore();
+            painter.strokePath(shape, QPen(ink(user ? 0.15 : 0.08), 1));
+            painter.restore();
+            break;
+        }
+        case ChatMessageBlock::Kind::Table: {
+            ensureTableColumns(box);
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipRect(
+                QRectF(box.rect.topLeft(), QSizeF(std::min(box.contentWidth, box.rect.width()), box.rect.height())),
+                Qt::IntersectClip);
+            painter.translate(box.rect.topLeft() - QPointF(box.scroll, 0));
+            // The rounded shape and border belong to the rows, so they scroll with them.
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0.5, 0.5, box.contentWidth - 1, box.contentHeight - 1), kCornerRadius,
+                                 kCornerRadius);
+            for (const Box::Row &row : box.rows) {
+                const QColor background = row.header ? ink(user ? 0.15 : 0.06)
+                                                     : ink(row.tinted ? (user ? 0.05 : 0.02) : 0.0);
+                if (background.alpha() > 0) {
+                    QPainterPath band;
+                    band.addRect(QRectF(0, row.y, box.contentWidth, row.height));
+                    painter.fillPath(shape.intersected(band), background);
+                }
+                for (int c = 0; c < row.cells; ++c) {
+                    const int index = row.firstPiece + c;
+                    Piece &cell = *m_pieces[size_t(index)];
+                    paintPiece(painter, cell, cell.origin, selection, index);
+                }
+            }
+            painter.strokePath(shape, QPen(ink(user ? 0.2 : 0.1), 1));
+            painter.restore();
+            break;
+        }
+        }
+    }
+}

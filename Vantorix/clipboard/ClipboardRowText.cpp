@@ -1,0 +1,53 @@
+#include "clipboard/ClipboardRowText.h"
+
+#include "platform/KeyNames.h"
+
+#include <algorithm>
+
+namespace clipboardrowtext {
+
+Badge badge(int position)
+{
+    Badge b;
+    if (position >= 1 && position <= 10) {
+        b.quickPaste = true;
+        b.modifier = keynames::control();
+        b.digit = QString::number(position % 10);
+    } else {
+        b.digit = QString::number(position);
+    }
+    return b;
+}
+
+QString relativeAge(const QDateTime &when, const QDateTime &now)
+{
+    const qint64 seconds = std::max<qint64>(0, when.secsTo(now));
+    const auto ago = [](qint64 n, const char *unit) {
+        return QStringLiteral("%1 %2 ago").arg(n).arg(QLatin1String(unit));
+    };
+    if (seconds < 1)
+        return QStringLiteral("now");
+    if (seconds < 60)
+        return ago(seconds, "sec.");
+    if (seconds < 3600)
+        return ago(seconds / 60, "min.");
+    if (seconds < 86400)
+        return ago(seconds / 3600, "hr.");
+    const qint64 days = seconds / 86400;
+    if (days < 7)
+        return ago(days, days == 1 ? "day" : "days");
+    if (days < 30)
+        return ago(days / 7, "wk.");
+    if (days < 365)
+        return ago(days / 30, "mo.");
+    return ago(days / 365, "yr.");
+}
+
+QString infoLine(const ClipboardItem &item, const QDateTime &now)
+{
+    const QString age = relativeAge(item.timestamp, now);
+    const QString source = item.sourceApplication.value_or(QString()).trimmed();
+    return source.isEmpty() ? age : source + QStringLiteral("  ") + age;
+}
+
+} // namespace clipboardrowtext

@@ -1,0 +1,53 @@
+#pragma once
+// The settings page's "Clipboard History" section: the feature's switch,
+// Auto-paste, Auto-Enter with its applications and sites, the media bar,
+// clearing at quit, the number of items kept, the history key, and the two
+// buttons that open the panels (disabled while the history is off). Every
+// control writes its AppSettings property at once and follows it.
+
+#include "settings/views/SettingsSection.h"
+
+#include <functional>
+
+class AppSettings;
+class ClipboardManager;
+class HotkeyRecorder;
+class QComboBox;
+class QPushButton;
+class QVBoxLayout;
+class SettingsRow;
+
+class ClipboardSettingsSection : public SettingsSection {
+    Q_OBJECT
+public:
+    struct Actions {
+        std::function<void()> showHistoryPanel;
+        std::function<void()> showAIPanel;
+    };
+
+    ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager, HotkeyRecorder &recorder,
+                             Actions actions, QWidget *parent = nullptr);
+
+    SettingsRow *row(const QString &title) const;
+    QComboBox *maxItemsPicker() const { return m_maxItems; }
+    QPushButton *openPanelButton() const { return m_openPanel; }
+    QPushButton *openAIButton() const { return m_openAI; }
+    // The Auto-Enter block's texts, in order (application names, usage lines,
+    // "Sites", site names …), empty while Auto-Enter is off.
+    QStringList autoEnterTexts() const;
+    // Turns an application of the Auto-Enter list on or off as its switch does.
+    bool setApplicationEnabled(const QString &appName, bool on);
+
+private:
+    void rebuildAutoEnter();
+    void sync();
+
+    AppSettings &m_settings;
+    ClipboardManager &m_manager;
+    QList<SettingsRow *> m_rows;
+    QWidget *m_autoEnter;
+    QVBoxLayout *m_autoEnterLayout;
+    QComboBox *m_maxItems;
+    QPushButton *m_openPanel;
+    QPushButton *m_openAI;
+};

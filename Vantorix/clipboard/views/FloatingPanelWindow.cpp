@@ -1,0 +1,162 @@
+#include "clipboard/views/FloatingPanelWindow.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/desktop/WindowSurfaces.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+constexpr int kGrabRetryMs = 20;
+constexpr int kGrabAttempts = 10;
+} // namespace
+
+FloatingPanelWindow::FloatingPanelWindow(QWidget *content, WindowSurfaces *surfaces, Options options)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | (options.takesKeys ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus)),
+      m_content(content), m_surfaces(surfaces), m_options(std::move(options))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_content);
+}
+
+FloatingPanelWindow::~FloatingPanelWindow()
+{
+    if (m_grabbed)
+        releaseKeyboard();
+}
+
+void FloatingPanelWindow::present(const QRect &frame, int fadeInMs)
+{
+    setGeometry(frame);
+    setWindowOpacity(fadeInMs > 0 ? 0.0 : 1.0);
+    show();
+    raise();
+    if (m_surfaces && winId()) {
+        m_surfaces->setOnAllDesktops(winId());
+        applyOutline();
+    }
+    if (fadeInMs > 0) {
+        auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
+        fade->setDuration(fadeInMs);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    if (m_options.takesKeys)
+        takeKeys(kGrabAttempts);
+}
+
+void FloatingPanelWindow::applyOutline()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect device(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    if (m_surfaces->hasCompositingManager()) {
+        m_surfaces->clearBoundingRegion(winId());
+        // Frosted where the compositing manager blurs.
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+        m_surfaces->setBlurBehind(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
+        return;
+    }
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+    m_surfaces->setBoundingRegion(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
+}
+
+// The window manager maps the window a moment after show(): the grab is
+// refused until then, so it is asked again a few times.
+void FloatingPanelWindow::takeKeys(int attemptsLeft)
+{
+    if (!isVisible() || m_grabbed)
+        return;
+    // Only an X server grabs; elsewhere the window takes the focus at once.
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    QWindow *window = windowHandle();
+    if (x11 && window && window->setKeyboardGrabEnabled(true)) {
+        grabKeyboard(); // the grab's keys come to this window
+        m_grabbed = true;
+        return;
+    }
+    if (x11 && attemptsLeft > 1) {
+        QTimer::singleShot(kGrabRetryMs, this, [this, attemptsLeft] { takeKeys(attemptsLeft - 1); });
+        return;
+    }
+    // Refused (another client holds the keyboard, or no X server): take the
+    // focus the ordinary way.
+    verboseLog(QStringLiteral("[FloatingPanelWindow] keyboard grab refused; activating the panel"));
+    activateWindow();
+}
+
+void FloatingPanelWindow::fadeOut(int milliseconds)
+{
+    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(milliseconds);
+    fade->setStartValue(windowOpacity());
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::InCubic);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void FloatingPanelWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A key the focused widget leaves comes back here by propagation.
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    QWidget *target = focusWidget();
+    if (target && target != this) {
+        m_forwarding = true;
+        event->setAccepted(false);
+        QCoreApplication::sendEvent(target, event);
+        m_forwarding = false;
+        if (event->isAccepted())
+            return;
+    }
+    if (event->key() == Qt::Key_Escape && m_options.escape) {
+        m_options.escape();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FloatingPanelWindow::keyReleaseEvent(QKeyEvent *event)
+{
+    if (m_forwarding) {
+        event->ignore();
+        return;
+    }
+    QWidget *target = focusWidget();
+    if (target && target != this) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(target, event);
+        m_forwarding = false;
+    }
+}
+
+void FloatingPanelWindow::hideEvent(QHideEvent *event)
+{
+    if (m_grabbed) {
+        releaseKeyboard();
+        if (QWindow *window = windowHandle())
+            window->setKeyboardGrabEnabled(false);
+        m_grabbed = false;
+    }
+    QWidget::hideEvent(event);
+}
+
+#include "moc_FloatingPanelWindow.cpp"

@@ -1,0 +1,49 @@
+#pragma once
+// The window of a clipboard panel: frameless, above ordinary windows, on
+// every desktop, never activated. A panel that takes the keys grabs the
+// keyboard while it is shown (as launchers do), so the application in front
+// keeps the active window; where the grab is refused the window is activated
+// instead. Keys go to the content's focused widget; an Escape the content
+// leaves reaches the window's escape action. Without a compositing manager
+// the window is cut to its rounded outline.
+
+#include <QWidget>
+
+#include <functional>
+
+class WindowSurfaces;
+
+class FloatingPanelWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool takesKeys = true;
+        double cornerRadius = 12;
+        std::function<void()> escape; // an Escape nobody took
+    };
+
+    FloatingPanelWindow(QWidget *content, WindowSurfaces *surfaces, Options options);
+    ~FloatingPanelWindow() override;
+
+    QWidget *content() const { return m_content; }
+    // Shows it at a y-down frame, fading in over that time (0: at once).
+    void present(const QRect &frame, int fadeInMs);
+    void fadeOut(int milliseconds);
+    // Whether the keyboard grab was granted (false before the window is shown).
+    bool hasKeyboardGrab() const { return m_grabbed; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void takeKeys(int attemptsLeft);
+    void applyOutline();
+
+    QWidget *m_content;
+    WindowSurfaces *m_surfaces;
+    Options m_options;
+    bool m_grabbed = false;
+    bool m_forwarding = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// A flat button that shows one of the panels' symbols on a rounded field.
+
+#include "clipboard/views/PanelGlyph.h"
+
+#include <QAbstractButton>
+
+class GlyphButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    GlyphButton(panelglyph::Glyph glyph, const QColor &color, int side, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    panelglyph::Glyph m_glyph;
+    QColor m_color;
+    int m_side;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The small symbols the clipboard panels draw (search, the Ask-AI sparkle,
+// settings, delete, an empty clipboard, a picture, a folder), painted as
+// paths so they look the same whatever icon theme the desktop has.
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace panelglyph {
+
+enum class Glyph { Search, Sparkle, Gear, Cross, Clipboard, Photo, Folder };
+
+void paint(QPainter &painter, const QRectF &box, Glyph glyph, const QColor &color, double lineWidth = 1.5);
+
+} // namespace panelglyph

@@ -1,0 +1,240 @@
+// The clipboard feature's widgets offscreen: the history panel over its
+// model (keys through the search box, the empty state, the clear button),
+// the preview window's size and place, the floating window's Escape, and the
+// settings section's rows.
+
+#include "CoordinatorRig.h"
+
+#include "clipboard/ClipboardPanelModel.h"
+#include "clipboard/ClipboardSettingsText.h"
+#include "clipboard/PreviewGeometry.h"
+#include "clipboard/RowHover.h"
+#include "clipboard/views/ClipboardPanelView.h"
+#include "clipboard/views/ClipboardSettingsSection.h"
+#include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/PreviewWindow.h"
+#include "clipboard/views/SearchFieldView.h"
+#include "hotkeys/HotkeyRecorder.h"
+#include "settings/views/SettingsRow.h"
+#include "settings/views/SettingsSwitch.h"
+
+#include "support/TestRunner.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace coordinatorrig;
+
+namespace {
+struct ViewRig {
+    Rig rig;
+    QStringList actions;
+    std::unique_ptr<ClipboardPanelModel> panel;
+    std::unique_ptr<ClipboardPanelView> view;
+    explicit ViewRig(const QStringList &texts)
+    {
+        for (auto it = texts.rbegin(); it != texts.rend(); ++it)
+            rig.copy(*it);
+        ClipboardPanelModel::Actions a;
+        a.paste = [this] { actions << QStringLiteral("paste ") + rig.desktop.clipboardText().value_or(QString()); };
+        a.hide = [this] { actions << QStringLiteral("hide"); };
+        panel = std::make_unique<ClipboardPanelModel>(*rig.manager, rig.clock, a);
+        panel->appear();
+        view = std::make_unique<ClipboardPanelView>(*panel, rig.clock, QStringLiteral("2.1"));
+        view->show();
+    }
+    void save(const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("VANTORIX_RENDER_DIR", QDir::tempPath());
+        QVERIFY(view->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+};
+} // namespace
+
+class ClipboardViewsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Keys typed into the search box reach the model first: arrows move the
+    // selection, Ctrl and a digit paste, other keys filter.
+    void panelTakesKeysThroughTheSearchBox()
+    {
+        ViewRig v({QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("gamma")});
+        QLineEdit *field = v.view->searchField()->field();
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QCOMPARE(QApplication::focusWidget(), field); // the caret is in the box without a click
+        QCOMPARE(v.view->list()->model()->rowCount(), 3);
+        v.save(QStringLiteral("clipboard-panel"));
+        QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(v.panel->selectedIndex(), 1);
+        QTest::keyClicks(field, QStringLiteral("bet"));
+        QCOMPARE(v.panel->searchText(), QStringLiteral("bet"));
+        QCOMPARE(v.view->list()->model()->rowCount(), 1);
+        QVERIFY(v.view->searchField()->isClearButtonShown());
+        QTest::keyClick(field, Qt::Key_Up); // back inside the one-row list
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(v.actions, QStringList{"paste beta"});
+        v.actions.clear();
+        QTest::keyClick(field, Qt::Key_1, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QCOMPARE(v.actions, QStringList{"paste beta"});
+    }
+
+    // Scrolling under a resting pointer starts the rest anew: the info line
+    // and the preview of the row that was there go.
+    void scrollingRestartsTheRest()
+    {
+        QStringList texts;
+        for (int i = 1; i <= 40; ++i)
+            texts << QStringLiteral("entry %1").arg(i);
+        ViewRig v(texts);
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QSignalSpy dismissed(v.panel.get(), &ClipboardPanelModel::previewDismissed);
+        v.panel->hover().enter(2);
+        v.rig.clock.advance(RowHover::kRestMs);
+        QCOMPARE(v.panel->hover().restedRow(), 2);
+        QScrollBar *bar = v.view->list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 200);
+        bar->setValue(200);
+        QCOMPARE(v.panel->hover().restedRow(), -1);
+        QCOMPARE(dismissed.count(), 1);
+    }
+
+    // The empty states and the clear button.
+    void emptyStatesAndClearing()
+    {
+        ViewRig v({QStringLiteral("alpha")});
+        QVERIFY(!v.view->showsEmptyState());
+        QVERIFY(!v.view->searchField()->isClearButtonShown());
+        QTest::keyClicks(v.view->searchField()->field(), QStringLiteral("zz"));
+        QVERIFY(v.view->showsEmptyState());
+        QCOMPARE(v.view->emptyTitle(), QStringLiteral("No matching items"));
+        QCOMPARE(v.view->emptyHint(), QStringLiteral("Try a different search term"));
+        v.view->searchField()->clear();
+        QCOMPARE(v.rig.manager->searchQuery(), QString());
+        QVERIFY(!v.view->searchField()->isClearButtonShown());
+        QVERIFY(!v.view->showsEmptyState());
+        v.view->clearButton()->click();
+        QVERIFY(v.view->showsEmptyState());
+        QCOMPARE(v.view->emptyTitle(), QStringLiteral("No clipboard history"));
+        QVERIFY(v.view->footerText().endsWith(QStringLiteral("Ctrl+1-0 Quick paste v2.1")));
+        v.save(QStringLiteral("clipboard-panel-empty"));
+    }
+
+    // The preview beside the panel: the size of its rules, one window at a
+    // time, none for a short line.
+    void previewWindowBesideThePanel()
+    {
+        Rig rig;
+        PreviewWindow preview(rig.screens, nullptr);
+        const ClipboardItem longText = ClipboardItem::text(QStringLiteral("line\n").repeated(20), rig.clock.now());
+        preview.show(longText, 900);
+        QPointer<QWidget> first = preview.window();
+        QVERIFY(first);
+        QCOMPARE(first->size(), QSize(380, 350));
+        const QPointF origin = previewgeometry::origin(QSizeF(380, 350), 900, rig.screens.pointer(),
+                                                       rig.screens.screens().first().visibleFrame);
+        QCOMPARE(first->geometry(), rig.screens.space().toWindowSystem(QRectF(origin, QSizeF(380, 350))).toRect());
+        preview.show(ClipboardItem::text(QStringLiteral("short"), rig.clock.now()), 900);
+        QCOMPARE(preview.window(), first.data()); // left alone
+        const ClipboardItem file = ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/report.pdf")),
+                                                       rig.clock.now());
+        preview.show(file, 900);
+        QVERIFY(preview.window() != first.data());
+        QVERIFY(!first || !first->isVisible());
+        QCOMPARE(preview.window()->size(), QSize(320, 90));
+        preview.hide();
+        QVERIFY(!preview.window());
+    }
+
+    // An Escape the content leaves closes the panels; one it takes does not.
+    void escapeNobodyTookClosesThePanels()
+    {
+        int closed = 0;
+        auto *content = new QLineEdit;
+        FloatingPanelWindow::Options options;
+        options.escape = [&closed] { ++closed; };
+        FloatingPanelWindow window(content, nullptr, options);
+        window.present(QRect(10, 10, 400, 48), 0);
+        content->setFocus();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&window, &typed);
+        QCOMPARE(content->text(), QStringLiteral("a"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &escape);
+        QCOMPARE(closed, 1);
+    }
+
+    // The settings section: the rows follow and write AppSettings, the
+    // Auto-Enter block shows its applications' usage only while on, the
+    // cap's choices, and the panel buttons only while the history is on.
+    void settingsSection()
+    {
+        Rig rig;
+        HotkeyRecorder recorder(rig.settings, rig.hotkeys);
+        for (int i = 0; i < 12; ++i)
+            rig.manager->add(
+                ClipboardItem::text(QStringLiteral("m%1").arg(i), rig.clock.now(), QStringLiteral("Slack")));
+        rig.manager->add(ClipboardItem::text(QStringLiteral("t"), rig.clock.now(), QStringLiteral("Terminal")));
+        rig.settings.setAutoSubmitForApp(true, QStringLiteral("Mail"));
+        int shown = 0;
+        ClipboardSettingsSection::Actions actions;
+        actions.showHistoryPanel = [&shown] { ++shown; };
+        ClipboardSettingsSection section(rig.settings, *rig.manager, recorder, actions);
+        section.show();
+
+        QVERIFY(!section.openPanelButton()->isEnabled());
+        QVERIFY(!section.openAIButton()->isEnabled());
+        QVERIFY(section.autoEnterTexts().isEmpty());
+        section.row(QStringLiteral("Enable Clipboard History"))->switchButton()->click();
+        QVERIFY(rig.settings.clipboardHistoryEnabled());
+        QVERIFY(section.openPanelButton()->isEnabled());
+        section.openPanelButton()->click();
+        QCOMPARE(shown, 1);
+
+        rig.settings.setAutoSubmitEnabled(true);
+        QCOMPARE(section.row(QStringLiteral("Auto-Enter after dictation"))->isOn(), true);
+        const QStringList texts = section.autoEnterTexts();
+        QVERIFY2(texts.contains(QStringLiteral("12 clipboard items")), qPrintable(texts.join(" | ")));
+        QVERIFY(texts.contains(QStringLiteral("1 clipboard item")));
+        QVERIFY(texts.contains(QStringLiteral("No recent clipboard history"))); // Mail: enabled, nothing copied
+        QVERIFY(!texts.contains(QStringLiteral("Sites")));
+        QVERIFY(section.setApplicationEnabled(QStringLiteral("Slack"), true));
+        QVERIFY(AppSettings::containsApp(QStringLiteral("slack"), rig.settings.autoSubmitAppNames()));
+        rig.settings.setAutoSubmitForSiteOf(true, QStringLiteral("https://chat.example.org"));
+        QVERIFY(section.autoEnterTexts().contains(QStringLiteral("Sites")));
+        QVERIFY(section.autoEnterTexts().contains(QStringLiteral("chat.example.org")));
+
+        QComboBox *cap = section.maxItemsPicker();
+        QCOMPARE(cap->count(), 4);
+        QCOMPARE(cap->itemText(0) + cap->itemText(1) + cap->itemText(2) + cap->itemText(3),
+                 QStringLiteral("2550100200"));
+        QCOMPARE(cap->currentText(), QStringLiteral("100"));
+        cap->activated(3);
+        QCOMPARE(rig.settings.maxHistoryItems(), qint64(200));
+    }
+
+    void usageTexts_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << qint64(1) << "1 clipboard item";
+        QTest::newRow("none") << qint64(0) << "No recent clipboard history";
+        QTest::newRow("negative") << qint64(-3) << "No recent clipboard history";
+        QTest::newRow("twelve") << qint64(12) << "12 clipboard items";
+    }
+    void usageTexts()
+    {
+        QFETCH(qint64, count);
+        QTEST(clipboardsettingstext::usageText(count), "text");
+    }
+};
+
+VANTORIX_TEST(ClipboardViewsTest)
+#include "tst_ClipboardViews.moc"
