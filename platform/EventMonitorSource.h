@@ -1,6 +1,8 @@
 #pragma once
-// Pointer buttons pressed and released in other applications, and the one
-// key the hover inspector listens for: the desktop's global event monitors. A
+// Pointer buttons pressed, released and dragged, wheel and touchpad
+// scrolling, touchpad gestures and modifier changes in other applications,
+// and the one key the hover inspector listens for: the desktop's global
+// event monitors. A
 // monitor is installed with a mask of event types and a handler and removed
 // by its token; presses over this program's own windows are not reported.
 //
@@ -13,6 +15,7 @@
 // window), OnDemandEventMonitorSource (opens another source only while a
 // monitor is installed) and UnavailableEventMonitorSource (no desktop).
 
+#include <QMetaType>
 #include <QPointF>
 #include <QtGlobal>
 #include <functional>
@@ -24,17 +27,43 @@ struct MonitoredEvent {
         LeftMouseUp = 2,
         RightMouseDown = 3,
         RightMouseUp = 4,
+        LeftMouseDragged = 6,
+        RightMouseDragged = 7,
         FreezeKeyDown = 10, // F8 pressed (or repeating), in any application
+        FlagsChanged = 12, // a modifier pressed or released, or Caps Lock toggled
+        Rotate = 18,
+        BeginGesture = 19,
+        EndGesture = 20,
+        ScrollWheel = 22,
         OtherMouseDown = 25,
-        OtherMouseUp = 26
+        OtherMouseUp = 26,
+        OtherMouseDragged = 27,
+        Gesture = 29,
+        Magnify = 30,
+        Swipe = 31,
+        Pressure = 34
     };
+    // The modifier flags of FlagsChanged.
+    enum Modifier : quint32 { CapsLock = 1, Shift = 2, Control = 4, Alt = 8, Super = 16 };
+
     Type type = Type::LeftMouseDown;
     int button = 1; // the button's number (2: the middle button)
     QPointF globalPosition; // in the window system's coordinates
     qint64 timeMs = 0; // the program's monotonic clock
+    quint32 modifiers = 0; // FlagsChanged: the modifiers held after the change
+    // ScrollWheel: the scrolled distance (precise: a touchpad's smooth
+    // scrolling, else wheel steps); Swipe: the swipe's deltas.
+    double deltaX = 0;
+    double deltaY = 0;
+    bool precise = false;
+    double magnification = 0; // Magnify: the pinch's change of scale
+    double rotation = 0; // Rotate: degrees
+    double pressure = 0; // Pressure: 0 to 1, and its stage
+    int stage = 0;
 
     static constexpr quint64 maskOf(Type t) { return quint64(1) << int(t); }
 };
+Q_DECLARE_METATYPE(MonitoredEvent)
 
 class EventMonitorSource {
 public:

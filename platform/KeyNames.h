@@ -35,6 +35,10 @@ inline QString super()
 {
     return QStringLiteral("Super");
 }
+inline QString capsLock()
+{
+    return QStringLiteral("Caps Lock");
+}
 
 // "Ctrl+V": key names joined as the desktop's menus write a shortcut.
 inline QString chord(std::initializer_list<QString> keys)

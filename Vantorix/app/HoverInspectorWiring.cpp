@@ -15,6 +15,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ScreenProvider.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 
 #include <QFile>
@@ -110,7 +111,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             },
             [scr, manager, center](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
-                auto *view = new HoverInspectorInfoView(*manager, *center);
+                auto *view = new HoverInspectorInfoView(*manager, *center, Pasteboard::shared());
                 view->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
                 view->setAttribute(Qt::WA_ShowWithoutActivating);
                 return std::make_unique<WidgetWindow>(view, true, *scr);

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 
 #include "insertion/ActiveAutoEnterRowModel.h"
+#include "insertion/AppClassification.h"
 #include "insertion/ActiveAutoEnterTarget.h"
 #include "insertion/AutoSendSuggestionController.h"
 #include "insertion/DictationPasteController.h"
@@ -13,6 +14,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/TakeFiles.h"
+#include "screencontext/browserpage/BrowserVerdicts.h"
 #include "insertion/views/ActiveAutoEnterPanelController.h"
 #include "insertion/views/AutoEnterOnCard.h"
 #include "insertion/views/FocusedOwnTextInput.h"
@@ -117,6 +119,11 @@ SimulatedDesktop &installSimulatedDesktop()
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
+    // The browsers the simulated desktop lists as its https handlers.
+    static BrowserVerdicts browsers([] {
+        return std::optional<QStringList>({QStringLiteral("firefox"), QStringLiteral("chromium")});
+    });
+    classification::installBrowserVerdicts(&browsers);
     static MemorySystemControl system;
     SystemControl::installShared(&system);
     return desktop;
@@ -148,6 +155,8 @@ void installDesktopServices(bool headless)
     KeySender::installShared(&keys);
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
+    static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
+    classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
     SystemControl::installShared(&system);
 }

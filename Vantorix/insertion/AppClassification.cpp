@@ -1,8 +1,12 @@
 #include "insertion/AppClassification.h"
 
+#include "screencontext/browserpage/BrowserVerdicts.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+
+#include <atomic>
 
 namespace classification {
 
@@ -17,9 +21,20 @@ const QStringList &browserIdentifiers()
     return ids;
 }
 
+namespace {
+// Asked from the GUI thread and from the readers of other applications.
+std::atomic<BrowserVerdicts *> g_browserVerdicts = nullptr;
+} // namespace
+
 bool isWebBrowser(const RunningApplication &app)
 {
-    return !browserIdentifier(app.desktopId).isEmpty();
+    BrowserVerdicts *verdicts = g_browserVerdicts.load();
+    return verdicts && verdicts->isWebBrowser(app);
+}
+
+void installBrowserVerdicts(BrowserVerdicts *verdicts)
+{
+    g_browserVerdicts.store(verdicts);
 }
 
 QString browserIdentifier(const QString &desktopId)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class BrowserVerdicts;
+
 namespace classification {
 
 // The seven browser identifiers that always prefer keyboard insertion.
@@ -20,8 +22,10 @@ bool isChromiumApp(const RunningApplication &app);
 // An Electron application: its bundled app archive beside the program file.
 bool isElectronApp(const RunningApplication &app);
 bool prefersKeyboardInsertion(const RunningApplication &app, bool inWebContent);
-// A web browser: one of the browsers of the identifier table.
+// A web browser: an application the installed verdicts name (the desktop's
+// https handlers); none installed, no application is one.
 bool isWebBrowser(const RunningApplication &app);
+void installBrowserVerdicts(BrowserVerdicts *verdicts); // not owned
 // A terminal emulator, by its window class.
 bool isTerminal(const RunningApplication &app);
 

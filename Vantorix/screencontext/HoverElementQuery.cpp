@@ -1,5 +1,7 @@
 #include "screencontext/HoverElementQuery.h"
 
+#include "screencontext/InspectorValueText.h"
+
 #include <limits>
 
 namespace hoverquery {
@@ -63,17 +65,29 @@ std::optional<HoveredElementInfo> inspectElement(AccessibleTree &tree, qint64 pi
     const NodeRef element = deepestElement(tree, hit, point, kDescentDepth);
     HoveredElementInfo info;
     info.pid = pid;
-    info.role = textRule(tree, element, QStringLiteral("AXRole")).value_or(QStringLiteral("AXUnknown"));
-    info.title = textRule(tree, element, QStringLiteral("AXTitle"));
-    info.value = textRule(tree, element, QStringLiteral("AXValue"));
-    info.description = textRule(tree, element, QStringLiteral("AXDescription"));
-    info.roleDescription = textRule(tree, element, QStringLiteral("AXRoleDescription"));
+    const auto text = [&](const char *attribute) { return textRule(tree, element, QString::fromLatin1(attribute)); };
+    info.role = text("AXRole").value_or(QStringLiteral("AXUnknown"));
+    info.subrole = text("AXSubrole");
+    info.title = text("AXTitle");
+    info.value = text("AXValue");
+    info.description = text("AXDescription");
+    info.help = text("AXHelp");
+    info.identifier = text("AXIdentifier");
+    info.roleDescription = text("AXRoleDescription");
+    info.placeholder = text("AXPlaceholderValue");
+    info.url = text("AXURL");
+    info.enabled = tree.flag(element, QStringLiteral("AXEnabled"));
+    info.focused = tree.flag(element, QStringLiteral("AXFocused"));
+    info.selected = tree.flag(element, QStringLiteral("AXSelected"));
     const std::optional<QRectF> frame = tree.frame(element);
-    info.axFrame = frame ? *frame : QRectF(point, QSizeF());
+    info.axFrame = frame ? *frame : QRectF(point, QSizeF(0, 0));
     if (const auto children = tree.children(element))
         info.childrenCount = int(children->size());
     if (const NodeRef parent = tree.parent(element))
         info.parentRole = textRule(tree, parent, QStringLiteral("AXRole"));
+    for (const auto &[name, value] : tree.attributes(element))
+        info.allAttributes.append({name, inspectortext::describeAXValue(value)});
+    info.actions = tree.actions(element);
     info.mouseLocation = point;
     info.windowTitle = windowTitle(tree, element, kWindowTitleSteps);
     return info;

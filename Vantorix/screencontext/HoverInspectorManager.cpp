@@ -1,5 +1,7 @@
 #include "screencontext/HoverInspectorManager.h"
 
+#include "screencontext/InspectorValueText.h"
+
 #include "platform/desktop/WindowSurfaces.h"
 
 #include <QMetaObject>
@@ -10,12 +12,17 @@ namespace {
 const QString kPermissionMessage = QStringLiteral("Accessibility is off. Turn on the desktop's accessibility support "
                                                   "(at-spi2-core) and restart the application to read.");
 
-constexpr quint64 kLoggedEvents = MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseDown)
-    | MonitoredEvent::maskOf(MonitoredEvent::Type::LeftMouseUp)
-    | MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseDown)
-    | MonitoredEvent::maskOf(MonitoredEvent::Type::RightMouseUp)
-    | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseDown)
-    | MonitoredEvent::maskOf(MonitoredEvent::Type::OtherMouseUp);
+using LoggedType = MonitoredEvent::Type;
+constexpr quint64 kLoggedEvents = MonitoredEvent::maskOf(LoggedType::LeftMouseDown)
+    | MonitoredEvent::maskOf(LoggedType::LeftMouseUp) | MonitoredEvent::maskOf(LoggedType::RightMouseDown)
+    | MonitoredEvent::maskOf(LoggedType::RightMouseUp) | MonitoredEvent::maskOf(LoggedType::LeftMouseDragged)
+    | MonitoredEvent::maskOf(LoggedType::RightMouseDragged) | MonitoredEvent::maskOf(LoggedType::FlagsChanged)
+    | MonitoredEvent::maskOf(LoggedType::Rotate) | MonitoredEvent::maskOf(LoggedType::BeginGesture)
+    | MonitoredEvent::maskOf(LoggedType::EndGesture) | MonitoredEvent::maskOf(LoggedType::ScrollWheel)
+    | MonitoredEvent::maskOf(LoggedType::OtherMouseDown) | MonitoredEvent::maskOf(LoggedType::OtherMouseUp)
+    | MonitoredEvent::maskOf(LoggedType::OtherMouseDragged) | MonitoredEvent::maskOf(LoggedType::Gesture)
+    | MonitoredEvent::maskOf(LoggedType::Magnify) | MonitoredEvent::maskOf(LoggedType::Swipe)
+    | MonitoredEvent::maskOf(LoggedType::Pressure);
 } // namespace
 
 HoverInspectorManager::HoverInspectorManager(Services services, QObject *parent)
@@ -35,6 +42,12 @@ void HoverInspectorManager::setFrozen(bool frozen)
         return;
     m_frozen = frozen;
     Q_EMIT frozenChanged();
+}
+
+void HoverInspectorManager::setHovered(std::optional<HoveredElementInfo> hovered)
+{
+    m_hovered = std::move(hovered);
+    Q_EMIT hoveredChanged();
 }
 
 void HoverInspectorManager::start()
@@ -214,14 +227,60 @@ QString HoverInspectorManager::kindOf(const MonitoredEvent &e)
         return QStringLiteral("right-down");
     case T::RightMouseUp:
         return QStringLiteral("right-up");
+    case T::LeftMouseDragged:
+        return QStringLiteral("left-drag");
+    case T::RightMouseDragged:
+        return QStringLiteral("right-drag");
     case T::OtherMouseDown:
         return QStringLiteral("btn%1-down").arg(e.button);
     case T::OtherMouseUp:
         return QStringLiteral("btn%1-up").arg(e.button);
+    case T::OtherMouseDragged:
+        return QStringLiteral("btn%1-drag").arg(e.button);
+    case T::FlagsChanged:
+        return QStringLiteral("flags");
+    case T::Rotate:
+        return QStringLiteral("rotate");
+    case T::BeginGesture:
+        return QStringLiteral("gesture-begin");
+    case T::EndGesture:
+        return QStringLiteral("gesture-end");
+    case T::Gesture:
+        return QStringLiteral("gesture");
+    case T::ScrollWheel:
+        return QStringLiteral("scroll");
+    case T::Magnify:
+        return QStringLiteral("magnify");
+    case T::Swipe:
+        return QStringLiteral("swipe");
+    case T::Pressure:
+        return QStringLiteral("pressure");
     case T::FreezeKeyDown:
-        return QStringLiteral("freeze-key");
+        break;
     }
     return QStringLiteral("other-%1").arg(int(e.type));
+}
+
+QString HoverInspectorManager::detailOf(const MonitoredEvent &e)
+{
+    using T = MonitoredEvent::Type;
+    switch (e.type) {
+    case T::FlagsChanged:
+        return inspectortext::modifierGlyphs(e.modifiers);
+    case T::Rotate:
+        return QString::asprintf("Δ=%+.2f°", e.rotation);
+    case T::ScrollWheel:
+        return QString::asprintf("Δx=%+.1f Δy=%+.1f", e.deltaX, e.deltaY)
+            + (e.precise ? QStringLiteral(" precise") : QString());
+    case T::Magnify:
+        return QString::asprintf("Δ=%+.3f", e.magnification);
+    case T::Swipe:
+        return QString::asprintf("(%+.1f, %+.1f)", e.deltaX, e.deltaY);
+    case T::Pressure:
+        return QString::asprintf("%.2f stage=%d", e.pressure, e.stage);
+    default:
+        return {};
+    }
 }
 
 void HoverInspectorManager::logEvent(const MonitoredEvent &event)
@@ -232,6 +291,7 @@ void HoverInspectorManager::logEvent(const MonitoredEvent &event)
     entry.id = QUuid::createUuid();
     entry.timestamp = m_s.clock->now();
     entry.kind = kindOf(event);
+    entry.detail = detailOf(event);
     entry.location = event.globalPosition;
     m_recentEvents.prepend(entry);
     while (m_recentEvents.size() > kMaxRecentEvents)

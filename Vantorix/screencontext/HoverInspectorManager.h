@@ -6,8 +6,9 @@
 // off the GUI thread and one query at a time, for the pointer and the window
 // under it, and the accessibility tree of that window's owner for the element
 // there. Over one of this program's own windows the last foreign result
-// stays and hoveringSelf is set. The log records button presses and releases
-// in other applications. F8 toggles the freeze (as does the info panel's
+// stays and hoveringSelf is set. The log records button presses, releases
+// and drags, scrolling, touchpad gestures and modifier changes in other
+// applications (never a key). F8 toggles the freeze (as does the info panel's
 // button) in any application, the other application still getting the key:
 // the event source filters keys where it reads them and hands over F8
 // key-downs only, so no other key ever reaches this program.
@@ -55,6 +56,8 @@ public:
 
     bool enabled() const { return m_enabled; }
     const std::optional<HoveredElementInfo> &hovered() const { return m_hovered; }
+    // Shows an element until the next poll's result (a frozen inspector keeps it).
+    void setHovered(std::optional<HoveredElementInfo> hovered);
     const std::optional<QString> &lastError() const { return m_lastError; }
     const QList<RecentInputEvent> &recentEvents() const { return m_recentEvents; }
     bool frozen() const { return m_frozen; }
@@ -74,7 +77,10 @@ public:
     static std::optional<HoveredElementInfo> inspect(WindowSurfaces &windows,
                                                      const std::function<QString(qint64)> &processName,
                                                      const ElementQuery &element = {}, qint64 ownPid = 0);
+    // The log entry's kind ("left-down", "btn2-drag", "scroll" …) and its
+    // measurements ("Δx=+1.5 Δy=-3.0 precise", the modifiers held …).
     static QString kindOf(const MonitoredEvent &event);
+    static QString detailOf(const MonitoredEvent &event);
 
 Q_SIGNALS:
     void enabledChanged();

@@ -19,16 +19,52 @@
 //   "AXDocument"      the address of the document a window shows
 //   "AXDescription"   its description
 //   "AXRoleDescription" its role in the user's words
+//   "AXIdentifier"    the toolkit's identifier of the element
+//   "AXPlaceholderValue" the hint an empty field shows
+//   "AXSubrole", "AXHelp" (no counterpart on every toolkit)
+// and, as flags, "AXEnabled", "AXFocused", "AXSelected".
 // A password field's text (value and selection) is never read: both give
 // nothing.
 
 #include <QList>
+#include <QMetaType>
 #include <QPoint>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+
+// An attribute's value as the tree reports it, for display: its kind and
+// the fields that kind uses.
+struct AccessibleValue {
+    enum class Kind {
+        Text,
+        Boolean,
+        Number,
+        Point,
+        Size,
+        Rect,
+        Range,
+        Error,
+        Illegal,
+        OtherValue,
+        List,
+        Url,
+        Element,
+        Other
+    };
+    Kind kind = Kind::Other;
+    QString text; // Text; Url (empty: none); Element (its role, empty: unreadable); Other (its description)
+    bool boolean = false;
+    double number = 0;
+    QRectF rect; // Point: the origin; Size: the size; Rect
+    qint64 location = 0; // Range
+    qint64 length = 0;
+    int count = 0; // List
+};
+Q_DECLARE_METATYPE(AccessibleValue)
 
 class AccessibleNode {
 public:
@@ -65,6 +101,28 @@ public:
     {
         (void)pid;
         (void)point;
+        return {};
+    }
+    // A state as a flag ("AXEnabled", "AXFocused", "AXSelected"); none when
+    // it cannot be read.
+    virtual std::optional<bool> flag(const NodeRef &node, const QString &attribute)
+    {
+        (void)node;
+        (void)attribute;
+        return std::nullopt;
+    }
+    // Every attribute the element reports, in the order reported, each with
+    // its value; an attribute that cannot be read is left out. A password
+    // field's text is never among them.
+    virtual QList<std::pair<QString, AccessibleValue>> attributes(const NodeRef &node)
+    {
+        (void)node;
+        return {};
+    }
+    // The names of the element's actions, in the order reported.
+    virtual QStringList actions(const NodeRef &node)
+    {
+        (void)node;
         return {};
     }
     // True once a read of the application being walked ran out of time: the

@@ -10,6 +10,7 @@
 //   set line <text>               replace the field's text (percent-encoded); "ok"
 //   select line                   select the whole text of the field; "ok"
 //   returns                       how many times Return was pressed in a field
+//   f8s                           how many F8 key presses reached its windows
 //   copy text|secret|marked|primary <text>   put the (percent-encoded) text on
 //                                 the clipboard: plain, with the password hint
 //                                 "secret", with the program's typed-text
@@ -26,6 +27,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -39,6 +41,22 @@
 
 #include <cstdio>
 #include <unistd.h>
+
+namespace {
+// Counts the F8 presses that reach the helper, whichever widget has the focus.
+class F8Counter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Each press reaches the window and the focused widget: count it once, at the window.
+        if (event->type() == QEvent::KeyPress && watched->isWindowType()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F8)
+            ++presses;
+        return false;
+    }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -62,6 +80,8 @@ int main(int argc, char **argv)
     layout->addWidget(line);
     layout->addWidget(password);
     int returns = 0;
+    F8Counter f8s;
+    app.installEventFilter(&f8s);
     QObject::connect(line, &QLineEdit::returnPressed, [&] { ++returns; });
     QObject::connect(password, &QLineEdit::returnPressed, [&] { ++returns; });
     window.resize(400, 120);
@@ -132,6 +152,8 @@ int main(int argc, char **argv)
                 say("ok");
             } else if (verb == QLatin1String("returns")) {
                 say(QByteArray::number(returns));
+            } else if (verb == QLatin1String("f8s")) {
+                say(QByteArray::number(f8s.presses));
             } else if (verb == QLatin1String("copy")) {
                 const QString kind = words.value(1);
                 auto *data = new QMimeData;

@@ -56,6 +56,7 @@ public:
     }
     QString value(const QByteArray &field) { return QUrl::fromPercentEncoding(command("value " + field)); }
     int returns() { return command("returns").toInt(); }
+    int f8Presses() { return command("f8s").toInt(); }
 
 private:
     QByteArray readLine(int timeoutMs)

@@ -1,7 +1,9 @@
 #include "screencontext/views/HoverInspectorHighlightView.h"
 
 #include "screencontext/HoverInspectorManager.h"
+#include "screencontext/views/HoverInspectorFormat.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -15,8 +17,9 @@ HoverInspectorHighlightView::HoverInspectorHighlightView(HoverInspectorManager &
         const QRectF next = highlight();
         if (next == m_painted)
             return;
-        update(m_painted.toAlignedRect().adjusted(-4, -24, 4, 4));
-        update(next.toAlignedRect().adjusted(-4, -24, 4, 4));
+        // The label may reach 40 points right of the outline's left edge and above it.
+        update(m_painted.toAlignedRect().adjusted(-200, -40, 200, 4));
+        update(next.toAlignedRect().adjusted(-200, -40, 200, 4));
     });
     connect(&inspector, &HoverInspectorManager::enabledChanged, this, [this] { update(); });
 }
@@ -45,9 +48,9 @@ void HoverInspectorHighlightView::resizeEvent(QResizeEvent *event)
 QRectF HoverInspectorHighlightView::highlight() const
 {
     const auto &h = m_inspector.hovered();
-    if (!m_inspector.enabled() || !h || h->axFrame.isEmpty())
+    if (!m_inspector.enabled() || !h)
         return {};
-    return h->axFrame.translated(-QPointF(m_screenFrame.topLeft()));
+    return hoverinspectorformat::highlightFrame(h->axFrame, m_screenFrame);
 }
 
 void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
@@ -59,18 +62,37 @@ void HoverInspectorHighlightView::paintEvent(QPaintEvent *)
     m_painted = highlight();
     if (m_painted.isEmpty())
         return;
-    const QColor accent(255, 59, 48);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent(0, 200, 230);
     p.setPen(QPen(accent, 2));
-    p.setBrush(QColor(255, 59, 48, 30));
-    p.drawRect(m_painted.adjusted(1, 1, -1, -1));
+    QColor fill = accent;
+    fill.setAlphaF(0.1);
+    p.setBrush(fill);
+    p.drawRoundedRect(m_painted, 4, 4);
+    // The role (and subrole) on a dark capsule just above the outline.
     const auto &h = *m_inspector.hovered();
-    const QString label = QStringLiteral("%1 · %2").arg(h.role, h.appName);
-    const QFontMetricsF fm(font());
-    const QRectF tag(m_painted.left(), std::max(0.0, m_painted.top() - fm.height() - 6),
-                     fm.horizontalAdvance(label) + 10, fm.height() + 4);
-    p.fillRect(tag, accent);
+    QFont roleFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    roleFont.setPointSize(10);
+    QFont subroleFont = roleFont;
+    roleFont.setBold(true);
+    const QFontMetricsF roleMetrics(roleFont), subroleMetrics(subroleFont);
+    const double roleWidth = roleMetrics.horizontalAdvance(h.role);
+    const double subroleWidth = h.subrole ? 4 + subroleMetrics.horizontalAdvance(*h.subrole) : 0;
+    const QSizeF size(roleWidth + subroleWidth + 12, roleMetrics.height() + 4);
+    const QPointF centre = hoverinspectorformat::highlightLabelCentre(m_painted);
+    const QRectF tag(centre - QPointF(size.width() / 2, size.height() / 2), size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 191));
+    p.drawRoundedRect(tag, size.height() / 2, size.height() / 2);
     p.setPen(Qt::white);
-    p.drawText(tag, Qt::AlignCenter, label);
+    p.setFont(roleFont);
+    p.drawText(QRectF(tag.left() + 6, tag.top(), roleWidth, tag.height()), Qt::AlignVCenter, h.role);
+    if (h.subrole) {
+        p.setFont(subroleFont);
+        p.setOpacity(0.8);
+        p.drawText(QRectF(tag.left() + 6 + roleWidth + 4, tag.top(), subroleWidth, tag.height()), Qt::AlignVCenter,
+                   *h.subrole);
+    }
 }
 
 #include "moc_HoverInspectorHighlightView.cpp"

@@ -1,38 +1,55 @@
 #pragma once
-// The hover inspector's information panel: the element under the pointer,
-// whether the pointer is over this program, the error of a refused start, the
-// recent pointer input, a freeze switch and a close button that posts
-// "HoverInspectorClose".
+// The hover inspector's information panel, 360 by 560: a header with the
+// state's badge, the content (the error of a refused start, a waiting text
+// while nothing is hovered, else the element's sections), and a footer with
+// the freeze switch, "Copy" (the report onto the clipboard) and a close
+// button that posts "HoverInspectorClose".
+
+#include "screencontext/views/HoverInspectorFormat.h"
 
 #include <QWidget>
 
 class HoverInspectorManager;
 class NotificationCenter;
+class Pasteboard;
 class QLabel;
-class QListWidget;
 class QPushButton;
+class QScrollArea;
+class QStackedWidget;
 
 class HoverInspectorInfoView : public QWidget {
     Q_OBJECT
 public:
-    HoverInspectorInfoView(HoverInspectorManager &inspector, NotificationCenter &notifications,
+    enum class Content { Error, Waiting, Sections };
+
+    HoverInspectorInfoView(HoverInspectorManager &inspector, NotificationCenter &notifications, Pasteboard &pasteboard,
                            QWidget *parent = nullptr);
 
-    QLabel *elementLabel() const { return m_element; }
-    QLabel *statusLabel() const { return m_status; }
-    QListWidget *eventList() const { return m_events; }
+    QLabel *badgeLabel() const { return m_badge; }
+    QLabel *errorLabel() const { return m_error; }
+    QLabel *waitingLabel() const { return m_waiting; }
+    Content content() const;
+    // The sections on show (with Content::Sections).
+    const QList<hoverinspectorformat::Section> &shownSections() const { return m_shown; }
     QPushButton *freezeButton() const { return m_freeze; }
+    QPushButton *copyButton() const { return m_copy; }
     QPushButton *closeButton() const { return m_close; }
 
 private:
-    void refreshElement();
+    void refreshContent();
     void refreshStatus();
-    void refreshEvents();
+    void rebuildSections(const QList<hoverinspectorformat::Section> &sections);
+    void copyReport();
 
     HoverInspectorManager &m_inspector;
-    QLabel *m_element = nullptr;
-    QLabel *m_status = nullptr;
-    QListWidget *m_events = nullptr;
+    Pasteboard &m_pasteboard;
+    QLabel *m_badge = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_error = nullptr;
+    QLabel *m_waiting = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QPushButton *m_freeze = nullptr;
+    QPushButton *m_copy = nullptr;
     QPushButton *m_close = nullptr;
+    QList<hoverinspectorformat::Section> m_shown;
 };

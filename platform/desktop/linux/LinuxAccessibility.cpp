@@ -507,6 +507,22 @@ public:
                 return std::nullopt;
             return name;
         }
+        if (attribute == QLatin1String("AXIdentifier")) {
+            const QString id = takeString(atspi_accessible_get_accessible_id(a, &err));
+            if (check(err))
+                return std::nullopt;
+            return id;
+        }
+        if (attribute == QLatin1String("AXPlaceholderValue")) {
+            GHashTable *all = atspi_accessible_get_attributes(a, &err);
+            if (check(err) || !all)
+                return std::nullopt;
+            std::optional<QString> hint;
+            if (const auto *value = static_cast<const gchar *>(g_hash_table_lookup(all, "placeholder-text")))
+                hint = QString::fromUtf8(value);
+            g_hash_table_unref(all);
+            return hint;
+        }
         if (attribute == QLatin1String("AXURL")) {
             if (atspi_accessible_get_role(a, &err) != ATSPI_ROLE_DOCUMENT_WEB || check(err))
                 return std::nullopt;
@@ -642,6 +658,114 @@ public:
             return std::make_shared<AtspiNode>(win, true);
         }
         return {};
+    }
+
+    std::optional<bool> flag(const NodeRef &node, const QString &attribute) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return std::nullopt;
+        AtspiStateType type;
+        if (attribute == QLatin1String("AXEnabled"))
+            type = ATSPI_STATE_ENABLED;
+        else if (attribute == QLatin1String("AXFocused"))
+            type = ATSPI_STATE_FOCUSED;
+        else if (attribute == QLatin1String("AXSelected"))
+            type = ATSPI_STATE_SELECTED;
+        else
+            return std::nullopt;
+        AtspiStateSet *set = atspi_accessible_get_state_set(a);
+        if (!set)
+            return std::nullopt;
+        const bool has = atspi_state_set_contains(set, type);
+        g_object_unref(set);
+        return has;
+    }
+
+    QList<std::pair<QString, AccessibleValue>> attributes(const NodeRef &node) override
+    {
+        QList<std::pair<QString, AccessibleValue>> out;
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return out;
+        using Kind = AccessibleValue::Kind;
+        auto textValue = [](const QString &t) {
+            AccessibleValue v;
+            v.kind = Kind::Text;
+            v.text = t;
+            return v;
+        };
+        for (const char *name : {"AXRole", "AXRoleDescription", "AXTitle", "AXDescription", "AXIdentifier",
+                                 "AXPlaceholderValue", "AXValue", "AXURL"}) {
+            if (const std::optional<QString> t = text(node, QString::fromLatin1(name)))
+                out.append({QString::fromLatin1(name), textValue(*t)});
+        }
+        for (const char *name : {"AXEnabled", "AXFocused", "AXSelected"}) {
+            if (const std::optional<bool> f = flag(node, QString::fromLatin1(name))) {
+                AccessibleValue v;
+                v.kind = Kind::Boolean;
+                v.boolean = *f;
+                out.append({QString::fromLatin1(name), v});
+            }
+        }
+        if (const std::optional<QRectF> r = extentsOf(a)) {
+            AccessibleValue position;
+            position.kind = Kind::Point;
+            position.rect = QRectF(r->topLeft(), QSizeF());
+            out.append({QStringLiteral("AXPosition"), position});
+            AccessibleValue size;
+            size.kind = Kind::Size;
+            size.rect = QRectF(QPointF(), r->size());
+            out.append({QStringLiteral("AXSize"), size});
+        }
+        Error err;
+        const gint n = atspi_accessible_get_child_count(a, &err);
+        if (!check(err)) {
+            AccessibleValue children;
+            children.kind = Kind::List;
+            children.count = n;
+            out.append({QStringLiteral("AXChildren"), children});
+        }
+        if (const NodeRef up = parent(node)) {
+            AccessibleValue p;
+            p.kind = Kind::Element;
+            p.text = text(up, QStringLiteral("AXRole")).value_or(QString());
+            out.append({QStringLiteral("AXParent"), p});
+        }
+        // The toolkit's own attributes, "name:value", in the order reported.
+        Error aerr;
+        if (GArray *pairs = atspi_accessible_get_attributes_as_array(a, &aerr)) {
+            for (guint i = 0; i < pairs->len; ++i) {
+                const QString pair = QString::fromUtf8(g_array_index(pairs, gchar *, i));
+                const qsizetype colon = pair.indexOf(QLatin1Char(':'));
+                if (colon > 0)
+                    out.append({pair.left(colon), textValue(pair.mid(colon + 1))});
+                g_free(g_array_index(pairs, gchar *, i));
+            }
+            g_array_free(pairs, TRUE);
+        }
+        check(aerr);
+        return out;
+    }
+
+    QStringList actions(const NodeRef &node) override
+    {
+        QStringList out;
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return out;
+        AtspiAction *action = atspi_accessible_get_action_iface(a);
+        if (!action)
+            return out;
+        Error err;
+        const gint n = atspi_action_get_n_actions(action, &err);
+        for (gint i = 0; !check(err) && i < n && i < 64; ++i) {
+            const QString name = takeString(atspi_action_get_action_name(action, i, &err));
+            if (!err && !name.isEmpty())
+                out << name;
+        }
+        g_object_unref(action);
+        return out;
     }
 
     bool stalled() const override { return m_stalled; }

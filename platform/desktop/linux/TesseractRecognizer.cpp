@@ -3,7 +3,8 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
-#include <cstdlib>
+#include <omp.h>
+
 #include <vector>
 
 struct TesseractRecognizer::Engine {
@@ -26,9 +27,11 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
 {
     std::lock_guard lock(m_mutex);
     RecognitionOutcome out;
+    // One thread: the recogniser runs beside the program's own work. The
+    // OpenMP runtime read its environment when it was loaded, so the limit is
+    // set on the thread that recognises, for the engine's parallel sections.
+    omp_set_num_threads(1);
     if (!m_engine) {
-        // One thread: the recogniser runs beside the program's own work.
-        ::setenv("OMP_THREAD_LIMIT", "1", 0);
         m_engine = std::make_unique<Engine>();
         // No dictionaries: what is on screen is read as it stands.
         std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};

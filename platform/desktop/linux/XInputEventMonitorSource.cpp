@@ -6,11 +6,16 @@
 #include <QSet>
 #include <QWindow>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
 
 namespace {
+
+// XInput 2.1 and later deliver raw events also while a device is grabbed: a
+// drag holds the pointer's implicit grab from the press on.
+constexpr int kRawEventsDuringGrabs = 1;
 
 QList<quintptr> visibleTopLevels()
 {
@@ -46,10 +51,37 @@ Window topLevelOf(Display *d, Window window, Window root)
 
 XInputEventMonitorSource::XInputEventMonitorSource(Clock &clock, std::function<QList<quintptr>()> ownWindows,
                                                    const QByteArray &displayName)
-    : m_clock(clock), m_connection(std::make_unique<XInputConnection>(
-                          displayName, 0, [this](const XInputConnection::RawEvent &e) { received(e); })),
+    : m_clock(clock),
+      m_connection(std::make_unique<XInputConnection>(displayName, kRawEventsDuringGrabs,
+                                                      [this](const XInputConnection::RawEvent &e) { received(e); })),
       m_ownWindows(ownWindows ? std::move(ownWindows) : visibleTopLevels)
-{}
+{
+    if (!m_connection->isAvailable())
+        return;
+    int opcode = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (XkbQueryExtension(m_connection->display(), &opcode, &m_xkbEventBase, &error, &major, &minor)) {
+        m_connection->setOtherEventHandler([this](const void *event) {
+            const auto *xkb = static_cast<const XkbEvent *>(event);
+            if (xkb->type != m_xkbEventBase || xkb->any.xkb_type != XkbStateNotify)
+                return;
+            const unsigned mods = xkb->state.mods;
+            quint32 flags = 0;
+            if (xkb->state.locked_mods & LockMask)
+                flags |= MonitoredEvent::CapsLock;
+            if (mods & ShiftMask)
+                flags |= MonitoredEvent::Shift;
+            if (mods & ControlMask)
+                flags |= MonitoredEvent::Control;
+            if (mods & Mod1Mask)
+                flags |= MonitoredEvent::Alt;
+            if (mods & Mod4Mask)
+                flags |= MonitoredEvent::Super;
+            modifiersChanged(flags);
+        });
+    } else {
+        m_xkbEventBase = -1;
+    }
+}
 
 XInputEventMonitorSource::~XInputEventMonitorSource() = default;
 
@@ -77,24 +109,59 @@ void XInputEventMonitorSource::removeMonitor(Token token)
 void XInputEventMonitorSource::select()
 {
     // Raw events only while a monitor is installed; key presses only while
-    // one asks for the freeze key.
+    // one asks for the freeze key; motion only while one asks for drags.
+    using T = MonitoredEvent::Type;
     quint64 mask = 0;
     for (const Monitor &m : std::as_const(m_monitors))
         mask |= m.mask;
-    const bool buttons = mask & ~MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown);
-    const bool keys = mask & MonitoredEvent::maskOf(MonitoredEvent::Type::FreezeKeyDown);
-    const int wanted = (buttons ? 1 : 0) | (keys ? 2 : 0);
+    const quint64 dragMask = MonitoredEvent::maskOf(T::LeftMouseDragged) | MonitoredEvent::maskOf(T::RightMouseDragged)
+        | MonitoredEvent::maskOf(T::OtherMouseDragged);
+    const quint64 notButtons = MonitoredEvent::maskOf(T::FreezeKeyDown) | MonitoredEvent::maskOf(T::FlagsChanged);
+    const bool buttons = mask & ~notButtons;
+    const bool keys = mask & MonitoredEvent::maskOf(T::FreezeKeyDown);
+    const bool drags = mask & dragMask;
+    const bool modifiers = (mask & MonitoredEvent::maskOf(T::FlagsChanged)) && m_xkbEventBase >= 0;
+    const int wanted = (buttons ? 1 : 0) | (keys ? 2 : 0) | (drags ? 4 : 0) | (modifiers ? 8 : 0);
     if (!isAvailable() || wanted == m_selected)
         return;
+    Display *d = m_connection->display();
+    if (bool(wanted & 8) != bool(m_selected & 8)) {
+        const unsigned long which = XkbModifierStateMask | XkbModifierLockMask;
+        XkbSelectEventDetails(d, XkbUseCoreKbd, XkbStateNotify, which, modifiers ? which : 0);
+        if (modifiers) {
+            XkbStateRec state;
+            m_modifiers = 0;
+            if (XkbGetState(d, XkbUseCoreKbd, &state) == Success && (state.locked_mods & LockMask))
+                m_modifiers = MonitoredEvent::CapsLock;
+        }
+    }
     QList<int> types;
     if (buttons)
         types << XI_RawButtonPress << XI_RawButtonRelease;
+    if (drags)
+        types << XI_RawMotion;
     if (keys) {
         types << XI_RawKeyPress;
-        m_freezeKeyCode = XKeysymToKeycode(m_connection->display(), XK_F8);
+        m_freezeKeyCode = XKeysymToKeycode(d, XK_F8);
     }
+    if (!buttons)
+        m_held.clear();
     m_connection->selectRaw(XIAllMasterDevices, types);
     m_selected = wanted;
+}
+
+void XInputEventMonitorSource::modifiersChanged(quint32 modifiers)
+{
+    if (modifiers == m_modifiers || !(m_selected & 8))
+        return;
+    m_modifiers = modifiers;
+    MonitoredEvent e;
+    e.type = MonitoredEvent::Type::FlagsChanged;
+    e.button = 0;
+    e.modifiers = modifiers;
+    e.timeMs = m_clock.monotonicMs();
+    overOwnWindow(&e.globalPosition);
+    deliver(e);
 }
 
 bool XInputEventMonitorSource::overOwnWindow(QPointF *position) const
@@ -128,18 +195,45 @@ void XInputEventMonitorSource::received(const XInputConnection::RawEvent &raw)
         deliver(e);
         return;
     }
+    using T = MonitoredEvent::Type;
+    if (raw.type == XI_RawMotion) {
+        // A move with a button held is a drag of the button pressed first.
+        if (m_held.isEmpty())
+            return;
+        MonitoredEvent e;
+        const int button = m_held.first();
+        e.type = button == 1 ? T::LeftMouseDragged : button == 3 ? T::RightMouseDragged : T::OtherMouseDragged;
+        e.button = button;
+        e.timeMs = m_clock.monotonicMs();
+        if (overOwnWindow(&e.globalPosition))
+            return;
+        deliver(e);
+        return;
+    }
     const bool press = raw.type == XI_RawButtonPress;
     const bool release = raw.type == XI_RawButtonRelease;
     const int button = raw.detail;
-    if ((!press && !release) || (button >= 4 && button <= 7)) // 4 to 7: the wheel
+    if (!press && !release)
         return;
     MonitoredEvent e;
-    using T = MonitoredEvent::Type;
-    e.type = button == 1 ? (press ? T::LeftMouseDown : T::LeftMouseUp)
-        : button == 3    ? (press ? T::RightMouseDown : T::RightMouseUp)
-                         : (press ? T::OtherMouseDown : T::OtherMouseUp);
     e.button = button;
     e.timeMs = m_clock.monotonicMs();
+    if (button >= 4 && button <= 7) {
+        // The wheel's steps (4 up, 5 down, 6 left, 7 right), one per press.
+        if (!press)
+            return;
+        e.type = T::ScrollWheel;
+        e.deltaY = button == 4 ? 1 : button == 5 ? -1 : 0;
+        e.deltaX = button == 6 ? 1 : button == 7 ? -1 : 0;
+    } else {
+        if (press && !m_held.contains(button))
+            m_held.append(button);
+        if (release)
+            m_held.removeAll(button);
+        e.type = button == 1 ? (press ? T::LeftMouseDown : T::LeftMouseUp)
+            : button == 3    ? (press ? T::RightMouseDown : T::RightMouseUp)
+                             : (press ? T::OtherMouseDown : T::OtherMouseUp);
+    }
     if (overOwnWindow(&e.globalPosition))
         return;
     deliver(e);

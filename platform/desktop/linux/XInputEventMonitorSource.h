@@ -10,11 +10,13 @@
 
 class Clock;
 
-// Button presses and releases anywhere on an X11 desktop, from XInput 2 raw
-// events on a connection of its own, read on the thread that made it. A press
-// over one of this program's windows (the top-level window under the pointer,
-// as the X server sees it through the input shapes) is not reported: those
-// reach the program as its own events. The wheel's buttons are not reported.
+// Button presses, releases and drags anywhere on an X11 desktop, and the
+// wheel's steps as scrolling, from XInput 2 raw events on a connection of its
+// own, read on the thread that made it; the modifiers held, from XKB's state
+// (never from keys). A press over one of this program's windows (the
+// top-level window under the pointer, as the X server sees it through the
+// input shapes) is not reported: those reach the program as its own events.
+// Touchpad gestures and smooth (precise) scrolling are not read.
 // While a monitor asks for the freeze key, raw key presses are read too and
 // dropped at once unless they are F8 (repeats included), wherever the focus is.
 // Not available without a display or XInput 2.
@@ -40,7 +42,12 @@ private:
 
     Clock &m_clock;
     std::unique_ptr<XInputConnection> m_connection;
-    int m_selected = 0; // 1: buttons, 2: the freeze key
+    void modifiersChanged(quint32 modifiers);
+
+    int m_selected = 0; // 1: buttons, 2: the freeze key, 4: drags, 8: modifiers
+    int m_xkbEventBase = -1;
+    quint32 m_modifiers = 0;
+    QList<int> m_held; // buttons held, in the order pressed
     int m_freezeKeyCode = 0;
     std::function<QList<quintptr>()> m_ownWindows;
     struct Monitor {

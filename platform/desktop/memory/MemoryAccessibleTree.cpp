@@ -105,7 +105,7 @@ NodeRef MemoryAccessibleTree::focusedWindow(qint64 pid)
 std::optional<QRectF> MemoryAccessibleTree::frame(const NodeRef &node)
 {
     const Node *n = reached(node);
-    if (!n)
+    if (!n || !n->frameReadable)
         return std::nullopt;
     return n->frame;
 }
@@ -118,4 +118,68 @@ NodeRef MemoryAccessibleTree::elementAt(qint64 pid, QPoint point)
         if ((*it)->frame && (*it)->frame->contains(QPointF(point)))
             return *it;
     return {};
+}
+
+std::optional<bool> MemoryAccessibleTree::flag(const NodeRef &node, const QString &attribute)
+{
+    const Node *n = reached(node);
+    if (!n)
+        return std::nullopt;
+    const auto it = n->flags.constFind(attribute);
+    if (it == n->flags.cend())
+        return std::nullopt;
+    return *it;
+}
+
+QList<std::pair<QString, AccessibleValue>> MemoryAccessibleTree::attributes(const NodeRef &node)
+{
+    const Node *n = reached(node);
+    if (!n)
+        return {};
+    using Kind = AccessibleValue::Kind;
+    QList<std::pair<QString, AccessibleValue>> out;
+    for (auto it = n->attributes.cbegin(); it != n->attributes.cend(); ++it) {
+        if (n->secure && (it.key() == QLatin1String("AXValue") || it.key() == QLatin1String("AXSelectedText")))
+            continue;
+        AccessibleValue v;
+        v.kind = Kind::Text;
+        v.text = it.value();
+        out.append({it.key(), v});
+    }
+    for (auto it = n->flags.cbegin(); it != n->flags.cend(); ++it) {
+        AccessibleValue v;
+        v.kind = Kind::Boolean;
+        v.boolean = it.value();
+        out.append({it.key(), v});
+    }
+    if (n->frame && n->frameReadable) {
+        AccessibleValue position;
+        position.kind = Kind::Point;
+        position.rect = QRectF(n->frame->topLeft(), QSizeF());
+        out.append({QStringLiteral("AXPosition"), position});
+        AccessibleValue size;
+        size.kind = Kind::Size;
+        size.rect = QRectF(QPointF(), n->frame->size());
+        out.append({QStringLiteral("AXSize"), size});
+    }
+    if (n->childrenReadable) {
+        AccessibleValue children;
+        children.kind = Kind::List;
+        children.count = int(n->children.size());
+        out.append({QStringLiteral("AXChildren"), children});
+    }
+    if (const NodePtr parent = n->parent.lock()) {
+        AccessibleValue p;
+        p.kind = Kind::Element;
+        p.text = parent->attributes.value(QStringLiteral("AXRole"));
+        out.append({QStringLiteral("AXParent"), p});
+    }
+    out.append(n->otherAttributes);
+    return out;
+}
+
+QStringList MemoryAccessibleTree::actions(const NodeRef &node)
+{
+    const Node *n = reached(node);
+    return n ? n->actions : QStringList();
 }

@@ -17,6 +17,11 @@ public:
         bool childrenReadable = true;
         bool stalls = false; // every read of it runs out of time
         std::optional<QRectF> frame; // on screen; none: it has no frame
+        bool frameReadable = true; // false: hit by its frame, which cannot be read
+        QMap<QString, bool> flags; // "AXEnabled", "AXFocused", "AXSelected"
+        QStringList actions;
+        // Reported after the texts, flags, frame, children and parent.
+        QList<std::pair<QString, AccessibleValue>> otherAttributes;
         QList<std::shared_ptr<Node>> children;
         std::weak_ptr<Node> parent;
     };
@@ -38,6 +43,9 @@ public:
     std::optional<QRectF> frame(const NodeRef &node) override;
     // The front-most (last added) window of the application that holds the point.
     NodeRef elementAt(qint64 pid, QPoint point) override;
+    std::optional<bool> flag(const NodeRef &node, const QString &attribute) override;
+    QList<std::pair<QString, AccessibleValue>> attributes(const NodeRef &node) override;
+    QStringList actions(const NodeRef &node) override;
     bool stalled() const override { return m_stalled; }
 
     int reads = 0; // every call that asked the tree something

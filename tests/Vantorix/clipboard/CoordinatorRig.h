@@ -12,7 +12,9 @@
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "hotkeys/HotkeyHandler.h"
+#include "insertion/AppClassification.h"
 #include "insertion/AppSettings.h"
+#include "screencontext/browserpage/BrowserVerdicts.h"
 
 #include "platform/Platform.h"
 #include "platform/desktop/KeySender.h"
@@ -173,6 +175,12 @@ struct Rig {
     platform::MemoryServices platform;
     ManualClock &clock = platform.clock();
     SimulatedDesktop desktop{&clock};
+    // The simulated desktop's browsers: its https handlers.
+    BrowserVerdicts browsers{[] { return std::optional<QStringList>(QStringList{QStringLiteral("firefox")}); }};
+    struct InstalledBrowsers {
+        explicit InstalledBrowsers(BrowserVerdicts *verdicts) { classification::installBrowserVerdicts(verdicts); }
+        ~InstalledBrowsers() { classification::installBrowserVerdicts(nullptr); }
+    } installedBrowsers{&browsers};
     MemoryPasteboard pasteboard{desktop};
     AppSettings settings{platform.defaults()};
     MemoryHotkeyGrabber grabber{clock};

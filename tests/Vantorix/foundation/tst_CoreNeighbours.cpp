@@ -50,6 +50,16 @@ private Q_SLOTS:
         QTest::newRow("numeric IPv4 host") << OptText("http://192.168.1.20/admin") << OptText("192.168.1.20");
         QTest::newRow("trailing dot stays") << OptText("https://example.com./") << OptText("example.com.");
         QTest::newRow("bare word") << OptText("notes") << OptText();
+        QTest::newRow("bare host with port and path") << OptText("Example.com:8080/x") << OptText("example.com");
+        QTest::newRow("tabs and line breaks trimmed")
+            << OptText("\t\nhttps://news.example.org\r\n") << OptText("news.example.org");
+        QTest::newRow("other scheme keeps its host")
+            << OptText("ftp://files.example.com/a") << OptText("files.example.com");
+        QTest::newRow("www in capitals") << OptText("WWW.Example.com") << OptText("example.com");
+        QTest::newRow("www inside the host stays")
+            << OptText("https://shop.www.example.com") << OptText("shop.www.example.com");
+        QTest::newRow("IPv6 literal has no dot") << OptText("http://[::1]:3000/") << OptText();
+        QTest::newRow("space inside") << OptText("exa mple.com") << OptText();
     }
     void normalizedHost()
     {

@@ -2,6 +2,7 @@
 // An insertion controller on a simulated desktop with a hand-driven clock:
 // one application in front ("Notes", pid 100) unless a test adds more.
 
+#include "insertion/AppClassification.h"
 #include "insertion/DictationPasteController.h"
 #include "insertion/PasteConditions.h"
 
@@ -13,6 +14,8 @@
 #include "platform/desktop/memory/MemoryKeySender.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
+
+#include "screencontext/browserpage/BrowserVerdicts.h"
 
 #include <functional>
 
@@ -31,6 +34,9 @@ struct DesktopRig {
     };
 
     platform::MemoryServices platform;
+    // The browsers of the simulated desktop: its https handlers.
+    QStringList httpsHandlers{QStringLiteral("firefox"), QStringLiteral("google-chrome")};
+    BrowserVerdicts browsers{[this] { return std::optional<QStringList>(httpsHandlers); }};
     SimulatedDesktop desktop{&platform.clock()};
     MemoryAccessibility accessibility{desktop};
     MemoryKeySender keys{desktop};
@@ -47,9 +53,11 @@ struct DesktopRig {
 
     DesktopRig()
     {
+        classification::installBrowserVerdicts(&browsers);
         conditions.keysAllowed = [this] { return !recording; };
         launch(kNotes, QStringLiteral("Notes"), QStringLiteral("notes"));
     }
+    ~DesktopRig() { classification::installBrowserVerdicts(nullptr); }
 
     void launch(qint64 pid, const QString &name, const QString &desktopId)
     {

@@ -77,6 +77,30 @@ private Q_SLOTS:
         QVERIFY(!rig.target.site());
     }
 
+    // A browser is what the desktop lists as an https handler, asked once
+    // per application: a browser it does not list has no site read.
+    void browserVerdictFollowsTheDesktopsHandlers()
+    {
+        ActiveAutoEnterRig rig;
+        rig.desk.httpsHandlers = {QStringLiteral("google-chrome")};
+        rig.browserInFront(QStringLiteral("https://example.com/"));
+        rig.target.refresh();
+        QCOMPARE(rig.target.app()->pid, kBrowser);
+        QVERIFY(!rig.target.site());
+        QCOMPARE(rig.desk.browsers.handlerQueries(), 1);
+
+        rig.desk.launch(201, QStringLiteral("Chrome"), QStringLiteral("google-chrome"));
+        SimulatedDesktop::Field page;
+        page.pid = 201;
+        page.inWebContent = true;
+        page.pageURL = QStringLiteral("https://docs.example.org/a");
+        rig.desk.desktop.focusField(rig.desk.desktop.addField(page));
+        rig.target.refresh();
+        QTRY_COMPARE(rig.target.site(), std::optional<QString>(QStringLiteral("docs.example.org")));
+        rig.target.refresh();
+        QCOMPARE(rig.desk.browsers.handlerQueries(), 2);
+    }
+
     // Off, this domain, entire browser: the lists and the switch, and the
     // word-limit key of the destination.
     void scopes()

@@ -84,6 +84,78 @@ private Q_SLOTS:
         QCOMPARE(secure->value, std::nullopt);
         QCOMPARE(hoverquery::inspectElement(tree, kInspectedPid, QPointF(900, 900)), std::nullopt);
     }
+
+    // The element's other fields: texts, states (absent when unreadable),
+    // actions, every attribute with its value shown; the frame falls back
+    // to the query point with no size.
+    void otherFieldsAndAttributes()
+    {
+        MemoryAccessibleTree tree;
+        Node window = tree.addWindow(kInspectedPid, {{QStringLiteral("AXTitle"), QStringLiteral("Form")}});
+        window->frame = QRectF(0, 0, 800, 600);
+        Node field = MemoryAccessibleTree::addChild(
+            window,
+            {{QStringLiteral("AXRole"), QStringLiteral("AXTextField")},
+             {QStringLiteral("AXIdentifier"), QStringLiteral("email")},
+             {QStringLiteral("AXPlaceholderValue"), QStringLiteral("you@example.com")},
+             {QStringLiteral("AXHelp"), QStringLiteral("Your address")},
+             {QStringLiteral("AXSubrole"), QString()},
+             {QStringLiteral("AXValue"), QStringLiteral("ona@")}});
+        field->frame = QRectF(10.9, 20.2, 300.7, 24.1);
+        field->flags = {{QStringLiteral("AXEnabled"), true}, {QStringLiteral("AXFocused"), false}};
+        field->actions = {QStringLiteral("activate"), QStringLiteral("SetFocus")};
+        AccessibleValue range;
+        range.kind = AccessibleValue::Kind::Range;
+        range.location = 2;
+        range.length = 1;
+        field->otherAttributes = {{QStringLiteral("AXSelectedTextRange"), range}};
+        MemoryAccessibleTree::addChild(field, {{QStringLiteral("AXRole"), QStringLiteral("AXStaticText")}});
+
+        const auto info = hoverquery::inspectElement(tree, kInspectedPid, QPointF(20, 30));
+        QVERIFY(info);
+        QCOMPARE(info->identifier, std::optional<QString>(QStringLiteral("email")));
+        QCOMPARE(info->placeholder, std::optional<QString>(QStringLiteral("you@example.com")));
+        QCOMPARE(info->help, std::optional<QString>(QStringLiteral("Your address")));
+        QCOMPARE(info->subrole, std::nullopt); // empty text
+        QCOMPARE(info->url, std::nullopt);
+        QCOMPARE(info->enabled, std::optional<bool>(true));
+        QCOMPARE(info->focused, std::optional<bool>(false));
+        QCOMPARE(info->selected, std::nullopt);
+        QCOMPARE(info->actions, (QStringList{"activate", "SetFocus"}));
+        QCOMPARE(info->childrenCount, 1);
+        const QList<std::pair<QString, QString>> attributes = {
+            {"AXHelp", "Your address"},
+            {"AXIdentifier", "email"},
+            {"AXPlaceholderValue", "you@example.com"},
+            {"AXRole", "AXTextField"},
+            {"AXSubrole", ""}, // a present value whose text is empty stays
+            {"AXValue", "ona@"},
+            {"AXEnabled", "true"},
+            {"AXFocused", "false"},
+            {"AXPosition", "(10, 20)"},
+            {"AXSize", "300×24"},
+            {"AXChildren", "[1 item]"},
+            {"AXParent", "<AXUIElement: AXWindow>"},
+            {"AXSelectedTextRange", "{loc:2, len:1}"},
+        };
+        QCOMPARE(info->allAttributes, attributes);
+
+        // A password field's value is among neither the fields nor the attributes.
+        field->secure = true;
+        const auto secure = hoverquery::inspectElement(tree, kInspectedPid, QPointF(20, 30));
+        QCOMPARE(secure->value, std::nullopt);
+        for (const auto &[name, value] : secure->allAttributes)
+            QVERIFY2(!value.contains(QStringLiteral("ona@")), qPrintable(name));
+
+        // The hit window's frame cannot be read: the query point, no size.
+        Node unreadable = tree.addWindow(kInspectedPid, {});
+        unreadable->frame = QRectF(400, 400, 100, 100);
+        unreadable->frameReadable = false;
+        const auto noFrame = hoverquery::inspectElement(tree, kInspectedPid, QPointF(405.5, 406));
+        QVERIFY(noFrame);
+        QCOMPARE(noFrame->axFrame, QRectF(405.5, 406, 0, 0));
+        QCOMPARE(noFrame->role, QStringLiteral("AXWindow"));
+    }
 };
 
 VANTORIX_TEST(HoverElementQueryTest)

@@ -11,14 +11,15 @@
 #include "screencontext/views/HoverInspectorInfoView.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
 #include "platform/memory/MemoryEventMonitorSource.h"
 
 #include "support/TestRunner.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void droppedPolls();
     void lateResultAfterStop();
     void logKindsAndCap();
+    void logDetails_data();
+    void logDetails();
     void infoPanel();
 };
 
@@ -299,29 +302,108 @@ void tst_HoverInspectorManager::logKindsAndCap()
     QVERIFY(r.manager->recentEvents().isEmpty());
 }
 
+void tst_HoverInspectorManager::logDetails_data()
+{
+    using T = MonitoredEvent::Type;
+    QTest::addColumn<MonitoredEvent>("event");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("detail");
+    const auto make = [](T type, int button = 1) {
+        MonitoredEvent e;
+        e.type = type;
+        e.button = button;
+        return e;
+    };
+    MonitoredEvent precise = make(T::ScrollWheel);
+    precise.deltaX = 1.5;
+    precise.deltaY = -3;
+    precise.precise = true;
+    QTest::newRow("touchpad scroll") << precise << "scroll" << QStringLiteral("Δx=+1.5 Δy=-3.0 precise");
+    MonitoredEvent wheel = precise;
+    wheel.precise = false;
+    QTest::newRow("wheel scroll") << wheel << "scroll" << QStringLiteral("Δx=+1.5 Δy=-3.0");
+    QTest::newRow("left drag") << make(T::LeftMouseDragged) << "left-drag"
+                               << "";
+    QTest::newRow("right drag") << make(T::RightMouseDragged) << "right-drag"
+                                << "";
+    QTest::newRow("middle drag") << make(T::OtherMouseDragged, 2) << "btn2-drag"
+                                 << "";
+    QTest::newRow("button 8 down") << make(T::OtherMouseDown, 8) << "btn8-down"
+                                   << "";
+    MonitoredEvent shift = make(T::FlagsChanged);
+    shift.modifiers = MonitoredEvent::Shift | MonitoredEvent::CapsLock;
+    QTest::newRow("shift with caps lock on") << shift << "flags"
+                                             << "Caps Lock+Shift";
+    QTest::newRow("every modifier released") << make(T::FlagsChanged) << "flags"
+                                             << "none";
+    MonitoredEvent pinch = make(T::Magnify);
+    pinch.magnification = 0.125;
+    QTest::newRow("pinch") << pinch << "magnify" << QStringLiteral("Δ=+0.125");
+    MonitoredEvent rotate = make(T::Rotate);
+    rotate.rotation = -12.345;
+    QTest::newRow("rotate") << rotate << "rotate" << QStringLiteral("Δ=-12.35°");
+    MonitoredEvent swipe = make(T::Swipe);
+    swipe.deltaX = -1;
+    swipe.deltaY = 0.3;
+    QTest::newRow("swipe") << swipe << "swipe" << QStringLiteral("(-1.0, +0.3)");
+    MonitoredEvent pressure = make(T::Pressure);
+    pressure.pressure = 0.5;
+    pressure.stage = 1;
+    QTest::newRow("pressure") << pressure << "pressure"
+                              << "0.50 stage=1";
+    QTest::newRow("gesture begin") << make(T::BeginGesture) << "gesture-begin"
+                                   << "";
+    QTest::newRow("gesture") << make(T::Gesture) << "gesture"
+                             << "";
+    QTest::newRow("gesture end") << make(T::EndGesture) << "gesture-end"
+                                 << "";
+}
+
+void tst_HoverInspectorManager::logDetails()
+{
+    QFETCH(MonitoredEvent, event);
+    QFETCH(QString, kind);
+    QFETCH(QString, detail);
+    HoverInspectorManagerRig r;
+    r.manager->start();
+    QCOMPARE(r.events.deliver(event), 1);
+    QCOMPARE(r.manager->recentEvents().size(), 1);
+    QCOMPARE(r.manager->recentEvents().first().kind, kind);
+    QCOMPARE(r.manager->recentEvents().first().detail, detail);
+}
+
 void tst_HoverInspectorManager::infoPanel()
 {
     HoverInspectorManagerRig r;
     NotificationCenter center;
+    SimulatedDesktop desktop;
+    MemoryPasteboard pasteboard(desktop);
     int closes = 0;
     QObject context;
     center.observe(QStringLiteral("HoverInspectorClose"), &context, [&](const Notification &) { ++closes; });
-    HoverInspectorInfoView info(*r.manager, center);
+    HoverInspectorInfoView info(*r.manager, center, pasteboard);
     HoverInspectorHighlightView highlight(*r.manager, QRect(0, 0, 1440, 900));
-    QCOMPARE(info.statusLabel()->text(), QStringLiteral("Stopped"));
-    QCOMPARE(info.elementLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(info.badgeLabel()->text(), QStringLiteral("Paused"));
+    QCOMPARE(info.content(), HoverInspectorInfoView::Content::Waiting);
+    QCOMPARE(info.waitingLabel()->text(), QStringLiteral("Inspector is off"));
+    QVERIFY(!info.copyButton()->isEnabled());
     r.pointAt(QPoint(150, 150));
     r.manager->start();
     QCoreApplication::sendPostedEvents();
-    QVERIFY(info.elementLabel()->text().contains(QStringLiteral("Window: Save?")));
+    QCOMPARE(info.content(), HoverInspectorInfoView::Content::Sections);
+    QCOMPARE(info.shownSections().at(1).title, QStringLiteral("Window"));
+    QCOMPARE(info.shownSections().at(1).rows.first(), (hoverinspectorformat::Row{"AX title", "Save?", {}}));
     QCOMPARE(highlight.highlight(), QRectF(100, 100, 200, 100));
     MonitoredEvent e;
     r.events.deliver(e);
-    QCOMPARE(info.eventList()->count(), 1);
-    QVERIFY(info.eventList()->item(0)->text().contains(QStringLiteral("left-down")));
+    QCOMPARE(info.shownSections().at(info.shownSections().size() - 2).title, QStringLiteral("Recent events (1)"));
+    QCOMPARE(info.shownSections().at(info.shownSections().size() - 2).rows.first().value, QStringLiteral("left-down"));
+    info.copyButton()->click();
+    QVERIFY(pasteboard.plainText()->startsWith(QStringLiteral("App: Unknown pid=200\nRole: AXUnknown\n")));
     info.freezeButton()->click();
     QVERIFY(r.manager->frozen());
-    QCOMPARE(info.statusLabel()->text(), QStringLiteral("Frozen"));
+    QCOMPARE(info.badgeLabel()->text(), QStringLiteral("Frozen (F8)"));
+    QCOMPARE(info.freezeButton()->text(), QStringLiteral("Unfreeze"));
     info.closeButton()->click();
     QCOMPARE(closes, 1);
     QCOMPARE(hoverinspectorformat::rect(QRectF(-0.5, 10.7, 120.9, 30.2)), QStringLiteral("(0, 10) 120×30"));
