@@ -17,7 +17,7 @@
 // Counting writes the file 0.75 s after the last use; forgetting writes at
 // once. GUI thread only.
 
-#include "Holdwell/store/ClipboardShortcutSuggestion.h"
+#include "Holdwell/store/ShortcutSuggestions.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "platform/Clock.h"

@@ -185,15 +185,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             QList<DictionaryEntryTexts> existing;
             for (const DictionaryPhrase &phrase : excluding)
                 existing.append(DictionaryEntryTexts{phrase.word, phrase.shortcut});
-            QList<ShortcutSuggestion> offered;
-            for (const ClipboardShortcutSuggestion &s : clipboardStore->usageTracker().suggestions(existing, limit)) {
-                offered.append(ShortcutSuggestion{
-                    s.id,
-                    s.kind == ClipboardShortcutSuggestion::Kind::Word ? ShortcutSuggestion::Kind::Word
-                                                                      : ShortcutSuggestion::Kind::Shortcut,
-                    s.isSecret, s.triggerPhrase, s.replacementText, s.copyCount, s.pasteCount, s.lastUsedAt});
-            }
-            return offered;
+            return clipboardStore->usageTracker().suggestions(existing, limit);
         };
         windows.hideClipboardSuggestions = [clipboardStore](const QStringList &texts) {
             clipboardStore->usageTracker().hideSuggestions(texts);

@@ -4,27 +4,12 @@
 // clipboard usage tracker makes them; the page shows, accepts, edits or
 // dismisses them by their identifier.
 
-#include <QDateTime>
+#include "Holdwell/store/core/ClipboardShortcutSuggestion.h"
+
 #include <QString>
 #include <optional>
 
-struct ShortcutSuggestion {
-    enum class Kind { Shortcut, Word };
-
-    QString id;
-    Kind kind = Kind::Shortcut;
-    bool isSecret = false;
-    QString triggerPhrase;
-    QString replacementText;
-    int copyCount = 0;
-    int pasteCount = 0;
-    QDateTime lastUsedAt;
-
-    int totalUses() const { return copyCount + pasteCount; }
-    // A copy with a new replacement text; a word also takes it as its trigger.
-    ShortcutSuggestion withReplacementText(const QString &text) const;
-    bool operator==(const ShortcutSuggestion &) const = default;
-};
+using ShortcutSuggestion = ClipboardShortcutSuggestion;
 
 // The user's own changes of a suggestion; none keeps the suggestion's value.
 struct SuggestionEdit {

@@ -2,7 +2,7 @@
 // the phrases each kind tries, how the taken phrases push later ones to their
 // next phrase, and the tracker's own list (hidden, existing, secrets).
 
-#include "Holdwell/store/ClipboardShortcutSuggestion.h"
+#include "Holdwell/store/ShortcutSuggestions.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "Holdwell/store/core/ClipboardSecrets.h"
 

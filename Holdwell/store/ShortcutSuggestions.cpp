@@ -1,4 +1,4 @@
-#include "Holdwell/store/ClipboardShortcutSuggestion.h"
+#include "Holdwell/store/ShortcutSuggestions.h"
 
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "Holdwell/store/core/ClipboardSecrets.h"
@@ -9,22 +9,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <algorithm>
-
-ClipboardShortcutSuggestion ClipboardShortcutSuggestion::withTriggerPhrase(const QString &phrase) const
-{
-    ClipboardShortcutSuggestion copy = *this;
-    copy.triggerPhrase = phrase;
-    return copy;
-}
-
-ClipboardShortcutSuggestion ClipboardShortcutSuggestion::withReplacementText(const QString &text) const
-{
-    ClipboardShortcutSuggestion copy = *this;
-    copy.replacementText = text;
-    if (kind == Kind::Word)
-        copy.triggerPhrase = text;
-    return copy;
-}
 
 namespace ShortcutSuggestions {
 namespace {

@@ -8,6 +8,8 @@
 // The rules are pure functions of their arguments; the spell checker is the
 // only outside service (a word it calls misspelt is a distinctive term).
 
+#include "Holdwell/store/core/ClipboardShortcutSuggestion.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -17,31 +19,6 @@
 
 class SpellChecker;
 struct ClipboardUsageRecord;
-
-struct ClipboardShortcutSuggestion {
-    enum class Kind { Shortcut, Word };
-
-    QString id; // the usage key of the text; what hideSuggestion() takes
-    Kind kind = Kind::Shortcut;
-    bool isSecret = false;
-    QString triggerPhrase;
-    QString replacementText;
-    int copyCount = 0;
-    int pasteCount = 0;
-    QDateTime lastUsedAt;
-
-    int totalUses() const { return copyCount + pasteCount; }
-    ClipboardShortcutSuggestion withTriggerPhrase(const QString &phrase) const;
-    // A word's trigger phrase follows its text.
-    ClipboardShortcutSuggestion withReplacementText(const QString &text) const;
-    bool operator==(const ClipboardShortcutSuggestion &) const = default;
-};
-
-// An entry of the user's dictionary: its phrase and its optional second text.
-struct DictionaryEntryTexts {
-    QString phrase;
-    std::optional<QString> replacement;
-};
 
 namespace ShortcutSuggestions {
 
