@@ -1,13 +1,15 @@
-// The clipboard history panel as a user has it, in the real program on a
-// private desktop: another application copies two lines, Super+Shift+V shows
-// the panel while that application's window stays the active one, typing
-// filters the rows, and Return pastes the entry into its field.
+// The clipboard panels as a user has them, in the real program on a private
+// desktop: another application copies two lines, Super+Shift+V shows the
+// history panel while that application's window stays the active one, typing
+// filters the rows, and Return pastes the entry into its field; Super+Shift+C,
+// a question and Return type the stand-in's streamed answer into the field.
 
 #include "DesktopSession.h"
 
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "clipboard/core/ClipboardSettings.h"
 
+#include "devservice/ClipboardStandIn.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
@@ -17,6 +19,7 @@
 // Keys through XTest as a keyboard sends them.
 #include "Vantorix/hotkeys/x11/XTestKeyboard.h"
 
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -42,6 +45,31 @@ qint64 activeWindowPid()
     return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong();
 }
 
+void pressWithSuperShift(xtest::Keyboard &keys, unsigned long key)
+{
+    keys.press(XK_Super_L);
+    keys.press(XK_Shift_L);
+    keys.tap(key);
+    keys.release(XK_Shift_L);
+    keys.release(XK_Super_L);
+}
+
+// The history switched on (and emptied at quit) for the program's run.
+void switchHistoryOn(bool on)
+{
+    platform::installLinuxServices(); // the settings file the program reads
+    UserDefaults &d = UserDefaults::standard();
+    if (on) {
+        settings::write(d, clipboardsettings::kHistoryEnabled, true);
+        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
+    } else {
+        settings::remove(d, clipboardsettings::kHistoryEnabled);
+        settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
+    }
+    d.synchronize();
+    HoldwellConfig::reset();
+}
+
 } // namespace
 
 class ClipboardPanelOnDesktop : public QObject {
@@ -51,12 +79,7 @@ private Q_SLOTS:
     {
         if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
             QSKIP("needs a private desktop and python3; scripts/with-desktop runs this");
-        platform::installLinuxServices(); // the settings file the program reads
-        UserDefaults &d = UserDefaults::standard();
-        settings::write(d, clipboardsettings::kHistoryEnabled, true);
-        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
-        d.synchronize();
-        HoldwellConfig::reset();
+        switchHistoryOn(true);
 
         desktop::App app;
         QVERIFY(app.start());
@@ -80,11 +103,7 @@ private Q_SLOTS:
 
         xtest::Keyboard keys;
         QVERIFY(keys.isValid());
-        keys.press(XK_Super_L);
-        keys.press(XK_Shift_L);
-        keys.tap(XK_v);
-        keys.release(XK_Shift_L);
-        keys.release(XK_Super_L);
+        pressWithSuperShift(keys, XK_v);
         QVERIFY2(app.waitForLog(QStringLiteral("[ClipboardFeatureCoordinator] history panel shown"), kPanelStepMs),
                  qPrintable(app.log()));
         QVERIFY(QTest::qWaitFor(
@@ -102,9 +121,47 @@ private Q_SLOTS:
         QVERIFY(app.log().contains(QStringLiteral("[ClipboardFeatureCoordinator] pasted into ")));
 
         app.stop();
-        settings::remove(d, clipboardsettings::kHistoryEnabled);
-        settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
-        d.synchronize();
+        switchHistoryOn(false);
+    }
+
+    void askedAnswerIsTypedIntoTheFieldInFront()
+    {
+        if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
+        switchHistoryOn(true);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kPanelStepMs),
+                 qPrintable(app.log()));
+
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-ask-field")));
+        QCOMPARE(field.command("focus line"), QByteArray("ok"));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == field.pid(); }, kPanelStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        pressWithSuperShift(keys, XK_c);
+        QVERIFY(QTest::qWaitFor([] { return !desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(); },
+                                kPanelStepMs));
+        QCOMPARE(activeWindowPid(), field.pid());
+        for (unsigned long key : {XK_h, XK_i})
+            keys.tap(key);
+        keys.tap(XK_Return);
+
+        // The stand-in streams "Hello", " world"; each piece is pasted into the field.
+        QString landed;
+        QVERIFY2(QTest::qWaitFor([&] { return (landed = field.value("line")) == "Hello world"; }, kPanelStepMs),
+                 qPrintable(landed + "\n" + app.log()));
+        const auto *standIn = devservice::ClipboardStandIn::of(app.service());
+        QVERIFY(standIn);
+        QCOMPARE(standIn->questions.size(), 1);
+        QVERIFY(QJsonDocument(standIn->questions.first()).toJson().contains("hi"));
+
+        app.stop();
+        switchHistoryOn(false);
     }
 };
 
