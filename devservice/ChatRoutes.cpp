@@ -2,6 +2,7 @@
 
 #include "devservice/BodyFields.h"
 #include "devservice/DevService.h"
+#include "devservice/PacedWrites.h"
 #include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
@@ -73,31 +74,6 @@ QByteArray dataLine(const QJsonObject &event)
     return "data: " + QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
-// Writes the lines one by one (with the script's pause), then closes the connection.
-void streamLines(QPointer<QTcpSocket> socket, std::shared_ptr<QHttpServerResponder> responder, QList<QByteArray> lines,
-                 int delayMs, QObject *context)
-{
-    if (!socket)
-        return;
-    if (lines.isEmpty()) {
-        socket->flush();
-        socket->disconnectFromHost();
-        return;
-    }
-    const QByteArray line = lines.takeFirst();
-    auto next = [=] {
-        if (!socket)
-            return;
-        socket->write(line);
-        socket->flush();
-        streamLines(socket, responder, lines, delayMs, context);
-    };
-    if (delayMs > 0)
-        QTimer::singleShot(delayMs, context, next);
-    else
-        next();
-}
-
 } // namespace
 
 void installChat(DevService &service)
@@ -166,7 +142,7 @@ void installChat(DevService &service)
             kept->writeHeader("Cache-Control", "no-cache");
             kept->writeHeader("Connection", "close");
             kept->writeBody(QByteArray());
-            streamLines(socket, kept, lines, script.deltaDelayMs, context);
+            writePaced(socket, kept, lines, script.deltaDelayMs, context);
         });
 
     service.addRoute("POST", "/vantorix/telemetry", Auth::Bearer, [](Call &call) {

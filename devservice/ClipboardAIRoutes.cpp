@@ -3,6 +3,7 @@
 
 #include "devservice/ClipboardStandIn.h"
 #include "devservice/DevService.h"
+#include "devservice/PacedWrites.h"
 #include "devservice/Routes.h"
 
 #include <QHttpServerRequest>
@@ -49,30 +50,6 @@ QList<QByteArray> askAIWrites(const ClipboardStandIn::AnswerScript &script)
     return writes;
 }
 
-void askAIStreamWrites(QPointer<QTcpSocket> socket, std::shared_ptr<QHttpServerResponder> responder,
-                       QList<QByteArray> writes, int delayMs, QObject *context)
-{
-    if (!socket)
-        return;
-    if (writes.isEmpty()) {
-        socket->flush();
-        socket->disconnectFromHost();
-        return;
-    }
-    const QByteArray bytes = writes.takeFirst();
-    auto next = [=] {
-        if (!socket)
-            return;
-        socket->write(bytes);
-        socket->flush();
-        askAIStreamWrites(socket, responder, writes, delayMs, context);
-    };
-    if (delayMs > 0)
-        QTimer::singleShot(delayMs, context, next);
-    else
-        next();
-}
-
 } // namespace
 
 ClipboardStandIn *ClipboardStandIn::install(DevService &service)
@@ -116,7 +93,7 @@ ClipboardStandIn *ClipboardStandIn::install(DevService &service)
             kept->writeHeader("Cache-Control", "no-cache");
             kept->writeHeader("Connection", "close");
             kept->writeBody(QByteArray());
-            askAIStreamWrites(socket, kept, askAIWrites(script), script.delayMs, standIn);
+            writePaced(socket, kept, askAIWrites(script), script.delayMs, standIn);
         });
     routes::installProjects(service, *standIn);
     return standIn;

@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/XTestKeySender.h"
 
+#include "platform/desktop/linux/XTestDisplay.h"
+
 #include "platform/SyntheticKeyLedger.h"
 
 #include <QHash>
@@ -14,20 +16,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-XTestKeySender::XTestKeySender(const QByteArray &displayName)
-{
-    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    Display *d = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!d)
-        return;
-    int event, error, major, minor;
-    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
-        XCloseDisplay(d);
-        return;
-    }
-    m_display = d;
-}
+XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_display(xtestdisplay::open(displayName)) {}
 
 XTestKeySender::~XTestKeySender()
 {

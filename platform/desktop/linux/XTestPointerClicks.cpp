@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/XTestPointerClicks.h"
 
+#include "platform/desktop/linux/XTestDisplay.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -62,20 +64,7 @@ qint64 xtestClickPidOf(Display *display, Window window)
 
 } // namespace
 
-XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName)
-{
-    if (displayName.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return;
-    Display *d = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!d)
-        return;
-    int event, error, major, minor;
-    if (!XTestQueryExtension(d, &event, &error, &major, &minor)) {
-        XCloseDisplay(d);
-        return;
-    }
-    m_display = d;
-}
+XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_display(xtestdisplay::open(displayName)) {}
 
 XTestPointerClicks::~XTestPointerClicks()
 {
