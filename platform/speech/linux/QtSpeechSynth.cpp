@@ -15,20 +15,27 @@ QString chooseEngine(const QString &wanted)
 }
 } // namespace
 
-QtSpeechSynth::QtSpeechSynth(const QString &engine, QObject *parent)
-    : QObject(parent), m_tts(std::make_unique<QTextToSpeech>(chooseEngine(engine)))
-{
-    connect(m_tts.get(), &QTextToSpeech::stateChanged, this, &QtSpeechSynth::onState);
-}
+QtSpeechSynth::QtSpeechSynth(const QString &engine, QObject *parent) : QObject(parent), m_wanted(engine) {}
 
 QtSpeechSynth::~QtSpeechSynth()
 {
-    m_tts->disconnect(this);
+    if (m_tts)
+        m_tts->disconnect(this);
+}
+
+QTextToSpeech &QtSpeechSynth::tts() const
+{
+    if (!m_tts) {
+        m_tts = std::make_unique<QTextToSpeech>(chooseEngine(m_wanted));
+        auto *self = const_cast<QtSpeechSynth *>(this);
+        connect(m_tts.get(), &QTextToSpeech::stateChanged, self, &QtSpeechSynth::onState);
+    }
+    return *m_tts;
 }
 
 QString QtSpeechSynth::engine() const
 {
-    return m_tts->engine();
+    return tts().engine();
 }
 
 double QtSpeechSynth::qtRate(double rate)
@@ -41,11 +48,11 @@ QList<SpeechVoice> QtSpeechSynth::voices()
     if (m_voicesRead)
         return m_voices;
     m_voicesRead = true;
-    const QLocale before = m_tts->locale();
-    const QVoice beforeVoice = m_tts->voice();
-    for (const QLocale &locale : m_tts->availableLocales()) {
-        m_tts->setLocale(locale);
-        for (const QVoice &v : m_tts->availableVoices()) {
+    const QLocale before = tts().locale();
+    const QVoice beforeVoice = tts().voice();
+    for (const QLocale &locale : tts().availableLocales()) {
+        tts().setLocale(locale);
+        for (const QVoice &v : tts().availableVoices()) {
             const QString id = locale.bcp47Name() + QLatin1Char('/') + v.name();
             if (m_byIdentifier.contains(id))
                 continue;
@@ -53,8 +60,8 @@ QList<SpeechVoice> QtSpeechSynth::voices()
             m_voices.append({id, v.name(), locale.bcp47Name(), 1});
         }
     }
-    m_tts->setLocale(before);
-    m_tts->setVoice(beforeVoice);
+    tts().setLocale(before);
+    tts().setVoice(beforeVoice);
     return m_voices;
 }
 
@@ -70,17 +77,17 @@ quint64 QtSpeechSynth::speak(const QString &text, const std::optional<QString> &
         voices();
         const auto it = m_byIdentifier.constFind(*voiceIdentifier);
         if (it != m_byIdentifier.constEnd()) {
-            m_tts->setLocale(it->first);
-            m_tts->setVoice(it->second);
+            tts().setLocale(it->first);
+            tts().setVoice(it->second);
         }
     }
-    m_tts->setRate(qtRate(rate));
-    m_tts->setPitch(0.0);
-    m_tts->setVolume(1.0);
+    tts().setRate(qtRate(rate));
+    tts().setPitch(0.0);
+    tts().setVolume(1.0);
     m_current = ++m_next;
     m_began = false;
-    m_tts->say(text);
-    if (m_tts->state() == QTextToSpeech::Speaking)
+    tts().say(text);
+    if (tts().state() == QTextToSpeech::Speaking)
         m_began = true;
     return m_current;
 }
@@ -90,7 +97,7 @@ void QtSpeechSynth::stop()
     const bool speaking = m_current != 0;
     endCurrent(false);
     if (speaking)
-        m_tts->stop(QTextToSpeech::BoundaryHint::Immediate);
+        tts().stop(QTextToSpeech::BoundaryHint::Immediate);
 }
 
 void QtSpeechSynth::onState(QTextToSpeech::State state)

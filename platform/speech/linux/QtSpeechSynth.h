@@ -1,6 +1,8 @@
 #pragma once
 // Speech through Qt TextToSpeech: the "speechd" engine (speech-dispatcher)
-// when present, else "flite". Qt reports states only, so utterances are
+// when present, else "flite". The engine is opened at its first use, not when
+// this is made: opening speech-dispatcher starts it when none runs, which
+// takes seconds. Qt reports states only, so utterances are
 // numbered here: an utterance ends when the engine returns to Ready after it
 // began speaking, or at once when it is stopped or replaced.
 
@@ -32,7 +34,11 @@ private:
     void onState(QTextToSpeech::State state);
     void endCurrent(bool finished);
 
-    std::unique_ptr<QTextToSpeech> m_tts;
+    // The engine, opened at the first call.
+    QTextToSpeech &tts() const;
+
+    QString m_wanted;
+    mutable std::unique_ptr<QTextToSpeech> m_tts;
     QList<SpeechVoice> m_voices;
     QHash<QString, QPair<QLocale, QVoice>> m_byIdentifier;
     bool m_voicesRead = false;
