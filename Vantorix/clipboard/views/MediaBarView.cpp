@@ -1,11 +1,18 @@
 #include "clipboard/views/MediaBarView.h"
 
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "Holdwell/store/views/FilePreviews.h"
+
+#include <QBuffer>
 #include <QDrag>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 constexpr int kMediaBarSideMargin = 16;
@@ -59,22 +66,58 @@ int MediaBarView::tileAt(QPoint position) const
     return -1;
 }
 
+// A picture decoded at most 200 px on a side, off the GUI thread; the tile
+// shows its placeholder until the picture is back.
 QImage MediaBarView::thumbnail(const ClipboardItem &item)
 {
     if (m_thumbnails.contains(item.id))
         return m_thumbnails.value(item.id);
-    QImage image;
+    m_thumbnails.insert(item.id, QImage());
+    std::optional<QString> file;
+    std::optional<QByteArray> bytes;
     if (item.contentType == ClipboardContentType::Image) {
-        if (const std::optional<QByteArray> bytes = item.imageBytes())
-            image = QImage::fromData(*bytes);
+        if (item.imageData)
+            bytes = item.imageData;
+        else if (item.imageFileName && ClipboardItem::isPlainFileName(*item.imageFileName))
+            file = HoldwellConfig::imagesDirectory() + QLatin1Char('/') + *item.imageFileName;
     } else if (item.isImageFile()) {
         if (const std::optional<QUrl> url = item.fileURL())
-            image = QImage(url->toLocalFile());
+            file = url->toLocalFile();
     }
-    if (!image.isNull())
-        image = image.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_thumbnails.insert(item.id, image);
-    return image;
+    if (!file && !bytes)
+        return {};
+    QPointer<MediaBarView> self(this);
+    const QUuid id = item.id;
+    QThreadPool::globalInstance()->start([self, id, file, bytes] {
+        constexpr int kSide = 200;
+        std::optional<QImage> image;
+        if (file) {
+            image = FilePreviews::imageFileThumbnail(*file, kSide);
+        } else {
+            QBuffer buffer;
+            buffer.setData(*bytes);
+            QImageReader reader(&buffer);
+            reader.setAutoTransform(true);
+            const QSize size = reader.size();
+            if (size.isValid())
+                reader.setScaledSize(size.scaled(kSide, kSide, Qt::KeepAspectRatio).boundedTo(size));
+            const QImage read = reader.read();
+            if (!read.isNull())
+                image = read;
+        }
+        if (!image)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, id, picture = *image] {
+                if (!self)
+                    return;
+                self->m_thumbnails.insert(id, picture);
+                self->update();
+            },
+            Qt::QueuedConnection);
+    });
+    return {};
 }
 
 bool MediaBarView::dragOut(const ClipboardItem &item)

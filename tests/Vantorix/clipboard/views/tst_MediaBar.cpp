@@ -219,6 +219,25 @@ private Q_SLOTS:
         MediaBarView narrow(many.sources(), 800);
         QCOMPARE(narrow.width(), 760);
     }
+
+    // Pictures are decoded off the painting: the first paint shows the
+    // placeholder, the picture follows.
+    void picturesArriveAfterThePaint()
+    {
+        MediaBarRig rig(1);
+        MediaBarView view(rig.sources(), 1440);
+        view.show();
+        const QRect slot = view.slotRect(0);
+        const QPoint centre(slot.center().x(), slot.bottom() - int(view.model().tileSize(0) / 2));
+        const QColor picture = QColor::fromHsv(0, 200, 200);
+        const auto shown = [&] {
+            const QColor c = view.grab().toImage().pixelColor(centre);
+            return qAbs(c.red() - picture.red()) < 8 && qAbs(c.green() - picture.green()) < 8
+                && qAbs(c.blue() - picture.blue()) < 8;
+        };
+        QVERIFY(!shown());
+        QTRY_VERIFY(shown());
+    }
 };
 
 VANTORIX_TEST(MediaBarTest)
