@@ -348,7 +348,7 @@ QJsonArray AgentLoopService::requestMessages(const QString &prompt, const QList<
 QString AgentLoopService::systemPrompt()
 {
     return QStringLiteral(
-        "You are Vantorix's Mac agent. You are running on the user's Mac with file and shell tools.\n"
+        "You are Vantorix's desktop agent. You are running on the user's computer with file and shell tools.\n"
         "The user is on macOS. The home folder is the current working directory; Desktop is ./Desktop and "
         "Downloads is ./Downloads.\n"
         "When the user asks to inspect, search, list, read, rename, edit, create, or organize local files, use "

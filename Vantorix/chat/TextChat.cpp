@@ -36,7 +36,7 @@ ChatTakeOutcome askToConnectForChat(bool completes)
     o.clearsFunctionCalls = false;
     o.completes = completes;
     o.upgrade = UpgradeWindowRequest{
-        QStringLiteral("Please connect your Mac app to your web account to use chat features."),
+        QStringLiteral("Please connect the Vantorix app on this computer to your web account to use chat features."),
         voicechat::connectPageURL(), std::nullopt, std::nullopt};
     return o;
 }

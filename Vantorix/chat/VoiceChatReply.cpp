@@ -86,9 +86,9 @@ ChatTakeOutcome signIn(const std::optional<QByteArray> &data)
     }
     ChatTakeOutcome o = chatFailure(log, QStringLiteral("Authentication required"),
                                     QStringLiteral("Authentication required"), QStringLiteral("Login required"));
-    o.upgrade = UpgradeWindowRequest{QStringLiteral("Please connect your Mac app to your web account at ")
-                                         + connectPageURL(),
-                                     connectPageURL(), std::nullopt, std::nullopt};
+    o.upgrade = UpgradeWindowRequest{
+        QStringLiteral("Please connect the Vantorix app on this computer to your web account at ") + connectPageURL(),
+        connectPageURL(), std::nullopt, std::nullopt};
     return o;
 }
 

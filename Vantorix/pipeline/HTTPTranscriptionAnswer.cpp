@@ -141,9 +141,10 @@ HTTPAnswerOutcome classifyHTTPTranscriptionAnswer(const HTTPAnswerInput &in)
                                                std::nullopt, std::nullopt};
         } else {
             out.message = QStringLiteral("Authentication required");
-            out.upgrade = UpgradeWindowRequest{QStringLiteral("Please connect your Mac app to your web account at ")
-                                                   + connectPageURL(),
-                                               connectPageURL(), std::nullopt, std::nullopt};
+            out.upgrade = UpgradeWindowRequest{
+                QStringLiteral("Please connect the Vantorix app on this computer to your web account at ")
+                    + connectPageURL(),
+                connectPageURL(), std::nullopt, std::nullopt};
         }
         return out;
     }

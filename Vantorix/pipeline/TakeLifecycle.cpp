@@ -127,7 +127,8 @@ void TakeLifecycle::startRecording()
         queueOnMain([self] {
             if (self)
                 self->m_p.feedback.requestUpgradeWindow(
-                    QStringLiteral("Please connect your Mac app to your web account to use transcription features."),
+                    QStringLiteral("Please connect the Vantorix app on this computer to your web account to use "
+                                   "transcription features."),
                     httpanswer::connectPageURL());
         });
         return;

@@ -101,7 +101,8 @@ void TranscriptionUploads::failAttemptEarly(const PendingNetworkRequest &request
 void TranscriptionUploads::askToSignIn(bool takeKept)
 {
     m_p.feedback.setStatusLine(QStringLiteral("Please sign in to use transcription"));
-    QString message = QStringLiteral("Please connect your Mac app to your web account to use transcription features.");
+    QString message = QStringLiteral(
+        "Please connect the Vantorix app on this computer to your web account to use transcription features.");
     if (takeKept)
         message += QStringLiteral(" Your dictation is saved and will be sent after you sign in.");
     QPointer<TranscriptionUploads> self(this);

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QTest::newRow("401 without an address")
             << respond << 401 << QByteArray(R"({"detail":{"message":"m"}})") << "Authentication required"
             << "*" << QStringList{} << ""
-            << "Please connect your Mac app to your web account at *";
+            << "Please connect the Vantorix app on this computer to your web account at *";
         QTest::newRow("503") << respond << 503 << QByteArray() << "Server error (503)"
                              << "*" << QStringList{} << "server_503"
                              << "";

@@ -174,7 +174,8 @@ private Q_SLOTS:
         rig.h.settle();
         QCOMPARE(windows.size(), 1);
         QCOMPARE(windows.first().userInfo.value("message").toString(),
-                 QStringLiteral("Please connect your Mac app to your web account to use chat features."));
+                 QStringLiteral(
+                     "Please connect the Vantorix app on this computer to your web account to use chat features."));
         QVERIFY(windows.first().userInfo.value("upgradeUrl").toString().endsWith("/vantorix/connect"));
     }
 };

@@ -192,7 +192,7 @@ private Q_SLOTS:
             << 401 << QByteArray(R"({"detail":{"message":"Connect"}})") << false << "Authentication required"
             << "Authentication required"
             << "Login required"
-            << "Please connect your Mac app to your web account at " + connect << connect;
+            << "Please connect the Vantorix app on this computer to your web account at " + connect << connect;
         QTest::newRow("d sign-in, file address")
             << 401 << QByteArray(R"({"detail":{"message":"Connect","upgrade_url":"file:\/\/\/etc\/passwd"}})") << false
             << "Connect"

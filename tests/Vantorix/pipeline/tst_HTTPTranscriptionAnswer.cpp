@@ -175,8 +175,9 @@ private Q_SLOTS:
             << 401 << QByteArray("{\"detail\":{\"message\":\"Connect\",\"upgrade_url\":\"vantorix://run\"}}")
             << "Connect" << connect << qint64(-1) << qint64(-1);
         QTest::newRow("401 bare") << 401 << QByteArray()
-                                  << QString("Please connect your Mac app to your web account at " + connect) << connect
-                                  << qint64(-1) << qint64(-1);
+                                  << QString("Please connect the Vantorix app on this computer to your web account at "
+                                             + connect)
+                                  << connect << qint64(-1) << qint64(-1);
     }
     void upgradeWindow()
     {
