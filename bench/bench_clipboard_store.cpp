@@ -58,29 +58,24 @@ void benchFilter()
 {
     QRandomGenerator random(7);
     QList<ClipboardItem> items;
-    QList<QString> folded;
+    QList<QByteArray> folded;
     std::vector<std::string> foldedUtf8;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 100000; ++i) {
         items << ClipboardItem::text(randomText(random, 250), now, std::nullopt);
-        folded << items.back().searchText().toLower();
+        folded << ClipboardManager::foldedSearchText(items.back().searchText());
         foldedUtf8.push_back(folded.back().toStdString());
     }
     for (const char *query : {"k", "qua", "zebra kettle", "nothing like this"}) {
-        const QString needle = QString::fromLatin1(query).toLower();
-        double ours = 1e9, floor = 1e9, scan = 1e9;
+        const QByteArray needle = ClipboardManager::foldedSearchText(QString::fromLatin1(query));
+        double ours = 1e9, floor = 1e9;
         qsizetype found = 0;
         size_t floorFound = 0;
         for (int round = 0; round < 5; ++round) {
             QElapsedTimer t;
             t.start();
-            found = ClipboardManager::filterFolded(items, folded, needle).size();
+            found = FilteredClipboardItems(items, ClipboardManager::matchingPositions(folded, needle)).size();
             ours = std::min(ours, msSince(t));
-            t.restart();
-            qsizetype scanned = 0;
-            for (const QString &f : folded)
-                scanned += f.contains(needle);
-            scan = std::min(scan, msSince(t));
             t.restart();
             const std::string n = needle.toStdString();
             std::vector<size_t> hits;
@@ -90,8 +85,8 @@ void benchFilter()
             floorFound = hits.size();
             floor = std::min(floor, msSince(t));
         }
-        std::printf("filter \"%s\": %lld found, %.2f ms (scan alone %.2f ms); memmem %zu found, %.2f ms; ratio %.2f\n",
-                    query, qlonglong(found), ours, scan, floorFound, floor, ours / floor);
+        std::printf("filter \"%s\": %lld found, %.2f ms; memmem %zu found, %.2f ms; ratio %.2f\n", query,
+                    qlonglong(found), ours, floorFound, floor, ours / floor);
     }
 }
 

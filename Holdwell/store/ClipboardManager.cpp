@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QSaveFile>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -233,7 +234,7 @@ void ClipboardManager::publish(QList<ClipboardItem> items)
     m_folded.clear();
     m_folded.reserve(m_items.size());
     for (const ClipboardItem &item : m_items)
-        m_folded << item.searchText().toLower();
+        m_folded << foldedSearchText(item.searchText());
     Q_EMIT itemsChanged();
     refilter();
 }
@@ -249,39 +250,40 @@ void ClipboardManager::setSearchQuery(const QString &query)
 
 void ClipboardManager::refilter()
 {
-    if (m_searchQuery.isEmpty()) {
-        m_filteredItems = m_items;
-    } else {
-        m_filteredItems = filterFolded(m_items, m_folded, m_searchQuery.toLower());
-    }
+    if (m_searchQuery.isEmpty())
+        m_filteredItems = FilteredClipboardItems(m_items);
+    else
+        m_filteredItems = FilteredClipboardItems(m_items, matchingPositions(m_folded, foldedSearchText(m_searchQuery)));
     Q_EMIT filteredItemsChanged();
 }
 
-QList<ClipboardItem> ClipboardManager::filterFolded(const QList<ClipboardItem> &items, const QList<QString> &folded,
-                                                    const QString &needle)
+QByteArray ClipboardManager::foldedSearchText(const QString &text)
 {
-    // Positions first, so the items are copied once into a list of their size.
+    return text.toLower().toUtf8();
+}
+
+std::vector<qsizetype> ClipboardManager::matchingPositions(const QList<QByteArray> &folded, const QByteArray &needle)
+{
+    // UTF-8 finds a sequence only where it starts on a character, so a byte
+    // search gives the same answer as a search of the text.
     std::vector<qsizetype> hits;
-    for (qsizetype i = 0; i < items.size(); ++i)
-        if (folded.at(i).contains(needle))
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const QByteArray &text = folded.at(i);
+        if (memmem(text.constData(), size_t(text.size()), needle.constData(), size_t(needle.size())))
             hits.push_back(i);
-    QList<ClipboardItem> found;
-    found.reserve(qsizetype(hits.size()));
-    for (const qsizetype i : hits)
-        found << items.at(i);
-    return found;
+    }
+    return hits;
 }
 
 QList<ClipboardItem> ClipboardManager::filterItems(const QList<ClipboardItem> &items, const QString &query)
 {
     if (query.isEmpty())
         return items;
-    const QString needle = query.toLower();
-    QList<ClipboardItem> found;
+    QList<QByteArray> folded;
+    folded.reserve(items.size());
     for (const ClipboardItem &item : items)
-        if (item.searchText().toLower().contains(needle))
-            found << item;
-    return found;
+        folded << foldedSearchText(item.searchText());
+    return FilteredClipboardItems(items, matchingPositions(folded, foldedSearchText(query))).toList();
 }
 
 std::optional<ClipboardItem> ClipboardManager::filteredItem(int number) const

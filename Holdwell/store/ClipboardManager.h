@@ -25,6 +25,7 @@
 //
 // GUI thread only.
 
+#include "Holdwell/store/FilteredClipboardItems.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "platform/Clock.h"
@@ -34,6 +35,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ClipboardStoreThread;
 class KeySender;
@@ -45,7 +47,6 @@ class ClipboardManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipboardItem> items READ items NOTIFY itemsChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(QList<ClipboardItem> filteredItems READ filteredItems NOTIFY filteredItemsChanged)
     Q_PROPERTY(QString storageError READ storageError NOTIFY storageErrorChanged)
     Q_PROPERTY(bool companionDetected READ companionDetected NOTIFY companionDetectedChanged)
     Q_PROPERTY(bool usesSharedStore READ usesSharedStore NOTIFY usesSharedStoreChanged)
@@ -71,7 +72,8 @@ public:
     QList<ClipboardItem> items() const { return m_items; }
     QString searchQuery() const { return m_searchQuery; }
     void setSearchQuery(const QString &query);
-    QList<ClipboardItem> filteredItems() const { return m_filteredItems; }
+    // The items matching the search, newest first; all of them without one.
+    const FilteredClipboardItems &filteredItems() const { return m_filteredItems; }
     // Empty while nothing failed.
     QString storageError() const { return m_storageError; }
     bool companionDetected() const { return m_companionDetected; }
@@ -106,9 +108,10 @@ public:
     // The items whose search text contains the query, letter case ignored;
     // an empty query keeps them all.
     static QList<ClipboardItem> filterItems(const QList<ClipboardItem> &items, const QString &query);
-    // The items whose search text, folded beforehand into `folded`, holds the folded needle.
-    static QList<ClipboardItem> filterFolded(const QList<ClipboardItem> &items, const QList<QString> &folded,
-                                             const QString &needle);
+    // A search text lower-cased, in UTF-8: how texts and queries are compared.
+    static QByteArray foldedSearchText(const QString &text);
+    // The positions of the folded search texts that hold the folded needle.
+    static std::vector<qsizetype> matchingPositions(const QList<QByteArray> &folded, const QByteArray &needle);
     // What copyItem() puts on the clipboard for an item.
     static PasteboardContent pasteboardContent(const ClipboardItem &item);
 
@@ -153,9 +156,9 @@ private:
     KeySender *m_keys;
     bool m_shared;
     QList<ClipboardItem> m_items;
-    QList<QString> m_folded; // each item's search text, lower-cased once
+    QList<QByteArray> m_folded; // each item's search text, folded once
     QString m_searchQuery;
-    QList<ClipboardItem> m_filteredItems;
+    FilteredClipboardItems m_filteredItems;
     QString m_storageError;
     bool m_companionDetected = false;
     bool m_storeOpen = false;

@@ -5,6 +5,7 @@
 #include "Holdwell/store/ClipboardManager.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QTimer>
 
 const QString ClipboardPanelModel::kSearchPlaceholder = QStringLiteral("Search clipboard history...");
@@ -155,9 +156,8 @@ void ClipboardPanelModel::deleteItem(const ClipboardItem &entry)
     const ClipboardItem item = entry;
     m_manager.deleteItem(item);
     // Shared mode re-reads the store later; the list follows when it has.
-    QList<ClipboardItem> left = m_items;
-    left.removeIf([&item](const ClipboardItem &i) { return i.id == item.id; });
-    const int count = int(left.size());
+    const int count = int(
+        std::count_if(m_items.begin(), m_items.end(), [&item](const ClipboardItem &i) { return i.id != item.id; }));
     if (m_selected >= count)
         setSelected(count > 0 ? count - 1 : 0);
 }

@@ -9,6 +9,7 @@
 // clipboard (counted as a paste, moved to the top) and then, on a later turn
 // of the event loop, asks the coordinator to paste it.
 
+#include "Holdwell/store/FilteredClipboardItems.h"
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include <QAbstractListModel>
@@ -48,7 +49,7 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
 
     ClipboardManager &manager() const { return m_manager; }
-    const QList<ClipboardItem> &items() const { return m_items; }
+    const FilteredClipboardItems &items() const { return m_items; }
     // May point past the end of the list after it shrank.
     int selectedIndex() const { return m_selected; }
     RowHover &hover() const { return *m_hover; }
@@ -86,7 +87,7 @@ private:
 
     ClipboardManager &m_manager;
     Actions m_actions;
-    QList<ClipboardItem> m_items;
+    FilteredClipboardItems m_items;
     int m_selected = 0;
     RowHover *m_hover;
 };

@@ -78,7 +78,7 @@ private Q_SLOTS:
         QTRY_COMPARE(historyTexts(m.items()), (QStringList{"mine", "later"}));
 
         m.setSearchQuery("LAT");
-        QCOMPARE(historyTexts(m.filteredItems()), QStringList{"later"});
+        QCOMPARE(historyTexts(m.filteredItems().toList()), QStringList{"later"});
         m.clearHistory();
         QTRY_VERIFY(m.items().isEmpty());
         QVERIFY(m.storageError().isEmpty());
@@ -153,6 +153,30 @@ private Q_SLOTS:
         QVERIFY(reread.open(QIODevice::ReadOnly));
         QCOMPARE(reread.readAll(), QByteArray("[]"));
         QCOMPARE(m.filteredItem(1), std::nullopt);
+    }
+
+    // The search keeps following the history as entries come and go.
+    void searchFollowsTheHistory()
+    {
+        ManagerRig rig;
+        rig.make();
+        ClipboardManager &m = *rig.manager;
+        QSignalSpy changed(&m, &ClipboardManager::filteredItemsChanged);
+        m.add(ClipboardItem::text("apple", rig.clock.now()));
+        m.add(ClipboardItem::text("Banana", rig.clock.now().addSecs(1)));
+        m.setSearchQuery("AN");
+        QCOMPARE(historyTexts(m.filteredItems().toList()), QStringList{"Banana"});
+        m.add(ClipboardItem::text("mango", rig.clock.now().addSecs(2)));
+        QCOMPARE(historyTexts(m.filteredItems().toList()), (QStringList{"mango", "Banana"}));
+        QCOMPARE(m.filteredItem(2)->textContent, std::optional<QString>("Banana"));
+        m.deleteItem(*m.filteredItem(2));
+        QCOMPARE(historyTexts(m.filteredItems().toList()), QStringList{"mango"});
+        QCOMPARE(m.filteredItem(2), std::nullopt);
+        m.setSearchQuery("zebra");
+        QVERIFY(m.filteredItems().isEmpty());
+        m.setSearchQuery(QString());
+        QCOMPARE(historyTexts(m.filteredItems().toList()), (QStringList{"mango", "apple"}));
+        QVERIFY(changed.count() >= 6);
     }
 
     void filter_data()
