@@ -17,12 +17,14 @@ public:
     // The items at these positions of `all`, in the positions' order.
     FilteredClipboardItems(QList<ClipboardItem> all, std::vector<qsizetype> positions)
         : m_all(std::move(all)), m_positions(std::make_shared<const std::vector<qsizetype>>(std::move(positions)))
-    {
-    }
+    {}
 
     qsizetype size() const { return m_positions ? qsizetype(m_positions->size()) : m_all.size(); }
     bool isEmpty() const { return size() == 0; }
-    const ClipboardItem &at(qsizetype row) const { return m_positions ? m_all.at((*m_positions)[size_t(row)]) : m_all.at(row); }
+    const ClipboardItem &at(qsizetype row) const
+    {
+        return m_positions ? m_all.at((*m_positions)[size_t(row)]) : m_all.at(row);
+    }
     const ClipboardItem &first() const { return at(0); }
 
     class const_iterator {

@@ -332,7 +332,9 @@ QCoro::Task<std::optional<VantorixConnectSession>> APIService::reconnectDevice()
     }
     if (!startsIt) {
         co_await qCoro(renewal.get(), &TokenRenewal::finished);
-        co_return renewal->session;
+        // A copy: every waiter reads the same renewal, and the task library
+        // moves from a non-const lvalue given to co_return.
+        co_return std::optional<VantorixConnectSession>(renewal->session);
     }
     co_return co_await runRenewal(renewal);
 }

@@ -20,9 +20,11 @@
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DictionarySync.h"
+#include "desktop/DictionaryPageModel.h"
 #include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
 #include "desktop/views/EmployeeEmptyState.h"
+#include "pages/views/DictionaryPageView.h"
 #include "chat/EmployeeChatStore.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -227,6 +229,19 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     // Each load builds the list again without the words it brought.
     QObject::connect(dictionary, &DictionarySync::entriesChanged, suggestions,
                      [sync, suggestionList] { suggestionList->refresh(sync->entries()); });
+    // The dictionary page: its search and folding last while the window does.
+    auto window = std::make_shared<QPointer<DesktopWindow>>();
+    auto *page = new DictionaryPageModel(
+        *dictionary, *suggestions,
+        [window] {
+            if (*window)
+                (*window)->select(AppTab::Home);
+        },
+        dictionary);
+    QPointer<DictionaryPageModel> pageModel(page);
+    deps.pages[AppTab::Dictionary] = [pageModel]() -> QWidget * {
+        return pageModel ? new DictionaryPageView(*pageModel) : nullptr;
+    };
     deps.roles.fetchStats = [a](std::function<void()> done) {
         startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };
@@ -307,9 +322,10 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
-    auto window = std::make_unique<DesktopWindow>(std::move(deps));
-    dictionary->setParent(window.get());
-    return window;
+    auto desktop = std::make_unique<DesktopWindow>(std::move(deps));
+    dictionary->setParent(desktop.get());
+    *window = desktop.get();
+    return desktop;
 }
 
 } // namespace wiring

@@ -17,7 +17,8 @@ QCoro::Task<std::optional<QJsonObject>> DaemonWaiter::wait(std::shared_ptr<Daemo
     // the test and the suspension.
     if (!waiter->m_resolved)
         co_await qCoro(waiter.get(), &DaemonWaiter::resolved);
-    co_return waiter->m_value;
+    // A copy: the task library moves from a non-const lvalue given to co_return.
+    co_return std::optional<QJsonObject>(waiter->m_value);
 }
 
 #include "moc_DaemonWaiter.cpp"

@@ -163,7 +163,8 @@ QCoro::Task<AppCatalogue> OrvelIntentRouter::freshAppCatalogue()
         storeCatalogue(catalogue);
     }
     QMutexLocker lock(&m_mutex);
-    co_return m_catalogue;
+    // A copy: the task library moves from a non-const lvalue given to co_return.
+    co_return AppCatalogue(m_catalogue);
 }
 
 double OrvelIntentRouter::actionThreshold() const

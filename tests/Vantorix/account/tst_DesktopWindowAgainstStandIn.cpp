@@ -14,11 +14,13 @@
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarView.h"
 #include "foundation/FoundationSettings.h"
+#include "pages/views/DictionaryPageView.h"
 #include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -88,10 +90,25 @@ private Q_SLOTS:
         for (const auto &refused : asked.mid(0, asked.size() - 1))
             QCOMPARE(refused.status, 401);
 
-        QCoro::waitFor(list->accept(list->suggestions().first()));
-        QCOMPARE(hidden, QStringList{QStringLiteral("s1")});
+        // The page shows the named suggestion; its Add button adds the word.
+        auto *page = qobject_cast<DictionaryPageView *>(window.currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(page->suggestionRow(QStringLiteral("s1")));
+        QPushButton *add = nullptr;
+        QStringList shown;
+        for (QWidget *w : page->suggestionRow(QStringLiteral("s1"))->findChildren<QWidget *>()) {
+            if (auto *label = qobject_cast<QLabel *>(w))
+                shown << label->text();
+            if (auto *b = qobject_cast<QPushButton *>(w); b && b->text() == QStringLiteral("Add"))
+                add = b;
+        }
+        QVERIFY2(shown.contains(QStringLiteral("Planning Wiki")), qPrintable(shown.join(" | ")));
+        QVERIFY(add);
+        add->click();
+        QTRY_COMPARE(hidden, QStringList{QStringLiteral("s1")});
         QVERIFY(list->suggestions().isEmpty());
         QTRY_VERIFY(settings::read(defaults, foundationsettings::kUserDictionary).contains("Planning Wiki"));
+        QTRY_VERIFY(!page->suggestionRow(QStringLiteral("s1")));
     }
 
     // The window renews the session when it shows; signing out before the

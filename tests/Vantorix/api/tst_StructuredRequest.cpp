@@ -247,6 +247,33 @@ private Q_SLOTS:
         QVERIFY(f.api->hasConnectedSession());
     }
 
+    // Callers that join a renewal in flight each get its whole session.
+    void joinedRenewalAnswersEveryCaller()
+    {
+        Fixture f;
+        QVERIFY(f.started);
+        f.signIn();
+        devservice::FailureRule slow;
+        slow.method = "POST";
+        slow.path = "/vantorix/connect-device";
+        slow.action = devservice::FailureAction::Delay;
+        slow.delayMs = 200;
+        f.state().addFailure(slow);
+        QList<std::optional<VantorixConnectSession>> answers;
+        auto renew = [&]() -> QCoro::Task<void> { answers << co_await f.api->reconnectDevice(); };
+        auto a = renew();
+        auto b = renew();
+        auto c = renew();
+        QTRY_COMPARE(answers.size(), 3);
+        QCOMPARE(f.count("POST", "/vantorix/connect-device"), 1);
+        const auto stored = testsupport::installedCredentials().loadAccessToken();
+        QVERIFY(stored && !stored->isEmpty());
+        for (const auto &answer : answers) {
+            QVERIFY(answer.has_value());
+            QCOMPARE(answer->access_token, *stored);
+        }
+    }
+
     // A renewal that fails ends the session exactly once; every caller fails.
     void failedRenewalInvalidatesOnce()
     {

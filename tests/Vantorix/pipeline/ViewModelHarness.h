@@ -180,7 +180,7 @@ struct Harness {
         s.retryUnsent = [this] { ++unsentRetries; };
         s.reconnectDevice = [this]() -> QCoro::Task<std::optional<VantorixConnectSession>> {
             ++deviceRefreshes;
-            co_return renewedSession;
+            co_return std::optional<VantorixConnectSession>(renewedSession); // a copy: kept for the next call
         };
         return s;
     }

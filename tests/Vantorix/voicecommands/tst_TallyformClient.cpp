@@ -140,6 +140,18 @@ private Q_SLOTS:
         QCOMPARE(jsonAt(sent, {"state", "frontmost_app"}).toString(), QStringLiteral("Files"));
     }
 
+    // The scanned catalogue serves every request while it is fresh, not just the first.
+    void catalogueLastsBetweenRequests()
+    {
+        TallyformRig rig;
+        const AppCatalogue first = QCoro::waitFor(rig.router->freshAppCatalogue());
+        QCOMPARE(first.names(), (QStringList{"Calculator", "Terminal"}));
+        rig.desktop.installed.clear(); // a new scan would find nothing
+        rig.clock.advance(1000);
+        QCOMPARE(QCoro::waitFor(rig.router->freshAppCatalogue()).names(), first.names());
+        QCOMPARE(QCoro::waitFor(rig.router->freshAppCatalogue()).names(), first.names());
+    }
+
     void noKeySendsNothing()
     {
         TallyformRig rig(false);
