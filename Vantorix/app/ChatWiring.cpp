@@ -61,6 +61,23 @@ QCoro::Task<HTTPAnswerInput> postTypedChat(APIService &api, QNetworkRequest requ
     co_return answer;
 }
 
+// A message to an employee; refused while the token was being renewed (the
+// desktop window renews it as it shows), it goes once more with the new one.
+QCoro::Task<HTTPAnswerInput> postEmployeeChat(APIService &api, QNetworkRequest request, QByteArray body)
+{
+    HTTPAnswerInput answer = co_await postTypedChat(api, request, body);
+    const QByteArray authorization = request.rawHeader("Authorization");
+    if (!answer.isHTTP || (answer.status != 401 && answer.status != 403) || !authorization.startsWith("Bearer "))
+        co_return answer;
+    const std::optional<QString> renewed = co_await api.tokenRenewedSince(
+        QString::fromUtf8(authorization.mid(int(qstrlen("Bearer ")))));
+    if (!renewed)
+        co_return answer;
+    verboseLog(QStringLiteral("[ChatWiring] employee chat refused during a token renewal: sent once more"));
+    request.setRawHeader("Authorization", "Bearer " + renewed->toUtf8());
+    co_return co_await postTypedChat(api, std::move(request), std::move(body));
+}
+
 // An avatar picture: at most this many bytes, within this time.
 constexpr qint64 kAvatarMaxBytes = 2 * 1024 * 1024;
 constexpr int kAvatarTimeoutMs = 15000;
@@ -132,6 +149,9 @@ void ChatServices::attach(ContentViewModel &viewModel)
     sources.defaultChatModel = m_services.defaultChatModel;
     EmployeeTextChat::Sources employeeSources;
     employeeSources.chat = sources;
+    employeeSources.chat.post = [&app](QNetworkRequest request, QByteArray body) {
+        return postEmployeeChat(app.api(), std::move(request), std::move(body));
+    };
     employeeSources.customPrompt = [&viewModel] { return viewModel.preferences().customPrompt(); };
     employeeSources.enableFunctions = [&viewModel] { return viewModel.preferences().enableFunctions(); };
     employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));

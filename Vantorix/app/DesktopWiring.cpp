@@ -312,7 +312,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         d.store = employees;
         d.chat = employeeChat;
         d.avatars = avatars;
-        d.avatarBase = a->webSite();
+        d.avatarBase = a->api().webOrigin();
         d.openLink = [a](const QUrl &url) { a->opener().open(url); };
         return new EmployeeChatPage(std::move(d));
     };

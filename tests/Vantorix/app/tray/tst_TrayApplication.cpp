@@ -691,10 +691,13 @@ private Q_SLOTS:
         auto *answer = qobject_cast<MarkdownContentView *>(static_cast<ChatBubble *>(page->bubbles().at(1))->content());
         QVERIFY(answer);
         QVERIFY(answer->drawnTexts().join(' ').contains(QStringLiteral("Plan")));
+        // Sent once more only when refused while showing the window renewed the token.
         const auto asked = app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat"));
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().status, 200);
-        const QJsonObject body = QJsonDocument::fromJson(asked.first().body).object();
+        QVERIFY(!asked.isEmpty() && asked.size() <= 2);
+        QCOMPARE(asked.last().status, 200);
+        if (asked.size() == 2)
+            QCOMPARE(asked.first().status, 401);
+        const QJsonObject body = QJsonDocument::fromJson(asked.last().body).object();
         QCOMPARE(body.value("message").toString(), QStringLiteral("How do we launch?"));
         QCOMPARE(body.value("model").toString(), employee.defaultModel);
         // The thread is on disk when the program quits.
