@@ -335,8 +335,11 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
         QFont font = label->font();
         font.setPointSizeF(11);
         label->setFont(font);
-        if (user)
-            label->setStyleSheet(QStringLiteral("color: white;"));
+        if (user) {
+            QPalette white = label->palette();
+            white.setColor(QPalette::WindowText, Qt::white);
+            label->setPalette(white);
+        }
         text = label;
     } else {
         auto *markdown = new MarkdownContentView(content, false);
