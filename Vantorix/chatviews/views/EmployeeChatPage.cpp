@@ -143,8 +143,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     m_emptyRole->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyTitle);
     emptyLayout->addWidget(m_emptyRole);
-    m_emptyState->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_columnLayout->addWidget(m_emptyState);
+    m_columnLayout->addWidget(m_emptyState, 1);
     m_typingRow = messageRow(QStringLiteral("assistant"), QString());
     m_bubbles.clear(); // the typing row's bubble is no message
     if (auto *bubble = m_typingRow->findChild<ChatBubble *>()) {
@@ -154,7 +153,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     }
     m_typingRow->setObjectName(QStringLiteral("typingRow"));
     m_columnLayout->addWidget(m_typingRow);
-    m_columnLayout->addStretch(1);
+    m_columnLayout->addStretch(0);
     m_scroll->setWidget(m_column);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_followBottom)
@@ -234,7 +233,8 @@ void EmployeeChatPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_employeeId)
         m_deps.store->markRead(*m_employeeId);
-    m_composer->setFocus();
+    // Once the page and its composer are on screen.
+    QTimer::singleShot(0, m_composer, [composer = m_composer] { composer->setFocus(Qt::OtherFocusReason); });
 }
 
 void EmployeeChatPage::scheduleRefresh()
