@@ -24,7 +24,16 @@ std::optional<AIEmployee> employeeNamed(const EmployeeChatStore &store, const QS
 
 EmployeeTextChat::EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent)
     : QObject(parent), m_store(store), m_sources(std::move(sources))
-{}
+{
+    // An answer awaited when an earlier run ended will not come: that
+    // employee is not typing any more.
+    QStringList stale;
+    for (const AIEmployee &e : m_store.employees())
+        if (e.status == EmployeeStatus::Typing)
+            stale << e.id;
+    for (const QString &id : stale)
+        m_store.setStatus(EmployeeStatus::Idle, id);
+}
 
 std::optional<QString> EmployeeTextChat::failure(const QString &employeeId) const
 {

@@ -35,6 +35,8 @@ public:
         std::function<bool()> enableFunctions;
     };
 
+    // An employee stored as typing (an answer awaited when the last run
+    // ended) is idle again.
     EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent = nullptr);
 
     // The text, without white space at either end, as the user's message to

@@ -12,6 +12,7 @@
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -279,6 +280,25 @@ private Q_SLOTS:
         rig.release();
         QTest::qWait(20);
         QCOMPARE(rig.thread("a"), QStringList{"user: one"});
+    }
+
+    // The program ended while an answer was awaited: the next run's chat
+    // finds the employee stored as typing and makes it idle; others keep theirs.
+    void typingLeftFromAnEarlierRunIsCleared()
+    {
+        QTemporaryDir folder;
+        ManualClock clock;
+        {
+            EmployeeChatStore store(folder.path(), clock, clock);
+            store.setEmployees({employeeFor("a"), employeeFor("b")});
+            store.setStatus(EmployeeStatus::Typing, "a");
+            store.setStatus(EmployeeStatus::NeedsHuman, "b");
+        }
+        EmployeeChatStore store(folder.path(), clock, clock);
+        QCOMPARE(store.employees().at(0).status, EmployeeStatus::Typing);
+        EmployeeTextChat chat(store, {});
+        QCOMPARE(store.employees().at(0).status, EmployeeStatus::Idle);
+        QCOMPARE(store.employees().at(1).status, EmployeeStatus::NeedsHuman);
     }
 };
 
