@@ -5,13 +5,21 @@
 //      QTextDocument::setMarkdown of the same text laid out at the same width
 //      (goal: at most 1x, under 2 ms);
 //   2. 50 bubbles of a short reply against 50 plain QLabels of its text
-//      (goal: at most 2x, under 16 ms).
+//      (goal: at most 2x, under 16 ms);
+//   3. the AI Employee page opened on a thread of 50 messages, laid out and
+//      painted once, against a scroll area of 50 QLabels of the same texts.
 // Runs offscreen:  QT_QPA_PLATFORM=offscreen bench_chat_render [rounds=30]
 
+#include "chat/AvatarImageCache.h"
 #include "chat/ChatMessageBlocks.h"
+#include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
 #include "chat/InlineMarkdown.h"
 #include "chat/views/MarkdownContentView.h"
 #include "chat/views/MarkdownMessageLayout.h"
+#include "chatviews/views/EmployeeChatPage.h"
+
+#include "platform/Clock.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -19,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -151,5 +160,40 @@ int main(int argc, char **argv)
     });
     std::printf("50 bubbles: %.2f ms, 50 QLabels %.2f ms, ratio %.2f (goal <= 2, < 16 ms)\n", bubbles, labels,
                 bubbles / labels);
+
+    // The page over a stored thread of 50 messages.
+    ManualClock clock;
+    EmployeeChatStore store(QString(), clock, clock);
+    store.setEmployees(AIEmployee::defaultRoster());
+    const QString employeeId = store.employees().first().id;
+    QList<ChatMessage> thread;
+    for (int i = 0; i < 50; ++i)
+        thread << ChatMessage(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                              i % 2 ? shortReply : QStringLiteral("Can you move the call to 3 pm?"));
+    store.setMessages(thread, employeeId);
+    store.setSelectedEmployeeId(employeeId);
+    EmployeeTextChat chat(store, {});
+    AvatarImageCache avatars([](const QUrl &, std::function<void(const QByteArray &)> done) { done({}); });
+    const double page = medianMs(rounds, [&] {
+        EmployeeChatPage view({&store, &chat, &avatars, QString(), {}});
+        view.resize(720, 640);
+        view.grab();
+    });
+    const double labelPage = medianMs(rounds, [&] {
+        QScrollArea view;
+        view.setWidgetResizable(true);
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        for (const ChatMessage &m : thread) {
+            auto *label = new QLabel(m.content);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+        }
+        view.setWidget(column);
+        view.resize(720, 640);
+        view.grab();
+    });
+    std::printf("page over 50 messages: %.2f ms, 50 QLabels in a scroll area %.2f ms, ratio %.2f\n", page, labelPage,
+                page / labelPage);
     return 0;
 }

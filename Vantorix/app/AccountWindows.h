@@ -22,8 +22,10 @@
 #include <memory>
 #include <optional>
 
+class AvatarImageCache;
 class DesktopWindow;
 class EmployeeChatStore;
+class EmployeeTextChat;
 class MicrophonePermissionPrompt;
 class QWidget;
 class VoiceHotkeyStore;
@@ -52,6 +54,10 @@ public:
         std::function<void(const QStringList &idsOrTexts)> hideClipboardSuggestions;
         // The AI employees the sidebar and the AI Employee page show (none: no employees).
         EmployeeChatStore *employees = nullptr;
+        // Typed messages to the employees and their avatars (none: the
+        // employee's conversation is not available).
+        EmployeeTextChat *employeeChat = nullptr;
+        AvatarImageCache *employeeAvatars = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

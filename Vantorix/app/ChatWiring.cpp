@@ -7,13 +7,22 @@
 
 #include "api/APIService.h"
 #include "api/TransportError.h"
+#include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
 #include "chat/TextChat.h"
 #include "chat/VoiceChatOverHTTP.h"
 #include "shell/Feature.h"
 
+#include "foundation/FileLog.h"
+
+#include "pipeline/DictationPreferences.h"
+
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 namespace wiring {
 
@@ -52,6 +61,56 @@ QCoro::Task<HTTPAnswerInput> postTypedChat(APIService &api, QNetworkRequest requ
     co_return answer;
 }
 
+// A message to an employee; refused while the token was being renewed (the
+// desktop window renews it as it shows), it goes once more with the new one.
+QCoro::Task<HTTPAnswerInput> postEmployeeChat(APIService &api, QNetworkRequest request, QByteArray body)
+{
+    HTTPAnswerInput answer = co_await postTypedChat(api, request, body);
+    const QByteArray authorization = request.rawHeader("Authorization");
+    if (!answer.isHTTP || (answer.status != 401 && answer.status != 403) || !authorization.startsWith("Bearer "))
+        co_return answer;
+    const std::optional<QString> renewed = co_await api.tokenRenewedSince(
+        QString::fromUtf8(authorization.mid(int(qstrlen("Bearer ")))));
+    if (!renewed)
+        co_return answer;
+    verboseLog(QStringLiteral("[ChatWiring] employee chat refused during a token renewal: sent once more"));
+    request.setRawHeader("Authorization", "Bearer " + renewed->toUtf8());
+    co_return co_await postTypedChat(api, std::move(request), std::move(body));
+}
+
+// An avatar picture: at most this many bytes, within this time.
+constexpr qint64 kAvatarMaxBytes = 2 * 1024 * 1024;
+constexpr int kAvatarTimeoutMs = 15000;
+
+// One avatar download; an empty body for any failure, a status other than
+// 200 or a picture too large.
+// `alive` expires with the cache, so a late answer is dropped.
+void fetchAvatar(QNetworkAccessManager &network, const QUrl &url, std::weak_ptr<int> alive,
+                 std::function<void(const QByteArray &)> done)
+{
+    QNetworkRequest request(url);
+    request.setTransferTimeout(kAvatarTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = network.get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kAvatarMaxBytes || total > kAvatarMaxBytes)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, alive, done = std::move(done)] {
+        reply->deleteLater();
+        if (alive.expired())
+            return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            verboseLog(QStringLiteral("[ChatWiring] avatar %1 not loaded: %2")
+                           .arg(reply->url().toString(QUrl::RemoveQuery), reply->errorString()));
+            done({});
+            return;
+        }
+        done(reply->readAll());
+    });
+}
+
 } // namespace
 
 ChatServices::ChatServices(AppServices &app, const ContentViewModel::Services &services)
@@ -67,6 +126,11 @@ ChatServices::ChatServices(AppServices &app, const ContentViewModel::Services &s
     sources.post = services.post;
     voiceChat = std::make_unique<VoiceChatOverHTTP>(std::move(sources));
     recordingModes = std::make_unique<ProgramRecordingModes>(*voiceChat);
+    std::weak_ptr<int> alive = m_alive;
+    avatars = std::make_unique<AvatarImageCache>(
+        [&app, alive](const QUrl &url, std::function<void(const QByteArray &)> done) {
+            fetchAvatar(app.api().session(), url, alive, std::move(done));
+        });
 }
 
 ChatServices::~ChatServices() = default;
@@ -83,6 +147,14 @@ void ChatServices::attach(ContentViewModel &viewModel)
     };
     sources.deviceID = m_services.deviceID;
     sources.defaultChatModel = m_services.defaultChatModel;
+    EmployeeTextChat::Sources employeeSources;
+    employeeSources.chat = sources;
+    employeeSources.chat.post = [&app](QNetworkRequest request, QByteArray body) {
+        return postEmployeeChat(app.api(), std::move(request), std::move(body));
+    };
+    employeeSources.customPrompt = [&viewModel] { return viewModel.preferences().customPrompt(); };
+    employeeSources.enableFunctions = [&viewModel] { return viewModel.preferences().enableFunctions(); };
+    employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));
     textChat = std::make_unique<TextChat>(viewModel, std::move(sources));
 }
 

@@ -10,7 +10,9 @@
 #include <memory>
 
 class AppServices;
+class AvatarImageCache;
 class EmployeeChatStore;
+class EmployeeTextChat;
 class Feature;
 class TextChat;
 class VoiceChatOverHTTP;
@@ -45,10 +47,16 @@ struct ChatServices {
     std::unique_ptr<ProgramRecordingModes> recordingModes;
     // Typed chat messages of the attached view model (made by attach()).
     std::unique_ptr<TextChat> textChat;
+    // Typed messages to the AI employees, answered into their threads (made by attach()).
+    std::unique_ptr<EmployeeTextChat> employeeChat;
+    // The employees' avatar pictures for the run.
+    std::unique_ptr<AvatarImageCache> avatars;
 
 private:
     AppServices &m_app;
     ContentViewModel::Services m_services;
+    // Expires before the members above go: avatar answers after that are dropped.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // Writes the store's waiting changes at quit.

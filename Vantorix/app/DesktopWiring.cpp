@@ -26,6 +26,7 @@
 #include "desktop/views/EmployeeEmptyState.h"
 #include "pages/views/DictionaryPageView.h"
 #include "chat/EmployeeChatStore.h"
+#include "chatviews/views/EmployeeChatPage.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -311,14 +312,24 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         if (url.isValid())
             a->opener().open(url);
     };
-    // The AI Employee page: the empty state while there is no employee; the
-    // employee's chat is not available yet.
+    // The AI Employee page: the empty state while there is no employee, else
+    // the written conversation with the selected one.
     EmployeeChatStore *employees = options.employees;
     deps.chatStore = employees;
-    deps.pages[AppTab::AIEmployee] = [employees]() -> QWidget * {
-        if (employees && !employees->employees().isEmpty())
+    EmployeeTextChat *employeeChat = options.employeeChat;
+    AvatarImageCache *avatars = options.employeeAvatars;
+    deps.pages[AppTab::AIEmployee] = [a, employees, employeeChat, avatars]() -> QWidget * {
+        if (!employees || employees->employees().isEmpty())
+            return new EmployeeEmptyState({});
+        if (!employeeChat || !avatars)
             return nullptr;
-        return new EmployeeEmptyState({});
+        EmployeeChatPage::Deps d;
+        d.store = employees;
+        d.chat = employeeChat;
+        d.avatars = avatars;
+        d.avatarBase = a->api().webOrigin();
+        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
+        return new EmployeeChatPage(std::move(d));
     };
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };

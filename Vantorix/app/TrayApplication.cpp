@@ -191,6 +191,8 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             clipboardStore->usageTracker().hideSuggestions(texts);
         };
         windows.employees = dictation->chat ? dictation->chat->store.get() : nullptr;
+        windows.employeeChat = dictation->chat ? dictation->chat->employeeChat.get() : nullptr;
+        windows.employeeAvatars = dictation->chat ? dictation->chat->avatars.get() : nullptr;
         wiring::OnDeviceDictation *onDevice = dictation->onDeviceDictation.get();
         windows.settingsPage.isEngineUsable = [onDevice](const QString &code) {
             return onDevice && onDevice->service().isReady(ASREngine::named(code));

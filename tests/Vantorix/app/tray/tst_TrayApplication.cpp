@@ -25,7 +25,16 @@
 #include "account/views/OnboardingView.h"
 #include "account/TryStepModel.h"
 #include "account/views/ConnectConfirmPrompt.h"
+#include "desktop/DesktopSettings.h"
 #include "desktop/views/DesktopWindow.h"
+#include "desktop/views/ProfileMenu.h"
+#include "desktop/views/SidebarPageRow.h"
+#include "desktop/views/SidebarView.h"
+#include "chat/EmployeeChatStore.h"
+#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/ChatBubble.h"
+#include "chatviews/views/EmployeeChatPage.h"
+#include "app/ChatWiring.h"
 #include "devservice/DevService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
@@ -60,6 +69,9 @@
 #include "platform/memory/MemoryUserNotificationCenter.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -639,6 +651,72 @@ private Q_SLOTS:
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("Enable Clipboard History")));
         services->settings().setClipboardHistoryEnabled(false);
+    }
+    // The AI Employee tab: an employee picked in the sidebar, a typed
+    // question sent to the service's chat, the answer rendered in the thread
+    // and kept on disk, and a refusal shown on the page.
+    void employeeChatThroughTheDesktopWindow()
+    {
+        RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [] {
+            UserDefaults::standard().setBool("has_completed_onboarding", true);
+            settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
+        };
+        const auto switcherOff = qScopeGuard(
+            [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        QVERIFY(d.chat);
+        EmployeeChatStore &store = *d.chat->store;
+        QVERIFY(store.employees().size() >= 2);
+        d.accountWindows->showDesktopWindow();
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
+        window.select(AppTab::AIEmployee);
+        const AIEmployee employee = store.employees().at(1);
+        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + employee.id);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        EmployeeChatPage *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<EmployeeChatPage *>(window.currentPage())));
+        QTRY_COMPARE(page->employeeId().value_or(QString()), employee.id);
+
+        devservice::ChatScript script;
+        script.reply = QStringLiteral("Three steps:\n\n1. **Plan**\n2. Build\n3. Ship");
+        app.service.state().scriptChat(script);
+        QTest::keyClicks(page->composer(), QStringLiteral("How do we launch?"));
+        QTest::keyClick(page->composer(), Qt::Key_Return);
+        QTRY_COMPARE(page->bubbles().size(), 2);
+        auto *answer = qobject_cast<MarkdownContentView *>(static_cast<ChatBubble *>(page->bubbles().at(1))->content());
+        QVERIFY(answer);
+        QVERIFY(answer->drawnTexts().join(' ').contains(QStringLiteral("Plan")));
+        // Sent once more only when refused while showing the window renewed the token.
+        const auto asked = app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat"));
+        QVERIFY(!asked.isEmpty() && asked.size() <= 2);
+        QCOMPARE(asked.last().status, 200);
+        if (asked.size() == 2)
+            QCOMPARE(asked.first().status, 401);
+        const QJsonObject body = QJsonDocument::fromJson(asked.last().body).object();
+        QCOMPARE(body.value("message").toString(), QStringLiteral("How do we launch?"));
+        QCOMPARE(body.value("model").toString(), employee.defaultModel);
+        // The thread is on disk when the program quits.
+        store.flush();
+        QFile thread(store.threadFilePath(employee.id));
+        QVERIFY(thread.open(QIODevice::ReadOnly));
+        const QByteArray kept = thread.readAll();
+        QVERIFY2(kept.contains("How do we launch?") && kept.contains("Three steps"), kept.constData());
+
+        // A refusal of the service is shown under the thread.
+        devservice::ChatScript refused;
+        refused.status = 429;
+        refused.detail = QStringLiteral("Chat limit reached");
+        app.service.state().scriptChat(refused);
+        QTest::keyClicks(page->composer(), QStringLiteral("And then?"));
+        QTest::keyClick(page->composer(), Qt::Key_Return);
+        QTRY_VERIFY(page->failureLine()->isVisibleTo(page));
+        QCOMPARE(page->failureLine()->text(), QStringLiteral("Error: Chat limit reached"));
+        QCOMPARE(page->bubbles().size(), 3);
     }
 };
 

@@ -1,0 +1,71 @@
+#pragma once
+// A typed message to one AI employee, answered by the service's chat
+// ("/vantorix/chat", the same request as the view model's typed chat): the
+// message joins the employee's stored thread at once, the request carries the
+// thread's newest five messages after the employee's system prompt, and the
+// answer joins the same thread when it arrives, even when another employee is
+// shown by then. A failure leaves the user's message without an answer, sets
+// the employee's status to error and keeps the failure's text for the page to
+// show until the next send to that employee. Nothing of it is ever typed into
+// another application. Main thread only.
+
+#include "chat/TextChat.h"
+
+#include "foundation/ChatMessage.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class EmployeeChatStore;
+
+class EmployeeTextChat : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kHistoryMessages = 5;
+
+    struct Sources {
+        // The request, its transport and the defaults of the view model's typed chat.
+        TextChat::Sources chat;
+        // The user's own system prompt (empty: the default one), for an
+        // employee without a prompt of its own.
+        std::function<QString()> customPrompt;
+        std::function<bool()> enableFunctions;
+    };
+
+    // An employee stored as typing (an answer awaited when the last run
+    // ended) is idle again.
+    EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent = nullptr);
+
+    // The text, without white space at either end, as the user's message to
+    // the employee. False, with nothing stored or sent, when that leaves
+    // nothing, the employee is unknown or nobody is signed in (then failure()
+    // says so): the composer keeps its text.
+    bool send(const QString &employeeId, const QString &text);
+
+    // Answers still awaited for the employee.
+    int waiting(const QString &employeeId) const { return m_waiting.value(employeeId); }
+    // The last send's failure for the employee; none once a send is under way.
+    std::optional<QString> failure(const QString &employeeId) const;
+
+    // What a request carries after the system message: the thread's newest
+    // messages with text, oldest first, at most five.
+    static QList<ChatMessage> historyOf(const QList<ChatMessage> &thread);
+    // The employee's own prompt, else the user's, else the default one.
+    static QString systemPromptFor(const QString &employeePrompt, const QString &customPrompt);
+
+Q_SIGNALS:
+    // waiting() or failure() of the employee changed.
+    void stateChanged(const QString &employeeId);
+
+private:
+    QCoro::Task<> request(QString employeeId, QNetworkRequest request, QByteArray body);
+    void fail(const QString &employeeId, const QString &text);
+
+    EmployeeChatStore &m_store;
+    Sources m_sources;
+    QHash<QString, int> m_waiting;
+    QHash<QString, QString> m_failures;
+};

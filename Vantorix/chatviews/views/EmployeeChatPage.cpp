@@ -1,0 +1,382 @@
+#include "chatviews/views/EmployeeChatPage.h"
+
+#include "chatviews/views/ChatBubble.h"
+
+#include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
+#include "chat/views/EmployeeAvatarView.h"
+#include "chat/views/MarkdownContentView.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace employeechat {
+
+std::optional<QString> statusLabel(EmployeeStatus status)
+{
+    switch (status) {
+    case EmployeeStatus::Idle:
+        return std::nullopt;
+    case EmployeeStatus::Typing:
+        return QStringLiteral("Typing…");
+    case EmployeeStatus::Listening:
+        return QStringLiteral("Listening…");
+    case EmployeeStatus::Working:
+        return QStringLiteral("Working…");
+    case EmployeeStatus::NeedsHuman:
+        return QStringLiteral("Needs you");
+    case EmployeeStatus::Error:
+        return QStringLiteral("Error");
+    }
+    return std::nullopt;
+}
+
+QString composerPlaceholder(const QString &name)
+{
+    return QStringLiteral("Message %1…").arg(name);
+}
+
+bool isSendable(const QString &text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+int composerHeight(int lines, int lineHeight)
+{
+    return std::clamp(lines, 1, 6) * lineHeight;
+}
+
+} // namespace employeechat
+
+namespace {
+
+const QColor kChatAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+
+QColor statusColour(EmployeeStatus status)
+{
+    switch (status) {
+    case EmployeeStatus::NeedsHuman:
+        return QColor(Qt::darkYellow);
+    case EmployeeStatus::Error:
+        return QColor(Qt::red);
+    default:
+        return kChatAccent;
+    }
+}
+
+QLabel *pageLabel(const QString &text, double points, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    font.setWeight(weight);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 64);"));
+    return line;
+}
+
+} // namespace
+
+EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
+{
+    setObjectName(QStringLiteral("employeeChatPage"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Header.
+    auto *header = new QWidget(this);
+    auto *headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(32, 18, 32, 14);
+    headerLayout->setSpacing(14);
+    const std::optional<AIEmployee> first = m_deps.store->selectedEmployee();
+    m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), 40, true, *m_deps.avatars, m_deps.avatarBase,
+                                      header);
+    headerLayout->addWidget(m_avatar);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_name = pageLabel(QString(), 16.5, QFont::Bold, header);
+    m_status = pageLabel(QString(), 9, QFont::Normal, header);
+    m_status->setTextFormat(Qt::RichText);
+    titles->addWidget(m_name);
+    titles->addWidget(m_status);
+    headerLayout->addLayout(titles);
+    headerLayout->addStretch(1);
+    outer->addWidget(header);
+    outer->addWidget(divider(this));
+
+    // The thread.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_column = new QWidget(m_scroll);
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 16, 0, 16);
+    m_columnLayout->setSpacing(0);
+    m_emptyState = new QWidget(m_column);
+    auto *emptyLayout = new QVBoxLayout(m_emptyState);
+    emptyLayout->setAlignment(Qt::AlignCenter);
+    emptyLayout->setSpacing(6);
+    m_emptyTitle = pageLabel(QString(), 15, QFont::Bold, m_emptyState);
+    m_emptyRole = pageLabel(QString(), 10, QFont::Normal, m_emptyState);
+    m_emptyTitle->setAlignment(Qt::AlignCenter);
+    m_emptyRole->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(m_emptyTitle);
+    emptyLayout->addWidget(m_emptyRole);
+    m_columnLayout->addWidget(m_emptyState, 1);
+    m_typingRow = messageRow(QStringLiteral("assistant"), QString());
+    m_bubbles.clear(); // the typing row's bubble is no message
+    if (auto *bubble = m_typingRow->findChild<ChatBubble *>()) {
+        auto *dots = qobject_cast<QLabel *>(bubble->content());
+        if (dots)
+            dots->setText(QStringLiteral("• • •"));
+    }
+    m_typingRow->setObjectName(QStringLiteral("typingRow"));
+    m_columnLayout->addWidget(m_typingRow);
+    m_columnLayout->addStretch(0);
+    m_scroll->setWidget(m_column);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (m_followBottom)
+            m_scroll->verticalScrollBar()->setValue(max);
+    });
+    outer->addWidget(m_scroll, 1);
+
+    // The failure line and the composer.
+    m_failure = pageLabel(QString(), 10, QFont::Normal, this);
+    m_failure->setStyleSheet(QStringLiteral("color: #d93025; padding: 4px 32px;"));
+    m_failure->setWordWrap(true);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_failure->hide();
+    outer->addWidget(m_failure);
+    outer->addWidget(divider(this));
+    auto *composerRow = new QWidget(this);
+    auto *composerLayout = new QHBoxLayout(composerRow);
+    composerLayout->setContentsMargins(32, 14, 32, 14);
+    composerLayout->setSpacing(12);
+    m_composer = new QPlainTextEdit(composerRow);
+    m_composer->setObjectName(QStringLiteral("composer"));
+    m_composer->setTabChangesFocus(true);
+    m_composer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_composer->installEventFilter(this);
+    m_send = new QToolButton(composerRow);
+    m_send->setObjectName(QStringLiteral("sendButton"));
+    m_send->setArrowType(Qt::UpArrow);
+    m_send->setToolTip(QStringLiteral("Send"));
+    m_send->setFixedSize(36, 36);
+    composerLayout->addWidget(m_composer, 1, Qt::AlignBottom);
+    composerLayout->addWidget(m_send, 0, Qt::AlignBottom);
+    outer->addWidget(composerRow);
+    connect(m_send, &QToolButton::clicked, this, &EmployeeChatPage::sendMessage);
+    connect(m_composer, &QPlainTextEdit::textChanged, this, &EmployeeChatPage::updateComposer);
+
+    connect(m_deps.store, &EmployeeChatStore::employeesChanged, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_deps.store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_deps.chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPage::scheduleRefresh);
+    refresh();
+}
+
+bool EmployeeChatPage::showsTypingRow() const
+{
+    return !m_typingRow->isHidden();
+}
+
+bool EmployeeChatPage::showsEmptyState() const
+{
+    return !m_emptyState->isHidden();
+}
+
+void EmployeeChatPage::sendMessage()
+{
+    if (!m_employeeId)
+        return;
+    if (m_deps.chat->send(*m_employeeId, m_composer->toPlainText()))
+        m_composer->clear();
+    else
+        refresh();
+}
+
+bool EmployeeChatPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_composer && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            sendMessage();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EmployeeChatPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_employeeId)
+        m_deps.store->markRead(*m_employeeId);
+    // Once the page and its composer are on screen.
+    QTimer::singleShot(0, m_composer, [composer = m_composer] { composer->setFocus(Qt::OtherFocusReason); });
+}
+
+void EmployeeChatPage::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void EmployeeChatPage::refresh()
+{
+    const std::optional<AIEmployee> employee = m_deps.store->selectedEmployee();
+    if (!employee) {
+        m_employeeId.reset();
+        setEnabled(false);
+        return;
+    }
+    setEnabled(true);
+    if (m_employeeId != employee->id) {
+        const bool first = !m_employeeId.has_value();
+        m_employeeId = employee->id;
+        if (!first) {
+            m_composer->clear();
+            m_deps.store->markRead(employee->id);
+        }
+    }
+    m_avatar->setEmployee(*employee);
+    m_name->setText(employee->name);
+    QString status = employee->role.toHtmlEscaped();
+    if (const std::optional<QString> label = employeechat::statusLabel(employee->status))
+        status += QStringLiteral(" <span style=\"color: gray\">·</span> <span style=\"color: %1\">%2</span>")
+                      .arg(statusColour(employee->status).name(), label->toHtmlEscaped());
+    m_status->setText(status);
+    m_emptyTitle->setText(QStringLiteral("Start a conversation with ") + employee->name);
+    m_emptyRole->setText(employee->role);
+    m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
+    refreshThread(*employee);
+    const std::optional<QString> failure = m_deps.chat->failure(employee->id);
+    m_failure->setText(failure.value_or(QString()));
+    m_failure->setVisible(failure.has_value());
+    updateComposer();
+}
+
+void EmployeeChatPage::refreshThread(const AIEmployee &employee)
+{
+    const QList<ChatMessage> thread = m_deps.store->messages(employee.id);
+    QList<QPair<QUuid, QString>> wanted;
+    wanted.reserve(thread.size());
+    for (const ChatMessage &m : thread)
+        wanted.append({m.id, m.content});
+    const bool typing = m_deps.chat->waiting(employee.id) > 0;
+    const bool changed = wanted != m_shown || typing == m_typingRow->isHidden();
+    if (wanted != m_shown) {
+        // Rows of messages already shown stay; the rest are made anew.
+        qsizetype kept = 0;
+        while (kept < m_shown.size() && kept < wanted.size() && m_shown[kept] == wanted[kept])
+            ++kept;
+        for (qsizetype i = m_rows.size() - 1; i >= kept; --i)
+            delete m_rows.takeAt(i);
+        m_bubbles = m_bubbles.mid(0, kept);
+        for (qsizetype i = kept; i < thread.size(); ++i) {
+            QWidget *row = messageRow(thread[i].role, thread[i].content);
+            m_columnLayout->insertWidget(m_columnLayout->indexOf(m_typingRow), row);
+            row->show();
+            m_rows.append(row);
+        }
+        m_shown = wanted;
+    }
+    m_emptyState->setVisible(thread.isEmpty() && !typing);
+    m_typingRow->setVisible(typing);
+    if (changed) {
+        m_followBottom = true;
+        QTimer::singleShot(0, this, [this] {
+            m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum());
+            m_followBottom = false;
+        });
+    }
+}
+
+QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &content)
+{
+    const bool user = role == QLatin1String("user");
+    auto *row = new QWidget(m_column);
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(32, 6, 32, 6);
+    layout->setSpacing(16);
+    QWidget *text = nullptr;
+    if (user || role != QLatin1String("assistant") || content.isEmpty()) {
+        auto *label = new QLabel(content);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont font = label->font();
+        font.setPointSizeF(11);
+        label->setFont(font);
+        if (user) {
+            QPalette white = label->palette();
+            white.setColor(QPalette::WindowText, Qt::white);
+            label->setPalette(white);
+        }
+        text = label;
+    } else {
+        auto *markdown = new MarkdownContentView(content, false);
+        connect(markdown, &MarkdownContentView::linkActivated, this, [this](const QString &address) {
+            const QUrl url(address);
+            if (m_deps.openLink && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+                m_deps.openLink(url);
+        });
+        text = markdown;
+    }
+    QColor fill = user ? kChatAccent : palette().color(QPalette::Base);
+    if (!user)
+        fill.setAlphaF(0.8f);
+    auto *bubble = new ChatBubble(text, fill, row);
+    bubble->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    if (user) {
+        layout->addSpacing(80);
+        layout->addStretch(1);
+        layout->addWidget(bubble, 0, Qt::AlignTop);
+    } else {
+        layout->addWidget(bubble, 0, Qt::AlignTop);
+        layout->addStretch(1);
+        layout->addSpacing(80);
+    }
+    m_bubbles.append(bubble);
+    return row;
+}
+
+void EmployeeChatPage::updateComposer()
+{
+    const QString text = m_composer->toPlainText();
+    const bool waiting = m_employeeId && m_deps.chat->waiting(*m_employeeId) > 0;
+    m_send->setEnabled(m_employeeId && employeechat::isSendable(text) && !waiting);
+    const int lines = m_composer->document()->blockCount();
+    const int lineHeight = m_composer->fontMetrics().lineSpacing();
+    m_composer->setFixedHeight(employeechat::composerHeight(lines, lineHeight)
+                               + 2 * static_cast<int>(m_composer->document()->documentMargin()) + 4);
+}
+
+#include "moc_EmployeeChatPage.cpp"

@@ -1,0 +1,102 @@
+#pragma once
+// The written conversation with the selected AI employee, the desktop
+// window's AI Employee page: a header with the employee's avatar, name, role
+// and live status; the stored thread as bubbles (the assistant's rendered as
+// markdown, the user's as plain text) or, while it is empty, an invitation to
+// start; a typing row while an answer is awaited; the last send's failure in
+// red; and a composer that grows from one to six lines. Return sends,
+// Shift+Return starts a new line; the send button sends too. Messages go out
+// through the typed chat of the employees (EmployeeTextChat) and land in the
+// employee store, which the page follows.
+
+#include "chat/AIEmployee.h"
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class AvatarImageCache;
+class EmployeeAvatarView;
+class EmployeeChatStore;
+class EmployeeTextChat;
+class QLabel;
+class QPlainTextEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace employeechat {
+// The status line's label ("Typing…", "Error" …); none while idle.
+std::optional<QString> statusLabel(EmployeeStatus status);
+// "Message <name>…".
+QString composerPlaceholder(const QString &name);
+// Text with something besides white space.
+bool isSendable(const QString &text);
+// The composer's height for a text of `lines` lines: one to six lines grow it.
+int composerHeight(int lines, int lineHeight);
+} // namespace employeechat
+
+class EmployeeChatPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Deps {
+        EmployeeChatStore *store = nullptr;
+        EmployeeTextChat *chat = nullptr;
+        AvatarImageCache *avatars = nullptr;
+        // The avatar service's origin.
+        QString avatarBase;
+        // An http(s) link of a message was clicked.
+        std::function<void(const QUrl &url)> openLink;
+    };
+
+    explicit EmployeeChatPage(Deps deps, QWidget *parent = nullptr);
+
+    // The employee shown; none without employees.
+    std::optional<QString> employeeId() const { return m_employeeId; }
+    QPlainTextEdit *composer() const { return m_composer; }
+    QToolButton *sendButton() const { return m_send; }
+    QLabel *statusLine() const { return m_status; }
+    QLabel *failureLine() const { return m_failure; }
+    bool showsTypingRow() const;
+    bool showsEmptyState() const;
+    // The bubbles of the shown thread, oldest first.
+    QList<QWidget *> bubbles() const { return m_bubbles; }
+
+    // Sends the composer's text to the shown employee; the composer empties
+    // when the message was taken.
+    void sendMessage();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void scheduleRefresh();
+    void refresh();
+    void refreshThread(const AIEmployee &employee);
+    void updateComposer();
+    QWidget *messageRow(const QString &role, const QString &content);
+
+    Deps m_deps;
+    std::optional<QString> m_employeeId;
+    bool m_refreshQueued = false;
+    bool m_followBottom = false;
+    // The thread as shown: each message's id and text.
+    QList<QPair<QUuid, QString>> m_shown;
+    QList<QWidget *> m_rows;
+    QList<QWidget *> m_bubbles;
+
+    EmployeeAvatarView *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_status = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_column = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    QWidget *m_emptyState = nullptr;
+    QLabel *m_emptyTitle = nullptr;
+    QLabel *m_emptyRole = nullptr;
+    QWidget *m_typingRow = nullptr;
+    QLabel *m_failure = nullptr;
+    QPlainTextEdit *m_composer = nullptr;
+    QToolButton *m_send = nullptr;
+};

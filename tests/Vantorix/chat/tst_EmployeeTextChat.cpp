@@ -1,0 +1,306 @@
+// A typed message to an AI employee: what the request carries, that the
+// message and its answer land in the employee's stored thread, the employee's
+// status over the exchange, and what each kind of failure leaves.
+
+#include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
+
+#include "support/TestRunner.h"
+
+#include "platform/Clock.h"
+
+#include <QCoroSignal>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+AIEmployee employeeFor(const QString &id, const QString &prompt = QString())
+{
+    AIEmployee e;
+    e.id = id;
+    e.name = QStringLiteral("Ada ") + id;
+    e.role = QStringLiteral("Engineer");
+    e.systemPrompt = prompt;
+    e.defaultModel = QStringLiteral("model-") + id;
+    return e;
+}
+
+HTTPAnswerInput answerWith(int status, const QByteArray &body)
+{
+    HTTPAnswerInput a;
+    a.status = status;
+    a.data = body;
+    return a;
+}
+
+struct EmployeeChatRig {
+    ManualClock clock;
+    EmployeeChatStore store{QString(), clock, clock};
+    bool signedIn = true;
+    QString customPrompt;
+    QList<QPair<QNetworkRequest, QJsonObject>> sent;
+    // Each request is answered with the next reply here (default: an echo);
+    // while `held` is set, answers wait until the gate opens.
+    QList<HTTPAnswerInput> replies;
+    bool held = false;
+    QObject gate;
+    std::unique_ptr<EmployeeTextChat> chat;
+
+    EmployeeChatRig()
+    {
+        store.setEmployees({employeeFor("a"), employeeFor("b", "You review code.")});
+        EmployeeTextChat::Sources s;
+        s.chat.isSignedIn = [this] { return signedIn; };
+        s.chat.authorizedRequest = [](const QString &path, const QString &) {
+            return QNetworkRequest(QUrl("http://127.0.0.1:9" + path));
+        };
+        s.chat.post = [this](QNetworkRequest request, QByteArray body) { return answer(std::move(request), body); };
+        s.chat.deviceID = [] { return QStringLiteral("dev-1"); };
+        s.chat.defaultChatModel = [] { return QStringLiteral("chat-default"); };
+        s.customPrompt = [this] { return customPrompt; };
+        s.enableFunctions = [] { return true; };
+        chat = std::make_unique<EmployeeTextChat>(store, std::move(s));
+    }
+    QCoro::Task<HTTPAnswerInput> answer(QNetworkRequest request, QByteArray body)
+    {
+        const QJsonObject object = QJsonDocument::fromJson(body).object();
+        sent.append({request, object});
+        if (held)
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        if (!replies.isEmpty())
+            co_return replies.takeFirst();
+        co_return answerWith(
+            200, QJsonDocument(QJsonObject{{"response", "re: " + object.value("message").toString()}}).toJson());
+    }
+    void release() { gate.setObjectName(gate.objectName() + "x"); }
+    QStringList thread(const QString &id) const
+    {
+        QStringList out;
+        for (const ChatMessage &m : store.messages(id))
+            out << m.role + ": " + m.content;
+        return out;
+    }
+    EmployeeStatus status(const QString &id) const
+    {
+        for (const AIEmployee &e : store.employees())
+            if (e.id == id)
+                return e.status;
+        return EmployeeStatus::Idle;
+    }
+};
+
+} // namespace
+
+class EmployeeTextChatTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void messageAndAnswerLandInTheThread()
+    {
+        EmployeeChatRig rig;
+        rig.held = true;
+        QVERIFY(rig.chat->send("a", "  hello there \n"));
+        // The message is stored at once, the employee is typing.
+        QCOMPARE(rig.thread("a"), QStringList{"user: hello there"});
+        QCOMPARE(rig.chat->waiting("a"), 1);
+        QCOMPARE(rig.status("a"), EmployeeStatus::Typing);
+        QCOMPARE(rig.sent.size(), 1);
+        const QJsonObject body = rig.sent.first().second;
+        QCOMPARE(body.value("message").toString(), QStringLiteral("hello there"));
+        QCOMPARE(body.value("model").toString(), QStringLiteral("model-a"));
+        QCOMPARE(body.value("device_id").toString(), QStringLiteral("dev-1"));
+        QCOMPARE(body.value("enable_functions").toBool(), true);
+        const QJsonArray messages = body.value("messages").toArray();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0).toObject().value("role").toString(), QStringLiteral("system"));
+        QCOMPARE(messages.at(0).toObject().value("content"), body.value("context"));
+        QCOMPARE(messages.at(1).toObject(), (QJsonObject{{"role", "user"}, {"content", "hello there"}}));
+        const QString requestId = body.value("request_id").toString();
+        QCOMPARE(requestId, requestId.toUpper());
+        QVERIFY(!QUuid::fromString(requestId).isNull());
+        QCOMPARE(rig.sent.first().first.rawHeader("X-Vantorix-Request-Id"), requestId.toUtf8());
+        QCOMPARE(rig.sent.first().first.url().path(), QStringLiteral("/vantorix/chat"));
+
+        // The answer joins the thread of the employee it was asked of, even
+        // when another employee is shown by then.
+        rig.store.setSelectedEmployeeId(QStringLiteral("b"));
+        rig.release();
+        QTRY_COMPARE(rig.chat->waiting("a"), 0);
+        QCOMPARE(rig.thread("a"), (QStringList{"user: hello there", "assistant: re: hello there"}));
+        QVERIFY(rig.thread("b").isEmpty());
+        QCOMPARE(rig.status("a"), EmployeeStatus::Idle);
+        QVERIFY(!rig.chat->failure("a"));
+    }
+
+    void requestCarriesTheNewestFiveMessagesWithText()
+    {
+        EmployeeChatRig rig;
+        QList<ChatMessage> earlier;
+        for (int i = 1; i <= 8; ++i)
+            earlier << ChatMessage(i % 2 ? "user" : "assistant", QString::number(i));
+        earlier << ChatMessage("assistant", QString()); // an answer that stayed empty
+        rig.store.setMessages(earlier, "a");
+        QVERIFY(rig.chat->send("a", "9"));
+        const QJsonArray messages = rig.sent.first().second.value("messages").toArray();
+        QStringList contents;
+        for (qsizetype i = 1; i < messages.size(); ++i)
+            contents << messages.at(i).toObject().value("content").toString();
+        QCOMPARE(contents, (QStringList{"5", "6", "7", "8", "9"}));
+        QCOMPARE(rig.store.messages("a").size(), 11);
+    }
+
+    void systemPromptChoice_data()
+    {
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<QString>("customPrompt");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("employee's own") << "b"
+                                        << "Be brief."
+                                        << "You review code.";
+        QTest::newRow("user's custom") << "a"
+                                       << "Be brief."
+                                       << "Be brief.";
+        QTest::newRow("default") << "a"
+                                 << ""
+                                 << "You are a helpful assistant. Provide concise and accurate responses.";
+    }
+    void systemPromptChoice()
+    {
+        QFETCH(QString, employee);
+        QFETCH(QString, customPrompt);
+        QFETCH(QString, expected);
+        EmployeeChatRig rig;
+        rig.customPrompt = customPrompt;
+        QVERIFY(rig.chat->send(employee, "hi"));
+        const QJsonObject body = rig.sent.first().second;
+        QCOMPARE(body.value("context").toString(), expected);
+        QCOMPARE(body.value("messages").toArray().first().toObject().value("content").toString(), expected);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<HTTPAnswerInput>("reply");
+        QTest::addColumn<QString>("answer"); // empty: a failure
+        QTest::addColumn<QString>("failure");
+        HTTPAnswerInput transport;
+        transport.isHTTP = false;
+        transport.errorText = QStringLiteral("Connection refused");
+        QTest::newRow("transport") << transport << ""
+                                   << "Error: Connection refused";
+        QTest::newRow("no body") << answerWith(502, {}) << ""
+                                 << "No response received";
+        QTest::newRow("detail") << answerWith(429, R"({"response":"","detail":"Slow down"})") << ""
+                                << "Error: Slow down";
+        QTest::newRow("error object") << answerWith(401, R"({"error":{"message":"Token expired"}})") << ""
+                                      << "API Error: Token expired";
+        QTest::newRow("error object without message") << answerWith(400, R"({"error":{}})") << ""
+                                                      << "API Error: Unknown error";
+        QTest::newRow("error string") << answerWith(400, R"({"error":"bad"})") << ""
+                                      << "Failed to parse chat response";
+        QTest::newRow("array") << answerWith(200, "[1]") << ""
+                               << "Invalid JSON response";
+        QTest::newRow("500 with a response") << answerWith(500, R"({"response":"Still here"})") << "Still here"
+                                             << "";
+    }
+    void replies()
+    {
+        QFETCH(HTTPAnswerInput, reply);
+        QFETCH(QString, answer);
+        QFETCH(QString, failure);
+        EmployeeChatRig rig;
+        rig.replies = {reply};
+        QVERIFY(rig.chat->send("a", "question"));
+        QTRY_COMPARE(rig.chat->waiting("a"), 0);
+        if (answer.isEmpty()) {
+            // The question stays without an answer; the failure is shown.
+            QCOMPARE(rig.thread("a"), QStringList{"user: question"});
+            QCOMPARE(rig.chat->failure("a").value_or(QString()), failure);
+            QCOMPARE(rig.status("a"), EmployeeStatus::Error);
+            // The next send clears it.
+            QVERIFY(rig.chat->send("a", "again"));
+            QVERIFY(!rig.chat->failure("a"));
+        } else {
+            QCOMPARE(rig.thread("a"), (QStringList{"user: question", "assistant: " + answer}));
+            QVERIFY(!rig.chat->failure("a"));
+            QCOMPARE(rig.status("a"), EmployeeStatus::Idle);
+        }
+    }
+
+    void refusedSendsKeepEverything_data()
+    {
+        QTest::addColumn<QString>("employee");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("white space only") << "a"
+                                          << " \n\t " << true << "";
+        QTest::newRow("unknown employee") << "zz"
+                                          << "hi" << true << "";
+        QTest::newRow("signed out") << "a"
+                                    << "hi" << false << "Please sign in to use chat";
+    }
+    void refusedSendsKeepEverything()
+    {
+        QFETCH(QString, employee);
+        QFETCH(QString, text);
+        QFETCH(bool, signedIn);
+        QFETCH(QString, failure);
+        EmployeeChatRig rig;
+        rig.signedIn = signedIn;
+        QVERIFY(!rig.chat->send(employee, text));
+        QVERIFY(rig.sent.isEmpty());
+        QVERIFY(rig.store.threads().value(employee).isEmpty());
+        QCOMPARE(rig.chat->failure(employee).value_or(QString()), failure);
+        QCOMPARE(rig.status("a"), EmployeeStatus::Idle);
+    }
+
+    // Two questions in flight: the employee types until both are answered.
+    void statusFollowsEveryAwaitedAnswer()
+    {
+        EmployeeChatRig rig;
+        rig.held = true;
+        QVERIFY(rig.chat->send("a", "one"));
+        QVERIFY(rig.chat->send("a", "two"));
+        QCOMPARE(rig.chat->waiting("a"), 2);
+        rig.release();
+        QTRY_COMPARE(rig.chat->waiting("a"), 0);
+        QCOMPARE(rig.status("a"), EmployeeStatus::Idle);
+        QCOMPARE(rig.thread("a").size(), 4);
+    }
+
+    // An answer after the chat is gone changes nothing.
+    void answerAfterTheChatIsGoneIsDropped()
+    {
+        EmployeeChatRig rig;
+        rig.held = true;
+        QVERIFY(rig.chat->send("a", "one"));
+        rig.chat.reset();
+        rig.release();
+        QTest::qWait(20);
+        QCOMPARE(rig.thread("a"), QStringList{"user: one"});
+    }
+
+    // The program ended while an answer was awaited: the next run's chat
+    // finds the employee stored as typing and makes it idle; others keep theirs.
+    void typingLeftFromAnEarlierRunIsCleared()
+    {
+        QTemporaryDir folder;
+        ManualClock clock;
+        {
+            EmployeeChatStore store(folder.path(), clock, clock);
+            store.setEmployees({employeeFor("a"), employeeFor("b")});
+            store.setStatus(EmployeeStatus::Typing, "a");
+            store.setStatus(EmployeeStatus::NeedsHuman, "b");
+        }
+        EmployeeChatStore store(folder.path(), clock, clock);
+        QCOMPARE(store.employees().at(0).status, EmployeeStatus::Typing);
+        EmployeeTextChat chat(store, {});
+        QCOMPARE(store.employees().at(0).status, EmployeeStatus::Idle);
+        QCOMPARE(store.employees().at(1).status, EmployeeStatus::NeedsHuman);
+    }
+};
+
+VANTORIX_TEST(EmployeeTextChatTest)
+#include "tst_EmployeeTextChat.moc"

@@ -1,0 +1,122 @@
+// The AI Employee page in the real program on a private desktop: with the
+// workspace switcher on, the sidebar's picker opens the Agents list, a click
+// on an employee opens the conversation, a question typed into the composer
+// and Return go to the stand-in's chat, and the answer is kept in the
+// employee's thread on disk when the program quits.
+
+#include "DesktopSession.h"
+
+#include "devservice/DevServiceState.h"
+#include "settings/core/SettingsPagesSettings.h"
+
+#include "platform/Paths.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include "support/TestRunner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QString employeePageWindow()
+{
+    const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$"));
+    return windows.isEmpty() ? QString() : windows.first();
+}
+
+void employeePageSnapshot(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANTORIX_DESKTOP_SNAPSHOTS");
+    if (!dir.isEmpty())
+        desktop::run(QStringLiteral("scrot"), {QStringLiteral("-o"), dir + QLatin1Char('/') + name + ".png"});
+}
+
+} // namespace
+
+class EmployeeChatOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void questionTypedOnThePageIsAnswered()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        platform::installLinuxServices();
+        settings::write(UserDefaults::standard(), settingspagessettings::kShowWorkspaceSwitcher, true);
+        UserDefaults::standard().synchronize();
+        desktop::App app;
+        devservice::ChatScript script;
+        script.reply = QStringLiteral("Launch on **Monday**.");
+        app.service().state().scriptChat(script);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QRect icon;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                icon = desktop::trayIcon();
+                return icon.width() >= 20;
+            },
+            5000));
+        desktop::click(icon.center());
+        QStringList panels;
+        QVERIFY(QTest::qWaitFor(
+            [&panels] {
+                panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"));
+                return !panels.isEmpty();
+            },
+            5000));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+        QVERIFY(QTest::qWaitFor([] { return !employeePageWindow().isEmpty(); }, 5000));
+        const QString window = employeePageWindow();
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")), qPrintable(app.log()));
+        const QRect frame = desktop::windowGeometry(window);
+        // The sidebar's picker (below the title) and its second entry, Agents;
+        // then the first employee of the list.
+        desktop::click(frame.topLeft() + QPoint(61, 117));
+        QTest::qWait(300);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QTest::qWait(500);
+        desktop::click(frame.topLeft() + QPoint(130, 169));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
+        // Into the composer at the page's foot, a question and Return.
+        QTest::qWait(1000);
+        desktop::click(QPoint(frame.left() + 600, frame.bottom() - 28));
+        QTest::qWait(500);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                      QStringLiteral("When do we launch?")});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        QVERIFY2(app.waitForLog(QStringLiteral("[EmployeeTextChat] 🤖 Chat completion successful"), 10000),
+                 qPrintable(app.log()));
+        const auto asked = app.service().state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat"));
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.last().status, 200);
+        QCOMPARE(QJsonDocument::fromJson(asked.last().body).object().value("message").toString(),
+                 QStringLiteral("When do we launch?"));
+        QTest::qWait(300);
+        employeePageSnapshot(QStringLiteral("employee-chat-on-desktop"));
+        app.stop();
+        // The thread was written by the time the program quit.
+        const QDir threads(Paths::applicationSupport() + QStringLiteral("/threads"));
+        QStringList kept;
+        for (const QString &name : threads.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+            QFile file(threads.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                kept << QString::fromUtf8(file.readAll());
+        }
+        const QString all = kept.join('\n');
+        QVERIFY2(all.contains(QStringLiteral("When do we launch?"))
+                     && all.contains(QStringLiteral("Launch on **Monday**.")),
+                 qPrintable(all));
+    }
+};
+
+VANTORIX_TEST(EmployeeChatOnDesktop)
+#include "tst_EmployeeChatOnDesktop.moc"
