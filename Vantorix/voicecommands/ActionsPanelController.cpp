@@ -88,3 +88,5 @@ void ActionsPanelController::hide()
     m_shown = false;
     Q_EMIT shownChanged(false);
 }
+
+#include "moc_ActionsPanelController.cpp"

@@ -102,3 +102,5 @@ void CommandModePrediction::reset()
     m_label.clear();
     Q_EMIT changed();
 }
+
+#include "moc_CommandModePrediction.cpp"

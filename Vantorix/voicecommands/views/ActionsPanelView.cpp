@@ -201,3 +201,5 @@ void ActionsPanelView::paintEvent(QPaintEvent *)
     p.setPen(QPen(outline, 1));
     p.drawPath(card);
 }
+
+#include "moc_ActionsPanelView.cpp"

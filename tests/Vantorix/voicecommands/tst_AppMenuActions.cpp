@@ -1,9 +1,14 @@
 // The menu reader over an accessibility tree in memory: which items become
 // commands (skipped menus and titles, separators, disabled items, submenus
 // and the depth limit, the 140 cap), the shortcut's words, the 30 s reuse of
-// a reading per process, and pressing.
+// a reading per process, and pressing; a spoken menu command classified by
+// the stand-in with the commands read and pressed through the executor.
+
+#include "TallyformRig.h"
 
 #include "voicecommands/AppMenuActions.h"
+#include "voicecommands/RoutingDispatcher.h"
+#include "voicecommands/VoiceActionExecutor.h"
 
 #include "platform/Clock.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
@@ -251,6 +256,61 @@ private Q_SLOTS:
         QCOMPARE(newNote->presses, 1);
         QVERIFY(!rig.reader.press(actions.at(1)));
         QVERIFY(!rig.reader.press(AppMenuAction{}));
+    }
+
+    // "New note." with the notes application in front: the classification
+    // request offers its commands, the answer names one, and the executor
+    // presses that element; nothing is typed.
+    void spokenMenuCommandIsPressed()
+    {
+        TallyformRig service;
+        ReaderRig rig;
+        MenuTree m(rig.tree());
+        Node file = m.menu("File");
+        Node newNote = MenuTree::item(file, "New Note", "<Control>n");
+        MenuTree::item(MenuTree::menuUnder(file, "Recent"), "a.txt");
+        AppMenuActions *reader = &rig.reader;
+        auto front = [&rig] { return rig.front; };
+        auto menus = [reader, front] { return reader->actionsAsync(front()); };
+        service.router = std::make_unique<OrvelIntentRouter>(OrvelIntentRouter::Services{service.defaults,
+                                                                                         service.clock,
+                                                                                         service.clock,
+                                                                                         service.desktop,
+                                                                                         service.secrets,
+                                                                                         service.standIn.origin(),
+                                                                                         QString(),
+                                                                                         menus,
+                                                                                         {}});
+        service.router->refreshKeyNow();
+        QCoro::waitFor(service.router->freshAppCatalogue());
+
+        VoiceActionExecutor::Services es{
+            *service.router, service.desktop, service.clock, service.clock, {}, {}, {}, {}, {}, {}, {}, {}};
+        es.frontmostMenu = menus;
+        es.clearMenuCache = [reader] { reader->clearCache(); };
+        es.pressMenu = [reader](AppMenuAction a) { return reader->pressAsync(std::move(a)); };
+        VoiceActionExecutor executor(std::move(es));
+        QStringList typed;
+        RoutingDispatcher::Services ds{
+            *service.router, service.defaults, service.clock, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+        ds.execute = [&executor](VoiceRouteDecision d) { return executor.execute(std::move(d)); };
+        ds.paste = [&typed](const QString &t) { typed << t; };
+        ds.frontmost = front;
+        RoutingDispatcher dispatcher(std::move(ds));
+        QList<VoiceActionOutcome> executed;
+        connect(&dispatcher, &RoutingDispatcher::executed, this,
+                [&executed](const VoiceRouteDecision &, const VoiceActionOutcome &o) { executed << o; });
+
+        QCoro::waitFor(dispatcher.routeWithOrvel("New note."));
+        QCOMPARE(executed.size(), 1);
+        const VoiceActionOutcome outcome = executed.first();
+        QCOMPARE(outcome.message, path({"File", "New Note"}));
+        QVERIFY(outcome.success);
+        QCOMPARE(newNote->presses, 1);
+        QVERIFY(typed.isEmpty());
+        const QJsonObject request = service.standIn.posts().last().json();
+        QCOMPARE(jsonAt(request, {"questions", "menu_item", "criteria"}).toObject().keys(),
+                 (QStringList{path({"File", "New Note"}), path({"File", "Recent", "a.txt"}), "NONE"}));
     }
 };
 
