@@ -528,13 +528,11 @@ public:
             AtspiAction *action = atspi_accessible_get_action_iface(a);
             if (!action)
                 return std::nullopt;
-            const gint n = atspi_action_get_n_actions(action, &err);
+            // One call: an element without actions answers with an error or nothing.
             std::optional<QString> binding;
-            if (!check(err) && n > 0) {
-                const QString keys = takeString(atspi_action_get_key_binding(action, 0, &err));
-                if (!check(err) && !keys.isEmpty())
-                    binding = keys;
-            }
+            const QString keys = takeString(atspi_action_get_key_binding(action, 0, &err));
+            if (!check(err) && !keys.isEmpty())
+                binding = keys;
             g_object_unref(action);
             return binding;
         }
