@@ -64,6 +64,7 @@ void ActionsPanelController::show()
         m_shown = true;
         Q_EMIT shownChanged(true);
     }
+    Q_EMIT presented();
     if (m_reading)
         startDetached(readMenus(app, generation), QStringLiteral("[ActionsPanel] menus"));
 }

@@ -65,6 +65,8 @@ public:
 Q_SIGNALS:
     void changed();
     void shownChanged(bool shown);
+    // Every show(): the panel is placed anew and brought to the front.
+    void presented();
 
 private:
     QCoro::Task<> readMenus(std::optional<RunningApplication> app, int generation);

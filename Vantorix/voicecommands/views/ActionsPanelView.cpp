@@ -90,7 +90,11 @@ ActionsPanelView::ActionsPanelView(ActionsPanelController &controller, QWidget *
     outer->addWidget(scroll, 1);
 
     connect(&controller, &ActionsPanelController::changed, this, &ActionsPanelView::rebuild);
-    connect(&controller, &ActionsPanelController::shownChanged, this, &ActionsPanelView::follow);
+    connect(&controller, &ActionsPanelController::shownChanged, this, [this](bool shown) {
+        if (!shown)
+            hide();
+    });
+    connect(&controller, &ActionsPanelController::presented, this, [this] { follow(true); });
     rebuild();
 }
 

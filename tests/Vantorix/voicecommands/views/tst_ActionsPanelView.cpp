@@ -6,6 +6,8 @@
 
 #include "support/TestRunner.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -54,6 +56,14 @@ private Q_SLOTS:
             (QStringList{"Say it in Notes", "Notes" + kSep + "File", "New Note  [Ctrl+N]", "Recent" + kSep + "a.txt"}));
         QCOMPARE(lines.at(4), QStringLiteral("Always available"));
         QVERIFY(lines.contains(QStringLiteral("what's …, summarize …, write …  [asks the agent]")));
+
+        // Shown again while up: placed anew, one window.
+        const QPoint placed = ActionsPanelView::placement(QGuiApplication::primaryScreen()->availableGeometry());
+        QCOMPARE(rig.view.pos(), placed);
+        rig.view.move(0, 0);
+        rig.panel.show();
+        QCOMPARE(rig.view.pos(), placed);
+        QVERIFY(rig.view.isVisible());
 
         QTest::keyClick(&rig.view, Qt::Key_Escape);
         QVERIFY(!rig.panel.isShown());
