@@ -1,6 +1,7 @@
 #include "voicecommands/ActionsPanelController.h"
 
 #include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
 
 #include <QPointer>
 
@@ -78,6 +79,7 @@ QCoro::Task<> ActionsPanelController::readMenus(std::optional<RunningApplication
     if (!self || generation != m_generation)
         co_return;
     m_reading = false;
+    verboseLog(QStringLiteral("[ActionsPanel] %1: %2 menu commands").arg(m_appName).arg(commands.size()));
     m_groups = groupsFor(m_appName, commands);
     Q_EMIT changed();
 }
