@@ -10,8 +10,12 @@
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 #include "shell/FeatureRoles.h"
+#include "voicecommands/ActionsPanelController.h"
+#include "voicecommands/AppMenuActions.h"
 #include "voicecommands/CommandModeHUDState.h"
+#include "voicecommands/CommandModePrediction.h"
 #include "voicecommands/CommandModeListener.h"
+#include "voicecommands/views/ActionsPanelView.h"
 #include "voicecommands/views/CommandModeHUD.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
@@ -66,6 +70,11 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                                      VoiceShortcutList &shortcuts, APIService &api)
     : m_shortcuts(shortcuts), m_hud(std::make_unique<CommandModeHUDState>())
 {
+    m_menus = std::make_unique<AppMenuActions>(
+        AppMenuActions::Services{Accessibility::shared(), clock, QCoreApplication::applicationPid(),
+                                 [] { return FrontmostApplication::shared().frontmost(); }});
+    AppMenuActions *menus = m_menus.get();
+    auto frontmostMenu = [menus]() { return menus->actionsAsync(FrontmostApplication::shared().frontmost()); };
     OrvelIntentRouter::Services rs{defaults,
                                    clock,
                                    scheduler,
@@ -77,6 +86,7 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                                    {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
     rs.clipboard = [] { return Pasteboard::shared().plainText(); };
+    rs.frontmostMenu = frontmostMenu;
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
 
     VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
@@ -91,6 +101,9 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
     };
     es.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    es.frontmostMenu = frontmostMenu;
+    es.clearMenuCache = [menus] { menus->clearCache(); };
+    es.pressMenu = [menus](AppMenuAction action) { return menus->pressAsync(std::move(action)); };
     es.actionsPanel = [this](bool show) {
         if (actionsPanel)
             actionsPanel(show);
@@ -136,14 +149,25 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_vm->cancelRecording();
     };
     ls.route = [this](const QString &text, std::function<void()> done) {
+        // The guess made while the user spoke is carried out when the final
+        // transcript is the text it was made for; else the utterance is classified.
+        std::optional<VoiceRouteDecision> predicted = m_prediction->matching(text);
+        if (!predicted)
+            m_prediction->routing(text);
         startDetached(
-            [](RoutingDispatcher *dispatcher, QString text, std::function<void()> done) -> QCoro::Task<> {
+            [](RoutingDispatcher *dispatcher, QString text, std::optional<VoiceRouteDecision> predicted,
+               std::function<void()> done) -> QCoro::Task<> {
                 QPointer<RoutingDispatcher> guard(dispatcher);
-                auto route = dispatcher->routeWithOrvel(text);
-                co_await std::move(route);
+                if (predicted) {
+                    auto execute = dispatcher->executeDecision(*predicted, predicted->utterance);
+                    co_await std::move(execute);
+                } else {
+                    auto route = dispatcher->routeWithOrvel(text);
+                    co_await std::move(route);
+                }
                 if (guard)
                     done();
-            }(m_dispatcher.get(), text, std::move(done)),
+            }(m_dispatcher.get(), text, std::move(predicted), std::move(done)),
             QStringLiteral("[CommandModeListener] route"));
     };
     ls.endMode = [this](const QString &reason) {
@@ -159,6 +183,38 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                          hud->setListening(state == CommandModeListener::State::Listening
                                            || state == CommandModeListener::State::Off);
                      });
+
+    OrvelIntentRouter *router = m_router.get();
+    CommandModePrediction::Services ps{scheduler, {}, {}};
+    ps.classify = [dispatcher = m_dispatcher.get()](QString text, ClassificationCancelHandle cancel) {
+        return dispatcher->classifyForRouting(std::move(text), std::move(cancel));
+    };
+    ps.label = [router](const VoiceRouteDecision &decision) {
+        return CommandModeHUDState::label(decision, router->actionThreshold(), router->agentCommandEnabled());
+    };
+    m_prediction = std::make_unique<CommandModePrediction>(std::move(ps));
+    CommandModePrediction *prediction = m_prediction.get();
+    QObject::connect(prediction, &CommandModePrediction::changed, hud, [hud, prediction] {
+        hud->setLiveText(prediction->liveText());
+        hud->setPrediction(prediction->label());
+    });
+    // Each new listening starts without a guess, and reads the menus of the
+    // application then in front.
+    QObject::connect(m_listener.get(), &CommandModeListener::stateChanged, prediction,
+                     [prediction, menus](CommandModeListener::State state) {
+                         if (state != CommandModeListener::State::Listening && state != CommandModeListener::State::Off)
+                             return;
+                         prediction->reset();
+                         if (state == CommandModeListener::State::Listening) {
+                             menus->clearCache();
+                             menus->prewarm();
+                         }
+                     });
+
+    ActionsPanelController::Services aps;
+    aps.frontmost = [] { return FrontmostApplication::shared().frontmost(); };
+    aps.menuCommands = [menus](std::optional<RunningApplication> app) { return menus->actionsAsync(std::move(app)); };
+    m_actionsPanel = std::make_unique<ActionsPanelController>(std::move(aps));
 
     VoiceShortcutRunner::Services vs{SystemControl::shared(), {}, {}, {}, {}};
     vs.match = [&shortcuts](const QString &text) { return shortcuts.match(text); };
@@ -178,6 +234,11 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
 }
 
 VoiceCommandsSide::~VoiceCommandsSide() = default;
+
+void VoiceCommandsSide::prewarmMenuActions()
+{
+    m_menus->prewarm();
+}
 
 bool VoiceCommandsSide::routingAvailable()
 {
@@ -247,8 +308,12 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
             hud->setLiveText(text);
         listener->handleTranscript(text);
     };
-    // Partial transcripts of command mode's takes are shown, not classified ahead.
-    hooks.commandModeHandlePartial = [hud](const QString &partial) { hud->setLiveText(partial); };
+    // Partial transcripts of command mode's takes are shown and classified ahead.
+    CommandModePrediction *prediction = m_prediction.get();
+    hooks.commandModeHandlePartial = [listener, prediction](const QString &partial) {
+        if (listener->state() == CommandModeListener::State::Listening)
+            prediction->partial(partial);
+    };
     AIAppLauncher *launcher = m_launcher.get();
     hooks.sendToApp = [launcher](const QString &prompt, AIAppVoiceTrigger::Target target,
                                  std::function<void(TranscriptRouter::Outcome)> done) {
@@ -293,11 +358,6 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
 
 namespace {
 
-// What a user can say, for "What can I say here?" until the panel of the
-// application's own commands exists.
-const QString kSayableCommands = QStringLiteral(
-    "Say: \"open <app>\", \"volume up\", \"mute\", \"take a screenshot\", \"go to <site>\", \"lock my screen\"");
-
 class VoiceCommandMode : public Feature, public shellroles::ActionsPanel {
 public:
     VoiceCommandMode(FeatureCores &cores, TrayDictation &dictation) : m_cores(cores), m_dictation(dictation)
@@ -337,22 +397,29 @@ public:
                          [hud](bool active) { hud->setVisible(active); });
         shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
         shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
-        ContentViewModel *vm = shell->viewModel.get();
-        shell->voiceCommands->actionsPanel = [vm](bool show) {
+        ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();
+        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+            m_panel = std::make_unique<ActionsPanelView>(*panel);
+        else
+            verboseLog(QStringLiteral("[AppDelegate] actions panel: not available"));
+        shell->voiceCommands->actionsPanel = [panel](bool show) {
             if (show)
-                vm->showToastMessage(kSayableCommands, ToastType::Info, 6);
+                panel->show();
+            else
+                panel->hide();
         };
     }
     void showActionsPanel() override
     {
-        if (ContentViewModel *vm = m_dictation.viewModel())
-            vm->showToastMessage(kSayableCommands, ToastType::Info, 6);
+        if (DictationShell *shell = m_dictation.shell())
+            shell->voiceCommands->actionsPanelController().show();
     }
 
 private:
     FeatureCores &m_cores;
     TrayDictation &m_dictation;
     std::unique_ptr<CommandModeHUD> m_hud;
+    std::unique_ptr<ActionsPanelView> m_panel;
 };
 
 } // namespace

@@ -26,6 +26,9 @@ class VoiceShortcutList;
 class VoiceShortcutRunner;
 class AIAppLauncher;
 class CommandModeHUDState;
+class CommandModePrediction;
+class AppMenuActions;
+class ActionsPanelController;
 class APIService;
 
 namespace wiring {
@@ -48,8 +51,8 @@ public:
 
     bool routingAvailable() override;
     void warmUpIntentRouter() override;
-    // The menu reader is not available: nothing to warm.
-    void prewarmMenuActions() override {}
+    // Reads the frontmost application's menus ahead, on a worker.
+    void prewarmMenuActions() override;
 
     // The inline input's page of a shortcut that needs the rest of the utterance.
     QCoro::Task<std::optional<TranscriptOutcome>> openWebPage(VoiceCommand command, QString context) override;
@@ -75,11 +78,16 @@ public:
 
     // What the command mode card shows.
     CommandModeHUDState &hud() { return *m_hud; }
+    // The frontmost application's menu commands.
+    AppMenuActions &menus() { return *m_menus; }
+    // "What can I say here?".
+    ActionsPanelController &actionsPanelController() { return *m_actionsPanel; }
 
     OrvelIntentRouter &router() { return *m_router; }
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
 private:
+    std::unique_ptr<AppMenuActions> m_menus;
     std::unique_ptr<OrvelIntentRouter> m_router;
     std::unique_ptr<VoiceActionExecutor> m_executor;
     std::unique_ptr<RoutingDispatcher> m_dispatcher;
@@ -88,6 +96,8 @@ private:
     std::unique_ptr<VoiceShortcutRunner> m_shortcutRunner;
     std::unique_ptr<AIAppLauncher> m_launcher;
     std::unique_ptr<CommandModeHUDState> m_hud;
+    std::unique_ptr<CommandModePrediction> m_prediction;
+    std::unique_ptr<ActionsPanelController> m_actionsPanel;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
 };

@@ -1,6 +1,9 @@
 #pragma once
 // One command of an application's menu bar, as read through the
-// accessibility layer: its path ("File › New Note") and what presses it.
+// accessibility layer: its path ("File › New Note"), its keyboard shortcut
+// and the element that presses it.
+
+#include "platform/desktop/AccessibleTree.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,12 +11,14 @@
 struct AppMenuAction {
     // The titles from the menu bar's item down to the command.
     QStringList titles;
-    // The titles joined with " › ".
+    // The titles joined with " › ": the command's identity.
     QString path;
-    // The keyboard shortcut shown beside the command ("Ctrl+N"); empty when none.
+    // The keyboard shortcut shown beside the command ("Ctrl+Shift+S"); empty when none.
     QString shortcut;
-    // The reader's handle of the element (its accessible path), for the press.
-    QString handle;
+    // The command's element in the application's tree; pressing acts on it.
+    NodeRef element;
+    // Whether the command was enabled when read (every listed command is).
+    bool enabled = true;
 
     bool operator==(const AppMenuAction &) const = default;
 };

@@ -53,11 +53,19 @@ QJsonObject answer(const QJsonObject &request)
         if (o != "NONE" && spoken == QString(o).replace('_', ' '))
             system = o;
 
+    // A menu command named by its own title ("new note" for "File › New Note").
+    QString menu;
+    for (const QString &o : optionsOf("menu_item"))
+        if (o != "NONE" && spoken == normalized(o.section(QString::fromUtf8(" \u203A "), -1)))
+            menu = o;
+
     QString intent = QStringLiteral("dictation");
     if (!app.isEmpty())
         intent = "open_app";
     else if (!system.isEmpty())
         intent = "system";
+    else if (!menu.isEmpty())
+        intent = "app_action";
     else if (spoken.startsWith("show actions") || spoken.startsWith("what can i say"))
         intent = "show_actions";
 
@@ -80,6 +88,8 @@ QJsonObject answer(const QJsonObject &request)
             choice = system.isEmpty() ? "NONE" : system;
         else if (name == "action_app")
             choice = "FRONTMOST";
+        else if (name == "menu_item")
+            choice = menu.isEmpty() ? "NONE" : menu;
         else
             choice = options.contains("NONE") ? "NONE" : options.first();
         answers.insert(name, choose(options, choice));

@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in's fixed answers: every question of a request answered with a
 // valid distribution ("open <app>" is open_app with that app, "volume up",
-// "mute" … are system actions, anything else is dictation).
+// "mute" … are system actions, the title of an offered menu command is that
+// command, anything else is dictation).
 
 #include <QJsonObject>
 

@@ -22,6 +22,9 @@
 //   "AXIdentifier"    the toolkit's identifier of the element
 //   "AXPlaceholderValue" the hint an empty field shows
 //   "AXSubrole", "AXHelp" (no counterpart on every toolkit)
+//   "AXKeyShortcut"   the keyboard shortcut of a menu item, as the toolkit
+//                     writes it ("<Control><Shift>s", "Ctrl+Shift+S", or a
+//                     toolkit's "mnemonic;path;accelerator" triple)
 // and, as flags, "AXEnabled", "AXFocused", "AXSelected".
 // A password field's text (value and selection) is never read: both give
 // nothing.
@@ -124,6 +127,14 @@ public:
     {
         (void)node;
         return {};
+    }
+    // Performs the element's press: its action named "click", "press" or
+    // "activate" (in that order, any case). False when it has none, or the
+    // call failed (the application has quit, or did not answer in time).
+    virtual bool press(const NodeRef &node)
+    {
+        (void)node;
+        return false;
     }
     // True once a read of the application being walked ran out of time: the
     // walk should give up on that application.

@@ -41,12 +41,15 @@ QString twoLines(const QString &text, const QFont &font, int width)
 
 CommandModeHUD::CommandModeHUD(CommandModeHUDState &state, QWidget *parent)
     : QWidget(parent,
+              // Out of the window manager's hands: a manager's frame around
+              // the card would take the clicks its empty input shape lets through.
               Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                  | Qt::WindowTransparentForInput),
+                  | Qt::WindowTransparentForInput | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
       m_state(&state), m_pulse(new QTimer(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(kWidth, kHeight);

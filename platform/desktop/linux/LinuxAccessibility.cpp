@@ -397,6 +397,7 @@ QString walkRoleName(AtspiRole role, bool topLevel)
     case ATSPI_ROLE_MENU_BAR:
         return QStringLiteral("AXMenuBar");
     case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_POPUP_MENU:
         return QStringLiteral("AXMenu");
     case ATSPI_ROLE_MENU_ITEM:
         return QStringLiteral("AXMenuItem");
@@ -522,6 +523,18 @@ public:
                 hint = QString::fromUtf8(value);
             g_hash_table_unref(all);
             return hint;
+        }
+        if (attribute == QLatin1String("AXKeyShortcut")) {
+            AtspiAction *action = atspi_accessible_get_action_iface(a);
+            if (!action)
+                return std::nullopt;
+            // One call: an element without actions answers with an error or nothing.
+            std::optional<QString> binding;
+            const QString keys = takeString(atspi_action_get_key_binding(action, 0, &err));
+            if (!check(err) && !keys.isEmpty())
+                binding = keys;
+            g_object_unref(action);
+            return binding;
         }
         if (attribute == QLatin1String("AXURL")) {
             if (atspi_accessible_get_role(a, &err) != ATSPI_ROLE_DOCUMENT_WEB || check(err))
@@ -766,6 +779,38 @@ public:
         }
         g_object_unref(action);
         return out;
+    }
+
+    bool press(const NodeRef &node) override
+    {
+        AtspiAccessible *a = nodeAcc(node);
+        if (!a || m_stalled)
+            return false;
+        AtspiAction *action = atspi_accessible_get_action_iface(a);
+        if (!action)
+            return false;
+        Error err;
+        const gint n = atspi_action_get_n_actions(action, &err);
+        gint chosen = -1;
+        int rank = 3;
+        for (gint i = 0; !check(err) && i < n && i < 64; ++i) {
+            const QString name = takeString(atspi_action_get_action_name(action, i, &err)).toLower();
+            static const QStringList kPress = {QStringLiteral("click"), QStringLiteral("press"),
+                                               QStringLiteral("activate")};
+            const auto at = kPress.indexOf(name);
+            if (!err && at >= 0 && at < rank) {
+                rank = int(at);
+                chosen = i;
+            }
+        }
+        bool ok = false;
+        if (!err && chosen >= 0) {
+            Error derr;
+            ok = atspi_action_do_action(action, chosen, &derr);
+            ok = ok && !check(derr);
+        }
+        g_object_unref(action);
+        return ok;
     }
 
     bool stalled() const override { return m_stalled; }

@@ -183,3 +183,19 @@ QStringList MemoryAccessibleTree::actions(const NodeRef &node)
     const Node *n = reached(node);
     return n ? n->actions : QStringList();
 }
+
+bool MemoryAccessibleTree::press(const NodeRef &node)
+{
+    const Node *n = reached(node);
+    if (!n || n->gone)
+        return false;
+    for (const QString &name : n->actions) {
+        if (name.compare(QLatin1String("click"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("press"), Qt::CaseInsensitive) == 0
+            || name.compare(QLatin1String("activate"), Qt::CaseInsensitive) == 0) {
+            ++n->presses;
+            return true;
+        }
+    }
+    return false;
+}

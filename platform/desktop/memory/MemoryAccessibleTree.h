@@ -20,6 +20,10 @@ public:
         bool frameReadable = true; // false: hit by its frame, which cannot be read
         QMap<QString, bool> flags; // "AXEnabled", "AXFocused", "AXSelected"
         QStringList actions;
+        // press(): how many times it was pressed; a gone element (its
+        // application has quit) refuses.
+        mutable int presses = 0;
+        bool gone = false;
         // Reported after the texts, flags, frame, children and parent.
         QList<std::pair<QString, AccessibleValue>> otherAttributes;
         QList<std::shared_ptr<Node>> children;
@@ -46,6 +50,7 @@ public:
     std::optional<bool> flag(const NodeRef &node, const QString &attribute) override;
     QList<std::pair<QString, AccessibleValue>> attributes(const NodeRef &node) override;
     QStringList actions(const NodeRef &node) override;
+    bool press(const NodeRef &node) override;
     bool stalled() const override { return m_stalled; }
 
     int reads = 0; // every call that asked the tree something

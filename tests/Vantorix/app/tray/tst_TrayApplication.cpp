@@ -53,6 +53,7 @@
 #include "screencontext/views/ScreenContextDebugView.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "transcription/WebSocketService.h"
+#include "voicecommands/views/ActionsPanelView.h"
 
 #include "support/CountingMonitorOpener.h"
 #include "support/TestRunner.h"
@@ -577,6 +578,51 @@ private Q_SLOTS:
         desktop.tree().clear();
         desktop.applications().quit(kNotes);
         wiring::simulatedScreen().content.windows.clear();
+    }
+
+    // "What can I say here?" through the program's own wiring: the panel
+    // lists the menus of the application in front, read through the
+    // accessibility layer, with their shortcuts and the built-in group.
+    void whatCanISayHereListsTheMenusInFront()
+    {
+        RunningTray app(*services);
+        QVERIFY(app.start());
+        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        constexpr qint64 kNotes = 4712;
+        desktop.applications().launch(
+            RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 3});
+        desktop.applications().setFrontmost(kNotes);
+        auto window = desktop.tree().addWindow(kNotes, {{QStringLiteral("AXTitle"), QStringLiteral("Groceries")}});
+        auto bar = MemoryAccessibleTree::addChild(window, {{QStringLiteral("AXRole"), QStringLiteral("AXMenuBar")}});
+        auto file = MemoryAccessibleTree::addChild(bar,
+                                                   {{QStringLiteral("AXRole"), QStringLiteral("AXMenuItem")},
+                                                    {QStringLiteral("AXTitle"), QStringLiteral("File")}});
+        auto menu = MemoryAccessibleTree::addChild(file, {{QStringLiteral("AXRole"), QStringLiteral("AXMenu")}});
+        MemoryAccessibleTree::addChild(menu,
+                                       {{QStringLiteral("AXRole"), QStringLiteral("AXMenuItem")},
+                                        {QStringLiteral("AXTitle"), QStringLiteral("New Note")},
+                                        {QStringLiteral("AXKeyShortcut"), QStringLiteral("<Control>n")}});
+
+        app.tray->delegate().statusMenuActions().showActionsPanel();
+        const QString sep = QString::fromUtf8(" \u203A ");
+        ActionsPanelView *panel = nullptr;
+        QTRY_VERIFY((panel = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<ActionsPanelView *>(w); p && p->isVisible())
+                    return p;
+            return static_cast<ActionsPanelView *>(nullptr);
+        }()));
+        QTRY_VERIFY2(panel->shownLines().contains(QStringLiteral("New Note  [Ctrl+N]")),
+                     qPrintable(panel->shownLines().join('\n')));
+        const QStringList lines = panel->shownLines();
+        QCOMPARE(
+            lines.mid(0, 2),
+            (QStringList{QStringLiteral("Say it in Notes"), QStringLiteral("Notes") + sep + QStringLiteral("File")}));
+        QVERIFY(lines.contains(QStringLiteral("Always available")));
+        QTest::keyClick(panel, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        desktop.tree().clear();
+        desktop.applications().quit(kNotes);
     }
 
     void secondStartHandsTheSignInLinkOver()

@@ -1,0 +1,309 @@
+#include "voicecommands/AppMenuActions.h"
+
+#include "foundation/FileLog.h"
+
+#include "platform/Clock.h"
+#include "platform/desktop/Accessibility.h"
+
+#include <QCoroFuture>
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+const QString kMenuPathSeparator = QStringLiteral(" \u203A ");
+
+// Top-level menus never read (exact titles).
+const QStringList kSkippedMenus = {QStringLiteral("Help")};
+// Items never listed: a title beginning with one of these.
+const QStringList kSkippedTitles = {
+    QStringLiteral("Quit"),    QStringLiteral("Force Quit"),  QStringLiteral("Log Out"), QStringLiteral("Shut Down"),
+    QStringLiteral("Restart"), QStringLiteral("Empty Trash"), QStringLiteral("Erase")};
+
+// How far below a window the menu bar is looked for, and how many elements at most.
+constexpr int kMenuBarSearchDepth = 4;
+constexpr int kMenuBarSearchNodes = 400;
+
+QString trimSpacesAndTabs(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (b < e && blank(s.at(b)))
+        ++b;
+    while (e > b && blank(s.at(e - 1)))
+        --e;
+    return s.mid(b, e - b);
+}
+
+bool isRole(AccessibleTree &tree, const NodeRef &node, QLatin1String role)
+{
+    return tree.text(node, QStringLiteral("AXRole")).value_or(QString()) == role;
+}
+
+// The first menu bar below one window, breadth first and bounded.
+NodeRef menuBarBelow(AccessibleTree &tree, const NodeRef &window)
+{
+    QList<std::pair<NodeRef, int>> queue{{window, 0}};
+    int visited = 0;
+    while (!queue.isEmpty() && visited < kMenuBarSearchNodes && !tree.stalled()) {
+        auto [node, depth] = queue.takeFirst();
+        ++visited;
+        if (depth > 0 && isRole(tree, node, QLatin1String("AXMenuBar")))
+            return node;
+        if (depth >= kMenuBarSearchDepth)
+            continue;
+        for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+            queue.append({child, depth + 1});
+    }
+    return {};
+}
+
+// The application's menu bar: the one of its active window, else of its
+// first window that has one.
+NodeRef menuBarOf(AccessibleTree &tree, qint64 pid)
+{
+    const std::optional<QList<NodeRef>> windows = tree.windows(pid);
+    if (!windows)
+        return {};
+    QList<NodeRef> order;
+    if (const NodeRef active = tree.focusedWindow(pid))
+        order.append(active);
+    order.append(*windows);
+    for (const NodeRef &window : std::as_const(order)) {
+        if (tree.stalled())
+            return {};
+        if (const NodeRef bar = menuBarBelow(tree, window))
+            return bar;
+    }
+    return {};
+}
+
+// The element that holds an item's entries. Toolkits differ: one puts a
+// popup menu element under the item (the entries are its children), another
+// lists the entries under the item itself.
+NodeRef menuOf(AccessibleTree &tree, const NodeRef &item, const QList<NodeRef> &children)
+{
+    if (children.size() == 1 && isRole(tree, children.first(), QLatin1String("AXMenu")))
+        return children.first();
+    return item;
+}
+
+void collect(AccessibleTree &tree, const NodeRef &menu, const QStringList &titles, int depth, QList<AppMenuAction> &out)
+{
+    if (depth > AppMenuActions::kMaxDepth)
+        return;
+    for (const NodeRef &item : tree.children(menu).value_or(QList<NodeRef>())) {
+        if (out.size() >= AppMenuActions::kMaxItems || tree.stalled())
+            return;
+        const std::optional<QString> read = tree.text(item, QStringLiteral("AXTitle"));
+        if (!read)
+            continue;
+        const QString title = trimSpacesAndTabs(*read);
+        if (title.isEmpty())
+            continue;
+        if (std::any_of(kSkippedTitles.cbegin(), kSkippedTitles.cend(),
+                        [&](const QString &skip) { return title.startsWith(skip); }))
+            continue;
+        // An item whose state cannot be read counts as enabled.
+        const bool enabled = tree.flag(item, QStringLiteral("AXEnabled")).value_or(true);
+        const QStringList path = titles + QStringList{title};
+        const QList<NodeRef> children = tree.children(item).value_or(QList<NodeRef>());
+        if (!children.isEmpty()) {
+            const NodeRef submenu = menuOf(tree, item, children);
+            if (submenu != item ? !tree.children(submenu).value_or(QList<NodeRef>()).isEmpty() : true) {
+                // A submenu: its items stand in place of the item, down to the depth limit.
+                collect(tree, submenu, path, depth + 1, out);
+                continue;
+            }
+        }
+        if (!enabled)
+            continue;
+        AppMenuAction action;
+        action.titles = path;
+        action.path = path.join(kMenuPathSeparator);
+        action.shortcut = AppMenuActions::shortcutText(
+            tree.text(item, QStringLiteral("AXKeyShortcut")).value_or(QString()));
+        action.element = item;
+        action.enabled = true;
+        out.append(std::move(action));
+    }
+}
+
+template<class F>
+auto onPool(QThreadPool *pool, F f)
+{
+    return QtConcurrent::run(pool, std::move(f));
+}
+
+} // namespace
+
+AppMenuActions::AppMenuActions(Services services) : m_s(std::move(services)), m_pool(std::make_unique<QThreadPool>())
+{
+    m_pool->setMaxThreadCount(2);
+    m_pool->setObjectName(QStringLiteral("menu reader"));
+}
+
+AppMenuActions::~AppMenuActions()
+{
+    m_pool->waitForDone();
+}
+
+QList<AppMenuAction> AppMenuActions::readMenuBar(AccessibleTree &tree, qint64 pid)
+{
+    QList<AppMenuAction> out;
+    const NodeRef bar = menuBarOf(tree, pid);
+    if (!bar)
+        return out;
+    for (const NodeRef &top : tree.children(bar).value_or(QList<NodeRef>())) {
+        if (out.size() >= kMaxItems || tree.stalled())
+            break;
+        // The top-level title is used as read.
+        const QString title = tree.text(top, QStringLiteral("AXTitle")).value_or(QString());
+        if (title.isEmpty() || kSkippedMenus.contains(title))
+            continue;
+        const QList<NodeRef> children = tree.children(top).value_or(QList<NodeRef>());
+        if (children.isEmpty())
+            continue;
+        collect(tree, menuOf(tree, top, children), {title}, 1, out);
+    }
+    return out;
+}
+
+QString AppMenuActions::shortcutText(const QString &binding)
+{
+    // A "mnemonic;path;accelerator" triple: the accelerator is the shortcut.
+    QString keys = binding.trimmed();
+    if (keys.contains(QLatin1Char(';'))) {
+        const QStringList parts = keys.split(QLatin1Char(';'));
+        keys = parts.size() >= 3 ? parts.at(2).trimmed() : QString();
+    }
+    if (keys.isEmpty())
+        return {};
+    bool super = false, ctrl = false, alt = false, shift = false;
+    auto modifier = [&](QString name) {
+        name = name.toLower();
+        if (name == QLatin1String("control") || name == QLatin1String("ctrl") || name == QLatin1String("primary"))
+            ctrl = true;
+        else if (name == QLatin1String("alt") || name == QLatin1String("mod1"))
+            alt = true;
+        else if (name == QLatin1String("shift"))
+            shift = true;
+        else if (name == QLatin1String("super") || name == QLatin1String("meta") || name == QLatin1String("mod4"))
+            super = true;
+        else
+            return false;
+        return true;
+    };
+    QString key;
+    if (keys.startsWith(QLatin1Char('<'))) {
+        qsizetype at = 0;
+        while (at < keys.size() && keys.at(at) == QLatin1Char('<')) {
+            const qsizetype close = keys.indexOf(QLatin1Char('>'), at);
+            if (close < 0)
+                return {};
+            modifier(keys.mid(at + 1, close - at - 1));
+            at = close + 1;
+        }
+        key = keys.mid(at);
+    } else {
+        // "Ctrl+Shift+S"; a lone "+" is the plus key.
+        QStringList parts = keys.split(QLatin1Char('+'));
+        key = parts.takeLast();
+        if (key.isEmpty() && !parts.isEmpty() && parts.last().isEmpty()) {
+            parts.removeLast();
+            key = QStringLiteral("+");
+        }
+        for (const QString &part : std::as_const(parts))
+            if (!modifier(part))
+                return {};
+    }
+    key = key.trimmed();
+    if (key.isEmpty())
+        return {};
+    if (key.size() == 1)
+        key = key.toUpper();
+    else
+        key[0] = key.at(0).toUpper();
+    QStringList out;
+    if (super)
+        out << QStringLiteral("Super");
+    if (ctrl)
+        out << QStringLiteral("Ctrl");
+    if (alt)
+        out << QStringLiteral("Alt");
+    if (shift)
+        out << QStringLiteral("Shift");
+    out << key;
+    return out.join(QLatin1Char('+'));
+}
+
+QList<AppMenuAction> AppMenuActions::actions(const std::optional<RunningApplication> &application)
+{
+    if (!application || application->pid <= 0 || application->pid == m_s.ownPid)
+        return {};
+    const qint64 pid = application->pid;
+    {
+        QMutexLocker locker(&m_lock);
+        const auto it = m_cache.constFind(pid);
+        if (it != m_cache.cend() && m_s.clock.monotonicMs() - it->atMs < kCacheTtlMs)
+            return it->actions;
+    }
+    // Read without the lock: two readers of one process both read, the later one is kept.
+    QList<AppMenuAction> read;
+    m_s.accessibility.readTree([&read, pid](AccessibleTree &tree) { read = readMenuBar(tree, pid); });
+    QMutexLocker locker(&m_lock);
+    m_cache.insert(pid, Reading{m_s.clock.monotonicMs(), read});
+    return read;
+}
+
+bool AppMenuActions::press(const AppMenuAction &action)
+{
+    bool ok = false;
+    m_s.accessibility.readTree(
+        [&ok, &action](AccessibleTree &tree) { ok = action.element && tree.press(action.element); });
+    if (!ok)
+        verboseLog(QStringLiteral("[AppMenuActions] press failed for %1").arg(action.path));
+    return ok;
+}
+
+QCoro::Task<QList<AppMenuAction>> AppMenuActions::actionsAsync(std::optional<RunningApplication> application)
+{
+    auto read = onPool(m_pool.get(), [this, application] { return actions(application); });
+    co_return co_await read;
+}
+
+QCoro::Task<bool> AppMenuActions::pressAsync(AppMenuAction action)
+{
+    auto pressed = onPool(m_pool.get(), [this, action] { return press(action); });
+    co_return co_await pressed;
+}
+
+void AppMenuActions::prewarm()
+{
+    const std::optional<RunningApplication> app = m_s.frontmost ? m_s.frontmost() : std::nullopt;
+    if (!app)
+        return;
+    m_pool->start([this, app] {
+        QElapsedTimer timer;
+        timer.start();
+        const qsizetype count = actions(app).size();
+        verboseLog(QStringLiteral("[AppMenuActions] %1: %2 menu actions in %3 ms")
+                       .arg(app->name.isEmpty() ? QStringLiteral("-") : app->name)
+                       .arg(count)
+                       .arg(timer.elapsed()));
+    });
+}
+
+void AppMenuActions::clearCache()
+{
+    QMutexLocker locker(&m_lock);
+    m_cache.clear();
+}
+
+void AppMenuActions::waitForPrewarms()
+{
+    m_pool->waitForDone();
+}
