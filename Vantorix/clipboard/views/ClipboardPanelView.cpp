@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/PanelPlacement.h"
 #include "clipboard/RowHover.h"
+#include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardRowDelegate.h"
 #include "clipboard/views/GlyphButton.h"
 #include "clipboard/views/SearchFieldView.h"
@@ -16,14 +17,17 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QCursor>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kSparkleBlue(0, 122, 255);
+constexpr int kEmptySymbolSide = 44;
+constexpr int kScrollMs = 150;
 
 QLabel *smallLabel(const QString &text, int pixels, QWidget *parent, double alpha = 0.8)
 {
@@ -89,8 +93,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    m_emptySymbol = smallLabel(QString(), 13, empty);
-    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    QColor symbolColor = kSparkleBlue;
+    symbolColor.setAlphaF(0.6);
+    m_emptySymbol = new BouncingGlyph(kEmptySymbolSide, symbolColor, empty);
     m_emptyTitle = smallLabel(QString(), 15, empty, 1.0);
     QFont titleFont = m_emptyTitle->font();
     titleFont.setWeight(QFont::DemiBold);
@@ -98,10 +103,10 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyHint = smallLabel(QString(), 13, empty);
     m_emptyHint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyTitle);
     emptyColumn->addWidget(m_emptyHint);
     emptyColumn->addStretch(1);
-    m_emptySymbol->hide();
     m_body->addWidget(empty);
     column->addWidget(m_body, 1);
 
@@ -131,6 +136,13 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     m_settings->setToolTip(QStringLiteral("Settings"));
     footerRow->addWidget(m_settings);
     column->addWidget(footer);
+
+    // The list glides to the chosen row along an ease-in-out curve.
+    m_scroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);
+    m_scroll->setDuration(kScrollMs);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_scroll->setEasingCurve(easeInOut);
 
     m_search->setText(m_model.searchText());
     m_search->field()->installEventFilter(this);
@@ -179,6 +191,8 @@ void ClipboardPanelView::refresh()
     m_body->setCurrentIndex(empty ? 1 : 0);
     if (empty) {
         const ClipboardPanelModel::EmptyState state = m_model.emptyState();
+        m_emptySymbol->setGlyph(state.symbol == QLatin1String("search") ? panelglyph::Glyph::Search
+                                                                        : panelglyph::Glyph::Clipboard);
         m_emptyTitle->setText(state.title);
         m_emptyHint->setText(state.hint);
     }
@@ -188,8 +202,19 @@ void ClipboardPanelView::refresh()
 void ClipboardPanelView::followSelection()
 {
     const QModelIndex index = m_model.index(m_model.selectedIndex());
-    if (index.isValid())
-        m_list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (index.isValid()) {
+        QScrollBar *bar = m_list->verticalScrollBar();
+        const int from = bar->value();
+        const QRect row = m_list->visualRect(index);
+        const int to = std::clamp(from + row.center().y() - m_list->viewport()->height() / 2, bar->minimum(),
+                                  bar->maximum());
+        m_scroll->stop();
+        if (to != from) {
+            m_scroll->setStartValue(from);
+            m_scroll->setEndValue(to);
+            m_scroll->start();
+        }
+    }
     m_list->viewport()->update();
 }
 

@@ -6,12 +6,14 @@
 
 #include <QWidget>
 
+class BouncingGlyph;
 class Clock;
 class ClipboardPanelModel;
 class ClipboardRowDelegate;
 class GlyphButton;
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class SearchFieldView;
@@ -28,6 +30,7 @@ public:
     bool showsEmptyState() const;
     QString emptyTitle() const;
     QString emptyHint() const;
+    BouncingGlyph *emptySymbol() const { return m_emptySymbol; }
     QString footerText() const; // the hints and the version, for tests and screen readers
     GlyphButton *askAIButton() const { return m_askAI; }
     QPushButton *clearButton() const { return m_clear; }
@@ -47,7 +50,8 @@ private:
     QStackedWidget *m_body;
     QListView *m_list;
     ClipboardRowDelegate *m_delegate;
-    QLabel *m_emptySymbol;
+    BouncingGlyph *m_emptySymbol;
+    QPropertyAnimation *m_scroll;
     QLabel *m_emptyTitle;
     QLabel *m_emptyHint;
     QLabel *m_hints;

@@ -6,6 +6,7 @@
 #include "hotkeys/HotkeyRecorder.h"
 #include "hotkeys/views/HotkeyRecorderView.h"
 #include "insertion/AppSettings.h"
+#include "settings/components/views/AppNameIcon.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
 
@@ -18,6 +19,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr double kAppIconSide = 28;
+constexpr double kSiteIconSide = 18;
+constexpr int kSiteIconFrame = 22;
 
 QLabel *textLabel(const QString &text, int pixels, bool secondary, QWidget *parent, bool medium = false)
 {
@@ -48,8 +53,10 @@ QWidget *titled(const QString &title, const QString &subtitle, QWidget *parent)
 } // namespace
 
 ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager,
-                                                   HotkeyRecorder &recorder, Actions actions, QWidget *parent)
-    : SettingsSection(QStringLiteral("Clipboard History"), parent), m_settings(settings), m_manager(manager)
+                                                   HotkeyRecorder &recorder, Actions actions, AppIconLookup *icons,
+                                                   QWidget *parent)
+    : SettingsSection(QStringLiteral("Clipboard History"), parent), m_settings(settings), m_manager(manager),
+      m_icons(icons)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -198,6 +205,12 @@ void ClipboardSettingsSection::rebuildAutoEnter()
                                     AppSettings::containsApp(option.appName, m_settings.autoSubmitAppNames()),
                                     m_autoEnter);
         row->setObjectName(QStringLiteral("auto-enter-app"));
+        if (m_icons) {
+            auto *icon = new AppNameIcon(option.appName, kAppIconSide, *m_icons, row);
+            icon->setObjectName(QStringLiteral("app-icon"));
+            if (auto *line = qobject_cast<QHBoxLayout *>(row->layout()))
+                line->insertWidget(0, icon, 0, Qt::AlignVCenter);
+        }
         const QString name = option.appName;
         connect(row, &SettingsRow::toggled, row, [s, name](bool on) { s->setAutoSubmitForApp(on, name); });
         m_autoEnterLayout->addWidget(row);
@@ -212,6 +225,18 @@ void ClipboardSettingsSection::rebuildAutoEnter()
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(10);
+        if (m_icons) {
+            // The site's name finds the application it belongs to where there
+            // is one, else its coloured initial.
+            auto *frame = new QWidget(card);
+            frame->setFixedWidth(kSiteIconFrame);
+            auto *centred = new QHBoxLayout(frame);
+            centred->setContentsMargins(0, 0, 0, 0);
+            auto *icon = new AppNameIcon(site, kSiteIconSide, *m_icons, frame);
+            icon->setObjectName(QStringLiteral("site-icon"));
+            centred->addWidget(icon, 0, Qt::AlignCenter);
+            line->addWidget(frame);
+        }
         line->addWidget(titled(site, QStringLiteral("Any browser tab on this site"), card), 1);
         auto *remove = new QPushButton(QStringLiteral("Remove"), card);
         remove->setFlat(true);

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -148,8 +149,56 @@ void FloatingPanelWindow::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
+void FloatingPanelWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragFrom = event->globalPosition();
+    m_dragOrigin = pos();
+    m_systemMove = false;
+    event->accept();
+}
+
+// The window manager moves the window where it can (it then follows the
+// pointer itself and the rest of this drag never reaches us); elsewhere the
+// window follows the pointer here.
+void FloatingPanelWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF moved = event->globalPosition() - *m_dragFrom;
+    if (!m_systemMove && moved.manhattanLength() < 1)
+        return;
+    setCursor(Qt::PointingHandCursor);
+    if (!m_systemMove && QGuiApplication::platformName() == QLatin1String("xcb") && windowHandle()
+        && windowHandle()->startSystemMove()) {
+        m_systemMove = true;
+        m_dragFrom.reset();
+        unsetCursor();
+        return;
+    }
+    move(m_dragOrigin + moved.toPoint());
+    event->accept();
+}
+
+void FloatingPanelWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragFrom) {
+        m_dragFrom.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 void FloatingPanelWindow::hideEvent(QHideEvent *event)
 {
+    m_dragFrom.reset();
     if (m_grabbed) {
         releaseKeyboard();
         if (QWindow *window = windowHandle())

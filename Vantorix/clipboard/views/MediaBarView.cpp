@@ -13,11 +13,17 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QThreadPool>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kMediaBarSideMargin = 16;
 constexpr int kMediaBarRowMargin = 12;
 constexpr int kMediaBarBottomSpace = 8;
+constexpr int kMediaBarFrameMs = 16;
+constexpr double kMediaBarLongestStep = 1.0 / 30;
 } // namespace
 
 namespace {
@@ -38,24 +44,98 @@ MediaBarView::MediaBarView(MediaBarModel::Sources sources, int screenWidth, QWid
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    connect(m_model, &MediaBarModel::changed, this, [this] {
-        updateWidth();
-        update();
-    });
+    m_frame.setInterval(kMediaBarFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, &MediaBarView::stepAnimations);
+    connect(m_model, &MediaBarModel::changed, this, &MediaBarView::followModel);
+    followModel();
+}
+
+// New tiles appear at their size; a list of other items puts every tile at
+// rest at once (the highlight is gone without animation); otherwise the
+// tiles spring to their new sizes.
+void MediaBarView::followModel()
+{
+    const QList<ClipboardItem> items = m_model->mediaItems();
+    QList<QUuid> ids;
+    for (const ClipboardItem &item : items)
+        ids << item.id;
+    const bool newList = ids != m_ids;
+    QHash<QUuid, SpringMotion> sizes;
+    for (int i = 0; i < items.size(); ++i) {
+        SpringMotion motion = m_sizes.value(ids[i], SpringMotion(m_model->tileSize(i)));
+        if (newList)
+            motion.jumpTo(m_model->tileSize(i));
+        else
+            motion.setTarget(m_model->tileSize(i));
+        sizes.insert(ids[i], motion);
+    }
+    m_sizes = sizes;
+    m_ids = ids;
     updateWidth();
+    if (m_offset.target() > maxScrollOffset() || m_offset.value() > maxScrollOffset())
+        m_offset.jumpTo(maxScrollOffset());
+    animate();
+    update();
+}
+
+int MediaBarView::contentWidth() const
+{
+    const int count = int(m_model->mediaItems().size());
+    return 2 * kMediaBarSideMargin + count * kSlotWidth + std::max(0, count - 1) * kSpacing;
+}
+
+double MediaBarView::maxScrollOffset() const
+{
+    return std::max(0, contentWidth() - width());
+}
+
+double MediaBarView::shownTileSize(int index) const
+{
+    if (index < 0 || index >= m_ids.size())
+        return 0;
+    return m_sizes.value(m_ids[index]).value();
+}
+
+void MediaBarView::scrollToCentre(int index)
+{
+    const double centre = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) + kSlotWidth / 2.0;
+    m_offset.setTarget(std::clamp(centre - width() / 2.0, 0.0, maxScrollOffset()));
+    animate();
+}
+
+void MediaBarView::animate()
+{
+    bool moving = !m_offset.isSettled();
+    for (const SpringMotion &motion : std::as_const(m_sizes))
+        moving = moving || !motion.isSettled();
+    if (moving && !m_frame.isActive()) {
+        m_sinceFrame.start();
+        m_frame.start();
+    } else if (!moving) {
+        m_frame.stop();
+    }
+}
+
+void MediaBarView::stepAnimations()
+{
+    const double seconds = std::min(kMediaBarLongestStep, m_sinceFrame.restart() / 1000.0);
+    m_offset.advance(seconds);
+    for (SpringMotion &motion : m_sizes)
+        motion.advance(seconds);
+    animate();
+    update();
 }
 
 void MediaBarView::updateWidth()
 {
-    const int count = int(m_model->mediaItems().size());
-    const int content = 2 * kMediaBarSideMargin + count * kSlotWidth + std::max(0, count - 1) * kSpacing;
-    setFixedSize(std::min(content, std::max(0, m_screenWidth - 40)), kHeight);
+    setFixedSize(std::min(contentWidth(), std::max(0, m_screenWidth - 40)), kHeight);
 }
 
 QRect MediaBarView::slotRect(int index) const
 {
     const int top = kHeight - kMediaBarBottomSpace - kMediaBarRowMargin - kSlotHeight;
-    return QRect(kMediaBarSideMargin + index * (kSlotWidth + kSpacing), top, kSlotWidth, kSlotHeight);
+    const int left = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) - int(std::lround(m_offset.value()));
+    return QRect(left, top, kSlotWidth, kSlotHeight);
 }
 
 int MediaBarView::tileAt(QPoint position) const
@@ -162,26 +242,30 @@ void MediaBarView::paintEvent(QPaintEvent *)
     p.setPen(QPen(QColor(255, 255, 255, 38), 1));
     p.setBrush(fill);
     p.drawRoundedRect(bar, 16, 16);
+    QPainterPath inside;
+    inside.addRoundedRect(bar, 16, 16);
+    p.setClipPath(inside);
     const QList<ClipboardItem> items = m_model->mediaItems();
     for (int i = 0; i < items.size(); ++i) {
-        const double size = m_model->tileSize(i);
+        const double size = shownTileSize(i);
         const QRect slot = slotRect(i);
+        if (slot.right() < 0 || slot.left() > width())
+            continue;
         const QRectF tile(slot.center().x() - size / 2, slot.bottom() - size, size, size);
         QPainterPath clip;
         clip.addRoundedRect(tile, size * 0.2, size * 0.2);
         p.save();
-        p.setClipPath(clip);
+        p.setClipPath(clip, Qt::IntersectClip);
         p.fillRect(tile, QColor(128, 128, 128, 16));
         const QImage image = thumbnail(items[i]);
         if (!image.isNull()) {
             const QSizeF fitted = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(tile.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
         } else if (items[i].contentType == ClipboardContentType::FileURL) {
-            // A folded page in orange for a file without a picture.
-            const QRectF page = tile.adjusted(size * 0.3, size * 0.25, -size * 0.3, -size * 0.25);
-            p.setPen(QPen(QColor(255, 149, 0), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(page, 3, 3);
+            // The file's kind in orange, 0.4 of the tile.
+            const double side = size * 0.4;
+            panelglyph::paint(p, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                              MediaBarModel::fileSymbol(items[i]), QColor(255, 149, 0), std::max(1.0, side / 12));
         } else {
             p.fillRect(tile, QColor(128, 128, 128, 26));
         }
@@ -238,9 +322,13 @@ void MediaBarView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Left:
         m_model->left();
+        if (m_model->highlighted())
+            scrollToCentre(*m_model->highlighted());
         break;
     case Qt::Key_Right:
         m_model->right();
+        if (m_model->highlighted())
+            scrollToCentre(*m_model->highlighted());
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -251,6 +339,21 @@ void MediaBarView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+// The wheel, either way round, scrolls the row at once.
+void MediaBarView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pixels = event->pixelDelta();
+    const QPoint degrees = event->angleDelta();
+    double step = 0;
+    if (!pixels.isNull())
+        step = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+    else
+        step = (std::abs(degrees.x()) > std::abs(degrees.y()) ? degrees.x() : degrees.y()) / 120.0 * 48;
+    m_offset.jumpTo(std::clamp(m_offset.value() - step, 0.0, maxScrollOffset()));
+    event->accept();
+    update();
 }
 
 #include "moc_MediaBarView.cpp"

@@ -9,14 +9,19 @@
 #include "clipboard/ClipboardSettingsText.h"
 #include "clipboard/PreviewGeometry.h"
 #include "clipboard/RowHover.h"
+#include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardPanelView.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
 #include "clipboard/views/PreviewWindow.h"
 #include "clipboard/views/SearchFieldView.h"
 #include "hotkeys/HotkeyRecorder.h"
+#include "settings/AppIconLookup.h"
+#include "settings/components/views/AppNameIcon.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
+
+#include "platform/memory/MemorySystemControl.h"
 
 #include "support/TestRunner.h"
 
@@ -24,9 +29,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace coordinatorrig;
@@ -106,6 +113,68 @@ private Q_SLOTS:
         QCOMPARE(dismissed.count(), 1);
     }
 
+    // Moving the selection glides the list (0.15 s) until the row is in the
+    // middle; the list does not jump there.
+    void theListGlidesToTheSelection()
+    {
+        QStringList texts;
+        for (int i = 1; i <= 40; ++i)
+            texts << QStringLiteral("entry %1").arg(i);
+        ViewRig v(texts);
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QScrollBar *bar = v.view->list()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QLineEdit *field = v.view->searchField()->field();
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(v.panel->selectedIndex(), 20);
+        QVERIFY(bar->value() < 200); // on its way, not there
+        QListView *list = v.view->list();
+        const auto centred = [&] {
+            const QRect row = list->visualRect(v.panel->index(20));
+            return std::abs(row.center().y() - list->viewport()->height() / 2) <= 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(centred(), 2000);
+        // Back to the top: the first row cannot be centred, the list stops at its start.
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(v.panel->selectedIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 2000);
+    }
+
+    // A drag on the panel's background moves its window; one that starts
+    // on a row does not.
+    void draggingThePanelByItsBackground()
+    {
+        ViewRig v({QStringLiteral("alpha"), QStringLiteral("beta")});
+        ClipboardPanelView *content = v.view.release();
+        FloatingPanelWindow window(content, nullptr, FloatingPanelWindow::Options{});
+        window.present(QRect(100, 100, 420, 480), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto drag = [&](QWidget *target, QPoint at, QPoint by) {
+            const QPointF global = target->mapToGlobal(QPointF(at));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            for (int step = 1; step <= 4; ++step) {
+                const QPointF moved = QPointF(at) + QPointF(by) * step / 4.0;
+                QMouseEvent move(QEvent::MouseMove, moved, global + QPointF(by) * step / 4.0, Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &move);
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at + by), global + QPointF(by), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &release);
+        };
+        // The footer's empty stretch, between the hints and the version.
+        drag(content, QPoint(300, content->height() - 12), QPoint(40, -30));
+        QCOMPARE(window.pos(), QPoint(140, 70));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor); // the hand only while dragging
+        QWidget *rows = content->list()->viewport();
+        drag(rows, QPoint(20, 10), QPoint(40, 40));
+        QCOMPARE(window.pos(), QPoint(140, 70));
+    }
+
     // The empty states and the clear button.
     void emptyStatesAndClearing()
     {
@@ -116,6 +185,11 @@ private Q_SLOTS:
         QVERIFY(v.view->showsEmptyState());
         QCOMPARE(v.view->emptyTitle(), QStringLiteral("No matching items"));
         QCOMPARE(v.view->emptyHint(), QStringLiteral("Try a different search term"));
+        QCOMPARE(v.view->emptySymbol()->glyph(), panelglyph::Glyph::Search);
+        QVERIFY(v.view->emptySymbol()->isBouncing()); // once, as it comes into view
+        QTRY_VERIFY(v.view->emptySymbol()->lift() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!v.view->emptySymbol()->isBouncing(), 2000);
+        QCOMPARE(v.view->emptySymbol()->lift(), 0.0);
         v.view->searchField()->clear();
         QCOMPARE(v.rig.manager->searchQuery(), QString());
         QVERIFY(!v.view->searchField()->isClearButtonShown());
@@ -123,6 +197,8 @@ private Q_SLOTS:
         v.view->clearButton()->click();
         QVERIFY(v.view->showsEmptyState());
         QCOMPARE(v.view->emptyTitle(), QStringLiteral("No clipboard history"));
+        QCOMPARE(v.view->emptySymbol()->glyph(), panelglyph::Glyph::Clipboard);
+        QVERIFY(v.view->emptySymbol()->isBouncing()); // another symbol, another bounce
         QVERIFY(v.view->footerText().endsWith(QStringLiteral("Ctrl+1-0 Quick paste v2.1")));
         v.save(QStringLiteral("clipboard-panel-empty"));
     }
@@ -218,6 +294,48 @@ private Q_SLOTS:
         QCOMPARE(cap->currentText(), QStringLiteral("100"));
         cap->activated(3);
         QCOMPARE(rig.settings.maxHistoryItems(), qint64(200));
+    }
+
+    // Auto-Enter's applications show their own icons once the index of the
+    // installed applications is built, the others and the sites their
+    // name's initial; without a lookup the rows have no icons.
+    void autoEnterShowsIcons()
+    {
+        QImage png(16, 16, QImage::Format_ARGB32);
+        png.fill(Qt::magenta);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("slack.png"));
+        QVERIFY(png.save(file));
+        MemorySystemControl system;
+        system.installed = {{QStringLiteral("Slack"), QStringLiteral("/x/slack.desktop"), file}};
+        AppIconLookup lookup(system);
+
+        Rig rig;
+        HotkeyRecorder recorder(rig.settings, rig.hotkeys);
+        rig.manager->add(ClipboardItem::text(QStringLiteral("m"), rig.clock.now(), QStringLiteral("Slack")));
+        rig.manager->add(ClipboardItem::text(QStringLiteral("t"), rig.clock.now(), QStringLiteral("Zebra Notes")));
+        rig.settings.setAutoSubmitEnabled(true);
+        rig.settings.setAutoSubmitForSiteOf(true, QStringLiteral("https://chat.example.org/room"));
+        ClipboardSettingsSection section(rig.settings, *rig.manager, recorder, {}, &lookup);
+        section.show();
+        QTRY_VERIFY(lookup.isIndexReady());
+        QMap<QString, AppNameIcon *> icons;
+        for (AppNameIcon *icon : section.findChildren<AppNameIcon *>(QStringLiteral("app-icon")))
+            icons.insert(qobject_cast<SettingsRow *>(icon->parentWidget())->title(), icon);
+        QCOMPARE(icons.keys(), (QStringList{"Slack", "Zebra Notes"}));
+        QVERIFY(icons.value(QStringLiteral("Slack"))->showsApplicationIcon());
+        QCOMPARE(icons.value(QStringLiteral("Slack"))->size(), QSize(28, 28));
+        QVERIFY(!icons.value(QStringLiteral("Zebra Notes"))->showsApplicationIcon());
+        const QList<AppNameIcon *> sites = section.findChildren<AppNameIcon *>(QStringLiteral("site-icon"));
+        QCOMPARE(sites.size(), 1);
+        QCOMPARE(sites.first()->size(), QSize(18, 18));
+        QVERIFY(!sites.first()->showsApplicationIcon());
+        const QImage slack = icons.value(QStringLiteral("Slack"))->grab().toImage();
+        QCOMPARE(QColor(slack.pixel(14, 14)).rgb(), QColor(Qt::magenta).rgb());
+
+        ClipboardSettingsSection plain(rig.settings, *rig.manager, recorder, {});
+        QVERIFY(plain.findChildren<AppNameIcon *>().isEmpty());
+        QVERIFY(plain.autoEnterTexts().contains(QStringLiteral("Zebra Notes")));
     }
 
     void usageTexts_data()
