@@ -90,6 +90,10 @@ void FloatingPanelWindow::takeKeys(int attemptsLeft)
     if (x11 && window && window->setKeyboardGrabEnabled(true)) {
         grabKeyboard(); // the grab's keys come to this window
         m_grabbed = true;
+        // The keys come by the grab: a click on the panel (a row, a drag by
+        // its background) must not have the window manager make it the
+        // active window in place of the application the panel pastes into.
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
         return;
     }
     if (x11 && attemptsLeft > 1) {
@@ -157,13 +161,12 @@ void FloatingPanelWindow::mousePressEvent(QMouseEvent *event)
     }
     m_dragFrom = event->globalPosition();
     m_dragOrigin = pos();
-    m_systemMove = false;
     event->accept();
 }
 
-// The window manager moves the window where it can (it then follows the
-// pointer itself and the rest of this drag never reaches us); elsewhere the
-// window follows the pointer here.
+// The window follows the pointer itself: the press's implicit pointer grab
+// keeps the motion coming outside the window, and a window manager's own
+// move would need the keyboard, which the panel holds.
 void FloatingPanelWindow::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragFrom || !(event->buttons() & Qt::LeftButton)) {
@@ -171,16 +174,7 @@ void FloatingPanelWindow::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const QPointF moved = event->globalPosition() - *m_dragFrom;
-    if (!m_systemMove && moved.manhattanLength() < 1)
-        return;
     setCursor(Qt::PointingHandCursor);
-    if (!m_systemMove && QGuiApplication::platformName() == QLatin1String("xcb") && windowHandle()
-        && windowHandle()->startSystemMove()) {
-        m_systemMove = true;
-        m_dragFrom.reset();
-        unsetCursor();
-        return;
-    }
     move(m_dragOrigin + moved.toPoint());
     event->accept();
 }
@@ -201,8 +195,10 @@ void FloatingPanelWindow::hideEvent(QHideEvent *event)
     m_dragFrom.reset();
     if (m_grabbed) {
         releaseKeyboard();
-        if (QWindow *window = windowHandle())
+        if (QWindow *window = windowHandle()) {
             window->setKeyboardGrabEnabled(false);
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, !m_options.takesKeys);
+        }
         m_grabbed = false;
     }
     QWidget::hideEvent(event);

@@ -55,5 +55,4 @@ private:
     // The press a background drag started from, in global coordinates.
     std::optional<QPointF> m_dragFrom;
     QPoint m_dragOrigin;
-    bool m_systemMove = false;
 };
