@@ -89,10 +89,11 @@ void ClipboardPanelWindowsHost::showHistory(std::shared_ptr<ClipboardPanelModel>
     // The model lives as long as the window that paints it.
     QObject::connect(window, &QObject::destroyed, [model] {});
     PreviewWindow *preview = m_preview.get();
-    QObject::connect(model.get(), &ClipboardPanelModel::previewWanted, window,
-                     [this, preview](const ClipboardItem &item) { preview->show(item, m_historyFrame.right()); });
+    // Beside the panel where it is now: the user may have moved it.
+    QObject::connect(
+        model.get(), &ClipboardPanelModel::previewWanted, window,
+        [window, preview](const ClipboardItem &item) { preview->show(item, window->x() + window->width()); });
     QObject::connect(model.get(), &ClipboardPanelModel::previewDismissed, window, [preview] { preview->hide(); });
-    m_historyFrame = frame;
     present(Window::History, window, frame, kHistoryFadeInMs);
 }
 

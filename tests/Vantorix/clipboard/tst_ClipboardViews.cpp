@@ -11,6 +11,7 @@
 #include "clipboard/RowHover.h"
 #include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardPanelView.h"
+#include "clipboard/views/ClipboardPanelWindowsHost.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
 #include "clipboard/views/PreviewWindow.h"
@@ -227,6 +228,25 @@ private Q_SLOTS:
         QCOMPARE(preview.window()->size(), QSize(320, 90));
         preview.hide();
         QVERIFY(!preview.window());
+    }
+
+    // The preview opens beside the history panel where the panel is now,
+    // after the user has dragged it elsewhere.
+    void thePreviewFollowsAMovedPanel()
+    {
+        Rig rig;
+        ClipboardPanelWindowsHost host({rig.screens, nullptr, rig.clock});
+        auto model = std::make_shared<ClipboardPanelModel>(*rig.manager, rig.clock, ClipboardPanelModel::Actions{});
+        host.showHistory(model, QRectF(100, 300, 420, 480));
+        FloatingPanelWindow *panel = host.window(ClipboardPanelWindows::Window::History);
+        QVERIFY(panel);
+        panel->move(300, panel->y());
+        const ClipboardItem text = ClipboardItem::text(QStringLiteral("line\n").repeated(20), rig.clock.now());
+        Q_EMIT model->previewWanted(text);
+        QVERIFY(host.preview().window());
+        QCOMPARE(host.preview().window()->x(), 300 + 420 + 6);
+        host.close(ClipboardPanelWindows::Window::History);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // before the rig's clock goes
     }
 
     // An Escape the content leaves closes the panels; one it takes does not.
