@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/views/ClipboardPanelView.h"
 #include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/MediaBarView.h"
 #include "clipboard/views/PreviewWindow.h"
 
 #include "platform/ScreenProvider.h"
@@ -113,6 +114,8 @@ void ClipboardPanelWindowsHost::showMediaBar(QWidget *content, const QRectF &fra
     FloatingPanelWindow::Options options;
     options.takesKeys = false;
     options.cornerRadius = 16;
+    if (auto *bar = qobject_cast<MediaBarView *>(content))
+        options.outline = bar->barRect();
     auto *window = new FloatingPanelWindow(content, m_s.surfaces, options);
     present(Window::MediaBar, window, frame, 0);
 }

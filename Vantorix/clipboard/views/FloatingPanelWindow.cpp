@@ -64,17 +64,18 @@ void FloatingPanelWindow::present(const QRect &frame, int fadeInMs)
 void FloatingPanelWindow::applyOutline()
 {
     const qreal ratio = devicePixelRatioF();
-    const QRect device(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    const QRectF filled = m_options.outline ? QRectF(*m_options.outline) : QRectF(rect());
+    const QRectF device(filled.topLeft() * ratio, filled.size() * ratio);
     if (m_surfaces->hasCompositingManager()) {
         m_surfaces->clearBoundingRegion(winId());
         // Frosted where the compositing manager blurs.
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+        rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
         m_surfaces->setBlurBehind(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
         return;
     }
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+    rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
     m_surfaces->setBoundingRegion(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
 }
 

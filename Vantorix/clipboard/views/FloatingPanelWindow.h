@@ -9,6 +9,7 @@
 // that does not take the press itself (its background, labels) moves the
 // window, under the pointing hand.
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,9 @@ public:
         bool takesKeys = true;
         double cornerRadius = 12;
         std::function<void()> escape; // an Escape nobody took
+        // The part of the window the panel fills (none: all of it); outside
+        // it the window is cut away, or left unblurred with a compositor.
+        std::optional<QRect> outline = {};
     };
 
     FloatingPanelWindow(QWidget *content, WindowSurfaces *surfaces, Options options);

@@ -27,6 +27,30 @@ constexpr double kMediaBarLongestStep = 1.0 / 30;
 } // namespace
 
 namespace {
+// A soft shadow 3 down: black at 0.3 spread over 8 for the highlighted tile,
+// at 0.15 over 4 for the others, laid as rings that fade outwards.
+void paintTileShadow(QPainter &p, const QRectF &tile, double radius, bool highlighted)
+{
+    const int spread = highlighted ? 8 : 4;
+    const double opacity = highlighted ? 0.3 : 0.15;
+    p.save();
+    p.setPen(Qt::NoPen);
+    // Only around the tile: its own fill is translucent.
+    QPainterPath around;
+    around.addRect(tile.adjusted(-spread - 4, -spread - 4, spread + 4, spread + 7));
+    QPainterPath body;
+    body.addRoundedRect(tile, radius, radius);
+    p.setClipPath(around.subtracted(body), Qt::IntersectClip);
+    const QRectF base = tile.translated(0, 3);
+    for (int ring = spread; ring >= 1; --ring) {
+        const double share = 1.0 - double(ring) / (spread + 1);
+        p.setBrush(QColor(0, 0, 0, int(255 * opacity * share * 2 / spread)));
+        const QRectF r = base.adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0);
+        p.drawRoundedRect(r, radius + ring / 2.0, radius + ring / 2.0);
+    }
+    p.restore();
+}
+
 MediaBarModel::Sources mediaBarWithDrag(MediaBarModel::Sources sources, std::function<bool(const ClipboardItem &)> drag)
 {
     if (!sources.beginDrag)
@@ -129,6 +153,12 @@ void MediaBarView::stepAnimations()
 void MediaBarView::updateWidth()
 {
     setFixedSize(std::min(contentWidth(), std::max(0, m_screenWidth - 40)), kHeight);
+}
+
+QRect MediaBarView::barRect() const
+{
+    const int height = kSlotHeight + 2 * kMediaBarRowMargin;
+    return QRect(0, kHeight - kMediaBarBottomSpace - height, width(), height);
 }
 
 QRect MediaBarView::slotRect(int index) const
@@ -234,9 +264,7 @@ void MediaBarView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = QRectF(0, kHeight - kMediaBarBottomSpace - 2 * kMediaBarRowMargin - kSlotHeight, width(),
-                              kSlotHeight + 2 * kMediaBarRowMargin)
-                           .adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF bar = QRectF(barRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.92);
     p.setPen(QPen(QColor(255, 255, 255, 38), 1));
@@ -252,6 +280,8 @@ void MediaBarView::paintEvent(QPaintEvent *)
         if (slot.right() < 0 || slot.left() > width())
             continue;
         const QRectF tile(slot.center().x() - size / 2, slot.bottom() - size, size, size);
+        const bool highlighted = m_model->highlighted() == i;
+        paintTileShadow(p, tile, size * 0.2, highlighted);
         QPainterPath clip;
         clip.addRoundedRect(tile, size * 0.2, size * 0.2);
         p.save();
@@ -270,7 +300,6 @@ void MediaBarView::paintEvent(QPaintEvent *)
             p.fillRect(tile, QColor(128, 128, 128, 26));
         }
         p.restore();
-        const bool highlighted = m_model->highlighted() == i;
         p.setPen(highlighted ? QPen(palette().color(QPalette::Highlight), 2) : QPen(QColor(255, 255, 255, 38), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), size * 0.2, size * 0.2);

@@ -33,6 +33,8 @@ public:
     // The slot of a tile in the widget, after scrolling; the row never moves
     // as tiles grow.
     QRect slotRect(int index) const;
+    // The bar's rounded body in the widget, above its bottom space.
+    QRect barRect() const;
     // The side a tile is drawn at now, on its way to the model's size.
     double shownTileSize(int index) const;
     // How far the row is scrolled, in points from its start.

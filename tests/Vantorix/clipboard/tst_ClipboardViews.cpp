@@ -14,6 +14,7 @@
 #include "clipboard/views/ClipboardPanelWindowsHost.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/MediaBarView.h"
 #include "clipboard/views/PreviewWindow.h"
 #include "clipboard/views/SearchFieldView.h"
 #include "hotkeys/HotkeyRecorder.h"
@@ -22,6 +23,7 @@
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
 
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/memory/MemorySystemControl.h"
 
 #include "support/TestRunner.h"
@@ -247,6 +249,42 @@ private Q_SLOTS:
         QCOMPARE(host.preview().window()->x(), 300 + 420 + 6);
         host.close(ClipboardPanelWindows::Window::History);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // before the rig's clock goes
+    }
+
+    // The media bar's window is cut (or blurred, with a compositor) to the
+    // bar itself, not the empty space above and below it that a desktop
+    // without a compositor would paint black.
+    void mediaBarWindowFollowsTheBar_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("compositor: blurred") << true;
+        QTest::newRow("no compositor: cut") << false;
+    }
+    void mediaBarWindowFollowsTheBar()
+    {
+        QFETCH(bool, compositing);
+        Rig rig;
+        MemoryWindowSurfaces surfaces;
+        surfaces.compositing = compositing;
+        ClipboardPanelWindowsHost host({rig.screens, &surfaces, rig.clock});
+        QList<ClipboardItem> history;
+        for (int i = 0; i < 3; ++i)
+            history << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.pdf").arg(i)), rig.clock.now());
+        auto *bar = new MediaBarView({[history] { return history; }, {}, {}}, 1440);
+        const QRect body = bar->barRect();
+        QVERIFY(body.top() > 0 && body.bottom() < MediaBarView::kHeight - 1);
+        host.showMediaBar(bar, QRectF(400, 20, bar->width(), MediaBarView::kHeight));
+        FloatingPanelWindow *window = host.window(ClipboardPanelWindows::Window::MediaBar);
+        QVERIFY(window);
+        const QRegion region = compositing ? surfaces.blurRegions.value(window->winId())
+                                           : surfaces.boundingRegions.value(window->winId());
+        const QRect outline = region.boundingRect();
+        const qreal ratio = window->devicePixelRatioF();
+        QCOMPARE(outline.top(), int(body.top() * ratio));
+        QVERIFY(std::abs(outline.bottom() - int((body.bottom() + 1) * ratio)) <= 1);
+        QVERIFY(!region.contains(QPoint(int(body.center().x() * ratio), 0)));
+        host.close(ClipboardPanelWindows::Window::MediaBar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // An Escape the content leaves closes the panels; one it takes does not.
