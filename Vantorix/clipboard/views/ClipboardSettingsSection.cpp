@@ -1,6 +1,7 @@
 #include "clipboard/views/ClipboardSettingsSection.h"
 
 #include "clipboard/ClipboardSettingsText.h"
+#include "clipboard/views/PanelGlyph.h"
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "hotkeys/HotkeyRecorder.h"
@@ -14,7 +15,10 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -37,6 +41,20 @@ QLabel *textLabel(const QString &text, int pixels, bool secondary, QWidget *pare
     if (secondary)
         label->setForegroundRole(QPalette::PlaceholderText);
     return label;
+}
+
+// A button's symbol, drawn at 14 points for screens up to twice as dense.
+QIcon glyphIcon(panelglyph::Glyph glyph, const QColor &color)
+{
+    constexpr int kSide = 14;
+    constexpr qreal kScale = 2;
+    QPixmap pixmap(QSize(kSide, kSide) * kScale);
+    pixmap.setDevicePixelRatio(kScale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    panelglyph::paint(p, QRectF(0, 0, kSide, kSide), glyph, color, 1.4);
+    p.end();
+    return QIcon(pixmap);
 }
 
 QWidget *titled(const QString &title, const QString &subtitle, QWidget *parent)
@@ -127,6 +145,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, Clipbo
     buttons->setSpacing(12);
     m_openPanel = new QPushButton(QStringLiteral("Open Clipboard Panel"), content);
     m_openAI = new QPushButton(QStringLiteral("Open AI Panel"), content);
+    const QColor symbolColor = palette().color(QPalette::ButtonText);
+    m_openPanel->setIcon(glyphIcon(panelglyph::Glyph::Clipboard, symbolColor));
+    m_openAI->setIcon(glyphIcon(panelglyph::Glyph::Sparkle, symbolColor));
     buttons->addWidget(m_openPanel);
     buttons->addWidget(m_openAI);
     buttons->addStretch(1);
