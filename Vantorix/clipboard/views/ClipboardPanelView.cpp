@@ -6,6 +6,7 @@
 #include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardRowDelegate.h"
 #include "clipboard/views/GlyphButton.h"
+#include "clipboard/views/KeyHintsView.h"
 #include "clipboard/views/SearchFieldView.h"
 
 #include "platform/KeyNames.h"
@@ -114,11 +115,12 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     auto *footer = new QWidget(this);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(14, 10, 14, 10);
-    footerRow->setSpacing(8);
-    m_hints = smallLabel(QStringLiteral("↑↓ Navigate  %1 Paste  %2 Quick paste")
-                             .arg(keynames::enter(), keynames::chord({keynames::control(), QStringLiteral("1-0")})),
-                         11, footer, 0.9);
-    m_hints->setMinimumWidth(m_hints->sizeHint().width());
+    footerRow->setSpacing(6);
+    m_hints = new KeyHintsView(
+        {{{QStringLiteral("↑↓")}, QStringLiteral("Navigate")},
+         {{keynames::enter()}, QStringLiteral("Paste")},
+         {{keynames::chord({keynames::control(), QStringLiteral("1-0")})}, QStringLiteral("Quick paste")}},
+        footer);
     footerRow->addWidget(m_hints);
     footerRow->addStretch(1);
     m_version = smallLabel(ClipboardPanelModel::versionText(shortVersion), 11, footer, 0.6);
@@ -130,7 +132,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     clearFont.setPixelSize(11);
     m_clear->setFont(clearFont);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; }"));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 6px; }"));
     footerRow->addWidget(m_clear);
     m_settings = new GlyphButton(panelglyph::Glyph::Gear, palette().color(QPalette::PlaceholderText), 22, footer);
     m_settings->setToolTip(QStringLiteral("Settings"));

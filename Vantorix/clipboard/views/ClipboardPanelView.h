@@ -11,6 +11,7 @@ class Clock;
 class ClipboardPanelModel;
 class ClipboardRowDelegate;
 class GlyphButton;
+class KeyHintsView;
 class QLabel;
 class QListView;
 class QPropertyAnimation;
@@ -54,7 +55,7 @@ private:
     QPropertyAnimation *m_scroll;
     QLabel *m_emptyTitle;
     QLabel *m_emptyHint;
-    QLabel *m_hints;
+    KeyHintsView *m_hints;
     QLabel *m_version;
     QPushButton *m_clear;
     GlyphButton *m_settings;

@@ -14,6 +14,7 @@
 #include "clipboard/views/ClipboardPanelWindowsHost.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/KeyHintsView.h"
 #include "clipboard/views/MediaBarView.h"
 #include "clipboard/views/PreviewWindow.h"
 #include "clipboard/views/SearchFieldView.h"
@@ -203,6 +204,11 @@ private Q_SLOTS:
         QCOMPARE(v.view->emptySymbol()->glyph(), panelglyph::Glyph::Clipboard);
         QVERIFY(v.view->emptySymbol()->isBouncing()); // another symbol, another bounce
         QVERIFY(v.view->footerText().endsWith(QStringLiteral("Ctrl+1-0 Quick paste v2.1")));
+        // The key hints get their whole width beside the version and the buttons.
+        const auto *hints = v.view->findChild<KeyHintsView *>();
+        QVERIFY(hints);
+        QVERIFY2(hints->width() >= hints->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(hints->width()).arg(hints->sizeHint().width())));
         v.save(QStringLiteral("clipboard-panel-empty"));
     }
 
