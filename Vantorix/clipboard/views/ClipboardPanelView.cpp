@@ -27,6 +27,7 @@
 
 namespace {
 const QColor kSparkleBlue(0, 122, 255);
+const QColor kSparkleCyan(50, 200, 230);
 constexpr int kEmptySymbolSide = 44;
 constexpr int kScrollMs = 150;
 
@@ -63,6 +64,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     m_search = new SearchFieldView(ClipboardPanelModel::kSearchPlaceholder, header);
     headerRow->addWidget(m_search, 1);
     m_askAI = new GlyphButton(panelglyph::Glyph::Sparkle, kSparkleBlue, 28, header);
+    m_askAI->setGradientEnd(kSparkleCyan);
     m_askAI->setToolTip(QStringLiteral("Switch to AI (%1)")
                             .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")})));
     headerRow->addWidget(m_askAI);

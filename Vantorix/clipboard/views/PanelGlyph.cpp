@@ -8,6 +8,11 @@ namespace panelglyph {
 
 void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, double lineWidth)
 {
+    paint(p, box, glyph, QBrush(color), color, lineWidth);
+}
+
+void paint(QPainter &p, const QRectF &box, Glyph glyph, const QBrush &fill, const QColor &color, double lineWidth)
+{
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     QPen pen(color, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -34,7 +39,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
         star.quadTo(c.x() - b, c.y() + b, c.x() - a, c.y());
         star.quadTo(c.x() - b, c.y() - b, c.x(), c.y() - a);
         p.setPen(Qt::NoPen);
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawPath(star);
         break;
     }
@@ -78,7 +83,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
         folder.lineTo(r.right() - s * 0.08, r.top() + s * 0.32);
         folder.lineTo(r.right() - s * 0.08, r.bottom() - s * 0.18);
         folder.closeSubpath();
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawPath(folder);
         break;
     }
@@ -92,7 +97,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
         page.lineTo(l + w, t + h);
         page.lineTo(l, t + h);
         page.closeSubpath();
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawPath(page);
         p.setPen(QPen(QColor(255, 255, 255, 200), lineWidth, Qt::SolidLine, Qt::RoundCap));
         for (int i = 0; i < 3; ++i) {
@@ -105,7 +110,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
         // A box with its lid and a handle slot.
         const QRectF lid(r.left() + s * 0.08, r.top() + s * 0.16, s * 0.84, s * 0.2);
         const QRectF box(r.left() + s * 0.14, r.top() + s * 0.4, s * 0.72, s * 0.46);
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawRoundedRect(lid, s * 0.04, s * 0.04);
         p.drawRoundedRect(box, s * 0.04, s * 0.04);
         p.setPen(QPen(QColor(255, 255, 255, 220), lineWidth * 1.2, Qt::SolidLine, Qt::RoundCap));
@@ -116,7 +121,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
     case Glyph::Package: {
         // A wrapped parcel: a square with a ribbon across and a bow on top.
         const QRectF parcel(r.left() + s * 0.12, r.top() + s * 0.3, s * 0.76, s * 0.6);
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawRoundedRect(parcel, s * 0.06, s * 0.06);
         p.drawEllipse(QPointF(r.center().x() - s * 0.1, r.top() + s * 0.2), s * 0.09, s * 0.07);
         p.drawEllipse(QPointF(r.center().x() + s * 0.1, r.top() + s * 0.2), s * 0.09, s * 0.07);
@@ -128,7 +133,7 @@ void paint(QPainter &p, const QRectF &box, Glyph glyph, const QColor &color, dou
     case Glyph::Disk: {
         // An external drive: a flat slab with its light.
         const QRectF slab(r.left() + s * 0.08, r.top() + s * 0.32, s * 0.84, s * 0.4);
-        p.setBrush(color);
+        p.setBrush(fill);
         p.drawRoundedRect(slab, s * 0.1, s * 0.1);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 220));
