@@ -308,6 +308,10 @@ void MediaBarView::paintEvent(QPaintEvent *)
 
 void MediaBarView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_backgroundPress && (event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
     if (m_pressed >= 0) {
         m_model->pressMoved(m_pressed, event->position() - m_pressAt);
         return;
@@ -328,10 +332,19 @@ void MediaBarView::mousePressEvent(QMouseEvent *event)
         return;
     m_pressed = tileAt(event->position().toPoint());
     m_pressAt = event->position();
+    // A press beside the tiles is the window's: a drag there moves the bar.
+    m_backgroundPress = m_pressed < 0;
+    if (m_backgroundPress)
+        event->ignore();
 }
 
 void MediaBarView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_backgroundPress) {
+        m_backgroundPress = false;
+        event->ignore();
+        return;
+    }
     if (event->button() != Qt::LeftButton || m_pressed < 0)
         return;
     const int pressed = m_pressed;

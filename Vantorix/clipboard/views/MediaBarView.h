@@ -66,6 +66,7 @@ private:
     int m_screenWidth;
     int m_hovered = -1;
     int m_pressed = -1;
+    bool m_backgroundPress = false; // a press beside the tiles, which moves the window
     QPointF m_pressAt;
     QHash<QUuid, QImage> m_thumbnails;
     QHash<QUuid, SpringMotion> m_sizes;

@@ -276,7 +276,14 @@ private Q_SLOTS:
         QList<ClipboardItem> history;
         for (int i = 0; i < 3; ++i)
             history << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.pdf").arg(i)), rig.clock.now());
-        auto *bar = new MediaBarView({[history] { return history; }, {}, {}}, 1440);
+        int dragsOut = 0;
+        auto *bar = new MediaBarView({[history] { return history; },
+                                      {},
+                                      [&dragsOut](const ClipboardItem &) {
+                                          ++dragsOut;
+                                          return true;
+                                      }},
+                                     1440);
         const QRect body = bar->barRect();
         QVERIFY(body.top() > 0 && body.bottom() < MediaBarView::kHeight - 1);
         host.showMediaBar(bar, QRectF(400, 20, bar->width(), MediaBarView::kHeight));
@@ -289,6 +296,30 @@ private Q_SLOTS:
         QCOMPARE(outline.top(), int(body.top() * ratio));
         QVERIFY(std::abs(outline.bottom() - int((body.bottom() + 1) * ratio)) <= 1);
         QVERIFY(!region.contains(QPoint(int(body.center().x() * ratio), 0)));
+
+        // A drag beside the tiles moves the bar; one from a tile takes the
+        // item out instead.
+        const auto drag = [&](QPoint at) {
+            const QPointF global = bar->mapToGlobal(QPointF(at));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(bar, &press);
+            QWidget *grabber = bar; // the widget pressed gets the rest of the press
+            const QPointF by(0, -40);
+            QMouseEvent move(QEvent::MouseMove, grabber->mapFromGlobal(global + by), global + by, Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grabber, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, grabber->mapFromGlobal(global + by), global + by,
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grabber, &release);
+        };
+        const QPoint start = window->pos();
+        drag(QPoint(bar->slotRect(0).right() + 6, bar->slotRect(0).center().y()));
+        QCOMPARE(window->pos(), start + QPoint(0, -40));
+        QCOMPARE(dragsOut, 0);
+        drag(bar->slotRect(1).center());
+        QCOMPARE(window->pos(), start + QPoint(0, -40));
+        QCOMPARE(dragsOut, 1);
         host.close(ClipboardPanelWindows::Window::MediaBar);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
