@@ -23,6 +23,7 @@
 #include "insertion/AppSettings.h"
 #include "insertion/BrowserPage.h"
 #include "pipeline/ContentViewModel.h"
+#include "settings/AppIconLookup.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "shell/FeatureRoles.h"
 
@@ -30,6 +31,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/OnDemandEventMonitorSource.h"
 #include "platform/ScreenProvider.h"
+#include "platform/SystemControl.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/WindowSurfaces.h"
@@ -174,8 +176,10 @@ private:
         ClipboardSettingsSection::Actions actions;
         actions.showHistoryPanel = [self] { self->clipboardOperation(QStringLiteral("showPanel")); };
         actions.showAIPanel = [self] { self->clipboardOperation(QStringLiteral("showAIPanel")); };
+        if (!m_icons)
+            m_icons = std::make_unique<AppIconLookup>(SystemControl::shared());
         return new ClipboardSettingsSection(m_cores.app.settings(), m_cores.clipboardStore->manager(), *m_recorder,
-                                            actions);
+                                            actions, m_icons.get());
     }
 
     FeatureCores &m_cores;
@@ -184,6 +188,7 @@ private:
     std::unique_ptr<DistributedNotifications> m_siblings;
     std::unique_ptr<EventMonitorSource> m_pointerEvents;
     std::unique_ptr<HotkeyRecorder> m_recorder;
+    std::unique_ptr<AppIconLookup> m_icons; // Auto-Enter's application and site icons
     std::unique_ptr<ClipboardPanelWindowsHost> m_windows;
     std::unique_ptr<ClipboardFeatureCoordinator> m_coordinator;
 };

@@ -51,6 +51,9 @@ AIPanel::AIPanel(AIChatService &service, askai::PanelHooks hooks, Scheduler &sch
 {
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_TranslucentBackground);
+    // The pointing hand over the whole panel (the field keeps its text cursor);
+    // the pointer leaving or the panel closing gives the pointer back.
+    setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);

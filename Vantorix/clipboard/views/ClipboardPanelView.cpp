@@ -3,8 +3,10 @@
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/PanelPlacement.h"
 #include "clipboard/RowHover.h"
+#include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardRowDelegate.h"
 #include "clipboard/views/GlyphButton.h"
+#include "clipboard/views/KeyHintsView.h"
 #include "clipboard/views/SearchFieldView.h"
 
 #include "platform/KeyNames.h"
@@ -16,14 +18,18 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QCursor>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
 const QColor kSparkleBlue(0, 122, 255);
+const QColor kSparkleCyan(50, 200, 230);
+constexpr int kEmptySymbolSide = 44;
+constexpr int kScrollMs = 150;
 
 QLabel *smallLabel(const QString &text, int pixels, QWidget *parent, double alpha = 0.8)
 {
@@ -58,6 +64,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     m_search = new SearchFieldView(ClipboardPanelModel::kSearchPlaceholder, header);
     headerRow->addWidget(m_search, 1);
     m_askAI = new GlyphButton(panelglyph::Glyph::Sparkle, kSparkleBlue, 28, header);
+    m_askAI->setGradientEnd(kSparkleCyan);
     m_askAI->setToolTip(QStringLiteral("Switch to AI (%1)")
                             .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")})));
     headerRow->addWidget(m_askAI);
@@ -89,8 +96,9 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    m_emptySymbol = smallLabel(QString(), 13, empty);
-    m_emptySymbol->setAlignment(Qt::AlignCenter);
+    QColor symbolColor = kSparkleBlue;
+    symbolColor.setAlphaF(0.6);
+    m_emptySymbol = new BouncingGlyph(kEmptySymbolSide, symbolColor, empty);
     m_emptyTitle = smallLabel(QString(), 15, empty, 1.0);
     QFont titleFont = m_emptyTitle->font();
     titleFont.setWeight(QFont::DemiBold);
@@ -98,10 +106,10 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     m_emptyHint = smallLabel(QString(), 13, empty);
     m_emptyHint->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_emptySymbol, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(m_emptyTitle);
     emptyColumn->addWidget(m_emptyHint);
     emptyColumn->addStretch(1);
-    m_emptySymbol->hide();
     m_body->addWidget(empty);
     column->addWidget(m_body, 1);
 
@@ -109,11 +117,12 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     auto *footer = new QWidget(this);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(14, 10, 14, 10);
-    footerRow->setSpacing(8);
-    m_hints = smallLabel(QStringLiteral("↑↓ Navigate  %1 Paste  %2 Quick paste")
-                             .arg(keynames::enter(), keynames::chord({keynames::control(), QStringLiteral("1-0")})),
-                         11, footer, 0.9);
-    m_hints->setMinimumWidth(m_hints->sizeHint().width());
+    footerRow->setSpacing(6);
+    m_hints = new KeyHintsView(
+        {{{QStringLiteral("↑↓")}, QStringLiteral("Navigate")},
+         {{keynames::enter()}, QStringLiteral("Paste")},
+         {{keynames::chord({keynames::control(), QStringLiteral("1-0")})}, QStringLiteral("Quick paste")}},
+        footer);
     footerRow->addWidget(m_hints);
     footerRow->addStretch(1);
     m_version = smallLabel(ClipboardPanelModel::versionText(shortVersion), 11, footer, 0.6);
@@ -125,12 +134,19 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     clearFont.setPixelSize(11);
     m_clear->setFont(clearFont);
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 8px; }"));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 6px; }"));
     footerRow->addWidget(m_clear);
     m_settings = new GlyphButton(panelglyph::Glyph::Gear, palette().color(QPalette::PlaceholderText), 22, footer);
     m_settings->setToolTip(QStringLiteral("Settings"));
     footerRow->addWidget(m_settings);
     column->addWidget(footer);
+
+    // The list glides to the chosen row along an ease-in-out curve.
+    m_scroll = new QPropertyAnimation(m_list->verticalScrollBar(), "value", this);
+    m_scroll->setDuration(kScrollMs);
+    QEasingCurve easeInOut(QEasingCurve::BezierSpline);
+    easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_scroll->setEasingCurve(easeInOut);
 
     m_search->setText(m_model.searchText());
     m_search->field()->installEventFilter(this);
@@ -179,6 +195,8 @@ void ClipboardPanelView::refresh()
     m_body->setCurrentIndex(empty ? 1 : 0);
     if (empty) {
         const ClipboardPanelModel::EmptyState state = m_model.emptyState();
+        m_emptySymbol->setGlyph(state.symbol == QLatin1String("search") ? panelglyph::Glyph::Search
+                                                                        : panelglyph::Glyph::Clipboard);
         m_emptyTitle->setText(state.title);
         m_emptyHint->setText(state.hint);
     }
@@ -188,8 +206,19 @@ void ClipboardPanelView::refresh()
 void ClipboardPanelView::followSelection()
 {
     const QModelIndex index = m_model.index(m_model.selectedIndex());
-    if (index.isValid())
-        m_list->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    if (index.isValid()) {
+        QScrollBar *bar = m_list->verticalScrollBar();
+        const int from = bar->value();
+        const QRect row = m_list->visualRect(index);
+        const int to = std::clamp(from + row.center().y() - m_list->viewport()->height() / 2, bar->minimum(),
+                                  bar->maximum());
+        m_scroll->stop();
+        if (to != from) {
+            m_scroll->setStartValue(from);
+            m_scroll->setEndValue(to);
+            m_scroll->start();
+        }
+    }
     m_list->viewport()->update();
 }
 

@@ -6,12 +6,15 @@
 
 #include <QWidget>
 
+class BouncingGlyph;
 class Clock;
 class ClipboardPanelModel;
 class ClipboardRowDelegate;
 class GlyphButton;
+class KeyHintsView;
 class QLabel;
 class QListView;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class SearchFieldView;
@@ -28,6 +31,7 @@ public:
     bool showsEmptyState() const;
     QString emptyTitle() const;
     QString emptyHint() const;
+    BouncingGlyph *emptySymbol() const { return m_emptySymbol; }
     QString footerText() const; // the hints and the version, for tests and screen readers
     GlyphButton *askAIButton() const { return m_askAI; }
     QPushButton *clearButton() const { return m_clear; }
@@ -47,10 +51,11 @@ private:
     QStackedWidget *m_body;
     QListView *m_list;
     ClipboardRowDelegate *m_delegate;
-    QLabel *m_emptySymbol;
+    BouncingGlyph *m_emptySymbol;
+    QPropertyAnimation *m_scroll;
     QLabel *m_emptyTitle;
     QLabel *m_emptyHint;
-    QLabel *m_hints;
+    KeyHintsView *m_hints;
     QLabel *m_version;
     QPushButton *m_clear;
     GlyphButton *m_settings;

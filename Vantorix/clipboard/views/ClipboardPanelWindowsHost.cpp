@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/views/ClipboardPanelView.h"
 #include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/MediaBarView.h"
 #include "clipboard/views/PreviewWindow.h"
 
 #include "platform/ScreenProvider.h"
@@ -89,10 +90,11 @@ void ClipboardPanelWindowsHost::showHistory(std::shared_ptr<ClipboardPanelModel>
     // The model lives as long as the window that paints it.
     QObject::connect(window, &QObject::destroyed, [model] {});
     PreviewWindow *preview = m_preview.get();
-    QObject::connect(model.get(), &ClipboardPanelModel::previewWanted, window,
-                     [this, preview](const ClipboardItem &item) { preview->show(item, m_historyFrame.right()); });
+    // Beside the panel where it is now: the user may have moved it.
+    QObject::connect(
+        model.get(), &ClipboardPanelModel::previewWanted, window,
+        [window, preview](const ClipboardItem &item) { preview->show(item, window->x() + window->width()); });
     QObject::connect(model.get(), &ClipboardPanelModel::previewDismissed, window, [preview] { preview->hide(); });
-    m_historyFrame = frame;
     present(Window::History, window, frame, kHistoryFadeInMs);
 }
 
@@ -112,6 +114,8 @@ void ClipboardPanelWindowsHost::showMediaBar(QWidget *content, const QRectF &fra
     FloatingPanelWindow::Options options;
     options.takesKeys = false;
     options.cornerRadius = 16;
+    if (auto *bar = qobject_cast<MediaBarView *>(content))
+        options.outline = bar->barRect();
     auto *window = new FloatingPanelWindow(content, m_s.surfaces, options);
     present(Window::MediaBar, window, frame, 0);
 }

@@ -50,6 +50,5 @@ private:
     QPointer<FloatingPanelWindow> m_history;
     QPointer<FloatingPanelWindow> m_askAI;
     QPointer<FloatingPanelWindow> m_mediaBar;
-    QRectF m_historyFrame;
     std::unique_ptr<PreviewWindow> m_preview;
 };

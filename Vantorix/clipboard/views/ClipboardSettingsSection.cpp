@@ -1,11 +1,13 @@
 #include "clipboard/views/ClipboardSettingsSection.h"
 
 #include "clipboard/ClipboardSettingsText.h"
+#include "clipboard/views/PanelGlyph.h"
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "hotkeys/HotkeyRecorder.h"
 #include "hotkeys/views/HotkeyRecorderView.h"
 #include "insertion/AppSettings.h"
+#include "settings/components/views/AppNameIcon.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
 
@@ -13,11 +15,18 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr double kAppIconSide = 28;
+constexpr double kSiteIconSide = 18;
+constexpr int kSiteIconFrame = 22;
 
 QLabel *textLabel(const QString &text, int pixels, bool secondary, QWidget *parent, bool medium = false)
 {
@@ -34,6 +43,20 @@ QLabel *textLabel(const QString &text, int pixels, bool secondary, QWidget *pare
     return label;
 }
 
+// A button's symbol, drawn at 14 points for screens up to twice as dense.
+QIcon glyphIcon(panelglyph::Glyph glyph, const QColor &color)
+{
+    constexpr int kSide = 14;
+    constexpr qreal kScale = 2;
+    QPixmap pixmap(QSize(kSide, kSide) * kScale);
+    pixmap.setDevicePixelRatio(kScale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    panelglyph::paint(p, QRectF(0, 0, kSide, kSide), glyph, color, 1.4);
+    p.end();
+    return QIcon(pixmap);
+}
+
 QWidget *titled(const QString &title, const QString &subtitle, QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -48,8 +71,10 @@ QWidget *titled(const QString &title, const QString &subtitle, QWidget *parent)
 } // namespace
 
 ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager,
-                                                   HotkeyRecorder &recorder, Actions actions, QWidget *parent)
-    : SettingsSection(QStringLiteral("Clipboard History"), parent), m_settings(settings), m_manager(manager)
+                                                   HotkeyRecorder &recorder, Actions actions, AppIconLookup *icons,
+                                                   QWidget *parent)
+    : SettingsSection(QStringLiteral("Clipboard History"), parent), m_settings(settings), m_manager(manager),
+      m_icons(icons)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -120,6 +145,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, Clipbo
     buttons->setSpacing(12);
     m_openPanel = new QPushButton(QStringLiteral("Open Clipboard Panel"), content);
     m_openAI = new QPushButton(QStringLiteral("Open AI Panel"), content);
+    const QColor symbolColor = palette().color(QPalette::ButtonText);
+    m_openPanel->setIcon(glyphIcon(panelglyph::Glyph::Clipboard, symbolColor));
+    m_openAI->setIcon(glyphIcon(panelglyph::Glyph::Sparkle, symbolColor));
     buttons->addWidget(m_openPanel);
     buttons->addWidget(m_openAI);
     buttons->addStretch(1);
@@ -198,6 +226,12 @@ void ClipboardSettingsSection::rebuildAutoEnter()
                                     AppSettings::containsApp(option.appName, m_settings.autoSubmitAppNames()),
                                     m_autoEnter);
         row->setObjectName(QStringLiteral("auto-enter-app"));
+        if (m_icons) {
+            auto *icon = new AppNameIcon(option.appName, kAppIconSide, *m_icons, row);
+            icon->setObjectName(QStringLiteral("app-icon"));
+            if (auto *line = qobject_cast<QHBoxLayout *>(row->layout()))
+                line->insertWidget(0, icon, 0, Qt::AlignVCenter);
+        }
         const QString name = option.appName;
         connect(row, &SettingsRow::toggled, row, [s, name](bool on) { s->setAutoSubmitForApp(on, name); });
         m_autoEnterLayout->addWidget(row);
@@ -212,6 +246,18 @@ void ClipboardSettingsSection::rebuildAutoEnter()
         auto *line = new QHBoxLayout(card);
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(10);
+        if (m_icons) {
+            // The site's name finds the application it belongs to where there
+            // is one, else its coloured initial.
+            auto *frame = new QWidget(card);
+            frame->setFixedWidth(kSiteIconFrame);
+            auto *centred = new QHBoxLayout(frame);
+            centred->setContentsMargins(0, 0, 0, 0);
+            auto *icon = new AppNameIcon(site, kSiteIconSide, *m_icons, frame);
+            icon->setObjectName(QStringLiteral("site-icon"));
+            centred->addWidget(icon, 0, Qt::AlignCenter);
+            line->addWidget(frame);
+        }
         line->addWidget(titled(site, QStringLiteral("Any browser tab on this site"), card), 1);
         auto *remove = new QPushButton(QStringLiteral("Remove"), card);
         remove->setFlat(true);

@@ -3,12 +3,15 @@
 // Auto-paste, Auto-Enter with its applications and sites, the media bar,
 // clearing at quit, the number of items kept, the history key, and the two
 // buttons that open the panels (disabled while the history is off). Every
-// control writes its AppSettings property at once and follows it.
+// control writes its AppSettings property at once and follows it. Given an
+// icon lookup, Auto-Enter's applications and sites show their icons (an
+// application's own, else its name's coloured initial).
 
 #include "settings/views/SettingsSection.h"
 
 #include <functional>
 
+class AppIconLookup;
 class AppSettings;
 class ClipboardManager;
 class HotkeyRecorder;
@@ -26,7 +29,7 @@ public:
     };
 
     ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager, HotkeyRecorder &recorder,
-                             Actions actions, QWidget *parent = nullptr);
+                             Actions actions, AppIconLookup *icons = nullptr, QWidget *parent = nullptr);
 
     SettingsRow *row(const QString &title) const;
     QComboBox *maxItemsPicker() const { return m_maxItems; }
@@ -44,6 +47,7 @@ private:
 
     AppSettings &m_settings;
     ClipboardManager &m_manager;
+    AppIconLookup *m_icons;
     QList<SettingsRow *> m_rows;
     QWidget *m_autoEnter;
     QVBoxLayout *m_autoEnterLayout;

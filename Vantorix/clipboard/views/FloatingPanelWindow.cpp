@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QTimer>
@@ -63,17 +64,18 @@ void FloatingPanelWindow::present(const QRect &frame, int fadeInMs)
 void FloatingPanelWindow::applyOutline()
 {
     const qreal ratio = devicePixelRatioF();
-    const QRect device(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    const QRectF filled = m_options.outline ? QRectF(*m_options.outline) : QRectF(rect());
+    const QRectF device(filled.topLeft() * ratio, filled.size() * ratio);
     if (m_surfaces->hasCompositingManager()) {
         m_surfaces->clearBoundingRegion(winId());
         // Frosted where the compositing manager blurs.
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+        rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
         m_surfaces->setBlurBehind(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
         return;
     }
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(device), m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
+    rounded.addRoundedRect(device, m_options.cornerRadius * ratio, m_options.cornerRadius * ratio);
     m_surfaces->setBoundingRegion(winId(), QRegion(rounded.toFillPolygon().toPolygon()));
 }
 
@@ -89,6 +91,10 @@ void FloatingPanelWindow::takeKeys(int attemptsLeft)
     if (x11 && window && window->setKeyboardGrabEnabled(true)) {
         grabKeyboard(); // the grab's keys come to this window
         m_grabbed = true;
+        // The keys come by the grab: a click on the panel (a row, a drag by
+        // its background) must not have the window manager make it the
+        // active window in place of the application the panel pastes into.
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, true);
         return;
     }
     if (x11 && attemptsLeft > 1) {
@@ -148,12 +154,52 @@ void FloatingPanelWindow::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
+void FloatingPanelWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragFrom = event->globalPosition();
+    m_dragOrigin = pos();
+    event->accept();
+}
+
+// The window follows the pointer itself: the press's implicit pointer grab
+// keeps the motion coming outside the window, and a window manager's own
+// move would need the keyboard, which the panel holds.
+void FloatingPanelWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragFrom || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPointF moved = event->globalPosition() - *m_dragFrom;
+    setCursor(Qt::PointingHandCursor);
+    move(m_dragOrigin + moved.toPoint());
+    event->accept();
+}
+
+void FloatingPanelWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_dragFrom) {
+        m_dragFrom.reset();
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
 void FloatingPanelWindow::hideEvent(QHideEvent *event)
 {
+    m_dragFrom.reset();
     if (m_grabbed) {
         releaseKeyboard();
-        if (QWindow *window = windowHandle())
+        if (QWindow *window = windowHandle()) {
             window->setKeyboardGrabEnabled(false);
+            window->setFlag(Qt::WindowDoesNotAcceptFocus, !m_options.takesKeys);
+        }
         m_grabbed = false;
     }
     QWidget::hideEvent(event);

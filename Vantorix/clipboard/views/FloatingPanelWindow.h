@@ -5,11 +5,15 @@
 // keeps the active window; where the grab is refused the window is activated
 // instead. Keys go to the content's focused widget; an Escape the content
 // leaves reaches the window's escape action. Without a compositing manager
-// the window is cut to its rounded outline.
+// the window is cut to its rounded outline. A drag on any part of the panel
+// that does not take the press itself (its background, labels) moves the
+// window, under the pointing hand.
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class WindowSurfaces;
 
@@ -20,6 +24,9 @@ public:
         bool takesKeys = true;
         double cornerRadius = 12;
         std::function<void()> escape; // an Escape nobody took
+        // The part of the window the panel fills (none: all of it); outside
+        // it the window is cut away, or left unblurred with a compositor.
+        std::optional<QRect> outline = {};
     };
 
     FloatingPanelWindow(QWidget *content, WindowSurfaces *surfaces, Options options);
@@ -36,6 +43,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void takeKeys(int attemptsLeft);
@@ -46,4 +56,7 @@ private:
     Options m_options;
     bool m_grabbed = false;
     bool m_forwarding = false;
+    // The press a background drag started from, in global coordinates.
+    std::optional<QPointF> m_dragFrom;
+    QPoint m_dragOrigin;
 };

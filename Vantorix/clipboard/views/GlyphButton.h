@@ -10,6 +10,9 @@ class GlyphButton : public QAbstractButton {
 public:
     GlyphButton(panelglyph::Glyph glyph, const QColor &color, int side, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // Fills the symbol with a gradient from its colour (top left) to this
+    // one (bottom right).
+    void setGradientEnd(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -17,5 +20,6 @@ protected:
 private:
     panelglyph::Glyph m_glyph;
     QColor m_color;
+    QColor m_gradientEnd;
     int m_side;
 };

@@ -1,6 +1,7 @@
 #include "clipboard/views/MediaBarModel.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
 
@@ -117,22 +118,24 @@ void MediaBarModel::pressEnded(int index, QPointF translation)
         m_s.paste(m_items.at(index));
 }
 
-QString MediaBarModel::fileIconName(const ClipboardItem &item)
+panelglyph::Glyph MediaBarModel::fileSymbol(const ClipboardItem &item)
 {
+    using panelglyph::Glyph;
     const std::optional<QUrl> url = item.fileURL();
     if (!url)
-        return QStringLiteral("folder.fill");
+        return Glyph::Folder;
     const QString extension = QFileInfo(url->path()).suffix().toLower();
-    if (extension == QLatin1String("pdf"))
-        return QStringLiteral("doc.fill");
-    if (extension == QLatin1String("zip") || extension == QLatin1String("tar") || extension == QLatin1String("gz")
-        || extension == QLatin1String("rar"))
-        return QStringLiteral("archivebox.fill");
-    if (extension == QLatin1String("app"))
-        return QStringLiteral("app.gift.fill");
-    if (extension == QLatin1String("dmg"))
-        return QStringLiteral("externaldrive.fill");
-    return QStringLiteral("folder.fill");
+    static const QHash<QString, Glyph> kinds = {
+        {QStringLiteral("pdf"), Glyph::Document},     {QStringLiteral("zip"), Glyph::Archive},
+        {QStringLiteral("tar"), Glyph::Archive},      {QStringLiteral("gz"), Glyph::Archive},
+        {QStringLiteral("rar"), Glyph::Archive},      {QStringLiteral("xz"), Glyph::Archive},
+        {QStringLiteral("bz2"), Glyph::Archive},      {QStringLiteral("7z"), Glyph::Archive},
+        {QStringLiteral("zst"), Glyph::Archive},      {QStringLiteral("deb"), Glyph::Package},
+        {QStringLiteral("appimage"), Glyph::Package}, {QStringLiteral("flatpak"), Glyph::Package},
+        {QStringLiteral("app"), Glyph::Package},      {QStringLiteral("iso"), Glyph::Disk},
+        {QStringLiteral("img"), Glyph::Disk},         {QStringLiteral("dmg"), Glyph::Disk},
+    };
+    return kinds.value(extension, Glyph::Folder);
 }
 
 #include "moc_MediaBarModel.cpp"

@@ -5,11 +5,11 @@
 // press on a tile is a click that pastes or a drag that takes the item out.
 
 #include "Holdwell/store/core/ClipboardItem.h"
+#include "clipboard/views/PanelGlyph.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointF>
-#include <QString>
 #include <QUuid>
 #include <functional>
 #include <optional>
@@ -55,8 +55,10 @@ public:
     void dragEnded() { m_draggingOut = false; }
     bool isDraggingOut() const { return m_draggingOut; }
 
-    // The symbol a file tile shows, by the file's extension.
-    static QString fileIconName(const ClipboardItem &item);
+    // The symbol a file tile without a picture shows, by the file's
+    // extension: a document, an archive, an installable package, a disk
+    // image, else a folder.
+    static panelglyph::Glyph fileSymbol(const ClipboardItem &item);
 
 Q_SIGNALS:
     void changed();

@@ -13,14 +13,44 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QThreadPool>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kMediaBarSideMargin = 16;
 constexpr int kMediaBarRowMargin = 12;
 constexpr int kMediaBarBottomSpace = 8;
+constexpr int kMediaBarFrameMs = 16;
+constexpr double kMediaBarLongestStep = 1.0 / 30;
 } // namespace
 
 namespace {
+// A soft shadow 3 down: black at 0.3 spread over 8 for the highlighted tile,
+// at 0.15 over 4 for the others, laid as rings that fade outwards.
+void paintTileShadow(QPainter &p, const QRectF &tile, double radius, bool highlighted)
+{
+    const int spread = highlighted ? 8 : 4;
+    const double opacity = highlighted ? 0.3 : 0.15;
+    p.save();
+    p.setPen(Qt::NoPen);
+    // Only around the tile: its own fill is translucent.
+    QPainterPath around;
+    around.addRect(tile.adjusted(-spread - 4, -spread - 4, spread + 4, spread + 7));
+    QPainterPath body;
+    body.addRoundedRect(tile, radius, radius);
+    p.setClipPath(around.subtracted(body), Qt::IntersectClip);
+    const QRectF base = tile.translated(0, 3);
+    for (int ring = spread; ring >= 1; --ring) {
+        const double share = 1.0 - double(ring) / (spread + 1);
+        p.setBrush(QColor(0, 0, 0, int(255 * opacity * share * 2 / spread)));
+        const QRectF r = base.adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0);
+        p.drawRoundedRect(r, radius + ring / 2.0, radius + ring / 2.0);
+    }
+    p.restore();
+}
+
 MediaBarModel::Sources mediaBarWithDrag(MediaBarModel::Sources sources, std::function<bool(const ClipboardItem &)> drag)
 {
     if (!sources.beginDrag)
@@ -38,24 +68,104 @@ MediaBarView::MediaBarView(MediaBarModel::Sources sources, int screenWidth, QWid
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    connect(m_model, &MediaBarModel::changed, this, [this] {
-        updateWidth();
-        update();
-    });
+    m_frame.setInterval(kMediaBarFrameMs);
+    connect(&m_frame, &QTimer::timeout, this, &MediaBarView::stepAnimations);
+    connect(m_model, &MediaBarModel::changed, this, &MediaBarView::followModel);
+    followModel();
+}
+
+// New tiles appear at their size; a list of other items puts every tile at
+// rest at once (the highlight is gone without animation); otherwise the
+// tiles spring to their new sizes.
+void MediaBarView::followModel()
+{
+    const QList<ClipboardItem> items = m_model->mediaItems();
+    QList<QUuid> ids;
+    for (const ClipboardItem &item : items)
+        ids << item.id;
+    const bool newList = ids != m_ids;
+    QHash<QUuid, SpringMotion> sizes;
+    for (int i = 0; i < items.size(); ++i) {
+        SpringMotion motion = m_sizes.value(ids[i], SpringMotion(m_model->tileSize(i)));
+        if (newList)
+            motion.jumpTo(m_model->tileSize(i));
+        else
+            motion.setTarget(m_model->tileSize(i));
+        sizes.insert(ids[i], motion);
+    }
+    m_sizes = sizes;
+    m_ids = ids;
     updateWidth();
+    if (m_offset.target() > maxScrollOffset() || m_offset.value() > maxScrollOffset())
+        m_offset.jumpTo(maxScrollOffset());
+    animate();
+    update();
+}
+
+int MediaBarView::contentWidth() const
+{
+    const int count = int(m_model->mediaItems().size());
+    return 2 * kMediaBarSideMargin + count * kSlotWidth + std::max(0, count - 1) * kSpacing;
+}
+
+double MediaBarView::maxScrollOffset() const
+{
+    return std::max(0, contentWidth() - width());
+}
+
+double MediaBarView::shownTileSize(int index) const
+{
+    if (index < 0 || index >= m_ids.size())
+        return 0;
+    return m_sizes.value(m_ids[index]).value();
+}
+
+void MediaBarView::scrollToCentre(int index)
+{
+    const double centre = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) + kSlotWidth / 2.0;
+    m_offset.setTarget(std::clamp(centre - width() / 2.0, 0.0, maxScrollOffset()));
+    animate();
+}
+
+void MediaBarView::animate()
+{
+    bool moving = !m_offset.isSettled();
+    for (const SpringMotion &motion : std::as_const(m_sizes))
+        moving = moving || !motion.isSettled();
+    if (moving && !m_frame.isActive()) {
+        m_sinceFrame.start();
+        m_frame.start();
+    } else if (!moving) {
+        m_frame.stop();
+    }
+}
+
+void MediaBarView::stepAnimations()
+{
+    const double seconds = std::min(kMediaBarLongestStep, m_sinceFrame.restart() / 1000.0);
+    m_offset.advance(seconds);
+    for (SpringMotion &motion : m_sizes)
+        motion.advance(seconds);
+    animate();
+    update();
 }
 
 void MediaBarView::updateWidth()
 {
-    const int count = int(m_model->mediaItems().size());
-    const int content = 2 * kMediaBarSideMargin + count * kSlotWidth + std::max(0, count - 1) * kSpacing;
-    setFixedSize(std::min(content, std::max(0, m_screenWidth - 40)), kHeight);
+    setFixedSize(std::min(contentWidth(), std::max(0, m_screenWidth - 40)), kHeight);
+}
+
+QRect MediaBarView::barRect() const
+{
+    const int height = kSlotHeight + 2 * kMediaBarRowMargin;
+    return QRect(0, kHeight - kMediaBarBottomSpace - height, width(), height);
 }
 
 QRect MediaBarView::slotRect(int index) const
 {
     const int top = kHeight - kMediaBarBottomSpace - kMediaBarRowMargin - kSlotHeight;
-    return QRect(kMediaBarSideMargin + index * (kSlotWidth + kSpacing), top, kSlotWidth, kSlotHeight);
+    const int left = kMediaBarSideMargin + index * (kSlotWidth + kSpacing) - int(std::lround(m_offset.value()));
+    return QRect(left, top, kSlotWidth, kSlotHeight);
 }
 
 int MediaBarView::tileAt(QPoint position) const
@@ -154,39 +264,42 @@ void MediaBarView::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF bar = QRectF(0, kHeight - kMediaBarBottomSpace - 2 * kMediaBarRowMargin - kSlotHeight, width(),
-                              kSlotHeight + 2 * kMediaBarRowMargin)
-                           .adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF bar = QRectF(barRect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.92);
     p.setPen(QPen(QColor(255, 255, 255, 38), 1));
     p.setBrush(fill);
     p.drawRoundedRect(bar, 16, 16);
+    QPainterPath inside;
+    inside.addRoundedRect(bar, 16, 16);
+    p.setClipPath(inside);
     const QList<ClipboardItem> items = m_model->mediaItems();
     for (int i = 0; i < items.size(); ++i) {
-        const double size = m_model->tileSize(i);
+        const double size = shownTileSize(i);
         const QRect slot = slotRect(i);
+        if (slot.right() < 0 || slot.left() > width())
+            continue;
         const QRectF tile(slot.center().x() - size / 2, slot.bottom() - size, size, size);
+        const bool highlighted = m_model->highlighted() == i;
+        paintTileShadow(p, tile, size * 0.2, highlighted);
         QPainterPath clip;
         clip.addRoundedRect(tile, size * 0.2, size * 0.2);
         p.save();
-        p.setClipPath(clip);
+        p.setClipPath(clip, Qt::IntersectClip);
         p.fillRect(tile, QColor(128, 128, 128, 16));
         const QImage image = thumbnail(items[i]);
         if (!image.isNull()) {
             const QSizeF fitted = QSizeF(image.size()).scaled(tile.size(), Qt::KeepAspectRatio);
             p.drawImage(QRectF(tile.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), image);
         } else if (items[i].contentType == ClipboardContentType::FileURL) {
-            // A folded page in orange for a file without a picture.
-            const QRectF page = tile.adjusted(size * 0.3, size * 0.25, -size * 0.3, -size * 0.25);
-            p.setPen(QPen(QColor(255, 149, 0), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(page, 3, 3);
+            // The file's kind in orange, 0.4 of the tile.
+            const double side = size * 0.4;
+            panelglyph::paint(p, QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                              MediaBarModel::fileSymbol(items[i]), QColor(255, 149, 0), std::max(1.0, side / 12));
         } else {
             p.fillRect(tile, QColor(128, 128, 128, 26));
         }
         p.restore();
-        const bool highlighted = m_model->highlighted() == i;
         p.setPen(highlighted ? QPen(palette().color(QPalette::Highlight), 2) : QPen(QColor(255, 255, 255, 38), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), size * 0.2, size * 0.2);
@@ -195,6 +308,10 @@ void MediaBarView::paintEvent(QPaintEvent *)
 
 void MediaBarView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_backgroundPress && (event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
     if (m_pressed >= 0) {
         m_model->pressMoved(m_pressed, event->position() - m_pressAt);
         return;
@@ -215,10 +332,19 @@ void MediaBarView::mousePressEvent(QMouseEvent *event)
         return;
     m_pressed = tileAt(event->position().toPoint());
     m_pressAt = event->position();
+    // A press beside the tiles is the window's: a drag there moves the bar.
+    m_backgroundPress = m_pressed < 0;
+    if (m_backgroundPress)
+        event->ignore();
 }
 
 void MediaBarView::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::LeftButton && m_backgroundPress) {
+        m_backgroundPress = false;
+        event->ignore();
+        return;
+    }
     if (event->button() != Qt::LeftButton || m_pressed < 0)
         return;
     const int pressed = m_pressed;
@@ -238,9 +364,13 @@ void MediaBarView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Left:
         m_model->left();
+        if (m_model->highlighted())
+            scrollToCentre(*m_model->highlighted());
         break;
     case Qt::Key_Right:
         m_model->right();
+        if (m_model->highlighted())
+            scrollToCentre(*m_model->highlighted());
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -251,6 +381,21 @@ void MediaBarView::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+// The wheel, either way round, scrolls the row at once.
+void MediaBarView::wheelEvent(QWheelEvent *event)
+{
+    const QPoint pixels = event->pixelDelta();
+    const QPoint degrees = event->angleDelta();
+    double step = 0;
+    if (!pixels.isNull())
+        step = std::abs(pixels.x()) > std::abs(pixels.y()) ? pixels.x() : pixels.y();
+    else
+        step = (std::abs(degrees.x()) > std::abs(degrees.y()) ? degrees.x() : degrees.y()) / 120.0 * 48;
+    m_offset.jumpTo(std::clamp(m_offset.value() - step, 0.0, maxScrollOffset()));
+    event->accept();
+    update();
 }
 
 #include "moc_MediaBarView.cpp"

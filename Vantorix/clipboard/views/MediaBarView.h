@@ -3,13 +3,18 @@
 // files, the one under the pointer (or chosen with Left and Right) grown and
 // its neighbours half as much; a click or Return pastes the item, a drag
 // takes it out. 140 high, as wide as its tiles up to the screen's width less
-// 40. It only paints its model (MediaBarModel) and hands it the user's input.
+// 40; a longer row scrolls (the wheel, or the arrow keys bringing the chosen
+// tile to the middle). Sizes and keyboard scrolling move on a spring. It
+// only paints its model (MediaBarModel) and hands it the user's input.
 
 #include "clipboard/views/MediaBarModel.h"
+#include "clipboard/views/SpringMotion.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 class MediaBarView : public QWidget {
@@ -25,8 +30,17 @@ public:
     MediaBarView(MediaBarModel::Sources sources, int screenWidth, QWidget *parent = nullptr);
 
     MediaBarModel &model() { return *m_model; }
-    // The slot of a tile in the widget; the row never moves as tiles grow.
+    // The slot of a tile in the widget, after scrolling; the row never moves
+    // as tiles grow.
     QRect slotRect(int index) const;
+    // The bar's rounded body in the widget, above its bottom space.
+    QRect barRect() const;
+    // The side a tile is drawn at now, on its way to the model's size.
+    double shownTileSize(int index) const;
+    // How far the row is scrolled, in points from its start.
+    double scrollOffset() const { return m_offset.value(); }
+    double maxScrollOffset() const;
+    bool isAnimating() const { return m_frame.isActive(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,17 +49,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     int tileAt(QPoint position) const;
     QImage thumbnail(const ClipboardItem &item);
     void updateWidth();
+    void followModel();
+    void scrollToCentre(int index);
+    void animate();
+    void stepAnimations();
+    int contentWidth() const;
     bool dragOut(const ClipboardItem &item);
 
     MediaBarModel *m_model;
     int m_screenWidth;
     int m_hovered = -1;
     int m_pressed = -1;
+    bool m_backgroundPress = false; // a press beside the tiles, which moves the window
     QPointF m_pressAt;
     QHash<QUuid, QImage> m_thumbnails;
+    QHash<QUuid, SpringMotion> m_sizes;
+    QList<QUuid> m_ids;
+    SpringMotion m_offset;
+    QTimer m_frame;
+    QElapsedTimer m_sinceFrame;
 };

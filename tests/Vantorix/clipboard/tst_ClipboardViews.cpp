@@ -9,14 +9,23 @@
 #include "clipboard/ClipboardSettingsText.h"
 #include "clipboard/PreviewGeometry.h"
 #include "clipboard/RowHover.h"
+#include "clipboard/views/BouncingGlyph.h"
 #include "clipboard/views/ClipboardPanelView.h"
+#include "clipboard/views/ClipboardPanelWindowsHost.h"
 #include "clipboard/views/ClipboardSettingsSection.h"
 #include "clipboard/views/FloatingPanelWindow.h"
+#include "clipboard/views/KeyHintsView.h"
+#include "clipboard/views/MediaBarView.h"
 #include "clipboard/views/PreviewWindow.h"
 #include "clipboard/views/SearchFieldView.h"
 #include "hotkeys/HotkeyRecorder.h"
+#include "settings/AppIconLookup.h"
+#include "settings/components/views/AppNameIcon.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSwitch.h"
+
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
+#include "platform/memory/MemorySystemControl.h"
 
 #include "support/TestRunner.h"
 
@@ -24,9 +33,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace coordinatorrig;
@@ -106,6 +117,68 @@ private Q_SLOTS:
         QCOMPARE(dismissed.count(), 1);
     }
 
+    // Moving the selection glides the list (0.15 s) until the row is in the
+    // middle; the list does not jump there.
+    void theListGlidesToTheSelection()
+    {
+        QStringList texts;
+        for (int i = 1; i <= 40; ++i)
+            texts << QStringLiteral("entry %1").arg(i);
+        ViewRig v(texts);
+        QVERIFY(QTest::qWaitForWindowExposed(v.view.get()));
+        QScrollBar *bar = v.view->list()->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        QLineEdit *field = v.view->searchField()->field();
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(field, Qt::Key_Down);
+        QCOMPARE(v.panel->selectedIndex(), 20);
+        QVERIFY(bar->value() < 200); // on its way, not there
+        QListView *list = v.view->list();
+        const auto centred = [&] {
+            const QRect row = list->visualRect(v.panel->index(20));
+            return std::abs(row.center().y() - list->viewport()->height() / 2) <= 1;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(centred(), 2000);
+        // Back to the top: the first row cannot be centred, the list stops at its start.
+        for (int i = 0; i < 20; ++i)
+            QTest::keyClick(field, Qt::Key_Up);
+        QCOMPARE(v.panel->selectedIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 0, 2000);
+    }
+
+    // A drag on the panel's background moves its window; one that starts
+    // on a row does not.
+    void draggingThePanelByItsBackground()
+    {
+        ViewRig v({QStringLiteral("alpha"), QStringLiteral("beta")});
+        ClipboardPanelView *content = v.view.release();
+        FloatingPanelWindow window(content, nullptr, FloatingPanelWindow::Options{});
+        window.present(QRect(100, 100, 420, 480), 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto drag = [&](QWidget *target, QPoint at, QPoint by) {
+            const QPointF global = target->mapToGlobal(QPointF(at));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            for (int step = 1; step <= 4; ++step) {
+                const QPointF moved = QPointF(at) + QPointF(by) * step / 4.0;
+                QMouseEvent move(QEvent::MouseMove, moved, global + QPointF(by) * step / 4.0, Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(target, &move);
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at + by), global + QPointF(by), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &release);
+        };
+        // The footer's empty stretch, between the hints and the version.
+        drag(content, QPoint(300, content->height() - 12), QPoint(40, -30));
+        QCOMPARE(window.pos(), QPoint(140, 70));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor); // the hand only while dragging
+        QWidget *rows = content->list()->viewport();
+        drag(rows, QPoint(20, 10), QPoint(40, 40));
+        QCOMPARE(window.pos(), QPoint(140, 70));
+    }
+
     // The empty states and the clear button.
     void emptyStatesAndClearing()
     {
@@ -116,6 +189,11 @@ private Q_SLOTS:
         QVERIFY(v.view->showsEmptyState());
         QCOMPARE(v.view->emptyTitle(), QStringLiteral("No matching items"));
         QCOMPARE(v.view->emptyHint(), QStringLiteral("Try a different search term"));
+        QCOMPARE(v.view->emptySymbol()->glyph(), panelglyph::Glyph::Search);
+        QVERIFY(v.view->emptySymbol()->isBouncing()); // once, as it comes into view
+        QTRY_VERIFY(v.view->emptySymbol()->lift() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!v.view->emptySymbol()->isBouncing(), 2000);
+        QCOMPARE(v.view->emptySymbol()->lift(), 0.0);
         v.view->searchField()->clear();
         QCOMPARE(v.rig.manager->searchQuery(), QString());
         QVERIFY(!v.view->searchField()->isClearButtonShown());
@@ -123,7 +201,14 @@ private Q_SLOTS:
         v.view->clearButton()->click();
         QVERIFY(v.view->showsEmptyState());
         QCOMPARE(v.view->emptyTitle(), QStringLiteral("No clipboard history"));
+        QCOMPARE(v.view->emptySymbol()->glyph(), panelglyph::Glyph::Clipboard);
+        QVERIFY(v.view->emptySymbol()->isBouncing()); // another symbol, another bounce
         QVERIFY(v.view->footerText().endsWith(QStringLiteral("Ctrl+1-0 Quick paste v2.1")));
+        // The key hints get their whole width beside the version and the buttons.
+        const auto *hints = v.view->findChild<KeyHintsView *>();
+        QVERIFY(hints);
+        QVERIFY2(hints->width() >= hints->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(hints->width()).arg(hints->sizeHint().width())));
         v.save(QStringLiteral("clipboard-panel-empty"));
     }
 
@@ -151,6 +236,92 @@ private Q_SLOTS:
         QCOMPARE(preview.window()->size(), QSize(320, 90));
         preview.hide();
         QVERIFY(!preview.window());
+    }
+
+    // The preview opens beside the history panel where the panel is now,
+    // after the user has dragged it elsewhere.
+    void thePreviewFollowsAMovedPanel()
+    {
+        Rig rig;
+        ClipboardPanelWindowsHost host({rig.screens, nullptr, rig.clock});
+        auto model = std::make_shared<ClipboardPanelModel>(*rig.manager, rig.clock, ClipboardPanelModel::Actions{});
+        host.showHistory(model, QRectF(100, 300, 420, 480));
+        FloatingPanelWindow *panel = host.window(ClipboardPanelWindows::Window::History);
+        QVERIFY(panel);
+        panel->move(300, panel->y());
+        const ClipboardItem text = ClipboardItem::text(QStringLiteral("line\n").repeated(20), rig.clock.now());
+        Q_EMIT model->previewWanted(text);
+        QVERIFY(host.preview().window());
+        QCOMPARE(host.preview().window()->x(), 300 + 420 + 6);
+        host.close(ClipboardPanelWindows::Window::History);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // before the rig's clock goes
+    }
+
+    // The media bar's window is cut (or blurred, with a compositor) to the
+    // bar itself, not the empty space above and below it that a desktop
+    // without a compositor would paint black.
+    void mediaBarWindowFollowsTheBar_data()
+    {
+        QTest::addColumn<bool>("compositing");
+        QTest::newRow("compositor: blurred") << true;
+        QTest::newRow("no compositor: cut") << false;
+    }
+    void mediaBarWindowFollowsTheBar()
+    {
+        QFETCH(bool, compositing);
+        Rig rig;
+        MemoryWindowSurfaces surfaces;
+        surfaces.compositing = compositing;
+        ClipboardPanelWindowsHost host({rig.screens, &surfaces, rig.clock});
+        QList<ClipboardItem> history;
+        for (int i = 0; i < 3; ++i)
+            history << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/f%1.pdf").arg(i)), rig.clock.now());
+        int dragsOut = 0;
+        auto *bar = new MediaBarView({[history] { return history; },
+                                      {},
+                                      [&dragsOut](const ClipboardItem &) {
+                                          ++dragsOut;
+                                          return true;
+                                      }},
+                                     1440);
+        const QRect body = bar->barRect();
+        QVERIFY(body.top() > 0 && body.bottom() < MediaBarView::kHeight - 1);
+        host.showMediaBar(bar, QRectF(400, 20, bar->width(), MediaBarView::kHeight));
+        FloatingPanelWindow *window = host.window(ClipboardPanelWindows::Window::MediaBar);
+        QVERIFY(window);
+        const QRegion region = compositing ? surfaces.blurRegions.value(window->winId())
+                                           : surfaces.boundingRegions.value(window->winId());
+        const QRect outline = region.boundingRect();
+        const qreal ratio = window->devicePixelRatioF();
+        QCOMPARE(outline.top(), int(body.top() * ratio));
+        QVERIFY(std::abs(outline.bottom() - int((body.bottom() + 1) * ratio)) <= 1);
+        QVERIFY(!region.contains(QPoint(int(body.center().x() * ratio), 0)));
+
+        // A drag beside the tiles moves the bar; one from a tile takes the
+        // item out instead.
+        const auto drag = [&](QPoint at) {
+            const QPointF global = bar->mapToGlobal(QPointF(at));
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(bar, &press);
+            QWidget *grabber = bar; // the widget pressed gets the rest of the press
+            const QPointF by(0, -40);
+            QMouseEvent move(QEvent::MouseMove, grabber->mapFromGlobal(global + by), global + by, Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grabber, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, grabber->mapFromGlobal(global + by), global + by,
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(grabber, &release);
+        };
+        const QPoint start = window->pos();
+        drag(QPoint(bar->slotRect(0).right() + 6, bar->slotRect(0).center().y()));
+        QCOMPARE(window->pos(), start + QPoint(0, -40));
+        QCOMPARE(dragsOut, 0);
+        drag(bar->slotRect(1).center());
+        QCOMPARE(window->pos(), start + QPoint(0, -40));
+        QCOMPARE(dragsOut, 1);
+        host.close(ClipboardPanelWindows::Window::MediaBar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // An Escape the content leaves closes the panels; one it takes does not.
@@ -218,6 +389,48 @@ private Q_SLOTS:
         QCOMPARE(cap->currentText(), QStringLiteral("100"));
         cap->activated(3);
         QCOMPARE(rig.settings.maxHistoryItems(), qint64(200));
+    }
+
+    // Auto-Enter's applications show their own icons once the index of the
+    // installed applications is built, the others and the sites their
+    // name's initial; without a lookup the rows have no icons.
+    void autoEnterShowsIcons()
+    {
+        QImage png(16, 16, QImage::Format_ARGB32);
+        png.fill(Qt::magenta);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("slack.png"));
+        QVERIFY(png.save(file));
+        MemorySystemControl system;
+        system.installed = {{QStringLiteral("Slack"), QStringLiteral("/x/slack.desktop"), file}};
+        AppIconLookup lookup(system);
+
+        Rig rig;
+        HotkeyRecorder recorder(rig.settings, rig.hotkeys);
+        rig.manager->add(ClipboardItem::text(QStringLiteral("m"), rig.clock.now(), QStringLiteral("Slack")));
+        rig.manager->add(ClipboardItem::text(QStringLiteral("t"), rig.clock.now(), QStringLiteral("Zebra Notes")));
+        rig.settings.setAutoSubmitEnabled(true);
+        rig.settings.setAutoSubmitForSiteOf(true, QStringLiteral("https://chat.example.org/room"));
+        ClipboardSettingsSection section(rig.settings, *rig.manager, recorder, {}, &lookup);
+        section.show();
+        QTRY_VERIFY(lookup.isIndexReady());
+        QMap<QString, AppNameIcon *> icons;
+        for (AppNameIcon *icon : section.findChildren<AppNameIcon *>(QStringLiteral("app-icon")))
+            icons.insert(qobject_cast<SettingsRow *>(icon->parentWidget())->title(), icon);
+        QCOMPARE(icons.keys(), (QStringList{"Slack", "Zebra Notes"}));
+        QVERIFY(icons.value(QStringLiteral("Slack"))->showsApplicationIcon());
+        QCOMPARE(icons.value(QStringLiteral("Slack"))->size(), QSize(28, 28));
+        QVERIFY(!icons.value(QStringLiteral("Zebra Notes"))->showsApplicationIcon());
+        const QList<AppNameIcon *> sites = section.findChildren<AppNameIcon *>(QStringLiteral("site-icon"));
+        QCOMPARE(sites.size(), 1);
+        QCOMPARE(sites.first()->size(), QSize(18, 18));
+        QVERIFY(!sites.first()->showsApplicationIcon());
+        const QImage slack = icons.value(QStringLiteral("Slack"))->grab().toImage();
+        QCOMPARE(QColor(slack.pixel(14, 14)).rgb(), QColor(Qt::magenta).rgb());
+
+        ClipboardSettingsSection plain(rig.settings, *rig.manager, recorder, {});
+        QVERIFY(plain.findChildren<AppNameIcon *>().isEmpty());
+        QVERIFY(plain.autoEnterTexts().contains(QStringLiteral("Zebra Notes")));
     }
 
     void usageTexts_data()

@@ -4,13 +4,18 @@
 
 #include "clipboard/views/MediaBarModel.h"
 #include "clipboard/views/MediaBarView.h"
+#include "clipboard/views/SpringMotion.h"
 
 #include "support/TestRunner.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <limits>
 
 namespace {
 
@@ -179,24 +184,127 @@ private Q_SLOTS:
     void fileSymbols_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("symbol");
-        QTest::newRow("pdf") << "/x/a.pdf"
-                             << "doc.fill";
-        QTest::newRow("ZIP upper case") << "/x/a.ZIP"
-                                        << "archivebox.fill";
-        QTest::newRow("gz") << "/x/a.tar.gz"
-                            << "archivebox.fill";
-        QTest::newRow("no extension") << "/x/folder"
-                                      << "folder.fill";
-        QTest::newRow("other") << "/x/a.txt"
-                               << "folder.fill";
+        QTest::addColumn<panelglyph::Glyph>("symbol");
+        using panelglyph::Glyph;
+        QTest::newRow("pdf") << "/x/a.pdf" << Glyph::Document;
+        QTest::newRow("ZIP upper case") << "/x/a.ZIP" << Glyph::Archive;
+        QTest::newRow("gz") << "/x/a.tar.gz" << Glyph::Archive;
+        QTest::newRow("xz") << "/x/a.tar.xz" << Glyph::Archive;
+        QTest::newRow("deb") << "/x/tool_1.0_amd64.deb" << Glyph::Package;
+        QTest::newRow("iso") << "/x/debian.iso" << Glyph::Disk;
+        QTest::newRow("no extension") << "/x/folder" << Glyph::Folder;
+        QTest::newRow("other") << "/x/a.txt" << Glyph::Folder;
     }
     void fileSymbols()
     {
         QFETCH(QString, path);
-        QFETCH(QString, symbol);
+        QFETCH(panelglyph::Glyph, symbol);
         const ClipboardItem item = ClipboardItem::file(QUrl::fromLocalFile(path), QDateTime::currentDateTimeUtc());
-        QCOMPARE(MediaBarModel::fileIconName(item), symbol);
+        QCOMPARE(MediaBarModel::fileSymbol(item), symbol);
+    }
+
+    // A file without a picture shows its kind's symbol in orange in the tile.
+    void fileTilesDrawTheirKind()
+    {
+        MediaBarRig rig(0);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        rig.history << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/nonexistent/a.pdf")), now)
+                    << ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/nonexistent/b.zip")), now);
+        MediaBarView view(rig.sources(), 1440);
+        view.show();
+        const QImage bar = view.grab().toImage();
+        const auto orangeIn = [&](int index) {
+            const QRect slot = view.slotRect(index);
+            int count = 0;
+            for (int y = slot.top(); y <= slot.bottom(); ++y)
+                for (int x = slot.left(); x <= slot.right(); ++x) {
+                    const QColor c = bar.pixelColor(x, y);
+                    count += c.red() > 200 && c.green() > 110 && c.green() < 180 && c.blue() < 60;
+                }
+            return count;
+        };
+        QVERIFY(orangeIn(0) > 20);
+        QVERIFY(orangeIn(1) > 20);
+        // The page and the box are different shapes.
+        QVERIFY(bar.copy(view.slotRect(0)) != bar.copy(view.slotRect(1)));
+    }
+
+    // A tile grows to its new size on a spring: it starts where it was,
+    // passes the size a little and comes to rest exactly on it.
+    void tilesSpringToTheirSizes()
+    {
+        MediaBarRig rig(3);
+        MediaBarView view(rig.sources(), 1440);
+        view.show();
+        QCOMPARE(view.shownTileSize(1), MediaBarModel::kBaseSize);
+        QTest::mouseMove(&view, view.slotRect(1).center());
+        QCOMPARE(view.model().tileSize(1), MediaBarModel::kMagnifiedSize);
+        QCOMPARE(view.shownTileSize(1), MediaBarModel::kBaseSize);
+        QVERIFY(view.isAnimating());
+        double largest = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((largest = std::max(largest, view.shownTileSize(1)), !view.isAnimating()), 3000);
+        QCOMPARE(view.shownTileSize(1), MediaBarModel::kMagnifiedSize);
+        QCOMPARE(view.shownTileSize(0), 67.5);
+        QCOMPARE(view.shownTileSize(2), 67.5);
+        QVERIFY(largest >= MediaBarModel::kMagnifiedSize);
+    }
+
+    void springMotion()
+    {
+        SpringMotion motion(50);
+        motion.setTarget(85);
+        double peak = 0;
+        for (int frame = 0; frame < 120 && !motion.isSettled(); ++frame) {
+            motion.advance(1.0 / 60);
+            peak = std::max(peak, motion.value());
+        }
+        QVERIFY(motion.isSettled());
+        QCOMPARE(motion.value(), 85.0);
+        // Damping 0.7 overshoots by about 4.6 % of the way.
+        QVERIFY(peak > 85 + 35 * 0.03 && peak < 85 + 35 * 0.07);
+        // A long pause in the frames, or a broken clock, moves nothing wildly.
+        motion.setTarget(50);
+        motion.advance(std::numeric_limits<double>::quiet_NaN());
+        motion.advance(-1);
+        QCOMPARE(motion.value(), 85.0);
+        motion.advance(10);
+        QCOMPARE(motion.value(), 50.0);
+    }
+
+    // 25 tiles do not fit a 1024-wide screen: the row scrolls, the arrow keys
+    // bring the chosen tile to the middle (wrapping to the far end), the
+    // wheel scrolls, and the scrolled row is what the pointer hits.
+    void aLongRowScrolls()
+    {
+        MediaBarRig rig(25);
+        MediaBarView view(rig.sources(), 1024);
+        view.show();
+        QCOMPARE(view.width(), 984);
+        QCOMPARE(view.scrollOffset(), 0.0);
+        QTest::keyClick(&view, Qt::Key_Left); // none highlighted → the last
+        QCOMPARE(view.model().highlighted(), std::optional<int>(24));
+        QCOMPARE(view.scrollOffset(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(view.scrollOffset(), view.maxScrollOffset(), 3000);
+        QVERIFY(view.slotRect(24).right() <= view.width());
+        QTest::keyClick(&view, Qt::Key_Right); // wraps to the first
+        QTRY_COMPARE_WITH_TIMEOUT(view.scrollOffset(), 0.0, 3000);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_Right); // the seventh tile, centred
+        QTRY_VERIFY_WITH_TIMEOUT(!view.isAnimating(), 3000);
+        QCOMPARE(view.slotRect(6).left() + MediaBarView::kSlotWidth / 2, view.width() / 2);
+
+        QWheelEvent wheel(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        const double before = view.scrollOffset();
+        QApplication::sendEvent(&view, &wheel);
+        QVERIFY(view.scrollOffset() > before);
+        const int under = 8;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, view.slotRect(under).center());
+        QCOMPARE(rig.pasted, QList<QUuid>{view.model().mediaItems()[under].id});
     }
 
     void theBarRendersAndTheRowStaysPut()

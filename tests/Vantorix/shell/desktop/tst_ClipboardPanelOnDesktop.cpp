@@ -1,8 +1,9 @@
 // The clipboard panels as a user has them, in the real program on a private
 // desktop: another application copies two lines, Super+Shift+V shows the
-// history panel while that application's window stays the active one, typing
-// filters the rows, and Return pastes the entry into its field; Super+Shift+C,
-// a question and Return type the stand-in's streamed answer into the field.
+// history panel while that application's window stays the active one, a drag
+// on its edge moves it, typing filters the rows, and Return pastes the
+// entry into its field; Super+Shift+C, a question and Return type the
+// stand-in's streamed answer into the field.
 
 #include "DesktopSession.h"
 
@@ -111,6 +112,31 @@ private Q_SLOTS:
         // The panel takes the keys without taking the active window.
         QCOMPARE(activeWindowPid(), field.pid());
 
+        // A drag on the panel's edge beside the rows moves the
+        // panel; the field stays in front and the panel keeps the keys.
+        const QString panel = desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).first();
+        const QRect before = desktop::windowGeometry(panel);
+        const QPoint grip(before.left() + 5, before.top() + 200);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y()),
+                      QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 0; step < 6; ++step) {
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("10"),
+                          QStringLiteral("-5")});
+            QTest::qWait(30);
+        }
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+        QPoint moved;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         moved = desktop::windowGeometry(panel).topLeft() - before.topLeft();
+                         return moved == QPoint(60, -30);
+                     },
+                     kPanelStepMs),
+                 qPrintable(QStringLiteral("moved by %1,%2").arg(moved.x()).arg(moved.y())));
+        QCOMPARE(activeWindowPid(), field.pid());
+
         for (unsigned long key : {XK_b, XK_e, XK_t})
             keys.tap(key);
         keys.tap(XK_Return);
@@ -154,7 +180,7 @@ private Q_SLOTS:
         // The stand-in streams "Hello", " world"; each piece is pasted into the field.
         QString landed;
         QVERIFY2(QTest::qWaitFor([&] { return (landed = field.value("line")) == "Hello world"; }, kPanelStepMs),
-                 qPrintable(landed + "\n" + app.log()));
+                 qPrintable(landed + "\n"));
         const auto *standIn = devservice::ClipboardStandIn::of(app.service());
         QVERIFY(standIn);
         QCOMPARE(standIn->questions.size(), 1);
