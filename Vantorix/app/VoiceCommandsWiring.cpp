@@ -13,6 +13,7 @@
 #include "voicecommands/CommandModeHUDState.h"
 #include "voicecommands/CommandModeListener.h"
 #include "voicecommands/views/CommandModeHUD.h"
+#include "voicecommands/OrvelBrowserBridge.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
@@ -25,6 +26,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/linux/ProcLoopbackListeners.h"
 #include "platform/SecretStore.h"
 #include "platform/SystemControl.h"
 #include "platform/UrlOpener.h"
@@ -34,19 +36,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 
 namespace wiring {
 
 namespace {
 const QColor kRoutingBlue(0, 122, 255);
-
-QString routerProjectFolder(const UserDefaults &defaults)
-{
-    QString folder = settings::read(defaults, voicecommandssettings::kOrvelProjectPath).trimmed();
-    if (folder.startsWith(QLatin1Char('~')))
-        folder = QDir::homePath() + folder.mid(1);
-    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Projects/Orvel-BrowserUse") : folder;
-}
 } // namespace
 
 QUrl intentRouterBase()
@@ -66,18 +61,22 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                                      VoiceShortcutList &shortcuts, APIService &api)
     : m_shortcuts(shortcuts), m_hud(std::make_unique<CommandModeHUDState>())
 {
-    OrvelIntentRouter::Services rs{defaults,
-                                   clock,
-                                   scheduler,
-                                   SystemControl::shared(),
-                                   SecretStore::shared(),
-                                   intentRouterBase(),
-                                   QDir(routerProjectFolder(defaults)).filePath(QStringLiteral(".env")),
-                                   {},
-                                   {}};
+    OrvelIntentRouter::Services rs{
+        defaults,
+        clock,
+        scheduler,
+        SystemControl::shared(),
+        SecretStore::shared(),
+        intentRouterBase(),
+        QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
+        {},
+        {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
     rs.clipboard = [] { return Pasteboard::shared().plainText(); };
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
+    m_listeners = std::make_unique<ProcLoopbackListeners>();
+    m_bridge = std::make_unique<OrvelBrowserBridge>(OrvelBrowserBridge::Services{
+        defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment()});
 
     VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
                                      {}};
@@ -91,6 +90,11 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_vm->showToastMessage(QStringLiteral("The agent is not available"), ToastType::Warning, 3);
     };
     es.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
+    // Without the automation server installed, a browser task opens the
+    // named site or a web search.
+    es.browserTask = [this](QString goal) {
+        return m_bridge->runForVoice(goal, [this, goal] { return m_executor->openWebRequest(goal); });
+    };
     es.actionsPanel = [this](bool show) {
         if (actionsPanel)
             actionsPanel(show);
@@ -213,6 +217,7 @@ void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &ins
 void VoiceCommandsSide::beginCommandMode()
 {
     m_router->warmUp();
+    m_bridge->prewarm();
     m_listener->begin();
 }
 
@@ -360,6 +365,27 @@ private:
 std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation)
 {
     return std::make_unique<VoiceCommandMode>(cores, dictation);
+}
+
+namespace {
+class BrowserBridgeFeature : public Feature {
+public:
+    explicit BrowserBridgeFeature(TrayDictation &dictation) : m_dictation(dictation) {}
+    QString name() const override { return QStringLiteral("browser bridge"); }
+    void stop() override
+    {
+        if (DictationShell *shell = m_dictation.shell())
+            shell->voiceCommands->browserBridge().stop();
+    }
+
+private:
+    TrayDictation &m_dictation;
+};
+} // namespace
+
+std::unique_ptr<Feature> browserBridgeFeature(TrayDictation &dictation)
+{
+    return std::make_unique<BrowserBridgeFeature>(dictation);
 }
 
 } // namespace wiring

@@ -1,0 +1,19 @@
+#pragma once
+// Who listens on a loopback TCP port: before a secret goes to a local server,
+// the caller makes sure the socket belongs to the process group it started,
+// not to whatever program bound the port first.
+//
+// Implementations: memory/MemoryLoopbackListeners (the listeners a test
+// declares) and linux/ProcLoopbackListeners (/proc/net/tcp{,6} and the
+// sockets in /proc/<pid>/fd). The Linux one reads the file system: call it
+// off the GUI thread.
+
+#include <QtGlobal>
+
+class LoopbackListeners {
+public:
+    virtual ~LoopbackListeners() = default;
+    // True when a process of the group listens on the port on the loopback
+    // (or every) address.
+    virtual bool heldByProcessGroup(quint16 port, qint64 processGroup) const = 0;
+};
