@@ -40,12 +40,13 @@ double median(std::vector<double> v)
 
 AppCatalogue catalogueOf(int count)
 {
-    static const char *stems[] = {"Studio", "Editor", "Player", "Viewer", "Manager", "Notes", "Mail", "Chat",
-                                  "Calendar", "Terminal", "Browser", "Maps", "Photos", "Music", "Monitor"};
+    static const char *stems[] = {"Studio",   "Editor",   "Player",  "Viewer", "Manager", "Notes", "Mail",   "Chat",
+                                  "Calendar", "Terminal", "Browser", "Maps",   "Photos",  "Music", "Monitor"};
     AppCatalogue c;
     for (int i = 0; i < count; ++i) {
-        const QString name = i < 28 ? routercatalogues::commonApplications().value(i)
-                                    : QStringLiteral("%1 %2 %3").arg(QLatin1String(stems[i % 15])).arg(QChar('A' + i % 26)).arg(i);
+        const QString name = i < 28
+            ? routercatalogues::commonApplications().value(i)
+            : QStringLiteral("%1 %2 %3").arg(QLatin1String(stems[i % 15])).arg(QChar('A' + i % 26)).arg(i);
         c.entries.insert(name.isEmpty() ? QStringLiteral("App %1").arg(i) : name,
                          QStringLiteral("/usr/share/applications/app%1.desktop").arg(i));
     }

@@ -53,8 +53,10 @@ QString BridgeRunResult::summary() const
     if (error && !error->isEmpty())
         return *error;
     if (status == QStringLiteral("done") && !steps.isEmpty())
-        return QStringLiteral("Done in %1 step%2").arg(steps.size()).arg(steps.size() == 1 ? QString() : QStringLiteral("s"))
-               + separator + detail;
+        return QStringLiteral("Done in %1 step%2")
+                   .arg(steps.size())
+                   .arg(steps.size() == 1 ? QString() : QStringLiteral("s"))
+            + separator + detail;
     if (status == QStringLiteral("done"))
         return QStringLiteral("Already there: ") + detail;
     if (status == QStringLiteral("blocked"))

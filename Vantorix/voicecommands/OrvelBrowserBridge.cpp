@@ -140,8 +140,8 @@ QCoro::Task<VoiceActionOutcome> OrvelBrowserBridge::runForVoice(QString goal,
     try {
         auto task = run(goal);
         const BridgeRunResult result = co_await std::move(task);
-        co_return VoiceActionOutcome{result.status == QStringLiteral("done") && !result.error, result.summary(), icon,
-                                     {}};
+        co_return VoiceActionOutcome{
+            result.status == QStringLiteral("done") && !result.error, result.summary(), icon, {}};
     } catch (const BridgeError &error) {
         failure = error.description();
         installed = error.kind() != BridgeError::Kind::projectMissing && error.kind() != BridgeError::Kind::uvMissing;
@@ -168,7 +168,8 @@ void OrvelBrowserBridge::prewarm()
             } catch (const BridgeError &error) {
                 verboseLog(QStringLiteral("[OrvelBrowserBridge] prewarm skipped: %1").arg(error.description()));
             } catch (const std::exception &error) {
-                verboseLog(QStringLiteral("[OrvelBrowserBridge] prewarm skipped: %1").arg(QString::fromUtf8(error.what())));
+                verboseLog(
+                    QStringLiteral("[OrvelBrowserBridge] prewarm skipped: %1").arg(QString::fromUtf8(error.what())));
             }
         }(this),
         QStringLiteral("[OrvelBrowserBridge] prewarm"));
@@ -323,7 +324,8 @@ QCoro::Task<> OrvelBrowserBridge::startProcess()
         throw BridgeError::launchFailed(reason);
     }
     m_process = process;
-    verboseLog(QStringLiteral("[OrvelBrowserBridge] started bridge pid %1 in %2").arg(process->processId()).arg(project));
+    verboseLog(
+        QStringLiteral("[OrvelBrowserBridge] started bridge pid %1 in %2").arg(process->processId()).arg(project));
 }
 
 void OrvelBrowserBridge::appendOutput(const QByteArray &chunk)

@@ -31,7 +31,7 @@ bool loopbackOrAny(const QByteArray &hexAddress)
         // IPv4-mapped 127.x.y.z: ::ffff:7f..
         static const QByteArray mappedPrefix = QByteArray(16, '0') + "FFFF0000";
         return hexAddress == any || hexAddress == loop6
-               || (hexAddress.startsWith(mappedPrefix) && hexAddress.endsWith("7F"));
+            || (hexAddress.startsWith(mappedPrefix) && hexAddress.endsWith("7F"));
     }
     return false;
 }

@@ -19,20 +19,19 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("found");
         // Port 8767 is 223F.
-        QTest::newRow("loopback, listening") << QByteArray("0: 0100007F:223F 00000000:0000 0A 0 0 0 1000 0 4242") << true;
+        QTest::newRow("loopback, listening")
+            << QByteArray("0: 0100007F:223F 00000000:0000 0A 0 0 0 1000 0 4242") << true;
         QTest::newRow("127.0.0.2") << QByteArray("0: 0200007F:223F 00000000:0000 0A 0 0 0 1000 0 4242") << true;
         QTest::newRow("every address") << QByteArray("0: 00000000:223F 00000000:0000 0A 0 0 0 1000 0 4242") << true;
         QTest::newRow("LAN address") << QByteArray("0: 0101A8C0:223F 00000000:0000 0A 0 0 0 1000 0 4242") << false;
         QTest::newRow("established") << QByteArray("0: 0100007F:223F 0100007F:9C40 01 0 0 0 1000 0 4242") << false;
         QTest::newRow("other port") << QByteArray("0: 0100007F:2240 00000000:0000 0A 0 0 0 1000 0 4242") << false;
-        QTest::newRow("IPv6 loopback")
-            << QByteArray("0: 00000000000000000000000001000000:223F 00000000000000000000000000000000:0000 0A 0 0 0 "
-                          "1000 0 4242")
-            << true;
-        QTest::newRow("IPv6 any")
-            << QByteArray("0: 00000000000000000000000000000000:223F 00000000000000000000000000000000:0000 0A 0 0 0 "
-                          "1000 0 4242")
-            << true;
+        QTest::newRow("IPv6 loopback") << QByteArray(
+            "0: 00000000000000000000000001000000:223F 00000000000000000000000000000000:0000 0A 0 0 0 "
+            "1000 0 4242") << true;
+        QTest::newRow("IPv6 any") << QByteArray(
+            "0: 00000000000000000000000000000000:223F 00000000000000000000000000000000:0000 0A 0 0 0 "
+            "1000 0 4242") << true;
         QTest::newRow("IPv4-mapped loopback")
             << QByteArray("0: 0000000000000000FFFF00000100007F:223F 00000000000000000000000000000000:0000 0A 0 0 0 "
                           "1000 0 4242")
@@ -45,7 +44,7 @@ private Q_SLOTS:
         QFETCH(bool, found);
         const QByteArray table = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
                                  "timeout inode\n   "
-                                 + line + "\n";
+            + line + "\n";
         QCOMPARE(ProcLoopbackListeners::listeningInodes(table, 8767), found ? QSet<quint64>{4242} : QSet<quint64>{});
     }
 

@@ -65,7 +65,7 @@ bool processAlive(qint64 pid)
 }
 
 // Runs a task to its end on the event loop; the error it threw, if any.
-template <typename T>
+template<typename T>
 std::optional<QString> settle(QCoro::Task<T> task, std::type_identity_t<std::optional<T>> *value = nullptr,
                               int *kind = nullptr)
 {
@@ -104,7 +104,8 @@ struct BridgeHome {
         project = dir.path() + QStringLiteral("/Projects/Orvel-BrowserUse");
         QDir().mkpath(project + QStringLiteral("/orvel_ultrafast"));
         if (withServer)
-            QFile::copy(QFINDTESTDATA("data/voice_server.py"), project + QStringLiteral("/orvel_ultrafast/voice_server.py"));
+            QFile::copy(QFINDTESTDATA("data/voice_server.py"),
+                        project + QStringLiteral("/orvel_ultrafast/voice_server.py"));
         if (withRunner) {
             QDir().mkpath(dir.path() + QStringLiteral("/.local/bin"));
             QFile::copy(QFINDTESTDATA("data/uv"), runner());
@@ -145,7 +146,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("summary");
-        const char *three = R"({"status":"done","title":"Flights","steps":[{"action":"a"},{"action":"b"},{"action":"c"}]})";
+        const char *three =
+            R"({"status":"done","title":"Flights","steps":[{"action":"a"},{"action":"b"},{"action":"c"}]})";
         QTest::newRow("three steps") << QByteArray(three) << "done" << QStringLiteral("Done in 3 steps \u00B7 Flights");
         QTest::newRow("one step") << QByteArray(R"({"status":"done","title":"Flights","steps":[{"action":"a"}]})")
                                   << "done" << QStringLiteral("Done in 1 step \u00B7 Flights");
@@ -153,13 +155,14 @@ private Q_SLOTS:
                                               << QStringLiteral("Already there: https://x.org/");
         QTest::newRow("empty title falls to the url")
             << QByteArray(R"({"status":"done","title":"","url":"u"})") << "done" << QStringLiteral("Already there: u");
-        QTest::newRow("done with an error") << QByteArray(R"({"status":"done","error":"captcha","steps":[{"action":"a"}]})")
-                                            << "done" << QStringLiteral("captcha");
+        QTest::newRow("done with an error")
+            << QByteArray(R"({"status":"done","error":"captcha","steps":[{"action":"a"}]})") << "done"
+            << QStringLiteral("captcha");
         QTest::newRow("empty error is none") << QByteArray(R"({"status":"blocked","error":"","title":"T"})")
                                              << "blocked" << QStringLiteral("Couldn't finish (blocked) \u00B7 T");
         QTest::newRow("no status") << QByteArray(R"({"title":"T"})") << "unknown" << QStringLiteral("unknown \u00B7 T");
-        QTest::newRow("status not a string") << QByteArray(R"({"status":3})") << "unknown"
-                                             << QStringLiteral("unknown \u00B7 ");
+        QTest::newRow("status not a string")
+            << QByteArray(R"({"status":3})") << "unknown" << QStringLiteral("unknown \u00B7 ");
         // A step without a string action is skipped; a non-object empties the list.
         QTest::newRow("step without action skipped")
             << QByteArray(R"({"status":"done","title":"T","steps":[{"action":"a"},{"x":1},{"action":2}]})") << "done"
@@ -201,8 +204,9 @@ private Q_SLOTS:
         const QString longTail = QString(100, QLatin1Char('a')) + QString(300, QLatin1Char('b'));
         QTest::newRow("project") << BridgeError::projectMissing("/h/p").description()
                                  << "Orvel-BrowserUse not found at /h/p";
-        QTest::newRow("start, tail cut to 300") << BridgeError::startTimeout(longTail).description()
-                                                << "Orvel voice bridge did not start: " + QString(300, QLatin1Char('b'));
+        QTest::newRow("start, tail cut to 300")
+            << BridgeError::startTimeout(longTail).description()
+            << "Orvel voice bridge did not start: " + QString(300, QLatin1Char('b'));
         QTest::newRow("http, message cut to 200")
             << BridgeError::http(500, longError).description() << "Orvel bridge HTTP 500: " + QString(200, 'e');
         QTest::newRow("http without message") << BridgeError::http(500, {}).description() << "Orvel bridge HTTP 500: ";
@@ -222,9 +226,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("folder");
         QTest::newRow("empty") << QString() << "/home/u/Projects/Orvel-BrowserUse";
-        QTest::newRow("only spaces") << "   " << "/home/u/Projects/Orvel-BrowserUse";
-        QTest::newRow("tilde") << " ~/code/bridge\n" << "/home/u/code/bridge";
-        QTest::newRow("absolute") << "/srv/bridge" << "/srv/bridge";
+        QTest::newRow("only spaces") << "   "
+                                     << "/home/u/Projects/Orvel-BrowserUse";
+        QTest::newRow("tilde") << " ~/code/bridge\n"
+                               << "/home/u/code/bridge";
+        QTest::newRow("absolute") << "/srv/bridge"
+                                  << "/srv/bridge";
     }
     void projectPath()
     {
@@ -277,7 +284,9 @@ private Q_SLOTS:
             // The voice action falls back to what the caller offers.
             std::optional<VoiceActionOutcome> outcome;
             settle(bridge.runForVoice(QStringLiteral("go to example.org"),
-                                      [] { return VoiceActionOutcome{true, QStringLiteral("Opened example.org"), {}, {}}; }),
+                                      [] {
+                                          return VoiceActionOutcome{true, QStringLiteral("Opened example.org"), {}, {}};
+                                      }),
                    &outcome);
             QCOMPARE(outcome->message, QStringLiteral("Opened example.org"));
         }
@@ -288,8 +297,8 @@ private Q_SLOTS:
                      QStringLiteral("uv is not installed (needed to run Orvel Ultrafast)"));
             std::optional<VoiceActionOutcome> outcome;
             settle(bridge.runForVoice(QStringLiteral("x")), &outcome);
-            QCOMPARE(*outcome, (VoiceActionOutcome{false, "uv is not installed (needed to run Orvel Ultrafast)",
-                                                   "globe", {}}));
+            QCOMPARE(*outcome,
+                     (VoiceActionOutcome{false, "uv is not installed (needed to run Orvel Ultrafast)", "globe", {}}));
         }
     }
 
@@ -309,8 +318,9 @@ private Q_SLOTS:
         OrvelBrowserBridge bridge(home.services(clock, scheduler, QString()));
 
         std::optional<BridgeRunResult> result;
-        QCOMPARE(settle(bridge.run(QStringLiteral("find flights to Oslo"), QStringLiteral("https://example.org")), &result),
-                 std::nullopt);
+        QCOMPARE(
+            settle(bridge.run(QStringLiteral("find flights to Oslo"), QStringLiteral("https://example.org")), &result),
+            std::nullopt);
         QCOMPARE(result->summary(), QStringLiteral("Done in 3 steps \u00B7 Flights"));
         QCOMPARE(result->elapsedMs, 900);
 
@@ -337,7 +347,8 @@ private Q_SLOTS:
         const QJsonObject run = requests.last();
         QCOMPARE(run.value("path").toString(), QStringLiteral("/run"));
         QCOMPARE(run.value("content_type").toString(), QStringLiteral("application/json"));
-        QCOMPARE(run.value("body").toObject(), jsonObject(R"({"goal":"find flights to Oslo","url":"https:\/\/example.org"})"));
+        QCOMPARE(run.value("body").toObject(),
+                 jsonObject(R"({"goal":"find flights to Oslo","url":"https:\/\/example.org"})"));
 
         // The running server is reused; an empty address is left out.
         home.write("answer.json", R"({"status":"done","error":"captcha","title":"T"})");
@@ -351,7 +362,8 @@ private Q_SLOTS:
         QCOMPARE(settle(bridge.run(QStringLiteral("again"))), QStringLiteral("A browser run is already in progress"));
         home.write("answer_status", "500");
         home.write("answer.json", "{\"error\":\"" + QByteArray(300, 'z') + "\"}");
-        QCOMPARE(settle(bridge.run(QStringLiteral("again"))), "Orvel bridge HTTP 500: " + QString(200, QLatin1Char('z')));
+        QCOMPARE(settle(bridge.run(QStringLiteral("again"))),
+                 "Orvel bridge HTTP 500: " + QString(200, QLatin1Char('z')));
         home.write("answer.json", "[1,2]");
         QCOMPARE(settle(bridge.run(QStringLiteral("again"))), QStringLiteral("Orvel bridge HTTP 500: "));
         home.write("answer_status", "200");
@@ -432,7 +444,8 @@ private Q_SLOTS:
             QTcpSocket *socket = squatter.nextPendingConnection();
             connect(socket, &QTcpSocket::readyRead, socket, [&seen, socket] { seen += socket->readAll(); });
             // It answers like a ready server.
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n{\"ok\":true}");
         });
         OrvelBrowserBridge bridge(home.services(clock, scheduler, kSystemPath));
         const std::optional<QString> error = settle(bridge.run(QStringLiteral("x")));
