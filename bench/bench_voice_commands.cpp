@@ -74,16 +74,21 @@ void partials(int rounds)
          QStringLiteral("please tell Sarah that I will be ten minutes late for the meeting this afternoon"),
          QStringLiteral("switch to Studio C 54 and turn the volume up a little"),
          QStringLiteral("so the quarterly numbers look fine but we should talk about the hiring plan next week")});
-    std::vector<double> ours, bare;
+    std::vector<double> ours, prefilter, candidates, bare;
     volatile qsizetype sink = 0;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        for (const QString &p : partialTexts) {
+        for (const QString &p : partialTexts)
             sink = sink + commandprefilter::looksLikeVoiceCommand(p, names);
+        const double a = double(t.nsecsElapsed()) / 1000.0 / double(partialTexts.size());
+        t.restart();
+        for (const QString &p : partialTexts)
             sink = sink + routercatalogues::candidateApps(catalogue, p).size();
-        }
-        ours.push_back(double(t.nsecsElapsed()) / 1000.0 / double(partialTexts.size()));
+        const double b = double(t.nsecsElapsed()) / 1000.0 / double(partialTexts.size());
+        prefilter.push_back(a);
+        candidates.push_back(b);
+        ours.push_back(a + b);
         t.restart();
         for (const QString &p : partialTexts)
             for (const QString &n : names)
@@ -91,8 +96,10 @@ void partials(int rounds)
         bare.push_back(double(t.nsecsElapsed()) / 1000.0 / double(partialTexts.size()));
     }
     const double o = median(ours), b = median(bare);
-    std::printf("per partial (%lld partials, 200 names, %d rounds): ours %.2f µs, bare search %.2f µs, ratio %.2f\n",
-                static_cast<long long>(partialTexts.size()), rounds, o, b, o / b);
+    std::printf("per partial (%lld partials, 200 names, %d rounds): ours %.2f µs (prefilter %.2f, candidates %.2f), "
+                "bare search %.2f µs, ratio %.2f\n",
+                static_cast<long long>(partialTexts.size()), rounds, o, median(prefilter), median(candidates), b,
+                o / b);
 }
 
 QCoro::Task<> classifications(int count, bool &done)
