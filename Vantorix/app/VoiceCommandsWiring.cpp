@@ -26,6 +26,7 @@
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/Paths.h"
 #include "platform/linux/ProcLoopbackListeners.h"
 #include "platform/SecretStore.h"
 #include "platform/SystemControl.h"
@@ -76,7 +77,8 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
     m_listeners = std::make_unique<ProcLoopbackListeners>();
     m_bridge = std::make_unique<OrvelBrowserBridge>(OrvelBrowserBridge::Services{
-        defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment()});
+        defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment(),
+        OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
     VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
                                      {}};

@@ -10,6 +10,7 @@
 
 #include "platform/Clock.h"
 #include "platform/LoopbackListeners.h"
+#include "platform/Paths.h"
 #include "platform/SchedulerSleep.h"
 #include "platform/UserDefaults.h"
 
@@ -18,6 +19,7 @@
 #include <QCoroSignal>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -26,6 +28,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -47,6 +50,37 @@ const QStringList kBridgeRunnerArguments = {QStringLiteral("run"), QStringLitera
                                             QStringLiteral("python"), QStringLiteral("-m"),
                                             QStringLiteral("orvel_ultrafast.voice_server")};
 
+const QByteArray kBridgeServerModule = QByteArrayLiteral("orvel_ultrafast.voice_server");
+
+// Ends a group a crashed run left when it still runs the server as this user,
+// and waits up to 2 s for it to go. Blocking.
+void endLeftoverServer(const QString &record, const LoopbackListeners &listeners)
+{
+    QFile file(record);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 group = file.read(32).trimmed().toLongLong();
+    file.close();
+    QFile::remove(record);
+    if (group <= 1 || !listeners.groupRuns(group, kBridgeServerModule))
+        return;
+    verboseLog(QStringLiteral("[OrvelBrowserBridge] ending the server left by an earlier run (group %1)").arg(group));
+    ::kill(pid_t(-group), SIGTERM);
+    for (int i = 0; i < 40 && ::kill(pid_t(-group), 0) == 0; ++i)
+        QThread::msleep(50);
+}
+
+void writeServerRecord(const QString &record, qint64 group)
+{
+    if (!Paths::makePrivateFolder(QFileInfo(record).absolutePath()))
+        return;
+    QFile file(record);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(QByteArray::number(group) + '\n');
+    }
+}
+
 // Ends the whole group the server leads (the runner and the interpreter it
 // started); nothing outside it.
 void terminateGroup(QProcess *process)
@@ -65,6 +99,7 @@ OrvelBrowserBridge::OrvelBrowserBridge(Services services, QObject *parent)
 {
     // The server is on this machine: no proxy of the environment is used.
     m_network->setProxy(QNetworkProxy::NoProxy);
+    m_recordPool.setMaxThreadCount(1);
 }
 
 OrvelBrowserBridge::~OrvelBrowserBridge()
@@ -181,6 +216,8 @@ void OrvelBrowserBridge::stop()
     m_process.clear();
     if (!process)
         return;
+    if (!m_s.serverRecord.isEmpty())
+        m_recordPool.start([record = m_s.serverRecord] { QFile::remove(record); });
     process->disconnect(this);
     terminateGroup(process);
     if (process->state() == QProcess::NotRunning) {
@@ -278,11 +315,15 @@ QCoro::Task<> OrvelBrowserBridge::startProcess()
         bool server = false;
         QString runner;
     };
-    auto job = QtConcurrent::run([project, home, environment] {
+    const QString record = m_s.serverRecord;
+    LoopbackListeners *listeners = &m_s.listeners;
+    auto job = QtConcurrent::run(&m_recordPool, [project, home, environment, record, listeners] {
         Found f;
         f.server = QFileInfo(QDir(project).filePath(kBridgeServerFile)).isFile();
         if (f.server)
             f.runner = findExecutable(QStringLiteral("uv"), home, environment);
+        if (f.server && !f.runner.isEmpty() && !record.isEmpty())
+            endLeftoverServer(record, *listeners);
         return f;
     });
     const Found found = co_await job;
@@ -324,6 +365,12 @@ QCoro::Task<> OrvelBrowserBridge::startProcess()
         throw BridgeError::launchFailed(reason);
     }
     m_process = process;
+    if (!m_s.serverRecord.isEmpty()) {
+        auto note = QtConcurrent::run(&m_recordPool, writeServerRecord, m_s.serverRecord, process->processId());
+        co_await note;
+        if (!self)
+            throw BridgeError::launchFailed(QStringLiteral("the program is ending"));
+    }
     verboseLog(
         QStringLiteral("[OrvelBrowserBridge] started bridge pid %1 in %2").arg(process->processId()).arg(project));
 }

@@ -6,7 +6,9 @@
 // running between tasks until stop().
 //
 // The server runs in a process group of its own, and only that group is ever
-// ended. The token goes out only after the port is seen to belong to that
+// ended; the group is noted in a file of the user's, so that a server left by
+// a run that crashed is ended before the next start (when that group still
+// runs the server's module, as this user). The token goes out only after the port is seen to belong to that
 // group, so a program that bound the port first never receives it. Starts
 // that overlap (command mode's background start and a task) share one.
 //
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QThreadPool>
 #include <exception>
 #include <functional>
 
@@ -47,6 +50,8 @@ public:
         QString home;
         QProcessEnvironment environment;
         quint16 port = kDefaultPort;
+        // Where the running server's process group is noted; empty: nowhere.
+        QString serverRecord = {};
     };
 
     explicit OrvelBrowserBridge(Services services, QObject *parent = nullptr);
@@ -95,6 +100,8 @@ private:
     void appendOutput(const QByteArray &chunk);
 
     Services m_s;
+    // The record's reads and writes, in order, off the GUI thread.
+    QThreadPool m_recordPool;
     QNetworkAccessManager *m_network;
     QPointer<QProcess> m_process;
     QString m_token;

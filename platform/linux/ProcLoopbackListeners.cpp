@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
@@ -109,6 +110,30 @@ bool ProcLoopbackListeners::heldByProcessGroup(quint16 port, qint64 processGroup
             if (inodes.contains(name.mid(8, name.size() - 9).toULongLong()))
                 return true;
         }
+    }
+    return false;
+}
+
+bool ProcLoopbackListeners::groupRuns(qint64 processGroup, const QByteArray &commandPart) const
+{
+    if (processGroup <= 1)
+        return false;
+    const QStringList pids = QDir(m_proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString base = m_proc + QLatin1Char('/') + pid;
+        if (processGroupOfStat(readProcFile(base + QStringLiteral("/stat"))) != processGroup)
+            continue;
+        // The folder of a process belongs to the user it runs as.
+        if (QFileInfo(base).ownerId() != ::getuid())
+            continue;
+        QByteArray commandLine = readProcFile(base + QStringLiteral("/cmdline"));
+        commandLine.replace('\0', ' ');
+        if (commandLine.contains(commandPart))
+            return true;
     }
     return false;
 }

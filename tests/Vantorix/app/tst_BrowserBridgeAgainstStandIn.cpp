@@ -54,7 +54,7 @@ private Q_SLOTS:
         rig->beginTake();
         rig->shell->voiceCommands->beginCommandMode();
         const QString expected = QStringLiteral("[OrvelBrowserBridge] prewarm skipped: Orvel-BrowserUse not found at ")
-                                 + project;
+            + project;
         QTRY_VERIFY2(bridgeLogText().contains(expected), qPrintable(bridgeLogText().right(2000)));
         QVERIFY(!rig->shell->voiceCommands->browserBridge().isRunning());
         rig->shell->voiceCommands->endCommandModeListening();

@@ -19,6 +19,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -29,6 +31,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -113,6 +116,7 @@ struct BridgeHome {
         }
     }
     QString runner() const { return dir.path() + QStringLiteral("/.local/bin/uv"); }
+    QString record() const { return dir.path() + QStringLiteral("/state/bridge-server"); }
     void write(const QString &name, const QByteArray &text) const
     {
         QFile f(project + QLatin1Char('/') + name);
@@ -130,7 +134,7 @@ struct BridgeHome {
             env.remove(QStringLiteral("PATH"));
         else
             env.insert(QStringLiteral("PATH"), pathVariable);
-        return {defaults, clock, scheduler, listeners, dir.path(), env, port};
+        return {defaults, clock, scheduler, listeners, dir.path(), env, port, record()};
     }
 };
 
@@ -486,8 +490,76 @@ private Q_SLOTS:
         const qint64 second = home.starts().at(1).value("pid").toInteger();
         // The server leads no group of its own: the runner's group is ended.
         QVERIFY(home.starts().at(1).value("pgid").toInteger() != second);
+        // The running server's group is noted in a user-only file, gone after a stop.
+        QTRY_VERIFY(QFile::exists(home.record()));
+        const QFileDevice::Permissions mode = QFile::permissions(home.record());
+        QVERIFY(mode.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(
+            !(mode
+              & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+        QFile noted(home.record());
+        QVERIFY(noted.open(QIODevice::ReadOnly));
+        QCOMPARE(noted.readAll().trimmed().toLongLong(), home.starts().at(1).value("pgid").toInteger());
         bridge.stop();
         QTRY_VERIFY(!processAlive(second));
+        QTRY_VERIFY(!QFile::exists(home.record()));
+    }
+
+    // A server a crashed run left on the port is ended before the next start
+    // when its noted group still runs the server's module; a group that runs
+    // something else is left alone.
+    void leftoverServerOfACrashedRun()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        QtScheduler scheduler;
+        SystemClock clock;
+        BridgeHome home;
+        home.write("answer.json", R"({"status":"done","title":"T","steps":[{"action":"a"}]})");
+        auto startInOwnGroup = [&](const QString &program, const QStringList &arguments) {
+            auto *p = new QProcess(this);
+            p->setProgram(program);
+            p->setArguments(arguments);
+            p->setWorkingDirectory(home.project);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ORVEL_VOICE_PORT"), QString::number(home.port));
+            env.insert(QStringLiteral("ORVEL_VOICE_TOKEN"), QStringLiteral("OLD"));
+            p->setProcessEnvironment(env);
+            p->setChildProcessModifier([] { ::setpgid(0, 0); });
+            p->start();
+            p->waitForStarted();
+            return p;
+        };
+        auto noteGroup = [&](qint64 group) {
+            QDir().mkpath(QFileInfo(home.record()).path());
+            QFile record(home.record());
+            QVERIFY(record.open(QIODevice::WriteOnly));
+            record.write(QByteArray::number(group));
+        };
+
+        // Something else in a group of its own, named in the record: untouched.
+        QProcess *other = startInOwnGroup(QStringLiteral("sleep"), {QStringLiteral("60")});
+        noteGroup(other->processId());
+        {
+            OrvelBrowserBridge bridge(home.services(clock, scheduler, kSystemPath));
+            QCOMPARE(settle(bridge.run(QStringLiteral("one"))), std::nullopt);
+        }
+        QVERIFY(processAlive(other->processId()));
+        other->kill();
+        other->waitForFinished();
+
+        // The server of a crashed run holds the port: ended, ours starts.
+        QProcess *left = startInOwnGroup(home.runner(),
+                                         {"run", "--no-sync", "python", "-m", "orvel_ultrafast.voice_server"});
+        QTRY_COMPARE(home.starts().size(), 2);
+        const qint64 leftServer = home.starts().at(1).value("pid").toInteger();
+        noteGroup(left->processId());
+        OrvelBrowserBridge bridge(home.services(clock, scheduler, kSystemPath));
+        QCOMPARE(settle(bridge.run(QStringLiteral("two"))), std::nullopt);
+        QVERIFY(!processAlive(leftServer));
+        QCOMPARE(home.starts().size(), 3);
+        QCOMPARE(home.requests().last().value("token").toString(), home.starts().at(2).value("token").toString());
+        bridge.stop();
     }
 };
 
