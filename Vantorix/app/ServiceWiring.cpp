@@ -132,6 +132,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     // (the focused field), the start cue and the permissions.
     voiceShortcuts = std::make_unique<VoiceShortcutList>([&app] { return app.api().fetchVoiceCommands(); },
                                                          *services.clock);
+    voiceShortcuts->setCatalogFetch([&app] { return app.api().fetchActionsCatalog(); });
     m_dictionary = std::make_unique<SettingsDictionarySource>(*services.defaults, *voiceShortcuts);
     m_startCue = std::make_unique<SoundsStartCue>(app.sounds(), UserDefaults::standard());
     if (permissions)

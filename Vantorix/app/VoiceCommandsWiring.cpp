@@ -17,6 +17,7 @@
 #include "voicecommands/CommandModeListener.h"
 #include "voicecommands/views/ActionsPanelView.h"
 #include "voicecommands/views/CommandModeHUD.h"
+#include "voicecommands/OrvelBrowserBridge.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
@@ -29,6 +30,8 @@
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
+#include "platform/Paths.h"
+#include "platform/linux/ProcLoopbackListeners.h"
 #include "platform/SecretStore.h"
 #include "platform/SystemControl.h"
 #include "platform/UrlOpener.h"
@@ -38,19 +41,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 
 namespace wiring {
 
 namespace {
 const QColor kRoutingBlue(0, 122, 255);
-
-QString routerProjectFolder(const UserDefaults &defaults)
-{
-    QString folder = settings::read(defaults, voicecommandssettings::kOrvelProjectPath).trimmed();
-    if (folder.startsWith(QLatin1Char('~')))
-        folder = QDir::homePath() + folder.mid(1);
-    return folder.isEmpty() ? QDir::homePath() + QStringLiteral("/Projects/Orvel-BrowserUse") : folder;
-}
 } // namespace
 
 QUrl intentRouterBase()
@@ -81,13 +77,17 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                                    SystemControl::shared(),
                                    SecretStore::shared(),
                                    intentRouterBase(),
-                                   QDir(routerProjectFolder(defaults)).filePath(QStringLiteral(".env")),
+                                   QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
                                    {},
                                    {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
     rs.clipboard = [] { return Pasteboard::shared().plainText(); };
     rs.frontmostMenu = frontmostMenu;
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
+    m_listeners = std::make_unique<ProcLoopbackListeners>();
+    m_bridge = std::make_unique<OrvelBrowserBridge>(OrvelBrowserBridge::Services{
+        defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment(),
+        OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
     VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
                                      {}};
@@ -104,6 +104,11 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     es.frontmostMenu = frontmostMenu;
     es.clearMenuCache = [menus] { menus->clearCache(); };
     es.pressMenu = [menus](AppMenuAction action) { return menus->pressAsync(std::move(action)); };
+    // Without the automation server installed, a browser task opens the
+    // named site or a web search.
+    es.browserTask = [this](QString goal) {
+        return m_bridge->runForVoice(goal, [this, goal] { return m_executor->openWebRequest(goal); });
+    };
     es.actionsPanel = [this](bool show) {
         if (actionsPanel)
             actionsPanel(show);
@@ -274,6 +279,7 @@ void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &ins
 void VoiceCommandsSide::beginCommandMode()
 {
     m_router->warmUp();
+    m_bridge->prewarm();
     m_listener->begin();
 }
 
@@ -427,6 +433,27 @@ private:
 std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation)
 {
     return std::make_unique<VoiceCommandMode>(cores, dictation);
+}
+
+namespace {
+class BrowserBridgeFeature : public Feature {
+public:
+    explicit BrowserBridgeFeature(TrayDictation &dictation) : m_dictation(dictation) {}
+    QString name() const override { return QStringLiteral("browser bridge"); }
+    void stop() override
+    {
+        if (DictationShell *shell = m_dictation.shell())
+            shell->voiceCommands->browserBridge().stop();
+    }
+
+private:
+    TrayDictation &m_dictation;
+};
+} // namespace
+
+std::unique_ptr<Feature> browserBridgeFeature(TrayDictation &dictation)
+{
+    return std::make_unique<BrowserBridgeFeature>(dictation);
 }
 
 } // namespace wiring

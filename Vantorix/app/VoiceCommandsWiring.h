@@ -30,6 +30,8 @@ class CommandModePrediction;
 class AppMenuActions;
 class ActionsPanelController;
 class APIService;
+class LoopbackListeners;
+class OrvelBrowserBridge;
 
 namespace wiring {
 
@@ -84,11 +86,16 @@ public:
     ActionsPanelController &actionsPanelController() { return *m_actionsPanel; }
 
     OrvelIntentRouter &router() { return *m_router; }
+    // The browser-automation server's bridge: browser tasks, command mode's
+    // background start, ended when the program quits.
+    OrvelBrowserBridge &browserBridge() { return *m_bridge; }
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
 private:
     std::unique_ptr<AppMenuActions> m_menus;
     std::unique_ptr<OrvelIntentRouter> m_router;
+    std::unique_ptr<LoopbackListeners> m_listeners;
+    std::unique_ptr<OrvelBrowserBridge> m_bridge;
     std::unique_ptr<VoiceActionExecutor> m_executor;
     std::unique_ptr<RoutingDispatcher> m_dispatcher;
     std::unique_ptr<CommandModeListener> m_listener;
@@ -105,5 +112,7 @@ private:
 // Command mode's listening and the tray's "What can I say here?": fills the
 // command mode controller's routing question and listening cycle.
 std::unique_ptr<Feature> voiceCommandModeFeature(FeatureCores &cores, TrayDictation &dictation);
+// Ends the browser-automation server when the program quits.
+std::unique_ptr<Feature> browserBridgeFeature(TrayDictation &dictation);
 
 } // namespace wiring

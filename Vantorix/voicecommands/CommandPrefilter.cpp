@@ -93,6 +93,25 @@ qsizetype headIndex(const QStringList &words)
     return -1;
 }
 
+// The phrase occurs in the space-padded text with a space on each side.
+bool containsAsWords(const QString &padded, QStringView phrase)
+{
+    for (qsizetype at = padded.indexOf(phrase, 1); at > 0; at = padded.indexOf(phrase, at + 1))
+        if (padded.at(at - 1) == QLatin1Char(' ') && at + phrase.size() < padded.size()
+            && padded.at(at + phrase.size()) == QLatin1Char(' '))
+            return true;
+    return false;
+}
+
+QStringView lastWordView(const QString &lowerName)
+{
+    QStringView v(lowerName);
+    while (v.endsWith(QLatin1Char(' ')))
+        v.chop(1);
+    const qsizetype space = v.lastIndexOf(QLatin1Char(' '));
+    return space < 0 ? v : v.mid(space + 1);
+}
+
 QString lastWordOf(const QString &lowerName)
 {
     const QStringList parts = lowerName.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -135,14 +154,17 @@ bool looksLikeVoiceCommand(const QString &text, const QStringList &appNames)
     if (hasWebHint(text))
         return true;
     const QString padded = QLatin1Char(' ') + words.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    QString lower;
     for (const QString &name : appNames) {
-        const QString lower = name.toLower();
+        if (name.size() < 3)
+            continue;
+        lower = name.toLower();
         if (lower.size() < 3)
             continue;
-        if (padded.contains(QLatin1Char(' ') + lower + QLatin1Char(' ')))
+        if (containsAsWords(padded, lower))
             return true;
-        const QString last = lastWordOf(lower);
-        if (last.size() >= 4 && padded.contains(QLatin1Char(' ') + last + QLatin1Char(' ')))
+        const QStringView last = lastWordView(lower);
+        if (last.size() >= 4 && containsAsWords(padded, last))
             return true;
     }
     return false;

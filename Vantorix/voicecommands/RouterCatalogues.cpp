@@ -5,6 +5,11 @@
 #include "platform/SecretStore.h"
 
 #include <QFile>
+#include <QStringView>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace routercatalogues {
 
@@ -52,26 +57,61 @@ const QStringList &commonApplications()
     return names;
 }
 
+namespace {
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// The sort key of a name: its canonical form; an ASCII name is its own.
+QString canonicalKey(const QString &name)
+{
+    return isAscii(name) ? name : name.normalized(QString::NormalizationForm_C);
+}
+
+// The spoken words are lower case; an ASCII name is compared ignoring case,
+// which for ASCII is the same as comparing its lower-case form.
+bool spokenContains(const QStringList &spoken, QStringView word, Qt::CaseSensitivity cs)
+{
+    for (const QString &w : spoken)
+        if (w.size() == word.size() && QStringView(w).compare(word, cs) == 0)
+            return true;
+    return false;
+}
+} // namespace
+
 QStringList candidateApps(const AppCatalogue &catalogue, const QString &utterance)
 {
-    const QStringList spokenList = commandprefilter::commandWords(utterance);
-    const QSet<QString> spoken(spokenList.begin(), spokenList.end());
-    QStringList names = catalogue.entries.keys();
-    // By code point after canonical normalisation: capitals sort first.
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.normalized(QString::NormalizationForm_C) < b.normalized(QString::NormalizationForm_C);
-    });
+    const QStringList spoken = commandprefilter::commandWords(utterance);
+    static const QSet<QString> common(commonApplications().cbegin(), commonApplications().cend());
+    // By code point after canonical normalisation: capitals sort first. The
+    // catalogue's own order is that already unless some name is not ASCII.
+    std::vector<std::pair<QString, const QString *>> names;
+    names.reserve(size_t(catalogue.entries.size()));
+    bool reorder = false;
+    for (auto it = catalogue.entries.keyBegin(); it != catalogue.entries.keyEnd(); ++it) {
+        names.emplace_back(canonicalKey(*it), &*it);
+        reorder = reorder || !isAscii(*it);
+    }
+    if (reorder)
+        std::sort(names.begin(), names.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList out;
-    for (const QString &name : std::as_const(names)) {
-        const QString lower = name.toLower();
-        bool include = spoken.contains(lower);
+    for (const auto &[key, namePointer] : names) {
+        const QString &name = *namePointer;
+        const bool ascii = key.constData() == name.constData() || isAscii(name);
+        const QString lower = ascii ? name : name.toLower();
+        const Qt::CaseSensitivity cs = ascii ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        bool include = spokenContains(spoken, lower, cs);
         if (!include)
-            for (const QString &w : lower.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-                if (w.size() > 3 && spoken.contains(w)) {
+            for (const QStringView w : QStringView(lower).tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (w.size() > 3 && spokenContains(spoken, w, cs)) {
                     include = true;
                     break;
                 }
-        include = include || catalogue.running.contains(name) || commonApplications().contains(name);
+        include = include || catalogue.running.contains(name) || common.contains(name);
         if (include) {
             out << name;
             if (out.size() == kMaxCandidates)

@@ -160,19 +160,23 @@ QUrl VoiceActionExecutor::webRequestUrl(const QString &utterance)
 
 QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::runBrowserTask(QString goal)
 {
-    const QString icon = QStringLiteral("globe");
     if (m_s.browserTask) {
         auto task = m_s.browserTask(goal);
         const VoiceActionOutcome outcome = co_await std::move(task);
         co_return outcome;
     }
+    co_return openWebRequest(goal);
+}
+
+VoiceActionOutcome VoiceActionExecutor::openWebRequest(const QString &goal) const
+{
     const QUrl url = webRequestUrl(goal);
     const bool opened = m_s.openUrl && m_s.openUrl(url);
-    co_return VoiceActionOutcome{opened,
-                                 opened ? QStringLiteral("Opened ") + url.host() + url.path()
-                                        : QStringLiteral("Couldn't open the browser"),
-                                 icon,
-                                 {}};
+    return VoiceActionOutcome{opened,
+                              opened ? QStringLiteral("Opened ") + url.host() + url.path()
+                                     : QStringLiteral("Couldn't open the browser"),
+                              QStringLiteral("globe"),
+                              {}};
 }
 
 QString VoiceActionExecutor::screenshotFile(const QString &folder, const QString &stamp)

@@ -54,6 +54,8 @@ public:
     // The page a web request opens without a browser task: the named site, or
     // a web search for the words.
     static QUrl webRequestUrl(const QString &utterance);
+    // Opens that page in the browser and says so.
+    VoiceActionOutcome openWebRequest(const QString &goal) const;
     // The screenshot's file in the folder: "Screenshot <stamp>.png", or
     // "Screenshot <stamp> (2).png" … when that exists.
     static QString screenshotFile(const QString &folder, const QString &stamp);

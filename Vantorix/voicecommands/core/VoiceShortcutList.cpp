@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -53,6 +54,55 @@ QCoro::Task<> VoiceShortcutList::fetchNow()
                    .arg(fetched->size())
                    .arg(m_commands.size()));
     Q_EMIT commandsChanged();
+}
+
+QList<ActionCatalogEntry> VoiceShortcutList::builtInActions()
+{
+    return {
+        {QStringLiteral("open_web_page"), QStringLiteral("Open Web Page"),
+         QStringLiteral("Open a web page in the default browser"), QStringLiteral("globe"), QStringLiteral("#007AFF"),
+         QStringLiteral("builtin")},
+        {QStringLiteral("open_app"), QStringLiteral("Open App"), QStringLiteral("Launch a specific application"),
+         QStringLiteral("app.badge"), QStringLiteral("#FF9500"), QStringLiteral("builtin")},
+    };
+}
+
+QCoro::Task<> VoiceShortcutList::fetchActionsCatalog()
+{
+    QPointer<VoiceShortcutList> self(this);
+    std::optional<QList<ActionCatalogEntry>> fetched;
+    QString failure = QStringLiteral("no catalogue source");
+    if (m_fetchCatalog) {
+        try {
+            auto fetch = m_fetchCatalog();
+            fetched = co_await std::move(fetch);
+        } catch (const std::exception &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (!self)
+        co_return;
+    if (!fetched) {
+        verboseLog(QStringLiteral("[VoiceShortcutList] Failed to fetch actions catalog: %1").arg(failure));
+        if (m_actionsCatalog.isEmpty()) {
+            m_actionsCatalog = builtInActions();
+            Q_EMIT actionsCatalogChanged();
+        }
+        co_return;
+    }
+    QList<ActionCatalogEntry> catalogue = *fetched;
+    const auto has = [&catalogue](const QString &id) {
+        return std::any_of(catalogue.cbegin(), catalogue.cend(),
+                           [&id](const ActionCatalogEntry &entry) { return entry.id == id; });
+    };
+    const QList<ActionCatalogEntry> builtIn = builtInActions();
+    if (!has(builtIn.at(1).id))
+        catalogue.prepend(builtIn.at(1));
+    if (!has(builtIn.at(0).id))
+        catalogue.prepend(builtIn.at(0));
+    m_actionsCatalog = catalogue;
+    verboseLog(QStringLiteral("[VoiceShortcutList] Loaded %1 actions").arg(m_actionsCatalog.size()));
+    Q_EMIT actionsCatalogChanged();
 }
 
 QList<QMap<QString, QString>> VoiceShortcutList::dictionaryEntries() const

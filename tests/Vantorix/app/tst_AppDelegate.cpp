@@ -375,8 +375,7 @@ private Q_SLOTS:
                                        "[AppDelegate] Launch: clipboard feature"};
         const QStringList lastOfTurn{"[AppDelegate] Launch: clipboard feature",
                                      "[AppDelegate] Launch: contacts permission"};
-        const QStringList beforeTake{"[AppDelegate] browser bridge: not available",
-                                     "[AppDelegate] Quit: unsent recordings"};
+        const QStringList beforeTake{"[AppDelegate] Quit: browser bridge", "[AppDelegate] Quit: unsent recordings"};
         const QStringList take{"[AppDelegate] Quit: unsent recordings", "[AppDelegate] call recording: not available"};
         const QStringList afterTake{"[AppDelegate] Quit: transcription socket",
                                     "[AppDelegate] Quit: clipboard AI chat"};

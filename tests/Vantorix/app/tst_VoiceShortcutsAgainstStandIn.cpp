@@ -3,7 +3,9 @@
 // being typed (the service gets the whole transcript), the inline input's
 // page opens through the view model's web page role, and a disabled
 // shortcut's phrase is typed like any dictation. The send-to trigger opens a
-// new chat with the rest of the utterance instead of typing it.
+// new chat with the rest of the utterance instead of typing it. The editor's
+// catalogue of action types comes from the service, completed with the
+// built-in entries it lacks.
 
 #include "support/StandInDictation.h"
 #include "support/TestRunner.h"
@@ -14,6 +16,7 @@
 #include "platform/memory/MemorySystemControl.h"
 #include "platform/memory/MemoryUrlOpener.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -80,6 +83,31 @@ private Q_SLOTS:
     {
         rig.reset();
         UrlOpener::installShared(nullptr);
+    }
+
+    void actionsCatalogFromTheService()
+    {
+        rig->beginTake();
+        VoiceShortcutList &list = *rig->shell->voiceShortcuts;
+        QJsonArray served = rig->state().actionsCatalog;
+        // The service's own catalogue has both built-in ids: kept in its order.
+        QCoro::waitFor(list.fetchActionsCatalog());
+        QCOMPARE(list.actionsCatalog().size(), served.size());
+        QCOMPARE(list.actionsCatalog().first().id, served.first().toObject().value("id").toString());
+        QCOMPARE(list.actionsCatalog().first().source, QStringLiteral("server"));
+        // Without "open_web_page", the built-in one goes first.
+        QJsonArray trimmed;
+        for (const QJsonValue &entry : served)
+            if (entry.toObject().value("id").toString() != QStringLiteral("open_web_page"))
+                trimmed << entry;
+        rig->state().actionsCatalog = trimmed;
+        QCoro::waitFor(list.fetchActionsCatalog());
+        rig->state().actionsCatalog = served;
+        QCOMPARE(list.actionsCatalog().size(), served.size());
+        QCOMPARE(list.actionsCatalog().first().id, QStringLiteral("open_web_page"));
+        QCOMPARE(list.actionsCatalog().first().source, QStringLiteral("builtin"));
+        QCOMPARE(list.actionsCatalog().at(1).source, QStringLiteral("server"));
+        rig->endTake();
     }
 
     void spokenPhraseRunsItsChain()

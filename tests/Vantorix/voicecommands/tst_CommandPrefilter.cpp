@@ -94,6 +94,41 @@ private Q_SLOTS:
         QVERIFY(!routercatalogues::candidateApps(catalogue, "open calculator").contains("Obscure Tool"));
     }
 
+    // Which names are offered, and in which order: by code point after
+    // canonical normalisation (capitals first, a decomposed accent sorted
+    // as its composed form), ASCII names matched ignoring case, others by
+    // their lower-case form.
+    void candidateNamesAndOrder_data()
+    {
+        QTest::addColumn<QString>("utterance");
+        QTest::addColumn<QStringList>("expected");
+        const QString decomposed = QStringLiteral("E\u0301diteur Pro");
+        QTest::newRow("name spoken whole, any case") << "open ZED please" << QStringList{"Zed"};
+        QTest::newRow("long word of a name") << "switch to photoshop" << QStringList{"Adobe Photoshop"};
+        QTest::newRow("short word of a name not enough") << "open pro" << QStringList{};
+        QTest::newRow("accented name in capitals")
+            << QString::fromUtf8("ouvre \u00c9CRAN") << QStringList{QString::fromUtf8("\u00c9cran")};
+        QTest::newRow("composed and decomposed differ") << QString::fromUtf8("ouvre \u00e9diteur") << QStringList{};
+        QTest::newRow("decomposed name's word") << QStringLiteral("open e\u0301diteur") << QStringList{decomposed};
+        QTest::newRow("order with running ones")
+            << "open zed and adobe photoshop"
+            << QStringList{"Adobe Photoshop", "Zed", "aardvark", QString::fromUtf8("\u00c9cran"), decomposed};
+    }
+    void candidateNamesAndOrder()
+    {
+        QFETCH(QString, utterance);
+        QFETCH(QStringList, expected);
+        AppCatalogue catalogue;
+        for (const QString &name :
+             {QStringLiteral("Zed"), QStringLiteral("Adobe Photoshop"), QStringLiteral("aardvark"),
+              QStringLiteral("E\u0301diteur Pro"), QString::fromUtf8("\u00c9cran"), QStringLiteral("Obscure")})
+            catalogue.entries.insert(name, QString());
+        if (QTest::currentDataTag() == QByteArray("order with running ones"))
+            catalogue.running = {QStringLiteral("aardvark"), QStringLiteral("E\u0301diteur Pro"),
+                                 QString::fromUtf8("\u00c9cran")};
+        QCOMPARE(routercatalogues::candidateApps(catalogue, utterance), expected);
+    }
+
     void candidatesAreCapped()
     {
         AppCatalogue catalogue;

@@ -1,6 +1,7 @@
 // Which shortcut a transcript triggers: longest phrase first across modes,
 // ties in list order, the three modes' remainders, and the shortcut list's
-// own rules (only enabled shortcuts kept, the dictionary's entries).
+// own rules (only enabled shortcuts kept, the dictionary's entries, the
+// catalogue of action types).
 
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "voicecommands/core/VoiceShortcutMatch.h"
@@ -10,7 +11,9 @@
 #include "support/TestRunner.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
+#include <stdexcept>
 
 namespace {
 
@@ -147,6 +150,75 @@ private Q_SLOTS:
         clock.advance(5 * 60 * 1000);
         list.loadIfNeeded();
         QTRY_COMPARE(fetches, 3);
+    }
+
+    // The editor's catalogue: the built-in entries the service lacks go
+    // first, the service's order is kept; a failure leaves a filled catalogue
+    // alone and fills an empty one with the two built-in entries.
+    void actionsCatalog_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<bool>("secondFails");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("neither built-in") << QStringList{"run_shortcut", "type_text"} << false << QStringList{}
+                                          << QStringList{"open_web_page", "open_app", "run_shortcut", "type_text"};
+        QTest::newRow("service has open_app") << QStringList{"type_text", "open_app"} << false << QStringList{}
+                                              << QStringList{"open_web_page", "type_text", "open_app"};
+        QTest::newRow("service has open_web_page")
+            << QStringList{"open_web_page", "type_text"} << false << QStringList{}
+            << QStringList{"open_app", "open_web_page", "type_text"};
+        QTest::newRow("service has both") << QStringList{"open_app", "x", "open_web_page"} << false << QStringList{}
+                                          << QStringList{"open_app", "x", "open_web_page"};
+        QTest::newRow("empty answer") << QStringList{} << false << QStringList{}
+                                      << QStringList{"open_web_page", "open_app"};
+        QTest::newRow("failure when empty")
+            << QStringList{"!"} << false << QStringList{} << QStringList{"open_web_page", "open_app"};
+        QTest::newRow("failure keeps the last") << QStringList{"type_text"} << true << QStringList{}
+                                                << QStringList{"open_web_page", "open_app", "type_text"};
+        QTest::newRow("second answer replaces")
+            << QStringList{"type_text"} << false << QStringList{"open_app"} << QStringList{"open_web_page", "open_app"};
+    }
+    void actionsCatalog()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(bool, secondFails);
+        QFETCH(QStringList, second);
+        QFETCH(QStringList, expected);
+        ManualClock clock;
+        VoiceShortcutList list({}, clock);
+        QStringList answer = first;
+        bool fail = first == QStringList{"!"};
+        list.setCatalogFetch([&]() -> QCoro::Task<QList<ActionCatalogEntry>> {
+            if (fail)
+                throw std::runtime_error("HTTP 500");
+            QList<ActionCatalogEntry> entries;
+            for (const QString &id : answer)
+                entries << ActionCatalogEntry{id, id.toUpper(), {}, {}, {}, QStringLiteral("service")};
+            co_return entries;
+        });
+        QSignalSpy changed(&list, &VoiceShortcutList::actionsCatalogChanged);
+        QCoro::waitFor(list.fetchActionsCatalog());
+        QCOMPARE(changed.size(), 1);
+        if (secondFails || !second.isEmpty()) {
+            fail = secondFails;
+            answer = second;
+            QCoro::waitFor(list.fetchActionsCatalog());
+        }
+        QStringList ids;
+        for (const ActionCatalogEntry &entry : list.actionsCatalog())
+            ids << entry.id;
+        QCOMPARE(ids, expected);
+        // The built-in entries are whole records.
+        for (const ActionCatalogEntry &entry : list.actionsCatalog()) {
+            if (entry.source != QStringLiteral("builtin"))
+                continue;
+            const bool web = entry.id == QStringLiteral("open_web_page");
+            QCOMPARE(entry.name, web ? QStringLiteral("Open Web Page") : QStringLiteral("Open App"));
+            QCOMPARE(entry.iconName, web ? QStringLiteral("globe") : QStringLiteral("app.badge"));
+            QCOMPARE(entry.iconColor, web ? QStringLiteral("#007AFF") : QStringLiteral("#FF9500"));
+            QVERIFY(!entry.description.isEmpty());
+        }
     }
 };
 

@@ -363,7 +363,7 @@ private Q_SLOTS:
         const QString quit = missingInOrder(
             verboseLines(),
             {"[AppDelegate] Application terminating - cleaning up...", "[AppDelegate] Quit: time tracking",
-             "[AppDelegate] browser bridge: not available", "[AppDelegate] Quit: unsent recordings",
+             "[AppDelegate] Quit: browser bridge", "[AppDelegate] Quit: unsent recordings",
              "[AppDelegate] call recording: not available", "[AppDelegate] Quit: transcription socket",
              "[AppDelegate] Quit: clipboard AI chat", "[AppDelegate] Quit: clipboard hotkeys",
              "HotkeyHandler: Stopped listening", "[AppDelegate] Quit: clipboard monitor",
