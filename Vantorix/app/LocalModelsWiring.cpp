@@ -4,14 +4,23 @@
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 
+#include "api/APIService.h"
 #include "insertion/AppSettings.h"
 #include "localmodels/LocalASRService.h"
+#include "localmodels/LocalLLMService.h"
+#include "localmodels/LocalModelsSettings.h"
 #include "localmodels/LocalSpeech.h"
 #include "localmodels/LocalTTSService.h"
 #include "localmodels/QtDaemonProcess.h"
 #include "localmodels/SinkAudioFilePlayer.h"
+#include "localmodels/views/LocalLLMSettingsSection.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "settings/core/SettingsSectionSlots.h"
 #include "shell/Feature.h"
+
+#include <QApplication>
+#include <QDir>
 
 namespace wiring {
 
@@ -102,13 +111,37 @@ void LocalVoice::speak(const QString &text, const QString &engine, const QString
     m_speech->speak(text, localEngineNamed(engine), voice, {}, std::move(finished));
 }
 
+std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    LocalLLMService::Sources s;
+    s.root = QDir(Paths::applicationSupport()).filePath(QStringLiteral("llm"));
+    s.scheduler = &app.scheduler();
+    s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+    const QString hub = settings::read(defaults, localmodelssettings::kModelHubURL);
+    s.hub = QUrl(hub.isEmpty() ? app.api().webOrigin() + QStringLiteral("/modelhub") : hub);
+    s.repository = settings::read(defaults, localmodelssettings::kChatModelRepository);
+    return std::make_unique<LocalLLMService>(std::move(s));
+}
+
 namespace {
 // The picked engine's daemon starts once the program is up, so that the first
 // take does not wait for its launch. While the local voice speaks, an update
-// that restarts the program waits.
+// that restarts the program waits. The on-device chat model's card is the
+// settings page's "On-device model" section.
 class LocalModels : public Feature {
 public:
-    LocalModels(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation) {}
+    LocalModels(AppServices &app, TrayDictation &dictation)
+        : m_app(app), m_dictation(dictation), m_chatModel(makeLocalChatModel(app))
+    {
+        LocalLLMService *chat = m_chatModel.get();
+        m_app.settingsSections().set(SettingsSlot::OnDeviceModel, [chat]() -> QWidget * {
+            if (!qobject_cast<QApplication *>(qApp))
+                return nullptr;
+            return new LocalLLMSettingsSection(*chat);
+        });
+    }
+    ~LocalModels() override { m_app.settingsSections().set(SettingsSlot::OnDeviceModel, {}); }
     QString name() const override { return QStringLiteral("local models"); }
     void start() override
     {
@@ -118,9 +151,12 @@ public:
     bool hasSomethingToStop() const override { return false; }
     Busy busy() const override { return m_app.localVoice().speech().isSpeaking() ? Busy::Busy : Busy::No; }
 
+    LocalLLMService &chatModel() { return *m_chatModel; }
+
 private:
     AppServices &m_app;
     TrayDictation &m_dictation;
+    std::unique_ptr<LocalLLMService> m_chatModel;
 };
 } // namespace
 

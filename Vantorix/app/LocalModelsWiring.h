@@ -13,6 +13,7 @@
 class AppServices;
 class Feature;
 class LocalASRService;
+class LocalLLMService;
 class LocalSpeech;
 class LocalTTSService;
 class SinkAudioFilePlayer;
@@ -61,6 +62,10 @@ private:
     std::unique_ptr<SinkAudioFilePlayer> m_player;
     std::unique_ptr<LocalSpeech> m_speech;
 };
+
+// The on-device chat model over the "llm" folder of the data folder, its
+// installer downloading from the configured model hub.
+std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app);
 
 std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation);
 
