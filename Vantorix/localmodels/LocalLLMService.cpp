@@ -11,10 +11,10 @@
 #include <QJsonObject>
 
 const QString LocalLLMService::kModelFolderName = QStringLiteral("gemma-4-e2b");
-const QString LocalLLMService::kNotInstalled =
-    QStringLiteral("The on-device model isn't downloaded yet. Open Settings → On-device model to download it.");
-const QString LocalLLMService::kStartupFailed =
-    QStringLiteral("Couldn't start the on-device model. Try re-downloading it in Settings.");
+const QString LocalLLMService::kNotInstalled = QStringLiteral(
+    "The on-device model isn't downloaded yet. Open Settings → On-device model to download it.");
+const QString LocalLLMService::kStartupFailed = QStringLiteral(
+    "Couldn't start the on-device model. Try re-downloading it in Settings.");
 const QString LocalLLMService::kCancelled = QStringLiteral("Download cancelled.");
 
 namespace {
@@ -22,8 +22,8 @@ const QString kServerResource = QStringLiteral(":/vantorix/localmodels/llm_serve
 const QString kDownloadResource = QStringLiteral(":/vantorix/localmodels/llm_download.py");
 const QString kDownloadFailed = QStringLiteral("Couldn't download the model. Check your connection and retry.");
 const QString kDiskFull = QStringLiteral("Couldn't download the model: there is not enough free space on the disk.");
-const QString kPythonMissing =
-    QStringLiteral("Python 3.11 not found. Install it first:  sudo apt install python3.11 python3.11-venv");
+const QString kPythonMissing = QStringLiteral(
+    "Python 3.11 not found. Install it first:  sudo apt install python3.11 python3.11-venv");
 // A step's output is kept up to this size, its end being what is shown.
 constexpr qsizetype kKeptOutputBytes = 64 * 1024;
 
@@ -74,8 +74,7 @@ bool LocalLLMService::writeDownloadScript()
 }
 
 QCoro::Task<std::optional<QString>> LocalLLMService::generate(QString prompt, QList<LLMDaemon::Turn> history,
-                                                              int maxTokens,
-                                                              std::function<void(const QString &)> piece)
+                                                              int maxTokens, std::function<void(const QString &)> piece)
 {
     if (!isAvailable())
         co_return kNotInstalled;
@@ -224,10 +223,10 @@ QCoro::Task<LocalLLMService::StepResult> LocalLLMService::runStep(QString progra
     auto *process = new QProcess(this);
     m_step = process;
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setProcessEnvironment(LocalDaemon::childEnvironment(
-        QProcessEnvironment::systemEnvironment(),
-        {{QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1")},
-         {QStringLiteral("HF_HUB_DISABLE_TELEMETRY"), QStringLiteral("1")}}));
+    process->setProcessEnvironment(
+        LocalDaemon::childEnvironment(QProcessEnvironment::systemEnvironment(),
+                                      {{QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1")},
+                                       {QStringLiteral("HF_HUB_DISABLE_TELEMETRY"), QStringLiteral("1")}}));
     process->setStandardInputFile(QProcess::nullDevice());
 
     auto waiter = std::make_shared<DaemonWaiter>();
@@ -255,8 +254,8 @@ QCoro::Task<LocalLLMService::StepResult> LocalLLMService::runStep(QString progra
     });
     connect(process, &QProcess::errorOccurred, process, [waiter, process](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            waiter->resolve(QJsonObject{{QStringLiteral("ok"), false},
-                                        {QStringLiteral("launch"), process->errorString()}});
+            waiter->resolve(
+                QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("launch"), process->errorString()}});
     });
     // A gone service ends its step and frees the run.
     connect(this, &QObject::destroyed, waiter.get(), [waiter] { waiter->resolve(std::nullopt); });
@@ -291,20 +290,18 @@ QCoro::Task<bool> LocalLLMService::runDownload()
     QPointer<LocalLLMService> self(this);
     const QStringList arguments{QDir(m_s.root).filePath(QStringLiteral("llm_download.py")),
                                 m_s.hub.toString(QUrl::StripTrailingSlash), m_s.repository, modelFolder()};
-    const StepResult download = co_await runStep(
-        pythonPath(), arguments,
-        [this, &doneSeen](const QByteArray &bytes) {
-            const QJsonObject line = QJsonDocument::fromJson(bytes).object();
-            if (line.value(QStringLiteral("phase")).isString())
-                setInstall(InstallPhase::running(line.value(QStringLiteral("phase")).toString()));
-            else if (line.value(QStringLiteral("done")) == QJsonValue(true))
-                doneSeen = true;
-            else if (line.value(QStringLiteral("reason")) == QLatin1String("disk_full"))
-                m_downloadFailure = kDiskFull;
-        });
+    const StepResult download = co_await runStep(pythonPath(), arguments, [this, &doneSeen](const QByteArray &bytes) {
+        const QJsonObject line = QJsonDocument::fromJson(bytes).object();
+        if (line.value(QStringLiteral("phase")).isString())
+            setInstall(InstallPhase::running(line.value(QStringLiteral("phase")).toString()));
+        else if (line.value(QStringLiteral("done")) == QJsonValue(true))
+            doneSeen = true;
+        else if (line.value(QStringLiteral("reason")) == QLatin1String("disk_full"))
+            m_downloadFailure = kDiskFull;
+    });
     if (!self)
         co_return false;
-    co_return download.ok && doneSeen && isAvailable();
+    co_return download.ok &&doneSeen &&isAvailable();
 }
 
 #include "moc_LocalLLMService.cpp"

@@ -5,9 +5,8 @@
 #include <QDir>
 #include <QPointer>
 
-
-const QString VoiceOptimizationController::kInitialStatus =
-    QStringLiteral("Record a short sample, then test the engines.");
+const QString VoiceOptimizationController::kInitialStatus = QStringLiteral(
+    "Record a short sample, then test the engines.");
 
 VoiceOptimizationController::VoiceOptimizationController(Sources sources, QObject *parent)
     : QObject(parent), m_s(std::move(sources))

@@ -77,7 +77,9 @@ QList<ModelHubStandIn::Entry> ModelHubStandIn::fakeModel()
     return {
         Entry{QStringLiteral("model.mlpackage/Manifest.json"), R"({"fileFormatVersion":"1.0.0"})", {}, true},
         Entry{QStringLiteral("model.mlpackage/Data/weights/weight.bin"), weights, {}, true},
-        Entry{QStringLiteral("model_config.json"), R"({"eos_token_id":1,"bos_token_id":2,"context_length":512})", {},
+        Entry{QStringLiteral("model_config.json"),
+              R"({"eos_token_id":1,"bos_token_id":2,"context_length":512})",
+              {},
               false},
         Entry{QStringLiteral("hf_model/tokenizer.json"), R"({"version":"1.0","model":{"type":"BPE"}})", {}, true},
         Entry{QStringLiteral("README.md"), "A fake model of the stand-in.\n", {}, true},
@@ -126,16 +128,16 @@ void ModelHubStandIn::listing(const QString &repository, QTcpSocket *socket)
                           {QStringLiteral("size"), size}};
         if (e.listSha256) {
             const QByteArray sha = QCryptographicHash::hash(e.bytes, QCryptographicHash::Sha256).toHex();
-            entry.insert(QStringLiteral("lfs"),
-                         QJsonObject{{QStringLiteral("oid"), QString::fromLatin1(sha)}, {QStringLiteral("size"), size}});
+            entry.insert(
+                QStringLiteral("lfs"),
+                QJsonObject{{QStringLiteral("oid"), QString::fromLatin1(sha)}, {QStringLiteral("size"), size}});
         }
         entries.append(entry);
     }
     answer(socket, 200, "OK", QJsonDocument(entries).toJson(QJsonDocument::Compact));
 }
 
-void ModelHubStandIn::file(const QString &repository, const QString &path, const QByteArray &range,
-                           QTcpSocket *socket)
+void ModelHubStandIn::file(const QString &repository, const QString &path, const QByteArray &range, QTcpSocket *socket)
 {
     const QList<Entry> entries = m_repositories.value(repository);
     const auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const Entry &e) { return e.path == path; });
@@ -160,8 +162,8 @@ void ModelHubStandIn::file(const QString &repository, const QString &path, const
     QList<QByteArray> headers{"Content-Type: application/octet-stream",
                               "Content-Length: " + QByteArray::number(body.size()), "Accept-Ranges: bytes"};
     if (from > 0)
-        headers << "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(bytes.size() - 1)
-                       + '/' + QByteArray::number(bytes.size());
+        headers << "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(bytes.size() - 1) + '/'
+                + QByteArray::number(bytes.size());
     writeHead(socket, from > 0 ? 206 : 200, from > 0 ? "Partial Content" : "OK", headers);
     if (failure == Failure::None) {
         socket->write(body);

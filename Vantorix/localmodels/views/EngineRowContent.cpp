@@ -35,8 +35,8 @@ EngineRowContent EngineRowContent::of(const VoiceOptimizationController &c, cons
         row.residentNote = !cw->forcedCold;
     } else {
         row.meters << meter(QStringLiteral("Latency"),
-                            hasSingle ? std::optional<double>(single->milliseconds) : std::nullopt, QStringLiteral("ms"),
-                            c.latencyScaleMs(), kBlue)
+                            hasSingle ? std::optional<double>(single->milliseconds) : std::nullopt,
+                            QStringLiteral("ms"), c.latencyScaleMs(), kBlue)
                    << meter(QStringLiteral("RAM"), hasSingle ? single->ramMB : std::nullopt, QStringLiteral("MB"),
                             c.ramScaleMB(), kPurple);
     }

@@ -19,7 +19,8 @@ LocalLLMCardState LocalLLMCardState::of(const LocalLLMService::InstallPhase &pha
         break;
     case Kind::Idle:
     case Kind::Done:
-        s.status = installed ? QStringLiteral("Installed · ready in chat") : QStringLiteral("~2.4 GB · runs on this computer");
+        s.status = installed ? QStringLiteral("Installed · ready in chat")
+                             : QStringLiteral("~2.4 GB · runs on this computer");
         s.tone = installed ? Tone::Green : Tone::Secondary;
         break;
     }

@@ -177,8 +177,8 @@ void LocalLLMSettingsSection::refresh()
     static_cast<CardIcon *>(m_icon)->setInstalled(m_state.icon == LocalLLMCardState::Icon::Installed);
     m_status->setText(m_state.status);
     const QColor colour = m_state.tone == LocalLLMCardState::Tone::Green ? kGreen
-        : m_state.tone == LocalLLMCardState::Tone::Red                  ? kRed
-                                                                        : palette().color(QPalette::PlaceholderText);
+        : m_state.tone == LocalLLMCardState::Tone::Red                   ? kRed
+                                                                         : palette().color(QPalette::PlaceholderText);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
     m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * m_state.statusLines + 2);
     m_progress->setVisible(m_state.control == LocalLLMCardState::Control::Progress);

@@ -106,14 +106,12 @@ VoiceOptimizationView::VoiceOptimizationView(VoiceOptimizationController &contro
         else
             c->recordSample();
     });
-    connect(m_sequential, &QPushButton::clicked, this, [c] {
-        startDetached(c->testAllSequential(), QStringLiteral("[VoiceOptimizationView] sequential"));
-    });
+    connect(m_sequential, &QPushButton::clicked, this,
+            [c] { startDetached(c->testAllSequential(), QStringLiteral("[VoiceOptimizationView] sequential")); });
     connect(m_coldWarmAll, &QPushButton::clicked, this,
             [c] { startDetached(c->testColdWarmAll(), QStringLiteral("[VoiceOptimizationView] cold and warm")); });
-    connect(m_concurrent, &QPushButton::clicked, this, [c] {
-        startDetached(c->testAllConcurrent(), QStringLiteral("[VoiceOptimizationView] concurrent"));
-    });
+    connect(m_concurrent, &QPushButton::clicked, this,
+            [c] { startDetached(c->testAllConcurrent(), QStringLiteral("[VoiceOptimizationView] concurrent")); });
     connect(c, &VoiceOptimizationController::changed, this, &VoiceOptimizationView::refresh);
     refresh();
 }

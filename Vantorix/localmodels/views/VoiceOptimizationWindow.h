@@ -11,7 +11,6 @@
 class QWidget;
 class VoiceOptimizationController;
 
-
 class VoiceOptimizationWindow : public QObject {
     Q_OBJECT
 public:

@@ -72,8 +72,7 @@ struct InstallRig {
         s.repository = repository;
         s.pythonCandidates = {QStringLiteral("/nonexistent/python3.11"), kPython311};
         llm = std::make_unique<LocalLLMService>(s);
-        QObject::connect(llm.get(), &LocalLLMService::installChanged, llm.get(),
-                         [this] { phases << llm->install(); });
+        QObject::connect(llm.get(), &LocalLLMService::installChanged, llm.get(), [this] { phases << llm->install(); });
     }
     bool finish(int ms = 60000)
     {
@@ -144,9 +143,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("six lines, blanks dropped") << "a\n\nb\nc\nd\n\ne\nf\n" << "c\nd\ne\nf";
-        QTest::newRow("two") << "x\ny" << "x\ny";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("six lines, blanks dropped") << "a\n\nb\nc\nd\n\ne\nf\n"
+                                                   << "c\nd\ne\nf";
+        QTest::newRow("two") << "x\ny"
+                             << "x\ny";
     }
     void lastLines()
     {
@@ -163,9 +165,9 @@ private Q_SLOTS:
         rig.llm->startInstall();
         rig.llm->startInstall(); // a second press while it runs does nothing
         QVERIFY(rig.finish());
-        QCOMPARE(rig.runningTexts(), QStringList({"Starting…", "Locating Python 3.11…", "Creating Python environment…",
-                                                  "Upgrading pip…",
-                                                  "Installing the CoreML runtime — this can take a few minutes…"}));
+        QCOMPARE(rig.runningTexts(),
+                 QStringList({"Starting…", "Locating Python 3.11…", "Creating Python environment…", "Upgrading pip…",
+                              "Installing the CoreML runtime — this can take a few minutes…"}));
         const Phase end = rig.llm->install();
         QCOMPARE(end.kind, Phase::Kind::Failed);
         QVERIFY2(end.text.startsWith("pip install failed.\n"), qPrintable(end.text));
@@ -193,7 +195,8 @@ private Q_SLOTS:
         rig.hub->failFile(kRepo, weights, ModelHubStandIn::Failure::Cut, 1, 10000);
         rig.llm->startInstall();
         QVERIFY(rig.finish());
-        QVERIFY2(rig.llm->install().kind == Phase::Kind::Done, qPrintable(rig.runningTexts().join(" | ") + " => " + rig.llm->install().text));
+        QVERIFY2(rig.llm->install().kind == Phase::Kind::Done,
+                 qPrintable(rig.runningTexts().join(" | ") + " => " + rig.llm->install().text));
         QVERIFY(rig.llm->isAvailable());
         QVERIFY(rig.runningTexts().contains("Downloading weight.bin — 0 / 0 MB"));
 
@@ -247,8 +250,7 @@ private Q_SLOTS:
             rig.hub->failFile(kRepo, "hf_model/tokenizer.json", ModelHubStandIn::Failure::NotFound, 1000);
         rig.llm->startInstall();
         QVERIFY(rig.finish());
-        QCOMPARE(rig.llm->install(),
-                 Phase::failed("Couldn't download the model. Check your connection and retry."));
+        QCOMPARE(rig.llm->install(), Phase::failed("Couldn't download the model. Check your connection and retry."));
         QVERIFY(!rig.llm->isAvailable());
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("data/escaped.txt")));
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("escaped.txt")));
@@ -292,8 +294,8 @@ private Q_SLOTS:
                                                         "not json\n{\"id\":1,\"done\":true}\n")
                                           << QStringList{"Hel", "lo "} << "";
         QTest::newRow("an immediate end") << QByteArray("{\"id\":1,\"done\":true}\n") << QStringList{} << "";
-        QTest::newRow("the script's error") << QByteArray("{\"id\":1,\"token\":\"a\"}\n{\"id\":1,\"error\":\"boom\"}\n")
-                                            << QStringList{"a"} << "boom";
+        QTest::newRow("the script's error")
+            << QByteArray("{\"id\":1,\"token\":\"a\"}\n{\"id\":1,\"error\":\"boom\"}\n") << QStringList{"a"} << "boom";
     }
     void answers()
     {
@@ -315,8 +317,8 @@ private Q_SLOTS:
         QTRY_VERIFY(started->done && started->value);
 
         QStringList got;
-        auto answer = runTask(daemon.generate("hi", {{"assistant", "earlier"}}, 512,
-                                              [&](const QString &p) { got << p; }));
+        auto answer = runTask(
+            daemon.generate("hi", {{"assistant", "earlier"}}, 512, [&](const QString &p) { got << p; }));
         const QJsonObject request = process->requests().value(0);
         QCOMPARE(request.value("prompt").toString(), QString("hi"));
         QCOMPARE(request.value("max_tokens").toInt(), 512);

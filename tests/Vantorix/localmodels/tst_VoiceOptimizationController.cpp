@@ -59,8 +59,9 @@ private Q_SLOTS:
                 statuses << c.statusMessage();
         });
         rig.recordSample();
-        QCOMPARE(statuses, QStringList({"Recording… 3s", "Recording… 2s", "Recording… 1s",
-                                        "3-second sample ready. Test a single engine or all of them."}));
+        QCOMPARE(statuses,
+                 QStringList({"Recording… 3s", "Recording… 2s", "Recording… 1s",
+                              "3-second sample ready. Test a single engine or all of them."}));
         QVERIFY(c.sampleFile() && QFile::exists(*c.sampleFile()));
         QVERIFY(c.sampleFile()->startsWith(rig.data.path()));
         QVERIFY(!c.isRecording());
@@ -157,9 +158,9 @@ private Q_SLOTS:
         QVERIFY(finish(run));
         const auto r = c.coldWarm().value("moonshine");
         QVERIFY(r.ok && r.forcedCold && r.warmMs);
-        QCOMPARE(c.statusMessage(), QString("Moonshine Tiny (local): cold %1 ms · warm %2 ms")
-                                        .arg(qint64(r.coldMs))
-                                        .arg(qint64(*r.warmMs)));
+        QCOMPARE(
+            c.statusMessage(),
+            QString("Moonshine Tiny (local): cold %1 ms · warm %2 ms").arg(qint64(r.coldMs)).arg(qint64(*r.warmMs)));
         auto whisper = startRun(c.testColdWarm(engine(ASREngine::Id::whisperLargeV3)));
         QVERIFY(finish(whisper));
         QCOMPARE(c.statusMessage(), QString("Whisper large-v3 4-bit (MLX): no result."));

@@ -61,8 +61,8 @@ private Q_SLOTS:
             << "pip install failed.\nNo module named 'coremltools'" << red << button << "Retry";
         QTest::newRow("failed after an earlier install: mark, no retry")
             << Phase::failed("pip install failed.") << true << done << "pip install failed." << red << mark << "Retry";
-        QTest::newRow("idle, not installed") << Phase{} << false << chip << "~2.4 GB · runs on this computer"
-                                             << secondary << button << "Download";
+        QTest::newRow("idle, not installed")
+            << Phase{} << false << chip << "~2.4 GB · runs on this computer" << secondary << button << "Download";
         QTest::newRow("idle with a complete model folder")
             << Phase{} << true << done << "Installed · ready in chat" << green << mark << "Download";
         QTest::newRow("done") << Phase{Phase::Kind::Done, {}} << true << done << "Installed · ready in chat" << green
