@@ -208,8 +208,7 @@ int main(int argc, char **argv)
         std::printf("stand-in recogniser in process: word error rate %.1f %%, %.1f ms per sentence\n", floorWer,
                     floorPer);
         std::printf("word error rate local / stand-in: %.2fx; time local / in-process floor: %.2fx\n",
-                    floorWer > 0 ? localWer / floorWer : (localWer > 0 ? 99.0 : 1.0),
-                    (localMs / heldOut) / floorPer);
+                    floorWer > 0 ? localWer / floorWer : (localWer > 0 ? 99.0 : 1.0), (localMs / heldOut) / floorPer);
     } else {
         std::printf("stand-in recogniser unavailable: %s\n", qPrintable(why));
     }
