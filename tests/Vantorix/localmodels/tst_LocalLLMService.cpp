@@ -139,6 +139,35 @@ private Q_SLOTS:
         QVERIFY(pieces.isEmpty());
     }
 
+    // A model the runtime cannot load: the script's not-ready text is the answer.
+    void aModelThatCannotLoadAnswersWhy()
+    {
+        InstallRig rig;
+        QPointer<FakeDaemonProcess> process;
+        LocalLLMService::Sources s;
+        s.root = rig.dir.filePath("llm");
+        s.scheduler = &rig.scheduler;
+        s.processes = [&process] {
+            auto p = std::make_unique<FakeDaemonProcess>();
+            process = p.get();
+            return p;
+        };
+        LocalLLMService llm(s);
+        writeFile(llm.modelFolder() + "/model.mlpackage/Manifest.json", "{}");
+        writeFile(llm.modelFolder() + "/hf_model/tokenizer.json", "{}");
+        writeFile(llm.modelFolder() + "/.download_complete", "ok");
+        QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
+        QVERIFY(QFile::copy("/bin/true", llm.pythonPath()));
+        QVERIFY(llm.isAvailable());
+        auto answer = runTask(llm.generate("hello", {}, 512, {}));
+        QTRY_VERIFY(process);
+        QCOMPARE(process->launched->arguments, QStringList({llm.root() + "/llm_server.py", llm.modelFolder()}));
+        QVERIFY(QFileInfo::exists(llm.root() + "/llm_server.py"));
+        process->say("{\"ready\": false, \"error\": \"coremltools not installed: No module named 'coremltools'\"}\n");
+        QTRY_VERIFY(answer->done);
+        QCOMPARE(answer->value, std::optional<QString>("coremltools not installed: No module named 'coremltools'"));
+    }
+
     void lastLines_data()
     {
         QTest::addColumn<QString>("output");
@@ -228,10 +257,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("badPath"); // listed and served
         QTest::addColumn<bool>("notFound"); // the tokenizer answers 404
         QTest::addColumn<bool>("emptyRepo");
-        QTest::newRow("a path leaving the folder") << "hf_model/../../escaped.txt" << false << false;
-        QTest::newRow("an absolute path") << "hf_model//tmp/x" << false << false;
-        QTest::newRow("a file the hub does not have") << "" << true << false;
-        QTest::newRow("no model files") << "" << false << true;
+        QTest::addColumn<bool>("tooLarge"); // a listed file larger than the disk
+        QTest::addColumn<QString>("failure");
+        const QString retry = QStringLiteral("Couldn't download the model. Check your connection and retry.");
+        QTest::newRow("a path leaving the folder") << "hf_model/../../escaped.txt" << false << false << false << retry;
+        QTest::newRow("an absolute path") << "hf_model//tmp/x" << false << false << false << retry;
+        QTest::newRow("a file the hub does not have") << "" << true << false << false << retry;
+        QTest::newRow("no model files") << "" << false << true << false << retry;
+        QTest::newRow("no room on the disk")
+            << "" << false << false << true
+            << "Couldn't download the model: there is not enough free space on the disk.";
     }
     void downloadFailures()
     {
@@ -240,6 +275,8 @@ private Q_SLOTS:
         QFETCH(QString, badPath);
         QFETCH(bool, notFound);
         QFETCH(bool, emptyRepo);
+        QFETCH(bool, tooLarge);
+        QFETCH(QString, failure);
         StubModules stubs;
         InstallRig rig(emptyRepo ? QStringLiteral("someone/empty") : kRepo);
         if (emptyRepo)
@@ -248,9 +285,12 @@ private Q_SLOTS:
             rig.hub->addFile(kRepo, {badPath, "escaped", {}, true});
         if (notFound)
             rig.hub->failFile(kRepo, "hf_model/tokenizer.json", ModelHubStandIn::Failure::NotFound, 1000);
+        if (tooLarge)
+            rig.hub->addFile(kRepo, {"model.mlpackage/Data/huge.bin", "x", qint64(1) << 60, false});
         rig.llm->startInstall();
         QVERIFY(rig.finish());
-        QCOMPARE(rig.llm->install(), Phase::failed("Couldn't download the model. Check your connection and retry."));
+        QCOMPARE(rig.llm->install().text, failure);
+        QCOMPARE(rig.llm->install().kind, Phase::Kind::Failed);
         QVERIFY(!rig.llm->isAvailable());
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("data/escaped.txt")));
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("escaped.txt")));
