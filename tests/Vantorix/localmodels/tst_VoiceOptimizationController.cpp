@@ -1,6 +1,14 @@
 #include "BenchmarkRig.h"
 
 #include "support/TestRunner.h"
+#include "support/WordEdits.h"
+
+#include "localmodels/AudioInputSampleRecorder.h"
+#include "localmodels/QtDaemonProcess.h"
+#include "platform/audio/linux/WavFileAudioInput.h"
+
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <QTest>
 
@@ -165,6 +173,56 @@ private Q_SLOTS:
         QVERIFY(finish(whisper));
         QCOMPARE(c.statusMessage(), QString("Whisper large-v3 4-bit (MLX): no result."));
         QVERIFY(!c.coldWarm().value("whisperLargeV3").warmMs);
+    }
+
+    // The whole benchmark on this machine: a spoken sentence played as the
+    // microphone is recorded as the sample, the real recognition daemon of the
+    // speech environment gives its words, the Whisper engines give none.
+    void realSampleThroughTheDaemon()
+    {
+        const QString setup = qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/scripts/setup-local-speech";
+        if (QStandardPaths::findExecutable("flite").isEmpty())
+            QSKIP("flite speaks the sample");
+        QTemporaryDir data;
+        if (QProcess::execute(setup, {data.path()}) != 0)
+            QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
+        const QString sentence = QStringLiteral("call me back in ten minutes");
+        QVERIFY(QProcess::execute("flite", {"-voice", "kal16", "-t", sentence, "-o", data.filePath("voice.wav")}) == 0);
+
+        QtScheduler scheduler;
+        LocalASRService service({[] { return QStringLiteral("server"); }, &scheduler,
+                                 [] { return std::make_unique<QtDaemonProcess>(); },
+                                 QDir(data.path()).filePath("Vantorix")});
+        WavFileAudioInput microphone(data.filePath("voice.wav"));
+        AudioInputSampleRecorder recorder(microphone);
+        QTemporaryDir samples;
+        VoiceOptimizationController c({&service, &recorder, &scheduler, samples.path(), {}});
+        c.recordSample();
+        QVERIFY(c.isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(c.sampleFile().has_value(), 10000);
+        QCOMPARE(QFileInfo(*c.sampleFile()).fileName(), QString("vx_asr_sample.wav"));
+        QCOMPARE(QFileInfo(*c.sampleFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+
+        bool done = false;
+        startDetachedRun(c.testAllSequential(), done);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
+        const auto moonshine = c.results().value("moonshine");
+        QVERIFY(moonshine.ok && moonshine.text);
+        QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(*moonshine.text), testsupport::wordsOf(sentence)) <= 1,
+                 qPrintable(*moonshine.text));
+        QVERIFY(moonshine.ramMB.value_or(0) > 0);
+        QVERIFY(!c.results().value("whisperTurbo").ok);
+        QVERIFY(!c.results().contains("whisperKit"));
+    }
+
+private:
+    static void startDetachedRun(QCoro::Task<void> task, bool &done)
+    {
+        [](QCoro::Task<void> t, bool *d) -> QCoro::Task<> {
+            co_await t;
+            *d = true;
+        }(std::move(task), &done);
     }
 };
 
