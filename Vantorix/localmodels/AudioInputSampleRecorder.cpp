@@ -18,6 +18,9 @@ QString AudioInputSampleRecorder::start(const QString &path)
 {
     if (m_recording)
         stop();
+    // The input has one tap: a take that records now keeps it.
+    if (m_input.isRunning())
+        return QStringLiteral("The microphone is in use.");
     {
         QMutexLocker lock(&m_lock);
         m_samples.clear();
