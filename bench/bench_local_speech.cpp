@@ -3,9 +3,14 @@
 //   - Kokoro: the daemon's time to ready, its resident memory, and a sentence
 //     to WAV through the daemon against the same sentence made by flite alone;
 //   - recognition ("moonshine", served by pocketsphinx here): the daemon's time
-//     to ready, its resident memory and the decode time per sentence.
+//     to ready, its resident memory and the decode time per sentence;
+//   - accuracy: 20 held-out sentences spoken by flite (kal16 and rms voices),
+//     recognised by the local daemon (the call a local take makes) and by the
+//     stand-in service's recogniser in this process (the pocketsphinx C API, the
+//     decode floor); word error rates of both and the time per sentence.
 // Goals: a sentence to WAV <= 1.2x flite alone; each daemon ready under 1 s;
-// the recognition daemon under 160 MB, Kokoro's under 40 MB.
+// the recognition daemon under 160 MB, Kokoro's under 40 MB; the local word
+// error rate <= 1.0x the stand-in's; the daemon's time <= 1.15x the floor's.
 //
 //   bench_local_speech [sentences=10]
 
@@ -14,7 +19,9 @@
 #include "localmodels/LocalTTSService.h"
 #include "localmodels/QtDaemonProcess.h"
 
+#include "devservice/transcription/SpeechRecognizer.h"
 #include "platform/Clock.h"
+#include "support/WordEdits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <QCoroTask>
+
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,6 +51,35 @@ const QStringList kBenchSentences = {
     "add eggs and butter to the shopping list",
     "turn off the lights in the kitchen",
 };
+
+// Sentences no recogniser was tuned on; each is spoken by both voices.
+const QStringList kHeldOut = {
+    "the printer on the second floor is out of paper",
+    "move my dentist appointment to next tuesday",
+    "send a thank you note to the whole family",
+    "the weather will be cold and windy all week",
+    "please order two new chairs for the office",
+    "my flight lands at six in the evening",
+    "write down the phone number of the plumber",
+    "the library closes early on sunday",
+    "start a timer for twenty minutes",
+    "we need more coffee filters and sugar",
+};
+
+// The file's samples as 16-bit little-endian mono PCM (flite's voices speak at 16 kHz).
+QByteArray pcm16(const QString &wav)
+{
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &info);
+    if (!f)
+        return {};
+    QByteArray out(int(info.frames * info.channels) * 2, Qt::Uninitialized);
+    sf_readf_short(f, reinterpret_cast<short *>(out.data()), info.frames);
+    sf_close(f);
+    if (info.samplerate != 16000 || info.channels != 1)
+        return {};
+    return out;
+}
 
 double msSince(const QElapsedTimer &t)
 {
@@ -124,11 +162,55 @@ int main(int argc, char **argv)
     }
     const double asrRss = asr.ramMB(engine).value_or(-1);
 
+    // Accuracy: the local daemon against the stand-in's recogniser.
+    devservice::SpeechRecognizer floor;
+    QString why;
+    const bool haveFloor = floor.isAvailable(&why);
+    int words = 0, localEdits = 0, floorEdits = 0;
+    double localMs = 0, floorMs = 0;
+    int heard = 0;
+    for (const QString voice : {QStringLiteral("kal16"), QStringLiteral("rms")}) {
+        for (int i = 0; i < kHeldOut.size(); ++i) {
+            const QString sentence = kHeldOut.at(i);
+            const QString wav = data.filePath(QStringLiteral("held-%1-%2.wav").arg(voice).arg(i));
+            QProcess::execute("flite", {"-voice", voice, "-t", sentence, "-o", wav});
+            const QStringList truth = testsupport::wordsOf(sentence);
+            words += int(truth.size());
+            t.restart();
+            const std::optional<QString> local = QCoro::waitFor(asr.transcribeFile(wav, engine));
+            localMs += msSince(t);
+            localEdits += testsupport::wordEdits(truth, testsupport::wordsOf(local.value_or(QString())));
+            if (haveFloor) {
+                const QByteArray pcm = pcm16(wav);
+                t.restart();
+                const QString text = floor.recognize(pcm);
+                if (heard++ > 0) // the first call loads the model
+                    floorMs += msSince(t);
+                floorEdits += testsupport::wordEdits(truth, testsupport::wordsOf(text));
+            }
+        }
+    }
+    const int heldOut = int(kHeldOut.size()) * 2;
+
     std::printf("sentences: %d\n", count);
     std::printf("Kokoro daemon ready: %.0f ms; resident %.1f MB\n", kokoroReadyMs, kokoroRss);
     std::printf("sentence to WAV: daemon %.1f ms, flite alone %.1f ms, ratio %.2fx\n", daemonMs / count,
                 fliteMs / count, daemonMs / fliteMs);
     std::printf("recognition daemon ready: %.0f ms; resident %.1f MB; decode %.1f ms per sentence\n", asrReadyMs,
                 asrRss, decodeMs / count);
+    const double localWer = 100.0 * localEdits / std::max(words, 1);
+    std::printf("held-out sentences: %d (%d words)\n", heldOut, words);
+    std::printf("local daemon: word error rate %.1f %%, %.1f ms per sentence (conversion and reply included)\n",
+                localWer, localMs / heldOut);
+    if (haveFloor) {
+        const double floorWer = 100.0 * floorEdits / std::max(words, 1);
+        const double floorPer = floorMs / std::max(heard - 1, 1);
+        std::printf("stand-in recogniser in process: word error rate %.1f %%, %.1f ms per sentence\n", floorWer,
+                    floorPer);
+        std::printf("word error rate local / stand-in: %.2fx; time local / in-process floor: %.2fx\n",
+                    floorWer > 0 ? localWer / floorWer : (localWer > 0 ? 99.0 : 1.0), (localMs / heldOut) / floorPer);
+    } else {
+        std::printf("stand-in recogniser unavailable: %s\n", qPrintable(why));
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "agent/views/AgentOverlayWindow.h"
 #include "agent/views/ApprovalCardWindow.h"
 #include "agent/core/AgentModeController.h"
+#include "localmodels/LocalASRService.h"
 #include "api/NetworkAccess.h"
 #include "foundation/FileLog.h"
 #include "foundation/RecordingMode.h"
@@ -66,6 +67,7 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
         s.voice = m_speech.get();
     }
     s.localSpeech = &app.localVoice();
+    s.localRecognition = &m_recognition;
     s.turns = m_turns.get();
     s.listening = m_listening.get();
     s.panel = &m_panel;
@@ -77,8 +79,15 @@ VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
 
 VoiceAgent::~VoiceAgent() = default;
 
-void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router)
+void VoiceAgent::RecognitionSlot::prewarmSelectedEngine()
 {
+    if (service)
+        service->prewarmSelectedEngine();
+}
+
+void VoiceAgent::attach(ContentViewModel &viewModel, TranscriptRouter &router, LocalASRService *recognition)
+{
+    m_recognition.service = recognition;
     m_listening->viewModel = &viewModel;
     disconnect(m_level);
     AgentModeController *agent = m_controller.get();

@@ -14,6 +14,7 @@
 
 class AgentLoopService;
 class AgentModeController;
+class LocalASRService;
 class AppServices;
 class ContentViewModel;
 class QNetworkAccessManager;
@@ -36,12 +37,19 @@ public:
     // The pipeline's view model is the take the agent listens through, its
     // input level ends the listening windows, and the router hands the agent
     // its trigger phrase and, while the mode is open, every transcript.
-    void attach(ContentViewModel &viewModel, TranscriptRouter &router);
+    // The on-device recognition is the one the agent warms when it opens.
+    void attach(ContentViewModel &viewModel, TranscriptRouter &router, LocalASRService *recognition = nullptr);
     // The overlay that shows the agent (the tray application's; none: no panel).
     void setPanel(AgentPanel *panel) { m_panel.panel = panel; }
 
 private:
     class Listening;
+    // The controller's local recognition role, over the dictation's service once attached.
+    struct RecognitionSlot : AgentLocalRecognition {
+        QPointer<LocalASRService> service;
+        void prewarmSelectedEngine() override;
+    };
+    RecognitionSlot m_recognition;
     // The controller's panel role, over the overlay once the tray application made it.
     struct PanelSlot : AgentPanel {
         AgentPanel *panel = nullptr;

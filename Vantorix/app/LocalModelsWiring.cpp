@@ -4,14 +4,33 @@
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
 
+#include "api/APIService.h"
 #include "insertion/AppSettings.h"
 #include "localmodels/LocalASRService.h"
+#include "localmodels/LocalLLMService.h"
+#include "localmodels/LocalModelsSettings.h"
 #include "localmodels/LocalSpeech.h"
 #include "localmodels/LocalTTSService.h"
 #include "localmodels/QtDaemonProcess.h"
 #include "localmodels/SinkAudioFilePlayer.h"
+#include "localmodels/AudioInputSampleRecorder.h"
+#include "localmodels/VoiceOptimizationController.h"
+#include "localmodels/views/LocalLLMSettingsSection.h"
+#include "localmodels/views/VoiceOptimizationView.h"
+#include "localmodels/views/VoiceOptimizationWindow.h"
+#include "platform/audio/AudioInput.h"
 #include "platform/Paths.h"
+#include "platform/UserDefaults.h"
+#include "settings/core/SettingsSectionSlots.h"
 #include "shell/Feature.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
 
 namespace wiring {
 
@@ -102,13 +121,117 @@ void LocalVoice::speak(const QString &text, const QString &engine, const QString
     m_speech->speak(text, localEngineNamed(engine), voice, {}, std::move(finished));
 }
 
+std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app)
+{
+    UserDefaults &defaults = UserDefaults::standard();
+    LocalLLMService::Sources s;
+    s.root = QDir(Paths::applicationSupport()).filePath(QStringLiteral("llm"));
+    s.scheduler = &app.scheduler();
+    s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+    const QString hub = settings::read(defaults, localmodelssettings::kModelHubURL);
+    s.hub = QUrl(hub.isEmpty() ? app.api().webOrigin() + QStringLiteral("/modelhub") : hub);
+    s.repository = settings::read(defaults, localmodelssettings::kChatModelRepository);
+    return std::make_unique<LocalLLMService>(std::move(s));
+}
+
+namespace {
+// The settings page's "Benchmark engines" row, which opens the benchmark window.
+QWidget *benchmarkRow(std::function<void()> open)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("benchmark-row"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 4, 0, 4);
+    h->addWidget(new QLabel(QStringLiteral("Benchmark engines"), row));
+    h->addStretch(1);
+    auto *button = new QPushButton(QStringLiteral("Open Voice Recognition Optimization Window"), row);
+    QObject::connect(button, &QPushButton::clicked, row, std::move(open));
+    h->addWidget(button);
+    return row;
+}
+} // namespace
+
+namespace {
+// A private folder of this run for the samples (QTemporaryDir makes it 0700).
+std::unique_ptr<QTemporaryDir> sampleFolder()
+{
+    Paths::makePrivateFolder(Paths::caches());
+    return std::make_unique<QTemporaryDir>(QDir(Paths::caches()).filePath(QStringLiteral("benchmark-XXXXXX")));
+}
+} // namespace
+
+VoiceBenchmark::VoiceBenchmark(LocalASRService &service) : m_samples(sampleFolder())
+{
+    AudioInput *input = audioinput::shared();
+    if (input)
+        m_recorder = std::make_unique<AudioInputSampleRecorder>(*input);
+    else
+        m_recorder = std::make_unique<NoSampleRecorder>();
+    VoiceOptimizationController::Sources s;
+    s.service = &service;
+    s.recorder = m_recorder.get();
+    s.scheduler = &service.scheduler();
+    s.sampleFolder = m_samples->path();
+    s.appMemoryMB = [] { return LocalASRService::processRSSMB(QCoreApplication::applicationPid()); };
+    m_controller = std::make_unique<VoiceOptimizationController>(std::move(s));
+    m_window = std::make_unique<VoiceOptimizationWindow>(*m_controller);
+}
+
+VoiceBenchmark::~VoiceBenchmark()
+{
+    m_window.reset();
+    m_controller.reset();
+    m_recorder.reset();
+}
+
+void VoiceBenchmark::show()
+{
+    m_window->show();
+}
+
 namespace {
 // The picked engine's daemon starts once the program is up, so that the first
 // take does not wait for its launch. While the local voice speaks, an update
-// that restarts the program waits.
+// that restarts the program waits. The on-device chat model's card is the
+// settings page's "On-device model" section.
 class LocalModels : public Feature {
 public:
-    LocalModels(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation) {}
+    LocalModels(AppServices &app, TrayDictation &dictation)
+        : m_app(app), m_dictation(dictation), m_chatModel(makeLocalChatModel(app))
+    {
+        LocalLLMService *chat = m_chatModel.get();
+        m_app.settingsSections().set(SettingsSlot::OnDeviceModel, [chat]() -> QWidget * {
+            if (!qobject_cast<QApplication *>(qApp))
+                return nullptr;
+            return new LocalLLMSettingsSection(*chat);
+        });
+        m_app.settingsSections().set(SettingsSlot::RecognitionBenchmark, [this]() -> QWidget * {
+            if (!qobject_cast<QApplication *>(qApp))
+                return nullptr;
+            return benchmarkRow([this] {
+                if (VoiceBenchmark *benchmark = voiceBenchmark())
+                    benchmark->show();
+            });
+        });
+    }
+    ~LocalModels() override
+    {
+        m_app.settingsSections().set(SettingsSlot::OnDeviceModel, {});
+        m_app.settingsSections().set(SettingsSlot::RecognitionBenchmark, {});
+        m_benchmark.reset();
+    }
+
+    // Made at its first opening, over the dictation's recognition service.
+    VoiceBenchmark *voiceBenchmark()
+    {
+        if (!m_benchmark) {
+            DictationShell *shell = m_dictation.shell();
+            if (!shell || !shell->onDeviceDictation)
+                return nullptr;
+            m_benchmark = std::make_unique<VoiceBenchmark>(shell->onDeviceDictation->service());
+        }
+        return m_benchmark.get();
+    }
     QString name() const override { return QStringLiteral("local models"); }
     void start() override
     {
@@ -118,9 +241,13 @@ public:
     bool hasSomethingToStop() const override { return false; }
     Busy busy() const override { return m_app.localVoice().speech().isSpeaking() ? Busy::Busy : Busy::No; }
 
+    LocalLLMService &chatModel() { return *m_chatModel; }
+
 private:
     AppServices &m_app;
     TrayDictation &m_dictation;
+    std::unique_ptr<LocalLLMService> m_chatModel;
+    std::unique_ptr<VoiceBenchmark> m_benchmark;
 };
 } // namespace
 

@@ -13,6 +13,11 @@
 class AppServices;
 class Feature;
 class LocalASRService;
+class LocalLLMService;
+class QTemporaryDir;
+class SampleRecorder;
+class VoiceOptimizationController;
+class VoiceOptimizationWindow;
 class LocalSpeech;
 class LocalTTSService;
 class SinkAudioFilePlayer;
@@ -61,6 +66,29 @@ private:
     std::unique_ptr<SinkAudioFilePlayer> m_player;
     std::unique_ptr<LocalSpeech> m_speech;
 };
+
+// The voice recognition benchmark over the dictation's recognition service:
+// its samples come from the program's microphone into a private folder of
+// the run, its window opens from the settings page.
+class VoiceBenchmark {
+public:
+    explicit VoiceBenchmark(LocalASRService &service);
+    ~VoiceBenchmark();
+
+    void show();
+    VoiceOptimizationController &controller() { return *m_controller; }
+    VoiceOptimizationWindow &window() { return *m_window; }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_samples;
+    std::unique_ptr<SampleRecorder> m_recorder;
+    std::unique_ptr<VoiceOptimizationController> m_controller;
+    std::unique_ptr<VoiceOptimizationWindow> m_window;
+};
+
+// The on-device chat model over the "llm" folder of the data folder, its
+// installer downloading from the configured model hub.
+std::unique_ptr<LocalLLMService> makeLocalChatModel(AppServices &app);
 
 std::unique_ptr<Feature> localModelsFeature(AppServices &app, TrayDictation &dictation);
 

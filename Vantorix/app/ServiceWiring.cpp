@@ -173,7 +173,7 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     voiceCommands->attach(*viewModel, insertion->target());
     router = std::make_unique<TranscriptRouter>(*viewModel, insertion->target(),
                                                 voiceCommands->routerHooks(insertionRouterHooks()));
-    app.voiceAgent().attach(*viewModel, *router);
+    app.voiceAgent().attach(*viewModel, *router, &onDeviceDictation->service());
     // A spoken "ask the agent" command opens the agent as "agent, …" does.
     voiceCommands->activateAgent = router->hooks().activateAgent;
     takeControl = std::make_unique<TakeControl>(viewModel.get(), std::move(takeHooks));

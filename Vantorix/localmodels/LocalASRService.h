@@ -86,6 +86,7 @@ public:
 
     QString pythonPath() const;
     QString scriptPath() const;
+    Scheduler &scheduler() const { return *m_s.scheduler; }
 
 private:
     QString conversionFolder();

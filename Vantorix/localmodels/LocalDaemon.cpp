@@ -82,6 +82,17 @@ QCoro::Task<bool> LocalDaemon::start()
 
 QCoro::Task<std::optional<QJsonObject>> LocalDaemon::request(QJsonObject fields, std::optional<qint64> timeoutMs)
 {
+    return send(std::move(fields), timeoutMs, {});
+}
+
+QCoro::Task<std::optional<QJsonObject>> LocalDaemon::requestStream(QJsonObject fields, InterimLine interim)
+{
+    return send(std::move(fields), std::nullopt, std::move(interim));
+}
+
+QCoro::Task<std::optional<QJsonObject>> LocalDaemon::send(QJsonObject fields, std::optional<qint64> timeoutMs,
+                                                          InterimLine interim)
+{
     if (!isReady())
         co_return std::nullopt;
     const qint64 id = ++m_requestId;
@@ -89,7 +100,7 @@ QCoro::Task<std::optional<QJsonObject>> LocalDaemon::request(QJsonObject fields,
     const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
     auto waiter = std::make_shared<DaemonWaiter>();
     // Registered before the write, so that the quickest reply finds it.
-    m_pending[id] = Pending{waiter, 0};
+    m_pending[id] = Pending{waiter, 0, std::move(interim)};
     if (!m_process->write(line)) {
         resolveRequest(id, std::nullopt);
     } else if (timeoutMs) {
@@ -152,6 +163,12 @@ void LocalDaemon::handleLine(const QByteArray &line)
     const double number = id.toDouble();
     if (number != double(qint64(number)))
         return;
+    if (const auto it = m_pending.find(qint64(number)); it != m_pending.end() && it->second.interim) {
+        // A copy: the handler may stop the daemon, which clears the table.
+        const InterimLine interim = it->second.interim;
+        if (interim(object))
+            return;
+    }
     resolveRequest(qint64(number), object);
 }
 

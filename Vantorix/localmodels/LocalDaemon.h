@@ -56,6 +56,11 @@ public:
     // The reply to `fields` (with a new "id"); none when the daemon is not
     // ready, the write failed, `timeoutMs` passed, the process died or stop().
     QCoro::Task<std::optional<QJsonObject>> request(QJsonObject fields, std::optional<qint64> timeoutMs = {});
+    // A reply of several lines: every line with the request's id goes to
+    // `interim` first; the request ends with the first line it answers false
+    // for (or as request() does).
+    using InterimLine = std::function<bool(const QJsonObject &line)>;
+    QCoro::Task<std::optional<QJsonObject>> requestStream(QJsonObject fields, InterimLine interim);
     // Ends the process and every waiting request.
     void stop();
     // Ends every waiting request with none; the process goes on.
@@ -77,8 +82,11 @@ private:
     struct Pending {
         std::shared_ptr<DaemonWaiter> waiter;
         Scheduler::TimerId timer = 0;
+        InterimLine interim;
     };
 
+    QCoro::Task<std::optional<QJsonObject>> send(QJsonObject fields, std::optional<qint64> timeoutMs,
+                                                 InterimLine interim);
     void readOutput(const QByteArray &bytes);
     void handleLine(const QByteArray &line);
     void resolveReady(bool ready);

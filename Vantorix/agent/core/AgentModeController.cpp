@@ -144,6 +144,8 @@ void AgentModeController::activate(const QString &question)
     Q_EMIT toolCallsChanged();
     if (m_s.localSpeech->isInstalled(QStringLiteral("kokoro")))
         m_s.localSpeech->warmUp();
+    if (m_s.localRecognition)
+        m_s.localRecognition->prewarmSelectedEngine();
     if (m_s.panel)
         m_s.panel->show();
     m_noSpeechCount = 0;

@@ -60,6 +60,7 @@ public:
         UserDefaults *defaults = nullptr; // none: private settings with their fallbacks
         Clock *clock = nullptr; // none: the system's clock
         Scheduler *scheduler = nullptr; // none: Qt's timers
+        AgentLocalRecognition *localRecognition = nullptr; // none: nothing is warmed
     };
 
     explicit AgentModeController(QObject *parent = nullptr);

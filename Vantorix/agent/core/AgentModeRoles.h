@@ -45,6 +45,14 @@ public:
                        std::function<void()> finished) = 0;
 };
 
+// The on-device speech recognition: its selected engine is warmed when the
+// agent opens, so that the first spoken question does not wait for it.
+class AgentLocalRecognition {
+public:
+    virtual ~AgentLocalRecognition() = default;
+    virtual void prewarmSelectedEngine() = 0;
+};
+
 // The floating panel that shows the agent (the overlay).
 class AgentPanel {
 public:

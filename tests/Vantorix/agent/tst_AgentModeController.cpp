@@ -98,6 +98,11 @@ struct RecordedLocalSpeech : AgentLocalSpeech {
     }
 };
 
+struct RecordedRecognition : AgentLocalRecognition {
+    int warmed = 0;
+    void prewarmSelectedEngine() override { ++warmed; }
+};
+
 struct RecordedPanel : AgentPanel {
     int shown = 0, closed = 0;
     void show() override { ++shown; }
@@ -112,8 +117,9 @@ struct Rig {
     RecordedVoice voice;
     RecordedLocalSpeech local;
     RecordedPanel panel;
-    AgentModeController agent{
-        AgentModeController::Services{&turns, &listening, &voice, &local, &panel, &defaults, &clock, &clock}};
+    RecordedRecognition recognition;
+    AgentModeController agent{AgentModeController::Services{&turns, &listening, &voice, &local, &panel, &defaults,
+                                                            &clock, &clock, &recognition}};
 
     RecordedTurns::Run &lastRun() { return turns.runs.last(); }
     // Feeds a level for ms milliseconds, one value every 50 ms.
@@ -166,6 +172,8 @@ private Q_SLOTS:
         r.agent.activate(QStringLiteral("  what time is it?  "));
         QVERIFY(AgentModeController::isEngaged());
         QCOMPARE(r.panel.shown, 1);
+        // The on-device recognition warms its engine for the spoken follow-ups.
+        QCOMPARE(r.recognition.warmed, 1);
         QCOMPARE(r.agent.phase(), AgentModeController::Phase::Thinking);
         QCOMPARE(r.lastRun().prompt, "what time is it?\n\n" + AgentModeController::voiceInstruction());
         QCOMPARE(r.lastRun().model, QStringLiteral("gpt-5.6-luna"));

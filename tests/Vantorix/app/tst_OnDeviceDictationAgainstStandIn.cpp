@@ -7,7 +7,11 @@
 #include "support/TestRunner.h"
 #include "support/WordEdits.h"
 
+#include "agent/core/AgentModeController.h"
+#include "app/AgentWiring.h"
+#include "app/LocalModelsWiring.h"
 #include "insertion/AppSettings.h"
+#include "localmodels/LocalASRService.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -84,6 +88,25 @@ private Q_SLOTS:
             QVERIFY(!rig->socketTakes().first().stop.isEmpty());
             QCOMPARE(rig->uploads(), 0);
         }
+    }
+
+    // Opening the voice agent starts the picked engine's daemon, so that the
+    // first spoken question does not wait for its launch.
+    void theAgentWarmsThePickedEngine()
+    {
+        if (!localSpeechInstalled())
+            QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
+        const auto restore = qScopeGuard([&] { rig->app().settings().setAgentASREngine("server"); });
+        rig->beginTake();
+        rig->app().settings().setAgentASREngine("moonshine");
+        LocalASRService &recognition = rig->shell->onDeviceDictation->service();
+        const ASREngine &moonshine = ASREngine::named("moonshine");
+        recognition.unload(moonshine);
+        QVERIFY(!recognition.isLoaded(moonshine));
+        AgentModeController &agent = rig->app().voiceAgent().controller();
+        agent.activate(QStringLiteral("what time is it?"));
+        QTRY_VERIFY_WITH_TIMEOUT(recognition.isLoaded(moonshine), 30000);
+        agent.deactivate();
     }
 };
 VANTORIX_TEST(OnDeviceDictationAgainstStandIn)

@@ -764,6 +764,38 @@ private Q_SLOTS:
         QCOMPARE(page->failureLine()->text(), QStringLiteral("Error: Chat limit reached"));
         QCOMPARE(page->bubbles().size(), 3);
     }
+
+    // The settings page's model section: the on-device model's card (nothing
+    // installed in the test's data folder) and the benchmark's row, whose
+    // button opens the one benchmark window.
+    void localModelsInTheSettingsPage()
+    {
+        RunningTray app(*services);
+        QVERIFY(app.start());
+        std::unique_ptr<QWidget> card(services->settingsSections().make(SettingsSlot::OnDeviceModel));
+        QVERIFY(card);
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+        QCOMPARE(card->objectName(), QStringLiteral("local-llm-card"));
+        QVERIFY(texts.contains(QStringLiteral("~2.4 GB · runs on this computer")));
+
+        std::unique_ptr<QWidget> row(services->settingsSections().make(SettingsSlot::RecognitionBenchmark));
+        QVERIFY(row);
+        auto *open = row->findChild<QPushButton *>();
+        QVERIFY(open);
+        QCOMPARE(open->text(), QStringLiteral("Open Voice Recognition Optimization Window"));
+        const auto benchmarkWindows = [] {
+            int shown = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                shown += w->windowTitle() == QLatin1String("Voice Recognition Optimization") && w->isVisible();
+            return shown;
+        };
+        open->click();
+        QTRY_COMPARE(benchmarkWindows(), 1);
+        open->click();
+        QCOMPARE(benchmarkWindows(), 1);
+    }
 };
 
 VANTORIX_TEST(TrayApplicationTest)

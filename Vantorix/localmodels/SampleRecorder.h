@@ -1,0 +1,21 @@
+#pragma once
+// Records the benchmark's voice sample from the microphone into a file.
+
+#include <QString>
+
+class SampleRecorder {
+public:
+    virtual ~SampleRecorder() = default;
+    // Starts recording for `path`; empty on success, else why it cannot.
+    virtual QString start(const QString &path) = 0;
+    // Ends the recording; the file's path once it is written (an earlier file
+    // there is replaced only now), else empty.
+    virtual QString stop() = 0;
+};
+
+// Where the program has no microphone.
+class NoSampleRecorder : public SampleRecorder {
+public:
+    QString start(const QString &) override { return QStringLiteral("No microphone."); }
+    QString stop() override { return {}; }
+};

@@ -1,0 +1,77 @@
+#pragma once
+// A stand-in of a model hub on the web origin, under "/modelhub": the listing
+// "/modelhub/api/models/<owner>/<name>/tree/main" (entries with "type",
+// "path", "size" and "lfs": {"oid": sha256, "size"}) and the files
+// "/modelhub/<owner>/<name>/resolve/main/<path>", with "Range: bytes=N-"
+// answered 206. A file can be refused (404), cut after some bytes (the
+// connection drops) or stalled after some bytes (the connection stays open).
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QHttpServerRequest;
+class QTcpSocket;
+
+namespace devservice {
+
+class DevService;
+
+class ModelHubStandIn : public QObject {
+    Q_OBJECT
+public:
+    enum class Failure { None, NotFound, Cut, Stall };
+    struct Entry {
+        QString path;
+        QByteArray bytes;
+        std::optional<qint64> listedSize; // none: the bytes' size
+        bool listSha256 = true;
+    };
+    struct Request {
+        QString path;
+        QByteArray range; // the "Range" header
+    };
+
+    explicit ModelHubStandIn(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Mounts the hub on the service's web port, holding the small fake model
+    // under kFakeRepository.
+    static ModelHubStandIn *install(DevService &service);
+    // "http://127.0.0.1:<web port>/modelhub" once the service listens.
+    QUrl baseUrl() const;
+
+    static constexpr const char *kFakeRepository = "vantorix/gemma-4-e2b-coreml";
+    // A model set of a few kilobytes in the layout of the chat model's repository.
+    static QList<Entry> fakeModel();
+
+    void addFile(const QString &repository, const Entry &entry);
+    // The next `times` downloads of the file fail this way; Cut and Stall send
+    // `afterBytes` of it first.
+    void failFile(const QString &repository, const QString &path, Failure failure, int times = 1,
+                  qint64 afterBytes = 0);
+    QList<Request> requests() const { return m_requests; }
+
+    // Serves one request of the web port; false when the path is not the hub's.
+    bool serve(const QHttpServerRequest &request, QTcpSocket *socket);
+
+private:
+    struct Scripted {
+        Failure failure = Failure::None;
+        int times = 0;
+        qint64 afterBytes = 0;
+    };
+    void listing(const QString &repository, QTcpSocket *socket);
+    void file(const QString &repository, const QString &path, const QByteArray &range, QTcpSocket *socket);
+
+    DevService *m_service = nullptr;
+    QMap<QString, QList<Entry>> m_repositories;
+    QMap<QString, Scripted> m_failures; // "<repository>/<path>"
+    QList<Request> m_requests;
+};
+
+} // namespace devservice

@@ -1,0 +1,158 @@
+# Downloads the on-device chat model from the model hub. Arguments: the hub's
+# address, the repository ("owner/name"), the destination folder. One JSON
+# object per line on standard output: {"phase": text} while it works,
+# {"done": true} when every file landed and was checked, or {"error": text,
+# "reason": "disk_full" | "not_found" | "refused" | "failed"} when it gives up.
+#
+# A file is fetched with curl, resuming from the bytes already on disk, so a
+# second run continues where the first stopped. A listed size and sha256 are
+# checked before the file counts; a path that would leave the destination is
+# refused.
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import urllib.parse
+import urllib.request
+
+KEPT_PREFIXES = ("model.mlpackage/", "hf_model/")
+KEPT_FILES = ("model_config.json",)
+MAX_ATTEMPTS = int(os.environ.get("VX_DOWNLOAD_ATTEMPTS", "600"))
+ATTEMPT_SECONDS = os.environ.get("VX_DOWNLOAD_ATTEMPT_SECONDS", "180")
+PAUSE_SECONDS = float(os.environ.get("VX_DOWNLOAD_PAUSE_SECONDS", "1"))
+MIB = 1048576
+
+
+class Refused(Exception):
+    def __init__(self, reason, text):
+        super().__init__(text)
+        self.reason = reason
+
+
+def emit(obj):
+    sys.stdout.write(json.dumps(obj) + "\n")
+    sys.stdout.flush()
+
+
+def api_tree(hub, repo):
+    url = "%s/api/models/%s/tree/main?recursive=1" % (hub, repo)
+    with urllib.request.urlopen(url, timeout=30) as answer:
+        entries = json.loads(answer.read().decode("utf-8"))
+    if not isinstance(entries, list):
+        raise Refused("failed", "listing is not a list")
+    return entries
+
+
+def kept(entry):
+    if not isinstance(entry, dict) or entry.get("type") != "file":
+        return False
+    path = entry.get("path")
+    if not isinstance(path, str):
+        return False
+    return path.startswith(KEPT_PREFIXES) or path in KEPT_FILES
+
+
+def safe_target(dest, path):
+    # Only plain relative paths inside the destination: no absolute path, no
+    # "..", no empty or "." segment.
+    parts = path.split("/")
+    if path.startswith("/") or "\\" in path or any(p in ("", ".", "..") for p in parts):
+        raise Refused("refused", "refused path " + path)
+    target = os.path.realpath(os.path.join(dest, *parts))
+    root = os.path.realpath(dest)
+    if os.path.commonpath([root, target]) != root:
+        raise Refused("refused", "refused path " + path)
+    return target
+
+
+def expected_sha256(entry):
+    lfs = entry.get("lfs")
+    if isinstance(lfs, dict) and isinstance(lfs.get("oid"), str):
+        return lfs["oid"].lower()
+    value = entry.get("sha256")
+    return value.lower() if isinstance(value, str) else None
+
+
+def sha256_of(path):
+    digest = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
+def curl(url, target, resume):
+    command = ["curl", "--fail", "--proto", "=http,https", "-s", "--retry", "3", "--retry-delay", "2",
+               "--max-time", ATTEMPT_SECONDS, "-o", target]
+    if resume:
+        command[1:1] = ["-C", "-"]
+    command.append(url)
+    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, timeout=float(ATTEMPT_SECONDS) + 30)
+
+
+def size_of(path):
+    try:
+        return os.path.getsize(path)
+    except OSError:
+        return 0
+
+
+def curl_resume(url, target, size, sha256):
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    name = os.path.basename(target)
+    for _ in range(MAX_ATTEMPTS):
+        have = size_of(target)
+        if size and have > size:
+            os.remove(target)  # longer than listed: not the listed file
+            have = 0
+        if size and have == size:
+            if sha256 is None or sha256_of(target) == sha256:
+                return
+            os.remove(target)  # a wrong file is fetched anew
+            have = 0
+        emit({"phase": "Downloading %s \u2014 %d / %d MB" % (name, have // MIB, size // MIB)})
+        # Without a listed size the file is fetched whole each time.
+        result = curl(url, target, resume=bool(size) and have > 0)
+        if result.returncode == 23 or b"No space left" in result.stderr:
+            raise Refused("disk_full", "no space left on the disk")
+        if result.returncode == 22:
+            raise Refused("not_found", "failed to download " + name)
+        if not size and result.returncode == 0:
+            if sha256 is None or sha256_of(target) == sha256:
+                return
+        time.sleep(PAUSE_SECONDS)
+    raise Refused("failed", "failed to download " + name)
+
+
+def main():
+    hub, repo, dest = sys.argv[1].rstrip("/"), sys.argv[2], sys.argv[3]
+    files = [e for e in api_tree(hub, repo) if kept(e)]
+    if not files:
+        raise Refused("failed", "repo has no model files")
+    plan = [(e, safe_target(dest, e["path"])) for e in files]
+    needed = sum(max(int(e.get("size") or 0) - size_of(t), 0) for e, t in plan)
+    os.makedirs(dest, exist_ok=True)
+    if needed > shutil.disk_usage(dest).free:
+        raise Refused("disk_full", "not enough free space")
+    base = "%s/%s/resolve/main/" % (hub, repo)
+    for entry, target in plan:
+        url = base + urllib.parse.quote(entry["path"])
+        curl_resume(url, target, int(entry.get("size") or 0), expected_sha256(entry))
+    with open(os.path.join(dest, ".download_complete"), "w", encoding="utf-8") as f:
+        f.write("ok")
+    emit({"done": True})
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Refused as e:
+        emit({"error": str(e), "reason": e.reason})
+    except OSError as e:
+        emit({"error": str(e), "reason": "disk_full" if e.errno == 28 else "failed"})
+    except Exception as e:
+        emit({"error": str(e), "reason": "failed"})

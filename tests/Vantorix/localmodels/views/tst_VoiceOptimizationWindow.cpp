@@ -1,0 +1,95 @@
+#include "Vantorix/localmodels/BenchmarkRig.h"
+
+#include "support/TestRunner.h"
+
+#include "foundation/DetachedTask.h"
+#include "localmodels/views/EngineRowView.h"
+#include "localmodels/views/VoiceOptimizationView.h"
+#include "localmodels/views/VoiceOptimizationWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class VoiceOptimizationWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void oneWindowReopened()
+    {
+        BenchmarkRig rig;
+        VoiceOptimizationWindow window(*rig.controller);
+        window.show();
+        QWidget *first = window.window();
+        QVERIFY(first && first->isVisible());
+        QCOMPARE(first->windowTitle(), QString("Voice Recognition Optimization"));
+        first->close();
+        QVERIFY(!first->isVisible());
+        window.show();
+        QCOMPARE(window.window(), first);
+        QVERIFY(first->isVisible());
+    }
+
+    void beforeASampleNothingRuns()
+    {
+        BenchmarkRig rig;
+        VoiceOptimizationView view(*rig.controller);
+        view.show();
+        QVERIFY(!view.showsSampleReady());
+        QVERIFY(!view.sequentialButton()->isEnabled());
+        QVERIFY(!view.coldWarmAllButton()->isEnabled());
+        QVERIFY(!view.concurrentButton()->isEnabled());
+        const QStringList order{"appleSpeech", "moonshine", "whisperLargeV3", "whisperTurbo", "whisperKit"};
+        for (const QString &engine : order) {
+            EngineRowView *row = view.row(engine);
+            QVERIFY(row);
+            QVERIFY(!row->testButton()->isEnabled());
+            QVERIFY(!row->coldWarmButton()->isEnabled());
+            QCOMPARE(row->meterTexts(), QStringList({"Latency: —", "RAM: —"}));
+            QCOMPARE(row->lineText(), QString());
+        }
+        // Engines this machine cannot run are grey with their note.
+        QVERIFY(!view.row("whisperKit")->showsAvailableDot());
+        QVERIFY(view.row("whisperKit")->noteText().startsWith("Not part of this build"));
+        QVERIFY(!view.row("appleSpeech")->showsAvailableDot());
+        QCOMPARE(view.row("appleSpeech")->noteText(), QString("unavailable"));
+        QVERIFY(view.row("moonshine")->showsAvailableDot());
+    }
+
+    void rowsShowTheRuns()
+    {
+        BenchmarkRig rig;
+        VoiceOptimizationView view(*rig.controller);
+        view.show();
+        QTest::mouseClick(view.recordButton(), Qt::LeftButton);
+        QCOMPARE(view.recordButton()->text(), QString("■ Recording… 3s"));
+        for (int i = 0; i < 3; ++i)
+            rig.clock.advance(1000);
+        QVERIFY(view.showsSampleReady());
+        QCOMPARE(view.statusLabel()->text(), QString("3-second sample ready. Test a single engine or all of them."));
+        QVERIFY(view.sequentialButton()->isEnabled());
+
+        QTest::mouseClick(view.sequentialButton(), Qt::LeftButton);
+        // While engines run the run-all buttons wait, and a running row spins.
+        QVERIFY(!view.sequentialButton()->isEnabled());
+        QVERIFY(view.row("moonshine")->showsSpinner());
+        QTRY_COMPARE(view.statusLabel()->text(), QString("Sequential run complete."));
+        QVERIFY(view.sequentialButton()->isEnabled());
+        QCOMPARE(view.row("moonshine")->lineText(), QString("please call me back"));
+        for (const QString &whisper : {"whisperLargeV3", "whisperTurbo"})
+            QCOMPARE(view.row(whisper)->lineText(), QString("No result (model/daemon unavailable or errored)."));
+        // The slowest run fills its bar; a figure is shown for each.
+        QVERIFY(view.row("whisperTurbo")->meterTexts().value(0).endsWith(" ms"));
+
+        // Cold and warm replaces the single result's meters of that engine.
+        QTest::mouseClick(view.row("moonshine")->coldWarmButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.controller->coldWarm().contains("moonshine"));
+        QTRY_VERIFY(!view.row("moonshine")->showsSpinner());
+        const QStringList meters = view.row("moonshine")->meterTexts();
+        QCOMPARE(meters.size(), 3);
+        QVERIFY(meters.value(0).startsWith("Cold (load): "));
+        QVERIFY(meters.value(1).startsWith("Warm: "));
+    }
+};
+
+VANTORIX_TEST(VoiceOptimizationWindowTest)
+#include "tst_VoiceOptimizationWindow.moc"
