@@ -27,10 +27,18 @@
 namespace {
 
 // The symbols the window draws beside the pages' own.
-const QStringList kRowSymbols{"ellipsis",   "chevron.down",       "chevron.up",
-                              "plus",       "person.badge.plus",  "brain.head.profile",
-                              "keyboard",   "person.crop.circle", "creditcard",
-                              "gearshape",  "rectangle.portrait.and.arrow.right", "checkmark.circle.fill"};
+const QStringList kRowSymbols{"ellipsis",
+                              "chevron.down",
+                              "chevron.up",
+                              "plus",
+                              "person.badge.plus",
+                              "brain.head.profile",
+                              "keyboard",
+                              "person.crop.circle",
+                              "creditcard",
+                              "gearshape",
+                              "rectangle.portrait.and.arrow.right",
+                              "checkmark.circle.fill"};
 
 QStringList windowSymbols()
 {
@@ -82,7 +90,8 @@ private Q_SLOTS:
             QCOMPARE(image.size(), QSize(24, 24));
             // A glyph, not a blot: some of the square is ink, not all of it.
             const int ink = inkOf(image, Qt::red);
-            QVERIFY2(ink > 24 && ink < 24 * 24 * 3 / 4, qPrintable(symbol + QStringLiteral(": ") + QString::number(ink)));
+            QVERIFY2(ink > 24 && ink < 24 * 24 * 3 / 4,
+                     qPrintable(symbol + QStringLiteral(": ") + QString::number(ink)));
             QCOMPARE(inkOf(image, Qt::black), 0);
             desktopsymbol::paint(p, QRectF(i * 28, 0, 28, 28), symbol, QColor(40, 40, 48), 20);
         }
