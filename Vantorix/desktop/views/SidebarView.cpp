@@ -146,8 +146,11 @@ SidebarView::SidebarView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(s
 
     connect(m_deps.model, &DesktopShellModel::selectedTabChanged, this, [this](AppTab, AppTab now) {
         m_state.follow(now, moreTabs());
-        rebuildList();
-        rebuildFoot();
+        // The same rows: only the highlight moves; else the list is made again.
+        if (!m_listKey.isEmpty() && m_listKey == listKey())
+            highlightSelectedRow();
+        else
+            rebuildList();
     });
     if (m_deps.plan)
         connect(m_deps.plan, &PlanStore::changed, this, &SidebarView::rebuildFoot);
@@ -247,8 +250,31 @@ SidebarPageRow *SidebarView::addPageRow(QVBoxLayout *layout, AppTab tab, const Q
     return row;
 }
 
+QString SidebarView::listKey() const
+{
+    // The page list's rows depend on the area, the switches and the More
+    // group; the Agents and Workflows lists also on the selection, so they
+    // have no key and are always made again.
+    const sidebarrules::PageSwitches switches = sidebarrules::PageSwitches::read(*m_deps.defaults);
+    if (m_state.shownArea(switches.workspaceSwitcher) != WorkspaceArea::Transcribe)
+        return {};
+    QString key = workspacearea::rawValue(m_state.activeArea()) + (switches.workspaceSwitcher ? u'+' : u'-')
+        + (m_state.showMoreTools() ? u'+' : u'-');
+    for (AppTab tab : moreTabs())
+        key += u'|' + apptab::rawValue(tab);
+    return key;
+}
+
+void SidebarView::highlightSelectedRow()
+{
+    const AppTab highlighted = sidebarrules::highlightedTab(m_deps.model->selectedTab());
+    for (SidebarPageRow *row : std::as_const(m_rows))
+        row->setSelected(apptab::fromRawValue(row->objectName()) == highlighted);
+}
+
 void SidebarView::rebuildList()
 {
+    m_listKey = listKey();
     auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
     clearLayout(layout);
     m_rows.clear();

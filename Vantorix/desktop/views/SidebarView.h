@@ -81,6 +81,8 @@ protected:
 
 private:
     void rebuildList();
+    QString listKey() const;
+    void highlightSelectedRow();
     void rebuildFoot();
     void updateQuickRow();
     QList<AppTab> moreTabs() const;
@@ -106,6 +108,7 @@ private:
     QPushButton *m_connect = nullptr;
     QString m_accountName;
     QString m_planLine;
+    QString m_listKey; // what the page list was made for; empty: make it again
     QPointer<ProfileMenu> m_menu;
     int m_observer = -1;
 };
