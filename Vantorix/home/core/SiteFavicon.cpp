@@ -56,8 +56,7 @@ bool writeCacheFile(const QString &path, const QImage &image)
 
 SiteFavicon::SiteFavicon(Clock &clock, QString cacheFolder, Fetcher fetch, QObject *parent)
     : QObject(parent), m_clock(clock), m_folder(std::move(cacheFolder)), m_fetch(std::move(fetch))
-{
-}
+{}
 
 QString SiteFavicon::normalizedHost(const QString &site)
 {

@@ -61,17 +61,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("host");
-        QTest::newRow("address") << "https://www.Example.com/a?b" << "example.com";
-        QTest::newRow("bare, spaces") << "  example.com \n" << "example.com";
-        QTest::newRow("port") << "EXAMPLE.com:8080" << "example.com";
-        QTest::newRow("subdomain kept") << "mail.google.com" << "mail.google.com";
-        QTest::newRow("international") << "bücher.de" << "xn--bcher-kva.de";
-        QTest::newRow("no dot") << "localhost" << "";
-        QTest::newRow("address literal") << "192.168.0.1" << "";
-        QTest::newRow("IPv6") << "[::1]" << "";
-        QTest::newRow("space inside") << "exa mple.com" << "";
-        QTest::newRow("path only") << "../../etc/passwd" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("address") << "https://www.Example.com/a?b"
+                                 << "example.com";
+        QTest::newRow("bare, spaces") << "  example.com \n"
+                                      << "example.com";
+        QTest::newRow("port") << "EXAMPLE.com:8080"
+                              << "example.com";
+        QTest::newRow("subdomain kept") << "mail.google.com"
+                                        << "mail.google.com";
+        QTest::newRow("international") << "bücher.de"
+                                       << "xn--bcher-kva.de";
+        QTest::newRow("no dot") << "localhost"
+                                << "";
+        QTest::newRow("address literal") << "192.168.0.1"
+                                         << "";
+        QTest::newRow("IPv6") << "[::1]"
+                              << "";
+        QTest::newRow("space inside") << "exa mple.com"
+                                      << "";
+        QTest::newRow("path only") << "../../etc/passwd"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void hosts()
     {
