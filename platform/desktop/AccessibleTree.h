@@ -22,7 +22,7 @@
 //   "AXIdentifier"    the toolkit's identifier of the element
 //   "AXPlaceholderValue" the hint an empty field shows
 //   "AXSubrole", "AXHelp" (no counterpart on every toolkit)
-// and, as flags, "AXEnabled", "AXFocused", "AXSelected".
+// and, as flags, "AXEnabled", "AXFocused", "AXSelected", "AXShowing" (on screen).
 // A password field's text (value and selection) is never read: both give
 // nothing.
 
@@ -103,7 +103,7 @@ public:
         (void)point;
         return {};
     }
-    // A state as a flag ("AXEnabled", "AXFocused", "AXSelected"); none when
+    // A state as a flag ("AXEnabled", "AXFocused", "AXSelected", "AXShowing"); none when
     // it cannot be read.
     virtual std::optional<bool> flag(const NodeRef &node, const QString &attribute)
     {

@@ -227,8 +227,10 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
                 std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
                     if (found || depth > 40)
                         return;
+                    // Shown, and not a label that reads the same.
                     if (tree.text(node, QStringLiteral("AXTitle")) == name
-                        && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")) {
+                        && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+                        && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
                         const std::optional<QRectF> frame = tree.frame(node);
                         if (frame && !frame->isEmpty())
                             found = frame;

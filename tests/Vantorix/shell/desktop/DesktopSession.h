@@ -41,7 +41,7 @@ QRect trayIcon(); // the tray's area holding our icon
 // id, title, class and process, or what is missing.
 QString describeActiveWindow();
 
-// Where on screen the program `pid` has a control (not a label) of that
+// Where on screen the program `pid` shows a control (not a label) of that
 // accessible name, read through the accessibility bus off the GUI thread
 // while the stand-in keeps answering; none after 10 s.
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
