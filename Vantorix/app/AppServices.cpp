@@ -17,6 +17,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/DictationSocket.h"
 #include "settings/core/AccountProfileStore.h"
+#include "home/core/SiteFavicon.h"
 #include "shell/UpdaterDelegate.h"
 #include "transcription/WebSocketService.h"
 
@@ -137,6 +138,13 @@ AccountProfileStore &AppServices::accountProfile()
     return once(m_accountProfile, [this] {
         return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
                                        wiring::accountPhotoFetcher(scheduler()));
+    });
+}
+
+SiteFavicon &AppServices::siteFavicons()
+{
+    return once(m_siteFavicons, [this] {
+        return new SiteFavicon(clock(), wiring::siteFaviconFolder(), wiring::siteFaviconFetcher(scheduler()));
     });
 }
 

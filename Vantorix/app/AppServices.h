@@ -23,6 +23,7 @@
 
 class APIService;
 class AccountProfileStore;
+class SiteFavicon;
 class AppSettings;
 class Clock;
 class DictationSocket;
@@ -56,6 +57,8 @@ public:
     VantorixSessionManager &sessionManager();
     APIService &api();
     AccountProfileStore &accountProfile();
+    // The site icons beside application and site names, kept in the user's folder.
+    SiteFavicon &siteFavicons();
     WebSocketService &socket();
     // The transcription socket as the dictation pipeline drives it.
     DictationSocket &dictationSocket();
@@ -90,6 +93,7 @@ private:
     VantorixSessionManager *m_sessionManager = nullptr;
     APIService *m_api = nullptr;
     AccountProfileStore *m_accountProfile = nullptr;
+    SiteFavicon *m_siteFavicons = nullptr;
     WebSocketService *m_socket = nullptr;
     DictationSocket *m_dictationSocket = nullptr;
     AppSettings *m_settings = nullptr;

@@ -375,12 +375,24 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
                 showBar();
         });
         auto changed = [this] { screensChanged(); };
+        // A screen's work area alone (a panel came, went or grew) re-fits the
+        // desktop window only: the take's surfaces are not rebuilt for it.
+        auto follow = [this, changed](QScreen *s) {
+            QObject::connect(s, &QScreen::geometryChanged, m_context.get(), changed);
+            QObject::connect(s, &QScreen::availableGeometryChanged, m_context.get(), [this] {
+                if (windowManager)
+                    windowManager->workAreaChanged();
+            });
+        };
         auto *app = qGuiApp;
-        QObject::connect(app, &QGuiApplication::screenAdded, m_context.get(), changed);
+        QObject::connect(app, &QGuiApplication::screenAdded, m_context.get(), [changed, follow](QScreen *s) {
+            follow(s);
+            changed();
+        });
         QObject::connect(app, &QGuiApplication::screenRemoved, m_context.get(), changed);
         QObject::connect(app, &QGuiApplication::primaryScreenChanged, m_context.get(), changed);
         for (QScreen *s : QGuiApplication::screens())
-            QObject::connect(s, &QScreen::geometryChanged, m_context.get(), changed);
+            follow(s);
         showBar();
     }
 }

@@ -39,8 +39,15 @@ namespace {
 
 constexpr qint64 kPhotoDeadlineMs = 10000;
 
-QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessManager *network, Scheduler *scheduler,
-                                                                QUrl url)
+struct BoundedAnswer {
+    int status = 0;
+    QByteArray body;
+};
+
+// GET of a picture: no credentials, no redirect, within the deadline, the body
+// at most `limit` bytes; throws on a transport error or a longer body.
+QCoro::Task<BoundedAnswer> fetchBoundedImage(QNetworkAccessManager *network, Scheduler *scheduler, QUrl url,
+                                             qint64 limit, const char *what)
 {
     QNetworkRequest request(url);
     refuseRedirects(request);
@@ -51,7 +58,6 @@ QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessMa
     // The body is cut once it passes the cap: an endless answer never fills the memory.
     auto body = std::make_shared<QByteArray>();
     auto tooLarge = std::make_shared<bool>(false);
-    const qint64 limit = AccountProfileStore::kMaxPhotoBytes;
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [raw, body, tooLarge, limit] {
         body->append(raw->read(limit + 1 - body->size()));
         if (body->size() > limit) {
@@ -63,8 +69,26 @@ QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessMa
     if (!*tooLarge && raw->bytesAvailable())
         body->append(raw->read(limit + 1 - body->size()));
     if (*tooLarge || raw->error() != QNetworkReply::NoError)
-        throw std::runtime_error("the account photo could not be loaded");
-    co_return AccountProfileStore::PhotoAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body};
+        throw std::runtime_error(std::string(what) + " could not be loaded");
+    co_return BoundedAnswer{raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), *body};
+}
+
+QCoro::Task<AccountProfileStore::PhotoAnswer> fetchAccountPhoto(QNetworkAccessManager *network, Scheduler *scheduler,
+                                                                QUrl url)
+{
+    const BoundedAnswer answer = co_await fetchBoundedImage(network, scheduler, std::move(url),
+                                                            AccountProfileStore::kMaxPhotoBytes, "the account photo");
+    co_return AccountProfileStore::PhotoAnswer{answer.status, answer.body};
+}
+
+QCoro::Task<SiteFavicon::Answer> fetchFavicon(QNetworkAccessManager *network, Scheduler *scheduler, QUrl url)
+{
+    // The store makes only https addresses; anything else is refused here too.
+    if (url.scheme() != QLatin1String("https"))
+        throw std::runtime_error("a site icon is fetched over https only");
+    const BoundedAnswer answer = co_await fetchBoundedImage(network, scheduler, std::move(url), SiteFavicon::kMaxBytes,
+                                                            "the site icon");
+    co_return SiteFavicon::Answer{answer.status, answer.body};
 }
 
 } // namespace
@@ -79,6 +103,22 @@ AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler)
             *network = newNetworkAccessManager();
         return fetchAccountPhoto(*network, s, std::move(url));
     };
+}
+
+SiteFavicon::Fetcher siteFaviconFetcher(Scheduler &scheduler)
+{
+    auto network = std::make_shared<QNetworkAccessManager *>(nullptr);
+    Scheduler *s = &scheduler;
+    return [network, s](QUrl url) {
+        if (!*network)
+            *network = newNetworkAccessManager();
+        return fetchFavicon(*network, s, std::move(url));
+    };
+}
+
+QString siteFaviconFolder()
+{
+    return Paths::applicationSupport() + QStringLiteral("/favicons");
 }
 
 QString accountPhotoFile()

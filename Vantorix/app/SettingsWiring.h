@@ -4,6 +4,7 @@
 // window and the application.
 
 #include "settings/core/AccountProfileStore.h"
+#include "home/core/SiteFavicon.h"
 
 #include <QString>
 #include <functional>
@@ -40,5 +41,10 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
 AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler);
 // "$XDG_DATA_HOME/Vantorix/account-photo".
 QString accountPhotoFile();
+// The site icons' download: https only, the rest as the photo's, at most
+// SiteFavicon::kMaxBytes.
+SiteFavicon::Fetcher siteFaviconFetcher(Scheduler &scheduler);
+// "$XDG_DATA_HOME/Vantorix/favicons".
+QString siteFaviconFolder();
 
 } // namespace wiring

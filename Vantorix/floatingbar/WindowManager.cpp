@@ -169,6 +169,18 @@ void WindowManager::closeAllWindows()
 
 void WindowManager::screensChanged()
 {
+    fitDesktopToWorkArea();
+    m_debugPanels.screensChanged();
+    m_chat.sidebar().screensChanged();
+}
+
+void WindowManager::workAreaChanged()
+{
+    fitDesktopToWorkArea();
+}
+
+void WindowManager::fitDesktopToWorkArea()
+{
     // The desktop window follows the new work area: a minimum it fits in,
     // its frame back inside (full screen is the window system's).
     if (m_desktop && !m_desktop->isFullScreen()) {
@@ -181,8 +193,6 @@ void WindowManager::screensChanged()
         }
         keepWindowOnScreen(*m_desktop);
     }
-    m_debugPanels.screensChanged();
-    m_chat.sidebar().screensChanged();
 }
 
 QList<ManagedWindow *> WindowManager::ownWindows() const

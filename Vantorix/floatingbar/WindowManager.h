@@ -119,6 +119,10 @@ public:
     void closeAllWindows();
     // The window system's screens changed.
     void screensChanged();
+    // Only a screen's work area changed (a panel came, went or grew): the
+    // desktop window is fitted again; nothing else is touched, so a take's
+    // surfaces stay as they are.
+    void workAreaChanged();
 
     bool windowShouldClose(ManagedWindow &window) override;
     void windowWillClose(ManagedWindow &window) override;
@@ -175,6 +179,7 @@ public:
     EmployeeChatSelection &employees() { return *m_employees; }
 
 private:
+    void fitDesktopToWorkArea();
     // The floating chat's host.
     bool canOpenFloatingChat() const override { return bool(m_viewModel); }
     QList<ManagedWindow *> ownWindows() const override;

@@ -25,7 +25,7 @@
 //   "AXKeyShortcut"   the keyboard shortcut of a menu item, as the toolkit
 //                     writes it ("<Control><Shift>s", "Ctrl+Shift+S", or a
 //                     toolkit's "mnemonic;path;accelerator" triple)
-// and, as flags, "AXEnabled", "AXFocused", "AXSelected".
+// and, as flags, "AXEnabled", "AXFocused", "AXSelected", "AXShowing" (on screen).
 // A password field's text (value and selection) is never read: both give
 // nothing.
 
@@ -106,7 +106,7 @@ public:
         (void)point;
         return {};
     }
-    // A state as a flag ("AXEnabled", "AXFocused", "AXSelected"); none when
+    // A state as a flag ("AXEnabled", "AXFocused", "AXSelected", "AXShowing"); none when
     // it cannot be read.
     virtual std::optional<bool> flag(const NodeRef &node, const QString &attribute)
     {

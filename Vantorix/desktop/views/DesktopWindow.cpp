@@ -211,6 +211,8 @@ void DesktopWindow::setCurrent(QWidget *page, QVBoxLayout *host)
 
 void DesktopWindow::showLayerPage(Layer layer)
 {
+    verboseLog(QStringLiteral("[DesktopWindow] Layer: %1")
+                   .arg(layer == Layer::SignIn ? QStringLiteral("sign-in") : QStringLiteral("onboarding")));
     QWidget *next = nullptr;
     if (layer == Layer::SignIn && m_deps.makeLoginView) {
         QPointer<DesktopWindow> self(this);

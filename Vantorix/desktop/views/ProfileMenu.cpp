@@ -1,8 +1,10 @@
 #include "desktop/views/ProfileMenu.h"
 
 #include "desktop/views/DesktopPalette.h"
+#include "desktop/views/DesktopSymbol.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -39,7 +41,8 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     column->addLayout(header);
     auto *settingsBox = new QVBoxLayout;
     settingsBox->setContentsMargins(8, 0, 8, 0);
-    settingsBox->addWidget(addRow(QStringLiteral("Settings"), settingsSelected, false, m_actions.openSettings));
+    settingsBox->addWidget(addRow(QStringLiteral("Settings"), QStringLiteral("gearshape"), settingsSelected, false,
+                                  m_actions.openSettings));
     column->addLayout(settingsBox);
     auto *line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
@@ -59,15 +62,36 @@ ProfileMenu::ProfileMenu(const QString &email, const QString &planLine, bool set
     auto *account = new QVBoxLayout;
     account->setContentsMargins(8, 0, 8, 8);
     account->setSpacing(6);
-    account->addWidget(addRow(QStringLiteral("Edit Profile"), false, false, m_actions.editProfile));
-    account->addWidget(addRow(QStringLiteral("Billing"), false, false, m_actions.billing));
-    account->addWidget(addRow(QStringLiteral("Log Out"), false, true, m_actions.logOut));
+    account->addWidget(addRow(QStringLiteral("Edit Profile"), QStringLiteral("person.crop.circle"), false, false,
+                              m_actions.editProfile));
+    account->addWidget(
+        addRow(QStringLiteral("Billing"), QStringLiteral("creditcard"), false, false, m_actions.billing));
+    account->addWidget(addRow(QStringLiteral("Log Out"), QStringLiteral("rectangle.portrait.and.arrow.right"), false,
+                              true, m_actions.logOut));
     column->addLayout(account);
 }
 
-QPushButton *ProfileMenu::addRow(const QString &title, bool selected, bool red, std::function<void()> action)
+QPushButton *ProfileMenu::addRow(const QString &title, const QString &symbol, bool selected, bool red,
+                                 std::function<void()> action)
 {
-    auto *button = new QPushButton(selected ? title + QString::fromUtf8("  ✓") : title, this);
+    auto *button = new QPushButton(title, this);
+    // The symbol and the text take the row's colour: red, blue while selected, else the label's.
+    const QColor foreground = red ? QColor(0xe5, 0x48, 0x4d)
+                                  : (selected ? desktoppalette::accentBlue() : palette().color(QPalette::ButtonText));
+    button->setIcon(desktopsymbol::icon(symbol, foreground, 16, devicePixelRatioF()));
+    button->setIconSize(QSize(16, 16));
+    if (selected) {
+        // The checkmark at the trailing edge.
+        auto *check = new QLabel(button);
+        check->setObjectName(QStringLiteral("checkmark"));
+        check->setPixmap(QPixmap::fromImage(
+            desktopsymbol::image(QStringLiteral("checkmark.circle.fill"), foreground, 16, devicePixelRatioF())));
+        check->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *trailing = new QHBoxLayout(button);
+        trailing->setContentsMargins(12, 0, 12, 0);
+        trailing->addStretch(1);
+        trailing->addWidget(check);
+    }
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(title);

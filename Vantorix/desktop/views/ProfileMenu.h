@@ -31,7 +31,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    QPushButton *addRow(const QString &title, bool selected, bool red, std::function<void()> action);
+    QPushButton *addRow(const QString &title, const QString &symbol, bool selected, bool red,
+                        std::function<void()> action);
 
     Actions m_actions;
     QList<QPushButton *> m_rows;

@@ -1,12 +1,13 @@
 #include "desktop/views/SidebarPageRow.h"
 
 #include "desktop/views/DesktopPalette.h"
+#include "desktop/views/DesktopSymbol.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-SidebarPageRow::SidebarPageRow(const QString &title, const QString &hint, QWidget *parent)
-    : QAbstractButton(parent), m_hint(hint)
+SidebarPageRow::SidebarPageRow(const QString &title, const QString &hint, QWidget *parent, const QString &symbol)
+    : QAbstractButton(parent), m_hint(hint), m_symbol(symbol)
 {
     setText(title);
     setAccessibleName(title);
@@ -42,10 +43,17 @@ void SidebarPageRow::paintEvent(QPaintEvent *)
         path.addRoundedRect(r, 10, 10);
         p.fillPath(path, desktoppalette::primary(this, 0.06));
     }
-    p.setPen(m_selected ? desktoppalette::primary(this) : desktoppalette::secondary(this));
-    p.setFont(font());
+    const QColor foreground = m_selected ? desktoppalette::primary(this) : desktoppalette::secondary(this);
     const QRectF text = r.adjusted(16, 0, -16, 0);
-    p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, text.isEmpty() ? QString() : this->text());
+    QRectF title = text;
+    if (!m_symbol.isEmpty()) {
+        // The symbol in a frame 24 wide, 12 before the title.
+        desktopsymbol::paint(p, QRectF(text.left(), r.top(), 24, r.height()), m_symbol, foreground, 16);
+        title.setLeft(text.left() + 24 + 12);
+    }
+    p.setPen(foreground);
+    p.setFont(font());
+    p.drawText(title, Qt::AlignVCenter | Qt::AlignLeft, title.isEmpty() ? QString() : this->text());
     if (m_selected) {
         const QRectF capsule(text.right() - 3, r.center().y() - 8, 3, 16);
         QPainterPath path;

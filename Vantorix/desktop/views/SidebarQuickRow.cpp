@@ -2,6 +2,7 @@
 
 #include "desktop/QuickRowTexts.h"
 #include "desktop/views/DesktopPalette.h"
+#include "desktop/views/DesktopSymbol.h"
 
 #include "hotkeys/views/ShortcutKeycaps.h"
 
@@ -69,7 +70,7 @@ public:
         if (divider)
             setFixedSize(1, 14);
         else
-            setFixedSize(16, 12);
+            setFixedSize(16, 16);
     }
 
 protected:
@@ -80,16 +81,7 @@ protected:
             p.fillRect(rect(), desktoppalette::hairline(this));
             return;
         }
-        // A small keyboard.
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = desktoppalette::secondary(this);
-        p.setPen(QPen(c, 1.2));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 2, 2);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        for (int x = 3; x <= 11; x += 4)
-            p.drawRect(QRectF(x, 3.5, 2, 1.6));
-        p.drawRect(QRectF(4, 7.5, 8, 1.6));
+        desktopsymbol::paint(p, rect(), QStringLiteral("keyboard"), desktoppalette::secondary(this), 16);
     }
 
 private:

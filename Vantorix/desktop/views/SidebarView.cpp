@@ -6,6 +6,7 @@
 #include "desktop/SidebarRules.h"
 #include "settings/core/StaffAccount.h"
 #include "desktop/views/DesktopPalette.h"
+#include "desktop/views/DesktopSymbol.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarQuickRow.h"
@@ -14,6 +15,7 @@
 #include "chat/EmployeeChatStore.h"
 #include "floatingbar/FloatingBarPlacement.h"
 #include "hotkeys/VoiceHotkeyStore.h"
+#include "settings/components/views/AccountAvatar.h"
 #include "settings/core/AccountProfileStore.h"
 
 #include "platform/UserDefaults.h"
@@ -40,6 +42,11 @@ QLabel *sidebarLabel(const QString &text, double points, QFont::Weight weight, Q
     f.setWeight(weight);
     label->setFont(f);
     return label;
+}
+
+QIcon symbolIcon(const QString &symbol, const QColor &color, int size, const QWidget *w)
+{
+    return desktopsymbol::icon(symbol, color, size, w->devicePixelRatioF());
 }
 
 void clearLayout(QLayout *layout)
@@ -139,8 +146,11 @@ SidebarView::SidebarView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(s
 
     connect(m_deps.model, &DesktopShellModel::selectedTabChanged, this, [this](AppTab, AppTab now) {
         m_state.follow(now, moreTabs());
-        rebuildList();
-        rebuildFoot();
+        // The same rows: only the highlight moves; else the list is made again.
+        if (!m_listKey.isEmpty() && m_listKey == listKey())
+            highlightSelectedRow();
+        else
+            rebuildList();
     });
     if (m_deps.plan)
         connect(m_deps.plan, &PlanStore::changed, this, &SidebarView::rebuildFoot);
@@ -226,7 +236,8 @@ void SidebarView::updateQuickRow()
 
 SidebarPageRow *SidebarView::addPageRow(QVBoxLayout *layout, AppTab tab, const QString &title, const QString &hint)
 {
-    auto *row = new SidebarPageRow(title.isEmpty() ? apptab::title(tab) : title, hint, m_list);
+    auto *row = new SidebarPageRow(title.isEmpty() ? apptab::title(tab) : title, hint, m_list,
+                                   apptab::selectedIcon(tab));
     row->setObjectName(apptab::rawValue(tab));
     row->setSelected(tab == sidebarrules::highlightedTab(m_deps.model->selectedTab()));
     QPointer<DesktopShellModel> model(m_deps.model);
@@ -239,8 +250,31 @@ SidebarPageRow *SidebarView::addPageRow(QVBoxLayout *layout, AppTab tab, const Q
     return row;
 }
 
+QString SidebarView::listKey() const
+{
+    // The page list's rows depend on the area, the switches and the More
+    // group; the Agents and Workflows lists also on the selection, so they
+    // have no key and are always made again.
+    const sidebarrules::PageSwitches switches = sidebarrules::PageSwitches::read(*m_deps.defaults);
+    if (m_state.shownArea(switches.workspaceSwitcher) != WorkspaceArea::Transcribe)
+        return {};
+    QString key = workspacearea::rawValue(m_state.activeArea()) + (switches.workspaceSwitcher ? u'+' : u'-')
+        + (m_state.showMoreTools() ? u'+' : u'-');
+    for (AppTab tab : moreTabs())
+        key += u'|' + apptab::rawValue(tab);
+    return key;
+}
+
+void SidebarView::highlightSelectedRow()
+{
+    const AppTab highlighted = sidebarrules::highlightedTab(m_deps.model->selectedTab());
+    for (SidebarPageRow *row : std::as_const(m_rows))
+        row->setSelected(apptab::fromRawValue(row->objectName()) == highlighted);
+}
+
 void SidebarView::rebuildList()
 {
+    m_listKey = listKey();
     auto *layout = static_cast<QVBoxLayout *>(m_list->layout());
     clearLayout(layout);
     m_rows.clear();
@@ -264,6 +298,8 @@ void SidebarView::rebuildList()
         auto *header = new QPushButton(
             QString::fromUtf8("More") + (m_state.showMoreTools() ? QString::fromUtf8("  ▴") : QString::fromUtf8("  ▾")),
             m_list);
+        header->setIcon(symbolIcon(QStringLiteral("ellipsis"), desktoppalette::secondary(this), 16, this));
+        header->setIconSize(QSize(16, 16));
         header->setObjectName(QStringLiteral("more"));
         header->setFlat(true);
         header->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 16px; }"));
@@ -285,7 +321,9 @@ void SidebarView::rebuildList()
     case WorkspaceArea::Agents: {
         layout->setSpacing(3);
         addEmployeeRows(layout);
-        auto *add = new QPushButton(QStringLiteral("+  New agent"), m_list);
+        auto *add = new QPushButton(QStringLiteral("New agent"), m_list);
+        add->setIcon(symbolIcon(QStringLiteral("plus"), desktoppalette::secondary(this), 12, this));
+        add->setIconSize(QSize(12, 12));
         add->setObjectName(QStringLiteral("new-agent"));
         add->setFlat(true);
         add->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px; }"));
@@ -321,6 +359,7 @@ void SidebarView::rebuildFoot()
     QLayout *layout = m_foot->layout();
     clearLayout(layout);
     m_account = nullptr;
+    m_avatar = nullptr;
     m_upgrade = nullptr;
     m_connect = nullptr;
     const QString email = m_deps.userEmail ? m_deps.userEmail() : QString();
@@ -329,6 +368,8 @@ void SidebarView::rebuildFoot()
         m_planLine.clear();
         m_connect = new QPushButton(QStringLiteral("Connect Account"), m_foot);
         m_connect->setFlat(true);
+        m_connect->setIcon(symbolIcon(QStringLiteral("person.badge.plus"), desktoppalette::accentBlue(), 16, this));
+        m_connect->setIconSize(QSize(16, 16));
         m_connect->setStyleSheet(
             QStringLiteral("QPushButton { text-align: left; padding: 12px 14px; font-weight: 600; }"));
         connect(m_connect, &QPushButton::clicked, this, [this] {
@@ -354,13 +395,20 @@ void SidebarView::rebuildFoot()
     auto *row = new QHBoxLayout(m_account);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
-    QLabel *avatar = sidebarLabel(m_accountName.left(1).toUpper(), 11, QFont::DemiBold, m_account);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setFixedSize(32, 32);
-    avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 16px; }")
-                              .arg(desktoppalette::accentBlue().name()));
-    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(avatar);
+    if (m_deps.profile) {
+        // The profile's photo, else its initial, redrawn as the profile changes.
+        m_avatar = new AccountAvatar(email, 32, *m_deps.profile, m_account);
+        m_avatar->setObjectName(QStringLiteral("account-avatar"));
+        row->addWidget(m_avatar);
+    } else {
+        QLabel *avatar = sidebarLabel(m_accountName.left(1).toUpper(), 11, QFont::DemiBold, m_account);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setFixedSize(32, 32);
+        avatar->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 16px; }")
+                                  .arg(desktoppalette::accentBlue().name()));
+        avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(avatar);
+    }
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     QLabel *nameLabel = sidebarLabel(QString(), 10, QFont::DemiBold, m_account);
@@ -391,7 +439,13 @@ void SidebarView::rebuildFoot()
         });
         row->addWidget(m_upgrade);
     }
-    QLabel *chevron = sidebarLabel(m_menu ? QString::fromUtf8("▾") : QString::fromUtf8("▴"), 8, QFont::Bold, m_account);
+    // "chevron.up", pointing down while the menu is open.
+    auto *chevron = new QLabel(m_account);
+    chevron->setObjectName(QStringLiteral("account-chevron"));
+    chevron->setAccessibleDescription(m_menu ? QStringLiteral("open") : QStringLiteral("closed"));
+    chevron->setPixmap(
+        QPixmap::fromImage(desktopsymbol::image(m_menu ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"),
+                                                desktoppalette::secondary(this), 10, devicePixelRatioF())));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
     connect(m_account, &QPushButton::clicked, this, &SidebarView::openProfileMenu);

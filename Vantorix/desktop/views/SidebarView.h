@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class AccountAvatar;
 class AccountProfileStore;
 class DesktopShellModel;
 class EmployeeChatStore;
@@ -65,6 +66,8 @@ public:
     QAbstractButton *moreHeader() const { return m_moreHeader; }
     QPushButton *accountButton() const { return m_account; }
     QPushButton *upgradeButton() const { return m_upgrade; }
+    // The account row's picture; none without a profile store.
+    AccountAvatar *avatar() const { return m_avatar; }
     QPushButton *connectButton() const { return m_connect; }
     QPushButton *areaPicker() const { return m_picker; }
     SidebarQuickRow *quickRow() const { return m_quickRow; }
@@ -78,6 +81,8 @@ protected:
 
 private:
     void rebuildList();
+    QString listKey() const;
+    void highlightSelectedRow();
     void rebuildFoot();
     void updateQuickRow();
     QList<AppTab> moreTabs() const;
@@ -98,10 +103,12 @@ private:
     QPushButton *m_newAgent = nullptr;
     QAbstractButton *m_moreHeader = nullptr;
     QPushButton *m_account = nullptr;
+    AccountAvatar *m_avatar = nullptr;
     QPushButton *m_upgrade = nullptr;
     QPushButton *m_connect = nullptr;
     QString m_accountName;
     QString m_planLine;
+    QString m_listKey; // what the page list was made for; empty: make it again
     QPointer<ProfileMenu> m_menu;
     int m_observer = -1;
 };

@@ -685,6 +685,8 @@ public:
             type = ATSPI_STATE_FOCUSED;
         else if (attribute == QLatin1String("AXSelected"))
             type = ATSPI_STATE_SELECTED;
+        else if (attribute == QLatin1String("AXShowing")) // on screen: it and its ancestors shown
+            type = ATSPI_STATE_SHOWING;
         else
             return std::nullopt;
         AtspiStateSet *set = atspi_accessible_get_state_set(a);

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void desktopWindowIsMadeOnceAndFitted();
     void closeCommandHides();
     void desktopWindowFollowsTheScreens();
+    void desktopWindowFollowsTheWorkAreaAlone();
     void chatHubSize_data();
     void chatHubSize();
     void nothingOpensWithoutAViewModel();
@@ -281,6 +282,54 @@ void tst_WindowManager::debugPanels()
     // Closing when nothing is shown only stops the manager.
     wm.closeHoverInspector();
     QCOMPARE(inspector.stops, 2);
+}
+
+void tst_WindowManager::desktopWindowFollowsTheWorkAreaAlone()
+{
+    WindowRig r(QRectF(0, 0, 1440, 900), 0);
+    FakeInspector inspector;
+    WindowManager::Services s;
+    s.screens = &r.screens;
+    s.defaults = &r.defaults;
+    s.notifications = &r.center;
+    s.clock = &r.clock;
+    s.scheduler = &r.clock;
+    s.surfaces = &r.surfaces;
+    QList<MemoryManagedWindow *> desktops;
+    s.makeDesktopWindow = [&desktops](std::function<void()>) {
+        auto w = std::make_unique<MemoryManagedWindow>();
+        desktops << w.get();
+        return w;
+    };
+    s.makeHoverOverlay = [](HoverInspectorTool &, const QRectF &) { return std::make_unique<MemoryManagedWindow>(); };
+    s.makeHoverInfoPanel = [](HoverInspectorTool &) { return std::make_unique<MemoryManagedWindow>(); };
+    WindowManager wm(s);
+    wm.setViewModel(r.vm.get());
+    wm.setHoverInspectorTool(&inspector);
+    wm.showHoverInspector();
+    wm.showMainWindow();
+    QCOMPARE(desktops.size(), 1);
+    MemoryManagedWindow *w = desktops.first();
+    w->setFrame(QRectF(100, 60, 1280, 800));
+
+    // A panel of 300 appears at the bottom: the screen is the same, its work area shrinks.
+    ScreenInfo panelled = MemoryScreenProvider::plainScreen("Screen", QRectF(0, 0, 1440, 900), 0);
+    panelled.visibleFrame = QRectF(0, 0, 1440, 600);
+    r.screens.setScreens({panelled});
+    // The overlay, which covers the screen, is moved only when the screens change.
+    wm.hoverInspectorOverlayPanel()->setFrame(QRectF(1, 2, 3, 4));
+    wm.workAreaChanged();
+    QCOMPARE(w->frame(), QRectF(100, 0, 1280, 600));
+    QCOMPARE(w->minimumContentSize, QSizeF(1040, 540));
+    QCOMPARE(wm.hoverInspectorOverlayPanel()->frame(), QRectF(1, 2, 3, 4));
+    QCOMPARE(desktops.size(), 1); // the same window, fitted again
+    // In full screen the work area does not matter.
+    w->fullScreen = true;
+    w->setFrame(QRectF(0, 0, 1440, 900));
+    panelled.visibleFrame = QRectF(0, 0, 1440, 500);
+    r.screens.setScreens({panelled});
+    wm.workAreaChanged();
+    QCOMPARE(w->frame(), QRectF(0, 0, 1440, 900));
 }
 
 void tst_WindowManager::floatingChatOpensDocked()

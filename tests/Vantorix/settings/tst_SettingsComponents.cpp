@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/components/views/AccountAvatar.h"
 #include "settings/components/views/AppNameIcon.h"
+#include "home/core/SiteFavicon.h"
 #include "settings/core/AccountProfileStore.h"
 #include "settings/components/views/ContactCard.h"
 #include "settings/components/views/DesktopListCard.h"
@@ -20,6 +21,8 @@
 #include "settings/core/AppNameKeys.h"
 #include "support/TestRunner.h"
 
+#include "platform/Clock.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -27,6 +30,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QBuffer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -259,6 +264,46 @@ private Q_SLOTS:
         QVERIFY(icon.showsApplicationIcon());
         QCOMPARE(QColor(renderComponent(icon).pixel(16, 16)).rgb(), QColor(Qt::magenta).rgb());
         QFile::remove(file);
+    }
+
+    void appNameIconShowsTheSitesFavicon()
+    {
+        // A white glyph on a clear ground: shown inset on a black tile.
+        QImage glyph(32, 32, QImage::Format_ARGB32);
+        glyph.fill(Qt::transparent);
+        for (int y = 4; y < 28; ++y)
+            for (int x = 4; x < 28; ++x)
+                glyph.setPixelColor(x, y, Qt::white);
+        QByteArray body;
+        QBuffer buffer(&body);
+        buffer.open(QIODevice::WriteOnly);
+        glyph.save(&buffer, "PNG");
+        ManualClock clock;
+        QTemporaryDir folder;
+        QList<QUrl> asked;
+        SiteFavicon favicons(clock, folder.path(), [&asked, body](QUrl url) -> QCoro::Task<SiteFavicon::Answer> {
+            asked << url;
+            co_return SiteFavicon::Answer{200, body};
+        });
+        MemorySystemControl system;
+        AppIconLookup lookup(system);
+        lookup.prepare();
+        QTRY_VERIFY(lookup.isIndexReady());
+        AppNameIcon icon(QStringLiteral("Slack Beta"), 50, lookup, &favicons);
+        // The placeholder asks for the site's icon when it is drawn, and the icon replaces it.
+        QCOMPARE(QColor(renderComponent(icon).pixel(3, 25)).rgb(),
+                 appnamekeys::placeholderColor(QStringLiteral("Slack Beta")).rgb());
+        QTRY_COMPARE(asked, QList<QUrl>{QUrl(QStringLiteral("https://slack.com/favicon.ico"))});
+        QTRY_VERIFY(icon.showsFavicon());
+        const QImage drawn = renderComponent(icon);
+        QCOMPARE(QColor(drawn.pixel(4, 25)).rgb(), QColor(Qt::black).rgb()); // the tile's inset
+        QCOMPARE(QColor(drawn.pixel(25, 25)).rgb(), QColor(Qt::white).rgb());
+        QCOMPARE(qAlpha(drawn.pixel(0, 0)), 0); // rounded corners
+        // A name that stands for no site draws its placeholder and asks nothing.
+        AppNameIcon other(QStringLiteral("Zebra Notes"), 40, lookup, &favicons);
+        renderComponent(other);
+        QVERIFY(!other.showsFavicon());
+        QCOMPARE(asked.size(), 1);
     }
 
     void inlineTextEditsInPlace()

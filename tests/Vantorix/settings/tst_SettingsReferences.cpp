@@ -1,32 +1,48 @@
 // Reference renders of the settings page and the shared components, offscreen
 // with the DejaVu fonts: each pane, the General and Account panes dark, the
 // page header with and without its chevron, the search field closed, open and
-// focused, the filter chips and the contact card. VANTORIX_WRITE_REFERENCES=1
+// focused, the filter chips, the contact card, and the account deletion's
+// confirmation on a free and a Pro plan, with each problem line and while the
+// request runs. VANTORIX_WRITE_REFERENCES=1
 // writes new references (look at them before committing).
 
 #include "ViewModelHarness.h"
 
 #include "Vantorix/floatingbar/views/ReferenceImages.h"
+#include "settings/AccountDeletionModel.h"
 #include "settings/SettingsPane.h"
 #include "settings/components/views/ContactCard.h"
 #include "settings/components/views/FilterChip.h"
 #include "settings/components/views/SearchIconField.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
+#include "settings/pages/views/AccountDeletionSection.h"
 #include "settings/pages/views/SettingsPageView.h"
 #include "settings/views/DesktopPageHeader.h"
 #include "support/TestRunner.h"
 
+#include "account/PlanStore.h"
+#include "api/APIError.h"
+#include "api/AccountDeleteError.h"
 #include "insertion/AppSettings.h"
+#include "platform/Clock.h"
 #include "platform/memory/MemoryUrlOpener.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <QCoroSignal>
+#include <QCoroTask>
+#include <QCoroTimer>
 #include <QEnterEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
+#include <QLabel>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -194,6 +210,82 @@ private Q_SLOTS:
         const QString difference = referenceimages::check(name, image, settingsReferenceFolder());
         QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
     }
+
+    void deletionConfirmation_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("pro");
+        QTest::addColumn<int>("outcome"); // -1: the confirmation before the request
+        QTest::newRow("free") << QStringLiteral("deletion-free") << false << -1;
+        QTest::newRow("pro") << QStringLiteral("deletion-pro") << true << -1;
+        QTest::newRow("paid plan") << QStringLiteral("deletion-paid-plan") << true
+                                   << int(AccountDeleteError::Case::paidPlan);
+        QTest::newRow("not available") << QStringLiteral("deletion-not-available") << false
+                                       << int(AccountDeleteError::Case::notAvailable);
+        QTest::newRow("failed") << QStringLiteral("deletion-failed") << false << kDeletionFails;
+        QTest::newRow("deleting") << QStringLiteral("deletion-running") << false << kDeletionRuns;
+    }
+    void deletionConfirmation()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, pro);
+        QFETCH(int, outcome);
+        if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+            QSKIP("the DejaVu fonts (fonts-dejavu-core) are not installed");
+        ManualClock clock;
+        PlanStore plan(PlanStore::Hooks{[pro]() -> QCoro::Task<VantorixSubscription> {
+                                            VantorixSubscription subscription;
+                                            subscription.plan = pro ? QStringLiteral("pro") : QStringLiteral("free");
+                                            co_return subscription;
+                                        },
+                                        []() -> QCoro::Task<VantorixUsageStatus> { co_return VantorixUsageStatus{}; },
+                                        {}},
+                       clock);
+        QCoro::waitFor(plan.refresh(true));
+        QCOMPARE(plan.isPro(), pro);
+        QTimer never; // the running request's answer, which never comes
+        AccountDeletionModel::Actions actions;
+        actions.deleteAccount = [outcome, &never](QString) -> QCoro::Task<bool> {
+            if (outcome == kDeletionRuns)
+                co_await qCoro(&never, &QTimer::timeout);
+            if (outcome == kDeletionFails)
+                throw APIError::httpError(500);
+            throw AccountDeleteError(AccountDeleteError::Case(outcome));
+        };
+        actions.removeLocalRecordings = [] {};
+        actions.signOut = [] {};
+        auto *model = new AccountDeletionModel(QStringLiteral("mia@example.com"), std::move(actions));
+        QWidget frame;
+        auto *layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(16, 16, 16, 16);
+        auto *section = new AccountDeletionSection(model, &plan, QStringLiteral("https://site.example"), {});
+        layout->addWidget(section);
+        layout->addStretch(1);
+        frame.resize(620, 300);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTest::mouseClick(section->deleteButton(), Qt::LeftButton);
+        if (outcome != -1) {
+            QTest::mouseClick(section->confirmButton(), Qt::LeftButton);
+            if (outcome == kDeletionRuns)
+                QTRY_COMPARE(section->confirmButton()->text(), QStringLiteral("Deleting…"));
+            else
+                QTRY_VERIFY(section->problemLabel()->isVisible());
+        }
+        // Widgets added to a shown layout appear a turn later, and the layout follows them.
+        QTRY_VERIFY(section->findChildren<QLabel *>().size() > 3
+                    && std::ranges::all_of(section->findChildren<QLabel *>(), [](QLabel *label) {
+                           return label->text().isEmpty() || !label->isHidden();
+                       }));
+        QApplication::processEvents();
+        const QImage image = frame.grab().toImage();
+        const QString difference = referenceimages::check(name, image, settingsReferenceFolder());
+        QVERIFY2(difference.isEmpty(), qPrintable(name + QStringLiteral(": ") + difference));
+    }
+
+private:
+    static constexpr int kDeletionFails = 100;
+    static constexpr int kDeletionRuns = 101;
 };
 
 VANTORIX_TEST(SettingsReferencesTest)

@@ -10,6 +10,8 @@
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarQuickRow.h"
 #include "desktop/views/SidebarView.h"
+#include "settings/components/views/AccountAvatar.h"
+#include "settings/core/AccountProfileStore.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -17,6 +19,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,9 +39,10 @@ struct SidebarRig {
     EmployeeChatStore employees{folder.path(), clock, clock};
     std::unique_ptr<SidebarView> view;
 
-    SidebarView &make()
+    SidebarView &make(AccountProfileStore *profile = nullptr)
     {
         SidebarView::Deps d;
+        d.profile = profile;
         d.model = &model;
         d.defaults = &defaults;
         d.userEmail = [this] { return email; };
@@ -178,6 +182,39 @@ private Q_SLOTS:
         QVERIFY(!view.accountButton());
         QTest::mouseClick(view.connectButton(), Qt::LeftButton);
         QCOMPARE(rig.opened, QStringList{"/vantorix/connect"});
+    }
+
+    void accountRowShowsTheProfilesAvatar()
+    {
+        // A red square served as the photo: the row's picture turns to it.
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        QTemporaryDir photos;
+        SidebarRig rig;
+        AccountProfileStore profile(rig.defaults, photos.filePath(QStringLiteral("account-photo")),
+                                    [png](QUrl) -> QCoro::Task<AccountProfileStore::PhotoAnswer> {
+                                        co_return AccountProfileStore::PhotoAnswer{200, png};
+                                    });
+        SidebarView &view = rig.make(&profile);
+        QVERIFY(view.avatar());
+        QVERIFY(view.accountButton()->isAncestorOf(view.avatar()));
+        QCOMPARE(view.avatar()->initial(), QStringLiteral("A")); // no name yet: the e-mail's letter
+        QVERIFY(!view.avatar()->showsPhoto());
+
+        profile.update(QStringLiteral("Grace"), QStringLiteral("Hopper"),
+                       QStringLiteral("https://pictures.example/grace.png"));
+        QTRY_VERIFY(view.avatar() && view.avatar()->showsPhoto());
+        QCOMPARE(view.accountName(), QStringLiteral("Grace Hopper"));
+        const QImage drawn = view.avatar()->grab().toImage();
+        QCOMPARE(drawn.pixelColor(drawn.width() / 2, drawn.height() / 2), QColor(Qt::red));
+
+        rig.email.clear(); // signed out: the connect button, no picture
+        view.refresh();
+        QVERIFY(!view.avatar());
     }
 
     void quickRowOpensSettingsPanes()

@@ -1,4 +1,11 @@
 #include "DesktopSession.h"
+
+#include "platform/desktop/AccessibleTree.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
 #include "app/AppServices.h"
 #include "support/InstalledCredentials.h"
 
@@ -207,6 +214,76 @@ void App::stop()
         m_process.kill();
         m_process.waitForFinished();
     }
+}
+
+std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name)
+{
+    std::optional<QRectF> found;
+    QThreadPool reader;
+    reader.start([&] {
+        const QDeadlineTimer deadline(10000);
+        while (!found && !deadline.hasExpired()) {
+            accessibility.readTree([&](AccessibleTree &tree) {
+                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
+                    if (found || depth > 40)
+                        return;
+                    // Shown, and not a label that reads the same.
+                    if (tree.text(node, QStringLiteral("AXTitle")) == name
+                        && tree.text(node, QStringLiteral("AXRole")) != QStringLiteral("AXStaticText")
+                        && tree.flag(node, QStringLiteral("AXShowing")).value_or(true)) {
+                        const std::optional<QRectF> frame = tree.frame(node);
+                        if (frame && !frame->isEmpty())
+                            found = frame;
+                    }
+                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                        find(child, depth + 1);
+                };
+                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                    find(window, 0);
+            });
+            if (!found)
+                QThread::msleep(100);
+        }
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    if (!found)
+        return std::nullopt;
+    return found->toRect();
+}
+
+bool openSettingsFromTheTray(App &app)
+{
+    QRect icon;
+    if (!QTest::qWaitFor(
+            [&] {
+                icon = trayIcon();
+                return icon.width() >= 20;
+            },
+            5000))
+        return false;
+    click(icon.center());
+    QStringList panels;
+    if (!QTest::qWaitFor(
+            [&panels] {
+                panels = visibleWindowsNamed(QStringLiteral("Vantorix Panel"));
+                return !panels.isEmpty();
+            },
+            5000))
+        return false;
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    QStringList windows;
+    if (!QTest::qWaitFor(
+            [&windows] {
+                windows = visibleWindowsNamed(QStringLiteral("^Vantorix$"));
+                return !windows.isEmpty();
+            },
+            5000))
+        return false;
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), 5000);
 }
 
 } // namespace desktop

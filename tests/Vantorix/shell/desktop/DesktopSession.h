@@ -11,8 +11,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class AppServices;
+class LinuxAccessibility;
 
 namespace desktop {
 
@@ -38,6 +40,16 @@ QRect trayIcon(); // the tray's area holding our icon
 // The window in front for the window manager, for a failure's message: its
 // id, title, class and process, or what is missing.
 QString describeActiveWindow();
+
+// Where on screen the program `pid` shows a control (not a label) of that
+// accessible name, read through the accessibility bus off the GUI thread
+// while the stand-in keeps answering; none after 10 s.
+std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
+
+class App;
+// Opens the desktop window from the tray's popover (Ctrl+O), then its
+// Settings page (Ctrl+,); false when a step did not show.
+bool openSettingsFromTheTray(App &app);
 
 class App {
 public:

@@ -1,0 +1,131 @@
+#include "desktop/views/DesktopSymbol.h"
+
+#include "platform/desktop/AppIcons.h"
+
+#include <QHash>
+#include <QList>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+#include <utility>
+
+namespace desktopsymbol {
+namespace {
+
+const QHash<QString, QString> &symbolIcons()
+{
+    static const QHash<QString, QString> table{
+        // The pages (their plain and selected symbols).
+        {QStringLiteral("house"), QStringLiteral("house")},
+        {QStringLiteral("house.fill"), QStringLiteral("house")},
+        {QStringLiteral("waveform"), QStringLiteral("waveform")},
+        {QStringLiteral("arrow.triangle.branch"), QStringLiteral("branch")},
+        {QStringLiteral("doc.richtext"), QStringLiteral("richtext")},
+        {QStringLiteral("doc.richtext.fill"), QStringLiteral("richtext")},
+        {QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("bubbles")},
+        {QStringLiteral("bubble.left.and.bubble.right.fill"), QStringLiteral("bubbles")},
+        {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("employee")},
+        {QStringLiteral("person.crop.circle.fill.badge.checkmark"), QStringLiteral("employee")},
+        {QStringLiteral("checklist"), QStringLiteral("checklist")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("history")},
+        {QStringLiteral("person.2.wave.2"), QStringLiteral("meetings")},
+        {QStringLiteral("person.2.wave.2.fill"), QStringLiteral("meetings")},
+        {QStringLiteral("chart.xyaxis.line"), QStringLiteral("analytics")},
+        {QStringLiteral("book"), QStringLiteral("book")},
+        {QStringLiteral("book.fill"), QStringLiteral("book")},
+        {QStringLiteral("doc.text"), QStringLiteral("doctext")},
+        {QStringLiteral("doc.text.fill"), QStringLiteral("doctext")},
+        {QStringLiteral("bolt"), QStringLiteral("bolt")},
+        {QStringLiteral("bolt.fill"), QStringLiteral("bolt")},
+        {QStringLiteral("person.2"), QStringLiteral("people")},
+        {QStringLiteral("person.2.fill"), QStringLiteral("people")},
+        {QStringLiteral("gearshape"), QStringLiteral("gear-outline")},
+        {QStringLiteral("gearshape.fill"), QStringLiteral("gear")},
+        {QStringLiteral("sparkles"), QStringLiteral("sparkles")},
+        // The sidebar's More group, agents list, account row and brand.
+        {QStringLiteral("ellipsis"), QStringLiteral("ellipsis")},
+        {QStringLiteral("chevron.down"), QStringLiteral("chevron-down")},
+        {QStringLiteral("chevron.up"), QStringLiteral("chevron-up")},
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("person.badge.plus"), QStringLiteral("person-add")},
+        {QStringLiteral("brain.head.profile"), QStringLiteral("brain")},
+        // The quick row.
+        {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
+        // The profile menu.
+        {QStringLiteral("person.crop.circle"), QStringLiteral("profile")},
+        {QStringLiteral("creditcard"), QStringLiteral("card")},
+        {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("logout")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check")},
+    };
+    return table;
+}
+
+struct TintKey {
+    QString symbol;
+    QRgb color = 0;
+    int pixels = 0;
+    bool operator==(const TintKey &) const = default;
+};
+
+} // namespace
+
+QString iconName(const QString &symbol)
+{
+    const auto found = symbolIcons().constFind(symbol);
+    return found == symbolIcons().constEnd() ? QString() : QStringLiteral("vantorix-symbol-") + *found;
+}
+
+QStringList symbols()
+{
+    QStringList all = symbolIcons().keys();
+    all.sort();
+    return all;
+}
+
+QImage image(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const QString name = iconName(symbol);
+    if (name.isEmpty() || size <= 0)
+        return {};
+    const int pixels = std::max(1, int(std::lround(size * devicePixelRatio)));
+    // A window shows a few dozen at a time, in two or three colours.
+    static QList<std::pair<TintKey, QImage>> cache;
+    const TintKey key{symbol, color.rgba(), pixels};
+    for (const auto &entry : std::as_const(cache)) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    QImage tinted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter p(&tinted);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawPixmap(QRect(0, 0, pixels, pixels), appicons::icon(name).pixmap(QSize(pixels, pixels)));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
+    }
+    tinted.setDevicePixelRatio(devicePixelRatio);
+    cache.prepend({key, tinted});
+    while (cache.size() > 96)
+        cache.removeLast();
+    return tinted;
+}
+
+QIcon icon(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const QImage drawn = image(symbol, color, size, devicePixelRatio);
+    return drawn.isNull() ? QIcon() : QIcon(QPixmap::fromImage(drawn));
+}
+
+void paint(QPainter &p, const QRectF &box, const QString &symbol, const QColor &color, double size)
+{
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QImage drawn = image(symbol, color, int(std::lround(size)), ratio);
+    if (drawn.isNull())
+        return;
+    const QPointF centre = box.center();
+    p.drawImage(QRectF(centre.x() - size / 2, centre.y() - size / 2, size, size), drawn);
+}
+
+} // namespace desktopsymbol

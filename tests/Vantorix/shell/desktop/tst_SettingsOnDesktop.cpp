@@ -1,0 +1,168 @@
+// The settings page of the running program on a private desktop, opened from
+// the tray's popover with Ctrl+O and Ctrl+, and driven by clicks where the
+// accessibility tree puts its controls: the General pane's "Start at login"
+// switch removes the desktop's autostart entry (which the first start wrote)
+// and writes it again; the Account pane's "Log Out" shows the sign-in page at
+// once, the token leaves the keyring and the stand-in hears the disconnect; "Delete…" against a paid plan
+// shows "Open Billing", then deletes the stand-in's user and signs out; a
+// deletion the service holds keeps "Deleting…" through Escape.
+
+#include "DesktopSession.h"
+
+#include "support/TestRunner.h"
+
+#include "devservice/DevServiceState.h"
+#include "foundation/SessionCredentialStore.h"
+#include "platform/SecretStore.h"
+#include "platform/linux/LinuxSecretStore.h"
+
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+// The program started, signed in, its Settings page at the Account pane.
+bool openAccountPane(desktop::App &app, LinuxAccessibility &accessibility)
+{
+    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"))
+        || !desktop::openSettingsFromTheTray(app))
+        return false;
+    const std::optional<QRect> account = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Account"));
+    if (!account)
+        return false;
+    desktop::click(account->center());
+    return desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Log Out")).has_value();
+}
+
+bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
+{
+    const std::optional<QRect> control = desktop::controlNamed(accessibility, app.pid(), name);
+    if (control)
+        desktop::click(control->center());
+    return control.has_value();
+}
+
+devservice::FailureRule deletionAnswer(int status, const QByteArray &body)
+{
+    devservice::FailureRule rule;
+    rule.method = QStringLiteral("DELETE");
+    rule.path = QStringLiteral("/vantorix/account");
+    rule.status = status;
+    rule.body = body;
+    rule.times = -1;
+    return rule;
+}
+
+} // namespace
+
+class SettingsOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void logOutShowsTheSignInPage()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        QVERIFY2(openAccountPane(app, accessibility), qPrintable(app.log()));
+        {
+            LinuxSecretStore keyring;
+            QCOMPARE(int(keyring.read(SessionCredentialStore::kService, SessionCredentialStore::kAccount).status),
+                     int(SecretStore::Status::Ok));
+        }
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Log Out")));
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Layer: sign-in"), 5000), qPrintable(app.log()));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.service()
+                                      .state()
+                                      .requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/disconnect-device"))
+                                      .isEmpty(),
+                                 5000);
+        // Asked of the keyring itself: this process keeps its own copy in memory.
+        LinuxSecretStore keyring;
+        QTRY_COMPARE_WITH_TIMEOUT(
+            int(keyring.read(SessionCredentialStore::kService, SessionCredentialStore::kAccount).status),
+            int(SecretStore::Status::NotFound), 5000);
+        app.stop();
+    }
+
+    void deleteAgainstAPaidPlanThenForReal()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        QVERIFY2(openAccountPane(app, accessibility), qPrintable(app.log()));
+        const QString userId = app.service().state().userForEmail(QStringLiteral("dee@example.com")).id;
+        app.service().state().addFailure(deletionAnswer(409, R"({"code":"paid_plan"})"));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete…")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete my account")));
+        QVERIFY2(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Open Billing")),
+                 "no way to the billing page after the paid-plan answer");
+        QVERIFY(app.service().state().userById(userId));
+
+        app.service().state().clearFailures();
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete my account")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.service().state().userById(userId), 10000);
+        QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Layer: sign-in"), 5000), qPrintable(app.log()));
+        app.stop();
+    }
+
+    void aHeldDeletionKeepsThePageThroughEscape()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        QVERIFY2(openAccountPane(app, accessibility), qPrintable(app.log()));
+        devservice::FailureRule stall = deletionAnswer(0, {});
+        stall.action = devservice::FailureAction::Stall;
+        app.service().state().addFailure(stall);
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete…")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Delete my account")));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Deleting…")));
+        const qsizetype pagesBefore = app.log().count(QStringLiteral("[DesktopWindow] Page:"));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTest::qWait(500);
+        QCOMPARE(app.log().count(QStringLiteral("[DesktopWindow] Page:")), pagesBefore);
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Deleting…")));
+        app.stop();
+    }
+
+    void startAtLoginWritesAndRemovesTheAutostartEntry()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log()));
+
+        const std::optional<QRect> general = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("General"));
+        QVERIFY2(general, "the General pane's row is not in the accessibility tree");
+        desktop::click(general->center());
+        const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/vantorix.desktop");
+        const bool before = QFileInfo::exists(entry);
+        for (bool expected : {!before, before}) {
+            const std::optional<QRect> toggle = desktop::controlNamed(accessibility, app.pid(),
+                                                                      QStringLiteral("Start at login"));
+            QVERIFY2(toggle, "the switch is not in the accessibility tree");
+            desktop::click(toggle->center());
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(entry), expected, 5000);
+        }
+        app.stop();
+    }
+};
+
+VANTORIX_TEST(SettingsOnDesktop)
+#include "tst_SettingsOnDesktop.moc"
