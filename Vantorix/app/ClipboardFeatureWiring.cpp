@@ -179,7 +179,7 @@ private:
         if (!m_icons)
             m_icons = std::make_unique<AppIconLookup>(SystemControl::shared());
         return new ClipboardSettingsSection(m_cores.app.settings(), m_cores.clipboardStore->manager(), *m_recorder,
-                                            actions, m_icons.get());
+                                            actions, m_icons.get(), &m_cores.app.siteFavicons());
     }
 
     FeatureCores &m_cores;

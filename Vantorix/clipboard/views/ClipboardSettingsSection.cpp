@@ -72,9 +72,9 @@ QWidget *titled(const QString &title, const QString &subtitle, QWidget *parent)
 
 ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager,
                                                    HotkeyRecorder &recorder, Actions actions, AppIconLookup *icons,
-                                                   QWidget *parent)
+                                                   SiteFavicon *favicons, QWidget *parent)
     : SettingsSection(QStringLiteral("Clipboard History"), parent), m_settings(settings), m_manager(manager),
-      m_icons(icons)
+      m_icons(icons), m_favicons(favicons)
 {
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -227,7 +227,7 @@ void ClipboardSettingsSection::rebuildAutoEnter()
                                     m_autoEnter);
         row->setObjectName(QStringLiteral("auto-enter-app"));
         if (m_icons) {
-            auto *icon = new AppNameIcon(option.appName, kAppIconSide, *m_icons, row);
+            auto *icon = new AppNameIcon(option.appName, kAppIconSide, *m_icons, m_favicons, row);
             icon->setObjectName(QStringLiteral("app-icon"));
             if (auto *line = qobject_cast<QHBoxLayout *>(row->layout()))
                 line->insertWidget(0, icon, 0, Qt::AlignVCenter);
@@ -248,12 +248,12 @@ void ClipboardSettingsSection::rebuildAutoEnter()
         line->setSpacing(10);
         if (m_icons) {
             // The site's name finds the application it belongs to where there
-            // is one, else its coloured initial.
+            // is one, else the site's favicon, else its coloured initial.
             auto *frame = new QWidget(card);
             frame->setFixedWidth(kSiteIconFrame);
             auto *centred = new QHBoxLayout(frame);
             centred->setContentsMargins(0, 0, 0, 0);
-            auto *icon = new AppNameIcon(site, kSiteIconSide, *m_icons, frame);
+            auto *icon = new AppNameIcon(site, kSiteIconSide, *m_icons, m_favicons, frame);
             icon->setObjectName(QStringLiteral("site-icon"));
             centred->addWidget(icon, 0, Qt::AlignCenter);
             line->addWidget(frame);

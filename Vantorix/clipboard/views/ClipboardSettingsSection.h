@@ -5,13 +5,14 @@
 // buttons that open the panels (disabled while the history is off). Every
 // control writes its AppSettings property at once and follows it. Given an
 // icon lookup, Auto-Enter's applications and sites show their icons (an
-// application's own, else its name's coloured initial).
+// application's own, else the site's favicon, else the name's coloured initial).
 
 #include "settings/views/SettingsSection.h"
 
 #include <functional>
 
 class AppIconLookup;
+class SiteFavicon;
 class AppSettings;
 class ClipboardManager;
 class HotkeyRecorder;
@@ -29,7 +30,8 @@ public:
     };
 
     ClipboardSettingsSection(AppSettings &settings, ClipboardManager &manager, HotkeyRecorder &recorder,
-                             Actions actions, AppIconLookup *icons = nullptr, QWidget *parent = nullptr);
+                             Actions actions, AppIconLookup *icons = nullptr, SiteFavicon *favicons = nullptr,
+                             QWidget *parent = nullptr);
 
     SettingsRow *row(const QString &title) const;
     QComboBox *maxItemsPicker() const { return m_maxItems; }
@@ -48,6 +50,7 @@ private:
     AppSettings &m_settings;
     ClipboardManager &m_manager;
     AppIconLookup *m_icons;
+    SiteFavicon *m_favicons;
     QList<SettingsRow *> m_rows;
     QWidget *m_autoEnter;
     QVBoxLayout *m_autoEnterLayout;
