@@ -71,15 +71,16 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
                                  [] { return FrontmostApplication::shared().frontmost(); }});
     AppMenuActions *menus = m_menus.get();
     auto frontmostMenu = [menus]() { return menus->actionsAsync(FrontmostApplication::shared().frontmost()); };
-    OrvelIntentRouter::Services rs{defaults,
-                                   clock,
-                                   scheduler,
-                                   SystemControl::shared(),
-                                   SecretStore::shared(),
-                                   intentRouterBase(),
-                                   QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
-                                   {},
-                                   {}};
+    OrvelIntentRouter::Services rs{
+        defaults,
+        clock,
+        scheduler,
+        SystemControl::shared(),
+        SecretStore::shared(),
+        intentRouterBase(),
+        QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
+        {},
+        {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
     rs.clipboard = [] { return Pasteboard::shared().plainText(); };
     rs.frontmostMenu = frontmostMenu;

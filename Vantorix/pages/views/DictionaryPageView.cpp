@@ -165,8 +165,8 @@ void DictionaryPageView::rebuild()
         m_rows->addWidget(sectionTitle(QStringLiteral("Results"), m_content));
         const QList<DictionaryResult> &results = m_model.results();
         if (results.isEmpty())
-            m_rows->addWidget(textLabel(QStringLiteral("No word matches. Press Enter to add it."), m_content, false,
-                                        true));
+            m_rows->addWidget(
+                textLabel(QStringLiteral("No word matches. Press Enter to add it."), m_content, false, true));
         for (const DictionaryResult &result : results)
             m_rows->addWidget(makeResultRow(result.word, result.definition));
     } else {
@@ -180,23 +180,23 @@ void DictionaryPageView::rebuild()
         wordsRow->addWidget(m_newWord);
         m_rows->addWidget(wordsHeader);
         if (m_editing == kNewWord) {
-            m_rows->addWidget(makeEditor({{QStringLiteral("Word or phrase"), QString()},
-                                          {QStringLiteral("Definition"), QString()},
-                                          {QStringLiteral("Shortcut: the text it expands to (optional)"), QString()}},
-                                         [this](QStringList texts) {
-                                             const QString word = texts.value(0).trimmed();
-                                             const QString definition = texts.value(1).trimmed();
-                                             const QString shortcut = texts.value(2);
-                                             startDetached(m_model.add(word, definition.isEmpty() ? word : definition,
-                                                                       shortcut.isEmpty() ? std::nullopt
-                                                                                          : std::optional(shortcut)),
-                                                           QStringLiteral("[DictionaryPage] add"));
-                                         }));
+            m_rows->addWidget(
+                makeEditor({{QStringLiteral("Word or phrase"), QString()},
+                            {QStringLiteral("Definition"), QString()},
+                            {QStringLiteral("Shortcut: the text it expands to (optional)"), QString()}},
+                           [this](QStringList texts) {
+                               const QString word = texts.value(0).trimmed();
+                               const QString definition = texts.value(1).trimmed();
+                               const QString shortcut = texts.value(2);
+                               startDetached(m_model.add(word, definition.isEmpty() ? word : definition,
+                                                         shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
+                                             QStringLiteral("[DictionaryPage] add"));
+                           }));
         }
         const QList<DictionaryWord> entries = m_model.sortedEntries();
         if (entries.isEmpty() && !m_model.isLoading())
-            m_rows->addWidget(textLabel(QStringLiteral("No words yet. Add one above, or add a suggestion."), m_content,
-                                        false, true));
+            m_rows->addWidget(
+                textLabel(QStringLiteral("No words yet. Add one above, or add a suggestion."), m_content, false, true));
         for (const DictionaryWord &entry : entries)
             m_rows->addWidget(makeEntryRow(entry));
     }
@@ -242,10 +242,10 @@ QWidget *DictionaryPageView::makeSuggestionRow(const ShortcutSuggestion &suggest
     texts->setSpacing(2);
     const bool word = suggestion.kind == ShortcutSuggestion::Kind::Word;
     texts->addWidget(textLabel(word ? suggestion.replacementText : suggestion.triggerPhrase, row, true));
-    const QString detail = word ? QStringLiteral("A word you copied %1 times").arg(suggestion.copyCount)
-                                : QStringLiteral("Expands to “%1”")
-                                      .arg(suggestion.isSecret ? QStringLiteral("••••••")
-                                                               : oneLine(suggestion.replacementText));
+    const QString detail = word
+        ? QStringLiteral("A word you copied %1 times").arg(suggestion.copyCount)
+        : QStringLiteral("Expands to “%1”")
+              .arg(suggestion.isSecret ? QStringLiteral("••••••") : oneLine(suggestion.replacementText));
     texts->addWidget(textLabel(detail, row, false, true));
     line->addLayout(texts, 1);
     QPushButton *add = textButton(QStringLiteral("Add"), row);
@@ -274,10 +274,10 @@ QWidget *DictionaryPageView::makeEntryRow(const DictionaryWord &entry)
                                              return;
                                          const QString definition = texts.value(1).trimmed();
                                          const QString shortcut = texts.value(2);
-                                         startDetached(m_model.edit(entry, word, definition.isEmpty() ? word : definition,
-                                                                    shortcut.isEmpty() ? std::nullopt
-                                                                                       : std::optional(shortcut)),
-                                                       QStringLiteral("[DictionaryPage] edit"));
+                                         startDetached(
+                                             m_model.edit(entry, word, definition.isEmpty() ? word : definition,
+                                                          shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
+                                             QStringLiteral("[DictionaryPage] edit"));
                                      });
         editor->setObjectName(QStringLiteral("entry:") + entry.id);
         return editor;
@@ -299,9 +299,8 @@ QWidget *DictionaryPageView::makeEntryRow(const DictionaryWord &entry)
     line->addWidget(edit);
     line->addWidget(remove);
     connect(edit, &QPushButton::clicked, this, [this, id = entry.id] { openEditor(QStringLiteral("entry:") + id); });
-    connect(remove, &QPushButton::clicked, this, [this, entry] {
-        startDetached(m_model.remove(entry), QStringLiteral("[DictionaryPage] remove"));
-    });
+    connect(remove, &QPushButton::clicked, this,
+            [this, entry] { startDetached(m_model.remove(entry), QStringLiteral("[DictionaryPage] remove")); });
     return row;
 }
 
