@@ -191,7 +191,12 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
 
     connect(m_deps.store, &EmployeeChatStore::employeesChanged, this, &EmployeeChatPage::scheduleRefresh);
     connect(m_deps.store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPage::scheduleRefresh);
-    connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, [this] {
+        scheduleRefresh();
+        // Another conversation picked: the next keys are its message.
+        if (isVisible())
+            focusComposerLater();
+    });
     connect(m_deps.chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPage::scheduleRefresh);
     refresh();
 }
@@ -233,6 +238,11 @@ void EmployeeChatPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_employeeId)
         m_deps.store->markRead(*m_employeeId);
+    focusComposerLater();
+}
+
+void EmployeeChatPage::focusComposerLater()
+{
     // Once the page and its composer are on screen.
     QTimer::singleShot(0, m_composer, [composer = m_composer] { composer->setFocus(Qt::OtherFocusReason); });
 }

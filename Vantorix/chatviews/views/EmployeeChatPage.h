@@ -71,6 +71,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void focusComposerLater();
     void scheduleRefresh();
     void refresh();
     void refreshThread(const AIEmployee &employee);

@@ -12,6 +12,8 @@ SidebarPageRow::SidebarPageRow(const QString &title, const QString &hint, QWidge
     setText(title);
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab; a click leaves the focus to the page it opens.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QFont f = font();
     f.setPointSizeF(10.5);

@@ -116,6 +116,8 @@ SidebarView::SidebarView(Deps deps, QWidget *parent) : QWidget(parent), m_deps(s
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
+    // A click on a row leaves the focus to the page it opens (rows are reached by Tab).
+    scroll->setFocusPolicy(Qt::NoFocus);
     m_list = new QWidget;
     m_list->setAutoFillBackground(false);
     new QVBoxLayout(m_list);

@@ -85,10 +85,8 @@ private Q_SLOTS:
         QTest::qWait(500);
         desktop::click(frame.topLeft() + QPoint(130, 169));
         QVERIFY2(app.waitForLog(QStringLiteral("[DesktopWindow] Page: AI Employee"), 5000), qPrintable(app.log()));
-        // Into the composer at the page's foot, a question and Return.
+        // The page gives its composer the focus: a question and Return.
         QTest::qWait(1000);
-        desktop::click(QPoint(frame.left() + 600, frame.bottom() - 28));
-        QTest::qWait(500);
         desktop::run(QStringLiteral("xdotool"),
                      {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
                       QStringLiteral("When do we launch?")});
