@@ -67,7 +67,18 @@ QList<SpeechVoice> QtSpeechSynth::voices()
 
 QStringList QtSpeechSynth::preferredLanguages() const
 {
-    return QLocale::system().uiLanguages();
+    return namedLanguages(QLocale::system().uiLanguages());
+}
+
+QStringList QtSpeechSynth::namedLanguages(const QStringList &uiLanguages)
+{
+    QStringList named;
+    for (const QString &tag : uiLanguages) {
+        const QLocale::Language language = QLocale(tag).language();
+        if (language != QLocale::C && language != QLocale::AnyLanguage)
+            named << tag;
+    }
+    return named;
 }
 
 quint64 QtSpeechSynth::speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate)

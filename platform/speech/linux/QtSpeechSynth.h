@@ -24,6 +24,10 @@ public:
     QString engine() const;
     QList<SpeechVoice> voices() override;
     QStringList preferredLanguages() const override;
+    // The languages of a locale list that name a language: the C and POSIX
+    // locales name none (their first two letters would pick a Welsh or
+    // Czech voice).
+    static QStringList namedLanguages(const QStringList &uiLanguages);
     quint64 speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate) override;
     void stop() override;
 

@@ -74,6 +74,30 @@ private Q_SLOTS:
         QCOMPARE(QtSpeechSynth::qtRate(synthRate), qtRate);
     }
 
+    // The system's locale list as the voice choice reads it: a C locale
+    // names no language, so the choice falls back to English.
+    void preferredLanguagesOfTheSystem_data()
+    {
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("C") << QStringList{"C"} << QStringList{};
+        QTest::newRow("POSIX") << QStringList{"POSIX"} << QStringList{};
+        QTest::newRow("German, then C") << QStringList{"de-DE", "C"} << QStringList{"de-DE"};
+        QTest::newRow("Brazilian Portuguese") << QStringList{"pt-BR", "pt"} << QStringList{"pt-BR", "pt"};
+    }
+    void preferredLanguagesOfTheSystem()
+    {
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(QStringList, named);
+        QCOMPARE(QtSpeechSynth::namedLanguages(uiLanguages), named);
+        // A Welsh voice listed first is no one's choice here: each list
+        // wants English or a language without a voice.
+        const QList<SpeechVoice> voices{voice("welsh", "cy", 1), voice("english", "en-US", 1)};
+        const auto best = SpeechService::bestVoice(voices, QtSpeechSynth::namedLanguages(uiLanguages));
+        QVERIFY(best);
+        QCOMPARE(best->identifier, QStringLiteral("english"));
+    }
+
     void chosenVoiceWhenInstalled()
     {
         MemorySpeechSynth synth;
