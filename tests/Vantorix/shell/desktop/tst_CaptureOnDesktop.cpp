@@ -136,8 +136,8 @@ private Q_SLOTS:
                     break;
                 desktop::run(QStringLiteral("xdotool"),
                              {QStringLiteral("mousemove"), QString::number(frame.center().x()),
-                              QString::number(frame.center().y()), QStringLiteral("click"),
-                              QStringLiteral("--repeat"), QStringLiteral("5"), QStringLiteral("5")});
+                              QString::number(frame.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("5"), QStringLiteral("5")});
             }
             if (!button || !frame.contains(button->center().toPoint()))
                 return QStringLiteral("\"%1\" %2 in the window %3,%4 %5x%6")
