@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 QString chooseEngine(const QString &wanted)
 {
@@ -50,7 +52,7 @@ QList<SpeechVoice> QtSpeechSynth::voices()
     m_voicesRead = true;
     const QLocale before = tts().locale();
     const QVoice beforeVoice = tts().voice();
-    for (const QLocale &locale : tts().availableLocales()) {
+    for (const QLocale &locale : voiceLocales(tts().availableLocales())) {
         tts().setLocale(locale);
         for (const QVoice &v : tts().availableVoices()) {
             const QString id = locale.bcp47Name() + QLatin1Char('/') + v.name();
@@ -68,6 +70,14 @@ QList<SpeechVoice> QtSpeechSynth::voices()
 QStringList QtSpeechSynth::preferredLanguages() const
 {
     return namedLanguages(QLocale::system().uiLanguages());
+}
+
+QList<QLocale> QtSpeechSynth::voiceLocales(QList<QLocale> locales)
+{
+    locales.removeIf([](const QLocale &l) { return l.language() == QLocale::C; });
+    std::stable_sort(locales.begin(), locales.end(),
+                     [](const QLocale &a, const QLocale &b) { return a.bcp47Name() < b.bcp47Name(); });
+    return locales;
 }
 
 QStringList QtSpeechSynth::namedLanguages(const QStringList &uiLanguages)

@@ -9,6 +9,7 @@
 #include "platform/speech/SpeechSynth.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -28,6 +29,11 @@ public:
     // locales name none (their first two letters would pick a Welsh or
     // Czech voice).
     static QStringList namedLanguages(const QStringList &uiLanguages);
+    // The engine's locales whose voices are listed, in the order of their
+    // names: the C locale is left out, as speech-dispatcher files under it
+    // every voice of a language Qt cannot name, and its name "en" would pass
+    // them off as English.
+    static QList<QLocale> voiceLocales(QList<QLocale> locales);
     quint64 speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate) override;
     void stop() override;
 

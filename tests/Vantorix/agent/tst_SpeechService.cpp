@@ -98,6 +98,19 @@ private Q_SLOTS:
         QCOMPARE(best->identifier, QStringLiteral("english"));
     }
 
+    // The engine's locales: C (the voices of languages Qt cannot name,
+    // under the name "en") is left out, the rest in the order of their names
+    // whatever order the engine gave.
+    void voiceLocalesOfTheEngine()
+    {
+        const QList<QLocale> engine{QLocale(QStringLiteral("en_GB")), QLocale::c(), QLocale(QStringLiteral("de_DE")),
+                                    QLocale(QStringLiteral("en_US"))};
+        QStringList names;
+        for (const QLocale &l : QtSpeechSynth::voiceLocales(engine))
+            names << l.name();
+        QCOMPARE(names, (QStringList{"de_DE", "en_US", "en_GB"}));
+    }
+
     void chosenVoiceWhenInstalled()
     {
         MemorySpeechSynth synth;
