@@ -80,6 +80,10 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kApprovalStepMs),
                  qPrintable(app.log()));
 
+        // The launch's last steps (after the session check, which a loaded
+        // machine stretches) register keys again: the key is held once they are done.
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: contacts permission"), 2 * kApprovalStepMs),
+                 qPrintable(app.log()));
         xtest::Keyboard keys;
         QVERIFY(keys.isValid());
         keys.press(XK_Control_R);
@@ -118,6 +122,27 @@ private Q_SLOTS:
                      },
                      kApprovalStepMs),
                  qPrintable(app.log()));
+
+        // 20 pixels inside the top right of the work area (below the tray's
+        // strut), on every desktop, and never given the keyboard.
+        const QStringList area = desktop::run(QStringLiteral("xprop"),
+                                              {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+                                     .section(QLatin1Char('='), 1)
+                                     .split(QLatin1Char(','));
+        QVERIFY(area.size() >= 4);
+        const QRect work(area[0].trimmed().toInt(), area[1].trimmed().toInt(), area[2].trimmed().toInt(),
+                         area[3].trimmed().toInt());
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::windowGeometry(overlay.first()).topRight(),
+                                  QPoint(work.right() - 20, work.top() + 20), kApprovalStepMs);
+        // Every desktop is the desktop number 0xFFFFFFFF.
+        const auto desktopOf = [&] {
+            return desktop::run(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), overlay.first(), QStringLiteral("_NET_WM_DESKTOP")});
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return desktopOf().endsWith(QLatin1String("= 4294967295")); }, kApprovalStepMs),
+                 qPrintable(desktopOf()));
+        QVERIFY(desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toLongLong()
+                != overlay.first().toLongLong());
 
         // The answer is spoken: the system voice takes it, and a playback
         // stream of the program (or of the speech service it speaks through)
