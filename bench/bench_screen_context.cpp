@@ -1,7 +1,8 @@
 // Screen context's costs as ratios to bare baselines measured in the same run:
 //  - text recognition of a dense 1800×1169 frame (the program's recogniser,
 //    one thread) against the tesseract command on the same image with one
-//    thread, and this process's peak memory growth during it;
+//    thread, in wall time and in CPU time (every thread of each), and this
+//    process's peak memory growth during it;
 //  - one hover inspector query (the element under a point with every field
 //    read) against one bare GetAccessibleAtPoint in the same window;
 //  - the accessibility text walk of a window of 2,000 labels against 2,000
@@ -31,6 +32,8 @@
 #undef signals
 #include <atspi/atspi.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -41,6 +44,15 @@ double medianOf(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// User and system time of this process (every thread) or of its ended children.
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double timedMs(const std::function<void()> &run)
@@ -85,10 +97,13 @@ void recognitionBench(int rounds)
     TesseractRecognizer recognizer;
     const long rssBefore = bench::statusKb("VmRSS:");
     recognizer.recognize(frame, 0.012); // the engine's loading is not measured
-    QList<double> ours, command;
+    QList<double> ours, command, oursCpu, commandCpu;
     int lines = 0;
     for (int i = 0; i < rounds; ++i) {
+        const double selfBefore = cpuMs(RUSAGE_SELF);
         ours << timedMs([&] { lines = int(recognizer.recognize(frame, 0.012).observations.size()); });
+        oursCpu << cpuMs(RUSAGE_SELF) - selfBefore;
+        const double childrenBefore = cpuMs(RUSAGE_CHILDREN);
         command << timedMs([&] {
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -99,12 +114,13 @@ void recognitionBench(int rounds)
                      QStringLiteral("--oem"), QStringLiteral("1"), QStringLiteral("quiet")});
             p.waitForFinished(120000);
         });
+        commandCpu << cpuMs(RUSAGE_CHILDREN) - childrenBefore;
     }
     const long peak = bench::statusKb("VmHWM:");
     std::printf("recognition: %d lines; ours %.1f ms, tesseract command %.1f ms (medians of %d): %.2fx; "
-                "peak %ld kB, %ld kB above the resident set before\n",
-                lines, medianOf(ours), medianOf(command), rounds, medianOf(ours) / medianOf(command), peak,
-                peak - rssBefore);
+                "CPU ours %.1f ms, command %.1f ms: %.2fx; peak %ld kB, %ld kB above the resident set before\n",
+                lines, medianOf(ours), medianOf(command), rounds, medianOf(ours) / medianOf(command), medianOf(oursCpu),
+                medianOf(commandCpu), medianOf(oursCpu) / medianOf(commandCpu), peak, peak - rssBefore);
 }
 
 AtspiAccessible *applicationOf(qint64 pid)

@@ -43,6 +43,7 @@
 #include "platform/desktop/FocusEvents.h"
 #include "platform/desktop/linux/AtspiFocusEvents.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
@@ -126,6 +127,7 @@ SimulatedDesktop &installSimulatedDesktop()
     classification::installBrowserVerdicts(&browsers);
     static MemorySystemControl system;
     SystemControl::installShared(&system);
+    WindowSurfaces::installShared(nullptr); // the shared memory surfaces
     return desktop;
 }
 
@@ -159,6 +161,11 @@ void installDesktopServices(bool headless)
     classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
     SystemControl::installShared(&system);
+    // The window system's surfaces for the windows that ask for the shared
+    // ones (the agent's overlay and approval card on every desktop, the
+    // clipboard panels); without an X11 display every call does nothing.
+    static X11WindowSurfaces surfaces;
+    WindowSurfaces::installShared(&surfaces);
 }
 
 namespace {

@@ -14,7 +14,12 @@
 namespace recognition {
 
 inline constexpr int kMaxCaptureDimension = 1800; // the longer side of a frame, in pixels
-inline constexpr double kMinimumTextHeight = 0.012; // of the frame's height
+// Of the frame's height, measured on the line's box in frame pixels. On a 1×
+// screen of 1920×1080 the frame is 1800×1012, so a line must be 12 pixels
+// tall: a 9-point interface font (12 pixels from ascender to descender, less
+// for a line without them) is at the limit and smaller text is left out,
+// though the same text on a 2× screen is twice as tall and read.
+inline constexpr double kMinimumTextHeight = 0.012;
 inline constexpr double kOrderTolerance = 0.01; // normalised height
 inline constexpr double kLineTolerance = 0.02; // normalised height
 inline constexpr qint64 kFrameHoldMs = 1000; // a frame is taken one second after the capture starts

@@ -28,8 +28,12 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
     std::lock_guard lock(m_mutex);
     RecognitionOutcome out;
     // One thread: the recogniser runs beside the program's own work. The
-    // OpenMP runtime read its environment when it was loaded, so the limit is
-    // set on the thread that recognises, for the engine's parallel sections.
+    // OpenMP runtime read its environment (OMP_THREAD_LIMIT) when it was
+    // loaded, and the engine's network asks for a fixed number of threads in
+    // its parallel sections, which a thread count does not cap: with no
+    // active parallel level on the thread that recognises, every section
+    // runs on that thread alone, and no thread pool is started.
+    omp_set_max_active_levels(0);
     omp_set_num_threads(1);
     if (!m_engine) {
         m_engine = std::make_unique<Engine>();

@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QSet>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/shape.h>
@@ -75,6 +76,35 @@ void X11WindowSurfaces::clearBoundingRegion(quintptr window)
     xcb_flush(m_conn);
 }
 
+// A window manager takes in a window at its map, and may then put it on the
+// desktop of its own choosing (openbox files a tool window under the desktop
+// of the application's other windows); a request made before that is not
+// honoured. A window not yet mapped is asked again at its MapNotify.
+class X11WindowSurfaces::MapFilter : public QAbstractNativeEventFilter {
+public:
+    explicit MapFilter(const X11WindowSurfaces &surfaces) : m_surfaces(surfaces) {}
+    void add(quint32 window) { m_pending.insert(window); }
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_pending.isEmpty())
+            return false;
+        auto *ev = static_cast<xcb_generic_event_t *>(message);
+        const int kind = ev->response_type & ~0x80;
+        if (kind == XCB_DESTROY_NOTIFY) {
+            m_pending.remove(reinterpret_cast<xcb_destroy_notify_event_t *>(ev)->window);
+        } else if (kind == XCB_MAP_NOTIFY) {
+            const quint32 window = reinterpret_cast<xcb_map_notify_event_t *>(ev)->window;
+            if (m_pending.remove(window))
+                m_surfaces.askForAllDesktops(window);
+        }
+        return false;
+    }
+
+private:
+    const X11WindowSurfaces &m_surfaces;
+    QSet<quint32> m_pending;
+};
+
 void X11WindowSurfaces::setOnAllDesktops(quintptr window)
 {
     if (!m_conn || !window)
@@ -82,14 +112,26 @@ void X11WindowSurfaces::setOnAllDesktops(quintptr window)
     const xcb_atom_t desktop = atom("_NET_WM_DESKTOP");
     const quint32 all = 0xFFFFFFFF;
     xcb_change_property(m_conn, XCB_PROP_MODE_REPLACE, xcb_window_t(window), desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+    askForAllDesktops(quint32(window));
+    if (!isViewable(window) && qApp) {
+        if (!m_mapFilter) {
+            m_mapFilter = std::make_unique<MapFilter>(*this);
+            qApp->installNativeEventFilter(m_mapFilter.get());
+        }
+        m_mapFilter->add(quint32(window));
+    }
+}
+
+void X11WindowSurfaces::askForAllDesktops(quint32 window) const
+{
     // A mapped window asks the window manager.
     xcb_client_message_event_t ev;
     std::memset(&ev, 0, sizeof ev);
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = xcb_window_t(window);
-    ev.type = desktop;
-    ev.data.data32[0] = all;
+    ev.type = atom("_NET_WM_DESKTOP");
+    ev.data.data32[0] = 0xFFFFFFFF;
     ev.data.data32[1] = 2; // source: a pager-like tool, honoured by window managers
     xcb_send_event(m_conn, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
@@ -164,6 +206,8 @@ X11WindowSurfaces::~X11WindowSurfaces()
 {
     if (m_switchFilter && qApp)
         qApp->removeNativeEventFilter(m_switchFilter.get());
+    if (m_mapFilter && qApp)
+        qApp->removeNativeEventFilter(m_mapFilter.get());
 }
 
 QList<quint32> X11WindowSurfaces::cardinals(quint32 window, const char *property, unsigned type) const

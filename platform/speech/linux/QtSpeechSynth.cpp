@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 QString chooseEngine(const QString &wanted)
 {
@@ -50,7 +52,7 @@ QList<SpeechVoice> QtSpeechSynth::voices()
     m_voicesRead = true;
     const QLocale before = tts().locale();
     const QVoice beforeVoice = tts().voice();
-    for (const QLocale &locale : tts().availableLocales()) {
+    for (const QLocale &locale : voiceLocales(tts().availableLocales())) {
         tts().setLocale(locale);
         for (const QVoice &v : tts().availableVoices()) {
             const QString id = locale.bcp47Name() + QLatin1Char('/') + v.name();
@@ -67,7 +69,26 @@ QList<SpeechVoice> QtSpeechSynth::voices()
 
 QStringList QtSpeechSynth::preferredLanguages() const
 {
-    return QLocale::system().uiLanguages();
+    return namedLanguages(QLocale::system().uiLanguages());
+}
+
+QList<QLocale> QtSpeechSynth::voiceLocales(QList<QLocale> locales)
+{
+    locales.removeIf([](const QLocale &l) { return l.language() == QLocale::C; });
+    std::stable_sort(locales.begin(), locales.end(),
+                     [](const QLocale &a, const QLocale &b) { return a.bcp47Name() < b.bcp47Name(); });
+    return locales;
+}
+
+QStringList QtSpeechSynth::namedLanguages(const QStringList &uiLanguages)
+{
+    QStringList named;
+    for (const QString &tag : uiLanguages) {
+        const QLocale::Language language = QLocale(tag).language();
+        if (language != QLocale::C && language != QLocale::AnyLanguage)
+            named << tag;
+    }
+    return named;
 }
 
 quint64 QtSpeechSynth::speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate)

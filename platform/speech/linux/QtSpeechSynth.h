@@ -9,6 +9,7 @@
 #include "platform/speech/SpeechSynth.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QTextToSpeech>
 #include <QVoice>
@@ -24,6 +25,15 @@ public:
     QString engine() const;
     QList<SpeechVoice> voices() override;
     QStringList preferredLanguages() const override;
+    // The languages of a locale list that name a language: the C and POSIX
+    // locales name none (their first two letters would pick a Welsh or
+    // Czech voice).
+    static QStringList namedLanguages(const QStringList &uiLanguages);
+    // The engine's locales whose voices are listed, in the order of their
+    // names: the C locale is left out, as speech-dispatcher files under it
+    // every voice of a language Qt cannot name, and its name "en" would pass
+    // them off as English.
+    static QList<QLocale> voiceLocales(QList<QLocale> locales);
     quint64 speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate) override;
     void stop() override;
 

@@ -74,6 +74,43 @@ private Q_SLOTS:
         QCOMPARE(QtSpeechSynth::qtRate(synthRate), qtRate);
     }
 
+    // The system's locale list as the voice choice reads it: a C locale
+    // names no language, so the choice falls back to English.
+    void preferredLanguagesOfTheSystem_data()
+    {
+        QTest::addColumn<QStringList>("uiLanguages");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("C") << QStringList{"C"} << QStringList{};
+        QTest::newRow("POSIX") << QStringList{"POSIX"} << QStringList{};
+        QTest::newRow("German, then C") << QStringList{"de-DE", "C"} << QStringList{"de-DE"};
+        QTest::newRow("Brazilian Portuguese") << QStringList{"pt-BR", "pt"} << QStringList{"pt-BR", "pt"};
+    }
+    void preferredLanguagesOfTheSystem()
+    {
+        QFETCH(QStringList, uiLanguages);
+        QFETCH(QStringList, named);
+        QCOMPARE(QtSpeechSynth::namedLanguages(uiLanguages), named);
+        // A Welsh voice listed first is no one's choice here: each list
+        // wants English or a language without a voice.
+        const QList<SpeechVoice> voices{voice("welsh", "cy", 1), voice("english", "en-US", 1)};
+        const auto best = SpeechService::bestVoice(voices, QtSpeechSynth::namedLanguages(uiLanguages));
+        QVERIFY(best);
+        QCOMPARE(best->identifier, QStringLiteral("english"));
+    }
+
+    // The engine's locales: C (the voices of languages Qt cannot name,
+    // under the name "en") is left out, the rest in the order of their names
+    // whatever order the engine gave.
+    void voiceLocalesOfTheEngine()
+    {
+        const QList<QLocale> engine{QLocale(QStringLiteral("en_GB")), QLocale::c(), QLocale(QStringLiteral("de_DE")),
+                                    QLocale(QStringLiteral("en_US"))};
+        QStringList names;
+        for (const QLocale &l : QtSpeechSynth::voiceLocales(engine))
+            names << l.name();
+        QCOMPARE(names, (QStringList{"de_DE", "en_US", "en_GB"}));
+    }
+
     void chosenVoiceWhenInstalled()
     {
         MemorySpeechSynth synth;

@@ -1,8 +1,12 @@
-// An approval in the real program on a private desktop: the service pushes a
-// desktop alert and an approval prompt over the transcription socket; the
-// desktop's notification server shows the alert, the approval card appears,
-// and a click on its Approve button (XTest, through xdotool) sends the answer
-// to the service's resume address.
+// The agent in the real program on a private desktop.
+// Spoken: "agent what time is it" plays into the virtual microphone while the
+// dictation key is held (XTest); the question goes to the stand-in's agent
+// stream, the overlay shows the answer and the system voice speaks it, a
+// stream of the sound server while it does.
+// Approval: the service pushes a desktop alert and an approval prompt over
+// the transcription socket; the desktop's notification server shows the
+// alert, the approval card appears, and a click on its Approve button (XTest,
+// through xdotool) sends the answer to the service's resume address.
 
 #include "DesktopSession.h"
 
@@ -10,8 +14,13 @@
 
 #include "support/TestRunner.h"
 
+// The dictation key held through XTest as a keyboard holds it.
+#include "Vantorix/hotkeys/x11/XTestKeyboard.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -29,11 +38,139 @@ QStringList notificationWindows()
     return windows;
 }
 
+// The sound server's playback streams, one block of properties each.
+QStringList playbackStreams()
+{
+    const QString out = desktop::run(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    QStringList streams = out.split(QRegularExpression(QStringLiteral("(^|\n)Sink Input #")), Qt::SkipEmptyParts);
+    streams.removeIf([](const QString &s) { return !s.contains(QLatin1String("application.")); });
+    return streams;
+}
+
+QString propertyOf(const QString &stream, const QString &name)
+{
+    const QRegularExpression line(QStringLiteral("%1 = \"([^\"]*)\"").arg(QRegularExpression::escape(name)));
+    return line.match(stream).captured(1);
+}
+
 } // namespace
 
 class ApprovalOnDesktop : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void spokenQuestionIsAnsweredAloud()
+    {
+        if (!desktop::haveDesktop() || qEnvironmentVariable("VANTORIX_DESKTOP_MIC") != QLatin1String("1"))
+            QSKIP("needs scripts/with-desktop --mic (Xvfb, openbox, xdotool, a virtual microphone)");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString voice = dir.filePath(QStringLiteral("voice.wav"));
+        const QString sample = dir.filePath(QStringLiteral("take.wav"));
+        QVERIFY(desktop::runToEnd(QStringLiteral("flite"),
+                                  {"-voice", "rms", "-t", "agent what time is it", "-o", voice}, kApprovalStepMs,
+                                  kApprovalStepMs));
+        QVERIFY(desktop::runToEnd(QStringLiteral("sox"),
+                                  {"-R", voice, "-r", "48000", "-c", "1", "-b", "16", sample, "pad", "0.3", "0.8"},
+                                  kApprovalStepMs, kApprovalStepMs));
+
+        desktop::App app;
+        app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+        devservice::AgentStandIn::install(app.service());
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kApprovalStepMs),
+                 qPrintable(app.log()));
+
+        // The launch's last steps (after the session check, which a loaded
+        // machine stretches) register keys again: the key is held once they are done.
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: contacts permission"), 2 * kApprovalStepMs),
+                 qPrintable(app.log()));
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        keys.press(XK_Control_R);
+        // The question plays once the microphone delivers its first buffer.
+        QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kApprovalStepMs), qPrintable(app.log()));
+        QVERIFY(desktop::runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}, kApprovalStepMs, kApprovalStepMs));
+        keys.release(XK_Control_R);
+
+        // The recognised question, without the trigger word, is the turn's last message.
+        const auto streamed = [&] {
+            return app.service().state().requestsTo(QStringLiteral("POST"),
+                                                    QStringLiteral("/vantorix/team-agent/stream"));
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return !streamed().isEmpty(); }, 2 * kApprovalStepMs),
+                 qPrintable(QStringLiteral("no agent turn; takes heard: %1\n%2")
+                                .arg(app.socket().takes().isEmpty() ? QStringLiteral("none")
+                                                                    : app.socket().takes().last().answer,
+                                     app.log())));
+        const QJsonArray messages = streamed().first().json().value("messages").toArray();
+        QVERIFY(!messages.isEmpty());
+        const QString question = messages.last().toObject().value("content").toString().toLower();
+        QVERIFY2(question.contains(QLatin1String("what time is it")) && !question.startsWith(QLatin1String("agent")),
+                 qPrintable(question));
+
+        // The overlay: the program's visible window named "Agent", in the screen's top right.
+        QStringList overlay;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         overlay = desktop::visibleWindowsNamed(QStringLiteral("^Agent$"));
+                         overlay.removeIf([&](const QString &id) {
+                             return desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getwindowpid"), id})
+                                        .toLongLong()
+                                 != app.pid();
+                         });
+                         return !overlay.isEmpty();
+                     },
+                     kApprovalStepMs),
+                 qPrintable(app.log()));
+
+        // 20 pixels inside the top right of the work area (below the tray's
+        // strut), on every desktop, and never given the keyboard.
+        const QStringList area = desktop::run(QStringLiteral("xprop"),
+                                              {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+                                     .section(QLatin1Char('='), 1)
+                                     .split(QLatin1Char(','));
+        QVERIFY(area.size() >= 4);
+        const QRect work(area[0].trimmed().toInt(), area[1].trimmed().toInt(), area[2].trimmed().toInt(),
+                         area[3].trimmed().toInt());
+        QTRY_COMPARE_WITH_TIMEOUT(desktop::windowGeometry(overlay.first()).topRight(),
+                                  QPoint(work.right() - 20, work.top() + 20), kApprovalStepMs);
+        // Every desktop is the desktop number 0xFFFFFFFF.
+        const auto desktopOf = [&] {
+            return desktop::run(QStringLiteral("xprop"),
+                                {QStringLiteral("-id"), overlay.first(), QStringLiteral("_NET_WM_DESKTOP")});
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return desktopOf().endsWith(QLatin1String("= 4294967295")); }, kApprovalStepMs),
+                 qPrintable(desktopOf()));
+        QVERIFY(desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toLongLong()
+                != overlay.first().toLongLong());
+
+        // The answer is spoken: the system voice takes it, and a playback
+        // stream of the program (or of the speech service it speaks through)
+        // appears on the sound server.
+        QVERIFY2(app.waitForLog(QStringLiteral("[SpeechService] Speaking with"), kApprovalStepMs),
+                 qPrintable(app.log()));
+        QString speaker;
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         for (const QString &stream : playbackStreams()) {
+                             const QString pid = propertyOf(stream, QStringLiteral("application.process.id"));
+                             const QString name = propertyOf(stream, QStringLiteral("application.name"));
+                             // The speech service's dummy module speaks no words.
+                             if (pid.toLongLong() == app.pid()
+                                 || (name.startsWith(QLatin1String("speech-dispatcher-"))
+                                     && name != QLatin1String("speech-dispatcher-dummy")))
+                                 speaker = name;
+                         }
+                         return !speaker.isEmpty();
+                     },
+                     kApprovalStepMs),
+                 qPrintable(QStringLiteral("no speech stream; streams:\n%1\n%2")
+                                .arg(playbackStreams().join(QStringLiteral("\n---\n")), app.log())));
+        qInfo().noquote() << "spoken question:" << question.section(QLatin1Char('\n'), 0, 0) << "; speech stream of"
+                          << speaker;
+        app.stop();
+    }
+
     void approveFromTheCard()
     {
         if (!desktop::haveDesktop()
