@@ -94,10 +94,14 @@ RestCost restCost(qint64 pid, int seconds)
     // VANTORIX_BENCH_TRACE=<file>: every call of the program at rest, with
     // times, is copied there (to find what wakes it).
     const QString traceCopy = qEnvironmentVariable("VANTORIX_BENCH_TRACE");
-    strace.start(QStringLiteral("strace"),
-                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-tt"), QStringLiteral("-e"),
-                  traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
-                  QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)});
+    // VANTORIX_BENCH_TRACE_STACKS=1 adds each call's stack (strace -k), which
+    // names the timer or the poll behind a wake-up.
+    QStringList straceArgs{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-tt"), QStringLiteral("-e"),
+                           traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
+                           QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)};
+    if (!traceCopy.isEmpty() && qEnvironmentVariableIntValue("VANTORIX_BENCH_TRACE_STACKS") == 1)
+        straceArgs.prepend(QStringLiteral("-k"));
+    strace.start(QStringLiteral("strace"), straceArgs);
     if (!strace.waitForStarted(5000))
         return c;
     idleFor(1000); // attached to every thread
