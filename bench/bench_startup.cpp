@@ -145,9 +145,15 @@ RestCost restCost(qint64 pid, int seconds)
     const QString traceCopy = qEnvironmentVariable("VANTORIX_BENCH_TRACE");
     // VANTORIX_BENCH_TRACE_STACKS=1 adds each call's stack (strace -k), which
     // names the timer or the poll behind a wake-up.
-    QStringList straceArgs{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-tt"), QStringLiteral("-e"),
+    QStringList straceArgs{QStringLiteral("-f"),
+                           QStringLiteral("-qq"),
+                           QStringLiteral("-tt"),
+                           QStringLiteral("-e"),
                            traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
-                           QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)};
+                           QStringLiteral("-o"),
+                           log,
+                           QStringLiteral("-p"),
+                           QString::number(pid)};
     if (!traceCopy.isEmpty() && qEnvironmentVariableIntValue("VANTORIX_BENCH_TRACE_STACKS") == 1)
         straceArgs.prepend(QStringLiteral("-k"));
     strace.start(QStringLiteral("strace"), straceArgs);
@@ -198,8 +204,8 @@ int main(int argc, char **argv)
     // VANTORIX_BENCH_APP: another build of the program (an earlier one, to
     // compare in the same conditions).
     const QString appPath = qEnvironmentVariableIsEmpty("VANTORIX_BENCH_APP")
-                                ? QStringLiteral(VANTORIX_APP_PATH)
-                                : qEnvironmentVariable("VANTORIX_BENCH_APP");
+        ? QStringLiteral(VANTORIX_APP_PATH)
+        : qEnvironmentVariable("VANTORIX_BENCH_APP");
 
     QTemporaryDir root;
     for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
