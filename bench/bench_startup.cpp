@@ -19,8 +19,10 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QPixmap>
 #include <QProcess>
@@ -61,6 +63,45 @@ double childCpuSeconds(qint64 pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
 }
 
+// Run time and wake-ups of each of the process's threads so far: the
+// scheduler's nanoseconds on a CPU (schedstat, far finer than the clock ticks
+// of stat) and the context switches (each wake-up of a sleeping thread is one).
+struct ThreadTotals {
+    double cpuMs = 0;
+    long switches = 0;
+};
+QHash<QString, ThreadTotals> childThreadTotals(qint64 pid)
+{
+    QHash<QString, ThreadTotals> threads;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        ThreadTotals &t = threads[tid];
+        QFile sched(tasks.filePath(tid + QStringLiteral("/schedstat")));
+        if (sched.open(QIODevice::ReadOnly))
+            t.cpuMs = sched.readAll().split(' ').value(0).toDouble() / 1e6;
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                t.switches += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+    }
+    return threads;
+}
+
+// What the threads alive at the end did since `before` (a thread that ended
+// meanwhile, such as a pool's idle worker, is left out).
+ThreadTotals threadGrowth(const QHash<QString, ThreadTotals> &before, const QHash<QString, ThreadTotals> &after)
+{
+    ThreadTotals growth;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const ThreadTotals start = before.value(it.key());
+        growth.cpuMs += it->cpuMs - start.cpuMs;
+        growth.switches += it->switches - start.switches;
+    }
+    return growth;
+}
+
 void idleFor(int ms)
 {
     QElapsedTimer t;
@@ -73,6 +114,8 @@ void idleFor(int ms)
 
 struct RestCost {
     double cpuPercent = -1; // of one core
+    double cpuMsPerMinute = -1; // all threads, from schedstat
+    double wakeupsPerSecond = -1; // context switches of all threads
     double xWritesPerSecond = -1; // writev calls: how Xlib and xcb send requests
 };
 
@@ -82,22 +125,38 @@ RestCost restCost(qint64 pid, int seconds)
 {
     RestCost c;
     const double before = childCpuSeconds(pid);
+    const auto threadsBefore = childThreadTotals(pid);
     QElapsedTimer t;
     t.start();
     idleFor(seconds * 1000);
     const double after = childCpuSeconds(pid);
+    const auto threadsAfter = childThreadTotals(pid);
+    const double elapsedS = double(t.elapsed()) / 1000.0;
     if (before >= 0 && after >= 0)
-        c.cpuPercent = 100.0 * (after - before) / (double(t.elapsed()) / 1000.0);
+        c.cpuPercent = 100.0 * (after - before) / elapsedS;
+    const ThreadTotals growth = threadGrowth(threadsBefore, threadsAfter);
+    c.cpuMsPerMinute = growth.cpuMs * 60.0 / elapsedS;
+    c.wakeupsPerSecond = double(growth.switches) / elapsedS;
     QTemporaryDir scratch;
     const QString log = scratch.filePath(QStringLiteral("strace.txt"));
     QProcess strace;
     // VANTORIX_BENCH_TRACE=<file>: every call of the program at rest, with
     // times, is copied there (to find what wakes it).
     const QString traceCopy = qEnvironmentVariable("VANTORIX_BENCH_TRACE");
-    strace.start(QStringLiteral("strace"),
-                 {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-tt"), QStringLiteral("-e"),
-                  traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
-                  QStringLiteral("-o"), log, QStringLiteral("-p"), QString::number(pid)});
+    // VANTORIX_BENCH_TRACE_STACKS=1 adds each call's stack (strace -k), which
+    // names the timer or the poll behind a wake-up.
+    QStringList straceArgs{QStringLiteral("-f"),
+                           QStringLiteral("-qq"),
+                           QStringLiteral("-tt"),
+                           QStringLiteral("-e"),
+                           traceCopy.isEmpty() ? QStringLiteral("trace=writev") : QStringLiteral("trace=all"),
+                           QStringLiteral("-o"),
+                           log,
+                           QStringLiteral("-p"),
+                           QString::number(pid)};
+    if (!traceCopy.isEmpty() && qEnvironmentVariableIntValue("VANTORIX_BENCH_TRACE_STACKS") == 1)
+        straceArgs.prepend(QStringLiteral("-k"));
+    strace.start(QStringLiteral("strace"), straceArgs);
     if (!strace.waitForStarted(5000))
         return c;
     idleFor(1000); // attached to every thread
@@ -142,7 +201,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
-    const QString appPath = QStringLiteral(VANTORIX_APP_PATH);
+    // VANTORIX_BENCH_APP: another build of the program (an earlier one, to
+    // compare in the same conditions).
+    const QString appPath = qEnvironmentVariableIsEmpty("VANTORIX_BENCH_APP")
+        ? QStringLiteral(VANTORIX_APP_PATH)
+        : qEnvironmentVariable("VANTORIX_BENCH_APP");
 
     QTemporaryDir root;
     for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
@@ -209,6 +272,7 @@ int main(int argc, char **argv)
         QProcess p;
         p.start(appPath, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
         p.waitForStarted();
+        std::fprintf(stderr, "at rest: pid %lld\n", p.processId());
         idleFor(5000);
         rest = restCost(p.processId(), idleSeconds);
         p.terminate();
@@ -227,8 +291,12 @@ int main(int argc, char **argv)
     std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
     std::printf("at rest over %d s: CPU %.3f%% of a core, %.1f X11 writes/s; bare tray: %.3f%%, %.1f writes/s\n",
                 idleSeconds, rest.cpuPercent, rest.xWritesPerSecond, bareRest.cpuPercent, bareRest.xWritesPerSecond);
-    std::printf("ratios to the bare tray: start-up %.2f, resident memory %.2f, idle CPU %.2f\n",
+    std::printf("at rest, all threads (schedstat): %.2f ms of CPU a minute, %.2f wake-ups/s; bare tray: %.2f ms, "
+                "%.2f wake-ups/s\n",
+                rest.cpuMsPerMinute, rest.wakeupsPerSecond, bareRest.cpuMsPerMinute, bareRest.wakeupsPerSecond);
+    std::printf("ratios to the bare tray: start-up %.2f, resident memory %.2f, idle CPU %.2f (schedstat %.2f)\n",
                 median(startMs) / std::max(1.0, median(bareMs)), median(rss) / std::max(0.1, median(bareRss)),
-                rest.cpuPercent / std::max(0.001, bareRest.cpuPercent));
+                rest.cpuPercent / std::max(0.001, bareRest.cpuPercent),
+                rest.cpuMsPerMinute / std::max(0.001, bareRest.cpuMsPerMinute));
     return 0;
 }

@@ -11,16 +11,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaObject>
 #include <QSaveFile>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
 constexpr qint64 kSharedRefreshMs = 1000;
+constexpr qint64 kSharedChangeSpacingMs = 100;
 constexpr qint64 kLocalSaveDelayMs = 500;
 constexpr qint64 kPasteDelayMs = 100;
 
@@ -47,6 +50,7 @@ struct ClipboardManager::StoreRead {
     std::optional<SharedClipboardStore::Snapshot> snapshot;
     std::optional<bool> companion;
     int cap = 1;
+    QString databasePath; // at the open
 };
 
 ClipboardManager::ClipboardManager(Services services, QObject *parent)
@@ -61,6 +65,8 @@ ClipboardManager::ClipboardManager(Services services, QObject *parent)
 
 ClipboardManager::~ClipboardManager()
 {
+    delete m_storeWatcher;
+    m_storeWatcher = nullptr;
     m_scheduler.cancel(m_refreshTimer);
     m_scheduler.cancel(m_saveTimer);
     if (m_savePending)
@@ -100,6 +106,8 @@ void ClipboardManager::openSharedStore()
                 read.registered = false;
             }
         }
+        if (m_store)
+            read.databasePath = m_store->databasePath();
         if (m_store && read.registered) {
             for (const HoldwellConfig::LegacySource &source : legacy) {
                 try {
@@ -126,7 +134,7 @@ void ClipboardManager::openSharedStore()
             else if (read.importFailed)
                 setStorageError(kImportFailed);
             apply(read);
-            if (read.opened && read.registered)
+            if (read.opened && read.registered && !watchSharedStore(read.databasePath))
                 scheduleRefresh();
         });
     });
@@ -212,6 +220,61 @@ void ClipboardManager::scheduleRefresh()
             QMetaObject::invokeMethod(this, [this] {
                 m_refreshing = false;
                 scheduleRefresh();
+            });
+        });
+    });
+}
+
+bool ClipboardManager::watchSharedStore(const QString &databasePath)
+{
+    if (databasePath.isEmpty())
+        return false;
+    // A write of another process lands in the write-ahead log (or, at a
+    // checkpoint, in the database); a log made later shows as a change of
+    // the folder. Our own writes are seen too: one revision read each.
+    const QString wal = databasePath + QLatin1String("-wal");
+    auto *watcher = new QFileSystemWatcher(this);
+    if (!watcher->addPath(databasePath) || !watcher->addPath(QFileInfo(databasePath).absolutePath())) {
+        delete watcher;
+        return false;
+    }
+    // A file replaced or made anew is watched again.
+    const auto watchFiles = [watcher, databasePath, wal] {
+        for (const QString &file : {databasePath, wal})
+            if (!watcher->files().contains(file) && QFileInfo::exists(file))
+                watcher->addPath(file);
+    };
+    watchFiles();
+    const auto changed = [this, watchFiles] {
+        watchFiles();
+        refreshOnChange();
+    };
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    m_storeWatcher = watcher;
+    return true;
+}
+
+void ClipboardManager::refreshOnChange()
+{
+    if (!m_thread || m_refreshTimer)
+        return; // a read is due anyway
+    if (m_refreshing) {
+        m_refreshAgain = true;
+        return;
+    }
+    m_refreshing = true;
+    post({}, true, {});
+    m_thread->post([this] {
+        QMetaObject::invokeMethod(this, [this] {
+            m_refreshing = false;
+            if (!std::exchange(m_refreshAgain, false))
+                return;
+            // Changes during the read: one more read, spaced, so a process
+            // writing without pause costs a bounded number of reads.
+            m_refreshTimer = m_scheduler.schedule(kSharedChangeSpacingMs, this, [this] {
+                m_refreshTimer = 0;
+                refreshOnChange();
             });
         });
     });

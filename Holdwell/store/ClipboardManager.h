@@ -7,9 +7,11 @@
 // made): the history is the SharedClipboardStore in
 // HoldwellConfig::historyDirectory(), shared with the sibling application.
 // The store runs on a thread of its own; the manager registers its client id,
-// imports the legacy histories once, and every second asks the store for its
-// revision, re-reading the rows only when it moved (or the cap changed), so a
-// change of the other application shows within a second. Writes (add, delete,
+// imports the legacy histories once, and asks the store for its revision
+// whenever the store's files change (a file watch; every second where the
+// files cannot be watched), re-reading the rows only when it moved (or the
+// cap changed), so a change of the other application shows at once, and
+// nothing wakes the program while nobody writes. Writes (add, delete,
 // clear, copy) go to the store and re-read it; results arrive on the GUI
 // thread, so `items` changes after the call returns.
 // Local mode: the history is kept in memory and in "history.json" (image bytes
@@ -37,6 +39,7 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
 class ClipboardStoreThread;
 class KeySender;
 class Pasteboard;
@@ -139,6 +142,8 @@ private:
     void post(StoreJob write, bool readAfter, std::function<void()> then = {});
     void apply(const StoreRead &read);
     void scheduleRefresh();
+    bool watchSharedStore(const QString &databasePath);
+    void refreshOnChange();
     void publish(QList<ClipboardItem> items);
     void refilter();
     void setStorageError(const QString &sentence);
@@ -163,6 +168,8 @@ private:
     bool m_companionDetected = false;
     bool m_storeOpen = false;
     bool m_refreshing = false;
+    bool m_refreshAgain = false; // the files changed during a refresh
+    QFileSystemWatcher *m_storeWatcher = nullptr; // a child; none when polling
     qint64 m_lastRevision = -1;
     int m_lastLimit = 0;
     Scheduler::TimerId m_refreshTimer{};

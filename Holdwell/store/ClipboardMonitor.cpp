@@ -57,11 +57,25 @@ ClipboardMonitor::ClipboardMonitor(Services services, QObject *parent)
     : QObject(parent), m_pasteboard(services.pasteboard), m_frontmost(services.frontmost), m_manager(services.manager),
       m_clock(services.clock), m_scheduler(services.scheduler), m_copySource(std::move(services.copySource)),
       m_paths(std::make_shared<CopiedFilePaths>(services.clock)), m_lastChangeCount(m_pasteboard.changeCount())
-{}
+{
+    // Where the desktop announces its clipboard's changes, each one is looked
+    // at when it comes (on the next turn of the event loop, out of the
+    // clipboard's own signal) and nothing wakes the program in between.
+    m_announced = m_pasteboard.notifyChanges(this, [this] {
+        if (!m_polling || m_announcedCheck)
+            return;
+        m_announcedCheck = m_scheduler.schedule(0, this, [this] {
+            m_announcedCheck = 0;
+            if (m_polling)
+                checkForChanges();
+        });
+    });
+}
 
 ClipboardMonitor::~ClipboardMonitor()
 {
     m_scheduler.cancel(m_timer);
+    m_scheduler.cancel(m_announcedCheck);
     // The walk is bounded by its entry budget.
     m_resolution.waitForFinished();
 }
@@ -106,6 +120,8 @@ void ClipboardMonitor::resumePolling()
 
 void ClipboardMonitor::schedulePoll()
 {
+    if (m_announced)
+        return;
     m_timer = m_scheduler.schedule(kPollingIntervalMs, this, [this] {
         if (!m_polling)
             return;
@@ -212,6 +228,10 @@ void ClipboardMonitor::resolveInWorkspaces(Change change)
                     if (self->m_monitoring)
                         self->record(change);
                     Q_EMIT self->resolved();
+                    // A change announced meanwhile was left for later; a
+                    // polling monitor finds it at its next tick.
+                    if (self && self->m_announced && self->m_polling)
+                        self->checkForChanges();
                 },
                 Qt::QueuedConnection);
         });

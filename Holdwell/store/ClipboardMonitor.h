@@ -1,7 +1,8 @@
 #pragma once
 // The clipboard poller: while it runs it looks at the clipboard's change
-// count twice a second, and turns each new change into items that it adds to
-// the history (ClipboardManager::add).
+// count twice a second, or at each change the desktop announces where the
+// pasteboard announces them (then no timer runs), and turns each new change
+// into items that it adds to the history (ClipboardManager::add).
 //
 // Skipped changes: those carrying a concealed, transient or auto-generated
 // marker, a password manager's type, or the desktop's password hint
@@ -125,4 +126,6 @@ private:
     bool m_polling = false;
     quint64 m_lastChangeCount = 0;
     Scheduler::TimerId m_timer{};
+    bool m_announced = false; // the pasteboard announces its changes: no polling
+    Scheduler::TimerId m_announcedCheck{};
 };

@@ -100,15 +100,15 @@ bool FloatingBarStatus::signedIn()
         m_tokenCheck.reset();
         return false;
     }
-    const QDateTime now = m_s.clock->now();
-    if (m_tokenCheck && m_tokenCheck->email == *email && m_tokenCheck->at.msecsTo(now) < kTokenCheckMaxAgeMs
-        && m_tokenCheck->at.msecsTo(now) >= 0)
+    const qint64 nowMs = m_s.clock->monotonicMs();
+    if (m_tokenCheck && m_tokenCheck->email == *email && nowMs - m_tokenCheck->atMs < kTokenCheckMaxAgeMs
+        && nowMs >= m_tokenCheck->atMs)
         return m_tokenCheck->found;
     std::optional<QString> token;
     if (m_s.loadAccessToken)
         token = m_s.loadAccessToken();
     const bool found = token && !token->isEmpty();
-    m_tokenCheck = TokenCheck{*email, now, found};
+    m_tokenCheck = TokenCheck{*email, nowMs, found};
     return found;
 }
 

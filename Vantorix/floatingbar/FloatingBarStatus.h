@@ -100,7 +100,7 @@ Q_SIGNALS:
 private:
     struct TokenCheck {
         QString email;
-        QDateTime at;
+        qint64 atMs = 0; // the monotonic clock: the read's age costs no time-zone lookup
         bool found = false;
     };
     bool offThread() const;

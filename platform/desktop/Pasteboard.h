@@ -12,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 // What one write puts on the clipboard; empty parts are left out.
 struct PasteboardContent {
@@ -40,6 +43,16 @@ public:
     // Rises by one with every change of the clipboard's owner or contents
     // (ours and other applications'); starts anywhere.
     virtual quint64 changeCount() const = 0;
+    // Calls `changed` on the context's thread after each change that raises
+    // the change count, for as long as the context lives, when the desktop
+    // announces its clipboard's changes; answers false when it does not, and
+    // then a reader has to poll changeCount().
+    virtual bool notifyChanges(QObject *context, std::function<void()> changed)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(changed);
+        return false;
+    }
     // The formats (MIME types and the owner's own target names) on offer.
     virtual QStringList formats() const = 0;
     // The bytes of one format; empty when it is not on offer.

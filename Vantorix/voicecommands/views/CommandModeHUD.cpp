@@ -79,7 +79,9 @@ void CommandModeHUD::follow()
         hide();
         return;
     }
-    if (m_state->listening()) {
+    // The dot pulses only on a card that is shown: a hidden card (the state
+    // listens by default) must not wake the program.
+    if (m_state->listening() && m_state->visible()) {
         if (!m_pulse->isActive())
             m_pulse->start();
     } else {

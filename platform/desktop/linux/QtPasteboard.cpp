@@ -63,6 +63,21 @@ quint64 QtPasteboard::changeCount() const
     return m_changes;
 }
 
+bool QtPasteboard::notifyChanges(QObject *context, std::function<void()> changed)
+{
+    // The count's own connection is made first, so it has risen when
+    // `changed` runs.
+    follow();
+    QClipboard *clipboard = desktopClipboard();
+    if (!clipboard || !context || !changed)
+        return false;
+    QObject::connect(clipboard, &QClipboard::changed, context, [changed = std::move(changed)](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard)
+            changed();
+    });
+    return true;
+}
+
 QStringList QtPasteboard::formats() const
 {
     follow();

@@ -15,6 +15,8 @@ public:
     void writeTypedText(const QString &text, bool concealed = false) override;
     std::optional<QString> plainText() const override;
     quint64 changeCount() const override;
+    // Follows the clipboard's own signal (XFixes selection notices on X11).
+    bool notifyChanges(QObject *context, std::function<void()> changed) override;
     QStringList formats() const override;
     QByteArray data(const QString &format) const override;
     std::optional<QByteArray> imagePng() const override;

@@ -84,6 +84,34 @@ private Q_SLOTS:
         QVERIFY(m.storageError().isEmpty());
     }
 
+    // Nothing ticks while nobody writes: the other application's add and its
+    // registration show as soon as the store's files change (a change during
+    // a read is read again 100 ms later, hence the clock's steps).
+    void sharedHistoryFollowsChangesWithoutATick()
+    {
+        QTemporaryDir dir;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        HoldwellConfig::enableSharedHistory("vantorix");
+        ManagerRig rig;
+        rig.make();
+        ClipboardManager &m = *rig.manager;
+        QTRY_VERIFY(m.usesSharedStore());
+        QCOMPARE(rig.clock.pendingTimers(), 0);
+
+        SharedClipboardStore peer(HoldwellConfig::historyDirectory());
+        peer.registerClient("fennick");
+        const auto shows = [&rig, &m](const QStringList &texts) {
+            rig.clock.advance(100);
+            return historyTexts(m.items()) == texts;
+        };
+        peer.add(ClipboardItem::text("theirs", rig.clock.now()));
+        QTRY_VERIFY(shows({"theirs"}));
+        QVERIFY(m.companionDetected());
+        peer.add(ClipboardItem::text("again", rig.clock.now().addSecs(1)));
+        QTRY_VERIFY(shows({"again", "theirs"}));
+        QTRY_VERIFY(shows({"again", "theirs"}) && rig.clock.pendingTimers() == 0);
+    }
+
     // The other application holds the write lock past the busy wait: the
     // change is refused with the sentence, and the GUI thread was not held.
     void lockedStoreRefusesTheChangeWithoutHoldingTheCaller()

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,13 +21,39 @@
 namespace {
 using Write = SimulatedDesktop::ClipboardWrite;
 
+// The simulated clipboard, announcing its changes when asked to, as the
+// desktop's clipboard does.
+class AnnouncingPasteboard : public MemoryPasteboard {
+public:
+    AnnouncingPasteboard(SimulatedDesktop &desktop, bool announces) : MemoryPasteboard(desktop), m_announces(announces)
+    {}
+    bool notifyChanges(QObject *context, std::function<void()> changed) override
+    {
+        if (!m_announces)
+            return false;
+        m_context = context;
+        m_changed = std::move(changed);
+        return true;
+    }
+    void announce()
+    {
+        if (m_context && m_changed)
+            m_changed();
+    }
+
+private:
+    bool m_announces;
+    QPointer<QObject> m_context;
+    std::function<void()> m_changed;
+};
+
 struct MonitorRig {
     ManualClock clock;
     SimulatedDesktop desktop;
-    MemoryPasteboard pasteboard{desktop};
+    AnnouncingPasteboard pasteboard;
     ClipboardManager manager{ClipboardManager::Services{clock, clock, pasteboard}};
     ClipboardMonitor monitor{ClipboardMonitor::Services{pasteboard, desktop.applications(), manager, clock, clock}};
-    MonitorRig()
+    explicit MonitorRig(bool announced = false) : pasteboard(desktop, announced)
     {
         desktop.applications().launch({42, QStringLiteral("Terminal"), QStringLiteral("terminal"), {}, 1});
         desktop.applications().setFrontmost(42);
@@ -35,6 +62,7 @@ struct MonitorRig {
     void copy(const Write &w)
     {
         desktop.writeClipboard(w);
+        pasteboard.announce();
         clock.advance(ClipboardMonitor::kPollingIntervalMs);
         if (monitor.isResolving()) {
             QSignalSpy resolved(&monitor, &ClipboardMonitor::resolved);
@@ -150,10 +178,20 @@ private Q_SLOTS:
         QCOMPARE(rig.shown(), shown);
     }
 
-    // Copies made while stopped or paused are never recorded.
+    void pollerStates_data()
+    {
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<int>("timersAtRest");
+        QTest::newRow("polled") << false << 1;
+        QTest::newRow("announced by the desktop: no timer") << true << 0;
+    }
+    // Copies made while stopped or paused are never recorded, whether the
+    // clipboard is polled or announces its changes.
     void pollerStates()
     {
-        MonitorRig rig;
+        QFETCH(bool, announced);
+        QFETCH(int, timersAtRest);
+        MonitorRig rig(announced);
         rig.monitor.pausePolling();
         QVERIFY(rig.monitor.isMonitoring());
         rig.copy(textWrite("while paused"));
@@ -165,12 +203,37 @@ private Q_SLOTS:
         rig.copy(textWrite("seen"));
         QCOMPARE(rig.shown(), QStringList{"seen"});
         rig.clock.advance(500); // the history's save is due; the poll's timer stays alone
-        QCOMPARE(rig.clock.pendingTimers(), 1);
+        QCOMPARE(rig.clock.pendingTimers(), timersAtRest);
         rig.monitor.stopMonitoring();
         rig.copy(textWrite("while stopped"));
         rig.monitor.startMonitoring();
         rig.clock.advance(500);
         QCOMPARE(rig.shown(), QStringList{"seen"});
+    }
+
+    // An announced change is read on the next turn of the event loop, not at
+    // a tick; one announced while a copied path is looked up on the worker
+    // is read once the lookup is back.
+    void announcedChangesAreReadAtOnce()
+    {
+        MonitorRig rig(true);
+        rig.desktop.writeClipboard(textWrite("first"));
+        rig.pasteboard.announce();
+        rig.pasteboard.announce(); // one read for both
+        QCOMPARE(rig.clock.pendingTimers(), 1);
+        rig.clock.advance(0);
+        QCOMPARE(rig.shown(), QStringList{"first"});
+
+        rig.desktop.writeClipboard(textWrite("not/there.txt")); // a relative path: looked up on the worker
+        rig.pasteboard.announce();
+        rig.clock.advance(0);
+        QVERIFY(rig.monitor.isResolving());
+        rig.desktop.writeClipboard(textWrite("second"));
+        rig.pasteboard.announce();
+        rig.clock.advance(0);
+        QSignalSpy resolved(&rig.monitor, &ClipboardMonitor::resolved);
+        QVERIFY(resolved.wait(5000));
+        QCOMPARE(rig.shown(), (QStringList{"second", "not/there.txt", "first"}));
     }
 };
 

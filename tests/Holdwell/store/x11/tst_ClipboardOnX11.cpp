@@ -94,6 +94,19 @@ private Q_SLOTS:
         QCOMPARE(shown().size(), 2);
     }
 
+    // The clipboard announces another application's copy: it is recorded on
+    // the next turn of the event loop, with no poll and no explicit check.
+    void announcedCopies()
+    {
+        VANTORIX_SKIP_UNLESS(kClipboardNeeds);
+        QVERIFY(m_helper.pid() > 0 || m_helper.start());
+        QCOMPARE(m_helper.command("copy text " + encoded("announced")), QByteArray("ok"));
+        QTRY_VERIFY([this] {
+            m_clock.advance(0); // the announced check only, never a poll's interval
+            return shown() == QStringList{"announced"};
+        }());
+    }
+
     void fileCopies()
     {
         VANTORIX_SKIP_UNLESS(kClipboardNeeds);

@@ -1,6 +1,7 @@
 // The command mode card: the label of each decision, a fresh card at each
 // start, its place at the top centre, a window that never takes the focus
-// nor the clicks, and an offscreen render of what it shows.
+// nor the clicks, a pulse only while shown, and an offscreen render of what
+// it shows.
 
 #include "voicecommands/CommandModeHUDState.h"
 #include "voicecommands/views/CommandModeHUD.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -115,6 +117,26 @@ private Q_SLOTS:
         QVERIFY(hud.isVisible());
         state.setVisible(false);
         QVERIFY(!hud.isVisible());
+    }
+
+    // The dot's pulse runs only while the card is shown and listening; a
+    // hidden card wakes nothing.
+    void pulsesOnlyWhileShownAndListening()
+    {
+        CommandModeHUDState state;
+        CommandModeHUD hud(state);
+        QTimer *pulse = hud.findChild<QTimer *>();
+        QVERIFY(pulse);
+        QVERIFY(state.listening());
+        QVERIFY(!pulse->isActive());
+        state.setVisible(true);
+        QVERIFY(pulse->isActive());
+        state.setListening(false);
+        QVERIFY(!pulse->isActive());
+        state.setListening(true);
+        QVERIFY(pulse->isActive());
+        state.setVisible(false);
+        QVERIFY(!pulse->isActive());
     }
 
     // The render: the red outline and dot, plus the result's mark in green
