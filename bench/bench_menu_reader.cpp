@@ -5,6 +5,7 @@
 // accessibility bus:
 //   scripts/with-desktop build/bench/bench_menu_reader [rounds=20]
 
+#include "AtspiApplications.h"
 #include "voicecommands/AppMenuActions.h"
 
 #include "platform/Clock.h"
@@ -36,22 +37,6 @@ double timedMs(const std::function<void()> &run)
     t.start();
     run();
     return t.nsecsElapsed() / 1e6;
-}
-
-AtspiAccessible *applicationOf(qint64 pid)
-{
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    AtspiAccessible *found = nullptr;
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid))
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
 }
 
 // Every menu item below the element, in tree order.

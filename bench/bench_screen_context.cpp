@@ -11,6 +11,7 @@
 //   scripts/with-desktop build/bench/bench_screen_context [rounds=20]
 // The labels' window is this program started again with "--labels 2000".
 
+#include "AtspiApplications.h"
 #include "ProcessStatus.h"
 
 #include "screencontext/AccessibilityTextWalk.h"
@@ -121,22 +122,6 @@ void recognitionBench(int rounds)
                 "CPU ours %.1f ms, command %.1f ms: %.2fx; peak %ld kB, %ld kB above the resident set before\n",
                 lines, medianOf(ours), medianOf(command), rounds, medianOf(ours) / medianOf(command), medianOf(oursCpu),
                 medianOf(commandCpu), medianOf(oursCpu) / medianOf(commandCpu), peak, peak - rssBefore);
-}
-
-AtspiAccessible *applicationOf(qint64 pid)
-{
-    AtspiAccessible *desktop = atspi_get_desktop(0);
-    AtspiAccessible *found = nullptr;
-    const gint n = atspi_accessible_get_child_count(desktop, nullptr);
-    for (gint i = 0; i < n && !found; ++i) {
-        AtspiAccessible *app = atspi_accessible_get_child_at_index(desktop, i, nullptr);
-        if (app && atspi_accessible_get_process_id(app, nullptr) == guint(pid))
-            found = app;
-        else if (app)
-            g_object_unref(app);
-    }
-    g_object_unref(desktop);
-    return found;
 }
 
 void collectLabels(AtspiAccessible *a, QList<AtspiAccessible *> &out, int depth)

@@ -79,6 +79,22 @@ qint64 ProcLoopbackListeners::processGroupOfStat(const QByteArray &stat)
     return ok ? group : -1;
 }
 
+QStringList ProcLoopbackListeners::processFoldersOfGroup(qint64 processGroup) const
+{
+    QStringList folders;
+    const QStringList pids = QDir(m_proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool numeric = false;
+        pid.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        const QString base = m_proc + QLatin1Char('/') + pid;
+        if (processGroupOfStat(readProcFile(base + QStringLiteral("/stat"))) == processGroup)
+            folders << base;
+    }
+    return folders;
+}
+
 bool ProcLoopbackListeners::heldByProcessGroup(quint16 port, qint64 processGroup) const
 {
     QSet<quint64> inodes = listeningInodes(readProcFile(m_proc + QStringLiteral("/net/tcp")), port);
@@ -87,15 +103,7 @@ bool ProcLoopbackListeners::heldByProcessGroup(quint16 port, qint64 processGroup
         return false;
     // A listening port has one socket unless its owners share it on purpose
     // (SO_REUSEPORT, same user), so looking in the group's processes is enough.
-    const QStringList pids = QDir(m_proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString base = m_proc + QLatin1Char('/') + pid;
-        if (processGroupOfStat(readProcFile(base + QStringLiteral("/stat"))) != processGroup)
-            continue;
+    for (const QString &base : processFoldersOfGroup(processGroup)) {
         const QString fdFolder = base + QStringLiteral("/fd");
         const QStringList fds = QDir(fdFolder).entryList(QDir::System | QDir::NoDotAndDotDot);
         for (const QString &fd : fds) {
@@ -118,15 +126,7 @@ bool ProcLoopbackListeners::groupRuns(qint64 processGroup, const QByteArray &com
 {
     if (processGroup <= 1)
         return false;
-    const QStringList pids = QDir(m_proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        bool numeric = false;
-        pid.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        const QString base = m_proc + QLatin1Char('/') + pid;
-        if (processGroupOfStat(readProcFile(base + QStringLiteral("/stat"))) != processGroup)
-            continue;
+    for (const QString &base : processFoldersOfGroup(processGroup)) {
         // The folder of a process belongs to the user it runs as.
         if (QFileInfo(base).ownerId() != ::getuid())
             continue;

@@ -9,6 +9,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 class ProcLoopbackListeners : public LoopbackListeners {
 public:
@@ -23,5 +24,8 @@ public:
     static qint64 processGroupOfStat(const QByteArray &stat);
 
 private:
+    // /proc/<pid> of every process in the group.
+    QStringList processFoldersOfGroup(qint64 processGroup) const;
+
     QString m_proc;
 };
