@@ -42,14 +42,25 @@ bool TrayStatusItem::create()
     m_current = m_base;
     m_icon->setIcon(QIcon(QPixmap::fromImage(m_current)));
     m_icon->setToolTip(m_toolTip);
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            Q_EMIT leftClicked();
-        else if (reason == QSystemTrayIcon::Context)
-            Q_EMIT rightClicked();
-    });
+    connect(m_icon, &QSystemTrayIcon::activated, this, &TrayStatusItem::activate);
     m_icon->show();
     return true;
+}
+
+void TrayStatusItem::activate(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+    case QSystemTrayIcon::DoubleClick: // the second of two quick left presses
+        Q_EMIT leftClicked();
+        break;
+    case QSystemTrayIcon::Context:
+        Q_EMIT rightClicked();
+        break;
+    case QSystemTrayIcon::MiddleClick:
+    case QSystemTrayIcon::Unknown:
+        break;
+    }
 }
 
 void TrayStatusItem::remove()

@@ -3,6 +3,11 @@
 // XEmbed). A left click (Trigger) and a right click (Context) go to the
 // application delegate; the menu is a fresh one popped up at the icon, never
 // the icon's own context menu, so its widget rows survive.
+//
+// A left press that follows the previous one within the double-click interval
+// comes from the XEmbed icon as DoubleClick alone, without a Trigger of its
+// own: it is a left click like any other, so a quick second click still
+// toggles the popover.
 
 #include "shell/ShellRoles.h"
 
@@ -10,10 +15,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QSystemTrayIcon>
 #include <functional>
 
 #include <QMenu>
-class QSystemTrayIcon;
 
 class TrayStatusItem : public QObject, public shellroles::StatusItem {
     Q_OBJECT
@@ -37,6 +42,9 @@ public:
     QRect geometry() const;
     QImage currentImage() const { return m_current; }
     QMenu *openMenu() const { return m_openMenu; }
+    // The icon's activation: emits leftClicked or rightClicked, or nothing
+    // for the reasons the delegate has no use for (middle click, unknown).
+    void activate(QSystemTrayIcon::ActivationReason reason);
 
 Q_SIGNALS:
     void leftClicked();
