@@ -1,6 +1,8 @@
 // A dictation shortcut chosen in the running program's settings on a private
-// desktop: Shortcuts → "Dictation keys" → Ctrl+Alt+D, typed through XTest;
-// holding Ctrl+Alt+D while a spoken sentence plays into the virtual
+// desktop: Shortcuts → "Dictation keys" → Ctrl+Alt+D, typed through XTest,
+// reaches the editor (the click that opened it leaves the keyboard to the
+// program, not to a window move of the window manager) and the hot-key
+// manager takes the stored combination up; holding Ctrl+Alt+D while a spoken sentence plays into the virtual
 // microphone puts the words into another application's field, and the key
 // it replaced (Right Ctrl) starts nothing any more.
 
@@ -60,8 +62,8 @@ private Q_SLOTS:
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kShortcutStepMs),
                  qPrintable(app.log()));
         QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log()));
-        const std::optional<QRect> dictationKeys =
-            desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Dictation keys"));
+        const std::optional<QRect> dictationKeys = desktop::controlNamed(accessibility, app.pid(),
+                                                                         QStringLiteral("Dictation keys"));
         QVERIFY(dictationKeys);
         desktop::click(dictationKeys->center());
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Cancel"))); // the editor is open
@@ -77,14 +79,14 @@ private Q_SLOTS:
         QVERIFY(field.start(QStringLiteral("vantorix-shortcut-field")));
         QCOMPARE(field.command("focus line"), QByteArray("ok"));
         QCOMPARE(field.command("activate"), QByteArray("ok"));
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"})
-                                    .toLongLong()
-                             == field.pid();
-                     },
-                     kShortcutStepMs),
-                 qPrintable(desktop::describeActiveWindow()));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] {
+                    return desktop::run(QStringLiteral("xdotool"), {"getactivewindow", "getwindowpid"}).toLongLong()
+                        == field.pid();
+                },
+                kShortcutStepMs),
+            qPrintable(desktop::describeActiveWindow()));
 
         // The replaced key first: no take.
         keys.press(XK_Control_R);
