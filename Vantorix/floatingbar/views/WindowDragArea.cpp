@@ -2,7 +2,6 @@
 
 #include "floatingbar/views/FloatingChatWindow.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -46,16 +45,19 @@ void WindowDragArea::mousePressEvent(QMouseEvent *event)
         return;
     }
     auto *panel = qobject_cast<FloatingChatWindow *>(window());
+    // Any other window is resized or moved by the window manager, as by its
+    // frame; where it cannot move windows (no window manager) the window
+    // follows the pointer here.
+    if (QWindow *handle = window()->windowHandle(); !panel && handle) {
+        const Qt::Edges edges = resizeEdges(event->globalPosition().toPoint());
+        if ((edges && handle->startSystemResize(edges)) || handle->startSystemMove()) {
+            event->accept();
+            return;
+        }
+    }
     m_pressed = true;
     m_pressGlobal = event->globalPosition().toPoint();
     m_windowAtPress = window()->pos();
-    // Any other window is resized or moved by the window manager, as by its
-    // frame, once the pointer has moved: a plain click hands nothing over.
-    // The manager grabs the pointer and the keyboard when it starts; started
-    // on the press, a click whose release reached us first would leave that
-    // grab in place and every key after it would go to the window manager.
-    m_systemDragPending = !panel && window()->windowHandle();
-    m_pressEdges = m_systemDragPending ? resizeEdges(m_pressGlobal) : Qt::Edges();
     if (panel) {
         panel->beginPotentialDrag();
         if (panel->onPotentialDragBegin)
@@ -70,23 +72,7 @@ void WindowDragArea::mouseMoveEvent(QMouseEvent *event)
         showResizeCursor(resizeEdges(event->globalPosition().toPoint()));
         return;
     }
-    const QPoint global = event->globalPosition().toPoint();
-    if (m_systemDragPending) {
-        if ((global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance()) {
-            event->accept();
-            return;
-        }
-        m_systemDragPending = false;
-        if (startSystemDrag(m_pressEdges)) {
-            // The window manager has the pointer now; no release comes here.
-            m_pressed = false;
-            event->accept();
-            return;
-        }
-        // Where it cannot move windows (no window manager) the window
-        // follows the pointer here.
-    }
-    const QPoint target = m_windowAtPress + (global - m_pressGlobal);
+    const QPoint target = m_windowAtPress + (event->globalPosition().toPoint() - m_pressGlobal);
     if (auto *panel = qobject_cast<FloatingChatWindow *>(window()))
         panel->dragTo(target);
     else
@@ -101,22 +87,14 @@ void WindowDragArea::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_pressed = false;
-    m_systemDragPending = false;
     if (auto *panel = qobject_cast<FloatingChatWindow *>(window()))
         panel->endDrag(panel->pointerInSpace(event->globalPosition().toPoint()));
     event->accept();
 }
 
-bool WindowDragArea::startSystemDrag(Qt::Edges edges)
-{
-    QWindow *handle = window()->windowHandle();
-    return handle && ((edges && handle->startSystemResize(edges)) || handle->startSystemMove());
-}
-
 void WindowDragArea::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_pressed = false;
-    m_systemDragPending = false;
     Q_EMIT doubleClicked();
     event->accept();
 }

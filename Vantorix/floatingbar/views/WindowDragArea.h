@@ -9,8 +9,6 @@
 // that never moved the panel ends without a move). In a resizable window
 // without a frame (the application's large windows) a press within a few
 // pixels of the window's edge resizes it instead, through the window manager.
-// The window manager is handed the drag only once the pointer has moved by
-// the drag distance with the button held: a click stays a click.
 
 #include <QPoint>
 #include <QWidget>
@@ -35,11 +33,6 @@ Q_SIGNALS:
     void doubleClicked();
 
 protected:
-    // Hands the drag to the window manager: a resize at the given edges, or
-    // a move without any; false where it cannot (the window then follows the
-    // pointer here).
-    virtual bool startSystemDrag(Qt::Edges edges);
-
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -55,9 +48,6 @@ private:
     Qt::Edges m_hoverEdges;
     bool m_claimAllClicks = false;
     bool m_pressed = false;
-    // Pressed, and the window manager is to take the drag once it moves.
-    bool m_systemDragPending = false;
-    Qt::Edges m_pressEdges;
     QPoint m_pressGlobal;
     QPoint m_windowAtPress;
 };
