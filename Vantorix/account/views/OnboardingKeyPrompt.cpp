@@ -80,6 +80,13 @@ QSize OnboardingKeyPrompt::sizeHint() const
     return QSize(int(w) + 40, 92 + 7 + 12 + 40);
 }
 
+// The press is the control's own: passed on, it would reach a window's drag
+// handle and start moving the window.
+void OnboardingKeyPrompt::mousePressEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton && isEnabled());
+}
+
 void OnboardingKeyPrompt::mouseReleaseEvent(QMouseEvent *event)
 {
     if (rect().contains(event->position().toPoint()) && isEnabled())

@@ -96,6 +96,13 @@ void HotkeyRecorderView::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
+// The press is the button's own: passed on, it would reach a window's drag
+// handle and start moving the window.
+void HotkeyRecorderView::mousePressEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void HotkeyRecorderView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

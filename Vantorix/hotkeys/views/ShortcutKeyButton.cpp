@@ -104,6 +104,13 @@ void ShortcutKeyButton::paintEvent(QPaintEvent *)
     p.fillPath(path, backgroundColor());
 }
 
+// The press is the button's own: passed on, it would reach a window's drag
+// handle and start moving the window.
+void ShortcutKeyButton::mousePressEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void ShortcutKeyButton::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -42,6 +42,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void tryStepShowsTheTakeActivity();
     void keycaps_data();
     void keycaps();
+    void keyPromptKeepsItsPress();
     void upgradePage_data();
     void upgradePage();
     void helpPanel();
@@ -434,6 +436,24 @@ void AccountViewsTest::keycaps()
     keys.setKeys({"⌃", "⌥", "Space"});
     keys.setFixedPhase(phase);
     checkRender(keys, name, keys.sizeHint());
+}
+
+// A press on the prompt is its own (a click toggles a take); passed on, it
+// would reach a window's drag handle and start moving the window.
+void AccountViewsTest::keyPromptKeepsItsPress()
+{
+    OnboardingKeyPrompt keys;
+    keys.setKeys({"Ctrl", "Space"});
+    keys.resize(keys.sizeHint());
+    keys.show();
+    const QPointF at(keys.width() / 2.0, keys.height() / 2.0);
+    const auto pressAccepted = [&](Qt::MouseButton button) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, keys.mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(&keys, &press);
+        return press.isAccepted();
+    };
+    QVERIFY(pressAccepted(Qt::LeftButton));
+    QVERIFY(!pressAccepted(Qt::RightButton));
 }
 
 void AccountViewsTest::upgradePage_data()

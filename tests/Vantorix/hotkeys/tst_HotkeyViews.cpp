@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +132,33 @@ private Q_SLOTS:
         QCOMPARE(Keycap::capSize(QStringLiteral("fn"), 13).height(), 21);
         QVERIFY(Keycap::capSize(QStringLiteral("\u2318"), 13).width() >= 22);
         QVERIFY(renderNonBlank(caps, QStringLiteral("shortcut_keycaps")));
+    }
+
+    // The keys button takes its press: passed on to the window, the press
+    // would start a window drag, and a window manager that starts a move
+    // takes the keyboard before the editor it opens can record a key.
+    void keysButtonKeepsItsPress()
+    {
+        struct PressCatcher : QWidget {
+            int presses = 0;
+            void mousePressEvent(QMouseEvent *event) override
+            {
+                ++presses;
+                event->accept();
+            }
+        } window;
+        Views v;
+        auto *button = new ShortcutKeyButton(VoiceHotkeyTarget::Dictation, QStringLiteral("hold"), false, 13, false,
+                                             v.store, &window);
+        window.show();
+        QSignalSpy clicked(button, &ShortcutKeyButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(window.presses, 0);
+        // Other buttons are not its own: they reach the window.
+        QTest::mouseClick(button, Qt::RightButton);
+        QCOMPARE(window.presses, 1);
+        QCOMPARE(clicked.count(), 1);
     }
 
     void accentColours()

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -432,6 +433,15 @@ private Q_SLOTS:
         QCOMPARE(taps.count(), 0);
         QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(30, 40));
         QCOMPARE(taps.count(), 1);
+        // The card keeps the press of its tap: passed on, it would reach the
+        // window's drag handle and start moving the window.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), card.mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&card, &press);
+        QVERIFY(press.isAccepted());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), card.mapToGlobal(QPointF(30, 40)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&card, &release);
         hoverComponent(&card, false);
         QVERIFY(!card.callButton()->isVisible());
         QVERIFY(!renderComponent(card).isNull());

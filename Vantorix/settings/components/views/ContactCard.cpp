@@ -138,6 +138,13 @@ void ContactCard::leaveEvent(QEvent *event)
     QWidget::leaveEvent(event);
 }
 
+// The press is the control's own: passed on, it would reach a window's drag
+// handle and start moving the window.
+void ContactCard::mousePressEvent(QMouseEvent *event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
 void ContactCard::mouseReleaseEvent(QMouseEvent *event)
 {
     // The call button takes its own clicks (none while it is disabled); the rest of the card is the tap.
