@@ -40,6 +40,7 @@
 #include "transcription/WebSocketService.h"
 
 #include "platform/UrlOpener.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -178,6 +179,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.scheduler = &account.scheduler();
     deps.profile = &app->accountProfile();
     deps.hotkeys = options.hotkeys;
+    deps.surfaces = &WindowSurfaces::shared();
     deps.accessToken = [app] { return app->credentials().loadAccessToken(); };
     // The dictionary: the window holds it, every take sends its cached copy.
     DictionarySync::Service ds;

@@ -255,7 +255,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
                                                   std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
             // The hub's content on the HUD material, 22 points round.
-            auto *hub = new ChatHubView(defaults, std::move(onClose));
+            auto *hub = new ChatHubView(defaults, std::move(onClose), &WindowSurfaces::shared());
             auto *window = new MaterialBackground(hub, *wsurf, 22);
             window->setWindowTitle(hub->windowTitle());
             return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());

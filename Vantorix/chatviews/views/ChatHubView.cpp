@@ -18,7 +18,8 @@ double ChatHubView::storedSidebarWidth(UserDefaults &defaults)
     return std::clamp(stored, kHubSidebarMin, kHubSidebarMax);
 }
 
-ChatHubView::ChatHubView(UserDefaults &defaults, std::function<void()> onClose, QWidget *parent)
+ChatHubView::ChatHubView(UserDefaults &defaults, std::function<void()> onClose, WindowSurfaces *surfaces,
+                         QWidget *parent)
     : QWidget(parent), m_sidebarWidth(storedSidebarWidth(defaults))
 {
     setWindowTitle(QStringLiteral("Vantorix Chat Hub"));
@@ -43,7 +44,9 @@ ChatHubView::ChatHubView(UserDefaults &defaults, std::function<void()> onClose, 
     note->setAlignment(Qt::AlignCenter);
     content->addWidget(note, 1);
     row->addLayout(content, 1);
-    outer->addWidget(new WindowDragArea(body, false));
+    auto *drag = new WindowDragArea(body, false);
+    drag->setWindowSurfaces(surfaces);
+    outer->addWidget(drag);
 }
 
 #include "moc_ChatHubView.cpp"

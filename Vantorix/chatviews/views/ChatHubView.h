@@ -9,11 +9,14 @@
 #include <functional>
 
 class UserDefaults;
+class WindowSurfaces;
 
 class ChatHubView : public QWidget {
     Q_OBJECT
 public:
-    ChatHubView(UserDefaults &defaults, std::function<void()> onClose, QWidget *parent = nullptr);
+    // surfaces: hands background drags to the window manager; none: the window follows the pointer.
+    ChatHubView(UserDefaults &defaults, std::function<void()> onClose, WindowSurfaces *surfaces = nullptr,
+                QWidget *parent = nullptr);
 
     double sidebarWidth() const { return m_sidebarWidth; }
     static double storedSidebarWidth(UserDefaults &defaults);

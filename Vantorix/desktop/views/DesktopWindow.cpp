@@ -55,7 +55,9 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     auto *body = new QWidget;
     m_layers = new QStackedLayout(body);
     // The window has no title bar: a press on its background moves it.
-    outer->addWidget(new WindowDragArea(body, false, this));
+    auto *drag = new WindowDragArea(body, false, this);
+    drag->setWindowSurfaces(m_deps.surfaces);
+    outer->addWidget(drag);
 
     m_main = new QWidget;
     auto *row = new QHBoxLayout(m_main);

@@ -30,6 +30,7 @@ class QVBoxLayout;
 class SidebarView;
 class UserDefaults;
 class VoiceHotkeyStore;
+class WindowSurfaces;
 class WindowTrafficLights;
 
 class DesktopWindow : public QWidget {
@@ -53,6 +54,7 @@ public:
         AccountProfileStore *profile = nullptr;
         VoiceHotkeyStore *hotkeys = nullptr;
         EmployeeChatStore *chatStore = nullptr; // the AI employees; none: no employees
+        WindowSurfaces *surfaces = nullptr; // hands background drags to the window manager
         std::function<std::optional<QString>()> accessToken;
         // The shell's work with the service; userEmail and accessToken are
         // filled in from the fields above.

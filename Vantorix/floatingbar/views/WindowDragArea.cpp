@@ -2,6 +2,8 @@
 
 #include "floatingbar/views/FloatingChatWindow.h"
 
+#include "platform/desktop/WindowSurfaces.h"
+
 #include <QMouseEvent>
 #include <QWindow>
 #include <QVBoxLayout>
@@ -45,19 +47,17 @@ void WindowDragArea::mousePressEvent(QMouseEvent *event)
         return;
     }
     auto *panel = qobject_cast<FloatingChatWindow *>(window());
-    // Any other window is resized or moved by the window manager, as by its
-    // frame; where it cannot move windows (no window manager) the window
-    // follows the pointer here.
-    if (QWindow *handle = window()->windowHandle(); !panel && handle) {
-        const Qt::Edges edges = resizeEdges(event->globalPosition().toPoint());
-        if ((edges && handle->startSystemResize(edges)) || handle->startSystemMove()) {
-            event->accept();
-            return;
-        }
-    }
     m_pressed = true;
     m_pressGlobal = event->globalPosition().toPoint();
     m_windowAtPress = window()->pos();
+    m_geometryAtPress = window()->geometry();
+    // Any other window is resized or moved by the window manager, as by its
+    // frame, once the pointer has moved: asked on the press itself, a quick
+    // click's release can reach us before the window manager starts, which
+    // then holds the pointer and the keyboard waiting for a release that
+    // never comes.
+    m_systemEdges = panel ? Qt::Edges() : resizeEdges(m_pressGlobal);
+    m_systemPending = !panel && window()->windowHandle();
     if (panel) {
         panel->beginPotentialDrag();
         if (panel->onPotentialDragBegin)
@@ -72,12 +72,63 @@ void WindowDragArea::mouseMoveEvent(QMouseEvent *event)
         showResizeCursor(resizeEdges(event->globalPosition().toPoint()));
         return;
     }
-    const QPoint target = m_windowAtPress + (event->globalPosition().toPoint() - m_pressGlobal);
+    const QPoint moved = event->globalPosition().toPoint() - m_pressGlobal;
+    if (m_systemPending) {
+        if (moved.manhattanLength() < kSystemDragDistance) {
+            event->accept();
+            return;
+        }
+        m_systemPending = false;
+        if (startSystemDrag(moved)) {
+            m_pressed = false;
+            event->accept();
+            return;
+        }
+        // No window manager to ask: the window follows the pointer here.
+    }
+    const QPoint target = m_windowAtPress + moved;
     if (auto *panel = qobject_cast<FloatingChatWindow *>(window()))
         panel->dragTo(target);
     else
         window()->move(target);
     event->accept();
+}
+
+bool WindowDragArea::startSystemDrag(QPoint moved)
+{
+    QWidget *w = window();
+    // Told where the press was, the window manager makes the window catch up
+    // with the pointer.
+    const QPoint pressed = (QPointF(m_pressGlobal) * w->devicePixelRatioF()).toPoint();
+    if (m_surfaces && m_surfaces->startWindowDrag(w->winId(), pressed, m_systemEdges))
+        return true;
+    if (!m_systemEdges)
+        return false; // the window follows the pointer here
+    // Resized through the toolkit, from where the pointer is now: the window
+    // first takes what the pointer moved since the press.
+    QWindow *handle = w->windowHandle();
+    if (!handle)
+        return false;
+    QRect g = m_geometryAtPress;
+    if (m_systemEdges & Qt::LeftEdge)
+        g.setLeft(g.left() + moved.x());
+    if (m_systemEdges & Qt::RightEdge)
+        g.setRight(g.right() + moved.x());
+    if (m_systemEdges & Qt::TopEdge)
+        g.setTop(g.top() + moved.y());
+    if (m_systemEdges & Qt::BottomEdge)
+        g.setBottom(g.bottom() + moved.y());
+    const QSize size = g.size().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+    if (m_systemEdges & Qt::LeftEdge)
+        g.setLeft(g.right() + 1 - size.width());
+    else
+        g.setWidth(size.width());
+    if (m_systemEdges & Qt::TopEdge)
+        g.setTop(g.bottom() + 1 - size.height());
+    else
+        g.setHeight(size.height());
+    w->setGeometry(g);
+    return handle->startSystemResize(m_systemEdges);
 }
 
 void WindowDragArea::mouseReleaseEvent(QMouseEvent *event)
@@ -87,6 +138,7 @@ void WindowDragArea::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     m_pressed = false;
+    m_systemPending = false;
     if (auto *panel = qobject_cast<FloatingChatWindow *>(window()))
         panel->endDrag(panel->pointerInSpace(event->globalPosition().toPoint()));
     event->accept();
@@ -95,6 +147,7 @@ void WindowDragArea::mouseReleaseEvent(QMouseEvent *event)
 void WindowDragArea::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_pressed = false;
+    m_systemPending = false;
     Q_EMIT doubleClicked();
     event->accept();
 }

@@ -11,12 +11,18 @@
 // pixels of the window's edge resizes it instead, through the window manager.
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
+
+class WindowSurfaces;
 
 class WindowDragArea : public QWidget {
     Q_OBJECT
 public:
     WindowDragArea(QWidget *content, bool claimAllClicks, QWidget *parent = nullptr);
+    // The window system's layer that hands drags to the window manager; none:
+    // a move follows the pointer here and a resize goes through the toolkit.
+    void setWindowSurfaces(WindowSurfaces *surfaces) { m_surfaces = surfaces; }
 
     bool claimAllClicks() const { return m_claimAllClicks; }
     void setClaimAllClicks(bool claim);
@@ -25,6 +31,9 @@ public:
     void setContent(QWidget *content);
 
     static constexpr int kResizeMargin = 6;
+    // How far the pointer moves with the button held before the window
+    // manager is asked to move or resize the window.
+    static constexpr int kSystemDragDistance = 3;
     // The edges of a window of this size that a point in it lies within
     // margin of.
     static Qt::Edges resizeEdgesAt(QPoint point, QSize size, int margin);
@@ -43,6 +52,9 @@ private:
     // window is a resizable one without a frame.
     Qt::Edges resizeEdges(QPoint global) const;
     void showResizeCursor(Qt::Edges edges);
+    // Hands the drag to the window manager, the window first following what
+    // the pointer moved since the press; false without a window manager.
+    bool startSystemDrag(QPoint moved);
 
     QWidget *m_content = nullptr;
     Qt::Edges m_hoverEdges;
@@ -50,4 +62,8 @@ private:
     bool m_pressed = false;
     QPoint m_pressGlobal;
     QPoint m_windowAtPress;
+    QRect m_geometryAtPress;
+    Qt::Edges m_systemEdges;
+    bool m_systemPending = false; // pressed; the window manager not asked yet
+    WindowSurfaces *m_surfaces = nullptr;
 };

@@ -122,6 +122,63 @@ void X11WindowSurfaces::setOnAllDesktops(quintptr window)
     }
 }
 
+bool X11WindowSurfaces::startWindowDrag(quintptr window, QPoint pressPoint, Qt::Edges edges)
+{
+    if (!m_conn)
+        return false;
+    // Only a window manager that says it moves windows on request.
+    const xcb_atom_t request = atom("_NET_WM_MOVERESIZE");
+    xcb_get_property_reply_t *supported = xcb_get_property_reply(
+        m_conn, xcb_get_property(m_conn, 0, m_root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr);
+    bool offered = false;
+    if (supported && supported->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(supported));
+        const int count = xcb_get_property_value_length(supported) / 4;
+        offered = std::find(atoms, atoms + count, request) != atoms + count;
+    }
+    std::free(supported);
+    if (!offered)
+        return false;
+    // The directions of the request: corners and sides clockwise from the
+    // top left, then a move.
+    quint32 direction = 8;
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if (top && left)
+        direction = 0;
+    else if (top && right)
+        direction = 2;
+    else if (bottom && right)
+        direction = 4;
+    else if (bottom && left)
+        direction = 6;
+    else if (top)
+        direction = 1;
+    else if (right)
+        direction = 3;
+    else if (bottom)
+        direction = 5;
+    else if (left)
+        direction = 7;
+    // The press's own grab would keep the window manager from taking the pointer.
+    xcb_ungrab_pointer(m_conn, XCB_CURRENT_TIME);
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = xcb_window_t(window);
+    ev.type = request;
+    ev.data.data32[0] = quint32(pressPoint.x());
+    ev.data.data32[1] = quint32(pressPoint.y());
+    ev.data.data32[2] = direction;
+    ev.data.data32[3] = 1; // the left button
+    ev.data.data32[4] = 1; // source: an application
+    xcb_send_event(m_conn, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    xcb_flush(m_conn);
+    return true;
+}
+
 void X11WindowSurfaces::askForAllDesktops(quint32 window) const
 {
     // A mapped window asks the window manager.

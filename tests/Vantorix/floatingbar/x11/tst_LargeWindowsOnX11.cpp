@@ -29,7 +29,11 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+#include <QScopeGuard>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -113,6 +117,21 @@ bool drag(QWidget *window, QPoint from, QPoint by)
     args << QStringLiteral("mouseup") << QStringLiteral("1");
     // Released in any case, so that a failed drag leaves no button held.
     return xdotool(args) && pressed;
+}
+
+// Whether a client may take the keyboard now (no other client holds it).
+bool keyboardCanBeGrabbed()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *conn = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(conn)).data->root;
+    xcb_grab_keyboard_reply_t *reply = xcb_grab_keyboard_reply(
+        conn, xcb_grab_keyboard(conn, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    const bool granted = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    xcb_ungrab_keyboard(conn, XCB_CURRENT_TIME);
+    xcb_flush(conn);
+    return granted;
 }
 
 // The program's surfaces and the account's windows, wired as the tray
@@ -297,15 +316,22 @@ void tst_LargeWindowsOnX11::desktopWindowMinimumYieldsToAFittedFrame()
 void tst_LargeWindowsOnX11::backgroundMovesTheWindow_data()
 {
     QTest::addColumn<bool>("hub");
-    QTest::newRow("desktop window") << false;
-    QTest::newRow("Chat Hub") << true;
+    QTest::addColumn<bool>("byWindowManager"); // else the window follows the pointer itself
+    QTest::newRow("desktop window") << false << false;
+    QTest::newRow("Chat Hub") << true << false;
+    QTest::newRow("desktop window, by the window manager") << false << true;
+    QTest::newRow("Chat Hub, by the window manager") << true << true;
 }
 
 void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
 {
     VANTORIX_SKIP_UNLESS(kLargeWindowNeeds);
     QFETCH(bool, hub);
+    QFETCH(bool, byWindowManager);
     X11WindowSurfaces x11;
+    if (byWindowManager)
+        WindowSurfaces::installShared(&x11);
+    const auto memorySurfaces = qScopeGuard([] { WindowSurfaces::installShared(nullptr); });
     ProgramWindows program(*app);
     QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
@@ -325,6 +351,16 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     QVERIFY(drag(window, window->mapToGlobal(*background), QPoint(-60, 40)));
     QTRY_COMPARE_WITH_TIMEOUT(geometryOnServer(x11, id), before.translated(-60, 40), kSettleMs);
     QTRY_COMPARE_WITH_TIMEOUT(window->geometry(), before.translated(-60, 40), kSettleMs);
+
+    // A quick click there moves nothing and leaves the keyboard free: asked
+    // to move on the press, the window manager would hold it waiting for a
+    // release that had already come.
+    const QPoint point = window->mapToGlobal(*background);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+                     QStringLiteral("click"), QStringLiteral("1")}));
+    QTest::qWait(300);
+    QCOMPARE(geometryOnServer(x11, id), before.translated(-60, 40));
+    QVERIFY(keyboardCanBeGrabbed());
 }
 
 void tst_LargeWindowsOnX11::edgesResizeTheWindow_data()
