@@ -213,14 +213,19 @@ void ClipboardManager::scheduleRefresh()
             scheduleRefresh();
             return;
         }
-        m_refreshing = true;
-        post({}, true, {});
         // The next tick is counted from the end of this one's read.
-        m_thread->post([this] {
-            QMetaObject::invokeMethod(this, [this] {
-                m_refreshing = false;
-                scheduleRefresh();
-            });
+        readStoreThen([this] { scheduleRefresh(); });
+    });
+}
+
+void ClipboardManager::readStoreThen(std::function<void()> afterRead)
+{
+    m_refreshing = true;
+    post({}, true, {});
+    m_thread->post([this, afterRead = std::move(afterRead)] {
+        QMetaObject::invokeMethod(this, [this, afterRead] {
+            m_refreshing = false;
+            afterRead();
         });
     });
 }
@@ -263,19 +268,14 @@ void ClipboardManager::refreshOnChange()
         m_refreshAgain = true;
         return;
     }
-    m_refreshing = true;
-    post({}, true, {});
-    m_thread->post([this] {
-        QMetaObject::invokeMethod(this, [this] {
-            m_refreshing = false;
-            if (!std::exchange(m_refreshAgain, false))
-                return;
-            // Changes during the read: one more read, spaced, so a process
-            // writing without pause costs a bounded number of reads.
-            m_refreshTimer = m_scheduler.schedule(kSharedChangeSpacingMs, this, [this] {
-                m_refreshTimer = 0;
-                refreshOnChange();
-            });
+    readStoreThen([this] {
+        if (!std::exchange(m_refreshAgain, false))
+            return;
+        // Changes during the read: one more read, spaced, so a process
+        // writing without pause costs a bounded number of reads.
+        m_refreshTimer = m_scheduler.schedule(kSharedChangeSpacingMs, this, [this] {
+            m_refreshTimer = 0;
+            refreshOnChange();
         });
     });
 }

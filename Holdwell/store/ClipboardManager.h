@@ -144,6 +144,8 @@ private:
     void scheduleRefresh();
     bool watchSharedStore(const QString &databasePath);
     void refreshOnChange();
+    // Reads the store on its thread (refreshing meanwhile), then calls back on this one.
+    void readStoreThen(std::function<void()> afterRead);
     void publish(QList<ClipboardItem> items);
     void refilter();
     void setStorageError(const QString &sentence);

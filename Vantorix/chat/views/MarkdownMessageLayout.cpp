@@ -197,26 +197,31 @@ qreal MarkdownMessageLayout::lineHeight(const Piece &piece) const
     return ascent + descent;
 }
 
-void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
+namespace {
+
+// The piece's text in one layout of its own, wrapped or on single lines.
+std::unique_ptr<QTextLayout> pieceLayout(const QString &text, const QFont &font,
+                                         const QList<QTextLayout::FormatRange> &formats, QTextOption::WrapMode wrap)
 {
-    if (piece.laidWidth == width && piece.layout)
-        return;
-    if (!piece.layout) {
-        piece.layout = std::make_unique<QTextLayout>(withLineSeparators(piece.text), piece.font);
-        piece.layout->setFormats(piece.formats);
-        piece.layout->setCacheEnabled(true);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        piece.layout->setTextOption(option);
-    }
-    QTextLayout &layout = *piece.layout;
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setFormats(formats);
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(wrap);
+    layout->setTextOption(option);
+    return layout;
+}
+
+// Lays the lines out at that width, `gap` apart; the widest line and their height.
+QSizeF layOutLines(QTextLayout &layout, qreal width, qreal gap)
+{
     layout.beginLayout();
     qreal y = 0;
     qreal widest = 0;
     bool first = true;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         if (!first)
-            y += kTextLineGap;
+            y += gap;
         first = false;
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
@@ -224,33 +229,30 @@ void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
         widest = std::max(widest, line.naturalTextWidth());
     }
     layout.endLayout();
+    return {widest, y};
+}
+
+} // namespace
+
+void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
+{
+    if (piece.laidWidth == width && piece.layout)
+        return;
+    if (!piece.layout)
+        piece.layout = pieceLayout(withLineSeparators(piece.text), piece.font, piece.formats,
+                                   QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QSizeF size = layOutLines(*piece.layout, width, kTextLineGap);
     piece.laidWidth = width;
-    piece.size = QSizeF(widest, piece.text.isEmpty() ? 0 : y);
+    piece.size = QSizeF(size.width(), piece.text.isEmpty() ? 0 : size.height());
 }
 
 void MarkdownMessageLayout::ensureLaidOut(Piece &piece)
 {
     if (piece.layout)
         return;
-    piece.layout = std::make_unique<QTextLayout>(withLineSeparators(piece.text), piece.font);
-    piece.layout->setFormats(piece.formats);
-    piece.layout->setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    piece.layout->setTextOption(option);
-    QTextLayout &layout = *piece.layout;
-    layout.beginLayout();
-    qreal y = 0;
-    qreal widest = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kNoWrapWidth);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
+    piece.layout = pieceLayout(withLineSeparators(piece.text), piece.font, piece.formats, QTextOption::NoWrap);
+    piece.size = layOutLines(*piece.layout, kNoWrapWidth, 0);
     piece.laidWidth = 0;
-    piece.size = QSizeF(widest, y);
 }
 
 void MarkdownMessageLayout::ensureTableColumns(Box &box)
