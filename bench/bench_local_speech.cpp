@@ -26,6 +26,7 @@
 #include "localmodels/QtDaemonProcess.h"
 
 #include "devservice/transcription/SpeechRecognizer.h"
+#include "app/LocalModelsWiring.h"
 #include "insertion/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -137,6 +138,14 @@ double timedTake(standin::Rig &rig, const QString &engine, const QString &wav, Q
     rig.app().settings().setAgentASREngine(engine);
     rig.beginTake(0, WavFileAudioInput::Pace::realTime, wav);
     rig.socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+    // The rig makes the pipeline afresh for every take; the program's runs
+    // from its launch, when the picked engine's daemon is started.
+    if (engine != QLatin1String("server")) {
+        LocalASRService &local = rig.shell->onDeviceDictation->service();
+        local.prewarmSelectedEngine();
+        if (!QTest::qWaitFor([&local, &engine] { return local.isLoaded(ASREngine::named(engine)); }, 30000))
+            return -1;
+    }
     rig.shell->takeControl->handleHotkeyPress();
     if (!QTest::qWaitFor([&rig] { return rig.vm().isRecording(); }, 5000)
         || !QTest::qWaitFor([&rig] { return rig.played.load(); }, 20000))
