@@ -7,12 +7,18 @@
 //   - accuracy: 20 held-out sentences spoken by flite (kal16 and rms voices),
 //     recognised by the local daemon (the call a local take makes) and by the
 //     stand-in service's recogniser in this process (the pocketsphinx C API, the
-//     decode floor); word error rates of both and the time per sentence.
+//     decode floor); word error rates of both and the time per sentence;
+//   - release to text through the program's own dictation wiring (a WAV file
+//     as the microphone, the socket connected, the text pasted into a
+//     simulated field): "moonshine" against "server" (the stand-in service in
+//     this process recognising the streamed take), the same sentences
+//     alternating between the two.
 // Goals: a sentence to WAV <= 1.2x flite alone; each daemon ready under 1 s;
 // the recognition daemon under 160 MB, Kokoro's under 40 MB; the local word
-// error rate <= 1.0x the stand-in's; the daemon's time <= 1.15x the floor's.
+// error rate <= 1.0x the stand-in's; the daemon's time <= 1.15x the floor's;
+// release to text, local <= 0.8x the stand-in's.
 //
-//   bench_local_speech [sentences=10]
+//   bench_local_speech [sentences=10] [takes=10]
 
 #include "localmodels/ASREngine.h"
 #include "localmodels/LocalASRService.h"
@@ -20,12 +26,18 @@
 #include "localmodels/QtDaemonProcess.h"
 
 #include "devservice/transcription/SpeechRecognizer.h"
+#include "app/LocalModelsWiring.h"
+#include "insertion/AppSettings.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "support/StandInDictation.h"
 #include "support/WordEdits.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -102,18 +114,118 @@ double childRssMB(const QString &script)
     }
     return -1;
 }
+
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+struct TakeTimes {
+    QList<double> ms;
+    int edits = 0;
+    int words = 0;
+    int missed = 0;
+};
+
+// One spoken take through the program's wiring: the key held while the file
+// plays, then released; the time from the release until the text is pasted.
+// Negative when no text landed.
+double timedTake(standin::Rig &rig, const QString &engine, const QString &wav, QString *text)
+{
+    rig.app().settings().setAgentASREngine(engine);
+    rig.beginTake(0, WavFileAudioInput::Pace::realTime, wav);
+    rig.socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
+    // The rig makes the pipeline afresh for every take; the program's runs
+    // from its launch, when the picked engine's daemon is started.
+    if (engine != QLatin1String("server")) {
+        LocalASRService &local = rig.shell->onDeviceDictation->service();
+        local.prewarmSelectedEngine();
+        if (!QTest::qWaitFor([&local, &engine] { return local.isLoaded(ASREngine::named(engine)); }, 30000))
+            return -1;
+    }
+    rig.shell->takeControl->handleHotkeyPress();
+    if (!QTest::qWaitFor([&rig] { return rig.vm().isRecording(); }, 5000)
+        || !QTest::qWaitFor([&rig] { return rig.played.load(); }, 20000))
+        return -1;
+    QElapsedTimer t;
+    t.start();
+    rig.release();
+    if (!QTest::qWaitFor([&rig] { return !rig.pasted().isEmpty(); }, 60000))
+        return -1;
+    const double ms = msSince(t);
+    *text = rig.pasted().first();
+    return ms;
+}
+
+// Release to text, local recognition against the stand-in, `takes` sentences each.
+void releaseToText(int takes, const QString &dir)
+{
+    standin::Rig rig;
+    if (!rig.started) {
+        std::printf("release to text: the stand-in did not start\n");
+        return;
+    }
+    QMap<QString, TakeTimes> times;
+    const QStringList engines = {QStringLiteral("moonshine"), QStringLiteral("server")};
+    QString text;
+    // The first take of each engine launches its daemon or connects; not timed.
+    const QString warm = QDir(dir).filePath("warm.wav");
+    QProcess::execute("flite", {"-voice", "kal16", "-t", "good morning", "-o", warm});
+    for (const QString &engine : engines)
+        timedTake(rig, engine, warm, &text);
+    for (int i = 0; i < takes; ++i) {
+        const QString sentence = kHeldOut.at(i % kHeldOut.size());
+        const QString voice = i % 2 ? QStringLiteral("rms") : QStringLiteral("kal16");
+        const QString wav = QDir(dir).filePath(QStringLiteral("take-%1.wav").arg(i));
+        QProcess::execute("flite", {"-voice", voice, "-t", sentence, "-o", wav});
+        const QStringList truth = testsupport::wordsOf(sentence);
+        for (const QString &engine : engines) {
+            TakeTimes &r = times[engine];
+            const double ms = timedTake(rig, engine, wav, &text);
+            r.words += int(truth.size());
+            if (ms < 0) {
+                ++r.missed;
+                r.edits += int(truth.size());
+                continue;
+            }
+            r.ms << ms;
+            r.edits += testsupport::wordEdits(truth, testsupport::wordsOf(text));
+        }
+    }
+    rig.app().settings().setAgentASREngine("server");
+    rig.endTake();
+    for (const QString &engine : engines) {
+        const TakeTimes &r = times[engine];
+        std::printf("release to text, %s: median %.1f ms (%lld takes, %d without text), word error rate %.1f %%\n",
+                    qPrintable(engine), median(r.ms), qlonglong(r.ms.size()), r.missed,
+                    100.0 * r.edits / std::max(r.words, 1));
+    }
+    const double server = median(times["server"].ms);
+    std::printf("release to text, local / stand-in: %.2fx (goal <= 0.8x)\n",
+                server > 0 ? median(times["moonshine"].ms) / server : 0.0);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The program's folders in a private place: the speech environment is
+    // made in its data folder, where the dictation wiring looks for it.
+    QTemporaryDir root;
+    for (const char *var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        qputenv(var, QFile::encodeName(root.filePath(QString::fromLatin1(var))));
     QCoreApplication app(argc, argv);
     const int count = std::clamp(argc > 1 ? std::atoi(argv[1]) : 10, 1, int(kBenchSentences.size()));
-    QTemporaryDir data;
-    if (QProcess::execute(QStringLiteral(VANTORIX_SOURCE_DIR "/scripts/setup-local-speech"), {data.path()}) != 0) {
+    const int takes = std::max(argc > 2 ? std::atoi(argv[2]) : 10, 0);
+    const QString support = Paths::applicationSupport();
+    QDir data(QFileInfo(support).absolutePath());
+    if (!QDir().mkpath(data.path())
+        || QProcess::execute(QStringLiteral(VANTORIX_SOURCE_DIR "/scripts/setup-local-speech"), {data.path()}) != 0) {
         std::fprintf(stderr, "the local speech environment cannot be made here\n");
         return 1;
     }
-    const QString support = QDir(data.path()).filePath("Vantorix");
     QtScheduler scheduler;
     const auto processes = [] { return std::make_unique<QtDaemonProcess>(); };
 
@@ -212,5 +324,8 @@ int main(int argc, char **argv)
     } else {
         std::printf("stand-in recogniser unavailable: %s\n", qPrintable(why));
     }
+    std::fflush(stdout);
+    if (takes > 0)
+        releaseToText(takes, data.path());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "pipeline/DictationSocket.h"
 #include "settings/core/AccountProfileStore.h"
 #include "home/core/SiteFavicon.h"
+#include "localmodels/LocalLLMService.h"
 #include "shell/UpdaterDelegate.h"
 #include "transcription/WebSocketService.h"
 
@@ -213,6 +214,11 @@ wiring::VoiceAgent &AppServices::voiceAgent()
 wiring::LocalVoice &AppServices::localVoice()
 {
     return once(m_localVoice, [this] { return new wiring::LocalVoice(*this); });
+}
+
+LocalLLMService &AppServices::localChatModel()
+{
+    return once(m_localChatModel, [this] { return wiring::makeLocalChatModel(*this).release(); });
 }
 
 TranscriptionServices AppServices::transcriptionServices()

@@ -36,6 +36,7 @@ class UnsentRecordings;
 class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
+class LocalLLMService;
 namespace wiring {
 class LocalVoice;
 class VoiceAgent;
@@ -72,6 +73,9 @@ public:
     wiring::VoiceAgent &voiceAgent();
     // The local voice (Kokoro, Piper) the agent speaks with.
     wiring::LocalVoice &localVoice();
+    // The on-device chat model: its settings card installs it, the employee
+    // chat asks it.
+    LocalLLMService &localChatModel();
     // The factories of the sections other subsystems put on the settings pages.
     SettingsSectionSlots &settingsSections() { return m_settingsSections; }
 
@@ -104,5 +108,6 @@ private:
     UpdaterDelegate *m_updater = nullptr;
     wiring::VoiceAgent *m_voiceAgent = nullptr;
     wiring::LocalVoice *m_localVoice = nullptr;
+    LocalLLMService *m_localChatModel = nullptr;
     SettingsSectionSlots m_settingsSections;
 };

@@ -12,6 +12,7 @@
 #include "chat/EmployeeTextChat.h"
 #include "chat/TextChat.h"
 #include "chat/VoiceChatOverHTTP.h"
+#include "localmodels/LocalLLMService.h"
 #include "shell/Feature.h"
 
 #include "foundation/FileLog.h"
@@ -154,6 +155,13 @@ void ChatServices::attach(ContentViewModel &viewModel)
     };
     employeeSources.customPrompt = [&viewModel] { return viewModel.preferences().customPrompt(); };
     employeeSources.enableFunctions = [&viewModel] { return viewModel.preferences().enableFunctions(); };
+    employeeSources.onDeviceReply = [&app](QString prompt, QList<ChatMessage> history, int maxTokens,
+                                           std::function<void(const QString &)> piece) {
+        QList<LLMDaemon::Turn> turns;
+        for (const ChatMessage &m : history)
+            turns.append({m.role, m.content});
+        return app.localChatModel().generate(std::move(prompt), std::move(turns), maxTokens, std::move(piece));
+    };
     employeeChat = std::make_unique<EmployeeTextChat>(*store, std::move(employeeSources));
     textChat = std::make_unique<TextChat>(viewModel, std::move(sources));
 }

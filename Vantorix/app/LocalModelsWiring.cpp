@@ -193,13 +193,13 @@ namespace {
 // The picked engine's daemon starts once the program is up, so that the first
 // take does not wait for its launch. While the local voice speaks, an update
 // that restarts the program waits. The on-device chat model's card is the
-// settings page's "On-device model" section.
+// settings page's "On-device model" section (the program's one chat model,
+// which the employee chat asks as well).
 class LocalModels : public Feature {
 public:
-    LocalModels(AppServices &app, TrayDictation &dictation)
-        : m_app(app), m_dictation(dictation), m_chatModel(makeLocalChatModel(app))
+    LocalModels(AppServices &app, TrayDictation &dictation) : m_app(app), m_dictation(dictation)
     {
-        LocalLLMService *chat = m_chatModel.get();
+        LocalLLMService *chat = &app.localChatModel();
         m_app.settingsSections().set(SettingsSlot::OnDeviceModel, [chat]() -> QWidget * {
             if (!qobject_cast<QApplication *>(qApp))
                 return nullptr;
@@ -241,12 +241,9 @@ public:
     bool hasSomethingToStop() const override { return false; }
     Busy busy() const override { return m_app.localVoice().speech().isSpeaking() ? Busy::Busy : Busy::No; }
 
-    LocalLLMService &chatModel() { return *m_chatModel; }
-
 private:
     AppServices &m_app;
     TrayDictation &m_dictation;
-    std::unique_ptr<LocalLLMService> m_chatModel;
     std::unique_ptr<VoiceBenchmark> m_benchmark;
 };
 } // namespace

@@ -22,6 +22,8 @@ std::optional<AIEmployee> employeeNamed(const EmployeeChatStore &store, const QS
 
 } // namespace
 
+const QString EmployeeTextChat::kOnDeviceModelId = QStringLiteral("local-gemma-4-e2b");
+
 EmployeeTextChat::EmployeeTextChat(EmployeeChatStore &store, Sources sources, QObject *parent)
     : QObject(parent), m_store(store), m_sources(std::move(sources))
 {
@@ -54,6 +56,16 @@ QList<ChatMessage> EmployeeTextChat::historyOf(const QList<ChatMessage> &thread)
     return history;
 }
 
+QList<ChatMessage> EmployeeTextChat::onDeviceHistoryOf(const QList<ChatMessage> &threadBeforeMessage)
+{
+    QList<ChatMessage> history = threadBeforeMessage.mid(
+        qMax<qsizetype>(0, threadBeforeMessage.size() - kOnDeviceHistoryMessages));
+    for (ChatMessage &m : history)
+        if (m.role != QLatin1String("assistant"))
+            m.role = QStringLiteral("user");
+    return history;
+}
+
 QString EmployeeTextChat::systemPromptFor(const QString &employeePrompt, const QString &customPrompt)
 {
     if (!employeePrompt.trimmed().isEmpty())
@@ -69,6 +81,22 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
     const std::optional<AIEmployee> employee = employeeNamed(m_store, employeeId);
     if (!employee)
         return false;
+    const QString model = employee->defaultModel.isEmpty() ? m_sources.chat.defaultChatModel() : employee->defaultModel;
+    if (model == kOnDeviceModelId && m_sources.onDeviceReply) {
+        // Answered on this computer: no sign-in, no request.
+        m_failures.remove(employeeId);
+        QList<ChatMessage> thread = m_store.messages(employeeId);
+        const QList<ChatMessage> history = onDeviceHistoryOf(thread);
+        thread.append(ChatMessage(QStringLiteral("user"), message));
+        const ChatMessage reply(QStringLiteral("assistant"), QString());
+        thread.append(reply);
+        m_store.setMessages(thread, employeeId);
+        m_store.setStatus(EmployeeStatus::Typing, employeeId);
+        Q_EMIT stateChanged(employeeId);
+        startDetached(answerOnDevice(employeeId, message, history, reply.id),
+                      QStringLiteral("[EmployeeTextChat] on-device answer"));
+        return true;
+    }
     if (!m_sources.chat.isSignedIn()) {
         verboseLog(QStringLiteral("[EmployeeTextChat] ❌ User not authenticated, cannot send chat message"));
         m_failures.insert(employeeId, QStringLiteral("Please sign in to use chat"));
@@ -94,7 +122,6 @@ bool EmployeeTextChat::send(const QString &employeeId, const QString &text)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(60000);
     const QString prompt = systemPromptFor(employee->systemPrompt, m_sources.customPrompt());
-    const QString model = employee->defaultModel.isEmpty() ? m_sources.chat.defaultChatModel() : employee->defaultModel;
     const QJsonObject body = TextChat::requestBody(message, m_sources.chat.deviceID(), requestId, prompt,
                                                    historyOf(thread), model, m_sources.enableFunctions());
     verboseLog(QStringLiteral("[EmployeeTextChat] 🤖 Sending a message to %1 (%2 messages of the thread)")
@@ -128,6 +155,54 @@ QCoro::Task<> EmployeeTextChat::request(QString employeeId, QNetworkRequest requ
     if (m_waiting.value(employeeId) == 0)
         m_store.setStatus(EmployeeStatus::Idle, employeeId);
     Q_EMIT stateChanged(employeeId);
+}
+
+QCoro::Task<> EmployeeTextChat::answerOnDevice(QString employeeId, QString prompt, QList<ChatMessage> history,
+                                               QUuid replyId)
+{
+    QPointer<EmployeeTextChat> self(this);
+    std::function<void(const QString &)> piece = [self, employeeId, replyId](const QString &text) {
+        if (self)
+            self->appendToReply(employeeId, replyId, text);
+    };
+    QCoro::Task<std::optional<QString>> answer = m_sources.onDeviceReply(std::move(prompt), std::move(history),
+                                                                         kOnDeviceMaxTokens, std::move(piece));
+    const std::optional<QString> failure = co_await std::move(answer);
+    if (!self)
+        co_return;
+    if (failure) {
+        setEmptyReplyText(employeeId, replyId, QStringLiteral("Couldn't run the on-device model: ") + *failure);
+        m_store.setStatus(EmployeeStatus::Error, employeeId);
+    } else {
+        m_store.setStatus(EmployeeStatus::Idle, employeeId);
+    }
+    Q_EMIT stateChanged(employeeId);
+}
+
+void EmployeeTextChat::appendToReply(const QString &employeeId, const QUuid &replyId, const QString &text)
+{
+    QList<ChatMessage> thread = m_store.messages(employeeId);
+    for (ChatMessage &m : thread) {
+        if (m.id == replyId) {
+            m.content += text;
+            m_store.setMessages(thread, employeeId);
+            return;
+        }
+    }
+}
+
+void EmployeeTextChat::setEmptyReplyText(const QString &employeeId, const QUuid &replyId, const QString &text)
+{
+    QList<ChatMessage> thread = m_store.messages(employeeId);
+    for (ChatMessage &m : thread) {
+        if (m.id == replyId) {
+            if (!m.content.isEmpty())
+                return;
+            m.content = text;
+            m_store.setMessages(thread, employeeId);
+            return;
+        }
+    }
 }
 
 void EmployeeTextChat::fail(const QString &employeeId, const QString &text)

@@ -8,6 +8,11 @@
 // the employee's status to error and keeps the failure's text for the page to
 // show until the next send to that employee. Nothing of it is ever typed into
 // another application. Main thread only.
+//
+// An employee whose model is the on-device chat model ("local-gemma-4-e2b")
+// is answered on this computer instead, signed in or not: an empty answer
+// joins the thread at once and grows piece by piece; a failure becomes its
+// text ("Couldn't run the on-device model: " and why) unless some text came.
 
 #include "chat/TextChat.h"
 
@@ -25,6 +30,15 @@ class EmployeeTextChat : public QObject {
     Q_OBJECT
 public:
     static constexpr int kHistoryMessages = 5;
+    static const QString kOnDeviceModelId; // "local-gemma-4-e2b"
+    static constexpr int kOnDeviceHistoryMessages = 10;
+    static constexpr int kOnDeviceMaxTokens = 512;
+
+    // The on-device model's answer to `prompt` after `history` (roles "user"
+    // and "assistant"), piece by piece through `piece`: none when complete,
+    // else the error's text.
+    using OnDeviceReply = std::function<QCoro::Task<std::optional<QString>>(
+        QString prompt, QList<ChatMessage> history, int maxTokens, std::function<void(const QString &)> piece)>;
 
     struct Sources {
         // The request, its transport and the defaults of the view model's typed chat.
@@ -33,6 +47,8 @@ public:
         // employee without a prompt of its own.
         std::function<QString()> customPrompt;
         std::function<bool()> enableFunctions;
+        // Unset: the on-device model is not in this program.
+        OnDeviceReply onDeviceReply;
     };
 
     // An employee stored as typing (an answer awaited when the last run
@@ -53,6 +69,10 @@ public:
     // What a request carries after the system message: the thread's newest
     // messages with text, oldest first, at most five.
     static QList<ChatMessage> historyOf(const QList<ChatMessage> &thread);
+    // What the on-device model is given before the new message: the thread's
+    // newest ten messages before it, oldest first, every role but "assistant"
+    // as "user".
+    static QList<ChatMessage> onDeviceHistoryOf(const QList<ChatMessage> &threadBeforeMessage);
     // The employee's own prompt, else the user's, else the default one.
     static QString systemPromptFor(const QString &employeePrompt, const QString &customPrompt);
 
@@ -62,6 +82,11 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> request(QString employeeId, QNetworkRequest request, QByteArray body);
+    QCoro::Task<> answerOnDevice(QString employeeId, QString prompt, QList<ChatMessage> history, QUuid replyId);
+    // The text joins the thread's message `replyId`, or becomes its text
+    // while it has none; nothing when the message is gone.
+    void appendToReply(const QString &employeeId, const QUuid &replyId, const QString &text);
+    void setEmptyReplyText(const QString &employeeId, const QUuid &replyId, const QString &text);
     void fail(const QString &employeeId, const QString &text);
 
     EmployeeChatStore &m_store;

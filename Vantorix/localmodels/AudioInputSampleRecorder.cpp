@@ -3,21 +3,22 @@
 #include "platform/audio/AudioInput.h"
 
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <sndfile.h>
 
 AudioInputSampleRecorder::~AudioInputSampleRecorder()
 {
-    if (m_recording) {
-        m_input.stop();
-        m_input.removeTap();
-    }
+    if (m_recording)
+        endInput();
 }
 
 QString AudioInputSampleRecorder::start(const QString &path)
 {
     if (m_recording)
-        stop();
+        discard();
     // The input has one tap: a take that records now keeps it.
     if (m_input.isRunning())
         return QStringLiteral("The microphone is in use.");
@@ -46,13 +47,27 @@ QString AudioInputSampleRecorder::start(const QString &path)
     return {};
 }
 
-QString AudioInputSampleRecorder::stop()
+void AudioInputSampleRecorder::endInput()
 {
-    if (!m_recording)
-        return {};
     m_recording = false;
     m_input.stop();
     m_input.removeTap();
+}
+
+void AudioInputSampleRecorder::discard()
+{
+    if (!m_recording)
+        return;
+    endInput();
+    QMutexLocker lock(&m_lock);
+    m_samples.clear();
+}
+
+QCoro::Task<QString> AudioInputSampleRecorder::stop()
+{
+    if (!m_recording)
+        co_return QString();
+    endInput();
     std::vector<float> samples;
     double rate = 0;
     {
@@ -61,9 +76,19 @@ QString AudioInputSampleRecorder::stop()
         rate = m_rate;
     }
     if (samples.empty() || rate <= 0)
-        return {};
+        co_return QString();
+    // Thirty seconds of sound are a few megabytes: the disk is not the GUI
+    // thread's to wait on. Nothing of this object is touched after the wait.
+    QFuture<QString> written = QtConcurrent::run(
+        [path = m_path, samples = std::move(samples), rate] { return writeWav(path, samples, rate); });
+    const QString path = co_await written;
+    co_return path;
+}
+
+QString AudioInputSampleRecorder::writeWav(const QString &path, const std::vector<float> &samples, double rate)
+{
     // Written beside the target, then moved over it.
-    const QString partial = m_path + QStringLiteral(".part");
+    const QString partial = path + QStringLiteral(".part");
     SF_INFO info{};
     info.samplerate = int(rate);
     info.channels = 1;
@@ -78,10 +103,10 @@ QString AudioInputSampleRecorder::stop()
         QFile::remove(partial);
         return {};
     }
-    QFile::remove(m_path);
-    if (!QFile::rename(partial, m_path)) {
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         return {};
     }
-    return m_path;
+    return path;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The benchmark's sample from the microphone (the program's AudioInput): its
 // first channel, kept in memory while recording and written as a 16-bit WAV
-// file at the device's rate when it stops. The file appears in one step: a
-// recording that fails leaves the earlier sample as it was.
+// file at the device's rate when it stops, on a worker thread. The file
+// appears in one step: a recording that fails leaves the earlier sample as it
+// was.
 
 #include "localmodels/SampleRecorder.h"
 
@@ -20,9 +21,16 @@ public:
     static constexpr double kMaxSeconds = 30; // longer recordings are cut
 
     QString start(const QString &path) override;
-    QString stop() override;
+    QCoro::Task<QString> stop() override;
+    void discard() override;
+
+    // Writes `samples` as `path` (beside it first, then moved over it, owner
+    // only); the path, else empty. Safe on any thread.
+    static QString writeWav(const QString &path, const std::vector<float> &samples, double rate);
 
 private:
+    void endInput();
+
     AudioInput &m_input;
     QString m_path;
     bool m_recording = false;

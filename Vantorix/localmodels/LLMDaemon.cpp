@@ -31,7 +31,8 @@ QCoro::Task<std::optional<QString>> LLMDaemon::generate(QString prompt, QList<Tu
     QJsonObject fields{{QStringLiteral("prompt"), prompt},
                        {QStringLiteral("history"), turns},
                        {QStringLiteral("max_tokens"), maxTokens}};
-    const std::optional<QJsonObject> end = co_await requestStream(std::move(fields), [piece](const QJsonObject &line) {
+    // Named, not a temporary of the awaited call: GCC destroys those twice.
+    InterimLine interim = [piece](const QJsonObject &line) {
         const QJsonValue token = line.value(QStringLiteral("token"));
         if (token.isString()) {
             if (piece)
@@ -42,7 +43,9 @@ QCoro::Task<std::optional<QString>> LLMDaemon::generate(QString prompt, QList<Tu
             return false;
         // Only "done" true closes the answer.
         return line.value(QStringLiteral("done")) != QJsonValue(true);
-    });
+    };
+    QCoro::Task<std::optional<QJsonObject>> stream = requestStream(std::move(fields), std::move(interim));
+    const std::optional<QJsonObject> end = co_await std::move(stream);
     if (!end)
         co_return QStringLiteral("Local model is not running.");
     const QJsonValue error = end->value(QStringLiteral("error"));

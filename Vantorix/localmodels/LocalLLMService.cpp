@@ -90,7 +90,10 @@ QCoro::Task<std::optional<QString>> LocalLLMService::generate(QString prompt, QL
         const QString error = m_daemon->startupError();
         co_return error.isEmpty() ? kStartupFailed : error;
     }
-    co_return co_await m_daemon->generate(std::move(prompt), std::move(history), maxTokens, std::move(piece));
+    QCoro::Task<std::optional<QString>> answer = m_daemon->generate(std::move(prompt), std::move(history), maxTokens,
+                                                                    std::move(piece));
+    const std::optional<QString> end = co_await std::move(answer);
+    co_return end;
 }
 
 void LocalLLMService::setInstall(const InstallPhase &phase)
@@ -290,7 +293,7 @@ QCoro::Task<bool> LocalLLMService::runDownload()
     QPointer<LocalLLMService> self(this);
     const QStringList arguments{QDir(m_s.root).filePath(QStringLiteral("llm_download.py")),
                                 m_s.hub.toString(QUrl::StripTrailingSlash), m_s.repository, modelFolder()};
-    const StepResult download = co_await runStep(pythonPath(), arguments, [this, &doneSeen](const QByteArray &bytes) {
+    std::function<void(const QByteArray &)> onLine = [this, &doneSeen](const QByteArray &bytes) {
         const QJsonObject line = QJsonDocument::fromJson(bytes).object();
         if (line.value(QStringLiteral("phase")).isString())
             setInstall(InstallPhase::running(line.value(QStringLiteral("phase")).toString()));
@@ -298,7 +301,9 @@ QCoro::Task<bool> LocalLLMService::runDownload()
             doneSeen = true;
         else if (line.value(QStringLiteral("reason")) == QLatin1String("disk_full"))
             m_downloadFailure = kDiskFull;
-    });
+    };
+    QCoro::Task<StepResult> step = runStep(pythonPath(), arguments, std::move(onLine));
+    const StepResult download = co_await std::move(step);
     if (!self)
         co_return false;
     co_return download.ok &&doneSeen &&isAvailable();

@@ -2,6 +2,8 @@
 
 #include "localmodels/SampleRecorder.h"
 
+#include "foundation/DetachedTask.h"
+
 #include <QDir>
 #include <QPointer>
 
@@ -18,7 +20,7 @@ VoiceOptimizationController::~VoiceOptimizationController()
     if (m_recordTimer)
         m_s.scheduler->cancel(m_recordTimer);
     if (m_recording)
-        m_s.recorder->stop();
+        m_s.recorder->discard();
 }
 
 QList<ASREngine> VoiceOptimizationController::engines()
@@ -94,6 +96,8 @@ void VoiceOptimizationController::stopRAMTimer()
 
 void VoiceOptimizationController::recordSample()
 {
+    if (m_saving)
+        return;
     const QString target = QDir(m_s.sampleFolder).filePath(QStringLiteral("vx_asr_sample.wav"));
     // The earlier sample stays until the new one is written.
     const QString error = m_s.recorder->start(target);
@@ -127,16 +131,31 @@ void VoiceOptimizationController::scheduleRecordTick()
 
 void VoiceOptimizationController::stopRecording()
 {
+    if (m_saving)
+        return;
     if (m_recordTimer)
         m_s.scheduler->cancel(m_recordTimer);
     m_recordTimer = 0;
     m_remaining = 0;
-    const QString file = m_recording ? m_s.recorder->stop() : QString();
-    m_recording = false;
+    startDetached(saveSample(), QStringLiteral("[VoiceOptimization] sample"));
+}
+
+QCoro::Task<void> VoiceOptimizationController::saveSample()
+{
+    QPointer<VoiceOptimizationController> self(this);
+    QString file;
+    if (m_recording) {
+        m_recording = false;
+        m_saving = true;
+        file = co_await m_s.recorder->stop();
+        if (!self)
+            co_return;
+        m_saving = false;
+    }
     if (file.isEmpty()) {
         // Nothing usable came in: an earlier sample stays.
         setStatus(QStringLiteral("Recording failed: no audio came from the microphone."));
-        return;
+        co_return;
     }
     m_sample = file;
     setStatus(QStringLiteral("%1-second sample ready. Test a single engine or all of them.").arg(kSampleSeconds));

@@ -5,8 +5,8 @@
 // per engine; a status line says what is going on, and the program's own
 // memory is sampled every second while the window is open.
 //
-// Everything runs on the GUI thread; transcriptions are awaited, the timers
-// come from the scheduler.
+// Everything runs on the GUI thread; the sample's write and transcriptions
+// are awaited, the timers come from the scheduler.
 
 #include "localmodels/LocalASRService.h"
 
@@ -44,7 +44,8 @@ public:
     bool isAvailable(const ASREngine &engine) const;
 
     std::optional<QString> sampleFile() const { return m_sample; }
-    bool isRecording() const { return m_recording; }
+    // Also while the sample is being written.
+    bool isRecording() const { return m_recording || m_saving; }
     int recordRemaining() const { return m_remaining; }
     QString statusMessage() const { return m_status; }
     double appRAMMB() const { return m_appRAM; }
@@ -58,6 +59,7 @@ public:
 
     void startRAMTimer();
     void stopRAMTimer();
+    // Nothing while the last sample is still being written.
     void recordSample();
     void stopRecording();
 
@@ -77,10 +79,12 @@ private:
     void scheduleRAMTick();
     void scheduleRecordTick();
     bool checkRun(const ASREngine &engine);
+    QCoro::Task<void> saveSample();
 
     Sources m_s;
     std::optional<QString> m_sample;
     bool m_recording = false;
+    bool m_saving = false;
     int m_remaining = 0;
     QString m_status = kInitialStatus;
     double m_appRAM = 0;

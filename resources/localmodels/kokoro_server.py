@@ -9,6 +9,9 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
+
+SPEAK_SECONDS = 120
 
 
 def send(obj):
@@ -28,9 +31,19 @@ def load_voices(model, voices):
 
 def speak(table, text, voice, out):
     engine_voice = table.get(voice) or ("slt" if str(voice).startswith("af_") else "rms")
-    subprocess.run(["flite", "-voice", engine_voice, "-t", text, "-o", out],
-                   check=True, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, timeout=120)
+    # A wait with a timeout polls the child at up to 50 ms steps, which the
+    # answer would carry as delay; the bound is a timer that kills it instead.
+    child = subprocess.Popen(["flite", "-voice", engine_voice, "-t", text, "-o", out],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    watchdog = threading.Timer(SPEAK_SECONDS, child.kill)
+    watchdog.start()
+    try:
+        code = child.wait()
+    finally:
+        watchdog.cancel()
+    if code != 0:
+        raise subprocess.CalledProcessError(code, "flite")
 
 
 def main():

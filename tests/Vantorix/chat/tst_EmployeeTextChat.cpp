@@ -51,7 +51,9 @@ struct EmployeeChatRig {
 
     EmployeeChatRig()
     {
-        store.setEmployees({employeeFor("a"), employeeFor("b", "You review code.")});
+        AIEmployee local = employeeFor("c");
+        local.defaultModel = EmployeeTextChat::kOnDeviceModelId;
+        store.setEmployees({employeeFor("a"), employeeFor("b", "You review code."), local});
         EmployeeTextChat::Sources s;
         s.chat.isSignedIn = [this] { return signedIn; };
         s.chat.authorizedRequest = [](const QString &path, const QString &) {
@@ -62,7 +64,36 @@ struct EmployeeChatRig {
         s.chat.defaultChatModel = [] { return QStringLiteral("chat-default"); };
         s.customPrompt = [this] { return customPrompt; };
         s.enableFunctions = [] { return true; };
+        s.onDeviceReply = [this](QString prompt, QList<ChatMessage> history, int maxTokens,
+                                 std::function<void(const QString &)> piece) {
+            return answerOnDevice(std::move(prompt), std::move(history), maxTokens, std::move(piece));
+        };
         chat = std::make_unique<EmployeeTextChat>(store, std::move(s));
+    }
+    // The on-device model: what it was asked, the pieces it gives (the rest
+    // of them after the gate opens when `held`), then `localFailure`.
+    struct LocalAsk {
+        QString prompt;
+        QStringList history;
+        int maxTokens = 0;
+    };
+    QList<LocalAsk> localAsks;
+    QStringList localPieces;
+    std::optional<QString> localFailure;
+    QCoro::Task<std::optional<QString>> answerOnDevice(QString prompt, QList<ChatMessage> history, int maxTokens,
+                                                       std::function<void(const QString &)> piece)
+    {
+        QStringList turns;
+        for (const ChatMessage &m : history)
+            turns << m.role + ": " + m.content;
+        localAsks.append({prompt, turns, maxTokens});
+        const QStringList pieces = localPieces;
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (held && i == 1)
+                co_await qCoro(&gate, &QObject::objectNameChanged);
+            piece(pieces.at(i));
+        }
+        co_return localFailure;
     }
     QCoro::Task<HTTPAnswerInput> answer(QNetworkRequest request, QByteArray body)
     {
@@ -226,6 +257,73 @@ private Q_SLOTS:
             QVERIFY(!rig.chat->failure("a"));
             QCOMPARE(rig.status("a"), EmployeeStatus::Idle);
         }
+    }
+
+    // The on-device model answers without the service and without a
+    // sign-in: the answer joins the thread at once, empty, and grows piece
+    // by piece; the model is given the ten messages before the new one, every
+    // role but the assistant's as the user's.
+    void onDeviceModelAnswersInTheThread()
+    {
+        EmployeeChatRig rig;
+        rig.signedIn = false;
+        QList<ChatMessage> earlier;
+        for (int i = 0; i < 12; ++i)
+            earlier.append(ChatMessage(i % 3 == 0 ? "assistant" : (i == 11 ? "system" : "user"), QString::number(i)));
+        rig.store.setMessages(earlier, "c");
+        rig.held = true;
+        rig.localPieces = {"Hel", "lo ", "there"};
+        QVERIFY(rig.chat->send("c", "  hi \n"));
+        QCOMPARE(rig.thread("c").mid(12), (QStringList{"user: hi", "assistant: Hel"}));
+        QCOMPARE(rig.status("c"), EmployeeStatus::Typing);
+        QCOMPARE(rig.chat->waiting("c"), 0);
+        QVERIFY(rig.sent.isEmpty());
+        QCOMPARE(rig.localAsks.size(), 1);
+        const auto ask = rig.localAsks.first();
+        QCOMPARE(ask.prompt, QString("hi"));
+        QCOMPARE(ask.maxTokens, 512);
+        QCOMPARE(ask.history,
+                 (QStringList{"user: 2", "assistant: 3", "user: 4", "user: 5", "assistant: 6", "user: 7", "user: 8",
+                              "assistant: 9", "user: 10", "user: 11"}));
+        rig.release();
+        QTRY_COMPARE(rig.status("c"), EmployeeStatus::Idle);
+        QCOMPARE(rig.thread("c").last(), QString("assistant: Hello there"));
+        QVERIFY(!rig.chat->failure("c"));
+        QCOMPARE(rig.thread("c").size(), 14);
+    }
+
+    void onDeviceFailures_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("before any text: the reason is the answer")
+            << QStringList() << "Couldn't run the on-device model: The on-device model isn't downloaded yet.";
+        QTest::newRow("after some text: the text stays") << QStringList{"Part"} << "Part";
+    }
+    void onDeviceFailures()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(QString, answer);
+        EmployeeChatRig rig;
+        rig.localPieces = pieces;
+        rig.localFailure = QStringLiteral("The on-device model isn't downloaded yet.");
+        QVERIFY(rig.chat->send("c", "question"));
+        QTRY_COMPARE(rig.status("c"), EmployeeStatus::Error);
+        QCOMPARE(rig.thread("c"), (QStringList{"user: question", "assistant: " + answer}));
+        QVERIFY(!rig.chat->failure("c"));
+    }
+
+    // An answer still coming when the chat goes away changes nothing more.
+    void onDeviceAnswerAfterTheChatIsGone()
+    {
+        EmployeeChatRig rig;
+        rig.held = true;
+        rig.localPieces = {"a", "b"};
+        QVERIFY(rig.chat->send("c", "one"));
+        rig.chat.reset();
+        rig.release();
+        QTest::qWait(20);
+        QCOMPARE(rig.thread("c"), (QStringList{"user: one", "assistant: a"}));
     }
 
     void refusedSendsKeepEverything_data()

@@ -11,14 +11,18 @@
 
 #include "platform/Clock.h"
 
+#include <QCoroFuture>
+
 #include <QDir>
 #include <QFile>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <sndfile.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // Answers its handshake and every request on the next turn of the event loop.
@@ -59,7 +63,22 @@ public:
         m_path = path;
         return {};
     }
-    QString stop() override
+    // While `hold` is set, the write waits for its future to finish.
+    QCoro::Task<QString> stop() override
+    {
+        ++stops;
+        if (hold)
+            co_await hold->future();
+        co_return write();
+    }
+    void discard() override { ++discards; }
+    bool refuse = false;
+    int stops = 0;
+    int discards = 0;
+    std::optional<QPromise<void>> hold;
+
+private:
+    QString write()
     {
         SF_INFO info{};
         info.samplerate = 16000;
@@ -73,13 +92,8 @@ public:
             samples[i] = float(0.3 * std::sin(2 * M_PI * 440 * double(i) / 16000));
         sf_writef_float(f, samples.data(), sf_count_t(samples.size()));
         sf_close(f);
-        ++stops;
         return m_path;
     }
-    bool refuse = false;
-    int stops = 0;
-
-private:
     QString m_path;
 };
 

@@ -6,6 +6,7 @@
 #include "devservice/DevService.h"
 #include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/LocalLLMService.h"
+#include "localmodels/QtDaemonProcess.h"
 
 #include "platform/Clock.h"
 
@@ -166,6 +167,45 @@ private Q_SLOTS:
         process->say("{\"ready\": false, \"error\": \"coremltools not installed: No module named 'coremltools'\"}\n");
         QTRY_VERIFY(answer->done);
         QCOMPARE(answer->value, std::optional<QString>("coremltools not installed: No module named 'coremltools'"));
+    }
+
+    // The real script over the hub's fake model, its runtime packages stood
+    // in for: the answer piece by piece, cut at the token limit, nothing but
+    // the done line for a limit of none.
+    void theScriptAnswersPieceByPiece_data()
+    {
+        QTest::addColumn<int>("maxTokens");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("whole answer, the end of turn not shown")
+            << 512 << QStringList{"Hello", " from", " this", " computer."};
+        QTest::newRow("cut at the limit") << 2 << QStringList{"Hello", " from"};
+        QTest::newRow("no tokens") << 0 << QStringList();
+    }
+    void theScriptAnswersPieceByPiece()
+    {
+        QFETCH(int, maxTokens);
+        QFETCH(QStringList, pieces);
+        if (!QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
+            QSKIP("Debian's python3 runs the script");
+        QTemporaryDir dir;
+        QtScheduler scheduler;
+        LocalLLMService::Sources s;
+        s.root = dir.filePath("llm");
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        LocalLLMService llm(s);
+        for (const auto &entry : ModelHubStandIn::fakeModel())
+            writeFile(QDir(llm.modelFolder()).filePath(entry.path), entry.bytes);
+        writeFile(QDir(llm.modelFolder()).filePath(".download_complete"), "");
+        QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin/python3"), llm.pythonPath()));
+        ScopedEnv stubs("PYTHONPATH", qgetenv("VANTORIX_SOURCE_DIR") + "/tests/Vantorix/localmodels/runtime_stubs");
+        QStringList got;
+        auto answer = runTask(llm.generate("Who are you?", {{"system", "Be brief."}, {"assistant", "Hi."}}, maxTokens,
+                                           [&got](const QString &piece) { got << piece; }));
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 30000);
+        QCOMPARE(answer->value, std::optional<QString>());
+        QCOMPARE(got, pieces);
     }
 
     void lastLines_data()

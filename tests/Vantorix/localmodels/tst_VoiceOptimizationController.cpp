@@ -89,6 +89,50 @@ private Q_SLOTS:
         QVERIFY(c.sampleFile().has_value());
     }
 
+    // The sample is written while the GUI goes on: until it is, the window
+    // stays recording and neither button starts anything; the controller may
+    // go away meanwhile.
+    void theSampleIsWrittenWhileTheWindowGoesOn()
+    {
+        BenchmarkRig rig;
+        VoiceOptimizationController &c = *rig.controller;
+        rig.recordSample();
+        const QString first = *c.sampleFile();
+        rig.recorder.hold.emplace();
+        rig.recorder.hold->start();
+        c.recordSample();
+        rig.clock.advance(1000);
+        c.stopRecording();
+        QCOMPARE(rig.recorder.stops, 2);
+        QVERIFY(c.isRecording());
+        QCOMPARE(c.statusMessage(), QString("Recording… 2s"));
+        c.stopRecording();
+        c.recordSample();
+        rig.clock.advance(5000);
+        QCOMPARE(rig.recorder.stops, 2);
+        QCOMPARE(c.sampleFile(), first);
+        rig.recorder.hold->finish();
+        QTRY_VERIFY(!c.isRecording());
+        QCOMPARE(c.statusMessage(), QString("3-second sample ready. Test a single engine or all of them."));
+
+        // Closed mid-write: nothing is left waiting on the controller.
+        rig.recorder.hold.emplace();
+        rig.recorder.hold->start();
+        c.recordSample();
+        c.stopRecording();
+        rig.controller.reset();
+        rig.recorder.hold->finish();
+        QTest::qWait(20);
+        QCOMPARE(rig.recorder.stops, 3);
+
+        // Closed while recording: the recording is dropped, not written.
+        BenchmarkRig other;
+        other.controller->recordSample();
+        other.controller.reset();
+        QCOMPARE(other.recorder.discards, 1);
+        QCOMPARE(other.recorder.stops, 0);
+    }
+
     void memoryIsSampledEverySecondWhileShown()
     {
         BenchmarkRig rig;

@@ -36,6 +36,8 @@
 #include "chatviews/views/EmployeeChatPage.h"
 #include "app/ChatWiring.h"
 #include "devservice/DevService.h"
+#include "devservice/modelhub/ModelHubStandIn.h"
+#include "localmodels/LocalLLMService.h"
 #include "floatingbar/CompactNotificationController.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/WindowManager.h"
@@ -795,6 +797,87 @@ private Q_SLOTS:
         QTRY_COMPARE(benchmarkWindows(), 1);
         open->click();
         QCOMPARE(benchmarkWindows(), 1);
+    }
+
+    // An employee on the on-device chat model is answered by this computer,
+    // never by the service: with the model missing the answer says so; with
+    // the stand-in hub's model in place (its runtime packages stood in for)
+    // the model's daemon gives the words.
+    void onDeviceEmployeeChatThroughTheDesktopWindow()
+    {
+        RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [] {
+            UserDefaults::standard().setBool("has_completed_onboarding", true);
+            settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
+        };
+        const auto switcherOff = qScopeGuard(
+            [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        EmployeeChatStore &store = *d.chat->store;
+        QList<AIEmployee> employees = store.employees();
+        QVERIFY(!employees.isEmpty());
+        employees[0].defaultModel = QStringLiteral("local-gemma-4-e2b");
+        store.setEmployees(employees);
+        const QString id = employees[0].id;
+        store.setMessages({}, id);
+        d.accountWindows->showDesktopWindow();
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.layer(), DesktopWindow::Layer::Main);
+        window.select(AppTab::AIEmployee);
+        SidebarPageRow *row = window.sidebar()->findChild<SidebarPageRow *>("employee-" + id);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        EmployeeChatPage *page = nullptr;
+        QTRY_VERIFY((page = qobject_cast<EmployeeChatPage *>(window.currentPage())));
+        QTRY_COMPARE(page->employeeId().value_or(QString()), id);
+        const auto answerShown = [&]() -> QString {
+            const auto *bubble = static_cast<ChatBubble *>(page->bubbles().constLast());
+            if (auto *markdown = qobject_cast<MarkdownContentView *>(bubble->content()))
+                return markdown->drawnTexts().join(' ');
+            return QString();
+        };
+
+        QTest::keyClicks(page->composer(), QStringLiteral("What can you do?"));
+        QTest::keyClick(page->composer(), Qt::Key_Return);
+        QTRY_COMPARE(page->bubbles().size(), 2);
+        QTRY_COMPARE(store.messages(id).constLast().content,
+                     QStringLiteral("Couldn't run the on-device model: The on-device model isn't downloaded yet. "
+                                    "Open Settings → On-device model to download it."));
+        QTRY_VERIFY(answerShown().contains(QStringLiteral("isn't downloaded yet")));
+        QCOMPARE(store.employees().at(0).status, EmployeeStatus::Error);
+
+        // The hub's model files in the model folder, the interpreter, the
+        // runtime packages stood in for on the children's import path.
+        LocalLLMService &llm = services->localChatModel();
+        const auto cleanUp = qScopeGuard([&llm] {
+            qunsetenv("PYTHONPATH");
+            QDir(llm.root()).removeRecursively();
+        });
+        for (const auto &entry : devservice::ModelHubStandIn::fakeModel()) {
+            const QString path = QDir(llm.modelFolder()).filePath(entry.path);
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(entry.bytes);
+        }
+        QFile marker(QDir(llm.modelFolder()).filePath(".download_complete"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin/python3"), llm.pythonPath()));
+        QVERIFY(llm.isAvailable());
+        qputenv("PYTHONPATH", qgetenv("VANTORIX_SOURCE_DIR") + "/tests/Vantorix/localmodels/runtime_stubs");
+
+        QTest::keyClicks(page->composer(), QStringLiteral("Who are you?"));
+        QTest::keyClick(page->composer(), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(store.messages(id).constLast().content, QStringLiteral("Hello from this computer."),
+                                  30000);
+        QTRY_COMPARE(store.employees().at(0).status, EmployeeStatus::Idle);
+        QTRY_COMPARE(page->bubbles().size(), 4);
+        QTRY_VERIFY(answerShown().contains(QStringLiteral("Hello from this computer.")));
+        QVERIFY(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat")).isEmpty());
     }
 };
 
