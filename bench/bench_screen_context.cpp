@@ -8,8 +8,8 @@
 //  - the accessibility text walk of a window of 2,000 labels against 2,000
 //    bare AT-SPI name reads of the same labels.
 // The two last need a desktop with an accessibility bus; run all under it:
-//   scripts/with-desktop build/bench/bench_screen_context [rounds=20]
-// The labels' window is this program started again with "--labels 2000".
+//   scripts/with-desktop build/bench/bench_screen_context [rounds=20] [--accessibility]
+// (--accessibility: the last two only). The labels' window is this program started again with "--labels 2000".
 
 #include "AtspiApplications.h"
 #include "ProcessStatus.h"
@@ -248,7 +248,9 @@ int main(int argc, char **argv)
     if (args.size() > 2 && args.at(1) == QLatin1String("--labels"))
         return labelsWindow(args.at(2).toInt());
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 20;
-    recognitionBench(rounds);
+    // "--accessibility" alone: the query and the walk without the recognition.
+    if (!args.contains(QLatin1String("--accessibility")))
+        recognitionBench(rounds);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         std::printf("accessibility: no display\n");
     else
