@@ -105,8 +105,7 @@ void Batch::call(const ObjectRef &object, const char *interface, const char *met
 
 void Batch::property(const ObjectRef &object, const char *interface, const char *name, Then then)
 {
-    call(object, "org.freedesktop.DBus.Properties", "Get", {QByteArray(interface), QByteArray(name)},
-         std::move(then));
+    call(object, "org.freedesktop.DBus.Properties", "Get", {QByteArray(interface), QByteArray(name)}, std::move(then));
 }
 
 void Batch::run()

@@ -195,8 +195,7 @@ struct AtspiTree::Facts {
 
 AtspiTree::AtspiTree(Services services)
     : m_s(std::move(services)), m_batch(std::make_unique<Batch>(m_s.connection, m_s.timeoutMs))
-{
-}
+{}
 
 AtspiTree::~AtspiTree() = default;
 
@@ -671,8 +670,9 @@ std::optional<bool> AtspiTree::flag(const NodeRef &node, const QString &attribut
 QList<std::pair<QString, AccessibleValue>> AtspiTree::attributes(const NodeRef &node)
 {
     QList<std::pair<QString, AccessibleValue>> out;
-    const Facts *f = read(node, kRole | kRoleName | kName | kDescription | kIdentifier | kAttributes | kValue | kUrl
-                                    | kStates | kExtents | kChildren | kParent | kParentFacts);
+    const Facts *f = read(node,
+                          kRole | kRoleName | kName | kDescription | kIdentifier | kAttributes | kValue | kUrl | kStates
+                              | kExtents | kChildren | kParent | kParentFacts);
     if (!f)
         return out;
     using Kind = AccessibleValue::Kind;
