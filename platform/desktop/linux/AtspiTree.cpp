@@ -506,6 +506,11 @@ std::optional<QList<ObjectRef>> AtspiTree::windowsOf(qint64 pid)
     const Facts *f = read(*app, kChildren);
     if (!f)
         return std::nullopt;
+    if (m_s.windowsSeen && f->children) {
+        if (m_s.windowsSeen->size() > 64)
+            m_s.windowsSeen->clear();
+        m_s.windowsSeen->insert(pid, *f->children);
+    }
     return f->children;
 }
 
@@ -627,30 +632,42 @@ std::optional<QRectF> AtspiTree::frame(const NodeRef &node)
 NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
 {
     using namespace atspibus;
+    // Every window's state, frame and hit test at once; the first shown
+    // window that holds the point answers. They go out to the windows seen
+    // last time together with the read of the windows now, so when those are
+    // the same (almost always) one round trip answers.
+    QHash<QByteArray, std::optional<ObjectRef>> hits;
+    auto hitTest = [&](const QList<ObjectRef> &windows) {
+        for (const ObjectRef &window : windows) {
+            const QByteArray key = keyOf(window);
+            if (hits.contains(key))
+                continue;
+            hits.insert(key, std::nullopt);
+            // With the role, name and parent every window title asks of it.
+            want(window, kStates | kExtents | kRole | kName | kParent, 0);
+            m_batch->call(window, kComponent, "GetAccessibleAtPoint",
+                          {qint32(point.x()), qint32(point.y()), quint32(ATSPI_COORD_TYPE_SCREEN)},
+                          [&hits, key](DBusMessage *a) { hits[key] = refOf(a); });
+        }
+    };
+    if (m_s.windowsSeen)
+        hitTest(m_s.windowsSeen->value(pid));
     const std::optional<QList<ObjectRef>> found = windowsOf(pid);
     if (!found)
         return {};
-    // Every window's state, frame and hit test at once; the first shown
-    // window that holds the point answers.
-    QList<std::optional<ObjectRef>> hits(found->size());
-    for (qsizetype i = 0; i < found->size(); ++i) {
-        want(found->at(i), kStates | kExtents, 0);
-        m_batch->call(found->at(i), kComponent, "GetAccessibleAtPoint",
-                      {qint32(point.x()), qint32(point.y()), quint32(ATSPI_COORD_TYPE_SCREEN)},
-                      [&hits, i](DBusMessage *a) { hits[i] = refOf(a); });
-    }
+    hitTest(*found);
     if (!runCalls())
         return {};
-    for (qsizetype i = 0; i < found->size(); ++i) {
-        const ObjectRef &window = found->at(i);
+    for (const ObjectRef &window : *found) {
         const Facts &f = factsOf(window);
         if (!f.states || !hasState(*f.states, ATSPI_STATE_SHOWING))
             continue;
         const std::optional<QRectF> extents = frameOf(f.extents);
         if (!extents || !extents->contains(QPointF(point)))
             continue;
-        if (hits.at(i) && !hits.at(i)->isNull())
-            return nodeFor(*hits.at(i), *hits.at(i) == window);
+        const std::optional<ObjectRef> hit = hits.value(keyOf(window));
+        if (hit && !hit->isNull())
+            return nodeFor(*hit, *hit == window);
         return nodeFor(window, true);
     }
     return {};

@@ -30,6 +30,10 @@ public:
         std::function<std::optional<atspibus::ObjectRef>(qint64 pid)> application;
         // The application's element with the keyboard focus, or none.
         std::function<std::optional<atspibus::ObjectRef>(qint64 pid)> focusedElement;
+        // The windows each application had when last read, kept by the
+        // caller from walk to walk: a hit test goes out to them while their
+        // list is read again, and is used only when the list is the same.
+        QHash<qint64, QList<atspibus::ObjectRef>> *windowsSeen = nullptr;
     };
 
     explicit AtspiTree(Services services);

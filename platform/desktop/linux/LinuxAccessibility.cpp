@@ -30,6 +30,7 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, AtspiAccessible *> lastWindow; // pid → its active window then (ref held)
     QHash<qint64, bool> qtApps; // pid → the toolkit counts in UTF-16 units
     QHash<qint64, QElapsedTimer> checked; // pid → when its application's process was last checked
+    QHash<qint64, QList<atspibus::ObjectRef>> windowsSeen; // pid → its windows when last read
     // A process looked for on the desktop and not found: the desktop's
     // number of applications then, and when (an application joining the
     // bus changes the number; the time bounds an exit and a join at once).
@@ -361,6 +362,7 @@ AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
     AtspiTree::Services s;
     s.connection = atspi_get_a11y_bus();
     s.timeoutMs = kCallTimeoutMs;
+    s.windowsSeen = &w.windowsSeen;
     s.application = [&w](qint64 pid) -> std::optional<atspibus::ObjectRef> {
         AtspiAccessible *app = applicationOf(w, pid);
         if (!app)

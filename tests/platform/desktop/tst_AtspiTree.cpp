@@ -148,8 +148,8 @@ public:
 private:
     QVariant ref(const QString &path) const
     {
-        return QVariant::fromValue(Ref{bus, QDBusObjectPath(path.isEmpty() ? QStringLiteral("/org/a11y/atspi/null")
-                                                                           : path)});
+        return QVariant::fromValue(
+            Ref{bus, QDBusObjectPath(path.isEmpty() ? QStringLiteral("/org/a11y/atspi/null") : path)});
     }
 
     QDBusMessage answer(const QDBusMessage &m)
@@ -184,7 +184,8 @@ private:
                 return m.createReply(uint(o.role));
             }
             if (member == QLatin1String("GetInterfaces")) {
-                QStringList list{QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("org.a11y.atspi.Component")};
+                QStringList list{QStringLiteral("org.a11y.atspi.Accessible"),
+                                 QStringLiteral("org.a11y.atspi.Component")};
                 if (o.text)
                     list << QStringLiteral("org.a11y.atspi.Text");
                 return m.createReply(list);
@@ -275,7 +276,7 @@ void walk(AccessibleTree &tree, const NodeRef &node, QStringList &out, int depth
         walk(tree, child, out, depth + 1);
 }
 
-const QStringList kAll = {QStringLiteral("AXRole"),    QStringLiteral("AXTitle"),     QStringLiteral("AXValue"),
+const QStringList kAll = {QStringLiteral("AXRole"),         QStringLiteral("AXTitle"),   QStringLiteral("AXValue"),
                           QStringLiteral("AXSelectedText"), QStringLiteral("AXEnabled"), QStringLiteral("AXFrame"),
                           QStringLiteral("AXChildren")};
 
@@ -451,7 +452,8 @@ private Q_SLOTS:
             AtspiTree tree(services());
             tree.prefetch({node(kPrefix + QStringLiteral("group"))}, {QStringLiteral("AXTitle")}, 1,
                           AccessibleTree::kPrefetchBudget);
-            for (const NodeRef &label : tree.children(node(kPrefix + QStringLiteral("group"))).value_or(QList<NodeRef>()))
+            for (const NodeRef &label :
+                 tree.children(node(kPrefix + QStringLiteral("group"))).value_or(QList<NodeRef>()))
                 out << tree.text(label, QStringLiteral("AXTitle")).value_or(QString());
         });
         m_toolkit->replyDelayMs = 0;
@@ -551,6 +553,40 @@ private Q_SLOTS:
         QCOMPARE(hitTitle, std::optional<QString>(QStringLiteral("Item")));
         QCOMPARE(outside, std::nullopt);
         QCOMPARE(windowRole, std::optional<QString>(QStringLiteral("AXWindow")));
+    }
+
+    // The hit test goes out to the windows seen by the last walk; when the
+    // application's windows have changed since, the answer is the new ones'.
+    void aHitTestFollowsChangedWindows()
+    {
+        QHash<qint64, QList<atspibus::ObjectRef>> seen;
+        AtspiTree::Services s = services();
+        s.windowsSeen = &seen;
+        std::optional<QString> before, after, again;
+        offThread([&] {
+            AtspiTree tree(s);
+            before = tree.text(tree.elementAt(42, QPoint(20, 20)), QStringLiteral("AXTitle"));
+        });
+        QCOMPARE(seen.value(42).size(), 1);
+        // A new window in front of the old one, over the point.
+        const QString front = kPrefix + QStringLiteral("front");
+        FakeObject f{ATSPI_ROLE_FRAME, QStringLiteral("Front"), {}, kRoot};
+        f.extents = {0, 0, 100, 100};
+        f.hitAt = kPrefix + QStringLiteral("button");
+        m_toolkit->objects[front] = f;
+        m_toolkit->objects[kRoot].children.prepend(front);
+        offThread([&] {
+            AtspiTree tree(s);
+            after = tree.text(tree.elementAt(42, QPoint(20, 20)), QStringLiteral("AXTitle"));
+        });
+        offThread([&] {
+            AtspiTree tree(s);
+            again = tree.text(tree.elementAt(42, QPoint(20, 20)), QStringLiteral("AXTitle"));
+        });
+        QCOMPARE(before, std::optional<QString>(QStringLiteral("Item")));
+        QCOMPARE(after, std::optional<QString>(QStringLiteral("Save")));
+        QCOMPARE(again, std::optional<QString>(QStringLiteral("Save")));
+        QCOMPARE(seen.value(42).size(), 2);
     }
 };
 
