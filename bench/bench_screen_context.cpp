@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -192,6 +193,33 @@ void accessibilityBench(int rounds, int labels)
     std::printf("inspector query: %.2f ms (%d attributes) against a bare GetAccessibleAtPoint %.2f ms "
                 "(medians of %d): %.2fx\n",
                 medianOf(queries), fields, medianOf(bareHits), rounds, medianOf(queries) / medianOf(bareHits));
+    // The pointer moving: each query on another label than the one before
+    // (the toolkit's own hit test costs more on the second, the 41st of the
+    // window's children), against bare hit tests moving the same way.
+    const QPoint next(point.x(), point.y() + 20); // on the label below
+    QList<double> moving, bareMoving;
+    for (int i = 0; i < 2 * rounds; ++i) {
+        const QPoint at = i % 2 ? next : point;
+        bareMoving << timedMs([&] {
+            AtspiAccessible *hit = atspi_component_get_accessible_at_point(component, at.x(), at.y(),
+                                                                           ATSPI_COORD_TYPE_SCREEN, nullptr);
+            if (hit)
+                g_object_unref(hit);
+        });
+    }
+    for (int i = 0; i < 2 * rounds; ++i)
+        moving << timedMs([&] {
+            accessibility.readTree([&](AccessibleTree &tree) {
+                const auto info = hoverquery::inspectElement(tree, pid, QPointF(i % 2 ? next : point));
+                fields = info ? int(info->allAttributes.size()) : -1;
+            });
+        });
+    auto meanOf = [](const QList<double> &values) {
+        return values.isEmpty() ? 0 : std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
+    };
+    std::printf("inspector query, the pointer moving between two labels: %.2f ms (%d attributes) against bare hit "
+                "tests moving alike %.2f ms (means of %d): %.2fx\n",
+                meanOf(moving), fields, meanOf(bareMoving), 2 * rounds, meanOf(moving) / meanOf(bareMoving));
 
     QList<AtspiAccessible *> found;
     collectLabels(window, found, 0);

@@ -306,7 +306,7 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
             p->parent = refOf(a);
             p->done |= kParent;
             if ((p->asked & kParentFacts) && p->parent && !p->parent->isNull() && !p->parent->isApplication())
-                want(*p->parent, kRole | kName | kParent, 0);
+                want(*p->parent, kRole | kName | (isKnownWindow(*p->parent) ? 0u : quint32(kParent)), 0);
             p->done |= kParentFacts;
         });
     if (fresh & kChildren)
@@ -486,6 +486,11 @@ void AtspiTree::prefetch(const QList<NodeRef> &nodes, const QStringList &attribu
     for (const QString &attribute : attributes)
         fields |= fieldsOf(attribute);
     m_budget = budget;
+    // What is read of an element just hit is read of it with the next hit test.
+    if (m_s.hitsSeen && m_lastHit && nodes.size() == 1 && depth == 0 && objectOf(nodes.first()) == m_lastHit->second)
+        if (const auto seen = m_s.hitsSeen->find(m_lastHit->first);
+            seen != m_s.hitsSeen->end() && seen->element == m_lastHit->second)
+            seen->fields |= fields;
     for (const NodeRef &node : nodes) {
         if (m_budget <= 0)
             break;
@@ -592,10 +597,19 @@ NodeRef AtspiTree::parent(const NodeRef &node)
     if (!f || !f->parent || f->parent->isNull() || f->parent->isApplication())
         return {};
     const ObjectRef up = *f->parent;
+    // A window of its application as read in this walk: no need to ask.
+    if (isKnownWindow(up))
+        return nodeFor(up, true);
     const Facts *p = read(up, kRole | kParent);
     if (!p || (p->role && *p->role == quint32(ATSPI_ROLE_APPLICATION)))
         return {};
     return nodeFor(up, p->parent && p->parent->isApplication());
+}
+
+bool AtspiTree::isKnownWindow(const ObjectRef &object) const
+{
+    const auto app = m_facts.find(keyOf(ObjectRef{object.bus, QByteArray(atspibus::kRootPath)}));
+    return app != m_facts.end() && app->second->children && app->second->children->contains(object);
 }
 
 NodeRef AtspiTree::focusedWindow(qint64 pid)
@@ -643,8 +657,8 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
             if (hits.contains(key))
                 continue;
             hits.insert(key, std::nullopt);
-            // With the role, name and parent every window title asks of it.
-            want(window, kStates | kExtents | kRole | kName | kParent, 0);
+            // With the role and name every window title asks of it.
+            want(window, kStates | kExtents | kRole | kName, 0);
             m_batch->call(window, kComponent, "GetAccessibleAtPoint",
                           {qint32(point.x()), qint32(point.y()), quint32(ATSPI_COORD_TYPE_SCREEN)},
                           [&hits, key](DBusMessage *a) { hits[key] = refOf(a); });
@@ -652,6 +666,11 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
     };
     if (m_s.windowsSeen)
         hitTest(m_s.windowsSeen->value(pid));
+    // And what was read of the element hit last time, which a pointer at
+    // rest hits again.
+    if (m_s.hitsSeen)
+        if (const auto last = m_s.hitsSeen->constFind(pid); last != m_s.hitsSeen->cend())
+            want(last->element, last->fields, 0);
     const std::optional<QList<ObjectRef>> found = windowsOf(pid);
     if (!found)
         return {};
@@ -666,9 +685,16 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
         if (!extents || !extents->contains(QPointF(point)))
             continue;
         const std::optional<ObjectRef> hit = hits.value(keyOf(window));
-        if (hit && !hit->isNull())
-            return nodeFor(*hit, *hit == window);
-        return nodeFor(window, true);
+        const ObjectRef element = hit && !hit->isNull() ? *hit : window;
+        if (m_s.hitsSeen) {
+            if (m_s.hitsSeen->size() > 64)
+                m_s.hitsSeen->clear();
+            HitSeen &seen = (*m_s.hitsSeen)[pid];
+            if (!(seen.element == element))
+                seen = HitSeen{element, 0};
+            m_lastHit = {pid, element};
+        }
+        return nodeFor(element, element == window);
     }
     return {};
 }

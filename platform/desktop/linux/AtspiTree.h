@@ -23,6 +23,12 @@
 
 class AtspiTree : public AccessibleTree {
 public:
+    // The element a hit test of an application found last, and what a walk
+    // read of it then.
+    struct HitSeen {
+        atspibus::ObjectRef element;
+        quint32 fields = 0;
+    };
     struct Services {
         DBusConnection *connection = nullptr;
         int timeoutMs = 1000;
@@ -34,6 +40,9 @@ public:
         // caller from walk to walk: a hit test goes out to them while their
         // list is read again, and is used only when the list is the same.
         QHash<qint64, QList<atspibus::ObjectRef>> *windowsSeen = nullptr;
+        // Likewise the element hit last: what was read of it then is read
+        // again beside the hit test (a pointer at rest hits it again).
+        QHash<qint64, HitSeen> *hitsSeen = nullptr;
     };
 
     explicit AtspiTree(Services services);
@@ -79,10 +88,13 @@ private:
     const Facts *read(const NodeRef &node, quint32 fields);
     const Facts *read(const atspibus::ObjectRef &object, quint32 fields);
     std::optional<QList<atspibus::ObjectRef>> windowsOf(qint64 pid);
+    // A child of its application, as read in this walk.
+    bool isKnownWindow(const atspibus::ObjectRef &object) const;
 
     Services m_s;
     std::unique_ptr<atspibus::Batch> m_batch;
     std::unordered_map<QByteArray, std::unique_ptr<Facts>> m_facts;
+    std::optional<std::pair<qint64, atspibus::ObjectRef>> m_lastHit; // in this walk
     int m_budget = 0;
     int m_calls = 0;
     bool m_stalled = false;

@@ -31,6 +31,7 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, bool> qtApps; // pid → the toolkit counts in UTF-16 units
     QHash<qint64, QElapsedTimer> checked; // pid → when its application's process was last checked
     QHash<qint64, QList<atspibus::ObjectRef>> windowsSeen; // pid → its windows when last read
+    QHash<qint64, AtspiTree::HitSeen> hitsSeen; // pid → the element its last hit test found
     // A process looked for on the desktop and not found: the desktop's
     // number of applications then, and when (an application joining the
     // bus changes the number; the time bounds an exit and a join at once).
@@ -363,6 +364,7 @@ AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
     s.connection = atspi_get_a11y_bus();
     s.timeoutMs = kCallTimeoutMs;
     s.windowsSeen = &w.windowsSeen;
+    s.hitsSeen = &w.hitsSeen;
     s.application = [&w](qint64 pid) -> std::optional<atspibus::ObjectRef> {
         AtspiAccessible *app = applicationOf(w, pid);
         if (!app)

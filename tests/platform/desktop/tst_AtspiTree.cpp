@@ -588,6 +588,47 @@ private Q_SLOTS:
         QCOMPARE(again, std::optional<QString>(QStringLiteral("Save")));
         QCOMPARE(seen.value(42).size(), 2);
     }
+
+    // What was read of the element hit last is read again with the next hit
+    // test: the next walk that hits it again asks nothing more of it, and
+    // sees what it is now.
+    void theElementHitLastIsReadWithTheHitTest()
+    {
+        QHash<qint64, QList<atspibus::ObjectRef>> windows;
+        QHash<qint64, AtspiTree::HitSeen> hits;
+        AtspiTree::Services s = services();
+        s.windowsSeen = &windows;
+        s.hitsSeen = &hits;
+        struct Seen {
+            std::optional<QString> title;
+            int callsForTheTitle = -1;
+        };
+        auto query = [&] {
+            Seen seen;
+            offThread([&] {
+                AtspiTree tree(s);
+                const NodeRef hit = tree.elementAt(42, QPoint(20, 20));
+                const int before = tree.callsSent();
+                tree.prefetch({hit}, {QStringLiteral("AXTitle"), QStringLiteral("AXRole")}, 0,
+                              AccessibleTree::kPrefetchBudget);
+                seen.title = tree.text(hit, QStringLiteral("AXTitle"));
+                seen.callsForTheTitle = tree.callsSent() - before;
+            });
+            return seen;
+        };
+        const Seen first = query();
+        QCOMPARE(first.title, std::optional<QString>(QStringLiteral("Item")));
+        QVERIFY(first.callsForTheTitle > 0);
+        m_toolkit->objects[kPrefix + QStringLiteral("field")].name = QStringLiteral("Renamed");
+        const Seen second = query();
+        QCOMPARE(second.title, std::optional<QString>(QStringLiteral("Renamed")));
+        QCOMPARE(second.callsForTheTitle, 0);
+        // The pointer moved on to another element.
+        m_toolkit->objects[kPrefix + QStringLiteral("window")].hitAt = kPrefix + QStringLiteral("button");
+        const Seen third = query();
+        QCOMPARE(third.title, std::optional<QString>(QStringLiteral("Save")));
+        QVERIFY(third.callsForTheTitle > 0);
+    }
 };
 
 VANTORIX_TEST(AtspiTreeTest)
