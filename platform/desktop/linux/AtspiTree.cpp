@@ -319,6 +319,9 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
             p->done |= kChildren;
             descend(*p);
         });
+    // The parent known already: its facts now.
+    if ((fresh & kParentFacts) && (f.done & kParent) && f.parent && !f.parent->isNull() && !f.parent->isApplication())
+        want(*f.parent, kRole | kName | (isKnownWindow(*f.parent) ? 0u : quint32(kParent)), 0);
     if (fresh & kAfterRole)
         secondStep(f);
     if (depth > 0) {

@@ -154,8 +154,7 @@ private Q_SLOTS:
         QString shown;
         // The recogniser may read the "I" as "|".
         QVERIFY2(pressTrayItem(app, QStringLiteral("say here"), shown), qPrintable(shown));
-        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("What can I say here")).isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("What can I say here")).isEmpty(), 10000);
         const QString panel = desktop::visibleWindowsNamed(QStringLiteral("What can I say here")).first();
         QString panelText;
         QVERIFY2(QTest::qWaitFor(
