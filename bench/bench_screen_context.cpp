@@ -8,8 +8,8 @@
 //  - the accessibility text walk of a window of 2,000 labels against 2,000
 //    bare AT-SPI name reads of the same labels.
 // The two last need a desktop with an accessibility bus; run all under it:
-//   scripts/with-desktop build/bench/bench_screen_context [rounds=20]
-// The labels' window is this program started again with "--labels 2000".
+//   scripts/with-desktop build/bench/bench_screen_context [rounds=20] [--accessibility]
+// (--accessibility: the last two only). The labels' window is this program started again with "--labels 2000".
 
 #include "AtspiApplications.h"
 #include "ProcessStatus.h"
@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 
 namespace {
 
@@ -192,6 +193,33 @@ void accessibilityBench(int rounds, int labels)
     std::printf("inspector query: %.2f ms (%d attributes) against a bare GetAccessibleAtPoint %.2f ms "
                 "(medians of %d): %.2fx\n",
                 medianOf(queries), fields, medianOf(bareHits), rounds, medianOf(queries) / medianOf(bareHits));
+    // The pointer moving: each query on another label than the one before
+    // (the toolkit's own hit test costs more on the second, the 41st of the
+    // window's children), against bare hit tests moving the same way.
+    const QPoint next(point.x(), point.y() + 20); // on the label below
+    QList<double> moving, bareMoving;
+    for (int i = 0; i < 2 * rounds; ++i) {
+        const QPoint at = i % 2 ? next : point;
+        bareMoving << timedMs([&] {
+            AtspiAccessible *hit = atspi_component_get_accessible_at_point(component, at.x(), at.y(),
+                                                                           ATSPI_COORD_TYPE_SCREEN, nullptr);
+            if (hit)
+                g_object_unref(hit);
+        });
+    }
+    for (int i = 0; i < 2 * rounds; ++i)
+        moving << timedMs([&] {
+            accessibility.readTree([&](AccessibleTree &tree) {
+                const auto info = hoverquery::inspectElement(tree, pid, QPointF(i % 2 ? next : point));
+                fields = info ? int(info->allAttributes.size()) : -1;
+            });
+        });
+    auto meanOf = [](const QList<double> &values) {
+        return values.isEmpty() ? 0 : std::accumulate(values.cbegin(), values.cend(), 0.0) / values.size();
+    };
+    std::printf("inspector query, the pointer moving between two labels: %.2f ms (%d attributes) against bare hit "
+                "tests moving alike %.2f ms (means of %d): %.2fx\n",
+                meanOf(moving), fields, meanOf(bareMoving), 2 * rounds, meanOf(moving) / meanOf(bareMoving));
 
     QList<AtspiAccessible *> found;
     collectLabels(window, found, 0);
@@ -248,7 +276,9 @@ int main(int argc, char **argv)
     if (args.size() > 2 && args.at(1) == QLatin1String("--labels"))
         return labelsWindow(args.at(2).toInt());
     const int rounds = args.size() > 1 ? std::max(1, args.at(1).toInt()) : 20;
-    recognitionBench(rounds);
+    // "--accessibility" alone: the query and the walk without the recognition.
+    if (!args.contains(QLatin1String("--accessibility")))
+        recognitionBench(rounds);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         std::printf("accessibility: no display\n");
     else

@@ -41,6 +41,12 @@ const QStringList &interfaceWords()
 }
 constexpr int kRecognitionLineWords = 15;
 
+// What the walk reads of every element, and of how many elements at most
+// ahead of the walk (the rest are read as the walk reaches them).
+const QStringList kWalkReads = {QStringLiteral("AXValue"), QStringLiteral("AXTitle"), QStringLiteral("AXSelectedText"),
+                                QStringLiteral("AXRole"), QStringLiteral("AXChildren")};
+constexpr int kWalkReadNodes = 10000;
+
 bool containsAny(const QString &text, const QStringList &words, int count)
 {
     for (int i = 0; i < count && i < words.size(); ++i)
@@ -118,6 +124,9 @@ std::optional<QString> accessibilityText(AccessibleTree &tree, qint64 pid, const
     for (const NodeRef &window : *windows) {
         if (tree.stalled())
             return std::nullopt;
+        // The window's whole tree down to the deepest level read, in as few
+        // round trips as the tree allows.
+        tree.prefetch({window}, kWalkReads, kMaxDepth - 1, kWalkReadNodes);
         const std::optional<QString> title = tree.text(window, QStringLiteral("AXTitle"));
         if (present(title) && isBrowserChromeTitle(*title, appName))
             continue;

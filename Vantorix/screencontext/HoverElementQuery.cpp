@@ -7,6 +7,14 @@
 namespace hoverquery {
 
 namespace {
+const QStringList kInspectorReads = {QStringLiteral("AXRole"),       QStringLiteral("AXTitle"),
+                                     QStringLiteral("AXValue"),      QStringLiteral("AXDescription"),
+                                     QStringLiteral("AXIdentifier"), QStringLiteral("AXRoleDescription"),
+                                     QStringLiteral("AXURL"),        QStringLiteral("AXPlaceholderValue"),
+                                     QStringLiteral("AXEnabled"),    QStringLiteral("AXFrame"),
+                                     QStringLiteral("AXChildren"),   QStringLiteral("AXParent"),
+                                     QStringLiteral("AXActions")};
+
 std::optional<QString> textRule(AccessibleTree &tree, const NodeRef &element, const QString &attribute)
 {
     std::optional<QString> value = tree.text(element, attribute);
@@ -25,6 +33,7 @@ NodeRef deepestElement(AccessibleTree &tree, const NodeRef &element, QPointF poi
         const std::optional<QList<NodeRef>> children = tree.children(current);
         if (!children || children->isEmpty())
             return current;
+        tree.prefetch(*children, {QStringLiteral("AXFrame")});
         NodeRef best;
         double bestArea = std::numeric_limits<double>::max();
         for (auto it = children->crbegin(); it != children->crend(); ++it) {
@@ -62,7 +71,12 @@ std::optional<HoveredElementInfo> inspectElement(AccessibleTree &tree, qint64 pi
     const NodeRef hit = tree.elementAt(pid, point.toPoint());
     if (!hit)
         return std::nullopt;
+    // The fields of the element hit, read together; most often it is the
+    // element the descent ends on.
+    tree.prefetch({hit}, kInspectorReads);
     const NodeRef element = deepestElement(tree, hit, point, kDescentDepth);
+    if (element != hit)
+        tree.prefetch({element}, kInspectorReads);
     HoveredElementInfo info;
     info.pid = pid;
     const auto text = [&](const char *attribute) { return textRule(tree, element, QString::fromLatin1(attribute)); };

@@ -27,6 +27,14 @@ const QStringList kSkippedTitles = {
 constexpr int kMenuBarSearchDepth = 4;
 constexpr int kMenuBarSearchNodes = 400;
 
+// What the walk asks of the menus' elements, and how deep: the bar, a top
+// menu, its popup, then an item and its popup for each of the three levels,
+// and whether the deepest popups hold anything. At most this many elements.
+const QStringList kMenuReads = {QStringLiteral("AXTitle"), QStringLiteral("AXRole"), QStringLiteral("AXEnabled"),
+                                QStringLiteral("AXKeyShortcut"), QStringLiteral("AXChildren")};
+constexpr int kMenuReadDepth = 2 * AppMenuActions::kMaxDepth + 2;
+constexpr int kMenuReadNodes = 4 * AppMenuActions::kMaxItems;
+
 QString trimSpacesAndTabs(const QString &s)
 {
     qsizetype b = 0, e = s.size();
@@ -43,20 +51,28 @@ bool isRole(AccessibleTree &tree, const NodeRef &node, QLatin1String role)
     return tree.text(node, QStringLiteral("AXRole")).value_or(QString()) == role;
 }
 
-// The first menu bar below one window, breadth first and bounded.
+// The first menu bar below one window, breadth first and bounded. A level's
+// roles are read together, then (when it holds no menu bar) its children.
 NodeRef menuBarBelow(AccessibleTree &tree, const NodeRef &window)
 {
-    QList<std::pair<NodeRef, int>> queue{{window, 0}};
+    QList<NodeRef> level{window};
     int visited = 0;
-    while (!queue.isEmpty() && visited < kMenuBarSearchNodes && !tree.stalled()) {
-        auto [node, depth] = queue.takeFirst();
-        ++visited;
-        if (depth > 0 && isRole(tree, node, QLatin1String("AXMenuBar")))
-            return node;
-        if (depth >= kMenuBarSearchDepth)
-            continue;
-        for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
-            queue.append({child, depth + 1});
+    for (int depth = 0; !level.isEmpty() && !tree.stalled(); ++depth) {
+        level = level.mid(0, kMenuBarSearchNodes - visited);
+        if (depth > 0) {
+            tree.prefetch(level, {QStringLiteral("AXRole")});
+            for (const NodeRef &node : std::as_const(level))
+                if (isRole(tree, node, QLatin1String("AXMenuBar")))
+                    return node;
+        }
+        visited += int(level.size());
+        if (depth >= kMenuBarSearchDepth || visited >= kMenuBarSearchNodes)
+            return {};
+        tree.prefetch(level, {QStringLiteral("AXChildren")});
+        QList<NodeRef> next;
+        for (const NodeRef &node : std::as_const(level))
+            next.append(tree.children(node).value_or(QList<NodeRef>()));
+        level = std::move(next);
     }
     return {};
 }
@@ -157,6 +173,8 @@ QList<AppMenuAction> AppMenuActions::readMenuBar(AccessibleTree &tree, qint64 pi
     const NodeRef bar = menuBarOf(tree, pid);
     if (!bar)
         return out;
+    // Everything the commands are made of, read together level by level.
+    tree.prefetch({bar}, kMenuReads, kMenuReadDepth, kMenuReadNodes);
     for (const NodeRef &top : tree.children(bar).value_or(QList<NodeRef>())) {
         if (out.size() >= kMaxItems || tree.stalled())
             break;

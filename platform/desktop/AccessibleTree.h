@@ -136,6 +136,25 @@ public:
         (void)node;
         return false;
     }
+    // Reads ahead what a walk is about to ask of many nodes: the named
+    // attributes and flags (the names above, and "AXFrame", "AXChildren",
+    // "AXParent", "AXActions" for frame(), children(), parent() and
+    // actions()) of the nodes and of their descendants down to `depth`
+    // levels below them, at most `budget` nodes in all; the rest of this
+    // walk answers those reads from what was read. Where a tree's reads are
+    // round trips to another process, they are made together, so the walk
+    // pays about one round trip per level instead of one per read. It changes
+    // no answer: a tree without bulk reads ignores it, and a node or
+    // attribute left out is read when asked, as before.
+    virtual void prefetch(const QList<NodeRef> &nodes, const QStringList &attributes, int depth = 0,
+                          int budget = kPrefetchBudget)
+    {
+        (void)nodes;
+        (void)attributes;
+        (void)depth;
+        (void)budget;
+    }
+    static constexpr int kPrefetchBudget = 4000;
     // True once a read of the application being walked ran out of time: the
     // walk should give up on that application.
     virtual bool stalled() const = 0;

@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
 #include "platform/desktop/AccessibleTree.h"
+#include "platform/desktop/linux/AtspiTree.h"
 #include "platform/desktop/SelectedTextWalk.h"
 
 #include <QDBusConnection>
@@ -28,6 +29,9 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, AtspiAccessible *> lastFocus; // pid → last focused element (ref held)
     QHash<qint64, AtspiAccessible *> lastWindow; // pid → its active window then (ref held)
     QHash<qint64, bool> qtApps; // pid → the toolkit counts in UTF-16 units
+    QHash<qint64, QElapsedTimer> checked; // pid → when its application's process was last checked
+    QHash<qint64, QList<atspibus::ObjectRef>> windowsSeen; // pid → its windows when last read
+    QHash<qint64, AtspiTree::HitSeen> hitsSeen; // pid → the element its last hit test found
     // A process looked for on the desktop and not found: the desktop's
     // number of applications then, and when (an application joining the
     // bus changes the number; the time bounds an exit and a join at once).
@@ -50,6 +54,12 @@ struct LinuxAccessibility::Worker : QObject {
 };
 
 namespace {
+
+// How long one call to another application may take.
+constexpr int kCallTimeoutMs = 1000;
+// How long an application found for a process is taken as that process's
+// without asking the bus again.
+constexpr qint64 kRecheckAfterMs = 1000;
 
 // The worker object, for handing back references from elements that die on
 // another thread.
@@ -172,11 +182,19 @@ QString textOf(AtspiText *text, bool *ok)
 AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
 {
     if (AtspiAccessible *a = w.apps.value(pid)) {
-        Error err;
-        if (atspi_accessible_get_process_id(a, &err) == guint(pid) && !err)
+        // Checked a moment ago: a process id does not pass to another
+        // application that fast (the check is a round trip of its own).
+        const auto checked = w.checked.constFind(pid);
+        if (checked != w.checked.cend() && checked->isValid() && checked->elapsed() < kRecheckAfterMs)
             return a;
+        Error err;
+        if (atspi_accessible_get_process_id(a, &err) == guint(pid) && !err) {
+            w.checked[pid].start();
+            return a;
+        }
         g_object_unref(a);
         w.apps.remove(pid);
+        w.checked.remove(pid);
     }
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
@@ -207,6 +225,7 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
     g_object_unref(desktop);
     if (found) {
         w.apps.insert(pid, found);
+        w.checked[pid].start();
         w.misses.remove(pid);
     } else if (!err) {
         if (w.misses.size() > 64)
@@ -330,519 +349,46 @@ bool accessibilitySessionBusAnswers()
     return true;
 }
 
-// ---- the tree of walks ------------------------------------------------------
-
-// One element held for a walk; its reference is released on the worker, where
-// the walk runs.
-struct AtspiNode : AccessibleNode {
-    AtspiNode(AtspiAccessible *a, bool top) : acc(a), topLevel(top) {}
-    ~AtspiNode() override { g_object_unref(acc); }
-    AtspiAccessible *acc; // owned reference
-    bool topLevel; // a child of the application: its window
-};
-
-AtspiAccessible *nodeAcc(const NodeRef &n)
+atspibus::ObjectRef objectRefOf(AtspiAccessible *a)
 {
-    auto *a = dynamic_cast<const AtspiNode *>(n.get());
-    return a ? a->acc : nullptr;
+    const AtspiObject *o = ATSPI_OBJECT(a);
+    return atspibus::ObjectRef{QByteArray(o->app && o->app->bus_name ? o->app->bus_name : ""),
+                               QByteArray(o->path ? o->path : "")};
 }
 
-QString walkRoleName(AtspiRole role, bool topLevel)
+// What a walk's tree needs of the worker: the bus, the time-out per call, the
+// applications found on the desktop, and the focused element's search.
+AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
 {
-    if (topLevel)
-        return QStringLiteral("AXWindow");
-    switch (role) {
-    case ATSPI_ROLE_FRAME:
-    case ATSPI_ROLE_WINDOW:
-    case ATSPI_ROLE_DIALOG:
-        return QStringLiteral("AXWindow");
-    case ATSPI_ROLE_DOCUMENT_WEB:
-        return QStringLiteral("AXWebArea");
-    case ATSPI_ROLE_DOCUMENT_FRAME:
-    case ATSPI_ROLE_DOCUMENT_TEXT:
-    case ATSPI_ROLE_DOCUMENT_EMAIL:
-        return QStringLiteral("AXDocument");
-    case ATSPI_ROLE_PANEL:
-    case ATSPI_ROLE_FILLER:
-    case ATSPI_ROLE_GROUPING:
-    case ATSPI_ROLE_SECTION:
-    case ATSPI_ROLE_FORM:
-        return QStringLiteral("AXGroup");
-    case ATSPI_ROLE_LABEL:
-    case ATSPI_ROLE_STATIC:
-    case ATSPI_ROLE_CAPTION:
-        return QStringLiteral("AXStaticText");
-    case ATSPI_ROLE_TEXT:
-    case ATSPI_ROLE_ENTRY:
-        return QStringLiteral("AXTextField");
-    case ATSPI_ROLE_PASSWORD_TEXT:
-        return QStringLiteral("AXSecureTextField");
-    case ATSPI_ROLE_PARAGRAPH:
-        return QStringLiteral("AXParagraph");
-    case ATSPI_ROLE_PUSH_BUTTON:
-    case ATSPI_ROLE_TOGGLE_BUTTON:
-        return QStringLiteral("AXButton");
-    case ATSPI_ROLE_CHECK_BOX:
-        return QStringLiteral("AXCheckBox");
-    case ATSPI_ROLE_RADIO_BUTTON:
-        return QStringLiteral("AXRadioButton");
-    case ATSPI_ROLE_LINK:
-        return QStringLiteral("AXLink");
-    case ATSPI_ROLE_HEADING:
-        return QStringLiteral("AXHeading");
-    case ATSPI_ROLE_LIST:
-        return QStringLiteral("AXList");
-    case ATSPI_ROLE_IMAGE:
-        return QStringLiteral("AXImage");
-    case ATSPI_ROLE_MENU_BAR:
-        return QStringLiteral("AXMenuBar");
-    case ATSPI_ROLE_MENU:
-    case ATSPI_ROLE_POPUP_MENU:
-        return QStringLiteral("AXMenu");
-    case ATSPI_ROLE_MENU_ITEM:
-        return QStringLiteral("AXMenuItem");
-    case ATSPI_ROLE_SCROLL_PANE:
-        return QStringLiteral("AXScrollArea");
-    case ATSPI_ROLE_TABLE:
-        return QStringLiteral("AXTable");
-    case ATSPI_ROLE_COMBO_BOX:
-        return QStringLiteral("AXComboBox");
-    case ATSPI_ROLE_TOOL_BAR:
-        return QStringLiteral("AXToolbar");
-    case ATSPI_ROLE_PAGE_TAB_LIST:
-        return QStringLiteral("AXTabGroup");
-    default:
-        return QStringLiteral("AXUnknown");
-    }
-}
-
-// A D-Bus call that got no answer in time.
-bool timedOut(const Error &err)
-{
-    if (!err)
-        return false;
-    const QString message = QString::fromUtf8(err.e->message ? err.e->message : "");
-    return message.contains(QLatin1String("Timeout"), Qt::CaseInsensitive) || message.contains(QLatin1String("NoReply"))
-        || message.contains(QLatin1String("did not receive a reply"));
-}
-
-class AtspiTree : public AccessibleTree {
-public:
-    explicit AtspiTree(LinuxAccessibility::Worker &worker) : m_worker(worker) {}
-
-    std::optional<QList<NodeRef>> windows(qint64 pid) override
-    {
-        m_stalled = false;
-        AtspiAccessible *app = applicationOf(m_worker, pid);
+    AtspiTree::Services s;
+    s.connection = atspi_get_a11y_bus();
+    s.timeoutMs = kCallTimeoutMs;
+    s.windowsSeen = &w.windowsSeen;
+    s.hitsSeen = &w.hitsSeen;
+    s.application = [&w](qint64 pid) -> std::optional<atspibus::ObjectRef> {
+        AtspiAccessible *app = applicationOf(w, pid);
         if (!app)
             return std::nullopt;
-        Error err;
-        const gint n = atspi_accessible_get_child_count(app, &err);
-        if (check(err))
-            return std::nullopt;
-        QList<NodeRef> out;
-        for (gint i = 0; i < n && !m_stalled; ++i) {
-            Error cerr;
-            AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &cerr);
-            check(cerr);
-            if (win)
-                out.append(std::make_shared<AtspiNode>(win, true));
-        }
-        return out;
-    }
-
-    std::optional<QString> text(const NodeRef &node, const QString &attribute) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return std::nullopt;
-        Error err;
-        if (attribute == QLatin1String("AXRole")) {
-            const AtspiRole role = atspi_accessible_get_role(a, &err);
-            if (check(err))
-                return std::nullopt;
-            return walkRoleName(role, static_cast<const AtspiNode *>(node.get())->topLevel);
-        }
-        if (attribute == QLatin1String("AXTitle")) {
-            const QString name = takeString(atspi_accessible_get_name(a, &err));
-            if (check(err))
-                return std::nullopt;
-            return name;
-        }
-        if (attribute == QLatin1String("AXValue") || attribute == QLatin1String("AXSelectedText")) {
-            const AtspiRole role = atspi_accessible_get_role(a, &err);
-            if (check(err) || role == ATSPI_ROLE_PASSWORD_TEXT)
-                return std::nullopt;
-            AtspiText *text = atspi_accessible_get_text_iface(a);
-            if (!text)
-                return std::nullopt;
-            std::optional<QString> out;
-            if (attribute == QLatin1String("AXValue")) {
-                bool ok = false;
-                const QString value = textOf(text, &ok);
-                if (ok)
-                    out = value;
-            } else {
-                const gint n = atspi_text_get_n_selections(text, &err);
-                if (!check(err) && n > 0) {
-                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                        const QString s = takeString(atspi_text_get_text(text, r->start_offset, r->end_offset, &err));
-                        if (!check(err))
-                            out = s;
-                        g_free(r);
-                    }
-                }
-            }
-            g_object_unref(text);
-            return out;
-        }
-        if (attribute == QLatin1String("AXDescription")) {
-            const QString description = takeString(atspi_accessible_get_description(a, &err));
-            if (check(err))
-                return std::nullopt;
-            return description;
-        }
-        if (attribute == QLatin1String("AXRoleDescription")) {
-            const QString name = takeString(atspi_accessible_get_localized_role_name(a, &err));
-            if (check(err))
-                return std::nullopt;
-            return name;
-        }
-        if (attribute == QLatin1String("AXIdentifier")) {
-            const QString id = takeString(atspi_accessible_get_accessible_id(a, &err));
-            if (check(err))
-                return std::nullopt;
-            return id;
-        }
-        if (attribute == QLatin1String("AXPlaceholderValue")) {
-            GHashTable *all = atspi_accessible_get_attributes(a, &err);
-            if (check(err) || !all)
-                return std::nullopt;
-            std::optional<QString> hint;
-            if (const auto *value = static_cast<const gchar *>(g_hash_table_lookup(all, "placeholder-text")))
-                hint = QString::fromUtf8(value);
-            g_hash_table_unref(all);
-            return hint;
-        }
-        if (attribute == QLatin1String("AXKeyShortcut")) {
-            AtspiAction *action = atspi_accessible_get_action_iface(a);
-            if (!action)
-                return std::nullopt;
-            // One call: an element without actions answers with an error or nothing.
-            std::optional<QString> binding;
-            const QString keys = takeString(atspi_action_get_key_binding(action, 0, &err));
-            if (!check(err) && !keys.isEmpty())
-                binding = keys;
-            g_object_unref(action);
-            return binding;
-        }
-        if (attribute == QLatin1String("AXURL")) {
-            if (atspi_accessible_get_role(a, &err) != ATSPI_ROLE_DOCUMENT_WEB || check(err))
-                return std::nullopt;
-            AtspiDocument *doc = atspi_accessible_get_document_iface(a);
-            if (!doc)
-                return std::nullopt;
-            std::optional<QString> out;
-            for (const char *name : {"DocURL", "URI", "URL"}) {
-                Error derr;
-                const QString v = takeString(
-                    atspi_document_get_document_attribute_value(doc, const_cast<gchar *>(name), &derr));
-                if (check(derr))
-                    break;
-                if (!v.trimmed().isEmpty()) {
-                    out = v.trimmed();
-                    break;
-                }
-            }
-            g_object_unref(doc);
-            return out;
-        }
-        return std::nullopt;
-    }
-
-    std::optional<QList<NodeRef>> children(const NodeRef &node) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return std::nullopt;
-        Error err;
-        const gint n = atspi_accessible_get_child_count(a, &err);
-        if (check(err))
-            return std::nullopt;
-        QList<NodeRef> out;
-        for (gint i = 0; i < n && !m_stalled; ++i) {
-            Error cerr;
-            AtspiAccessible *child = atspi_accessible_get_child_at_index(a, i, &cerr);
-            check(cerr);
-            if (child)
-                out.append(std::make_shared<AtspiNode>(child, false));
-        }
-        if (m_stalled)
-            return std::nullopt;
-        return out;
-    }
-
-    NodeRef parent(const NodeRef &node) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return {};
-        Error err;
-        AtspiAccessible *p = atspi_accessible_get_parent(a, &err);
-        if (check(err) || !p) {
-            if (p)
-                g_object_unref(p);
-            return {};
-        }
-        Error rerr;
-        if (atspi_accessible_get_role(p, &rerr) == ATSPI_ROLE_APPLICATION) {
-            g_object_unref(p);
-            return {};
-        }
-        AtspiAccessible *grand = atspi_accessible_get_parent(p, &rerr);
-        const bool top = grand && atspi_accessible_get_role(grand, &rerr) == ATSPI_ROLE_APPLICATION;
-        if (grand)
-            g_object_unref(grand);
-        return std::make_shared<AtspiNode>(p, top);
-    }
-
-    NodeRef focusedWindow(qint64 pid) override
-    {
-        AtspiAccessible *app = applicationOf(m_worker, pid);
+        return objectRefOf(app);
+    };
+    s.focusedElement = [&w](qint64 pid) -> std::optional<atspibus::ObjectRef> {
+        AtspiAccessible *app = applicationOf(w, pid);
         if (!app)
-            return {};
-        AtspiAccessible *win = activeWindowOf(app);
-        return win ? std::make_shared<AtspiNode>(win, true) : NodeRef();
-    }
-
-    NodeRef focusedElement(qint64 pid) override
-    {
-        AtspiAccessible *app = applicationOf(m_worker, pid);
-        if (!app)
-            return {};
+            return std::nullopt;
         AtspiAccessible *win = activeWindowOf(app);
         if (!win)
-            return {};
+            return std::nullopt;
         int budget = 4000;
         AtspiAccessible *focused = findFocused(win, 0, budget);
         g_object_unref(win);
-        return focused ? std::make_shared<AtspiNode>(focused, false) : NodeRef();
-    }
-
-    std::optional<QRectF> frame(const NodeRef &node) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
+        if (!focused)
             return std::nullopt;
-        return extentsOf(a);
-    }
-
-    NodeRef elementAt(qint64 pid, QPoint point) override
-    {
-        AtspiAccessible *app = applicationOf(m_worker, pid);
-        if (!app)
-            return {};
-        Error err;
-        const gint n = atspi_accessible_get_child_count(app, &err);
-        if (check(err))
-            return {};
-        for (gint i = 0; i < n && !m_stalled; ++i) {
-            Error cerr;
-            AtspiAccessible *win = atspi_accessible_get_child_at_index(app, i, &cerr);
-            check(cerr);
-            if (!win)
-                continue;
-            const std::optional<QRectF> extents = hasState(win, ATSPI_STATE_SHOWING) ? extentsOf(win) : std::nullopt;
-            if (!extents || !extents->contains(QPointF(point))) {
-                g_object_unref(win);
-                continue;
-            }
-            AtspiAccessible *hit = nullptr;
-            if (AtspiComponent *c = atspi_accessible_get_component_iface(win)) {
-                Error herr;
-                hit = atspi_component_get_accessible_at_point(c, point.x(), point.y(), ATSPI_COORD_TYPE_SCREEN, &herr);
-                check(herr);
-                g_object_unref(c);
-            }
-            if (hit) {
-                g_object_unref(win);
-                return std::make_shared<AtspiNode>(hit, false);
-            }
-            return std::make_shared<AtspiNode>(win, true);
-        }
-        return {};
-    }
-
-    std::optional<bool> flag(const NodeRef &node, const QString &attribute) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return std::nullopt;
-        AtspiStateType type;
-        if (attribute == QLatin1String("AXEnabled"))
-            type = ATSPI_STATE_ENABLED;
-        else if (attribute == QLatin1String("AXFocused"))
-            type = ATSPI_STATE_FOCUSED;
-        else if (attribute == QLatin1String("AXSelected"))
-            type = ATSPI_STATE_SELECTED;
-        else if (attribute == QLatin1String("AXShowing")) // on screen: it and its ancestors shown
-            type = ATSPI_STATE_SHOWING;
-        else
-            return std::nullopt;
-        AtspiStateSet *set = atspi_accessible_get_state_set(a);
-        if (!set)
-            return std::nullopt;
-        const bool has = atspi_state_set_contains(set, type);
-        g_object_unref(set);
-        return has;
-    }
-
-    QList<std::pair<QString, AccessibleValue>> attributes(const NodeRef &node) override
-    {
-        QList<std::pair<QString, AccessibleValue>> out;
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return out;
-        using Kind = AccessibleValue::Kind;
-        auto textValue = [](const QString &t) {
-            AccessibleValue v;
-            v.kind = Kind::Text;
-            v.text = t;
-            return v;
-        };
-        for (const char *name : {"AXRole", "AXRoleDescription", "AXTitle", "AXDescription", "AXIdentifier",
-                                 "AXPlaceholderValue", "AXValue", "AXURL"}) {
-            if (const std::optional<QString> t = text(node, QString::fromLatin1(name)))
-                out.append({QString::fromLatin1(name), textValue(*t)});
-        }
-        for (const char *name : {"AXEnabled", "AXFocused", "AXSelected"}) {
-            if (const std::optional<bool> f = flag(node, QString::fromLatin1(name))) {
-                AccessibleValue v;
-                v.kind = Kind::Boolean;
-                v.boolean = *f;
-                out.append({QString::fromLatin1(name), v});
-            }
-        }
-        if (const std::optional<QRectF> r = extentsOf(a)) {
-            AccessibleValue position;
-            position.kind = Kind::Point;
-            position.rect = QRectF(r->topLeft(), QSizeF());
-            out.append({QStringLiteral("AXPosition"), position});
-            AccessibleValue size;
-            size.kind = Kind::Size;
-            size.rect = QRectF(QPointF(), r->size());
-            out.append({QStringLiteral("AXSize"), size});
-        }
-        Error err;
-        const gint n = atspi_accessible_get_child_count(a, &err);
-        if (!check(err)) {
-            AccessibleValue children;
-            children.kind = Kind::List;
-            children.count = n;
-            out.append({QStringLiteral("AXChildren"), children});
-        }
-        if (const NodeRef up = parent(node)) {
-            AccessibleValue p;
-            p.kind = Kind::Element;
-            p.text = text(up, QStringLiteral("AXRole")).value_or(QString());
-            out.append({QStringLiteral("AXParent"), p});
-        }
-        // The toolkit's own attributes, "name:value", in the order reported.
-        Error aerr;
-        if (GArray *pairs = atspi_accessible_get_attributes_as_array(a, &aerr)) {
-            for (guint i = 0; i < pairs->len; ++i) {
-                const QString pair = QString::fromUtf8(g_array_index(pairs, gchar *, i));
-                const qsizetype colon = pair.indexOf(QLatin1Char(':'));
-                if (colon > 0)
-                    out.append({pair.left(colon), textValue(pair.mid(colon + 1))});
-                g_free(g_array_index(pairs, gchar *, i));
-            }
-            g_array_free(pairs, TRUE);
-        }
-        check(aerr);
+        const atspibus::ObjectRef out = objectRefOf(focused);
+        g_object_unref(focused);
         return out;
-    }
-
-    QStringList actions(const NodeRef &node) override
-    {
-        QStringList out;
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return out;
-        AtspiAction *action = atspi_accessible_get_action_iface(a);
-        if (!action)
-            return out;
-        Error err;
-        const gint n = atspi_action_get_n_actions(action, &err);
-        for (gint i = 0; !check(err) && i < n && i < 64; ++i) {
-            const QString name = takeString(atspi_action_get_action_name(action, i, &err));
-            if (!err && !name.isEmpty())
-                out << name;
-        }
-        g_object_unref(action);
-        return out;
-    }
-
-    bool press(const NodeRef &node) override
-    {
-        AtspiAccessible *a = nodeAcc(node);
-        if (!a || m_stalled)
-            return false;
-        AtspiAction *action = atspi_accessible_get_action_iface(a);
-        if (!action)
-            return false;
-        Error err;
-        const gint n = atspi_action_get_n_actions(action, &err);
-        gint chosen = -1;
-        int rank = 3;
-        for (gint i = 0; !check(err) && i < n && i < 64; ++i) {
-            const QString name = takeString(atspi_action_get_action_name(action, i, &err)).toLower();
-            static const QStringList kPress = {QStringLiteral("click"), QStringLiteral("press"),
-                                               QStringLiteral("activate")};
-            const auto at = kPress.indexOf(name);
-            if (!err && at >= 0 && at < rank) {
-                rank = int(at);
-                chosen = i;
-            }
-        }
-        bool ok = false;
-        if (!err && chosen >= 0) {
-            Error derr;
-            ok = atspi_action_do_action(action, chosen, &derr);
-            ok = ok && !check(derr);
-        }
-        g_object_unref(action);
-        return ok;
-    }
-
-    bool stalled() const override { return m_stalled; }
-
-private:
-    std::optional<QRectF> extentsOf(AtspiAccessible *a)
-    {
-        AtspiComponent *c = atspi_accessible_get_component_iface(a);
-        if (!c)
-            return std::nullopt;
-        Error err;
-        AtspiRect *r = atspi_component_get_extents(c, ATSPI_COORD_TYPE_SCREEN, &err);
-        g_object_unref(c);
-        std::optional<QRectF> out;
-        if (r && !check(err) && r->width >= 0 && r->height >= 0)
-            out = QRectF(r->x, r->y, r->width, r->height);
-        g_free(r);
-        return out;
-    }
-
-    bool check(const Error &err)
-    {
-        if (timedOut(err))
-            m_stalled = true;
-        return bool(err);
-    }
-
-    LinuxAccessibility::Worker &m_worker;
-    bool m_stalled = false;
-};
+    };
+    return s;
+}
 
 } // namespace
 
@@ -862,7 +408,7 @@ LinuxAccessibility::LinuxAccessibility()
             // Without a session bus libdbus ends the process inside atspi_init:
             // ask the bus first, and go without the accessibility layer.
             if (accessibilitySessionBusAnswers() && atspi_init() >= 0) {
-                atspi_set_timeout(1000, 3000);
+                atspi_set_timeout(kCallTimeoutMs, 3000);
                 // Messages of the accessibility bus are handled on this thread.
                 atspi_set_main_context(g_main_context_get_thread_default() ? g_main_context_get_thread_default()
                                                                            : g_main_context_default());
@@ -1287,18 +833,15 @@ bool LinuxAccessibility::readTree(const std::function<void(AccessibleTree &)> &w
     if (!m_trusted.load())
         return false;
     Worker *w = m_worker;
-    if (QThread::currentThread() == &m_thread) {
-        AtspiTree tree(*w);
+    auto run = [w, &walk] {
+        AtspiTree tree(treeServices(*w));
         walk(tree);
+    };
+    if (QThread::currentThread() == &m_thread) {
+        run();
         return true;
     }
     Q_ASSERT(QThread::currentThread() != qApp->thread());
-    QMetaObject::invokeMethod(
-        m_worker,
-        [w, &walk] {
-            AtspiTree tree(*w);
-            walk(tree);
-        },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, run, Qt::BlockingQueuedConnection);
     return true;
 }

@@ -164,6 +164,51 @@ private Q_SLOTS:
         QCOMPARE(hovered->windowTitle, std::optional<QString>(QStringLiteral("Field helper")));
     }
 
+    // Read ahead or not, a field's whole text is read (not only a selection)
+    // and a password field's never.
+    void fieldTextIsReadPasswordsNot()
+    {
+        VANTORIX_SKIP_UNLESS(kCaptureNeeds);
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        QCOMPARE(helper.command("set line Buy%20milk"), QByteArray("ok"));
+        QCOMPARE(helper.command("set password hunter2"), QByteArray("ok"));
+        const qint64 pid = helper.pid();
+        QStringList values, aheadValues;
+        QThreadPool reader;
+        reader.start([&] {
+            const QDeadlineTimer deadline(testsupport::kSettleMs);
+            while (!values.contains(QStringLiteral("Buy milk")) && !deadline.hasExpired()) {
+                values.clear();
+                aheadValues.clear();
+                for (const bool ahead : {false, true})
+                    accessibility.readTree([&](AccessibleTree &tree) {
+                        std::function<void(const NodeRef &, int)> collect = [&](const NodeRef &node, int depth) {
+                            if (const std::optional<QString> v = tree.text(node, QStringLiteral("AXValue")))
+                                (ahead ? aheadValues : values) << *v;
+                            for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                                if (depth < 8)
+                                    collect(child, depth + 1);
+                        };
+                        for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>())) {
+                            if (ahead)
+                                tree.prefetch({window}, {QStringLiteral("AXValue"), QStringLiteral("AXChildren")}, 8);
+                            collect(window, 0);
+                        }
+                    });
+                if (!values.contains(QStringLiteral("Buy milk")))
+                    QThread::msleep(50);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(reader.waitForDone(0), testsupport::kSettleMs + 5000);
+        QVERIFY2(values.contains(QStringLiteral("Buy milk")), qPrintable(values.join(QLatin1Char('|'))));
+        QCOMPARE(aheadValues, values);
+        QVERIFY2(!values.join(QLatin1Char('|')).contains(QStringLiteral("hunter2")),
+                 qPrintable(values.join(QLatin1Char('|'))));
+    }
+
     void untitledPaintedWindowTakesRecognition()
     {
         VANTORIX_SKIP_UNLESS(kCaptureNeeds);
