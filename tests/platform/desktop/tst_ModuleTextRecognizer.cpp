@@ -32,6 +32,8 @@ class ModuleTextRecognizerTest : public QObject {
 private Q_SLOTS:
     void readsThroughTheModuleOnceLoaded()
     {
+        // The program looks where the build put the module.
+        QVERIFY(ModuleTextRecognizer::defaultModuleFiles().contains(QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE)));
         ModuleTextRecognizer recognizer({QStringLiteral("/nonexistent/vantorix_text_recognition.so"),
                                          QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE)});
         QVERIFY(!recognizer.isLoaded()); // nothing is loaded before the first use
@@ -47,8 +49,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no such file") << "/nonexistent/vantorix_text_recognition.so" << "no such file";
-        QTest::newRow("not a library") << "TEXT" << "TEXT";
+        QTest::newRow("no such file") << "/nonexistent/vantorix_text_recognition.so"
+                                      << "no such file";
+        QTest::newRow("not a library") << "TEXT"
+                                       << "TEXT";
         QTest::newRow("a library without the entry")
             << "/lib/x86_64-linux-gnu/libz.so.1" << ModuleTextRecognizer::kFactorySymbol;
     }
