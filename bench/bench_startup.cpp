@@ -229,14 +229,14 @@ int main(int argc, char **argv)
     d.setBool("vantorix_verbose_logging", true);
     d.synchronize();
 
-    std::vector<double> startMs, bareMs;
-    std::vector<double> rss, bareRss;
-    for (int i = 0; i < runs; ++i) {
+    // One start of a build: the time to its "successfully initialized" line
+    // and its resident memory 5 s later.
+    const auto startOnce = [&service](const QString &path, double *ms, double *mb) {
         QFile::remove(filelog::logFileURL());
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(appPath, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
+        p.start(path, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
         p.waitForStarted();
         bool ready = false;
         while (t.elapsed() < 20000 && !ready) {
@@ -247,17 +247,40 @@ int main(int argc, char **argv)
             else
                 QThread::msleep(1);
         }
-        startMs.push_back(ready ? double(t.elapsed()) : -1);
+        *ms = ready ? double(t.elapsed()) : -1;
         for (int w = 0; w < 500; ++w) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
-        rss.push_back(childRssKb(p.processId()) / 1024.0);
+        *mb = childRssKb(p.processId()) / 1024.0;
+        // VANTORIX_BENCH_KEEP_LOG=<file>: the last start's log (a time per
+        // line), to see where the launch spends its time.
+        if (const QString keep = qEnvironmentVariable("VANTORIX_BENCH_KEEP_LOG"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(filelog::logFileURL(), keep);
+        }
         p.terminate();
         p.waitForFinished(5000);
+    };
+    // VANTORIX_BENCH_COMPARE=<path>: another build started right after the
+    // program in every run, so both meet the same load.
+    const QString comparePath = qEnvironmentVariable("VANTORIX_BENCH_COMPARE");
+    std::vector<double> startMs, bareMs, compareMs;
+    std::vector<double> rss, bareRss, compareRss;
+    for (int i = 0; i < runs; ++i) {
+        double ms = 0, mb = 0;
+        startOnce(appPath, &ms, &mb);
+        startMs.push_back(ms);
+        rss.push_back(mb);
+        if (!comparePath.isEmpty()) {
+            startOnce(comparePath, &ms, &mb);
+            compareMs.push_back(ms);
+            compareRss.push_back(mb);
+        }
 
+        QElapsedTimer t;
         QProcess bare;
-        t.restart();
+        t.start();
         bare.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")});
         bare.waitForReadyRead(10000);
         bareMs.push_back(double(t.elapsed()));
@@ -289,6 +312,10 @@ int main(int argc, char **argv)
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
     std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    if (!compareMs.empty())
+        std::printf("compared build, same runs: start-up median %.0f ms (min %.0f, max %.0f), resident %.1f MB\n",
+                    median(compareMs), *std::min_element(compareMs.begin(), compareMs.end()),
+                    *std::max_element(compareMs.begin(), compareMs.end()), median(compareRss));
     std::printf("at rest over %d s: CPU %.3f%% of a core, %.1f X11 writes/s; bare tray: %.3f%%, %.1f writes/s\n",
                 idleSeconds, rest.cpuPercent, rest.xWritesPerSecond, bareRest.cpuPercent, bareRest.xWritesPerSecond);
     std::printf("at rest, all threads (schedstat): %.2f ms of CPU a minute, %.2f wake-ups/s; bare tray: %.2f ms, "

@@ -39,6 +39,13 @@ std::optional<QString> fileRefusal(const QString &pemFile)
 
 bool trustFile(const QString &pemFile, QString *error)
 {
+    // Naming no file while none was trusted changes nothing, and leaves the
+    // TLS library unloaded until a connection needs it (the start of every
+    // run without such a file: OpenSSL is some 5 MB and its set-up).
+    static bool fileTrusted = false;
+    if (pemFile.isEmpty() && !fileTrusted)
+        return true;
+    fileTrusted = false;
     QSslConfiguration configuration = systemTrust();
     auto refuse = [&](const QString &reason) {
         QSslConfiguration::setDefaultConfiguration(systemTrust());
@@ -63,6 +70,7 @@ bool trustFile(const QString &pemFile, QString *error)
     // Listing the system's authorities with the file's keeps both trusted.
     configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + authorities);
     QSslConfiguration::setDefaultConfiguration(configuration);
+    fileTrusted = true;
     return true;
 }
 

@@ -18,7 +18,7 @@
 #include "platform/ScreenProvider.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
-#include "platform/desktop/linux/TesseractRecognizer.h"
+#include "platform/desktop/linux/ModuleTextRecognizer.h"
 #include "platform/desktop/linux/XcbScreenCapture.h"
 #include "platform/desktop/memory/MemoryScreenCapture.h"
 #include "platform/desktop/memory/MemoryTextRecognizer.h"
@@ -112,7 +112,7 @@ public:
         }
         if (!m_sources.recognizer) {
             if (x11)
-                m_ownRecognizer = std::make_unique<TesseractRecognizer>();
+                m_ownRecognizer = std::make_unique<ModuleTextRecognizer>();
             else
                 m_ownRecognizer = std::make_unique<MemoryTextRecognizer>();
             m_sources.recognizer = m_ownRecognizer.get();

@@ -11,7 +11,6 @@
 #include <QPointer>
 
 namespace {
-constexpr qint64 kRefreshMs = 2000;
 constexpr qint64 kHoverDelayMs = 800;
 constexpr int kHoverAnimationMs = 300;
 constexpr qint64 kFocusWatchdogMs = 500;
@@ -43,6 +42,9 @@ FloatingBarController::FloatingBarController(Services services, QObject *parent)
                      &ContentViewModel::executedCommandIconChanged})
         connect(vm, sig, this, busyChanged);
     connect(vm, &ContentViewModel::isRecordingChanged, this, [this, busyChanged] {
+        // A take shows the first step still missing, read as the take starts.
+        if (m_s.viewModel->isRecording())
+            m_s.status->refresh();
         recordingChanged();
         busyChanged();
     });
@@ -64,17 +66,16 @@ FloatingBarController::FloatingBarController(Services services, QObject *parent)
         if (email == m_lastEmail)
             return;
         m_lastEmail = email;
-        m_s.status->clearTokenCheck();
-        m_s.status->refresh();
+        m_s.status->sessionChanged();
     });
+    // The accessibility bus's answer arrives in the background.
+    connect(vm, &ContentViewModel::accessibilityGrantedChanged, this, [this] { m_s.status->refresh(); });
     m_s.status->refresh();
     m_lastMode = displayMode();
-    scheduleRefresh();
 }
 
 FloatingBarController::~FloatingBarController()
 {
-    cancel(m_accessTimer);
     cancel(m_hoverTimer);
     cancel(m_focusWatchdog);
 }
@@ -84,17 +85,6 @@ void FloatingBarController::cancel(Scheduler::TimerId &id)
     if (id)
         m_s.scheduler->cancel(id);
     id = 0;
-}
-
-void FloatingBarController::scheduleRefresh()
-{
-    QPointer<FloatingBarController> self(this);
-    m_accessTimer = m_s.scheduler->schedule(kRefreshMs, this, [self] {
-        if (!self)
-            return;
-        self->m_s.status->refresh();
-        self->scheduleRefresh();
-    });
 }
 
 bardisplaymode::Inputs FloatingBarController::displayInputs() const

@@ -1,8 +1,8 @@
 #pragma once
 // The floating bar window's decisions, without the window: its display mode,
 // its frame (y-up, converted by the window), the clickable pill, hover growth,
-// dragging, clicks on its prompts, the status refresh every 2 seconds and the
-// keyboard focus of a pending web command. The window forwards its pointer
+// dragging, clicks on its prompts, the status refresh (when the e-mail changes
+// and when a take starts; nothing ticks at rest) and the keyboard focus of a pending web command. The window forwards its pointer
 // events here and applies what the signals say.
 //
 // Main thread only; timers on the injected Scheduler, time from the Clock.
@@ -102,13 +102,11 @@ private:
     void focusWatchdogTick();
     void webCommandChanged();
     void recordingChanged();
-    void scheduleRefresh();
     void cancel(Scheduler::TimerId &id);
 
     Services m_s;
     QRectF m_frame;
     bool m_visible = false;
-    Scheduler::TimerId m_accessTimer = 0;
     Scheduler::TimerId m_hoverTimer = 0;
     Scheduler::TimerId m_focusWatchdog = 0;
     bool m_isDragging = false;

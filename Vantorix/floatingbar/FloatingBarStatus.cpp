@@ -20,10 +20,30 @@ constexpr qint64 kTokenCheckMaxAgeMs = 60000;
 FloatingBarStatus::FloatingBarStatus(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {
     Q_ASSERT(m_s.defaults && m_s.clock && m_s.scheduler);
+    // A sign-in or sign-out stores or removes the e-mail: the bar follows at
+    // once instead of at a periodic refresh. The observer runs on the thread
+    // that wrote, which may be another.
+    QPointer<FloatingBarStatus> self(this);
+    m_defaultsObserver = m_s.defaults->addObserver([self](const QString &key) {
+        if (key != foundationsettings::kConnectedUserEmail.name || !self)
+            return;
+        if (!self->offThread()) {
+            self->sessionChanged();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->sessionChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 FloatingBarStatus::~FloatingBarStatus()
 {
+    m_s.defaults->removeObserver(m_defaultsObserver);
     cancel(m_clearWork);
     cancel(m_demoWork);
     cancel(m_insertingFailsafe);
@@ -128,6 +148,12 @@ void FloatingBarStatus::refresh()
         m_isSignedOut = signedOut;
         Q_EMIT isSignedOutChanged();
     }
+}
+
+void FloatingBarStatus::sessionChanged()
+{
+    m_tokenCheck.reset();
+    refresh();
 }
 
 void FloatingBarStatus::setServiceConnected(bool connected)

@@ -10,6 +10,10 @@
 // be called from any thread: off the status's thread they re-submit themselves
 // to it and return. Everything else is for the status's thread. Delays run on
 // the injected Scheduler; time comes from the injected Clock.
+//
+// Nothing polls: refresh() runs when what it reads changes (the stored
+// e-mail, observed here; the permissions and the view model's e-mail, told by
+// the owner) and when a take starts, so the status costs nothing at rest.
 
 #include "floatingbar/MissingAccess.h"
 #include "floatingbar/NotchGeometry.h"
@@ -72,6 +76,8 @@ public:
     void setHovered(bool hovered);
     void setOnNotch(bool onNotch);
     void refresh();
+    // Forgets the cached sign-in check and refreshes: the session changed.
+    void sessionChanged();
     // The dictation socket's connection. Unconnected for
     // serviceUnreachableGraceMs makes the service unreachable; connecting
     // again ends it at once.
@@ -127,4 +133,5 @@ private:
     Scheduler::TimerId m_demoWork = 0;
     int m_insertionsInFlight = 0;
     Scheduler::TimerId m_insertingFailsafe = 0;
+    int m_defaultsObserver = 0;
 };

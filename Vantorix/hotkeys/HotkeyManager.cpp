@@ -28,6 +28,28 @@ HotkeyManager::HotkeyManager(Services services, QObject *parent)
                               [this](const Notification &) { handleResume(); });
     connect(&m_s.grabber, &HotkeyGrabber::activeSpaceChanged, this, &HotkeyManager::handleActiveSpaceChanged);
     startMonitoring();
+    // A shortcut held while the program starts pressed before anyone
+    // listened: once the launch's turn of the event loop is over (the view
+    // model is given by then), the keys' true state counts as a change.
+    QPointer<HotkeyManager> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->takeKeysAlreadyHeld();
+        },
+        Qt::QueuedConnection);
+}
+
+void HotkeyManager::takeKeysAlreadyHeld()
+{
+    if (!m_flagsChangedMonitor || m_isRecordingActive || m_isSuspended)
+        return;
+    const quint64 flags = m_s.grabber.combinedStateFlags();
+    if (flags == 0)
+        return;
+    log(QStringLiteral("Keys already held when listening began"));
+    handleFlagsChanged({flags, m_s.grabber.uptime()});
 }
 
 HotkeyManager::~HotkeyManager()

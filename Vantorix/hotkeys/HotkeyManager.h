@@ -63,6 +63,9 @@ public:
     void handleSuspend();
     void handleResume();
     void handleActiveSpaceChanged();
+    // Reads the keys' state now and takes it as a change of the modifiers
+    // (a shortcut already held when listening began starts its take).
+    void takeKeysAlreadyHeld();
 
     // The event handlers, as the monitors and the hot-key handler call them.
     void handleFlagsChanged(const FlagsChangedEvent &event);

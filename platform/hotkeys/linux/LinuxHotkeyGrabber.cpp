@@ -93,6 +93,7 @@ struct LinuxHotkeyGrabber::Private {
     void refreshKeymap();
     void refreshDevices();
     void selectEvents();
+    void seedHeldKeys();
     void grabFunctionKey();
     std::optional<xcb_keycode_t> keycodeForKeysym(quint32 keysym) const;
     quint16 lockVariants(int i) const;
@@ -150,9 +151,24 @@ bool LinuxHotkeyGrabber::Private::connect(const QByteArray &display)
     refreshKeymap();
     refreshDevices();
     selectEvents();
+    seedHeldKeys();
     grabFunctionKey();
     xcb_flush(conn);
     return true;
+}
+
+void LinuxHotkeyGrabber::Private::seedHeldKeys()
+{
+    // Keys already down when the events were selected (the dictation key held
+    // while the program starts) sent their press to nobody: they count as down
+    // from here, so their release is reported like any other.
+    Freed<xcb_query_keymap_reply_t> keymap(xcb_query_keymap_reply(conn, xcb_query_keymap(conn), nullptr));
+    if (!keymap)
+        return;
+    for (int kc = 8; kc < 256; ++kc)
+        if (keymap->keys[kc / 8] & (1u << (kc % 8)))
+            down.set(size_t(kc));
+    deliveredFlags = flagsOfDownKeys();
 }
 
 std::optional<xcb_keycode_t> LinuxHotkeyGrabber::Private::keycodeForKeysym(quint32 keysym) const

@@ -12,7 +12,9 @@
 //   server counts for it alone is left out of the combined state.
 // - Modifier and key events are XInput2 raw events on the root window; while
 //   one of our grabs is active the keys arrive as the grab's core events
-//   instead, so both are read and a key counts once while it is down.
+//   instead, so both are read and a key counts once while it is down. Keys
+//   already down when the grabber connects count as down, so their release
+//   is reported (the press itself reached nobody).
 // - Keys this process posts itself (SyntheticKeyLedger) are dropped.
 // - XKB detectable auto-repeat is switched on, so a held key repeats as
 //   presses without releases between them.

@@ -20,6 +20,18 @@ class TrustedAuthoritiesTest : public QObject {
 private Q_SLOTS:
     void cleanup() { trustedauthorities::trustFile(QString()); }
 
+    // First, before anything here touches TLS: naming no file (every start
+    // without one) leaves the TLS library unloaded.
+    void noFileLeavesTheTLSLibraryUnloaded()
+    {
+        QVERIFY(trustedauthorities::trustFile(QString()));
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.contains("libssl.so"));
+        QVERIFY(!mapped.contains("tls/libq"));
+    }
+
     void files_data()
     {
         QTest::addColumn<QString>("content"); // "cert": a certificate made with openssl

@@ -57,6 +57,7 @@ private Q_SLOTS:
     void clicksOnAGrownBarNeverGrowItFurther();
     void showBarMovesToThePointersScreen();
     void emailChangeRefreshesAtOnce();
+    void nothingTicksAtRest();
     void webCommandTakesTheKeyboard();
     void recordingClearsTheFlash();
 };
@@ -230,10 +231,24 @@ void tst_FloatingBarController::emailChangeRefreshesAtOnce()
     r.defaults.remove(foundationsettings::kConnectedUserEmail.name);
     r.vm->setUserEmail(QStringLiteral("b@example.com"));
     QVERIFY(r.status->isSignedOut());
-    // The 2-second refresh runs on its own too.
+    // The stored e-mail is followed by itself, at once: nothing polls it.
     r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("b@example.com"));
-    r.clock.advance(2000);
     QVERIFY(!r.status->isSignedOut());
+}
+
+void tst_FloatingBarController::nothingTicksAtRest()
+{
+    BarRig r;
+    const int atRest = r.clock.pendingTimers();
+    r.clock.advance(60000);
+    QCOMPARE(r.clock.pendingTimers(), atRest);
+    QCOMPARE(atRest, 0);
+    // What the refresh reads still reaches the bar: a permission that went
+    // away unannounced shows at the latest when a take starts.
+    r.microphone = false;
+    QVERIFY(!r.status->missingAccess().has_value());
+    TakeStateDriver(*r.vm).setIsRecording(true);
+    QCOMPARE(r.status->missingAccess(), std::optional<MissingAccess>(MissingAccess::Microphone));
 }
 
 void tst_FloatingBarController::webCommandTakesTheKeyboard()

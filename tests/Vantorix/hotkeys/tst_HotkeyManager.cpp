@@ -368,6 +368,37 @@ private Q_SLOTS:
         QCOMPARE(rig.calls, (QStringList{"mode:chatCompletion", "start"}));
     }
 
+    // Keys held while the program starts pressed before anyone listened: on
+    // the first turn of the event loop their state counts as a change, so the
+    // held shortcut records and its release ends the take.
+    void keysHeldWhenListeningBegins_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("calls");
+        QTest::newRow("the dictation key") << "fn"
+                                           << "mode:transcription, start, stop@0.100";
+        QTest::newRow("the chat chord") << "fn+shift"
+                                        << "mode:chatCompletion, start, stop@0.100";
+        QTest::newRow("another modifier") << "ctrl"
+                                          << "";
+        QTest::newRow("nothing") << ""
+                                 << "";
+    }
+
+    void keysHeldWhenListeningBegins()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, calls);
+        Rig rig;
+        rig.grabber.setState(flagsOf(held));
+        rig.start();
+        QVERIFY(rig.calls.isEmpty()); // the view model is given after the manager is made
+        QCoreApplication::processEvents();
+        rig.run("t=100 state=- hw=- - t=400");
+        QCOMPARE(rig.calls.join(QStringLiteral(", ")), calls);
+        QVERIFY(!rig.manager->isRecordingActive());
+    }
+
     void withoutAViewModelKeysDoNothing()
     {
         Rig rig;

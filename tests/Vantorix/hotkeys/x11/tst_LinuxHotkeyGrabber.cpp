@@ -117,6 +117,25 @@ private Q_SLOTS:
         QTRY_COMPARE(spaces.count(), 1);
     }
 
+    // The dictation key held while the program starts: its press reached
+    // nobody, yet its release is reported.
+    void keyHeldBeforeTheGrabberStarts()
+    {
+        xtest::Keyboard keys;
+        if (!keys.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        keys.press(XK_Control_R);
+        SystemClock clock;
+        LinuxHotkeyGrabber grabber(clock, {});
+        QVERIFY(grabber.isValid());
+        QList<quint64> flags;
+        grabber.addFlagsChangedMonitor([&](const FlagsChangedEvent &e) { flags << e.flags; });
+        QCOMPARE(grabber.combinedStateFlags(), keyflags::function);
+        keys.release(XK_Control_R);
+        QTRY_COMPARE(flags, QList<quint64>{0});
+        QCOMPARE(grabber.combinedStateFlags(), quint64(0));
+    }
+
     void combinationHeldElsewhereIsRefused()
     {
         xtest::Keyboard other;

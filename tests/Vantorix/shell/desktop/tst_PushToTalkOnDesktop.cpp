@@ -94,6 +94,30 @@ private Q_SLOTS:
         QCOMPARE(app.socket().takes().size(), 1); // one take, over the socket
         app.stop();
     }
+
+    // The dictation key held from the program's start through its launch:
+    // its press reached nobody, yet the take starts once the program listens
+    // and the key's release ends it.
+    void keyHeldThroughTheLaunchEndsItsTake()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer)");
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        desktop::App app;
+        QVERIFY(app.start());
+        keys.press(XK_Control_R);
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[HotkeyManager] Started dictation recording"), kStepMs),
+                 qPrintable(app.log()));
+        keys.release(XK_Control_R);
+        QVERIFY2(app.waitForLog(QStringLiteral("[HotkeyManager] Hotkey released - stopping recording"), kStepMs),
+                 qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("[TakeControl] stopRecordingAndTranscribe called"), kStepMs),
+                 qPrintable(app.log()));
+        app.stop();
+    }
 };
 
 VANTORIX_TEST(PushToTalkOnDesktop)
