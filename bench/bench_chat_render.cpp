@@ -1,9 +1,13 @@
 // The chat bubble's cost, as ratios to baselines measured in the same run
 // (absolute figures differ between machines, the ratios much less):
-//   1. a 20 kB reply with paragraphs, tables and code: split into blocks,
-//      inline markdown parsed per block and cell, laid out, against
+//   1. a 20 kB reply with paragraphs, tables and code: the bubble made and
+//      asked for its height, as a column does, against
 //      QTextDocument::setMarkdown of the same text laid out at the same width
-//      (goal: at most 1x, under 2 ms);
+//      (goal: at most 1x, under 2 ms). The bubble splits the blocks, lays out
+//      the paragraphs of its first 1000 px (parsing their inline markdown)
+//      and estimates the height of the rest, which it lays out when drawn or
+//      when the event loop is idle; the next line gives the same with every
+//      paragraph parsed and laid out (the exact height);
 //   2. 50 bubbles of a short reply against 50 plain QLabels of its text
 //      (goal: at most 2x, under 16 ms);
 //   3. the AI Employee page opened on a thread of 50 messages, laid out and
@@ -100,14 +104,21 @@ int main(int argc, char **argv)
     std::printf("20 kB reply (%lld bytes): bubble %.2f ms, setMarkdown %.2f ms, ratio %.2f (goal <= 1, < 2 ms)\n",
                 qint64(reply.toUtf8().size()), ours, baseline, ours / baseline);
 
-    // The bubble measures tables and code only when they are first drawn, so
-    // the same comparison again with a first screen (800 px) drawn, and with
-    // the whole reply drawn. Both draw into one canvas made beforehand, as
-    // tall as the taller of the two (filling it is not the renderers' cost).
     MarkdownMessageScheme scheme;
     scheme.ink = Qt::black;
     scheme.link = Qt::blue;
     scheme.font = QApplication::font();
+    const double exact = medianMs(rounds, [&] {
+        MarkdownMessageLayout layout(chatblocks::parseBlocks(reply), scheme);
+        layout.heightForWidth(width);
+    });
+    std::printf("20 kB reply, every paragraph laid out (exact height): bubble %.2f ms, ratio %.2f\n", exact,
+                exact / baseline);
+
+    // The bubble measures tables and code only when they are first drawn, so
+    // the same comparison again with a first screen (800 px) drawn, and with
+    // the whole reply drawn. Both draw into one canvas made beforehand, as
+    // tall as the taller of the two (filling it is not the renderers' cost).
     int tallest = 0;
     {
         MarkdownMessageLayout layout(chatblocks::parseBlocks(reply), scheme);

@@ -10,7 +10,7 @@ bool isHorizontalSpace(QChar c)
         && c != QChar(0x0B) && c != QChar(0x0C) && c != QChar(0x85) && c.isSpace();
 }
 
-QString trimHorizontal(const QString &s)
+QStringView trimHorizontal(QStringView s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -18,7 +18,7 @@ QString trimHorizontal(const QString &s)
         ++begin;
     while (end > begin && isHorizontalSpace(s.at(end - 1)))
         --end;
-    return s.mid(begin, end - begin);
+    return s.sliced(begin, end - begin);
 }
 
 ChatMessageBlock textBlock(const QString &text)
@@ -39,56 +39,79 @@ bool isSeparatorRow(const QStringList &cells)
 
 QList<ChatMessageBlock> parseBlocks(const QString &content)
 {
+    // Consecutive text lines and the lines of one code block are each one
+    // stretch of the content, taken out whole when the stretch ends.
+    struct Stretch {
+        qsizetype start = -1; // -1: no line yet
+        qsizetype end = 0;
+        void add(qsizetype lineStart, qsizetype lineEnd)
+        {
+            if (start < 0)
+                start = lineStart;
+            end = lineEnd;
+        }
+    };
     QList<ChatMessageBlock> blocks;
-    QStringList textLines;
+    Stretch text;
+    Stretch code;
     QList<QStringList> tableRows;
-    QStringList codeLines;
     bool inCode = false;
+    const auto take = [&content](Stretch &stretch) {
+        const QString taken = stretch.start < 0 ? QString()
+                                                : content.sliced(stretch.start, stretch.end - stretch.start);
+        stretch = Stretch{};
+        return taken;
+    };
+    const auto flushText = [&] {
+        if (text.start >= 0)
+            blocks.append(textBlock(take(text)));
+    };
     const auto flushTable = [&] {
         if (!tableRows.isEmpty())
             blocks.append(ChatMessageBlock{ChatMessageBlock::Kind::Table, QString(), tableRows});
         tableRows.clear();
     };
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
+    const QStringView all(content);
+    for (qsizetype start = 0;;) {
+        const qsizetype newline = content.indexOf(QLatin1Char('\n'), start);
+        const qsizetype end = newline < 0 ? content.size() : newline;
+        const QStringView line = all.sliced(start, end - start);
         if (line.startsWith(QLatin1String("```"))) {
             if (inCode) {
-                blocks.append(
-                    ChatMessageBlock{ChatMessageBlock::Kind::CodeBlock, codeLines.join(QLatin1Char('\n')), {}});
-                codeLines.clear();
+                blocks.append(ChatMessageBlock{ChatMessageBlock::Kind::CodeBlock, take(code), {}});
             } else {
-                if (!textLines.isEmpty())
-                    blocks.append(textBlock(textLines.join(QLatin1Char('\n'))));
-                textLines.clear();
+                flushText();
                 flushTable();
             }
             inCode = !inCode;
-            continue;
-        }
-        if (inCode) {
-            codeLines.append(line);
-            continue;
-        }
-        const QString trimmed = trimHorizontal(line);
-        if (trimmed.startsWith(QLatin1Char('|')) && trimmed.endsWith(QLatin1Char('|'))) {
-            if (!textLines.isEmpty())
-                blocks.append(textBlock(textLines.join(QLatin1Char('\n'))));
-            textLines.clear();
-            const QString inner = trimmed.size() >= 2 ? trimmed.mid(1, trimmed.size() - 2) : QString();
+        } else if (inCode) {
+            code.add(start, end);
+        } else if (const QStringView trimmed = trimHorizontal(line);
+                   trimmed.startsWith(QLatin1Char('|')) && trimmed.endsWith(QLatin1Char('|'))) {
+            flushText();
+            const QStringView inner = trimmed.size() >= 2 ? trimmed.sliced(1, trimmed.size() - 2) : QStringView();
             QStringList cells;
-            for (const QString &piece : inner.split(QLatin1Char('|')))
-                cells.append(trimHorizontal(piece));
+            for (qsizetype from = 0;;) {
+                const qsizetype bar = inner.indexOf(QLatin1Char('|'), from);
+                cells.append(trimHorizontal(inner.sliced(from, (bar < 0 ? inner.size() : bar) - from)).toString());
+                if (bar < 0)
+                    break;
+                from = bar + 1;
+            }
             tableRows.append(cells);
-            continue;
+        } else {
+            flushTable();
+            text.add(start, end);
         }
-        flushTable();
-        textLines.append(line);
+        if (newline < 0)
+            break;
+        start = newline + 1;
     }
-    if (inCode && !codeLines.isEmpty())
-        blocks.append(ChatMessageBlock{ChatMessageBlock::Kind::CodeBlock, codeLines.join(QLatin1Char('\n')), {}});
+    if (inCode && code.start >= 0)
+        blocks.append(ChatMessageBlock{ChatMessageBlock::Kind::CodeBlock, take(code), {}});
     flushTable();
-    if (!textLines.isEmpty()) {
-        const QString last = textLines.join(QLatin1Char('\n')).trimmed();
+    if (text.start >= 0) {
+        const QString last = take(text).trimmed();
         if (!last.isEmpty())
             blocks.append(textBlock(last));
     }

@@ -106,10 +106,50 @@ bool collect(cmark_node *node, InlineStyle style, QList<InlineRun> &runs)
     return true;
 }
 
+// True when the parse could only give the text back as one plain run:
+// nothing in it starts an inline construct (emphasis, code, strikethrough,
+// links and images, HTML, entities, escapes), no line ends in blanks (which
+// the parse drops or turns into a line break) and no control character
+// other than a line break or a tab. Every line starts with the guard, so
+// nothing reads as block syntax either.
+bool isPlainText(QStringView text)
+{
+    char16_t previous = u'\n';
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'*':
+        case u'_':
+        case u'`':
+        case u'~':
+        case u'[':
+        case u']':
+        case u'<':
+        case u'&':
+        case u'\\':
+            return false;
+        case u'\n':
+            if (previous == u' ' || previous == u'\t')
+                return false;
+            break;
+        default:
+            if (u < 0x20 && u != u'\t')
+                return false;
+        }
+        previous = u;
+    }
+    return previous != u' ' && previous != u'\t' && text.isValidUtf16();
+}
+
 } // namespace
 
 std::optional<QList<InlineRun>> parse(const QString &text)
 {
+    if (isPlainText(text)) {
+        QList<InlineRun> runs;
+        appendRun(runs, text, InlineStyle{}, false);
+        return runs;
+    }
     static std::once_flag registered;
     std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
     QStringList lines = text.split(QLatin1Char('\n'));

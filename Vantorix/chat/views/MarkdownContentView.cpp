@@ -11,6 +11,12 @@ namespace {
 
 // The width a bubble asks for before its column gives it one.
 constexpr int kPreferredMessageWidth = 480;
+// How far down a message's paragraphs are laid out before it is first
+// drawn (a window's height); further down their heights are estimated until
+// they are drawn or the event loop is idle.
+constexpr qreal kLaidOutAhead = 1000;
+// The longest the idle layout runs at a time.
+constexpr qint64 kIdleSliceNs = 4'000'000;
 
 } // namespace
 
@@ -22,6 +28,16 @@ MarkdownContentView::MarkdownContentView(const QString &content, bool isUserMess
     setSizePolicy(policy);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    m_idleLayout.setSingleShot(true);
+    m_idleLayout.setInterval(0);
+    connect(&m_idleLayout, &QTimer::timeout, this, [this] {
+        const int before = layout().heightForWidth(width(), 0, 0);
+        const bool done = layout().layOutMore(width(), kIdleSliceNs);
+        if (layout().heightForWidth(width(), 0, 0) != before)
+            updateGeometry();
+        if (!done)
+            m_idleLayout.start();
+    });
 }
 
 MarkdownContentView::~MarkdownContentView() = default;
@@ -70,12 +86,22 @@ QString MarkdownContentView::selectedText() const
 
 int MarkdownContentView::heightForWidth(int width) const
 {
-    return layout().heightForWidth(width);
+    const int height = layout().heightForWidth(width, 0, kLaidOutAhead);
+    if (!m_idleLayout.isActive() && !layout().isExact())
+        m_idleLayout.start();
+    return height;
 }
 
 QSize MarkdownContentView::sizeHint() const
 {
-    return QSize(kPreferredMessageWidth, layout().heightForWidth(kPreferredMessageWidth));
+    return QSize(kPreferredMessageWidth, heightForWidth(kPreferredMessageWidth));
+}
+
+void MarkdownContentView::layOutBand(qreal from, qreal to)
+{
+    const int before = layout().heightForWidth(width(), 0, 0);
+    if (layout().heightForWidth(width(), from, to) != before)
+        updateGeometry();
 }
 
 QSize MarkdownContentView::minimumSizeHint() const
@@ -86,7 +112,8 @@ QSize MarkdownContentView::minimumSizeHint() const
 void MarkdownContentView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    layout().heightForWidth(width());
+    const QRectF exposed(event->rect());
+    layOutBand(exposed.top(), exposed.bottom());
     layout().paint(painter, event->rect(), m_selection);
 }
 
@@ -96,7 +123,7 @@ void MarkdownContentView::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    layout().heightForWidth(width());
+    layOutBand(event->position().y(), event->position().y() + 1);
     const MarkdownMessageLayout::Hit hit = layout().hitTest(event->position());
     m_pressedLink = hit.link;
     m_dragged = false;
@@ -107,7 +134,7 @@ void MarkdownContentView::mousePressEvent(QMouseEvent *event)
 
 void MarkdownContentView::mouseMoveEvent(QMouseEvent *event)
 {
-    layout().heightForWidth(width());
+    layOutBand(event->position().y(), event->position().y() + 1);
     if (!(event->buttons() & Qt::LeftButton)) {
         const MarkdownMessageLayout::Hit hit = layout().hitTest(event->position());
         setCursor(!hit.link.isEmpty()                       ? Qt::PointingHandCursor
@@ -142,7 +169,7 @@ void MarkdownContentView::mouseReleaseEvent(QMouseEvent *event)
 void MarkdownContentView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A double click selects the whole piece under it.
-    layout().heightForWidth(width());
+    layOutBand(event->position().y(), event->position().y() + 1);
     const MarkdownMessageLayout::Hit hit = layout().hitTest(event->position());
     if (!layout().pieceSelectable(hit.piece))
         return;
@@ -153,7 +180,7 @@ void MarkdownContentView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void MarkdownContentView::wheelEvent(QWheelEvent *event)
 {
-    layout().heightForWidth(width());
+    layOutBand(event->position().y(), event->position().y() + 1);
     const int block = layout().blockAt(event->position());
     const QPoint delta = event->angleDelta();
     // A sideways wheel, or Shift with the wheel, scrolls a table or code block.

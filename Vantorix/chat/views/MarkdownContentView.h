@@ -11,6 +11,7 @@
 #include "chat/ChatMessageBlocks.h"
 #include "chat/views/MarkdownMessageLayout.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -52,11 +53,16 @@ protected:
 
 private:
     MarkdownMessageLayout &layout() const;
+    // Lays out the paragraphs meeting a band of the widget; a changed height
+    // reaches the widget's layout.
+    void layOutBand(qreal from, qreal to);
     void copySelection() const;
 
     bool m_user;
     QList<ChatMessageBlock> m_blocks;
     mutable std::unique_ptr<MarkdownMessageLayout> m_layout;
+    // Lays out the paragraphs not laid out yet while the event loop is idle.
+    mutable QTimer m_idleLayout;
     MarkdownMessageLayout::Selection m_selection;
     int m_anchor = -1;
     QString m_pressedLink;

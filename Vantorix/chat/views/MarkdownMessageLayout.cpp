@@ -1,12 +1,15 @@
 #include "chat/views/MarkdownMessageLayout.h"
 
 #include <QFontDatabase>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextCharFormat>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -48,6 +51,7 @@ struct MarkdownMessageLayout::Piece {
     QColor colour;
     bool selectable = true;
     bool wraps = false;
+    bool parsed = true; // false: `text` is still the markdown as written
     bool usesCodeFont = false;
     std::unique_ptr<QTextLayout> layout;
     qreal laidWidth = -1; // the width a wrapping piece was laid out at; 0: laid out without wrapping
@@ -94,6 +98,9 @@ MarkdownMessageLayout::~MarkdownMessageLayout() = default;
 
 void MarkdownMessageLayout::buildPieces(const QList<ChatMessageBlock> &blocks)
 {
+    const auto bodyStart = [](const QList<QStringList> &rows) -> qsizetype {
+        return chatblocks::isSeparatorRow(rows.at(1)) ? 2 : 1;
+    };
     m_boxes.reserve(size_t(blocks.size()));
     for (const ChatMessageBlock &block : blocks) {
         const int boxIndex = int(m_boxes.size());
@@ -113,7 +120,7 @@ void MarkdownMessageLayout::buildPieces(const QList<ChatMessageBlock> &blocks)
                 m_boxes.back().drawn = false; // a lone row draws nothing
                 break;
             }
-            const qsizetype bodyStart = chatblocks::isSeparatorRow(rows.at(1)) ? 2 : 1;
+            const qsizetype firstBodyRow = bodyStart(rows);
             const auto addRow = [&](const QStringList &cells, bool header, bool tinted) {
                 Box::Row row;
                 row.firstPiece = int(m_pieces.size());
@@ -130,8 +137,8 @@ void MarkdownMessageLayout::buildPieces(const QList<ChatMessageBlock> &blocks)
                 m_boxes[size_t(boxIndex)].rows.push_back(row);
             };
             addRow(rows.at(0), true, false);
-            for (qsizetype i = bodyStart; i < rows.size(); ++i)
-                addRow(rows.at(i), false, (i - bodyStart) % 2 == 1);
+            for (qsizetype i = firstBodyRow; i < rows.size(); ++i)
+                addRow(rows.at(i), false, (i - firstBodyRow) % 2 == 1);
             break;
         }
         }
@@ -146,42 +153,68 @@ int MarkdownMessageLayout::addPiece(int box, const QString &text, const QFont &f
     piece->font = font;
     piece->colour = colour;
     piece->selectable = selectable;
-    const std::optional<QList<InlineRun>> runs = parseInline ? inlinemarkdown::parse(text)
-                                                             : std::optional<QList<InlineRun>>();
-    if (!runs) {
-        piece->text = text; // verbatim
-    } else {
-        for (const InlineRun &run : *runs) {
-            const int start = int(piece->text.size());
-            piece->text += run.text;
-            if (!run.strong && !run.emphasis && !run.code && !run.strikethrough && run.link.isEmpty())
-                continue;
-            QTextCharFormat format;
-            if (run.strong)
-                format.setFontWeight(QFont::Bold);
-            if (run.emphasis)
-                format.setFontItalic(true);
-            if (run.strikethrough)
-                format.setFontStrikeOut(true);
-            if (run.code) {
-                format.setFontFamilies(m_codeFont.families());
-                format.setFontFixedPitch(true);
-                piece->usesCodeFont = true;
-            }
-            if (!run.link.isEmpty()) {
-                format.setForeground(m_scheme.link);
-                format.setFontUnderline(true);
-                piece->links.append(Piece::Link{start, int(piece->text.size()), run.link});
-            }
-            piece->formats.append(QTextLayout::FormatRange{start, int(run.text.size()), format});
-        }
-    }
+    piece->text = text; // as written until it is parsed
+    piece->parsed = !parseInline;
     m_pieces.push_back(std::move(piece));
     return int(m_pieces.size()) - 1;
 }
 
+void MarkdownMessageLayout::ensureParsed(Piece &piece) const
+{
+    if (piece.parsed)
+        return;
+    piece.parsed = true;
+    const std::optional<QList<InlineRun>> runs = inlinemarkdown::parse(piece.text);
+    if (!runs)
+        return; // verbatim
+    piece.text.clear();
+    for (const InlineRun &run : *runs) {
+        const int start = int(piece.text.size());
+        piece.text += run.text;
+        if (!run.strong && !run.emphasis && !run.code && !run.strikethrough && run.link.isEmpty())
+            continue;
+        QTextCharFormat format;
+        if (run.strong)
+            format.setFontWeight(QFont::Bold);
+        if (run.emphasis)
+            format.setFontItalic(true);
+        if (run.strikethrough)
+            format.setFontStrikeOut(true);
+        if (run.code) {
+            format.setFontFamilies(m_codeFont.families());
+            format.setFontFixedPitch(true);
+            piece.usesCodeFont = true;
+        }
+        if (!run.link.isEmpty()) {
+            format.setForeground(m_scheme.link);
+            format.setFontUnderline(true);
+            piece.links.append(Piece::Link{start, int(piece.text.size()), run.link});
+        }
+        piece.formats.append(QTextLayout::FormatRange{start, int(run.text.size()), format});
+    }
+}
+
+qreal MarkdownMessageLayout::averageCharWidth(const Piece &piece) const
+{
+    for (const LineHeight &known : m_lineHeights)
+        if (known.usesCodeFont == piece.usesCodeFont && known.font.isCopyOf(piece.font) && known.averageWidth > 0)
+            return known.averageWidth;
+    lineHeight(piece);
+    for (LineHeight &known : m_lineHeights)
+        if (known.usesCodeFont == piece.usesCodeFont && known.font.isCopyOf(piece.font)) {
+            known.averageWidth = std::max<qreal>(1, QFontMetricsF(piece.font).averageCharWidth());
+            return known.averageWidth;
+        }
+    return 1;
+}
+
 qreal MarkdownMessageLayout::lineHeight(const Piece &piece) const
 {
+    // Pieces share a few fonts (copies of the layout's own), so their line
+    // heights are measured once each.
+    for (const LineHeight &known : m_lineHeights)
+        if (known.usesCodeFont == piece.usesCodeFont && known.font.isCopyOf(piece.font))
+            return known.height;
     // A line is as tall as the tallest ascent and descent of the fonts on it.
     const QFontMetricsF base(piece.font);
     qreal ascent = base.ascent();
@@ -194,6 +227,7 @@ qreal MarkdownMessageLayout::lineHeight(const Piece &piece) const
         ascent = std::max(ascent, mono.ascent());
         descent = std::max(descent, mono.descent());
     }
+    m_lineHeights.push_back(LineHeight{piece.font, piece.usesCodeFont, ascent + descent, 0});
     return ascent + descent;
 }
 
@@ -238,6 +272,7 @@ void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
 {
     if (piece.laidWidth == width && piece.layout)
         return;
+    ensureParsed(piece);
     if (!piece.layout)
         piece.layout = pieceLayout(withLineSeparators(piece.text), piece.font, piece.formats,
                                    QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -248,8 +283,16 @@ void MarkdownMessageLayout::layOutWrapped(Piece &piece, qreal width)
 
 void MarkdownMessageLayout::ensureLaidOut(Piece &piece)
 {
+    if (piece.wraps) {
+        if (!isLaidOut(piece)) {
+            layOutWrapped(piece, std::max(m_width, 1));
+            m_placed = false;
+        }
+        return;
+    }
     if (piece.layout)
         return;
+    ensureParsed(piece);
     piece.layout = pieceLayout(withLineSeparators(piece.text), piece.font, piece.formats, QTextOption::NoWrap);
     piece.size = layOutLines(*piece.layout, kNoWrapWidth, 0);
     piece.laidWidth = 0;
@@ -284,12 +327,107 @@ void MarkdownMessageLayout::ensureTableColumns(Box &box)
     box.contentWidth = widest;
 }
 
+qreal MarkdownMessageLayout::estimatedHeight(const Piece &piece, qreal width) const
+{
+    // Each written line wraps after about as many average characters as the
+    // width holds; the lines are as tall as the font's.
+    const qreal perLine = std::max<qreal>(1, std::floor(width / averageCharWidth(piece)));
+    qsizetype lines = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype newline = piece.text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype length = (newline < 0 ? piece.text.size() : newline) - from;
+        lines += std::max<qsizetype>(1, qsizetype(std::ceil(qreal(length) / perLine)));
+        if (newline < 0)
+            break;
+        from = newline + 1;
+    }
+    return piece.text.isEmpty() ? 0 : qreal(lines) * lineHeight(piece) + qreal(lines - 1) * kTextLineGap;
+}
+
 int MarkdownMessageLayout::heightForWidth(int width)
+{
+    constexpr qreal kEverywhere = std::numeric_limits<qreal>::infinity();
+    return heightForWidth(width, -kEverywhere, kEverywhere);
+}
+
+bool MarkdownMessageLayout::isLaidOut(const Piece &piece) const
+{
+    return piece.layout && piece.laidWidth == m_width;
+}
+
+int MarkdownMessageLayout::heightForWidth(int width, qreal from, qreal to)
+{
+    setWidth(width);
+    // Laying a paragraph out moves the blocks below it, which may bring
+    // others into the range: again until none is left estimated there.
+    for (;;) {
+        if (!m_placed)
+            place();
+        bool laid = false;
+        for (const Box &box : m_boxes) {
+            if (box.kind != ChatMessageBlock::Kind::Text || !box.drawn || box.rect.bottom() < from
+                || box.rect.top() >= to)
+                continue;
+            Piece &text = *m_pieces[size_t(box.pieces.front())];
+            if (!isLaidOut(text)) {
+                layOutWrapped(text, m_width);
+                laid = true;
+            }
+        }
+        if (!laid)
+            return m_height;
+        m_placed = false;
+    }
+}
+
+bool MarkdownMessageLayout::layOutMore(int width, qint64 budgetNs)
+{
+    setWidth(width);
+    QElapsedTimer clock;
+    clock.start();
+    for (const Box &box : m_boxes) {
+        if (box.kind != ChatMessageBlock::Kind::Text || !box.drawn)
+            continue;
+        Piece &text = *m_pieces[size_t(box.pieces.front())];
+        if (isLaidOut(text))
+            continue;
+        if (clock.nsecsElapsed() >= budgetNs)
+            break;
+        layOutWrapped(text, m_width);
+        m_placed = false;
+    }
+    if (!m_placed)
+        place();
+    return m_estimated == 0;
+}
+
+bool MarkdownMessageLayout::isExact()
+{
+    if (!m_placed)
+        place();
+    return m_width > 0 && m_estimated == 0;
+}
+
+void MarkdownMessageLayout::setWidth(int width)
 {
     width = std::max(width, 1);
     if (width == m_width)
-        return m_height;
+        return;
     m_width = width;
+    m_placed = false;
+    for (Box &box : m_boxes) {
+        box.scroll = 0;
+        if (box.kind == ChatMessageBlock::Kind::CodeBlock)
+            box.measured = false; // its hit area follows the width
+    }
+}
+
+void MarkdownMessageLayout::place()
+{
+    m_placed = true;
+    m_estimated = 0;
+    const qreal width = m_width;
     qreal y = 0;
     bool first = true;
     for (Box &box : m_boxes) {
@@ -304,10 +442,20 @@ int MarkdownMessageLayout::heightForWidth(int width)
         switch (box.kind) {
         case ChatMessageBlock::Kind::Text: {
             Piece &text = *m_pieces[size_t(box.pieces.front())];
-            layOutWrapped(text, width);
+            // A paragraph once shaped is broken into lines again at a new
+            // width (cheap next to shaping): only paragraphs never laid
+            // out are estimated, so every width asked for agrees once they
+            // all are.
+            if (text.layout && !isLaidOut(text))
+                layOutWrapped(text, width);
+            if (isLaidOut(text)) {
+                height = text.size.height();
+            } else {
+                height = estimatedHeight(text, width);
+                ++m_estimated;
+            }
             text.origin = QPointF(0, 0);
-            text.area = QRectF(0, 0, width, text.size.height());
-            height = text.size.height();
+            text.area = QRectF(0, 0, width, height);
             break;
         }
         case ChatMessageBlock::Kind::CodeBlock: {
@@ -315,7 +463,6 @@ int MarkdownMessageLayout::heightForWidth(int width)
             const qsizetype lines = code.text.count(QLatin1Char('\n')) + 1;
             height = qreal(lines) * lineHeight(code) + 2 * kCodePad;
             code.origin = QPointF(kCodePad, kCodePad);
-            box.measured = false; // its hit area follows the width
             break;
         }
         case ChatMessageBlock::Kind::Table:
@@ -323,8 +470,14 @@ int MarkdownMessageLayout::heightForWidth(int width)
                 qreal rowY = 0;
                 for (Box::Row &row : box.rows) {
                     qreal tallest = 0;
-                    for (int c = 0; c < row.cells; ++c)
-                        tallest = std::max(tallest, lineHeight(*m_pieces[size_t(row.firstPiece + c)]));
+                    for (int c = 0; c < row.cells; ++c) {
+                        // A code span's font may make its row taller; only a
+                        // cell with a backtick can hold one.
+                        Piece &cell = *m_pieces[size_t(row.firstPiece + c)];
+                        if (!cell.parsed && cell.text.contains(QLatin1Char('`')))
+                            ensureParsed(cell);
+                        tallest = std::max(tallest, lineHeight(cell));
+                    }
                     row.y = rowY;
                     row.height = tallest + 2 * (row.header ? kHeaderPadY : kBodyPadY);
                     rowY += row.height;
@@ -336,11 +489,9 @@ int MarkdownMessageLayout::heightForWidth(int width)
         }
         box.contentHeight = height;
         box.rect = QRectF(0, y, width, height);
-        box.scroll = 0;
         y += height;
     }
     m_height = int(std::ceil(y));
-    return m_height;
 }
 
 QList<QRectF> MarkdownMessageLayout::blockRects(int width)
@@ -461,7 +612,10 @@ int MarkdownMessageLayout::pieceCount() const
 
 QString MarkdownMessageLayout::pieceText(int piece) const
 {
-    return piece >= 0 && size_t(piece) < m_pieces.size() ? m_pieces[size_t(piece)]->text : QString();
+    if (piece < 0 || size_t(piece) >= m_pieces.size())
+        return {};
+    ensureParsed(*m_pieces[size_t(piece)]);
+    return m_pieces[size_t(piece)]->text;
 }
 
 bool MarkdownMessageLayout::pieceSelectable(int piece) const
@@ -486,6 +640,9 @@ void MarkdownMessageLayout::paintPiece(QPainter &painter, Piece &piece, const QP
 
 void MarkdownMessageLayout::paint(QPainter &painter, const QRectF &exposed, const Selection &selection)
 {
+    // What is drawn is laid out.
+    if (m_width > 0)
+        heightForWidth(m_width, exposed.top(), exposed.bottom());
     const auto ink = [this](double opacity) { return withOpacity(m_scheme.ink, opacity); };
     const bool user = m_scheme.user;
     for (Box &box : m_boxes) {

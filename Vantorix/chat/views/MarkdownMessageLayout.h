@@ -4,8 +4,11 @@
 // styles, laid out once per width by QTextLayout. Only wrapping paragraphs
 // are laid out to learn the message's height; cells and code never wrap, so
 // their heights come from the fonts and their widths are measured when they
-// are first drawn. The text is never read as markup: it is drawn as written
-// with the styles the inline parse gave it.
+// are first drawn. A piece's inline markdown is parsed when the piece is
+// first laid out, and a long message may lay out only part of its
+// paragraphs, estimating the others' heights (see heightForWidth). The text
+// is never read as markup: it is drawn as written with the styles the inline
+// parse gave it.
 
 #include "chat/ChatMessageBlocks.h"
 #include "chat/InlineMarkdown.h"
@@ -47,6 +50,14 @@ public:
     // Lays the message out at this width (cached until the width changes)
     // and gives its height.
     int heightForWidth(int width);
+    // The same, laying out only the paragraphs that meet the band [from, to]
+    // of the message: the height of every other paragraph not laid out yet
+    // is estimated from its length. Drawing lays out what it draws.
+    int heightForWidth(int width, qreal from, qreal to);
+    // Lays out further paragraphs, from the top, for about `budgetNs`; true
+    // once nothing is estimated.
+    bool layOutMore(int width, qint64 budgetNs);
+    bool isExact();
 
     // The box of each block in the message's coordinates, in block order; an
     // empty box for a block that draws nothing (a table of one row).
@@ -82,12 +93,20 @@ private:
     struct Box;
 
     void buildPieces(const QList<ChatMessageBlock> &blocks);
+    // A piece of `text`, read as inline markdown when it is first needed
+    // if `parseInline`, else drawn as written.
     int addPiece(int box, const QString &text, const QFont &font, const QColor &colour, bool parseInline,
                  bool selectable);
+    void ensureParsed(Piece &piece) const;
     void layOutWrapped(Piece &piece, qreal width);
     void ensureLaidOut(Piece &piece);
     void ensureTableColumns(Box &box);
     qreal lineHeight(const Piece &piece) const;
+    qreal averageCharWidth(const Piece &piece) const;
+    qreal estimatedHeight(const Piece &piece, qreal width) const;
+    bool isLaidOut(const Piece &piece) const;
+    void setWidth(int width);
+    void place();
     QPointF pieceOrigin(const Box &box, int pieceInBox) const;
     void paintPiece(QPainter &painter, Piece &piece, const QPointF &origin, const Selection &selection, int index);
 
@@ -95,6 +114,15 @@ private:
     QFont m_textFont, m_cellFont, m_headerFont, m_codeFont;
     std::vector<std::unique_ptr<Piece>> m_pieces;
     std::vector<Box> m_boxes;
+    struct LineHeight {
+        QFont font;
+        bool usesCodeFont = false;
+        qreal height = 0;
+        qreal averageWidth = 0; // 0: not measured yet
+    };
+    mutable std::vector<LineHeight> m_lineHeights;
     int m_width = -1;
     int m_height = 0;
+    bool m_placed = false; // the boxes' places hold for the pieces' present sizes
+    int m_estimated = 0; // paragraphs whose height is estimated
 };

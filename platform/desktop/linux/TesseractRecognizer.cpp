@@ -38,8 +38,12 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
     if (!m_engine) {
         m_engine = std::make_unique<Engine>();
         // No dictionaries: what is on screen is read as it stands.
-        std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
-        std::vector<std::string> values{"0", "0"};
+        // Paragraphs are found from the page's shapes before recognition
+        // rather than from every line's text after it: nothing here reads
+        // paragraphs, and the text-based pass reads each line a second time
+        // (about 3 % of a dense page's work).
+        std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "paragraph_text_based"};
+        std::vector<std::string> values{"0", "0", "0"};
         m_engine->ready = m_engine->api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values,
                                              false)
             == 0;
@@ -67,22 +71,50 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
     const double w = rgb.width();
     const double h = rgb.height();
     const double minimumPixels = minimumTextHeight * h;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
+    // One observation per line: its box and its words joined by a space.
+    // The walk steps word by word in reading order from left to right,
+    // which is the only order the English model gives; the iterator's own
+    // line text finds each line's start again from the page's first word
+    // (a cost that grows with the square of the page's words).
+    std::unique_ptr<tesseract::ResultIterator> words(api.GetIterator());
+    if (words) {
+        tesseract::ResultIterator &it = *words;
+        TextObservation line;
+        QString text;
+        bool inLine = false;
+        const auto finishLine = [&] {
+            if (!inLine)
+                return;
+            text = text.trimmed();
+            if (!text.isEmpty())
+                line.candidate = text;
+            out.observations.append(line);
+            inLine = false;
+        };
+        bool keep = false;
         do {
-            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2))
+            if (it.PageIterator::IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+                finishLine();
+                int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                keep = it.PageIterator::BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)
+                    && y2 - y1 >= minimumPixels;
+                if (keep) {
+                    line = TextObservation{};
+                    line.box = QRectF(x1 / w, (h - y2) / h, (x2 - x1) / w, (y2 - y1) / h);
+                    text.clear();
+                    inLine = true;
+                }
+            }
+            if (!keep || it.PageIterator::Empty(tesseract::RIL_WORD))
                 continue;
-            if (y2 - y1 < minimumPixels)
+            const std::unique_ptr<char[]> word(it.LTRResultIterator::GetUTF8Text(tesseract::RIL_WORD));
+            if (!word)
                 continue;
-            TextObservation o;
-            o.box = QRectF(x1 / w, (h - y2) / h, (x2 - x1) / w, (y2 - y1) / h);
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            const QString line = text ? QString::fromUtf8(text.get()).trimmed() : QString();
-            if (!line.isEmpty())
-                o.candidate = line;
-            out.observations.append(o);
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+            if (!text.isEmpty())
+                text += QLatin1Char(' ');
+            text += QString::fromUtf8(word.get());
+        } while (it.PageIterator::Next(tesseract::RIL_WORD));
+        finishLine();
     }
     api.Clear();
     return out;

@@ -50,6 +50,18 @@ private Q_SLOTS:
             << "- one\n> two\n1. three" << true << QList<InlineRun>{plainRun("- one\n> two\n1. three")};
         QTest::newRow("spaces and blank lines kept")
             << "a  b\n\n    indented" << true << QList<InlineRun>{plainRun("a  b\n\n    indented")};
+        // Plain text that the parse still changes: blanks at a line's end,
+        // escapes, entities, control characters, a broken surrogate pair.
+        QTest::newRow("blanks before a line break dropped")
+            << "two  \none \ntab\t\nend " << true << QList<InlineRun>{plainRun("two\none\ntab\nend")};
+        QTest::newRow("escape and entity") << "a\\*b &amp; c" << true << QList<InlineRun>{plainRun("a*b & c")};
+        QTest::newRow("carriage return ends a line") << "a\r\nb" << true << QList<InlineRun>{plainRun("a\nb")};
+        QTest::newRow("guard character of the text itself")
+            << QString("a") + QChar(0x2000) + "b" << true << QList<InlineRun>{plainRun("ab")};
+        QTest::newRow("broken surrogate pair")
+            << QString("a") + QChar(0xD800) << true << QList<InlineRun>{plainRun("a?")};
+        QTest::newRow("empty") << "" << true << QList<InlineRun>{};
+        QTest::newRow("line breaks alone") << "\n\n" << true << QList<InlineRun>{plainRun("\n\n")};
         QTest::newRow("raw HTML falls back") << "a <b>b</b>" << false << QList<InlineRun>{};
         QTest::newRow("image falls back") << "![x](https://example.com/x.png)" << false << QList<InlineRun>{};
     }

@@ -11,6 +11,11 @@
 #include <QPainter>
 #include <QTest>
 
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <memory>
+
 namespace {
 
 // Lines of black text on white, each `pixels` high, from the top.
@@ -48,6 +53,62 @@ int unnamedThreadCount()
     return n;
 }
 
+// Columns of small text, as a page of documents shows it.
+QImage columnsFrame()
+{
+    QImage image(1200, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const QStringList words =
+        QStringLiteral("report milk bread dentist nine 42 invoices travel budget, meeting notes (window) label")
+            .split(QLatin1Char(' '));
+    int n = 0;
+    for (int column = 0; column < 2; ++column)
+        for (int y = 24; y < image.height() - 8; y += 22) {
+            QString line;
+            while (line.size() < 48)
+                line += words.at((n++ * 7) % words.size()) + QLatin1Char(' ');
+            p.drawText(20 + column * 600, y, line);
+        }
+    return image;
+}
+
+// The library's own reading of every line, with its default settings apart
+// from the dictionaries: the text of each line, top first, and its box as a
+// share of the frame with the origin at the bottom left.
+QList<std::pair<QString, QRectF>> libraryLines(const QImage &image)
+{
+    tesseract::TessBaseAPI api;
+    std::vector<std::string> names{"load_system_dawg", "load_freq_dawg"};
+    std::vector<std::string> values{"0", "0"};
+    if (api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
+        return {};
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    api.SetPageSegMode(tesseract::PSM_AUTO);
+    api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+    api.SetSourceResolution(96);
+    QList<std::pair<QString, QRectF>> lines;
+    const double w = image.width();
+    const double h = image.height();
+    if (api.Recognize(nullptr) != 0)
+        return {};
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    do {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!it || !it->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2))
+            continue;
+        const std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        lines.append(
+            {QString::fromUtf8(text.get()).trimmed(), QRectF(x1 / w, (h - y2) / h, (x2 - x1) / w, (y2 - y1) / h)});
+    } while (it && it->Next(tesseract::RIL_TEXTLINE));
+    api.End();
+    return lines;
+}
+
 } // namespace
 
 class TesseractRecognizerTest : public QObject {
@@ -78,6 +139,22 @@ private Q_SLOTS:
         for (const TextObservation &o : out.observations) {
             QVERIFY(QRectF(0, 0, 1, 1).contains(o.box));
             QVERIFY(o.box.height() > 0.05 && o.box.height() < 0.2);
+        }
+    }
+
+    // A page of two columns reads as the library reads its lines: every
+    // word, in the same lines and order, with the same boxes.
+    void linesAreTheLibrarysOwnLines()
+    {
+        const QImage frame = columnsFrame();
+        const QList<std::pair<QString, QRectF>> expected = libraryLines(frame);
+        QVERIFY(expected.size() >= 20);
+        TesseractRecognizer recognizer;
+        const RecognitionOutcome out = recognizer.recognize(frame, 0.0);
+        QCOMPARE(out.observations.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QCOMPARE(out.observations.at(i).candidate.value_or(QString()), expected.at(i).first);
+            QCOMPARE(out.observations.at(i).box, expected.at(i).second);
         }
     }
 

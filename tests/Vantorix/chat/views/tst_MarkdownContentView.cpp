@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -82,6 +84,47 @@ private Q_SLOTS:
         MarkdownContentView empty(QString(), true);
         QVERIFY(empty.blockRects().isEmpty());
         QCOMPARE(empty.heightForWidth(300), 0);
+    }
+
+    // A long message lays out its first screen at once and estimates the
+    // rest; once the event loop is idle the rest is laid out and the bubble
+    // in its scroll area takes its exact height.
+    void longMessagesSettleWhenIdle()
+    {
+        QString content;
+        for (int i = 0; i < 60; ++i)
+            content += QStringLiteral("Paragraph %1 links [here](https://example.com/a/long/address/%1) and "
+                                      "**more** words to wrap.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n")
+                           .arg(i);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto *column = new QWidget;
+        auto *layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *view = new MarkdownContentView(content, false);
+        layout->addWidget(view);
+        layout->addStretch();
+        area.setWidget(column);
+        area.resize(320, 400);
+        area.show();
+        const int width = area.viewport()->width();
+
+        MarkdownContentView reference(content, false);
+        reference.resize(width, 10);
+        const QList<QRectF> exactRects = reference.blockRects(); // lays every paragraph out
+        const int exact = int(std::ceil(exactRects.last().bottom()));
+        QCOMPARE(reference.heightForWidth(width), exact);
+
+        MarkdownContentView fresh(content, false);
+        QVERIFY(fresh.heightForWidth(width) != exact); // estimated below the first screen
+        QTRY_COMPARE(view->height(), exact);
+        QCOMPARE(view->width(), width);
+        // Asking for another width (the preferred size) and back changes nothing.
+        QCOMPARE(view->sizeHint().height(), reference.sizeHint().height());
+        QCOMPARE(view->heightForWidth(width), exact);
+        QCOMPARE(view->blockRects(), exactRects);
     }
 
     void serviceTextIsNeverMarkup_data()
