@@ -170,10 +170,11 @@ void DesktopWindow::placeTrafficLights()
     const bool main = layer() == Layer::Main;
     m_lights->setVisible(main);
     m_closeOnlyLights->setVisible(!main);
-    for (WindowTrafficLights *lights : {m_lights, m_closeOnlyLights}) {
+    for (WindowTrafficLights *lights : {m_lights, m_closeOnlyLights})
         lights->move(kTrafficLightsInset, kTrafficLightsInset);
-        lights->raise();
-    }
+    // Above the pages; raising the one already on top costs nothing, where
+    // raising both in turn would repaint them at every page change.
+    (main ? m_lights : m_closeOnlyLights)->raise();
 }
 
 void DesktopWindow::update_()
@@ -200,14 +201,26 @@ QWidget *DesktopWindow::notAvailable()
     return none;
 }
 
+bool DesktopWindow::isKept(const QWidget *page) const
+{
+    for (const auto &[tab, kept] : m_keptPages)
+        if (kept == page)
+            return true;
+    return false;
+}
+
 void DesktopWindow::setCurrent(QWidget *page, QVBoxLayout *host)
 {
+    if (m_current == page)
+        return;
     if (m_current) {
         m_current->hide();
-        m_current->deleteLater();
+        if (!isKept(m_current))
+            m_current->deleteLater();
     }
     m_current = page;
-    host->addWidget(page);
+    if (host->indexOf(page) < 0)
+        host->addWidget(page);
     page->show();
 }
 
@@ -256,8 +269,17 @@ void DesktopWindow::showTabPage(AppTab tab)
         next = m_deps.makeSettingsPage(std::move(actions));
     } else if (tab == AppTab::Upgrade && m_deps.makeUpgradePage) {
         next = m_deps.makeUpgradePage(close);
-    } else if (auto it = m_deps.pages.find(tab); it != m_deps.pages.end() && it->second) {
-        next = it->second();
+    } else if (auto kept = m_keptPages.find(tab); kept != m_keptPages.end() && kept->second) {
+        next = kept->second;
+    } else {
+        const auto it = m_deps.pages.find(tab);
+        const bool provided = it != m_deps.pages.end() && it->second;
+        if (provided)
+            next = it->second();
+        if (!next)
+            next = notAvailable();
+        if (!provided || m_deps.keptPages.count(tab) > 0)
+            m_keptPages[tab] = next;
     }
     setCurrent(next ? next : notAvailable(), m_pageLayout);
 }

@@ -15,9 +15,11 @@
 #include "api/SignInRecords.h"
 #include "desktop/DesktopShellModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 
 class AccountProfileStore;
@@ -65,6 +67,10 @@ public:
         std::function<QWidget *(std::function<void()> onBack)> makeUpgradePage;
         std::function<QWidget *(SettingsActions actions)> makeSettingsPage;
         std::map<AppTab, std::function<QWidget *()>> pages;
+        // Tabs whose page is made once and kept while the window lives (a
+        // page that follows its own model); the others are made at each
+        // showing. A page nobody provides is always kept.
+        std::set<AppTab> keptPages;
         // After a sign-in here: the socket in full mode, reconnected.
         std::function<void()> reconnectFullMode;
         std::function<void()> signOut;
@@ -105,6 +111,7 @@ private:
     void showLayerPage(Layer layer);
     void showTabPage(AppTab tab);
     void setCurrent(QWidget *page, QVBoxLayout *host);
+    bool isKept(const QWidget *page) const;
     QWidget *notAvailable();
     void placeTrafficLights();
 
@@ -122,4 +129,6 @@ private:
     QWidget *m_current = nullptr;
     std::optional<Layer> m_shownLayer;
     std::optional<AppTab> m_shownTab;
+    // The pages kept by tab (see Deps::keptPages), shown again rather than made again.
+    std::map<AppTab, QPointer<QWidget>> m_keptPages;
 };
