@@ -28,6 +28,15 @@ QSize SettingsPaneRow::sizeHint() const
     return {220, QFontMetrics(f).height() + 20};
 }
 
+void SettingsPaneRow::mousePressEvent(QMouseEvent *event)
+{
+    // A button draws its press at once; a row looks the same pressed, so its
+    // drawing waits for the pane the click opens.
+    setUpdatesEnabled(false);
+    QAbstractButton::mousePressEvent(event);
+    setUpdatesEnabled(true);
+}
+
 void SettingsPaneRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
