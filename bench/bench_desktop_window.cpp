@@ -11,7 +11,8 @@
 //  3. each settings pane's row click to the pane's first paint, against a
 //     QScrollArea built and shown with as many plain widgets of the same kinds
 //     as the pane's content, header included, labels wrapping where the
-//     pane's do (goal: at most 1.3×; General under 16.7 ms).
+//     pane's do (goal: at most 1.3×; General under 16.7 ms); also, for
+//     comparison with earlier figures, against the body alone, unwrapped.
 // Each measure is the median of its repeats, the two sides interleaved. Run it
 // under an X server (scripts/with-desktop) for the xcb figures.
 //
@@ -123,14 +124,14 @@ std::unique_ptr<BorderlessMainWindow> programWindow(DesktopWindow &window, wirin
 }
 
 // The same count of plain widgets of the same kinds as `model`, in a column;
-// labels keep their text and wrap where the model's do.
-void addPlainWidgets(QWidget *parent, QVBoxLayout *column, const QWidget *model)
+// labels keep their text and, when `wrap`, wrap where the model's do.
+void addPlainWidgets(QWidget *parent, QVBoxLayout *column, const QWidget *model, bool wrap)
 {
     for (QWidget *w : model->findChildren<QWidget *>()) {
         QWidget *plain = nullptr;
         if (auto *label = qobject_cast<QLabel *>(w)) {
             auto *copy = new QLabel(label->text(), parent);
-            copy->setWordWrap(label->wordWrap());
+            copy->setWordWrap(wrap && label->wordWrap());
             plain = copy;
         } else if (auto *button = qobject_cast<QPushButton *>(w))
             plain = new QPushButton(button->text(), parent);
@@ -287,7 +288,7 @@ int main(int argc, char **argv)
     host.show();
     settle();
     for (const SettingsPane pane : settingspane::all()) {
-        QList<double> ours, plainPane;
+        QList<double> ours, plainPane, earlierPlain;
         for (int i = 0; i < repeats; ++i) {
             // From another pane each time, so the click builds the pane.
             page->selectPane(pane == SettingsPane::Shortcuts ? SettingsPane::General : SettingsPane::Shortcuts);
@@ -299,24 +300,31 @@ int main(int argc, char **argv)
             paint.watch(page->paneBody());
             ours << paint.wait();
             settle();
-            const QWidget *model = page->content()->widget();
-            paint.arm(t);
-            t.start();
-            auto *area = new QScrollArea(&host);
-            auto *content = new QWidget;
-            auto *column = new QVBoxLayout(content);
-            addPlainWidgets(content, column, model);
-            area->setWidget(content);
-            area->setWidgetResizable(true);
-            hostLayout->addWidget(area);
-            area->show();
-            paint.watch(content);
-            plainPane << paint.wait();
-            settle();
-            delete area;
+            // The pane's whole content (header and body, wrapping as it
+            // does), and for comparison with earlier figures the body alone
+            // with no label wrapping.
+            for (const bool whole : {true, false}) {
+                const QWidget *model = whole ? page->content()->widget() : page->paneBody();
+                paint.arm(t);
+                t.start();
+                auto *area = new QScrollArea(&host);
+                auto *content = new QWidget;
+                auto *column = new QVBoxLayout(content);
+                addPlainWidgets(content, column, model, whole);
+                area->setWidget(content);
+                area->setWidgetResizable(true);
+                hostLayout->addWidget(area);
+                area->show();
+                paint.watch(content);
+                (whole ? plainPane : earlierPlain) << paint.wait();
+                settle();
+                delete area;
+            }
         }
         const QByteArray name = "pane " + settingspane::rawValue(pane).toUtf8();
         report(name.constData(), {median(ours), median(plainPane)}, 1.3);
+        std::printf("%-44s %8.2f ms  %.2f×\n", "    against the body alone, unwrapped", median(earlierPlain),
+                    median(earlierPlain) > 0 ? median(ours) / median(earlierPlain) : 0.0);
         if (pane == SettingsPane::General)
             std::printf("%-44s %8.2f ms (goal < 16.7 ms)\n", "pane general, absolute", median(ours));
     }
