@@ -93,8 +93,8 @@ private:
 class SettingsPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A pane row looks the same pressed: the press draws nothing at once,
-    // the click still opens the pane.
+    // A pane row looks the same pressed: neither the press nor the release
+    // draws at once, the click still opens the pane.
     void rowPressDrawsNothingAtOnce()
     {
         PageRig rig;
@@ -110,6 +110,7 @@ private Q_SLOTS:
         QCOMPARE(paints, 0);
         QTest::mouseRelease(row, Qt::LeftButton);
         QCOMPARE(page.pane(), SettingsPane::General);
+        QCOMPARE(paints, 0);
         QTRY_VERIFY(paints > 0);
     }
 

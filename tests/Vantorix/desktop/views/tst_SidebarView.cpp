@@ -86,8 +86,8 @@ private:
 class SidebarViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A row looks the same pressed: the press draws nothing at once, the
-    // click still goes through.
+    // A row looks the same pressed: neither the press nor the release draws
+    // at once, the click still goes through.
     void rowPressDrawsNothingAtOnce()
     {
         QWidget window;
@@ -105,6 +105,7 @@ private Q_SLOTS:
         QCOMPARE(paints, 0);
         QTest::mouseRelease(row, Qt::LeftButton);
         QCOMPARE(clicks, 1);
+        QCOMPARE(paints, 0);
         QTRY_VERIFY(paints > 0); // drawn with the next frame
     }
 
