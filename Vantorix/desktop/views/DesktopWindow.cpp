@@ -150,11 +150,14 @@ void DesktopWindow::resizeEvent(QResizeEvent *event)
 
 void DesktopWindow::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
     if (!testAttribute(Qt::WA_TranslucentBackground)) {
-        p.fillRect(rect(), palette().window());
+        // Opaque: Qt has filled the window with the palette's window colour
+        // already, unless it was told not to.
+        if (testAttribute(Qt::WA_NoSystemBackground))
+            QPainter(this).fillRect(rect(), palette().window());
         return;
     }
+    QPainter p(this);
     // With a compositing manager the window is a rounded card, square in full screen.
     p.setRenderHint(QPainter::Antialiasing);
     const int radius = isFullScreen() ? 0 : kDesktopCornerRadius;
