@@ -5,6 +5,7 @@
 #include "foundation/FoundationSettings.h"
 
 #include "account/PlanStore.h"
+#include "desktop/views/DesktopPageArea.h"
 #include "desktop/views/SidebarView.h"
 #include "desktop/views/WindowTrafficLights.h"
 #include "pipeline/ContentViewModel.h"
@@ -76,9 +77,8 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     sd.signOut = m_deps.signOut;
     m_sidebar = new SidebarView(std::move(sd), m_main);
     row->addWidget(m_sidebar);
-    m_pageArea = new QWidget(m_main);
-    m_pageLayout = new QVBoxLayout(m_pageArea);
-    m_pageLayout->setContentsMargins(0, kPageTopInset, 0, 0);
+    m_pageArea = new DesktopPageArea(m_main);
+    m_pageArea->setTopInset(kPageTopInset);
     row->addWidget(m_pageArea, 1);
     m_layers->addWidget(m_main);
 
@@ -212,19 +212,39 @@ bool DesktopWindow::isKept(const QWidget *page) const
     return false;
 }
 
+void DesktopWindow::retireCurrent()
+{
+    if (!m_current)
+        return;
+    if (m_current->parentWidget() == m_pageArea && m_pageArea->page() == m_current)
+        m_pageArea->setPage(nullptr);
+    m_current->hide();
+    if (!isKept(m_current))
+        m_current->deleteLater();
+}
+
 void DesktopWindow::setCurrent(QWidget *page, QVBoxLayout *host)
 {
     if (m_current == page)
         return;
-    if (m_current) {
-        m_current->hide();
-        if (!isKept(m_current))
-            m_current->deleteLater();
-    }
+    retireCurrent();
     m_current = page;
     if (host->indexOf(page) < 0)
         host->addWidget(page);
     page->show();
+}
+
+void DesktopWindow::setCurrentTabPage(QWidget *page)
+{
+    if (m_current == page)
+        return;
+    // The area hides the page it showed; one from a layer goes here.
+    if (m_current && m_current->parentWidget() != m_pageArea)
+        retireCurrent();
+    else if (m_current && !isKept(m_current))
+        m_current->deleteLater();
+    m_current = page;
+    m_pageArea->setPage(page);
 }
 
 void DesktopWindow::showLayerPage(Layer layer)
@@ -254,7 +274,7 @@ void DesktopWindow::showTabPage(AppTab tab)
     verboseLog(QStringLiteral("[DesktopWindow] Page: %1").arg(apptab::rawValue(tab)));
     const bool settings = tab == AppTab::Settings;
     m_sidebar->setVisible(!settings);
-    m_pageLayout->setContentsMargins(0, settings ? 0 : kPageTopInset, 0, 0);
+    m_pageArea->setTopInset(settings ? 0 : kPageTopInset);
     QWidget *next = nullptr;
     QPointer<DesktopShellModel> model(m_model);
     auto close = [model] {
@@ -284,7 +304,7 @@ void DesktopWindow::showTabPage(AppTab tab)
         if (!provided || m_deps.keptPages.count(tab) > 0)
             m_keptPages[tab] = next;
     }
-    setCurrent(next ? next : notAvailable(), m_pageLayout);
+    setCurrentTabPage(next ? next : notAvailable());
 }
 
 void DesktopWindow::completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail)

@@ -23,6 +23,7 @@
 #include <optional>
 
 class AccountProfileStore;
+class DesktopPageArea;
 class ContentViewModel;
 class EmployeeChatStore;
 class NotificationCenter;
@@ -111,6 +112,9 @@ private:
     void showLayerPage(Layer layer);
     void showTabPage(AppTab tab);
     void setCurrent(QWidget *page, QVBoxLayout *host);
+    void setCurrentTabPage(QWidget *page);
+    // Hides the page shown until now and deletes it unless it is kept.
+    void retireCurrent();
     bool isKept(const QWidget *page) const;
     QWidget *notAvailable();
     void placeTrafficLights();
@@ -121,8 +125,7 @@ private:
     QWidget *m_main = nullptr;
     QWidget *m_layerHost = nullptr;
     QVBoxLayout *m_layerLayout = nullptr;
-    QWidget *m_pageArea = nullptr;
-    QVBoxLayout *m_pageLayout = nullptr;
+    DesktopPageArea *m_pageArea = nullptr;
     SidebarView *m_sidebar = nullptr;
     WindowTrafficLights *m_closeOnlyLights = nullptr;
     WindowTrafficLights *m_lights = nullptr;
