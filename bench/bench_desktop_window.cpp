@@ -1,15 +1,18 @@
 // The desktop window's costs against Qt's plain parts, in one run, with the
 // window as the tray application makes it (the stand-in signed in):
-//  1. opening it cold, from showDesktopWindow() to the page area's first
-//     paint, against a bare QMainWindow with as many plain widgets (goal: at
-//     most 1.25×); showing the hidden window again, against the same bare cold
-//     open (goal: at most 0.2×);
+//  1. opening it cold, made, framed and shown as the window manager's
+//     showMainWindow() does (frameless, sized to the work area), to the page
+//     area's first paint, against a bare QMainWindow with as many plain
+//     widgets (goal: at most 1.25×); showing the hidden window again the same
+//     way, against the same bare cold open (goal: at most 0.2×);
 //  2. a sidebar row's click to the new page's first paint, against
 //     QStackedWidget::setCurrentIndex over pages built beforehand (goal: at
 //     most 1.5×);
 //  3. each settings pane's row click to the pane's first paint, against a
 //     QScrollArea built and shown with as many plain widgets of the same kinds
-//     (goal: at most 1.3×; General under 16.7 ms).
+//     as the pane's content, header included, labels wrapping where the
+//     pane's do (goal: at most 1.3×; General under 16.7 ms); also, for
+//     comparison with earlier figures, against the body alone, unwrapped.
 // Each measure is the median of its repeats, the two sides interleaved. Run it
 // under an X server (scripts/with-desktop) for the xcb figures.
 //
@@ -19,6 +22,11 @@
 
 #include "app/AccountWindows.h"
 #include "app/AccountWiring.h"
+#include "app/FloatingBarWiring.h"
+#include "floatingbar/WindowManager.h"
+#include "floatingbar/views/BorderlessMainWindow.h"
+#include "platform/ScreenProvider.h"
+#include "platform/desktop/WindowSurfaces.h"
 #include "desktop/views/DesktopWindow.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
@@ -98,14 +106,34 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-// The same count of plain widgets of the same kinds as `model`, in a column.
-void addPlainWidgets(QWidget *parent, QVBoxLayout *column, const QWidget *model)
+// The desktop window as the program shows it: frameless, its size and place
+// in the work area as the window manager gives them.
+std::unique_ptr<BorderlessMainWindow> programWindow(DesktopWindow &window, wiring::FloatingSurfaces &surfaces)
+{
+    auto managed = std::make_unique<BorderlessMainWindow>(&window, false, *surfaces.screens,
+                                                          surfaces.surfaces->hasCompositingManager());
+    const auto main = surfaces.screens->mainScreen();
+    const QSizeF size = main ? WindowManager::kDesktopSize.boundedTo(main->visibleFrame.size() * 0.9)
+                             : WindowManager::kDesktopSize;
+    managed->setMinimumContentSize(WindowManager::kDesktopMinimumSize.boundedTo(size));
+    QRectF frame(QPointF(0, 0), size);
+    if (main)
+        frame.moveCenter(main->visibleFrame.center());
+    managed->setFrame(frame);
+    return managed;
+}
+
+// The same count of plain widgets of the same kinds as `model`, in a column;
+// labels keep their text and, when `wrap`, wrap where the model's do.
+void addPlainWidgets(QWidget *parent, QVBoxLayout *column, const QWidget *model, bool wrap)
 {
     for (QWidget *w : model->findChildren<QWidget *>()) {
         QWidget *plain = nullptr;
-        if (auto *label = qobject_cast<QLabel *>(w))
-            plain = new QLabel(label->text(), parent);
-        else if (auto *button = qobject_cast<QPushButton *>(w))
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            auto *copy = new QLabel(label->text(), parent);
+            copy->setWordWrap(wrap && label->wordWrap());
+            plain = copy;
+        } else if (auto *button = qobject_cast<QPushButton *>(w))
             plain = new QPushButton(button->text(), parent);
         else if (qobject_cast<QCheckBox *>(w))
             plain = new QCheckBox(parent);
@@ -150,6 +178,7 @@ int main(int argc, char **argv)
     UserDefaults::standard().setBool("has_completed_onboarding", true);
     rig.beginTake(1.0); // the program's shell, between takes
     FirstPaint paint;
+    wiring::FloatingSurfaces &surfaces = *rig.shell->surfaces;
 
     // 1. Cold open and re-show, against a bare main window.
     QList<double> cold, reshow, bare, bareReshow;
@@ -160,21 +189,23 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             paint.arm(t);
             t.start();
-            windows->showDesktopWindow();
             DesktopWindow &window = windows->desktopWindow();
+            std::unique_ptr<BorderlessMainWindow> managed = programWindow(window, surfaces);
+            managed->makeKeyAndOrderFront();
             paint.watch(window.currentPage());
             cold << paint.wait();
             widgets = int(window.findChildren<QWidget *>().size());
             settle();
-            window.hide();
+            managed->orderOut();
             settle();
             paint.arm(t);
             t.start();
-            windows->showDesktopWindow();
+            surfaces.windowManager->keepWindowOnScreen(*managed);
+            managed->makeKeyAndOrderFront();
             paint.watch(window.currentPage());
             reshow << paint.wait();
             settle();
-            window.hide();
+            managed->orderOut();
         }
         settle();
         {
@@ -210,8 +241,9 @@ int main(int argc, char **argv)
 
     // 2. A sidebar row's click, against a prepared stack.
     wiring::AccountWindows windows(*rig.shell->account);
-    windows.showDesktopWindow();
     DesktopWindow &window = windows.desktopWindow();
+    std::unique_ptr<BorderlessMainWindow> managed = programWindow(window, surfaces);
+    managed->makeKeyAndOrderFront();
     settle();
     QList<double> rowClick, stackSwitch;
     const QStringList titles{QStringLiteral("History"), QStringLiteral("Dictionary"), QStringLiteral("Home")};
@@ -256,7 +288,7 @@ int main(int argc, char **argv)
     host.show();
     settle();
     for (const SettingsPane pane : settingspane::all()) {
-        QList<double> ours, plainPane;
+        QList<double> ours, plainPane, earlierPlain;
         for (int i = 0; i < repeats; ++i) {
             // From another pane each time, so the click builds the pane.
             page->selectPane(pane == SettingsPane::Shortcuts ? SettingsPane::General : SettingsPane::Shortcuts);
@@ -268,24 +300,31 @@ int main(int argc, char **argv)
             paint.watch(page->paneBody());
             ours << paint.wait();
             settle();
-            const QWidget *model = page->paneBody();
-            paint.arm(t);
-            t.start();
-            auto *area = new QScrollArea(&host);
-            auto *content = new QWidget;
-            auto *column = new QVBoxLayout(content);
-            addPlainWidgets(content, column, model);
-            area->setWidget(content);
-            area->setWidgetResizable(true);
-            hostLayout->addWidget(area);
-            area->show();
-            paint.watch(content);
-            plainPane << paint.wait();
-            settle();
-            delete area;
+            // The pane's whole content (header and body, wrapping as it
+            // does), and for comparison with earlier figures the body alone
+            // with no label wrapping.
+            for (const bool whole : {true, false}) {
+                const QWidget *model = whole ? page->content()->widget() : page->paneBody();
+                paint.arm(t);
+                t.start();
+                auto *area = new QScrollArea(&host);
+                auto *content = new QWidget;
+                auto *column = new QVBoxLayout(content);
+                addPlainWidgets(content, column, model, whole);
+                area->setWidget(content);
+                area->setWidgetResizable(true);
+                hostLayout->addWidget(area);
+                area->show();
+                paint.watch(content);
+                (whole ? plainPane : earlierPlain) << paint.wait();
+                settle();
+                delete area;
+            }
         }
         const QByteArray name = "pane " + settingspane::rawValue(pane).toUtf8();
         report(name.constData(), {median(ours), median(plainPane)}, 1.3);
+        std::printf("%-44s %8.2f ms  %.2f×\n", "    against the body alone, unwrapped", median(earlierPlain),
+                    median(earlierPlain) > 0 ? median(ours) / median(earlierPlain) : 0.0);
         if (pane == SettingsPane::General)
             std::printf("%-44s %8.2f ms (goal < 16.7 ms)\n", "pane general, absolute", median(ours));
     }

@@ -52,6 +52,10 @@ qint64 measureInChild(bool lookup, int argc, char **argv, const QString &entry)
         close(fds[0]);
         qint64 elapsed = 0;
         if (!lookup) {
+            // The same process state as the lookup's: the application object
+            // sets the user's locale, under which GIO reads each entry's
+            // translated keys.
+            QCoreApplication app(argc, argv);
             QElapsedTimer timer;
             timer.start();
             GList *all = g_app_info_get_all();

@@ -245,6 +245,8 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.pages[AppTab::Dictionary] = [pageModel]() -> QWidget * {
         return pageModel ? new DictionaryPageView(*pageModel) : nullptr;
     };
+    // The view follows its model, so one view serves every showing of the tab.
+    deps.keptPages.insert(AppTab::Dictionary);
     deps.roles.fetchStats = [a](std::function<void()> done) {
         startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };

@@ -5,6 +5,7 @@
 #include "foundation/FoundationSettings.h"
 
 #include "account/PlanStore.h"
+#include "desktop/views/DesktopPageArea.h"
 #include "desktop/views/SidebarView.h"
 #include "desktop/views/WindowTrafficLights.h"
 #include "pipeline/ContentViewModel.h"
@@ -76,9 +77,8 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     sd.signOut = m_deps.signOut;
     m_sidebar = new SidebarView(std::move(sd), m_main);
     row->addWidget(m_sidebar);
-    m_pageArea = new QWidget(m_main);
-    m_pageLayout = new QVBoxLayout(m_pageArea);
-    m_pageLayout->setContentsMargins(0, kPageTopInset, 0, 0);
+    m_pageArea = new DesktopPageArea(m_main);
+    m_pageArea->setTopInset(kPageTopInset);
     row->addWidget(m_pageArea, 1);
     m_layers->addWidget(m_main);
 
@@ -150,11 +150,14 @@ void DesktopWindow::resizeEvent(QResizeEvent *event)
 
 void DesktopWindow::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
     if (!testAttribute(Qt::WA_TranslucentBackground)) {
-        p.fillRect(rect(), palette().window());
+        // Opaque: Qt has filled the window with the palette's window colour
+        // already, unless it was told not to.
+        if (testAttribute(Qt::WA_NoSystemBackground))
+            QPainter(this).fillRect(rect(), palette().window());
         return;
     }
+    QPainter p(this);
     // With a compositing manager the window is a rounded card, square in full screen.
     p.setRenderHint(QPainter::Antialiasing);
     const int radius = isFullScreen() ? 0 : kDesktopCornerRadius;
@@ -170,10 +173,11 @@ void DesktopWindow::placeTrafficLights()
     const bool main = layer() == Layer::Main;
     m_lights->setVisible(main);
     m_closeOnlyLights->setVisible(!main);
-    for (WindowTrafficLights *lights : {m_lights, m_closeOnlyLights}) {
+    for (WindowTrafficLights *lights : {m_lights, m_closeOnlyLights})
         lights->move(kTrafficLightsInset, kTrafficLightsInset);
-        lights->raise();
-    }
+    // Above the pages; raising the one already on top costs nothing, where
+    // raising both in turn would repaint them at every page change.
+    (main ? m_lights : m_closeOnlyLights)->raise();
 }
 
 void DesktopWindow::update_()
@@ -200,15 +204,47 @@ QWidget *DesktopWindow::notAvailable()
     return none;
 }
 
+bool DesktopWindow::isKept(const QWidget *page) const
+{
+    for (const auto &[tab, kept] : m_keptPages)
+        if (kept == page)
+            return true;
+    return false;
+}
+
+void DesktopWindow::retireCurrent()
+{
+    if (!m_current)
+        return;
+    if (m_current->parentWidget() == m_pageArea && m_pageArea->page() == m_current)
+        m_pageArea->setPage(nullptr);
+    m_current->hide();
+    if (!isKept(m_current))
+        m_current->deleteLater();
+}
+
 void DesktopWindow::setCurrent(QWidget *page, QVBoxLayout *host)
 {
-    if (m_current) {
-        m_current->hide();
-        m_current->deleteLater();
-    }
+    if (m_current == page)
+        return;
+    retireCurrent();
     m_current = page;
-    host->addWidget(page);
+    if (host->indexOf(page) < 0)
+        host->addWidget(page);
     page->show();
+}
+
+void DesktopWindow::setCurrentTabPage(QWidget *page)
+{
+    if (m_current == page)
+        return;
+    // The area hides the page it showed; one from a layer goes here.
+    if (m_current && m_current->parentWidget() != m_pageArea)
+        retireCurrent();
+    else if (m_current && !isKept(m_current))
+        m_current->deleteLater();
+    m_current = page;
+    m_pageArea->setPage(page);
 }
 
 void DesktopWindow::showLayerPage(Layer layer)
@@ -238,7 +274,7 @@ void DesktopWindow::showTabPage(AppTab tab)
     verboseLog(QStringLiteral("[DesktopWindow] Page: %1").arg(apptab::rawValue(tab)));
     const bool settings = tab == AppTab::Settings;
     m_sidebar->setVisible(!settings);
-    m_pageLayout->setContentsMargins(0, settings ? 0 : kPageTopInset, 0, 0);
+    m_pageArea->setTopInset(settings ? 0 : kPageTopInset);
     QWidget *next = nullptr;
     QPointer<DesktopShellModel> model(m_model);
     auto close = [model] {
@@ -256,10 +292,19 @@ void DesktopWindow::showTabPage(AppTab tab)
         next = m_deps.makeSettingsPage(std::move(actions));
     } else if (tab == AppTab::Upgrade && m_deps.makeUpgradePage) {
         next = m_deps.makeUpgradePage(close);
-    } else if (auto it = m_deps.pages.find(tab); it != m_deps.pages.end() && it->second) {
-        next = it->second();
+    } else if (auto kept = m_keptPages.find(tab); kept != m_keptPages.end() && kept->second) {
+        next = kept->second;
+    } else {
+        const auto it = m_deps.pages.find(tab);
+        const bool provided = it != m_deps.pages.end() && it->second;
+        if (provided)
+            next = it->second();
+        if (!next)
+            next = notAvailable();
+        if (!provided || m_deps.keptPages.count(tab) > 0)
+            m_keptPages[tab] = next;
     }
-    setCurrent(next ? next : notAvailable(), m_pageLayout);
+    setCurrentTabPage(next ? next : notAvailable());
 }
 
 void DesktopWindow::completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail)

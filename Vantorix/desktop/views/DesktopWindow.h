@@ -15,12 +15,15 @@
 #include "api/SignInRecords.h"
 #include "desktop/DesktopShellModel.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 
 class AccountProfileStore;
+class DesktopPageArea;
 class ContentViewModel;
 class EmployeeChatStore;
 class NotificationCenter;
@@ -65,6 +68,10 @@ public:
         std::function<QWidget *(std::function<void()> onBack)> makeUpgradePage;
         std::function<QWidget *(SettingsActions actions)> makeSettingsPage;
         std::map<AppTab, std::function<QWidget *()>> pages;
+        // Tabs whose page is made once and kept while the window lives (a
+        // page that follows its own model); the others are made at each
+        // showing. A page nobody provides is always kept.
+        std::set<AppTab> keptPages;
         // After a sign-in here: the socket in full mode, reconnected.
         std::function<void()> reconnectFullMode;
         std::function<void()> signOut;
@@ -105,6 +112,10 @@ private:
     void showLayerPage(Layer layer);
     void showTabPage(AppTab tab);
     void setCurrent(QWidget *page, QVBoxLayout *host);
+    void setCurrentTabPage(QWidget *page);
+    // Hides the page shown until now and deletes it unless it is kept.
+    void retireCurrent();
+    bool isKept(const QWidget *page) const;
     QWidget *notAvailable();
     void placeTrafficLights();
 
@@ -114,12 +125,13 @@ private:
     QWidget *m_main = nullptr;
     QWidget *m_layerHost = nullptr;
     QVBoxLayout *m_layerLayout = nullptr;
-    QWidget *m_pageArea = nullptr;
-    QVBoxLayout *m_pageLayout = nullptr;
+    DesktopPageArea *m_pageArea = nullptr;
     SidebarView *m_sidebar = nullptr;
     WindowTrafficLights *m_closeOnlyLights = nullptr;
     WindowTrafficLights *m_lights = nullptr;
     QWidget *m_current = nullptr;
     std::optional<Layer> m_shownLayer;
     std::optional<AppTab> m_shownTab;
+    // The pages kept by tab (see Deps::keptPages), shown again rather than made again.
+    std::map<AppTab, QPointer<QWidget>> m_keptPages;
 };

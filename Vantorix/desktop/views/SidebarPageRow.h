@@ -1,7 +1,8 @@
 #pragma once
 // One row of the sidebar's lists: the page's symbol, its title, and at its trailing edge
 // the blue capsule while selected, else an optional hint (the key that opens
-// the page). A selected row has a faint fill; rows have no hover effect.
+// the page). A selected row has a faint fill; rows have no hover effect and
+// look the same pressed.
 
 #include <QAbstractButton>
 
@@ -20,6 +21,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_hint;

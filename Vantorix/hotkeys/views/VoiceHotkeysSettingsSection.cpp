@@ -10,6 +10,7 @@
 #include "hotkeys/views/ShortcutKeyEditor.h"
 #include "settings/views/SettingsPickerRowWithLabels.h"
 #include "settings/views/SettingsSection.h"
+#include "settings/views/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,9 +21,8 @@
 namespace {
 QLabel *textLabel(const QString &text, int pixelSize, QFont::Weight weight, bool secondary, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappedLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);

@@ -1,6 +1,7 @@
 #include "settings/views/SettingsRow.h"
 
 #include "settings/views/SettingsSwitch.h"
+#include "settings/views/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 SettingsRow::SettingsRow(const QString &title, const QString &subtitle, bool on, QWidget *parent)
-    : QWidget(parent), m_title(new QLabel(title, this)), m_subtitle(new QLabel(subtitle, this)),
+    : QWidget(parent), m_title(new QLabel(title, this)), m_subtitle(new WrappedLabel(subtitle, this)),
       m_switch(new SettingsSwitch(this))
 {
     for (QLabel *label : {m_title, m_subtitle})
@@ -21,7 +22,6 @@ SettingsRow::SettingsRow(const QString &title, const QString &subtitle, bool on,
     subtitleFont.setPixelSize(12);
     m_subtitle->setFont(subtitleFont);
     m_subtitle->setForegroundRole(QPalette::PlaceholderText);
-    m_subtitle->setWordWrap(true);
     m_switch->setChecked(on);
     m_switch->setAccessibleName(title);
 

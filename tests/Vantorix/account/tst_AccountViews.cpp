@@ -44,6 +44,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void upgradePage();
     void helpPanel();
     void permissionsBanner();
+    void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
 };
 
@@ -533,6 +535,34 @@ void AccountViewsTest::permissionsBanner()
     QCOMPARE(mic->accessibleName(), QString("Open Microphone Access settings"));
     mic->click();
     QCOMPARE(helps, QList<PrivacyPane>{PrivacyPane::Microphone});
+}
+
+void AccountViewsTest::permissionCardsMadeAgainOnlyWhenTheyChange()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    permissions.microphone = Permissions::Status::Denied;
+    PermissionsSectionAppView section(new PermissionsSectionModel(permissions, notifications, clock, {}));
+    // Made with the statuses as they are, before it is shown.
+    QVERIFY(section.banner());
+    QPointer<QPushButton> mic = section.findChild<QPushButton *>("permission-microphone-access");
+    QVERIFY(mic);
+    section.resize(620, 520);
+    section.setAttribute(Qt::WA_DontShowOnScreen);
+    section.show(); // reads the statuses again: nothing changed
+    section.model().refreshStatuses();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(mic);
+    QCOMPARE(section.findChildren<QPushButton *>("permission-microphone-access").size(), 1);
+
+    permissions.microphone = Permissions::Status::NotDetermined;
+    section.model().refreshStatuses();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!mic);
+    mic = section.findChild<QPushButton *>("permission-microphone-access");
+    QVERIFY(mic);
+    QCOMPARE(mic->text(), QString("Enable"));
 }
 
 void AccountViewsTest::prompts()

@@ -33,6 +33,8 @@
 #include "settings/permissions/views/PermissionsSectionAppView.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void desktopWindowPages();
     void upgradeRequestSurvivesTheWindowsCreation();
     void pagesThroughTheSidebar();
+    void keptPagesComeBackAsTheyWere();
     void logOutFromTheProfileMenu();
     void oneSignInPanelClosedBySignIn();
     void unsolicitedLinkAsksInAWindow();
@@ -153,6 +156,52 @@ void AccountWindowsTest::pagesThroughTheSidebar()
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(window.model().selectedTab(), AppTab::History);
     QVERIFY(window.sidebar()->isVisibleTo(&window));
+}
+
+// The dictionary page and the pages nobody provides are made once and shown
+// again; the settings page is made at each showing (it reads what it shows
+// afresh). One page in the page area at a time.
+void AccountWindowsTest::keptPagesComeBackAsTheyWere()
+{
+    AccountWindowsRig rig;
+    rig.signIn("ann@example.com");
+    UserDefaults::standard().setBool("has_completed_onboarding", true);
+    DesktopWindow &window = rig.windows->desktopWindow();
+    window.show();
+    const auto visiblePages = [&window] {
+        int shown = 0;
+        for (QObject *child : window.currentPage()->parentWidget()->children())
+            if (child->isWidgetType() && static_cast<QWidget *>(child)->isVisibleTo(&window))
+                ++shown;
+        return shown;
+    };
+    QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
+    QPointer<QWidget> history = window.currentPage();
+    QTest::mouseClick(window.sidebar()->row("Dictionary"), Qt::LeftButton);
+    QPointer<QWidget> dictionary = window.currentPage();
+    QCOMPARE(dictionary->objectName(), QString("dictionary-page"));
+    auto *search = dictionary->findChild<QLineEdit *>();
+    QVERIFY(search);
+    search->setText("kube");
+    QTest::mouseClick(window.sidebar()->row("History"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.currentPage(), history.data());
+    QVERIFY(dictionary);
+    QVERIFY(!dictionary->isVisibleTo(&window));
+    QCOMPARE(visiblePages(), 1);
+    QTest::mouseClick(window.sidebar()->row("Dictionary"), Qt::LeftButton);
+    QCOMPARE(window.currentPage(), dictionary.data());
+    QCOMPARE(search->text(), QString("kube"));
+    QCOMPARE(visiblePages(), 1);
+
+    window.select(AppTab::Settings);
+    QPointer<QWidget> settings = window.currentPage();
+    window.model().closeSettings();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!settings);
+    QCOMPARE(window.currentPage(), dictionary.data());
+    window.select(AppTab::Settings);
+    QVERIFY(qobject_cast<SettingsPageView *>(window.currentPage()));
 }
 
 void AccountWindowsTest::logOutFromTheProfileMenu()

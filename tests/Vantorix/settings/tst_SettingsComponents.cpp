@@ -19,6 +19,7 @@
 #include "settings/components/views/RowIconButton.h"
 #include "settings/components/views/SearchIconField.h"
 #include "settings/core/AppNameKeys.h"
+#include "settings/views/WrappedLabel.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -86,6 +87,46 @@ protected:
 class SettingsComponentsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The remembered heights are a label's own, before and after what it
+    // measures changes (a stale answer would keep the old height).
+    void wrappedLabelMeasuresAsALabel_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("text") << QStringLiteral("text");
+        QTest::newRow("font") << QStringLiteral("font");
+        QTest::newRow("margins") << QStringLiteral("margins");
+        QTest::newRow("indent") << QStringLiteral("indent");
+    }
+    void wrappedLabelMeasuresAsALabel()
+    {
+        QFETCH(QString, change);
+        const QString text = QStringLiteral("Write detailed logs to the log file for troubleshooting. Off by default, "
+                                            "turn on only when reproducing a bug.");
+        WrappedLabel wrapped(text);
+        QLabel plain(text);
+        plain.setWordWrap(true);
+        const QList<int> widths{90, 200, 420, 2000};
+        QVERIFY(plain.heightForWidth(90) > plain.heightForWidth(2000));
+        for (int width : widths)
+            QCOMPARE(wrapped.heightForWidth(width), plain.heightForWidth(width));
+        for (QLabel *label : {static_cast<QLabel *>(&wrapped), &plain}) {
+            if (change == QLatin1String("text")) {
+                label->setText(text.left(20));
+            } else if (change == QLatin1String("font")) {
+                QFont font = label->font();
+                font.setPixelSize(24);
+                label->setFont(font);
+            } else if (change == QLatin1String("margins")) {
+                label->setContentsMargins(40, 6, 40, 6);
+            } else if (change == QLatin1String("indent")) {
+                label->setIndent(60);
+            }
+        }
+        for (int width : widths)
+            QCOMPARE(wrapped.heightForWidth(width), plain.heightForWidth(width));
+    }
+
     void searchOpensFocusesAndCloses_data()
     {
         QTest::addColumn<bool>("byShortcut");

@@ -71,11 +71,49 @@ QStringList notAvailableNotes(QWidget *w)
     return found;
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget *widget, int &count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 class SettingsPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A pane row looks the same pressed: neither the press nor the release
+    // draws at once, the click still opens the pane.
+    void rowPressDrawsNothingAtOnce()
+    {
+        PageRig rig;
+        SettingsPageView page(rig.context());
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        SettingsPaneRow *row = page.row(SettingsPane::General);
+        int paints = 0;
+        PaintCounter counter(row, paints);
+        QTest::mousePress(row, Qt::LeftButton);
+        QCOMPARE(paints, 0);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(page.pane(), SettingsPane::General);
+        QCOMPARE(paints, 0);
+        QTRY_VERIFY(paints > 0);
+    }
+
     void opensOnTheStoredPane_data()
     {
         QTest::addColumn<QString>("stored");

@@ -28,6 +28,22 @@ QSize SettingsPaneRow::sizeHint() const
     return {220, QFontMetrics(f).height() + 20};
 }
 
+// A button draws its press and its release at once; a row looks the same
+// pressed, so its drawing waits for the pane the click opens.
+void SettingsPaneRow::mousePressEvent(QMouseEvent *event)
+{
+    setUpdatesEnabled(false);
+    QAbstractButton::mousePressEvent(event);
+    setUpdatesEnabled(true);
+}
+
+void SettingsPaneRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    setUpdatesEnabled(false);
+    QAbstractButton::mouseReleaseEvent(event);
+    setUpdatesEnabled(true);
+}
+
 void SettingsPaneRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

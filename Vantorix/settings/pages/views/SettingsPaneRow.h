@@ -1,7 +1,7 @@
 #pragma once
 // One entry of the settings page's pane list: the pane's symbol and title,
 // primary and on a faint tint with an accent capsule when selected,
-// secondary otherwise.
+// secondary otherwise; the same pressed.
 
 #include "settings/SettingsPane.h"
 
@@ -18,6 +18,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     SettingsPane m_pane;

@@ -15,6 +15,7 @@
 #include "settings/views/SettingsPickerRowWithLabels.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSection.h"
+#include "settings/views/WrappedLabel.h"
 
 #include "api/APISettings.h"
 #include "foundation/FoundationSettings.h"
@@ -50,9 +51,8 @@ void add(QWidget *col, QWidget *child)
 
 QLabel *explanation(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new WrappedLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     QFont font = label->font();
     font.setPixelSize(12);
     label->setFont(font);

@@ -1,6 +1,7 @@
 #include "settings/permissions/views/PermissionCardAppView.h"
 
 #include "account/views/GlassStyle.h"
+#include "settings/views/WrappedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,14 +19,22 @@ PermissionCardAppView::PermissionCardAppView(Fields fields, QWidget *parent)
     texts->setSpacing(3);
     auto *title = new QLabel(m_fields.title, this);
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    auto *description = new QLabel(m_fields.description, this);
+    // Fonts and palettes rather than style sheets, which would give each label a style of its own.
+    QFont titleFont = title->font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    auto *description = new WrappedLabel(m_fields.description, this);
     description->setTextFormat(Qt::PlainText);
-    description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 12px;"));
+    QFont small = description->font();
+    small.setPixelSize(12);
+    description->setFont(small);
+    description->setForegroundRole(QPalette::Mid);
     auto *status = new QLabel(QStringLiteral("●  ") + m_fields.status, this);
     status->setTextFormat(Qt::PlainText);
-    status->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(m_fields.statusColor.name()));
+    status->setFont(small);
+    QPalette statusInk = status->palette();
+    statusInk.setColor(QPalette::WindowText, m_fields.statusColor);
+    status->setPalette(statusInk);
     texts->addWidget(title);
     texts->addWidget(description);
     texts->addWidget(status);

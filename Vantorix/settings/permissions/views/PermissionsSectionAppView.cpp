@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "account/views/ClearLayout.h"
 
@@ -30,6 +31,16 @@ QColor tintColor(PermissionsSectionModel::Tint tint)
     return Qt::gray;
 }
 
+// Fonts and roles rather than style sheets: a style sheet on a widget gives it
+// a style of its own, made and polished each time the pane is built.
+QFont sized(QFont font, int pixelSize, std::optional<QFont::Weight> weight = std::nullopt)
+{
+    font.setPixelSize(pixelSize);
+    if (weight)
+        font.setWeight(*weight);
+    return font;
+}
+
 class Banner : public QWidget {
 public:
     Banner(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent)
@@ -40,10 +51,11 @@ public:
         texts->setSpacing(2);
         auto *t = new QLabel(title, this);
         t->setTextFormat(Qt::PlainText);
-        t->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 13px;"));
+        t->setFont(sized(t->font(), 13, QFont::DemiBold));
         auto *s = new QLabel(subtitle, this);
         s->setTextFormat(Qt::PlainText);
-        s->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 12px;"));
+        s->setFont(sized(s->font(), 12));
+        s->setForegroundRole(QPalette::Mid);
         texts->addWidget(t);
         texts->addWidget(s);
         row->addLayout(texts, 1);
@@ -78,7 +90,11 @@ PermissionsSectionAppView::PermissionsSectionAppView(PermissionsSectionModel *mo
             if (state == Qt::ApplicationActive)
                 m_model->refreshStatuses();
         });
-    rebuild();
+    // Made with the statuses as they are, so that showing it (which reads them
+    // again) finds the cards already right.
+    m_model->refreshStatuses();
+    if (m_layout->count() == 0)
+        rebuild();
 }
 
 void PermissionsSectionAppView::showEvent(QShowEvent *)
@@ -88,6 +104,15 @@ void PermissionsSectionAppView::showEvent(QShowEvent *)
 
 void PermissionsSectionAppView::rebuild()
 {
+    QStringList shown;
+    if (m_model->bannerVisible())
+        shown << m_model->bannerTitle() << m_model->bannerSubtitle();
+    for (const auto &card : m_model->cards())
+        shown << QString::number(int(card.kind)) << card.icon << card.title << card.description << card.status
+              << QString::number(int(card.tint));
+    if (m_layout->count() > 0 && shown == m_shown)
+        return;
+    m_shown = shown;
     clearLayout(m_layout);
     m_banner = nullptr;
     if (m_model->bannerVisible()) {

@@ -1,8 +1,10 @@
 #pragma once
 // The settings page's "Permissions" section over a PermissionsSectionModel:
 // the missing-permission banner and the four cards. Re-reads the statuses
-// when shown and whenever the application becomes active.
+// when shown and whenever the application becomes active; the cards are made
+// again only when what they say has changed.
 
+#include <QStringList>
 #include <QWidget>
 
 class PermissionsSectionModel;
@@ -24,4 +26,6 @@ private:
     PermissionsSectionModel *m_model;
     QVBoxLayout *m_layout = nullptr;
     QWidget *m_banner = nullptr;
+    // What the shown banner and cards say; a refresh that changes none of it keeps them.
+    QStringList m_shown;
 };

@@ -64,11 +64,51 @@ struct SidebarRig {
     }
 };
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget *widget, int &count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+
+private:
+    int &m_count;
+};
+
 } // namespace
 
 class SidebarViewTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A row looks the same pressed: neither the press nor the release draws
+    // at once, the click still goes through.
+    void rowPressDrawsNothingAtOnce()
+    {
+        QWidget window;
+        auto *row = new SidebarPageRow(QStringLiteral("History"), QString(), &window);
+        row->resize(200, 36);
+        window.resize(220, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        int paints = 0;
+        PaintCounter counter(row, paints);
+        int clicks = 0;
+        connect(row, &QAbstractButton::clicked, row, [&clicks] { ++clicks; });
+        QTest::mousePress(row, Qt::LeftButton);
+        QCOMPARE(paints, 0);
+        QTest::mouseRelease(row, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        QCOMPARE(paints, 0);
+        QTRY_VERIFY(paints > 0); // drawn with the next frame
+    }
+
     void agentsListInDisplayOrder()
     {
         SidebarRig rig;
