@@ -14,6 +14,23 @@ void Accessibility::installShared(Accessibility *accessibility)
     installedInstance<Accessibility>().store(accessibility);
 }
 
+QCoro::Task<FocusedReading> Accessibility::readFocused(qint64 pid, ElementRef known, int timeoutMs)
+{
+    FocusedReading reading;
+    reading.focused = co_await focusedElement(pid, timeoutMs);
+    if (!reading.focused || !reading.focused->element) {
+        reading.focused.reset();
+        reading.exposed = co_await exposesApplication(pid);
+        co_return reading;
+    }
+    reading.exposed = true;
+    const ElementState::Detail detail = sameElement(reading.focused->element, known) ? ElementState::Detail::Text
+                                                                                     : ElementState::Detail::Full;
+    reading.full = detail == ElementState::Detail::Full;
+    reading.state = co_await state(reading.focused->element, detail, timeoutMs);
+    co_return reading;
+}
+
 QCoro::Task<bool> UnavailableAccessibility::exposesApplication(qint64)
 {
     co_return false;
