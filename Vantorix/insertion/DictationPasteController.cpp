@@ -543,13 +543,13 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
     // The application in front was just read and found off the accessibility
     // bus: while it is still in front it has no element to look for (and it
     // is asked again right before the keys go).
-    qint64 frontWithoutAccessibility = r->request.frontWithoutAccessibility;
-    if (frontWithoutAccessibility != 0) {
-        const std::optional<RunningApplication> front = m_s.applications.frontmost();
-        if (!front || front->pid != frontWithoutAccessibility)
-            frontWithoutAccessibility = 0;
+    std::optional<RunningApplication> frontOffTheBus;
+    if (r->request.frontWithoutAccessibility != 0) {
+        frontOffTheBus = m_s.applications.frontmost();
+        if (!frontOffTheBus || frontOffTheBus->pid != r->request.frontWithoutAccessibility)
+            frontOffTheBus.reset();
     }
-    if (trusted && !usable && frontWithoutAccessibility == 0) {
+    if (trusted && !usable && !frontOffTheBus) {
         focusedNow = co_await focusedElement(1000);
         if (focusedNow)
             focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
@@ -574,7 +574,8 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         usable = found && co_await isUsable(*found);
     }
     if (!r->target && !focusedNow) {
-        co_await pasteWithoutAccessibility(r, frontWithoutAccessibility);
+        // Nothing has waited since the application in front was read.
+        co_await pasteWithoutAccessibility(r, frontOffTheBus);
         co_return;
     }
     if (!r->target || !usable || !m_s.applications.isRunning(r->target->pid)) {
@@ -692,21 +693,21 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
 }
 
 QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r,
-                                                                      qint64 knownWithoutAccessibility)
+                                                                      std::optional<RunningApplication> frontOffTheBus)
 {
     // An application that is not on the accessibility bus at all (toolkits
     // without it, terminals) may still have a field in its active window:
     // the paste key reaches it, and nothing can be read back to verify it.
     // One that is on the bus and shows no focused field has none.
     QPointer<DictationPasteController> self(this);
-    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    const bool known = frontOffTheBus.has_value();
+    const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
     if (!front || front->pid == m_s.ownPid || !m_s.applications.isRunning(front->pid)
         || !m_conditions.allowsKeyboardEvents()) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
     // A process just found off the bus is not asked again.
-    const bool known = front->pid == knownWithoutAccessibility;
     if (!known) {
         const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
         if (!self)

@@ -145,9 +145,11 @@ private:
     struct Running;
     QCoro::Task<void> process(PendingInsertion request);
     QCoro::Task<void> insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry);
-    // `knownWithoutAccessibility`: a process just read and found off the
-    // accessibility bus (0: none), which is not asked again.
-    QCoro::Task<void> pasteWithoutAccessibility(std::shared_ptr<Running> r, qint64 knownWithoutAccessibility);
+    // `frontOffTheBus`: the application in front, read with nothing waited
+    // for since, when the destination's reading found it off the
+    // accessibility bus; it is not asked again (none: both are asked).
+    QCoro::Task<void> pasteWithoutAccessibility(std::shared_ptr<Running> r,
+                                                std::optional<RunningApplication> frontOffTheBus);
     QCoro::Task<verification::Outcome> verify(const Target &target, std::optional<verification::Receipt> receipt,
                                               qint64 deadlineMs);
     QCoro::Task<void> handleVerification(std::shared_ptr<Running> r, QString method, verification::Outcome outcome,

@@ -213,7 +213,8 @@ std::optional<std::pair<qint32, qint32>> Calls::pairOf(int call) const
 std::optional<std::vector<QString>> Calls::stringsOf(int call) const
 {
     DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it) || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_STRING)
+    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it)
+        || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_STRING)
         return std::nullopt;
     std::vector<QString> out;
     DBusMessageIter item;
@@ -229,7 +230,8 @@ std::optional<std::vector<QString>> Calls::stringsOf(int call) const
 std::optional<bool> Calls::hasState(int call, AtspiStateType state) const
 {
     DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it) || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_UINT32)
+    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it)
+        || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_UINT32)
         return std::nullopt;
     // The set as 32-bit words, state n in bit n % 32 of word n / 32.
     DBusMessageIter item;
@@ -333,8 +335,7 @@ BusJoins busJoins()
     // What has arrived is read and handed out (the accessibility library's
     // own handlers see their messages as from its loop).
     dbus_connection_read_write(bus, 0);
-    while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {
-    }
+    while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {}
     return {watch.count, watch.sinceLast.elapsed()};
 }
 
