@@ -1,6 +1,7 @@
 #include "platform/desktop/linux/AtspiFieldCalls.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 
 namespace atspifield {
 
@@ -337,6 +338,47 @@ BusJoins busJoins()
     dbus_connection_read_write(bus, 0);
     while (dbus_connection_dispatch(bus) == DBUS_DISPATCH_DATA_REMAINS) {}
     return {watch.count, watch.sinceLast.elapsed()};
+}
+
+namespace {
+struct OffTheBus {
+    quint64 joins = 0;
+    QElapsedTimer since;
+};
+// Worker thread only.
+QHash<qint64, OffTheBus> &offTheBus()
+{
+    static QHash<qint64, OffTheBus> records;
+    return records;
+}
+} // namespace
+
+bool knownOffTheBus(qint64 pid)
+{
+    const auto found = offTheBus().constFind(pid);
+    if (found == offTheBus().cend() || found->since.elapsed() >= 60000)
+        return false;
+    const BusJoins joins = busJoins();
+    return joins.msSinceLast && joins.count == found->joins;
+}
+
+void noteOffTheBus(qint64 pid, bool off)
+{
+    if (!off) {
+        offTheBus().remove(pid);
+        return;
+    }
+    const BusJoins joins = busJoins();
+    // Right after a join its application may not be on the desktop yet.
+    if (!joins.msSinceLast || *joins.msSinceLast < 1000) {
+        offTheBus().remove(pid);
+        return;
+    }
+    if (offTheBus().size() > 64)
+        offTheBus().clear();
+    OffTheBus &record = offTheBus()[pid];
+    record.joins = joins.count;
+    record.since.start();
 }
 
 } // namespace atspifield

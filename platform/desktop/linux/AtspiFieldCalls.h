@@ -109,4 +109,13 @@ struct BusJoins {
 };
 BusJoins busJoins();
 
+// Processes found off the accessibility bus: one stays off it, without asking
+// the desktop again, until a connection joins the bus, when the last join
+// before it was at least a second old (time for its application to show on
+// the desktop) and for at most a minute (a desktop that failed to answer is
+// asked again then).
+bool knownOffTheBus(qint64 pid);
+// Records the answer of a look-up on the desktop.
+void noteOffTheBus(qint64 pid, bool off);
+
 } // namespace atspifield

@@ -36,10 +36,6 @@ struct LinuxAccessibility::Worker : QObject {
     struct Miss {
         gint applications = 0;
         QElapsedTimer since;
-        // The joins to the bus counted then, and whether the last one was
-        // long enough before for its application to be on the desktop.
-        quint64 joins = 0;
-        bool settled = false;
     };
     QHash<qint64, Miss> misses;
     bool ready = false;
@@ -184,12 +180,6 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
         g_object_unref(a);
         w.apps.remove(pid);
     }
-    // Not on the bus when last looked for, well after the last application
-    // joined it, and none has joined since: nothing is asked.
-    const atspifield::BusJoins joins = atspifield::busJoins();
-    const auto miss = w.misses.constFind(pid);
-    if (miss != w.misses.cend() && miss->settled && joins.msSinceLast && miss->joins == joins.count)
-        return nullptr;
     AtspiAccessible *desktop = atspi_get_desktop(0);
     if (!desktop)
         return nullptr;
@@ -197,6 +187,7 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
     const gint n = atspi_accessible_get_child_count(desktop, &err);
     // Not on the bus a moment ago, and no application has joined since: the
     // walk over every application on the desktop is not made again.
+    const auto miss = w.misses.constFind(pid);
     if (miss != w.misses.cend() && !err && miss->applications == n && miss->since.elapsed() < 1000) {
         g_object_unref(desktop);
         return nullptr;
@@ -225,8 +216,6 @@ AtspiAccessible *applicationOf(LinuxAccessibility::Worker &w, qint64 pid)
         auto &m = w.misses[pid];
         m.applications = n;
         m.since.start();
-        m.joins = joins.count;
-        m.settled = joins.msSinceLast && *joins.msSinceLast >= 1000;
     }
     return found;
 }
@@ -927,7 +916,16 @@ QCoro::Task<bool> LinuxAccessibility::exposesApplication(qint64 pid)
         co_return false;
     Worker *w = m_worker;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker, &m_home, [w, pid]() -> bool { return applicationOf(*w, pid) != nullptr; }, {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [w, pid]() -> bool {
+                              if (atspifield::knownOffTheBus(pid))
+                                  return false;
+                              const bool found = applicationOf(*w, pid) != nullptr;
+                              atspifield::noteOffTheBus(pid, !found);
+                              return found;
+                          },
+                          {}};
     co_return co_await call;
 }
 
@@ -1152,7 +1150,10 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
             }
             // Otherwise the application is looked up (and checked) and its
             // active window searched for the focused element.
+            if (atspifield::knownOffTheBus(pid))
+                return out;
             app = applicationOf(*w, pid);
+            atspifield::noteOffTheBus(pid, !app);
             if (!app)
                 return out;
             out.exposed = true;
