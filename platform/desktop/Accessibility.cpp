@@ -24,10 +24,11 @@ QCoro::Task<FocusedReading> Accessibility::readFocused(qint64 pid, ElementRef kn
         co_return reading;
     }
     reading.exposed = true;
-    const ElementState::Detail detail = sameElement(reading.focused->element, known) ? ElementState::Detail::Text
-                                                                                     : ElementState::Detail::Full;
-    reading.full = detail == ElementState::Detail::Full;
-    reading.state = co_await state(reading.focused->element, detail, timeoutMs);
+    reading.state = co_await state(reading.focused->element, ElementState::Detail::Text, timeoutMs);
+    if (!sameElement(reading.focused->element, known) && wantsFullReading(reading.state)) {
+        reading.state = co_await state(reading.focused->element, ElementState::Detail::Full, timeoutMs);
+        reading.full = true;
+    }
     co_return reading;
 }
 

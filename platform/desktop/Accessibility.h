@@ -98,10 +98,16 @@ public:
     virtual QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) = 0;
     virtual QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) = 0;
     // The focused element of the application `pid` with its state, in one
-    // reading: the text and selection only when it is `known` (an element
-    // read before), else in full. An implementation that talks to other
-    // processes makes it one exchange where it can.
+    // reading: in full when it is a text field other than `known` (an
+    // element read before), else its text part only. An implementation that
+    // talks to other processes makes it one exchange where it can.
     virtual QCoro::Task<FocusedReading> readFocused(qint64 pid, ElementRef known, int timeoutMs);
+    // Whether a reading of an element other than the one known is worth
+    // completing in full: an enabled text field that is not a password field.
+    static bool wantsFullReading(const ElementState &text)
+    {
+        return text.exists && !text.secure && (text.selectionWritable || text.textRole) && text.enabled.value_or(true);
+    }
     // Replaces the selected text (or inserts at the caret) with `text`.
     virtual QCoro::Task<bool> replaceSelection(ElementRef element, QString text) = 0;
     virtual QCoro::Task<bool> setSelection(ElementRef element, TextRange range) = 0;

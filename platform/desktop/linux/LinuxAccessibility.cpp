@@ -1115,7 +1115,7 @@ QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementR
                 out.focused = FocusedElement{std::make_shared<AtspiElement>(focused, qt),
                                              window ? std::make_shared<AtspiElement>(window, qt) : ElementRef()};
                 out.state = text;
-                if (text.exists && !isKnown(focused)) {
+                if (!isKnown(focused) && Accessibility::wantsFullReading(text)) {
                     readFullDetail(focused, qt, out.state);
                     out.full = true;
                 }

@@ -135,8 +135,8 @@ private Q_SLOTS:
     }
 
     // The focused element and its state in one reading: the remembered field
-    // by its text and selection alone, any other in full; a focus that moved
-    // to another field (a password field here) is seen, and its text is not.
+    // by its text and selection alone, another text field in full; a focus
+    // that moved to a password field is seen, and its text is not.
     void readsTheFocusedFieldInOneReading()
     {
         VANTORIX_SKIP_UNLESS(kInsertionNeeds);
@@ -175,7 +175,8 @@ private Q_SLOTS:
         QCOMPARE(helper.command("set password secret"), QByteArray("ok"));
         const FocusedReading moved = read(line);
         QVERIFY(moved.focused && !sameElement(moved.focused->element, line));
-        QVERIFY(moved.full);
+        // Never remembered, so not described either.
+        QVERIFY(!moved.full);
         QVERIFY(moved.state.secure);
         QVERIFY(!moved.state.value);
 
