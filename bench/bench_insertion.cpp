@@ -6,7 +6,7 @@
 // XTest Ctrl+V of the same text into the same window.
 //
 // Run under a virtual desktop with an accessibility bus:
-//   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks]
+//   tests/Vantorix/insertion/with_desktop.sh build/bench/bench_insertion [ticks] [rounds]
 
 #include "ProcessStatus.h"
 
@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -43,8 +44,19 @@ double cpuMs()
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
 }
 
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
 // Another application with one text field, talked to line by line: the Qt
 // field helper, or the Tk one (which shows nothing on the accessibility bus).
+// Once watched, the helper tells each change of the field's text itself, with
+// the monotonic clock's time of the change, so nothing asks it while the text
+// is on its way (asking would keep its event loop busy, and the paths differ
+// in how much they need that loop).
 struct Helper {
     QProcess p;
     qint64 pid = 0;
@@ -66,25 +78,54 @@ struct Helper {
             return false;
         const QByteArray line = readLine(10000);
         pid = line.mid(6).toLongLong();
-        return line.startsWith("ready");
+        if (!line.startsWith("ready"))
+            return false;
+        p.write(tk ? "watch\n" : "watch line\n");
+        return readReply(5000) == "ok";
     }
+    // The next line, waiting without spinning: the wait runs this process's
+    // event loop (the helper may be asking it for the clipboard).
     QByteArray readLine(int timeoutMs)
+    {
+        if (!p.canReadLine()) {
+            QEventLoop loop;
+            QObject::connect(&p, &QProcess::readyReadStandardOutput, &loop, [&] {
+                if (p.canReadLine())
+                    loop.quit();
+            });
+            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return p.readLine().trimmed();
+    }
+    // The next answer to a command, passing over change reports.
+    QByteArray readReply(int timeoutMs)
     {
         QElapsedTimer t;
         t.start();
-        while (!p.canReadLine() && t.elapsed() < timeoutMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        return p.readLine().trimmed();
+        for (;;) {
+            const QByteArray line = readLine(int(std::max<qint64>(1, timeoutMs - t.elapsed())));
+            if (!line.startsWith("changed ") || t.elapsed() >= timeoutMs)
+                return line;
+        }
     }
-    QString value()
+    // The time of the first change that leaves the field holding `text`, or
+    // 0 when none comes within the time-out.
+    qint64 changedTo(const QString &text, int timeoutMs)
     {
-        p.write(tk ? "value\n" : "value line\n");
-        return QUrl::fromPercentEncoding(readLine(5000));
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            const QList<QByteArray> words = readLine(int(std::max<qint64>(1, timeoutMs - t.elapsed()))).split(' ');
+            if (words.value(0) == "changed" && QUrl::fromPercentEncoding(words.value(2)) == text)
+                return words.value(1).toLongLong();
+        }
+        return 0;
     }
     void clear()
     {
         p.write(tk ? "clear\n" : "set line \n");
-        readLine(5000);
+        readReply(5000);
     }
     ~Helper()
     {
@@ -93,10 +134,15 @@ struct Helper {
     }
 };
 
-double median(QList<double> v)
+double quantile(QList<double> v, double q)
 {
     std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
+    return v.isEmpty() ? 0 : v[qsizetype(q * double(v.size() - 1) + 0.5)];
+}
+
+double median(const QList<double> &v)
+{
+    return quantile(v, 0.5);
 }
 
 struct Bench {
@@ -139,20 +185,16 @@ struct Bench {
         return times;
     }
 
-    // Milliseconds from act() until the helper's field holds text (the same
-    // polling for every path), or -1 when it does not within 5 s.
+    // Milliseconds from act() until the helper's field holds text (as the
+    // helper tells it, for every path the same way), or -1 when it does not
+    // within 5 s.
     static double untilInField(Helper &h, const QString &text, const std::function<void()> &act)
     {
         h.clear();
-        QElapsedTimer t;
-        t.start();
+        const qint64 start = monotonicNs();
         act();
-        while (t.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            if (h.value() == text)
-                return t.nsecsElapsed() / 1e6;
-        }
-        return -1;
+        const qint64 landed = h.changedTo(text, 5000);
+        return landed > 0 ? (landed - start) / 1e6 : -1;
     }
 
     // Release to text through the program's paste entry, against the bare
@@ -174,10 +216,9 @@ struct Bench {
             });
             const double o = untilInField(h, text, [&] { entry.paste(text); });
             // Let the entry's own verification and cue finish before the next round.
-            QElapsedTimer settle;
-            settle.start();
-            while (settle.elapsed() < 1600)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QEventLoop settle;
+            QTimer::singleShot(1600, &settle, &QEventLoop::quit);
+            settle.exec();
             if (b < 0 || o < 0) {
                 ++missed;
                 continue;
@@ -189,9 +230,10 @@ struct Bench {
             std::printf("release to text (%s): the text never landed (%d rounds)\n", qPrintable(name), missed);
             return;
         }
-        std::printf("release to text (%s): ours median %.1f ms, bare clipboard + Ctrl+V median %.1f ms, ratio "
-                    "%.2f over %lld rounds (%d missed)\n",
-                    qPrintable(name), median(ours), median(bare), median(ours) / median(bare), qint64(ours.size()),
+        std::printf("release to text (%s): ours median %.2f ms (quartiles %.2f–%.2f), bare clipboard + Ctrl+V median "
+                    "%.2f ms (%.2f–%.2f), ratio %.2f over %lld rounds (%d missed)\n",
+                    qPrintable(name), median(ours), quantile(ours, 0.25), quantile(ours, 0.75), median(bare),
+                    quantile(bare, 0.25), quantile(bare, 0.75), median(ours) / median(bare), qint64(ours.size()),
                     missed);
     }
 
@@ -200,6 +242,8 @@ struct Bench {
         std::printf("request to confirmed insertion (%s): median %.1f ms, max %.1f ms over %lld\n", qPrintable(method),
                     median(v), v.isEmpty() ? 0.0 : *std::max_element(v.begin(), v.end()), qint64(v.size()));
     }
+
+    int rounds = 15;
 
     int run(int ticks)
     {
@@ -229,13 +273,13 @@ struct Bench {
             QString method;
             const QList<double> ax = insertions(20, &method);
             report(method, ax);
-            releaseToText(helper, QStringLiteral("accessible Qt field"), 15);
+            releaseToText(helper, QStringLiteral("accessible Qt field"), rounds);
         }
         {
             Helper tk;
             if (!tk.startTk())
                 return 4;
-            releaseToText(tk, QStringLiteral("Tk window, keyboard path"), 15);
+            releaseToText(tk, QStringLiteral("Tk window, keyboard path"), rounds);
         }
         {
             Helper browser;
@@ -256,6 +300,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int ticks = argc > 1 ? std::atoi(argv[1]) : 36000;
     Bench bench;
+    if (argc > 2)
+        bench.rounds = std::max(1, std::atoi(argv[2]));
     const int code = bench.run(ticks);
     return code;
 }

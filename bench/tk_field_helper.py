@@ -5,23 +5,33 @@ application that shows nothing on the accessibility bus.
 Commands on standard input, one per line, each answered with one line:
   value   the field's text, percent-encoded
   clear   empties the field; "ok"
+  watch   from now on, each change of the field's text is told at once,
+          unasked, as a line "changed <ns> <text>": the monotonic clock's
+          nanoseconds then and the percent-encoded text; "ok"
   quit
 It prints "ready <pid>" once its window is mapped and the field has the focus.
 """
 import os
 import sys
+import time
 import tkinter
 import urllib.parse
 
 root = tkinter.Tk(className='tkfield')
 root.title('Tk field')
-entry = tkinter.Entry(root, width=40)
+content = tkinter.StringVar(root)
+entry = tkinter.Entry(root, width=40, textvariable=content)
 entry.pack(padx=8, pady=8)
 
 
 def say(text):
     sys.stdout.write(text + '\n')
     sys.stdout.flush()
+
+
+def changed(*_args):
+    say('changed %d %s' % (time.clock_gettime_ns(time.CLOCK_MONOTONIC),
+                           urllib.parse.quote(entry.get(), safe='')))
 
 
 def command(_fd, _mask):
@@ -34,6 +44,9 @@ def command(_fd, _mask):
         say(urllib.parse.quote(entry.get(), safe=''))
     elif verb == 'clear':
         entry.delete(0, 'end')
+        say('ok')
+    elif verb == 'watch':
+        content.trace_add('write', changed)
         say('ok')
     elif verb == 'quit':
         root.destroy()

@@ -297,13 +297,18 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         m_textInputFocused = m_conditions.ownTextInputFocused();
         co_return;
     }
-    const std::optional<Focused> f = co_await focusedElement(timeoutMs);
-    if (!f) {
-        m_readAgainMs = front ? kUnsettledFocusMs : 0;
+    if (!front) {
         m_textInputFocused = false;
         co_return;
     }
-    const ElementState st = co_await m_s.accessibility.state(f->element, ElementState::Detail::Text, timeoutMs);
+    const FocusedReading reading = co_await readFocusedOfFront(*front, timeoutMs);
+    if (!reading.focused) {
+        m_readAgainMs = kUnsettledFocusMs;
+        m_textInputFocused = false;
+        co_return;
+    }
+    const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
+    const ElementState &st = reading.state;
     m_textInputFocused = st.exists && (st.secure || isTextInput(st));
     // An insertion under way moves the focus itself; and tracking may be off.
     if (m_busy || !m_conditions.isTrackingEnabled()) {
@@ -323,36 +328,61 @@ QCoro::Task<void> DictationPasteController::rememberFocusedField(int timeoutMs)
         co_return;
     // The same field again (the usual tick): only its text and selection are
     // read anew; the rest of the target and its description stay.
-    if (m_lastTarget && m_lastTarget->pid == f->app.pid && sameElement(m_lastTarget->element, f->element)) {
+    if (m_lastTarget && m_lastTarget->pid == f.app.pid && sameElement(m_lastTarget->element, f.element)) {
         m_lastTarget->selection = snapshotOf(st);
         co_return;
     }
-    const ElementState full = co_await m_s.accessibility.state(f->element, ElementState::Detail::Full, timeoutMs);
+    // Read in full with the focus, unless the field was the remembered one
+    // then and another was remembered meanwhile.
+    ElementState full = st;
+    if (!reading.full)
+        full = co_await m_s.accessibility.state(f.element, ElementState::Detail::Full, timeoutMs);
     if (!full.exists) {
         m_readAgainMs = kUnsettledFocusMs;
         co_return;
     }
-    m_lastTarget = targetOf(*f, full);
+    m_lastTarget = targetOf(f, full);
     const QVariantMap info = describe(full);
     m_lastFieldInfo = info.isEmpty() ? std::nullopt : std::optional<QVariantMap>(info);
+}
+
+QCoro::Task<FocusedReading> DictationPasteController::readFocusedOfFront(const RunningApplication &front, int timeoutMs)
+{
+    requestAccessibility(front, false);
+    // The field remembered last needs only its text and selection anew;
+    // another one is read whole, in the same reading.
+    const ElementRef known = m_lastTarget && m_lastTarget->pid == front.pid ? m_lastTarget->element : ElementRef();
+    FocusedReading reading = co_await m_s.accessibility.readFocused(front.pid, known, timeoutMs);
+    if (!reading.focused || !reading.focused->element) {
+        requestAccessibility(front, true);
+        reading.focused.reset();
+        co_return reading;
+    }
+    auto it = m_requests.find(front.pid);
+    if (it != m_requests.end())
+        it->retries = 0;
+    co_return reading;
 }
 
 QCoro::Task<DictationPasteController::Destination> DictationPasteController::currentDestination()
 {
     std::shared_ptr<const ElementState> focusedState;
+    qint64 frontWithoutAccessibility = 0;
     if (!m_busy && m_conditions.isTrackingEnabled() && m_s.accessibility.isTrusted()) {
-        if (const std::optional<Focused> f = co_await focusedElement(1000)) {
-            // The field remembered by the last tick needs only its text and
-            // selection anew; another one is read whole, once.
-            const bool known = m_lastTarget && m_lastTarget->pid == f->app.pid
-                && sameElement(m_lastTarget->element, f->element);
-            const ElementState st = co_await m_s.accessibility.state(
-                f->element, known ? ElementState::Detail::Text : ElementState::Detail::Full, 1000);
-            if (st.exists && st.secure) {
-                m_lastTarget.reset();
-            } else if (isTextInput(st)) {
-                m_lastTarget = targetOf(*f, st);
-                focusedState = std::make_shared<const ElementState>(st);
+        const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        if (front && front->pid != m_s.ownPid) {
+            const FocusedReading reading = co_await readFocusedOfFront(*front, 1000);
+            if (reading.focused) {
+                const Focused f{reading.focused->element, reading.focused->focusedWindow, *front};
+                const ElementState &st = reading.state;
+                if (st.exists && st.secure) {
+                    m_lastTarget.reset();
+                } else if (isTextInput(st)) {
+                    m_lastTarget = targetOf(f, st);
+                    focusedState = std::make_shared<const ElementState>(st);
+                }
+            } else if (!reading.exposed) {
+                frontWithoutAccessibility = front->pid;
             }
         }
     }
@@ -361,6 +391,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
         d.target = std::make_shared<const Target>(*m_lastTarget);
     if (d.target)
         d.focusedState = focusedState;
+    d.frontWithoutAccessibility = frontWithoutAccessibility;
     co_return d;
 }
 
@@ -465,8 +496,10 @@ QString DictationPasteController::spacedText(const QString &text, const std::opt
 void DictationPasteController::enqueue(PendingInsertion request)
 {
     // Behind another insertion the reading is old by the time it runs.
-    if (m_busy || !m_pending.empty())
+    if (m_busy || !m_pending.empty()) {
         request.focusedState.reset();
+        request.frontWithoutAccessibility = 0;
+    }
     m_pending.push_back(std::move(request));
     drainQueue();
 }
@@ -507,7 +540,16 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
     // sit on the clipboard in the clear.
     std::optional<Focused> focusedNow;
     ElementState focusedState;
-    if (trusted && !usable) {
+    // The application in front was just read and found off the accessibility
+    // bus: while it is still in front it has no element to look for (and it
+    // is asked again right before the keys go).
+    std::optional<RunningApplication> frontOffTheBus;
+    if (r->request.frontWithoutAccessibility != 0) {
+        frontOffTheBus = m_s.applications.frontmost();
+        if (!frontOffTheBus || frontOffTheBus->pid != r->request.frontWithoutAccessibility)
+            frontOffTheBus.reset();
+    }
+    if (trusted && !usable && !frontOffTheBus) {
         focusedNow = co_await focusedElement(1000);
         if (focusedNow)
             focusedState = co_await m_s.accessibility.state(focusedNow->element, ElementState::Detail::Text, 1000);
@@ -532,7 +574,8 @@ QCoro::Task<void> DictationPasteController::process(PendingInsertion request)
         usable = found && co_await isUsable(*found);
     }
     if (!r->target && !focusedNow) {
-        co_await pasteWithoutAccessibility(r);
+        // Nothing has waited since the application in front was read.
+        co_await pasteWithoutAccessibility(r, frontOffTheBus);
         co_return;
     }
     if (!r->target || !usable || !m_s.applications.isRunning(r->target->pid)) {
@@ -649,29 +692,34 @@ QCoro::Task<void> DictationPasteController::insertWithKeyboard(std::shared_ptr<R
     co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
 }
 
-QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r)
+QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::shared_ptr<Running> r,
+                                                                      std::optional<RunningApplication> frontOffTheBus)
 {
     // An application that is not on the accessibility bus at all (toolkits
     // without it, terminals) may still have a field in its active window:
     // the paste key reaches it, and nothing can be read back to verify it.
     // One that is on the bus and shows no focused field has none.
     QPointer<DictationPasteController> self(this);
-    const std::optional<RunningApplication> front = m_s.applications.frontmost();
+    const bool known = frontOffTheBus.has_value();
+    const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
     if (!front || front->pid == m_s.ownPid || !m_s.applications.isRunning(front->pid)
         || !m_conditions.allowsKeyboardEvents()) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
-    const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
-    if (!self)
-        co_return;
-    if (exposed) {
-        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
-        co_return;
+    // A process just found off the bus is not asked again.
+    if (!known) {
+        const bool exposed = co_await m_s.accessibility.exposesApplication(front->pid);
+        if (!self)
+            co_return;
+        if (exposed) {
+            co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+            co_return;
+        }
     }
     // The keys go to whatever has the focus: only while the same process is
-    // still in front and no take records.
-    const std::optional<RunningApplication> now = m_s.applications.frontmost();
+    // still in front and no take records (asked again after a wait).
+    const std::optional<RunningApplication> now = known ? front : m_s.applications.frontmost();
     const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
                                                                   : KeySender::Key::Paste;
     if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents() || !m_s.keys.press(key)) {

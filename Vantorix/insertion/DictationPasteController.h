@@ -52,6 +52,9 @@ public:
         // (a destination read from the focused field); none for a field
         // remembered earlier.
         std::shared_ptr<const ElementState> focusedState;
+        // The process that was in front then, when it is not on the
+        // accessibility bus at all (0: it is, or nothing was read).
+        qint64 frontWithoutAccessibility = 0;
     };
 
     struct AccessibilityRequest {
@@ -142,7 +145,11 @@ private:
     struct Running;
     QCoro::Task<void> process(PendingInsertion request);
     QCoro::Task<void> insertWithKeyboard(std::shared_ptr<Running> r, bool isRetry);
-    QCoro::Task<void> pasteWithoutAccessibility(std::shared_ptr<Running> r);
+    // `frontOffTheBus`: the application in front, read with nothing waited
+    // for since, when the destination's reading found it off the
+    // accessibility bus; it is not asked again (none: both are asked).
+    QCoro::Task<void> pasteWithoutAccessibility(std::shared_ptr<Running> r,
+                                                std::optional<RunningApplication> frontOffTheBus);
     QCoro::Task<verification::Outcome> verify(const Target &target, std::optional<verification::Receipt> receipt,
                                               qint64 deadlineMs);
     QCoro::Task<void> handleVerification(std::shared_ptr<Running> r, QString method, verification::Outcome outcome,
@@ -150,6 +157,9 @@ private:
     QCoro::Task<void> finish(std::shared_ptr<Running> r, QString method, bool skipDelay,
                              std::optional<QString> returnValue);
     QCoro::Task<bool> focusTarget(const Target &target, qint64 deadlineMs);
+    // The focused element of the application in front (another one) and its
+    // state, read at once, with the accessibility requests of focusedElement().
+    QCoro::Task<FocusedReading> readFocusedOfFront(const RunningApplication &front, int timeoutMs);
     QCoro::Task<void> sleep(qint64 ms);
     void requestAccessibility(const RunningApplication &app, bool missingFocus);
     bool pressKeyFor(const Target &target, KeySender::Key key);

@@ -92,12 +92,11 @@ void DictationPasteEntry::paste(const QString &text)
         m_vm->queuePaste({text, destination});
         return;
     }
-    const std::optional<QString> appName = frontmostName();
     if (!m_s.accessibility.isTrusted()) {
         verboseLog(QStringLiteral("Accessibility permissions not granted. Text copied to clipboard."));
         m_s.pasteboard.writeTypedText(text);
         if (m_vm)
-            m_vm->recordPasteTriggered(appName, characterCount(text), kClipboardOnly, false);
+            m_vm->recordPasteTriggered(frontmostName(), characterCount(text), kClipboardOnly, false);
         QPointer<DictationPasteEntry> self(this);
         QMetaObject::invokeMethod(
             this,
@@ -131,16 +130,19 @@ void DictationPasteEntry::paste(const QString &text)
         return;
     }
     if (m_vm && !m_vm->take().queuedPasteResults.isEmpty()) {
+        const std::optional<QString> appName = frontmostName();
         const QList<ContentViewModel::QueuedPaste> queued = m_vm->takeQueuedPastes();
         for (const ContentViewModel::QueuedPaste &q : queued)
             scheduleStackedPaste(q.text, appName, q.destination);
         scheduleStackedPaste(text, appName, std::nullopt);
         return;
     }
+    // The insertion reads the application in front itself.
     if (m_s.settings.pasteToLastInput()) {
         insertText(text, std::nullopt);
         return;
     }
+    const std::optional<QString> appName = frontmostName();
     if (m_vm && cursortagging::isEditor(appName)) {
         const cursortagging::Detection found = cursortagging::detect(text);
         if (!found.kept.isEmpty()) {
@@ -354,6 +356,7 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
     request.text = text;
     request.target = target;
     request.focusedState = destination->focusedState;
+    request.frontWithoutAccessibility = destination->frontWithoutAccessibility;
     request.pressReturn = decision.kind == AutoEnterDecision::Kind::Submit;
     const bool terminal = target && classification::isTerminal(target->application);
     request.completion = [self, text, decision, terminal](const QString &method,

@@ -14,6 +14,24 @@ void Accessibility::installShared(Accessibility *accessibility)
     installedInstance<Accessibility>().store(accessibility);
 }
 
+QCoro::Task<FocusedReading> Accessibility::readFocused(qint64 pid, ElementRef known, int timeoutMs)
+{
+    FocusedReading reading;
+    reading.focused = co_await focusedElement(pid, timeoutMs);
+    if (!reading.focused || !reading.focused->element) {
+        reading.focused.reset();
+        reading.exposed = co_await exposesApplication(pid);
+        co_return reading;
+    }
+    reading.exposed = true;
+    reading.state = co_await state(reading.focused->element, ElementState::Detail::Text, timeoutMs);
+    if (!sameElement(reading.focused->element, known) && wantsFullReading(reading.state)) {
+        reading.state = co_await state(reading.focused->element, ElementState::Detail::Full, timeoutMs);
+        reading.full = true;
+    }
+    co_return reading;
+}
+
 QCoro::Task<bool> UnavailableAccessibility::exposesApplication(qint64)
 {
     co_return false;

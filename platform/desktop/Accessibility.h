@@ -71,6 +71,15 @@ struct FocusedElement {
     ElementRef focusedWindow; // the application's active window, when known
 };
 
+// One reading of an application's focus: whether it is on the accessibility
+// bus, its focused element and that element's state.
+struct FocusedReading {
+    bool exposed = false;
+    std::optional<FocusedElement> focused;
+    ElementState state; // of the focused element; exists false without one
+    bool full = false; // the state was read in full (ElementState::Detail::Full)
+};
+
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
@@ -88,6 +97,17 @@ public:
     // The element of the application `pid` that has the keyboard focus.
     virtual QCoro::Task<std::optional<FocusedElement>> focusedElement(qint64 pid, int timeoutMs) = 0;
     virtual QCoro::Task<ElementState> state(ElementRef element, ElementState::Detail detail, int timeoutMs) = 0;
+    // The focused element of the application `pid` with its state, in one
+    // reading: in full when it is a text field other than `known` (an
+    // element read before), else its text part only. An implementation that
+    // talks to other processes makes it one exchange where it can.
+    virtual QCoro::Task<FocusedReading> readFocused(qint64 pid, ElementRef known, int timeoutMs);
+    // Whether a reading of an element other than the one known is worth
+    // completing in full: an enabled text field that is not a password field.
+    static bool wantsFullReading(const ElementState &text)
+    {
+        return text.exists && !text.secure && (text.selectionWritable || text.textRole) && text.enabled.value_or(true);
+    }
     // Replaces the selected text (or inserts at the caret) with `text`.
     virtual QCoro::Task<bool> replaceSelection(ElementRef element, QString text) = 0;
     virtual QCoro::Task<bool> setSelection(ElementRef element, TextRange range) = 0;

@@ -17,6 +17,11 @@
 //                                 marker, or on the PRIMARY selection only; "ok"
 //   copy files <url> …            file URLs, as a file manager copies them; "ok"
 //   copy format <type> <data>     one format alone (percent-encoded data); "ok"
+//   watch line                    from now on, each change of the field's text
+//                                 is told at once, unasked, as a line
+//                                 "changed <ns> <text>": the monotonic clock's
+//                                 nanoseconds then and the percent-encoded text;
+//                                 "ok"
 //   quit
 //
 // Above the fields is the label "Shopping list".
@@ -40,6 +45,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +120,7 @@ int main(int argc, char **argv)
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
+    QList<QLineEdit *> watchedFields;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buf[4096];
         const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -180,6 +187,18 @@ int main(int argc, char **argv)
                         mode = QClipboard::Selection;
                 }
                 QApplication::clipboard()->setMimeData(data, mode);
+                say("ok");
+            } else if (verb == QLatin1String("watch")) {
+                QLineEdit *watched = field(words.value(1));
+                if (!watchedFields.contains(watched)) {
+                    watchedFields << watched;
+                    QObject::connect(watched, &QLineEdit::textChanged, watched, [say](const QString &text) {
+                        timespec now{};
+                        clock_gettime(CLOCK_MONOTONIC, &now);
+                        say("changed " + QByteArray::number(qint64(now.tv_sec) * 1000000000 + now.tv_nsec) + ' '
+                            + QUrl::toPercentEncoding(text));
+                    });
+                }
                 say("ok");
             } else if (verb == QLatin1String("quit")) {
                 app.quit();

@@ -3,6 +3,8 @@
 // none. The record of the field belongs to the insertion subsystem; the
 // dictation pipeline only keeps it with a waiting result.
 
+#include <QtGlobal>
+
 #include <memory>
 
 struct ElementState;
@@ -13,4 +15,7 @@ struct PasteDestination {
     // The target's state as read while it had the focus, when the destination
     // was just read from the focused field; none for a remembered one.
     std::shared_ptr<const ElementState> focusedState;
+    // The process in front when the destination was read, when it is not on
+    // the accessibility bus at all (0: it is, or nothing was read).
+    qint64 frontWithoutAccessibility = 0;
 };

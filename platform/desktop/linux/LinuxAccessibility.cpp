@@ -22,6 +22,8 @@
 #include <atspi/atspi.h>
 #include <dbus/dbus.h>
 
+#include "platform/desktop/linux/AtspiFieldCalls.h"
+
 // ---- the worker -------------------------------------------------------------
 
 struct LinuxAccessibility::Worker : QObject {
@@ -460,7 +462,16 @@ QCoro::Task<bool> LinuxAccessibility::exposesApplication(qint64 pid)
         co_return false;
     Worker *w = m_worker;
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{m_worker, &m_home, [w, pid]() -> bool { return applicationOf(*w, pid) != nullptr; }, {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [w, pid]() -> bool {
+                              if (atspifield::knownOffTheBus(pid))
+                                  return false;
+                              const bool found = applicationOf(*w, pid) != nullptr;
+                              atspifield::noteOffTheBus(pid, !found);
+                              return found;
+                          },
+                          {}};
     co_return co_await call;
 }
 
@@ -527,6 +538,88 @@ QCoro::Task<std::optional<FocusedElement>> LinuxAccessibility::focusedElement(qi
     co_return co_await call;
 }
 
+namespace {
+
+// The text part of an element's state, from one exchange's reading.
+ElementState stateOfReading(const atspifield::FieldReading &r, bool qt)
+{
+    ElementState s;
+    if (!r.exists)
+        return s;
+    s.exists = true;
+    s.role = takeString(atspi_role_get_name(r.role));
+    s.secure = r.role == ATSPI_ROLE_PASSWORD_TEXT;
+    s.textRole = r.role == ATSPI_ROLE_TEXT || r.role == ATSPI_ROLE_ENTRY || r.role == ATSPI_ROLE_PASSWORD_TEXT
+        || r.role == ATSPI_ROLE_COMBO_BOX || r.role == ATSPI_ROLE_PARAGRAPH;
+    s.enabled = r.enabled;
+    s.selectionWritable = r.hasEditableText && r.editable;
+    // A password field's text is never kept.
+    if (!r.hasText || !r.text || s.secure)
+        return s;
+    const QString &value = *r.text;
+    s.value = value;
+    if (r.selection) {
+        const qint64 start = toUtf16(value, std::min(r.selection->first, r.selection->second), qt);
+        const qint64 end = toUtf16(value, std::max(r.selection->first, r.selection->second), qt);
+        s.selection = TextRange{start, end - start};
+    } else if (r.caret && *r.caret >= 0) {
+        s.selection = TextRange{toUtf16(value, *r.caret, qt), 0};
+    }
+    return s;
+}
+
+// The element's description and place, for a full reading (one round trip
+// each).
+void readFullDetail(AtspiAccessible *a, bool qt, ElementState &s)
+{
+    Error err;
+    s.pid = atspi_accessible_get_process_id(a, &err);
+    // Inside a web document?
+    Error perr;
+    AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
+    for (int i = 0; cur && i < 63; ++i) {
+        if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
+            s.inWebContent = true;
+            break;
+        }
+        AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
+        g_object_unref(cur);
+        cur = next;
+    }
+    if (cur)
+        g_object_unref(cur);
+    if (AtspiAccessible *win = topWindowOf(a)) {
+        s.window = std::make_shared<AtspiElement>(win, qt);
+        g_object_unref(win);
+    }
+    s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
+    s.label = takeString(atspi_accessible_get_name(a, &err));
+    if (s.label.trimmed().isEmpty())
+        s.label = takeString(atspi_accessible_get_description(a, &err));
+    else
+        s.help = takeString(atspi_accessible_get_description(a, &err));
+    s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
+    if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
+        if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
+            s.placeholder = QString::fromUtf8(p);
+        if (s.identifier.isEmpty())
+            if (const char *id = static_cast<const char *>(g_hash_table_lookup(attrs, "id")))
+                s.identifier = QString::fromUtf8(id);
+        g_hash_table_unref(attrs);
+    }
+}
+
+// One exchange: the element's state (its text part).
+ElementState readTextState(AtspiAccessible *a, bool qt)
+{
+    atspifield::Calls calls(1000);
+    const atspifield::FieldRead read(calls, a);
+    calls.run();
+    return stateOfReading(read.read(), qt);
+}
+
+} // namespace
+
 QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementState::Detail detail, int)
 {
     AtspiAccessible *a = accOf(element);
@@ -534,92 +627,108 @@ QCoro::Task<ElementState> LinuxAccessibility::state(ElementRef element, ElementS
         co_return ElementState{};
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<ElementState> call{
+    WorkerCall<ElementState> call{m_worker,
+                                  &m_home,
+                                  [a, qt, detail, element]() -> ElementState {
+                                      ElementState s = readTextState(a, qt);
+                                      if (s.exists && detail == ElementState::Detail::Full)
+                                          readFullDetail(a, qt, s);
+                                      return s;
+                                  },
+                                  {}};
+    co_return co_await call;
+}
+
+QCoro::Task<FocusedReading> LinuxAccessibility::readFocused(qint64 pid, ElementRef known, int)
+{
+    if (!m_trusted.load())
+        co_return FocusedReading{};
+    Worker *w = m_worker;
+    // A named awaitable: GCC destroys temporaries of a co_await expression twice.
+    WorkerCall<FocusedReading> call{
         m_worker,
         &m_home,
-        [a, qt, detail, element]() -> ElementState {
-            ElementState s;
-            Error err;
-            const AtspiRole role = atspi_accessible_get_role(a, &err);
-            if (err)
-                return s;
-            s.exists = true;
-            s.role = takeString(atspi_role_get_name(role));
-            s.secure = role == ATSPI_ROLE_PASSWORD_TEXT;
-            s.textRole = role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT
-                || role == ATSPI_ROLE_COMBO_BOX || role == ATSPI_ROLE_PARAGRAPH;
-            AtspiStateSet *set = atspi_accessible_get_state_set(a);
-            bool editable = false;
-            if (set) {
-                editable = atspi_state_set_contains(set, ATSPI_STATE_EDITABLE);
-                s.enabled = atspi_state_set_contains(set, ATSPI_STATE_ENABLED)
-                    || atspi_state_set_contains(set, ATSPI_STATE_SENSITIVE);
-                g_object_unref(set);
+        [w, pid, known]() -> FocusedReading {
+            FocusedReading out;
+            auto isKnown = [&known](AtspiAccessible *a) {
+                const auto *k = dynamic_cast<const AtspiElement *>(known.get());
+                const AtspiObject *o = ATSPI_OBJECT(a);
+                return k && o->app && o->path && k->bus == QString::fromUtf8(o->app->bus_name)
+                    && k->path == QString::fromUtf8(o->path);
+            };
+            auto finish = [&](AtspiAccessible *focused, AtspiAccessible *window, const ElementState &text, bool qt) {
+                out.exposed = true;
+                out.focused = FocusedElement{std::make_shared<AtspiElement>(focused, qt),
+                                             window ? std::make_shared<AtspiElement>(window, qt) : ElementRef()};
+                out.state = text;
+                if (!isKnown(focused) && Accessibility::wantsFullReading(text)) {
+                    readFullDetail(focused, qt, out.state);
+                    out.full = true;
+                }
+            };
+            // The usual case: the element focused last time still is. Whether
+            // it is, its text and selection, and that its application is still
+            // the process's are asked together, in one exchange.
+            AtspiAccessible *app = w->apps.value(pid);
+            AtspiAccessible *last = w->lastFocus.value(pid);
+            if (app && last && w->qtApps.contains(pid)) {
+                const bool qt = w->qtApps.value(pid);
+                atspifield::Calls calls(1000);
+                const int appProcess = calls.processOf(app);
+                const bool sameConnection = qstrcmp(ATSPI_OBJECT(app)->app ? ATSPI_OBJECT(app)->app->bus_name : "",
+                                                    ATSPI_OBJECT(last)->app ? ATSPI_OBJECT(last)->app->bus_name : "")
+                    == 0;
+                const int lastProcess = sameConnection ? appProcess : calls.processOf(last);
+                const atspifield::FieldRead read(calls, last);
+                calls.run();
+                const atspifield::FieldReading reading = read.read();
+                const bool ours = calls.uintOf(appProcess) == quint32(pid) && calls.uintOf(lastProcess) == quint32(pid);
+                if (ours && reading.exists && reading.focused.value_or(false)) {
+                    finish(last, w->lastWindow.value(pid), stateOfReading(reading, qt), qt);
+                    return out;
+                }
+                if (!reading.focused.value_or(false) || !ours) {
+                    g_object_unref(last);
+                    w->lastFocus.remove(pid);
+                    if (AtspiAccessible *lw = w->lastWindow.take(pid))
+                        g_object_unref(lw);
+                }
             }
-            AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
-            s.selectionWritable = et && editable;
-            if (et)
-                g_object_unref(et);
-            if (AtspiText *text = atspi_accessible_get_text_iface(a)) {
-                bool ok = false;
-                const QString value = textOf(text, &ok);
-                if (ok && !s.secure) {
-                    s.value = value;
-                    Error serr;
-                    const gint n = atspi_text_get_n_selections(text, &serr);
-                    if (!serr && n > 0) {
-                        if (AtspiRange *r = atspi_text_get_selection(text, 0, &serr)) {
-                            const qint64 start = toUtf16(value, std::min(r->start_offset, r->end_offset), qt);
-                            const qint64 end = toUtf16(value, std::max(r->start_offset, r->end_offset), qt);
-                            s.selection = TextRange{start, end - start};
-                            g_free(r);
-                        }
-                    } else {
-                        Error cerr;
-                        const gint caret = atspi_text_get_caret_offset(text, &cerr);
-                        if (!cerr && caret >= 0)
-                            s.selection = TextRange{toUtf16(value, caret, qt), 0};
+            // Otherwise the application is looked up (and checked) and its
+            // active window searched for the focused element.
+            if (atspifield::knownOffTheBus(pid))
+                return out;
+            app = applicationOf(*w, pid);
+            atspifield::noteOffTheBus(pid, !app);
+            if (!app)
+                return out;
+            out.exposed = true;
+            if (!w->qtApps.contains(pid))
+                w->qtApps.insert(pid, isQtToolkit(app));
+            const bool qt = w->qtApps.value(pid);
+            AtspiAccessible *window = activeWindowOf(app);
+            int budget = 4000;
+            AtspiAccessible *focused = window ? findFocused(window, 0, budget) : nullptr;
+            if (focused) {
+                Error err;
+                if (atspi_accessible_get_process_id(focused, &err) == guint(pid) && !err) {
+                    if (AtspiAccessible *old = w->lastFocus.take(pid))
+                        g_object_unref(old);
+                    if (AtspiAccessible *old = w->lastWindow.take(pid))
+                        g_object_unref(old);
+                    g_object_ref(focused);
+                    w->lastFocus.insert(pid, focused);
+                    if (window) {
+                        g_object_ref(window);
+                        w->lastWindow.insert(pid, window);
                     }
+                    finish(focused, window, readTextState(focused, qt), qt);
                 }
-                g_object_unref(text);
+                g_object_unref(focused);
             }
-            if (detail == ElementState::Detail::Full) {
-                s.pid = atspi_accessible_get_process_id(a, &err);
-                // Inside a web document?
-                Error perr;
-                AtspiAccessible *cur = atspi_accessible_get_parent(a, &perr);
-                for (int i = 0; cur && i < 63; ++i) {
-                    if (atspi_accessible_get_role(cur, &perr) == ATSPI_ROLE_DOCUMENT_WEB) {
-                        s.inWebContent = true;
-                        break;
-                    }
-                    AtspiAccessible *next = atspi_accessible_get_parent(cur, &perr);
-                    g_object_unref(cur);
-                    cur = next;
-                }
-                if (cur)
-                    g_object_unref(cur);
-                if (AtspiAccessible *win = topWindowOf(a)) {
-                    s.window = std::make_shared<AtspiElement>(win, qt);
-                    g_object_unref(win);
-                }
-                s.roleDescription = takeString(atspi_accessible_get_localized_role_name(a, &err));
-                s.label = takeString(atspi_accessible_get_name(a, &err));
-                if (s.label.trimmed().isEmpty())
-                    s.label = takeString(atspi_accessible_get_description(a, &err));
-                else
-                    s.help = takeString(atspi_accessible_get_description(a, &err));
-                s.identifier = takeString(atspi_accessible_get_accessible_id(a, &err));
-                if (GHashTable *attrs = atspi_accessible_get_attributes(a, &err)) {
-                    if (const char *p = static_cast<const char *>(g_hash_table_lookup(attrs, "placeholder-text")))
-                        s.placeholder = QString::fromUtf8(p);
-                    if (s.identifier.isEmpty())
-                        if (const char *id = static_cast<const char *>(g_hash_table_lookup(attrs, "id")))
-                            s.identifier = QString::fromUtf8(id);
-                    g_hash_table_unref(attrs);
-                }
-            }
-            return s;
+            if (window)
+                g_object_unref(window);
+            return out;
         },
         {}};
     co_return co_await call;
@@ -632,46 +741,45 @@ QCoro::Task<bool> LinuxAccessibility::replaceSelection(ElementRef element, QStri
         co_return false;
     const bool qt = qtOffsetsOf(element);
     // A named awaitable: GCC destroys temporaries of a co_await expression twice.
-    WorkerCall<bool> call{
-        m_worker,
-        &m_home,
-        [a, qt, inserted, element]() -> bool {
-            AtspiText *text = atspi_accessible_get_text_iface(a);
-            AtspiEditableText *et = atspi_accessible_get_editable_text_iface(a);
-            bool ok = false;
-            if (text && et) {
-                Error err;
-                gint start = -1, end = -1;
-                const gint n = atspi_text_get_n_selections(text, &err);
-                if (!err && n > 0) {
-                    if (AtspiRange *r = atspi_text_get_selection(text, 0, &err)) {
-                        start = std::min(r->start_offset, r->end_offset);
-                        end = std::max(r->start_offset, r->end_offset);
-                        g_free(r);
-                    }
-                }
-                if (start < 0) {
-                    start = end = atspi_text_get_caret_offset(text, &err);
-                }
-                if (start >= 0) {
-                    ok = true;
-                    if (end > start)
-                        ok = atspi_editable_text_delete_text(et, start, end, &err) && !err;
-                    if (ok) {
-                        const QByteArray utf8 = inserted.toUtf8();
-                        // Qt counts the length in UTF-16 units, other toolkits in characters.
-                        const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
-                        ok = atspi_editable_text_insert_text(et, start, utf8.constData(), length, &err) && !err;
-                    }
-                }
-            }
-            if (text)
-                g_object_unref(text);
-            if (et)
-                g_object_unref(et);
-            return ok;
-        },
-        {}};
+    WorkerCall<bool> call{m_worker,
+                          &m_home,
+                          [a, qt, inserted, element]() -> bool {
+                              // Where the selection or the caret is now: one exchange.
+                              atspifield::Calls where(1000);
+                              const int count = where.method(a, atspifield::kTextInterface, "GetNSelections");
+                              const int first = where.method(a, atspifield::kTextInterface, "GetSelection", 0);
+                              const int caret = where.property(a, atspifield::kTextInterface, "CaretOffset");
+                              where.run();
+                              gint start = -1, end = -1;
+                              const std::optional<std::pair<qint32, qint32>> selection = where.intOf(count).value_or(0)
+                                      > 0
+                                  ? where.pairOf(first)
+                                  : std::nullopt;
+                              if (selection) {
+                                  start = std::min(selection->first, selection->second);
+                                  end = std::max(selection->first, selection->second);
+                              } else {
+                                  start = end = where.intOf(caret).value_or(-1);
+                              }
+                              if (start < 0)
+                                  return false;
+                              // The selection goes first, and the text only once it has gone.
+                              if (end > start) {
+                                  atspifield::Calls removal(1000);
+                                  const int removed = removal.deleteText(a, start, end);
+                                  removal.run();
+                                  if (!removal.boolOf(removed).value_or(false))
+                                      return false;
+                              }
+                              const QByteArray utf8 = inserted.toUtf8();
+                              // Qt counts the length in UTF-16 units, other toolkits in characters.
+                              const gint length = qt ? gint(inserted.size()) : gint(inserted.toUcs4().size());
+                              atspifield::Calls insertion(1000);
+                              const int done = insertion.insertText(a, start, utf8, length);
+                              insertion.run();
+                              return insertion.boolOf(done).value_or(false);
+                          },
+                          {}};
     co_return co_await call;
 }
 

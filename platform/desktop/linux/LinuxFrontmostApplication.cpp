@@ -61,6 +61,9 @@ bool LinuxFrontmostApplication::activeWindowChanged() const
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (notify->atom == m_ewmh->c._NET_ACTIVE_WINDOW)
                 changed = true;
+        } else if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY) {
+            // A watched focus window (no window manager) went.
+            changed = true;
         }
         std::free(event);
     }
@@ -86,18 +89,25 @@ quint64 LinuxFrontmostApplication::activeWindow(bool *fromWindowManager) const
 {
     xcb_window_t active = 0;
     *fromWindowManager = false;
-    if (xcb_ewmh_get_active_window_reply(&m_ewmh->c, xcb_ewmh_get_active_window(&m_ewmh->c, m_screen), &active, nullptr)
-        && active != 0) {
+    // Both questions at once: one round trip.
+    const xcb_get_property_cookie_t activeCookie = xcb_ewmh_get_active_window(&m_ewmh->c, m_screen);
+    const xcb_get_input_focus_cookie_t focusCookie = xcb_get_input_focus(m_connection);
+    const bool managed = xcb_ewmh_get_active_window_reply(&m_ewmh->c, activeCookie, &active, nullptr) && active != 0;
+    Reply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_connection, focusCookie, nullptr));
+    if (managed) {
         *fromWindowManager = true;
         return active;
     }
-    // No window manager: the window holding the input focus, walked up to the
-    // first window that names its process.
-    Reply<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // No window manager: the window holding the input focus.
     if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return 0;
-    xcb_window_t w = focus->focus;
+    return focus->focus;
+}
+
+quint64 LinuxFrontmostApplication::windowNamingProcess(quint64 focusWindow) const
+{
+    // Walked up to the first window that names its process.
+    xcb_window_t w = xcb_window_t(focusWindow);
     const xcb_window_t root = m_ewmh->c.screens[m_screen]->root;
     xcb_window_t topLevel = 0;
     for (int depth = 0; w != 0 && w != root && depth < 32; ++depth) {
@@ -166,16 +176,31 @@ std::optional<RunningApplication> LinuxFrontmostApplication::frontmost() const
     QMutexLocker lock(&m_mutex);
     if (!m_connection)
         return std::nullopt;
-    if (activeWindowChanged())
+    if (activeWindowChanged()) {
         m_cached.reset();
+        m_focusWindow = 0;
+    }
     if (m_cached)
         return *m_cached;
     bool fromWindowManager = false;
-    std::optional<RunningApplication> app = applicationOfWindow(activeWindow(&fromWindowManager));
-    // Without a window manager's word (no manager, or no window active) the
-    // focus is asked for each time: nothing announces its changes.
-    if (fromWindowManager)
-        m_cached.emplace(app);
+    const quint64 window = activeWindow(&fromWindowManager);
+    if (fromWindowManager) {
+        m_cached.emplace(applicationOfWindow(window));
+        return *m_cached;
+    }
+    // Without a window manager nothing announces focus changes, so the focus
+    // is asked for each time; the application of a focus window is known
+    // until that window goes (its destruction is watched).
+    if (window == 0)
+        return std::nullopt;
+    if (window == m_focusWindow)
+        return m_focusApplication;
+    const std::optional<RunningApplication> app = applicationOfWindow(windowNamingProcess(window));
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, xcb_window_t(window), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+    m_focusWindow = window;
+    m_focusApplication = app;
     return app;
 }
 
@@ -274,7 +299,10 @@ bool LinuxFrontmostApplication::iconifyActiveWindow()
     if (!m_connection)
         return false;
     bool fromWindowManager = false;
-    const xcb_window_t window = xcb_window_t(activeWindow(&fromWindowManager));
+    quint64 active = activeWindow(&fromWindowManager);
+    if (!fromWindowManager)
+        active = windowNamingProcess(active);
+    const xcb_window_t window = xcb_window_t(active);
     if (!window)
         return false;
     const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_connection, 0, 15, "WM_CHANGE_STATE");

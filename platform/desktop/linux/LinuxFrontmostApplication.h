@@ -14,7 +14,9 @@ struct xcb_connection_t;
 // WM_CLASS. Not available
 // when no display can be opened. Owns its own connection to the X server.
 // The answer is read again only when the window manager announces another
-// active window, so asking costs no round trip to the server at rest.
+// active window, so asking costs no round trip to the server at rest; without
+// a window manager it costs one (the input focus), and the application of a
+// focus window is looked up once while that window lives.
 class LinuxFrontmostApplication : public FrontmostApplication {
 public:
     // An empty name means $DISPLAY.
@@ -42,7 +44,12 @@ public:
 
 private:
     struct Ewmh;
+    // The window manager's active window, else the window holding the input
+    // focus (one round trip for both).
     quint64 activeWindow(bool *fromWindowManager) const;
+    // The focus window or the first of its ancestors that names its process,
+    // else its top-level window when the X server knows its process (0: none).
+    quint64 windowNamingProcess(quint64 focusWindow) const;
     // Whether the window manager announced another active window since the
     // last call (reads the events already queued, asks the server nothing).
     bool activeWindowChanged() const;
@@ -57,4 +64,7 @@ private:
     // The application of the window manager's active window, as read after
     // its last change.
     mutable std::optional<std::optional<RunningApplication>> m_cached;
+    // Without a window manager: the focus window last seen and its application.
+    mutable quint64 m_focusWindow = 0;
+    mutable std::optional<RunningApplication> m_focusApplication;
 };

@@ -302,6 +302,50 @@ private Q_SLOTS:
         QVERIFY(!rig.controller.isBusy());
     }
 
+    // The destination read at release finds the application in front off the
+    // accessibility bus: the insertion does not look for its element again,
+    // but only while that application is still in front.
+    void applicationOffTheBusAtRelease_data()
+    {
+        QTest::addColumn<bool>("otherInFront");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("still in front") << false << "cmd_v_focused_unverified";
+        QTest::newRow("a field of another in front since") << true << "ax_selected_text";
+    }
+    void applicationOffTheBusAtRelease()
+    {
+        QFETCH(bool, otherInFront);
+        QFETCH(QString, method);
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        const int notes = rig.focusedField();
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("wish"));
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int plain = rig.focusedField(f);
+        rig.desktop.inaccessible.insert(kPlain);
+        const DictationPasteController::Destination d = QCoro::waitFor(rig.controller.currentDestination());
+        QCOMPARE(d.frontWithoutAccessibility, kPlain);
+        if (otherInFront)
+            rig.desktop.focusField(notes);
+        const int reads = rig.accessibility.focusedElementReads();
+        DictationPasteController::PendingInsertion request{QStringLiteral("hello there"), std::nullopt, false,
+                                                           [&rig](const QString &m, const std::optional<QString> &app) {
+                                                               rig.results << DesktopRig::Result{m, app};
+                                                           },
+                                                           nullptr};
+        request.frontWithoutAccessibility = d.frontWithoutAccessibility;
+        rig.controller.enqueue(std::move(request));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, method);
+        QCOMPARE(rig.value(otherInFront ? notes : plain), QStringLiteral("hello there"));
+        QCOMPARE(rig.value(otherInFront ? plain : notes), QString());
+        QCOMPARE(rig.desktop.keys, otherInFront ? QStringList{} : QStringList{QStringLiteral("ctrl+v@200")});
+        if (!otherInFront)
+            QCOMPARE(rig.accessibility.focusedElementReads(), reads);
+    }
+
     // The space in front of a dictation: after a sentence end (a choice) and
     // between two words (always), never inside a word or after an opening.
     void spacingAtTheCaret_data()

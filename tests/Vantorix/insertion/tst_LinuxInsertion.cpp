@@ -26,6 +26,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 namespace {
 const testsupport::DesktopNeeds kInsertionNeeds{
@@ -125,8 +126,64 @@ private Q_SLOTS:
         QCOMPARE(helper.value("line"), text);
         QCOMPARE(d.insert(QStringLiteral(" again"), d.controller.lastTarget()), QStringLiteral("ax_selected_text"));
         QCOMPARE(helper.value("line"), text + QStringLiteral(" again"));
+        // A selection is replaced, not added to.
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QCOMPARE(d.insert(QStringLiteral("Replaced"), d.controller.lastTarget()), QStringLiteral("ax_selected_text"));
+        QCOMPARE(helper.value("line"), QStringLiteral("Replaced"));
         const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(clip->data(QString::fromLatin1(Pasteboard::typedTextMarker)), QByteArray("1"));
+    }
+
+    // The focused element and its state in one reading: the remembered field
+    // by its text and selection alone, another text field in full; a focus
+    // that moved to a password field is seen, and its text is not.
+    void readsTheFocusedFieldInOneReading()
+    {
+        VANTORIX_SKIP_UNLESS(kInsertionNeeds);
+        testsupport::FieldHelperProcess helper;
+        QVERIFY(helper.start());
+        Desktop d;
+        QVERIFY(d.ready());
+        QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, helper.pid(), 5000);
+        auto read = [&](const ElementRef &known) {
+            return QCoro::waitFor(d.accessibility.readFocused(helper.pid(), known, 1000));
+        };
+        FocusedReading first;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                first = read({});
+                return first.focused.has_value();
+            },
+            5000));
+        QVERIFY(first.exposed);
+        QVERIFY(first.full);
+        QVERIFY(first.state.exists && first.state.selectionWritable && !first.state.secure);
+        QVERIFY(first.state.window);
+        QCOMPARE(first.state.label, QStringLiteral("Message"));
+        const ElementRef line = first.focused->element;
+
+        QCOMPARE(helper.command("set line " + QUrl::toPercentEncoding(QStringLiteral("héllo 😀"))), QByteArray("ok"));
+        const FocusedReading known = read(line);
+        QVERIFY(known.focused && sameElement(known.focused->element, line));
+        QVERIFY(!known.full);
+        QCOMPARE(known.state.value, QStringLiteral("héllo 😀"));
+        QCOMPARE(known.state.selection, (TextRange{8, 0}));
+        QCOMPARE(helper.command("select line"), QByteArray("ok"));
+        QCOMPARE(read(line).state.selection, (TextRange{0, 8}));
+
+        QCOMPARE(helper.command("focus password"), QByteArray("ok"));
+        QCOMPARE(helper.command("set password secret"), QByteArray("ok"));
+        const FocusedReading moved = read(line);
+        QVERIFY(moved.focused && !sameElement(moved.focused->element, line));
+        // Never remembered, so not described either.
+        QVERIFY(!moved.full);
+        QVERIFY(moved.state.secure);
+        QVERIFY(!moved.state.value);
+
+        QCOMPARE(helper.command("focus line"), QByteArray("ok"));
+        const FocusedReading back = read(moved.focused->element);
+        QVERIFY(back.focused && sameElement(back.focused->element, line));
+        QCOMPARE(back.state.value, QStringLiteral("héllo 😀"));
     }
 
     void browserFieldTakesThePasteKey()
@@ -249,6 +306,13 @@ private Q_SLOTS:
         Desktop d;
         QVERIFY(d.ready());
         QTRY_COMPARE_WITH_TIMEOUT(d.frontmost.frontmost().value_or(RunningApplication{}).pid, tk.pid(), 5000);
+        // Not on the bus, read twice (the second time from the desktop's
+        // record of it).
+        for (int i = 0; i < 2; ++i) {
+            const FocusedReading reading = QCoro::waitFor(d.accessibility.readFocused(tk.pid(), {}, 1000));
+            QVERIFY(!reading.exposed);
+            QVERIFY(!reading.focused);
+        }
         const QString text = QStringLiteral("Typed into Tk");
         QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("cmd_v_focused_unverified"));
         QTRY_COMPARE_WITH_TIMEOUT(tk.value("value"), text, 5000);

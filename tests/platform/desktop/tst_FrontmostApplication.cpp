@@ -5,6 +5,8 @@
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/memory/MemoryFrontmostApplication.h"
 
+#include <csignal>
+
 #include <QFileInfo>
 #include <QTest>
 
@@ -75,6 +77,10 @@ private Q_SLOTS:
         target.pid = first.pid(); // no window: found by its process
         QVERIFY(reader.activate(target));
         QTRY_COMPARE_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid, first.pid(), 5000);
+
+        // An application that quits in front is not reported any more.
+        QCOMPARE(::kill(pid_t(first.pid()), SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.frontmost().value_or(RunningApplication{}).pid != first.pid(), 5000);
     }
 };
 
