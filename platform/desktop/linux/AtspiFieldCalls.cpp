@@ -1,5 +1,7 @@
 #include "platform/desktop/linux/AtspiFieldCalls.h"
 
+#include "platform/desktop/linux/AtspiBatch.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 
@@ -7,7 +9,7 @@ namespace atspifield {
 
 namespace {
 
-constexpr char kAccessible[] = "org.a11y.atspi.Accessible";
+using atspibus::kAccessible;
 constexpr const char *kText = kTextInterface;
 constexpr char kEditableText[] = "org.a11y.atspi.EditableText";
 
@@ -23,21 +25,6 @@ DBusMessage *newCall(AtspiAccessible *element, const char *interface, const char
     if (!o->app || !o->app->bus_name || !o->path)
         return nullptr;
     return dbus_message_new_method_call(o->app->bus_name, o->path, interface, name);
-}
-
-// The answer's first argument, when it has the type (through a variant too).
-bool firstArgument(DBusMessage *answer, int type, DBusMessageIter *out)
-{
-    if (!answer || dbus_message_get_type(answer) != DBUS_MESSAGE_TYPE_METHOD_RETURN)
-        return false;
-    if (!dbus_message_iter_init(answer, out))
-        return false;
-    if (dbus_message_iter_get_arg_type(out) == DBUS_TYPE_VARIANT && type != DBUS_TYPE_VARIANT) {
-        DBusMessageIter inner;
-        dbus_message_iter_recurse(out, &inner);
-        *out = inner;
-    }
-    return dbus_message_iter_get_arg_type(out) == type;
 }
 
 } // namespace
@@ -158,93 +145,43 @@ DBusMessage *Calls::answer(int call) const
     return call >= 0 && size_t(call) < m_calls.size() ? m_calls[size_t(call)].answer : nullptr;
 }
 
+// The answers are read as a batch reads them.
 std::optional<quint32> Calls::uintOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_UINT32, &it))
-        return std::nullopt;
-    dbus_uint32_t v = 0;
-    dbus_message_iter_get_basic(&it, &v);
-    return quint32(v);
+    return atspibus::uintOf(answer(call));
 }
 
 std::optional<qint32> Calls::intOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_INT32, &it))
-        return std::nullopt;
-    dbus_int32_t v = 0;
-    dbus_message_iter_get_basic(&it, &v);
-    return qint32(v);
+    return atspibus::intOf(answer(call));
 }
 
 std::optional<bool> Calls::boolOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_BOOLEAN, &it))
-        return std::nullopt;
-    dbus_bool_t v = false;
-    dbus_message_iter_get_basic(&it, &v);
-    return bool(v);
+    return atspibus::boolOf(answer(call));
 }
 
 std::optional<QString> Calls::stringOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_STRING, &it))
-        return std::nullopt;
-    const char *v = nullptr;
-    dbus_message_iter_get_basic(&it, &v);
-    return QString::fromUtf8(v ? v : "");
+    return atspibus::stringOf(answer(call));
 }
 
 std::optional<std::pair<qint32, qint32>> Calls::pairOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_INT32, &it))
-        return std::nullopt;
-    dbus_int32_t a = 0, b = 0;
-    dbus_message_iter_get_basic(&it, &a);
-    if (!dbus_message_iter_next(&it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_INT32)
-        return std::nullopt;
-    dbus_message_iter_get_basic(&it, &b);
-    return std::make_pair(qint32(a), qint32(b));
+    return atspibus::rangeOf(answer(call));
 }
 
-std::optional<std::vector<QString>> Calls::stringsOf(int call) const
+std::optional<QStringList> Calls::stringsOf(int call) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it)
-        || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_STRING)
-        return std::nullopt;
-    std::vector<QString> out;
-    DBusMessageIter item;
-    for (dbus_message_iter_recurse(&it, &item); dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_STRING;
-         dbus_message_iter_next(&item)) {
-        const char *v = nullptr;
-        dbus_message_iter_get_basic(&item, &v);
-        out.push_back(QString::fromUtf8(v ? v : ""));
-    }
-    return out;
+    return atspibus::stringsOf(answer(call));
 }
 
 std::optional<bool> Calls::hasState(int call, AtspiStateType state) const
 {
-    DBusMessageIter it;
-    if (!firstArgument(answer(call), DBUS_TYPE_ARRAY, &it)
-        || dbus_message_iter_get_element_type(&it) != DBUS_TYPE_UINT32)
+    const std::optional<quint64> states = atspibus::statesOf(answer(call));
+    if (!states)
         return std::nullopt;
-    // The set as 32-bit words, state n in bit n % 32 of word n / 32.
-    DBusMessageIter item;
-    dbus_message_iter_recurse(&it, &item);
-    for (int word = 0; dbus_message_iter_get_arg_type(&item) == DBUS_TYPE_UINT32; ++word) {
-        dbus_uint32_t bits = 0;
-        dbus_message_iter_get_basic(&item, &bits);
-        if (word == int(state) / 32)
-            return (bits >> (int(state) % 32)) & 1u;
-        dbus_message_iter_next(&item);
-    }
-    return false;
+    return ((*states >> int(state)) & 1u) != 0;
 }
 
 FieldRead::FieldRead(Calls &calls, AtspiAccessible *element)
@@ -270,7 +207,7 @@ FieldReading FieldRead::read() const
     r.editable = m_calls.hasState(m_state, ATSPI_STATE_EDITABLE).value_or(false);
     if (const std::optional<bool> enabled = m_calls.hasState(m_state, ATSPI_STATE_ENABLED))
         r.enabled = *enabled || m_calls.hasState(m_state, ATSPI_STATE_SENSITIVE).value_or(false);
-    if (const std::optional<std::vector<QString>> interfaces = m_calls.stringsOf(m_interfaces)) {
+    if (const std::optional<QStringList> interfaces = m_calls.stringsOf(m_interfaces)) {
         for (const QString &i : *interfaces) {
             r.hasText = r.hasText || i == QLatin1String(kText);
             r.hasEditableText = r.hasEditableText || i == QLatin1String(kEditableText);

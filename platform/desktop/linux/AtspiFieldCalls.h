@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -55,7 +56,7 @@ public:
     std::optional<bool> boolOf(int call) const;
     std::optional<QString> stringOf(int call) const;
     std::optional<std::pair<qint32, qint32>> pairOf(int call) const; // (ii)
-    std::optional<std::vector<QString>> stringsOf(int call) const; // as
+    std::optional<QStringList> stringsOf(int call) const; // as
     // GetState's answer: whether the state is in the set.
     std::optional<bool> hasState(int call, AtspiStateType state) const;
 
