@@ -57,6 +57,23 @@ std::optional<ObjectRef> refAt(DBusMessageIter &it)
     return ObjectRef{QByteArray(bus ? bus : ""), QByteArray(path ? path : "")};
 }
 
+// Hands each item of the answer's first value, an array, to `each` for as
+// long as the items have the type; false when the value is no array.
+template<typename Each>
+bool eachItem(DBusMessage *answer, int type, Each each)
+{
+    DBusMessageIter it;
+    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
+        return false;
+    DBusMessageIter items;
+    dbus_message_iter_recurse(&it, &items);
+    while (dbus_message_iter_get_arg_type(&items) == type) {
+        each(items);
+        dbus_message_iter_next(&items);
+    }
+    return true;
+}
+
 template<typename T, int Type>
 std::optional<T> basicOf(DBusMessage *answer)
 {
@@ -207,49 +224,35 @@ std::optional<ObjectRef> refOf(DBusMessage *answer)
 
 std::optional<QList<ObjectRef>> refsOf(DBusMessage *answer)
 {
-    DBusMessageIter it;
-    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
-        return std::nullopt;
-    DBusMessageIter items;
-    dbus_message_iter_recurse(&it, &items);
     QList<ObjectRef> out;
-    while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
-        if (std::optional<ObjectRef> ref = refAt(items))
-            out.append(std::move(*ref));
-        dbus_message_iter_next(&items);
-    }
+    if (!eachItem(answer, DBUS_TYPE_STRUCT, [&out](DBusMessageIter &item) {
+            if (std::optional<ObjectRef> ref = refAt(item))
+                out.append(std::move(*ref));
+        }))
+        return std::nullopt;
     return out;
 }
 
 std::optional<QStringList> stringsOf(DBusMessage *answer)
 {
-    DBusMessageIter it;
-    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
-        return std::nullopt;
-    DBusMessageIter items;
-    dbus_message_iter_recurse(&it, &items);
     QStringList out;
-    while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRING) {
-        out.append(stringAt(items));
-        dbus_message_iter_next(&items);
-    }
+    if (!eachItem(answer, DBUS_TYPE_STRING, [&out](DBusMessageIter &item) { out.append(stringAt(item)); }))
+        return std::nullopt;
     return out;
 }
 
 std::optional<quint64> statesOf(DBusMessage *answer)
 {
-    DBusMessageIter it;
-    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
-        return std::nullopt;
-    DBusMessageIter words;
-    dbus_message_iter_recurse(&it, &words);
     quint64 states = 0;
-    for (int word = 0; word < 2 && dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32; ++word) {
-        dbus_uint32_t bits = 0;
-        dbus_message_iter_get_basic(&words, &bits);
-        states |= quint64(bits) << (32 * word);
-        dbus_message_iter_next(&words);
-    }
+    int word = 0;
+    if (!eachItem(answer, DBUS_TYPE_UINT32, [&](DBusMessageIter &item) {
+            dbus_uint32_t bits = 0;
+            dbus_message_iter_get_basic(&item, &bits);
+            if (word < 2)
+                states |= quint64(bits) << (32 * word);
+            ++word;
+        }))
+        return std::nullopt;
     return states;
 }
 
@@ -285,39 +288,29 @@ std::optional<std::pair<qint32, qint32>> rangeOf(DBusMessage *answer)
 
 std::optional<QList<std::pair<QString, QString>>> pairsOf(DBusMessage *answer)
 {
-    DBusMessageIter it;
-    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
-        return std::nullopt;
-    DBusMessageIter entries;
-    dbus_message_iter_recurse(&it, &entries);
     QList<std::pair<QString, QString>> out;
-    while (dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY) {
-        DBusMessageIter entry;
-        dbus_message_iter_recurse(&entries, &entry);
-        if (dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING) {
+    if (!eachItem(answer, DBUS_TYPE_DICT_ENTRY, [&out](DBusMessageIter &item) {
+            DBusMessageIter entry;
+            dbus_message_iter_recurse(&item, &entry);
+            if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING)
+                return;
             const QString name = stringAt(entry);
             if (dbus_message_iter_next(&entry) && dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_STRING)
                 out.append({name, stringAt(entry)});
-        }
-        dbus_message_iter_next(&entries);
-    }
+        }))
+        return std::nullopt;
     return out;
 }
 
 std::optional<QStringList> actionNamesOf(DBusMessage *answer)
 {
-    DBusMessageIter it;
-    if (!firstValue(answer, it) || dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY)
-        return std::nullopt;
-    DBusMessageIter items;
-    dbus_message_iter_recurse(&it, &items);
     QStringList out;
-    while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
-        DBusMessageIter fields;
-        dbus_message_iter_recurse(&items, &fields);
-        out.append(dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING ? stringAt(fields) : QString());
-        dbus_message_iter_next(&items);
-    }
+    if (!eachItem(answer, DBUS_TYPE_STRUCT, [&out](DBusMessageIter &item) {
+            DBusMessageIter fields;
+            dbus_message_iter_recurse(&item, &fields);
+            out.append(dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING ? stringAt(fields) : QString());
+        }))
+        return std::nullopt;
     return out;
 }
 
