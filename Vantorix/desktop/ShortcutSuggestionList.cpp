@@ -73,10 +73,16 @@ void ShortcutSuggestionList::refresh(const QList<DictionaryWord> &entries)
     }
     ++m_run; // the running naming task asks nothing more
     setNaming(false);
-    m_shown.clear();
+    QList<ShortcutSuggestion> shown;
+    shown.reserve(fresh.size());
     for (const ShortcutSuggestion &s : fresh)
-        m_shown.append(displayed(s));
-    Q_EMIT suggestionsChanged();
+        shown.append(displayed(s));
+    // The page draws its rows again on a change: a refresh that finds the
+    // same list (each visit of the page asks for one) changes nothing.
+    if (shown != m_shown) {
+        m_shown = std::move(shown);
+        Q_EMIT suggestionsChanged();
+    }
 
     QList<ShortcutSuggestion> picked;
     for (const ShortcutSuggestion &s : fresh) {

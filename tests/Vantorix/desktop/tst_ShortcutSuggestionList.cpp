@@ -119,6 +119,27 @@ private Q_SLOTS:
         QVERIFY(rig.asked.isEmpty()); // words are never named
     }
 
+    // The page draws its rows again on each change, and each visit refreshes:
+    // a refresh that finds the same list announces nothing.
+    void aRefreshAnnouncesOnlyAChange()
+    {
+        SuggestionListRig rig;
+        rig.tracker = {wordSuggestion(QStringLiteral("w1"), QStringLiteral("Anneliese"))};
+        QSignalSpy changed(&rig.list, &ShortcutSuggestionList::suggestionsChanged);
+        rig.list.refresh({});
+        QCOMPARE(changed.size(), 1);
+        rig.list.refresh({});
+        QCOMPARE(changed.size(), 1);
+        rig.tracker.append(wordSuggestion(QStringLiteral("w2"), QStringLiteral("Bartholomew")));
+        rig.list.refresh({});
+        QCOMPARE(changed.size(), 2);
+        QCOMPARE(rig.list.suggestions().size(), 2);
+        rig.tracker.clear();
+        rig.list.refresh({});
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(rig.list.suggestions().isEmpty());
+    }
+
     // Which suggestions the naming task asks about, and the trigger shown after.
     void naming_data()
     {
