@@ -185,7 +185,7 @@ bool isUnknownMethod(DBusMessage *answer)
     const char *name = dbus_message_get_error_name(answer);
     return name
         && (std::strcmp(name, DBUS_ERROR_UNKNOWN_METHOD) == 0 || std::strcmp(name, DBUS_ERROR_UNKNOWN_INTERFACE) == 0
-            || std::strcmp(name, DBUS_ERROR_NOT_SUPPORTED) == 0);
+            || std::strcmp(name, DBUS_ERROR_NOT_SUPPORTED) == 0 || std::strcmp(name, DBUS_ERROR_UNKNOWN_PROPERTY) == 0);
 }
 
 std::optional<QString> stringOf(DBusMessage *answer)

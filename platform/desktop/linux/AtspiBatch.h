@@ -94,7 +94,7 @@ private:
     int m_sentCount = 0;
 };
 
-// Whether the answer is an error that means "no such call on this object".
+// Whether the answer is an error that means "no such call (or property) on this object".
 bool isUnknownMethod(DBusMessage *answer);
 
 // Readers of an answer: none for an error, a missing answer or another type.

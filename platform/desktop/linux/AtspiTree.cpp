@@ -32,7 +32,9 @@ enum TreeField : quint32 {
     // every upward step asks them.
     kParentFacts = 1u << 16,
 };
-constexpr quint32 kAfterRole = kValue | kSelection | kUrl;
+constexpr quint32 kAfterRole = kValue | kSelection | kUrl | kRoleName;
+// Toolkits kept from walk to walk, at most.
+constexpr int kMostToolkits = 64;
 // A toolkit's child count beyond this is taken for a broken answer.
 constexpr qint32 kMostChildren = 100000;
 
@@ -230,7 +232,7 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
     const quint32 asked = fields;
     if (fields & (kValue | kSelection))
         fields |= kRole | kInterfaces;
-    if (fields & kUrl)
+    if (fields & (kUrl | kRoleName))
         fields |= kRole;
     if (fields & kParentFacts)
         fields |= kParent;
@@ -253,6 +255,10 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
         b.call(object, kAccessible, "GetInterfaces", {}, [this, p](DBusMessage *a) {
             p->interfaces = stringsOf(a);
             p->done |= kInterfaces;
+            if (m_s.hitsSeen && m_lastHit && m_lastHit->second == p->object)
+                if (const auto seen = m_s.hitsSeen->find(m_lastHit->first);
+                    seen != m_s.hitsSeen->end() && seen->element == p->object)
+                    seen->interfaces = p->interfaces;
             secondStep(*p);
         });
     if (fresh & kName)
@@ -270,16 +276,21 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
             p->description = stringOf(a);
             p->done |= kDescription;
         });
-    if (fresh & kRoleName)
-        b.call(object, kAccessible, "GetLocalizedRoleName", {}, [p](DBusMessage *a) {
-            p->roleName = stringOf(a);
-            p->done |= kRoleName;
-        });
-    if (fresh & kIdentifier)
-        b.property(object, kAccessible, "AccessibleId", [p](DBusMessage *a) {
-            p->identifier = stringOf(a);
-            p->done |= kIdentifier;
-        });
+    if (fresh & kIdentifier) {
+        // A toolkit that does not know the property never will.
+        Toolkit *toolkit = toolkitOf(object);
+        if (toolkit && toolkit->withoutIdentifier) {
+            f.done |= kIdentifier;
+        } else {
+            b.property(object, kAccessible, "AccessibleId", [this, p](DBusMessage *a) {
+                p->identifier = stringOf(a);
+                p->done |= kIdentifier;
+                if (isUnknownMethod(a))
+                    if (Toolkit *t = toolkitOf(p->object))
+                        t->withoutIdentifier = true;
+            });
+        }
+    }
     if (fresh & kAttributes)
         b.call(object, kAccessible, "GetAttributes", {}, [p](DBusMessage *a) {
             p->attributes = pairsOf(a);
@@ -306,7 +317,7 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
             p->parent = refOf(a);
             p->done |= kParent;
             if ((p->asked & kParentFacts) && p->parent && !p->parent->isNull() && !p->parent->isApplication())
-                want(*p->parent, kRole | kName | (isKnownWindow(*p->parent) ? 0u : quint32(kParent)), 0);
+                want(*p->parent, parentFacts(*p->parent), 0);
             p->done |= kParentFacts;
         });
     if (fresh & kChildren)
@@ -321,7 +332,7 @@ void AtspiTree::want(const ObjectRef &object, quint32 fields, int depth)
         });
     // The parent known already: its facts now.
     if ((fresh & kParentFacts) && (f.done & kParent) && f.parent && !f.parent->isNull() && !f.parent->isApplication())
-        want(*f.parent, kRole | kName | (isKnownWindow(*f.parent) ? 0u : quint32(kParent)), 0);
+        want(*f.parent, parentFacts(*f.parent), 0);
     if (fresh & kAfterRole)
         secondStep(f);
     if (depth > 0) {
@@ -339,6 +350,25 @@ void AtspiTree::secondStep(Facts &f)
     const quint32 waiting = f.asked & kAfterRole & ~f.done;
     if (!waiting || !(f.done & kRole))
         return;
+    if ((waiting & kRoleName) && !(f.started & kRoleName)) {
+        // Toolkits name a role alike for every element: asked once per role.
+        f.started |= kRoleName;
+        Toolkit *toolkit = toolkitOf(f.object);
+        const auto known = toolkit && f.role ? toolkit->roleNames.constFind(*f.role)
+                                             : QHash<quint32, QString>::const_iterator();
+        if (toolkit && f.role && known != toolkit->roleNames.cend()) {
+            f.roleName = *known;
+            f.done |= kRoleName;
+        } else {
+            m_batch->call(f.object, kAccessible, "GetLocalizedRoleName", {}, [this, p](DBusMessage *a) {
+                p->roleName = stringOf(a);
+                p->done |= kRoleName;
+                if (p->roleName && p->role)
+                    if (Toolkit *t = toolkitOf(p->object))
+                        t->roleNames.insert(*p->role, *p->roleName);
+            });
+        }
+    }
     // A password field's text is never read, nor an element's whose role is unknown.
     const bool secret = !f.role || *f.role == ATSPI_ROLE_PASSWORD_TEXT;
     if ((waiting & kUrl) && !(f.started & kUrl)) {
@@ -545,6 +575,9 @@ std::optional<QString> AtspiTree::text(const NodeRef &node, const QString &attri
     const quint32 fields = fieldsOf(attribute);
     if (!fields || (fields & (kStates | kExtents | kChildren | kParent | kActions)))
         return std::nullopt;
+    // A child of its application is a window, whatever role its toolkit gives it.
+    if (fields == kRole && isTopLevel(node))
+        return m_stalled || !objectOf(node) ? std::nullopt : std::optional<QString>(walkRoleName(0, true));
     const Facts *f = read(node, fields);
     if (!f)
         return std::nullopt;
@@ -615,6 +648,20 @@ bool AtspiTree::isKnownWindow(const ObjectRef &object) const
     return app != m_facts.end() && app->second->children && app->second->children->contains(object);
 }
 
+quint32 AtspiTree::parentFacts(const ObjectRef &parent) const
+{
+    return isKnownWindow(parent) ? quint32(kName) : quint32(kRole | kName | kParent);
+}
+
+AtspiTree::Toolkit *AtspiTree::toolkitOf(const ObjectRef &object)
+{
+    if (!m_s.toolkits || object.bus.isEmpty())
+        return nullptr;
+    if (m_s.toolkits->size() > kMostToolkits && !m_s.toolkits->contains(object.bus))
+        m_s.toolkits->clear();
+    return &(*m_s.toolkits)[object.bus];
+}
+
 NodeRef AtspiTree::focusedWindow(qint64 pid)
 {
     const std::optional<QList<ObjectRef>> found = windowsOf(pid);
@@ -649,6 +696,12 @@ std::optional<QRectF> AtspiTree::frame(const NodeRef &node)
 NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
 {
     using namespace atspibus;
+    const std::optional<ObjectRef> app = m_s.application ? m_s.application(pid) : std::nullopt;
+    if (!app || m_stalled)
+        return {};
+    // The application's windows first: known when the element's parent is
+    // answered, a window's own parent needs no asking.
+    want(*app, kChildren, 0);
     // Every window's state, frame and hit test at once; the first shown
     // window that holds the point answers. They go out to the windows seen
     // last time together with the read of the windows now, so when those are
@@ -660,8 +713,8 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
             if (hits.contains(key))
                 continue;
             hits.insert(key, std::nullopt);
-            // With the role and name every window title asks of it.
-            want(window, kStates | kExtents | kRole | kName, 0);
+            // With the name every window title asks of it (its role is a window's).
+            want(window, kStates | kExtents | kName, 0);
             m_batch->call(window, kComponent, "GetAccessibleAtPoint",
                           {qint32(point.x()), qint32(point.y()), quint32(ATSPI_COORD_TYPE_SCREEN)},
                           [&hits, key](DBusMessage *a) { hits[key] = refOf(a); });
@@ -670,10 +723,17 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
     if (m_s.windowsSeen)
         hitTest(m_s.windowsSeen->value(pid));
     // And what was read of the element hit last time, which a pointer at
-    // rest hits again.
+    // rest hits again; its interfaces, which it keeps, are not asked again.
     if (m_s.hitsSeen)
-        if (const auto last = m_s.hitsSeen->constFind(pid); last != m_s.hitsSeen->cend())
+        if (const auto last = m_s.hitsSeen->constFind(pid); last != m_s.hitsSeen->cend()) {
+            Facts &f = factsOf(last->element);
+            if (last->interfaces && !(f.asked & kInterfaces)) {
+                f.interfaces = last->interfaces;
+                f.asked |= kInterfaces;
+                f.done |= kInterfaces;
+            }
             want(last->element, last->fields, 0);
+        }
     const std::optional<QList<ObjectRef>> found = windowsOf(pid);
     if (!found)
         return {};
@@ -694,7 +754,9 @@ NodeRef AtspiTree::elementAt(qint64 pid, QPoint point)
                 m_s.hitsSeen->clear();
             HitSeen &seen = (*m_s.hitsSeen)[pid];
             if (!(seen.element == element))
-                seen = HitSeen{element, 0};
+                seen = HitSeen{element, 0, std::nullopt};
+            if (!seen.interfaces && (factsOf(element).done & kInterfaces))
+                seen.interfaces = factsOf(element).interfaces;
             m_lastHit = {pid, element};
         }
         return nodeFor(element, element == window);

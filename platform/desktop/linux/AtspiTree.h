@@ -28,6 +28,15 @@ public:
     struct HitSeen {
         atspibus::ObjectRef element;
         quint32 fields = 0;
+        // Its interfaces, which an object keeps for its life.
+        std::optional<QStringList> interfaces;
+    };
+    // What an application's toolkit answers alike for all its elements,
+    // kept from walk to walk: the localized name of each role, and whether
+    // it knows the "AccessibleId" property at all.
+    struct Toolkit {
+        QHash<quint32, QString> roleNames;
+        bool withoutIdentifier = false;
     };
     struct Services {
         DBusConnection *connection = nullptr;
@@ -43,6 +52,8 @@ public:
         // Likewise the element hit last: what was read of it then is read
         // again beside the hit test (a pointer at rest hits it again).
         QHash<qint64, HitSeen> *hitsSeen = nullptr;
+        // By the application's bus name.
+        QHash<QByteArray, Toolkit> *toolkits = nullptr;
     };
 
     explicit AtspiTree(Services services);
@@ -88,8 +99,12 @@ private:
     const Facts *read(const NodeRef &node, quint32 fields);
     const Facts *read(const atspibus::ObjectRef &object, quint32 fields);
     std::optional<QList<atspibus::ObjectRef>> windowsOf(qint64 pid);
+    Toolkit *toolkitOf(const atspibus::ObjectRef &object);
     // A child of its application, as read in this walk.
     bool isKnownWindow(const atspibus::ObjectRef &object) const;
+    // What every upward step asks of a parent: a window of its application
+    // needs only its name.
+    quint32 parentFacts(const atspibus::ObjectRef &parent) const;
 
     Services m_s;
     std::unique_ptr<atspibus::Batch> m_batch;

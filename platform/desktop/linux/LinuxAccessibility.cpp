@@ -34,6 +34,7 @@ struct LinuxAccessibility::Worker : QObject {
     QHash<qint64, QElapsedTimer> checked; // pid → when its application's process was last checked
     QHash<qint64, QList<atspibus::ObjectRef>> windowsSeen; // pid → its windows when last read
     QHash<qint64, AtspiTree::HitSeen> hitsSeen; // pid → the element its last hit test found
+    QHash<QByteArray, AtspiTree::Toolkit> toolkits; // bus name → what its toolkit answers alike
     // A process looked for on the desktop and not found: the desktop's
     // number of applications then, and when (an application joining the
     // bus changes the number; the time bounds an exit and a join at once).
@@ -367,6 +368,7 @@ AtspiTree::Services treeServices(LinuxAccessibility::Worker &w)
     s.timeoutMs = kCallTimeoutMs;
     s.windowsSeen = &w.windowsSeen;
     s.hitsSeen = &w.hitsSeen;
+    s.toolkits = &w.toolkits;
     s.application = [&w](qint64 pid) -> std::optional<atspibus::ObjectRef> {
         AtspiAccessible *app = applicationOf(w, pid);
         if (!app)

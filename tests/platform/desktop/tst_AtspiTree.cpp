@@ -116,6 +116,7 @@ class FakeToolkit : public QDBusVirtualObject {
 public:
     QMap<QString, FakeObject> objects;
     bool childrenList = true; // GetChildren offered
+    bool identifiers = true; // the "AccessibleId" property known
     QSet<QString> silent; // never answer calls on these paths
     QSet<QString> brokenRole; // GetRole answers an error
     QStringList calls; // "path interface.member"
@@ -129,7 +130,9 @@ public:
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         const QString path = message.path();
-        calls << path + QLatin1Char(' ') + message.interface() + QLatin1Char('.') + message.member();
+        calls << path + QLatin1Char(' ') + message.interface() + QLatin1Char('.') + message.member()
+                + (message.member() == QLatin1String("Get") ? QLatin1Char(' ') + message.arguments().value(1).toString()
+                                                            : QString());
         if (silent.contains(path))
             return true;
         ++inFlight;
@@ -167,6 +170,9 @@ private:
             QVariant v;
             if (name == QLatin1String("Name"))
                 v = o.name;
+            else if (name == QLatin1String("AccessibleId") && !identifiers)
+                return m.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface"),
+                                          QStringLiteral("no"));
             else if (name == QLatin1String("Description") || name == QLatin1String("AccessibleId"))
                 v = QString();
             else if (name == QLatin1String("ChildCount"))
@@ -207,7 +213,7 @@ private:
             if (member == QLatin1String("GetChildAtIndex"))
                 return m.createReply(ref(o.children.value(args.value(0).toInt())));
             if (member == QLatin1String("GetLocalizedRoleName"))
-                return m.createReply(QStringLiteral("role"));
+                return m.createReply(QStringLiteral("role %1").arg(int(o.role)));
             if (member == QLatin1String("GetAttributes"))
                 return m.createReply(QVariant::fromValue(QMap<QString, QString>{}));
             return unknown();
@@ -359,6 +365,7 @@ class AtspiTreeTest : public QObject {
         m_toolkit->silent.clear();
         m_toolkit->brokenRole.clear();
         m_toolkit->childrenList = true;
+        m_toolkit->identifiers = true;
     }
 
     QStringList walkOfWindow(bool ahead, int *calls = nullptr, int *callsAhead = nullptr)
@@ -628,6 +635,113 @@ private Q_SLOTS:
         const Seen third = query();
         QCOMPARE(third.title, std::optional<QString>(QStringLiteral("Save")));
         QVERIFY(third.callsForTheTitle > 0);
+    }
+
+    // A toolkit names a role alike for all its elements, and one that does
+    // not know "AccessibleId" never will: each is asked once, from walk to
+    // walk, and every element still gets its own role's name.
+    void aToolkitsCommonAnswersAreAskedOnce()
+    {
+        m_toolkit->identifiers = false;
+        QHash<QByteArray, AtspiTree::Toolkit> toolkits;
+        AtspiTree::Services s = services();
+        s.toolkits = &toolkits;
+        const QStringList elements = {QStringLiteral("label"), QStringLiteral("l0"), QStringLiteral("field"),
+                                      QStringLiteral("l1")};
+        QStringList names;
+        std::optional<QString> identifier = QStringLiteral("unread");
+        offThread([&] {
+            AtspiTree tree(s);
+            for (const QString &e : elements) {
+                names << tree.text(node(kPrefix + e), QStringLiteral("AXRoleDescription")).value_or(QString());
+                identifier = tree.text(node(kPrefix + e), QStringLiteral("AXIdentifier"));
+            }
+        });
+        const QString label = QStringLiteral("role %1").arg(int(ATSPI_ROLE_LABEL));
+        QCOMPARE(names, (QStringList{label, label, QStringLiteral("role %1").arg(int(ATSPI_ROLE_TEXT)), label}));
+        QCOMPARE(identifier, std::nullopt);
+        QCOMPARE(m_toolkit->calls.filter(QStringLiteral("GetLocalizedRoleName")).size(), 2);
+        QCOMPARE(m_toolkit->calls.filter(QStringLiteral("AccessibleId")).size(), 1);
+        // The next walk: a new role is asked, a known one and the identifier are not.
+        m_toolkit->calls.clear();
+        offThread([&] {
+            AtspiTree tree(s);
+            names = {tree.text(node(kPrefix + QStringLiteral("button")), QStringLiteral("AXRoleDescription"))
+                         .value_or(QString()),
+                     tree.text(node(kPrefix + QStringLiteral("l2")), QStringLiteral("AXRoleDescription"))
+                         .value_or(QString())};
+            identifier = tree.text(node(kPrefix + QStringLiteral("button")), QStringLiteral("AXIdentifier"));
+        });
+        QCOMPARE(names, (QStringList{QStringLiteral("role %1").arg(int(ATSPI_ROLE_PUSH_BUTTON)), label}));
+        QCOMPARE(identifier, std::nullopt);
+        QCOMPARE(m_toolkit->calls.filter(QStringLiteral("GetLocalizedRoleName")).size(), 1);
+        QCOMPARE(m_toolkit->calls.filter(QStringLiteral("AccessibleId")), QStringList());
+        // A toolkit that knows the property is asked each time.
+        m_toolkit->identifiers = true;
+        toolkits.clear();
+        offThread([&] {
+            AtspiTree tree(s);
+            identifier = tree.text(node(kPrefix + QStringLiteral("button")), QStringLiteral("AXIdentifier"));
+        });
+        QCOMPARE(identifier, std::optional<QString>(QString()));
+    }
+
+    // With the pointer at rest a query asks again only what can change: not
+    // the element's interfaces, its role's name, a window's role or its
+    // parent. Its text is read afresh, and never once it turns into a
+    // password field.
+    void aPointerAtRestAsksOnlyWhatCanChange()
+    {
+        QHash<qint64, QList<atspibus::ObjectRef>> windows;
+        QHash<qint64, AtspiTree::HitSeen> hits;
+        QHash<QByteArray, AtspiTree::Toolkit> toolkits;
+        AtspiTree::Services s = services();
+        s.windowsSeen = &windows;
+        s.hitsSeen = &hits;
+        s.toolkits = &toolkits;
+        const QStringList reads = {QStringLiteral("AXRole"),       QStringLiteral("AXTitle"),
+                                   QStringLiteral("AXValue"),      QStringLiteral("AXRoleDescription"),
+                                   QStringLiteral("AXIdentifier"), QStringLiteral("AXFrame"),
+                                   QStringLiteral("AXChildren"),   QStringLiteral("AXParent"),
+                                   QStringLiteral("AXEnabled")};
+        auto query = [&] {
+            QStringList out;
+            m_toolkit->calls.clear();
+            offThread([&] {
+                AtspiTree tree(s);
+                const NodeRef hit = tree.elementAt(42, QPoint(20, 20));
+                tree.prefetch({hit}, reads, 0, AccessibleTree::kPrefetchBudget);
+                for (const QString &a :
+                     {QStringLiteral("AXRole"), QStringLiteral("AXValue"), QStringLiteral("AXRoleDescription")})
+                    out << tree.text(hit, a).value_or(QStringLiteral("<none>"));
+                const NodeRef up = tree.parent(hit);
+                out << tree.text(up, QStringLiteral("AXRole")).value_or(QStringLiteral("<none>"))
+                    << tree.text(up, QStringLiteral("AXTitle")).value_or(QStringLiteral("<none>"));
+            });
+            return out;
+        };
+        const QString window = kPrefix + QStringLiteral("window");
+        const QString field = kPrefix + QStringLiteral("field");
+        const QString textRole = QStringLiteral("role %1").arg(int(ATSPI_ROLE_TEXT));
+        QCOMPARE(query(),
+                 (QStringList{QStringLiteral("AXTextField"), QStringLiteral("Buy milk"), textRole,
+                              QStringLiteral("AXWindow"), QStringLiteral("Shopping")}));
+        m_toolkit->objects[field].text = QStringLiteral("Buy bread");
+        QCOMPARE(query(),
+                 (QStringList{QStringLiteral("AXTextField"), QStringLiteral("Buy bread"), textRole,
+                              QStringLiteral("AXWindow"), QStringLiteral("Shopping")}));
+        const QStringList calls = m_toolkit->calls;
+        for (const QString &unasked : {field + QStringLiteral(" org.a11y.atspi.Accessible.GetInterfaces"),
+                                       field + QStringLiteral(" org.a11y.atspi.Accessible.GetLocalizedRoleName"),
+                                       window + QStringLiteral(" org.a11y.atspi.Accessible.GetRole"),
+                                       window + QStringLiteral(" org.freedesktop.DBus.Properties.Get Parent")})
+            QVERIFY2(!calls.contains(unasked), qPrintable(unasked));
+        QVERIFY(calls.contains(field + QStringLiteral(" org.a11y.atspi.Text.GetText")));
+        // The same element, now a password field.
+        m_toolkit->objects[field].role = ATSPI_ROLE_PASSWORD_TEXT;
+        const QStringList secret = query();
+        QCOMPARE(secret.mid(0, 2), (QStringList{QStringLiteral("AXSecureTextField"), QStringLiteral("<none>")}));
+        QCOMPARE(m_toolkit->calls.filter(field + QStringLiteral(" org.a11y.atspi.Text")), QStringList());
     }
 };
 
