@@ -231,6 +231,20 @@ struct RunningTray {
     }
 };
 
+// A signed-in start past onboarding with the sidebar's workspace switcher
+// shown (the Agents list); the switcher is hidden again when the returned
+// guard ends.
+auto signedInWithTheWorkspaceSwitcher(RunningTray &app)
+{
+    app.signedIn = true;
+    app.beforeLaunch = [] {
+        UserDefaults::standard().setBool("has_completed_onboarding", true);
+        settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
+    };
+    return qScopeGuard(
+        [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+}
+
 } // namespace
 
 class TrayApplicationTest : public QObject {
@@ -706,13 +720,7 @@ private Q_SLOTS:
     void employeeChatThroughTheDesktopWindow()
     {
         RunningTray app(*services);
-        app.signedIn = true;
-        app.beforeLaunch = [] {
-            UserDefaults::standard().setBool("has_completed_onboarding", true);
-            settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
-        };
-        const auto switcherOff = qScopeGuard(
-            [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+        const auto switcherOff = signedInWithTheWorkspaceSwitcher(app);
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         QVERIFY(d.chat);
@@ -806,13 +814,7 @@ private Q_SLOTS:
     void onDeviceEmployeeChatThroughTheDesktopWindow()
     {
         RunningTray app(*services);
-        app.signedIn = true;
-        app.beforeLaunch = [] {
-            UserDefaults::standard().setBool("has_completed_onboarding", true);
-            settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, true);
-        };
-        const auto switcherOff = qScopeGuard(
-            [] { settings::write(UserDefaults::standard(), desktopsettings::kShowWorkspaceSwitcher, false); });
+        const auto switcherOff = signedInWithTheWorkspaceSwitcher(app);
         QVERIFY(app.start());
         wiring::DictationShell &d = app.pipeline();
         EmployeeChatStore &store = *d.chat->store;
