@@ -7,7 +7,7 @@
 #include <QPainterPath>
 
 SidebarPageRow::SidebarPageRow(const QString &title, const QString &hint, QWidget *parent, const QString &symbol)
-    : QAbstractButton(parent), m_hint(hint), m_symbol(symbol)
+    : PageRowButton(parent), m_hint(hint), m_symbol(symbol)
 {
     setText(title);
     setAccessibleName(title);
@@ -33,23 +33,6 @@ void SidebarPageRow::setSelected(bool selected)
 QSize SidebarPageRow::sizeHint() const
 {
     return QSize(200, fontMetrics().height() + 20);
-}
-
-// A button draws its press and its release at once, drawing and sending the
-// window's pixels before anything else happens; a row looks the same pressed,
-// so its drawing waits for the page the click opens.
-void SidebarPageRow::mousePressEvent(QMouseEvent *event)
-{
-    setUpdatesEnabled(false);
-    QAbstractButton::mousePressEvent(event);
-    setUpdatesEnabled(true);
-}
-
-void SidebarPageRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    setUpdatesEnabled(false);
-    QAbstractButton::mouseReleaseEvent(event);
-    setUpdatesEnabled(true);
 }
 
 void SidebarPageRow::paintEvent(QPaintEvent *)

@@ -4,9 +4,9 @@
 // the page). A selected row has a faint fill; rows have no hover effect and
 // look the same pressed.
 
-#include <QAbstractButton>
+#include "settings/views/PageRowButton.h"
 
-class SidebarPageRow : public QAbstractButton {
+class SidebarPageRow : public PageRowButton {
     Q_OBJECT
 public:
     // symbol: a system symbol name ("house.fill"); empty draws none.
@@ -21,8 +21,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_hint;

@@ -5,7 +5,7 @@
 #include <QPainter>
 
 SettingsPaneRow::SettingsPaneRow(SettingsPane pane, bool selected, QWidget *parent)
-    : QAbstractButton(parent), m_pane(pane), m_selected(selected)
+    : PageRowButton(parent), m_pane(pane), m_selected(selected)
 {
     setText(settingspane::title(pane));
     setAccessibleName(settingspane::title(pane));
@@ -26,22 +26,6 @@ QSize SettingsPaneRow::sizeHint() const
     QFont f = font();
     f.setPixelSize(14);
     return {220, QFontMetrics(f).height() + 20};
-}
-
-// A button draws its press and its release at once; a row looks the same
-// pressed, so its drawing waits for the pane the click opens.
-void SettingsPaneRow::mousePressEvent(QMouseEvent *event)
-{
-    setUpdatesEnabled(false);
-    QAbstractButton::mousePressEvent(event);
-    setUpdatesEnabled(true);
-}
-
-void SettingsPaneRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    setUpdatesEnabled(false);
-    QAbstractButton::mouseReleaseEvent(event);
-    setUpdatesEnabled(true);
 }
 
 void SettingsPaneRow::paintEvent(QPaintEvent *)

@@ -5,9 +5,9 @@
 
 #include "settings/SettingsPane.h"
 
-#include <QAbstractButton>
+#include "settings/views/PageRowButton.h"
 
-class SettingsPaneRow : public QAbstractButton {
+class SettingsPaneRow : public PageRowButton {
     Q_OBJECT
 public:
     SettingsPaneRow(SettingsPane pane, bool selected, QWidget *parent = nullptr);
@@ -18,8 +18,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     SettingsPane m_pane;
