@@ -24,8 +24,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QProcessEnvironment>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 #include <QCoroTimer>
@@ -193,6 +195,12 @@ int runTray(int argc, char **argv)
     if (!displayAnswers())
         return 1;
     QApplication app(argc, argv);
+    // The first text drawn (the floating bar's) reads the font configuration
+    // and lists the installed fonts, a third of the launch's own time: read
+    // here on a worker while the services and the application are made. The
+    // font database is shared and locked; a window that needs it earlier
+    // waits for this read instead of making its own.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     wiring::installLogging();
     QApplication::setApplicationName(QStringLiteral("Vantorix"));
     QApplication::setApplicationVersion(QStringLiteral(VANTORIX_VERSION));
