@@ -114,6 +114,29 @@ bool hasWidgets()
     return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
+// The overlay is made when the agent first shows it: building its card
+// (fonts, the tool rows' layout) is a good part of a launch otherwise. It
+// reads the controller's state when made, so a late overlay shows the same.
+class LazyAgentOverlay : public AgentPanel {
+public:
+    explicit LazyAgentOverlay(AgentModeController &controller) : m_controller(controller) {}
+    void show() override
+    {
+        if (!m_overlay)
+            m_overlay = std::make_unique<AgentOverlayWindow>(m_controller, &WindowSurfaces::shared());
+        m_overlay->show();
+    }
+    void close() override
+    {
+        if (m_overlay)
+            m_overlay->close();
+    }
+
+private:
+    AgentModeController &m_controller;
+    std::unique_ptr<AgentOverlayWindow> m_overlay;
+};
+
 class VoiceAgentFeature : public Feature {
 public:
     explicit VoiceAgentFeature(VoiceAgent &agent) : m_agent(agent) {}
@@ -125,7 +148,7 @@ public:
             verboseLog(QStringLiteral("[VoiceAgent] overlay: not available"));
             return;
         }
-        m_overlay = std::make_unique<AgentOverlayWindow>(m_agent.controller(), &WindowSurfaces::shared());
+        m_overlay = std::make_unique<LazyAgentOverlay>(m_agent.controller());
         m_agent.setPanel(m_overlay.get());
     }
     Busy busy() const override
@@ -136,7 +159,7 @@ public:
 
 private:
     VoiceAgent &m_agent;
-    std::unique_ptr<AgentOverlayWindow> m_overlay;
+    std::unique_ptr<LazyAgentOverlay> m_overlay;
 };
 } // namespace
 

@@ -30,6 +30,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -158,7 +159,12 @@ WebSocketService &AppServices::socket()
             co_return session.has_value();
         };
         auto *service = new WebSocketService({installedSettings, scheduler(), renew, credentials(), sessionManager()});
-        service->setupSystemObservers();
+        // Watching for sleep (the system bus) and for the network's reachability
+        // (a plugin that asks the network manager) costs several milliseconds of
+        // blocking calls: done on the next turn of the event loop, not on the
+        // launch's way to ready. The socket connects only after the session
+        // check, later still, so it misses no change it acts on.
+        QTimer::singleShot(0, service, [service] { service->setupSystemObservers(); });
         return service;
     });
 }
