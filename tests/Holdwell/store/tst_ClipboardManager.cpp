@@ -26,6 +26,13 @@ struct ManagerRig {
     MemoryPasteboard pasteboard{desktop};
     std::unique_ptr<ClipboardManager> manager;
     void make() { manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{clock, clock, pasteboard}); }
+    // A manager on the history shared with the sibling application, kept in `folder`.
+    void makeShared(const QString &folder)
+    {
+        HoldwellConfig::setHistoryDirectoryOverride(folder);
+        HoldwellConfig::enableSharedHistory("vantorix");
+        make();
+    }
 };
 
 QStringList historyTexts(const QList<ClipboardItem> &items)
@@ -49,10 +56,8 @@ private Q_SLOTS:
     void sharedHistoryFollowsTheOtherApplication()
     {
         QTemporaryDir dir;
-        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
-        HoldwellConfig::enableSharedHistory("vantorix");
         ManagerRig rig;
-        rig.make();
+        rig.makeShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         QVERIFY(!m.companionDetected());
@@ -90,10 +95,8 @@ private Q_SLOTS:
     void sharedHistoryFollowsChangesWithoutATick()
     {
         QTemporaryDir dir;
-        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
-        HoldwellConfig::enableSharedHistory("vantorix");
         ManagerRig rig;
-        rig.make();
+        rig.makeShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         QCOMPARE(rig.clock.pendingTimers(), 0);
@@ -117,10 +120,8 @@ private Q_SLOTS:
     void lockedStoreRefusesTheChangeWithoutHoldingTheCaller()
     {
         QTemporaryDir dir;
-        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
-        HoldwellConfig::enableSharedHistory("vantorix");
         ManagerRig rig;
-        rig.make();
+        rig.makeShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         sqlite3 *peer = nullptr;
@@ -141,10 +142,8 @@ private Q_SLOTS:
         QFile blocker(dir.path() + "/ClipboardHistory");
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
-        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
-        HoldwellConfig::enableSharedHistory("vantorix");
         ManagerRig rig;
-        rig.make();
+        rig.makeShared(dir.path());
         QTRY_COMPARE(rig.manager->storageError(), ClipboardManager::kSharedUnavailable);
         rig.manager->add(ClipboardItem::text("x", rig.clock.now()));
         rig.manager->waitForStore();
