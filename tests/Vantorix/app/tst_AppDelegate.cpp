@@ -339,6 +339,7 @@ private Q_SLOTS:
             "[AppDelegate] Launch: floating bar",
             "[AppDelegate] ✅ Vantorix successfully initialized!",
             "[AppDelegate] Launch: runtime configuration",
+            "[AppDelegate] Launch: memory at rest",
         };
         qsizetype at = -1;
         for (const QString &line : order) {
