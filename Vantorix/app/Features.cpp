@@ -59,7 +59,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
-        .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature())
+        .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,
              clipboardFeature(parts.cores, dictation, clipboardAskAIParts(*parts.cores.clipboardAskAI)))
         .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(*parts.cores.clipboardAskAI))

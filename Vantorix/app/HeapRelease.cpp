@@ -1,6 +1,8 @@
 #include "app/HeapRelease.h"
 
+#include "app/TrayWiring.h"
 #include "foundation/FileLog.h"
+#include "pipeline/ContentViewModel.h"
 #include "platform/Clock.h"
 #include "shell/Feature.h"
 
@@ -54,18 +56,30 @@ namespace wiring {
 namespace {
 class HeapReleaseFeature : public Feature {
 public:
-    HeapReleaseFeature() : m_release(Scheduler::shared(), HeapRelease::processHooks()) {}
+    explicit HeapReleaseFeature(TrayDictation &dictation)
+        : m_dictation(dictation), m_release(Scheduler::shared(), HeapRelease::processHooks())
+    {}
     QString name() const override { return QStringLiteral("memory at rest"); }
-    void start() override { m_release.releaseWhenQuiet(); }
+    void start() override
+    {
+        m_release.releaseWhenQuiet();
+        // A take's buffers, answers and insertion are freed on the threads
+        // that made them: released again once each take's work is done.
+        if (ContentViewModel *viewModel = m_dictation.viewModel())
+            QObject::connect(viewModel, &ContentViewModel::transcriptionCompleted, &m_receiver,
+                             [this] { m_release.releaseWhenQuiet(); });
+    }
     bool hasSomethingToStop() const override { return false; }
 
 private:
+    TrayDictation &m_dictation;
     HeapRelease m_release;
+    QObject m_receiver;
 };
 } // namespace
 
-std::unique_ptr<Feature> heapReleaseFeature()
+std::unique_ptr<Feature> heapReleaseFeature(TrayDictation &dictation)
 {
-    return std::make_unique<HeapReleaseFeature>();
+    return std::make_unique<HeapReleaseFeature>(dictation);
 }
 } // namespace wiring

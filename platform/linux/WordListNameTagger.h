@@ -41,7 +41,7 @@ public:
         QByteArrayView at(qsizetype i) const;
 
     private:
-        QByteArray m_text;             // the names one after another
+        QByteArray m_text; // the names one after another
         std::vector<quint32> m_starts; // where each begins in m_text
     };
 

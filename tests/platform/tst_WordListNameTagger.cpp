@@ -18,15 +18,15 @@ const char *const kList = "Anna\n"
                           "will\n"
                           "Anna's\n"
                           "O'Neill\n"
-                          "\xC3\x85ngstr\xC3\xB6m\n"   // Ångström
-                          "\xC3\x89lan\n"              // Élan
-                          "\xC3\xA9lan\n"              // élan
-                          "Z\xC3\xBCrich\r\n"          // Zürich, a CRLF line
+                          "\xC3\x85ngstr\xC3\xB6m\n" // Ångström
+                          "\xC3\x89lan\n" // Élan
+                          "\xC3\xA9lan\n" // élan
+                          "Z\xC3\xBCrich\r\n" // Zürich, a CRLF line
                           "\n"
                           "  Paris  \n"
                           "zebra\n"
                           "Anna\n"
-                          "Qt";                        // no end of line
+                          "Qt"; // no end of line
 
 bool waitLoaded(const WordListNameTagger &tagger)
 {
@@ -98,8 +98,7 @@ private Q_SLOTS:
         const QSet<QString> all(words.cbegin(), words.cend());
         QSet<QString> expected;
         for (const QString &w : words) {
-            if (!w.isEmpty() && w.front().isUpper() && !w.contains(QLatin1Char('\''))
-                && !all.contains(w.toLower()))
+            if (!w.isEmpty() && w.front().isUpper() && !w.contains(QLatin1Char('\'')) && !all.contains(w.toLower()))
                 expected.insert(w);
         }
         QVERIFY(!expected.isEmpty());
@@ -108,8 +107,7 @@ private Q_SLOTS:
         QVERIFY(waitLoaded(tagger));
         QCOMPARE(tagger.nameCount(), expected.size());
         for (const QString &w : std::as_const(all)) {
-            if (tagger.firstTokenIsName(w, 0) != expected.contains(w)
-                && w == WordListNameTagger::firstToken(w, 0))
+            if (tagger.firstTokenIsName(w, 0) != expected.contains(w) && w == WordListNameTagger::firstToken(w, 0))
                 QFAIL(qPrintable(QStringLiteral("differs on ") + w));
         }
     }

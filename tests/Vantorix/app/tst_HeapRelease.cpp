@@ -36,8 +36,8 @@ private Q_SLOTS:
         int checks = 0;
         qint64 releasedWhen = -1;
         const qint64 start = clock.monotonicMs();
-        HeapRelease release(clock, {[&] { return checks++ < busyChecks; },
-                                    [&] { releasedWhen = clock.monotonicMs() - start; }});
+        HeapRelease release(
+            clock, {[&] { return checks++ < busyChecks; }, [&] { releasedWhen = clock.monotonicMs() - start; }});
         release.releaseWhenQuiet();
         release.releaseWhenQuiet(); // asked again while waiting: still one release
         clock.advance(releasedAt - 1);
@@ -67,28 +67,28 @@ private Q_SLOTS:
     }
 
     // The program's release hands back what a finished worker freed: a
-    // thread that allocated and freed many small blocks leaves them in its
-    // arena until the trim.
+    // thread that allocated many small blocks and freed them, keeping one made
+    // after them, leaves them in its arena (malloc returns an arena's pages
+    // only from its end) until the trim.
     void processReleaseHandsFreedMemoryBack()
     {
-        const auto freeHeld = [] {
-            const struct mallinfo2 info = mallinfo2();
-            return info.fordblks; // free bytes kept in the arenas
-        };
-        std::thread([] {
+        void *kept = nullptr;
+        std::thread([&kept] {
             std::vector<void *> blocks;
+            blocks.reserve(200000);
             for (int i = 0; i < 200000; ++i)
                 blocks.push_back(malloc(48));
+            kept = malloc(48);
             for (void *b : blocks)
                 free(b);
         }).join();
-        const size_t before = freeHeld();
-        QVERIFY2(before > 8 * 1024 * 1024, qPrintable(QString::number(before)));
         const size_t rssBefore = residentKb();
         HeapRelease::processHooks().release();
         QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
-        QVERIFY2(residentKb() + 4 * 1024 < rssBefore,
-                 qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssBefore).arg(residentKb())));
+        const size_t rssAfter = residentKb();
+        free(kept);
+        QVERIFY2(rssAfter + 4 * 1024 < rssBefore,
+                 qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(rssBefore).arg(rssAfter)));
     }
 
 private:
