@@ -6,6 +6,7 @@
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
+#include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
@@ -58,6 +59,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
+        .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,
              clipboardFeature(parts.cores, dictation, clipboardAskAIParts(*parts.cores.clipboardAskAI)))
         .add(L::None, Q::AfterTheNotices, clipboardAIChatFeature(*parts.cores.clipboardAskAI))

@@ -4,14 +4,21 @@
 // a name; one it also holds in lower case ("Apple", "Will") is not. The list is
 // read once, off the GUI thread; until it is read, and without a list, no
 // word is a name.
+//
+// Of the list's hundred thousand words only the names are kept, as one sorted
+// block of UTF-8 text (about 10,000 names, some 100 kB); the list itself is
+// read into a few large buffers that go back to the system once the names are
+// found, so the reading leaves no heap of small freed strings behind.
 
 #include "platform/NameTagger.h"
 
-#include <QSet>
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QMutex>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class WordListNameTagger : public NameTagger {
 public:
@@ -24,13 +31,24 @@ public:
     // How many names the list gave.
     qsizetype nameCount() const;
 
-    // The names of a word list's lines (exposed for tests).
-    static QSet<QString> namesOf(const QStringList &words);
+    // The names of a word list (one word a line, UTF-8), sorted by their
+    // bytes, without repeats.
+    class Names {
+    public:
+        static Names of(QByteArrayView list);
+        bool contains(QByteArrayView word) const;
+        qsizetype size() const { return qsizetype(m_starts.size()); }
+        QByteArrayView at(qsizetype i) const;
+
+    private:
+        QByteArray m_text; // the names one after another
+        std::vector<quint32> m_starts; // where each begins in m_text
+    };
 
 private:
     struct Loaded {
         mutable QMutex mutex;
-        QSet<QString> names;
+        Names names;
         std::atomic<bool> done{false};
     };
     std::shared_ptr<Loaded> m_loaded;

@@ -8,6 +8,7 @@
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "shell/AppDelegate.h"
 #include "app/FeatureCoresWiring.h"
+#include "app/HeapRelease.h"
 #include "app/RunningDelegate.h"
 #include "shell/FeatureRoles.h"
 #include "app/Features.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -339,6 +341,7 @@ private Q_SLOTS:
             "[AppDelegate] Launch: floating bar",
             "[AppDelegate] ✅ Vantorix successfully initialized!",
             "[AppDelegate] Launch: runtime configuration",
+            "[AppDelegate] Launch: memory at rest",
         };
         qsizetype at = -1;
         for (const QString &line : order) {
@@ -350,6 +353,38 @@ private Q_SLOTS:
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
         // Steps of subsystems not built yet are visible as such.
         QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+    }
+
+    // The program hands freed memory back once the launch's work is done and
+    // again after each take, and not before.
+    void freedMemoryReleasedAfterTheLaunchAndEachTake()
+    {
+        platform::MemoryServices services;
+        const wiring::VerboseLoggingFollower verbose(services.defaults());
+        services.defaults().setBool("vantorix_verbose_logging", true);
+        services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, "tok-123");
+        services.defaults().setBool("has_completed_onboarding", true);
+        Harness h(services, *app);
+        const auto releases = [] {
+            QThreadPool::globalInstance()->waitForDone(10000);
+            filelog::flush();
+            QFile f(filelog::logFileURL());
+            return f.open(QIODevice::ReadOnly) ? int(f.readAll().count("[HeapRelease] freed memory handed back")) : -1;
+        };
+        h.delegate->applicationDidFinishLaunching();
+        services.clock().advance(0);
+        services.clock().advance(0);
+        QCOMPARE(releases(), 0);
+        services.clock().advance(HeapRelease::kLongestWaitMs);
+        QCOMPARE(releases(), 1);
+        services.clock().advance(HeapRelease::kLongestWaitMs);
+        QCOMPARE(releases(), 1); // once, not on a tick
+
+        QVERIFY(h.delegate->viewModel());
+        Q_EMIT h.delegate->viewModel()->transcriptionCompleted(QString());
+        QCOMPARE(releases(), 1);
+        services.clock().advance(HeapRelease::kLongestWaitMs);
+        QCOMPARE(releases(), 2);
     }
 
     // A feature added to the program's list starts at its launch step and
