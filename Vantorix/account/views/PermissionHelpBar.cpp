@@ -1,5 +1,7 @@
 #include "account/views/PermissionHelpBar.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "account/views/GlassStyle.h"
 
 #include <QCoreApplication>
@@ -56,9 +58,8 @@ void PermissionHelpBar::paintEvent(QPaintEvent *)
     p.setPen(QPen(outline, 1));
     p.drawPath(glass::rounded(card, 20));
     const QRectF icon(card.left() + 16, card.center().y() - 22, 44, 44);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        p.drawPixmap(icon.adjusted(2, 2, -2, -2).toRect(), pixmap);
+    const QRect inner = icon.adjusted(2, 2, -2, -2).toRect();
+    p.drawImage(inner, appicons::applicationImage(inner.width()));
     QFont f = font();
     f.setPixelSize(15);
     p.setFont(f);

@@ -105,6 +105,18 @@ struct PlanRig {
                     clock};
 };
 
+// Pixels of the application icon's blue tile within the area.
+int iconTilePixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qAbs(qRed(c) - 0x1f) <= 8 && qAbs(qGreen(c) - 0x6f) <= 8 && qAbs(qBlue(c) - 0xe5) <= 8;
+        }
+    return n;
+}
+
 } // namespace
 
 class AccountViewsTest : public QObject {
@@ -129,6 +141,8 @@ private Q_SLOTS:
     void permissionsBanner();
     void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
+    void applicationIconShows_data();
+    void applicationIconShows();
 };
 
 void AccountViewsTest::signInPage()
@@ -600,4 +614,75 @@ void AccountViewsTest::prompts()
 }
 
 VANTORIX_TEST(AccountViewsTest)
+// The application's icon heads the sign-in screens, the onboarding and the
+// permission prompts, whatever icon theme the desktop has.
+void AccountViewsTest::applicationIconShows_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("sign-in page") << "sign-in";
+    QTest::newRow("sign-in panel") << "panel";
+    QTest::newRow("onboarding") << "onboarding";
+    QTest::newRow("microphone prompt") << "microphone";
+    QTest::newRow("help panel") << "help";
+}
+
+void AccountViewsTest::applicationIconShows()
+{
+    QFETCH(QString, view);
+    harness::Harness h;
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    PermissionHelpController help({nullptr, nullptr}, permissions, settings, notifications, clock);
+    std::unique_ptr<QWidget> widget;
+    QRect iconArea; // where a painted icon goes; labels say it themselves
+    if (view == "sign-in") {
+        LoginView::Deps d;
+        d.makeEmailSteps = [](std::function<void()>) { return emailSteps(false); };
+        d.reduceMotion = true;
+        widget = std::make_unique<LoginView>(std::move(d));
+        widget->resize(900, 600);
+    } else if (view == "panel") {
+        CompactSignInView::Deps d;
+        d.reason = "Sign in to keep dictating.";
+        d.makeEmailSteps = [](auto, std::function<void()>) { return new LoginEmailSteps({}, true); };
+        widget = std::make_unique<CompactSignInView>(std::move(d));
+    } else if (view == "onboarding") {
+        OnboardingView::Deps d;
+        d.viewModel = h.vm.get();
+        d.defaults = &h.defaults;
+        d.permissions = &permissions;
+        d.scheduler = &h.clock;
+        d.reduceMotion = true;
+        widget = std::make_unique<OnboardingView>(std::move(d));
+        widget->resize(1000, 600);
+    } else if (view == "microphone") {
+        widget = std::make_unique<MicrophonePermissionView>([] {}, [] {});
+    } else {
+        help.show(PrivacyPane::Accessibility);
+        QCoreApplication::processEvents();
+        widget = std::make_unique<PermissionHelpBar>(help);
+        widget->resize(440, 108);
+        iconArea = QRect(24, 46, 44, 44);
+    }
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->show();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    if (iconArea.isNull()) {
+        // The largest picture in a label is the icon.
+        for (QLabel *label : widget->findChildren<QLabel *>())
+            if (label->isVisible() && !label->pixmap().isNull()
+                && label->width() * label->height() > iconArea.width() * iconArea.height())
+                iconArea = QRect(label->mapTo(widget.get(), QPoint(0, 0)), label->size());
+        QVERIFY2(!iconArea.isNull(), "no picture in any label");
+    }
+    // A good part of a square icon's area is its tile.
+    QVERIFY2(iconTilePixels(image, iconArea) * 3 > iconArea.width() * iconArea.height(),
+             qPrintable(QString("%1 of %2 pixels are the icon's")
+                            .arg(iconTilePixels(image, iconArea))
+                            .arg(iconArea.width() * iconArea.height())));
+}
+
 #include "tst_AccountViews.moc"

@@ -161,6 +161,37 @@ private Q_SLOTS:
         QCOMPARE(row.copyButton()->toolTip(), QStringLiteral("Copy"));
     }
 
+    // The card's first line ends between two words at every width; only a
+    // word wider than the line is cut, and a line break is kept.
+    void lastDictationWrapsBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeWords");
+        QTest::newRow("a sentence") << "please buy milk and bread on the way home and call the dentist tomorrow"
+                                    << true;
+        QTest::newRow("a line break") << "buy milk\nand bread" << true;
+        QTest::newRow("one long word") << QString(60, QLatin1Char('m')) << false;
+    }
+
+    void lastDictationWrapsBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeWords);
+        platform::MemoryServices services;
+        LastDictationRow row(services.clock());
+        row.setText(text);
+        row.setAttribute(Qt::WA_DontShowOnScreen);
+        row.show();
+        for (int width = 140; width <= 420; width += 3) {
+            row.resize(width, 60);
+            const QString first = row.shownText().section(QLatin1Char('\n'), 0, 0);
+            const QString at = QStringLiteral("at width %1: \"%2\"").arg(width).arg(row.shownText());
+            QVERIFY2(!first.isEmpty() && text.startsWith(first), qPrintable(at));
+            if (wholeWords)
+                QVERIFY2(first.size() == text.size() || text.at(first.size()).isSpace(), qPrintable(at));
+        }
+    }
+
     void tierPickerRecordsEveryChoice()
     {
         platform::MemoryServices services;
