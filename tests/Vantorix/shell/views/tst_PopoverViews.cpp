@@ -11,12 +11,14 @@
 #include "shell/views/MenuPickerRow.h"
 #include "shell/views/ModelStopsMenuView.h"
 #include "shell/views/ModelTierPicker.h"
+#include "shell/views/PopoverWindow.h"
 #include "shell/views/QuickSettingsView.h"
 #include "shell/views/StatusIconArt.h"
 #include "shell/views/StatusMenu.h"
 
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
 #include "hotkeys/views/ShortcutKeycaps.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -142,6 +145,56 @@ private Q_SLOTS:
         view.stopEditingKeys();
         QVERIFY(!view.editingKeys());
         QVERIFY(!view.quickSettings()->chatKeyEditor());
+    }
+
+    // An editor opened in the popover gets the height its texts need: the
+    // popover grows, nothing in it is squeezed.
+    void keyEditorsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::newRow("dictation keys") << false;
+        QTest::newRow("chat keys") << true;
+    }
+    void keyEditorsShowTheirTextsWhole()
+    {
+        QFETCH(bool, chat);
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        NotificationCenter notifications;
+        VoiceHotkeyStore store(services.defaults(), notifications);
+        auto *view = new MenuBarView(vm.get(), services.defaults(), services.clock(), {});
+        view->isSignedIn = [] { return true; };
+        view->hotkeys = &store;
+        PopoverWindow popover(view);
+        popover.setAttribute(Qt::WA_DontShowOnScreen);
+        popover.show();
+        QWidget *chip = chat ? static_cast<QWidget *>(view->quickSettings()->chatKeyChip())
+                             : static_cast<QWidget *>(view->dictationKeyChip());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QWidget *editor = nullptr;
+        QTRY_VERIFY((editor = chat ? static_cast<QWidget *>(view->quickSettings()->chatKeyEditor())
+                                   : static_cast<QWidget *>(view->dictationKeyEditor())));
+        QTRY_VERIFY(editor->isVisible());
+        QCoreApplication::processEvents();
+        for (QWidget *w : popover.findChildren<QWidget *>()) {
+            if (!w->isVisible() || !w->layout())
+                continue;
+            const QSize needs = w->minimumSizeHint();
+            const int needsHeight = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : needs.height();
+            QVERIFY2(w->width() >= needs.width() && w->height() >= needsHeight,
+                     qPrintable(QStringLiteral("%1 is %2×%3 px, needs %4×%5")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()))
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(needs.width())
+                                    .arg(needsHeight)));
+        }
+        for (QLabel *label : editor->findChildren<QLabel *>()) {
+            const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                         : label->sizeHint().height();
+            QVERIFY2(label->width() >= label->minimumSizeHint().width() && label->height() >= needs,
+                     qPrintable(label->text()));
+        }
     }
 
     void copyConfirmsForOneAndAHalfSeconds()
