@@ -59,7 +59,6 @@ ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Bin
     texts->addWidget(hint);
     header->addLayout(texts, 1);
     header->addSpacing(6);
-    header->addStretch(1);
 
     m_reset->setFlat(true);
     m_reset->setFocusPolicy(Qt::NoFocus);
