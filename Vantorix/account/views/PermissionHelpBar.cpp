@@ -67,19 +67,30 @@ void PermissionHelpBar::paintEvent(QPaintEvent *)
     label.setAlphaF(0.78f);
     p.setPen(label);
     const double textX = icon.right() + 15;
-    const PrivacyPane pane = m_controller.pane();
+    const QStringList text = lines();
     p.drawText(QRectF(textX, card.top() + 12, closeRect().left() - textX - 15, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               privacypane::firstLine(pane));
+               text.at(0));
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRectF(textX, card.top() + 33, closeRect().left() - textX - 15, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               privacypane::secondLine(pane));
+               text.at(1));
     glass::paintSymbol(p, closeRect().adjusted(8, 8, -8, -8), QStringLiteral("xmark"), label);
+    if (!m_controller.settingsOpened())
+        return;
     p.translate(62, 0);
     p.setPen(QPen(palette().color(QPalette::Highlight), 2.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(arrowPath());
+}
+
+QStringList PermissionHelpBar::lines() const
+{
+    const PrivacyPane pane = m_controller.pane();
+    if (!m_controller.settingsOpened())
+        return {QStringLiteral("No settings program opened."),
+                QStringLiteral("Turn on Vantorix in ") + privacypane::secondLine(pane)};
+    return {privacypane::firstLine(pane), privacypane::secondLine(pane)};
 }
 
 void PermissionHelpBar::mousePressEvent(QMouseEvent *event)

@@ -5,6 +5,7 @@
 
 #include "account/PermissionHelpController.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class PermissionHelpBar : public QWidget, public HelpPanelHost {
@@ -20,6 +21,9 @@ public:
 
     // The arrow's path in its 110 by 62 frame.
     static QPainterPath arrowPath();
+    // The two lines the card shows; without a settings program to point at,
+    // they say so and no arrow is drawn.
+    QStringList lines() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

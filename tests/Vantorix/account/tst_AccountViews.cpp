@@ -138,6 +138,7 @@ private Q_SLOTS:
     void upgradePage_data();
     void upgradePage();
     void helpPanel();
+    void helpPanelWithoutASettingsProgram();
     void permissionsBanner();
     void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
@@ -528,6 +529,31 @@ void AccountViewsTest::helpPanel()
     QCoreApplication::processEvents();
     PermissionHelpBar bar(controller);
     checkRender(bar, "help-panel", QSize(440, 108));
+}
+
+// A desktop without a settings program: the panel says none opened and
+// names where to turn Vantorix on, with no arrow pointing at nothing.
+void AccountViewsTest::helpPanelWithoutASettingsProgram()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    settings.paneOpens = false;
+    settings.applicationOpensOk = false;
+    PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Contacts);
+    QCoreApplication::processEvents();
+    QVERIFY(!controller.settingsOpened());
+    PermissionHelpBar bar(controller);
+    QCOMPARE(bar.lines(), (QStringList{"No settings program opened.", "Turn on Vantorix in Contacts"}));
+    checkRender(bar, "help-panel-no-settings", QSize(440, 108));
+
+    settings.applicationOpensOk = true; // a settings program comes
+    controller.show(PrivacyPane::Contacts);
+    QCoreApplication::processEvents();
+    QVERIFY(controller.settingsOpened());
+    QCOMPARE(bar.lines(), (QStringList{"Turn on Vantorix in", "Contacts"}));
 }
 
 void AccountViewsTest::permissionsBanner()
