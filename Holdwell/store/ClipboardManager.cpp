@@ -1,5 +1,7 @@
 #include "Holdwell/store/ClipboardManager.h"
 
+#include "platform/SaveFile.h"
+
 #include "Holdwell/store/ClipboardStoreThread.h"
 #include "Holdwell/store/HoldwellLogging.h"
 #include "Holdwell/store/SharedClipboardStore.h"
@@ -595,7 +597,7 @@ void ClipboardManager::saveHistory()
         array.append(json);
     }
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !savefile::commitWhole(file, bytes))
         qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Failed to save clipboard history:" << file.errorString();
 }
 
