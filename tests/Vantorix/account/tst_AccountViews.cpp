@@ -36,6 +36,7 @@
 #include "platform/memory/MemoryPermissions.h"
 #include "platform/memory/MemoryPrivacySettings.h"
 #include "platform/memory/MemoryUrlOpener.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QDir>
 #include <QApplication>
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void upgradePage();
     void helpPanel();
     void helpPanelWithoutASettingsProgram();
+    void helpPanelShapeWithoutACompositor_data();
+    void helpPanelShapeWithoutACompositor();
     void permissionsBanner();
     void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
@@ -554,6 +557,55 @@ void AccountViewsTest::helpPanelWithoutASettingsProgram()
     QCoreApplication::processEvents();
     QVERIFY(controller.settingsOpened());
     QCOMPARE(bar.lines(), (QStringList{"Turn on Vantorix in", "Contacts"}));
+}
+
+// Without a compositing manager the panel's window is cut to the card (and
+// the arrow when it shows): the shadow and the space round the arrow, which
+// would draw black, are left out. With one, nothing is cut.
+void AccountViewsTest::helpPanelShapeWithoutACompositor_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<bool>("settingsOpen");
+    QTest::newRow("no compositor, settings open") << false << true;
+    QTest::newRow("no compositor, no settings program") << false << false;
+    QTest::newRow("compositor") << true << true;
+}
+
+void AccountViewsTest::helpPanelShapeWithoutACompositor()
+{
+    QFETCH(bool, compositing);
+    QFETCH(bool, settingsOpen);
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    settings.paneOpens = settingsOpen;
+    settings.applicationOpensOk = settingsOpen;
+    MemoryWindowSurfaces surfaces;
+    surfaces.compositing = compositing;
+    PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Microphone);
+    QCoreApplication::processEvents();
+    PermissionHelpBar bar(controller, &surfaces);
+    bar.resize(440, 108);
+    bar.setAttribute(Qt::WA_DontShowOnScreen);
+    bar.show();
+    const QRegion mask = bar.mask();
+    if (compositing) {
+        QVERIFY(mask.isEmpty());
+        return;
+    }
+    QVERIFY(mask.contains(QPoint(220, 68))); // the card
+    QVERIFY(!mask.contains(QPoint(220, 104))); // its shadow
+    QVERIFY(!mask.contains(QPoint(20, 10))); // beside the arrow
+    const QPoint onArrow = QPointF(62 + 69, 6).toPoint();
+    QCOMPARE(mask.contains(onArrow), settingsOpen);
+    // Everything the window draws is inside its shape.
+    const QImage image = bar.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                QVERIFY2(mask.contains(QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void AccountViewsTest::permissionsBanner()
