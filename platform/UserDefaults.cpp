@@ -1,4 +1,6 @@
 #include "platform/UserDefaults.h"
+
+#include "platform/SaveFile.h"
 #include "platform/PlatformLogging.h"
 
 #include <QDir>
@@ -324,8 +326,7 @@ bool UserDefaults::writeLocked()
         return false;
     }
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    if (!f.commit()) {
+    if (!savefile::commitWhole(f, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
         m_dirty = true;
         return false;
     }

@@ -1,5 +1,7 @@
 #include "Holdwell/store/ClipboardManager.h"
 
+#include "platform/SaveFile.h"
+
 #include "Holdwell/store/ClipboardStoreThread.h"
 #include "Holdwell/store/HoldwellLogging.h"
 #include "Holdwell/store/SharedClipboardStore.h"
@@ -391,8 +393,7 @@ void ClipboardManager::add(const ClipboardItem &item, bool countsAsCopy, const s
             : stored.idString() + QStringLiteral(".png");
         QSaveFile file(HoldwellConfig::imagesDirectory() + QLatin1Char('/') + name);
         // A failed write keeps the bytes in memory: the image is not lost.
-        if (file.open(QIODevice::WriteOnly) && file.write(*stored.imageData) == stored.imageData->size()
-            && file.commit()) {
+        if (file.open(QIODevice::WriteOnly) && savefile::commitWhole(file, *stored.imageData)) {
             stored.imageFileName = name;
             stored.imageData.reset();
         } else {
@@ -554,8 +555,7 @@ void ClipboardManager::loadHistory()
         if (item.contentType == ClipboardContentType::Image && item.imageData && !item.imageFileName) {
             const QString name = item.idString() + QStringLiteral(".png");
             QSaveFile image(HoldwellConfig::imagesDirectory() + QLatin1Char('/') + name);
-            if (image.open(QIODevice::WriteOnly) && image.write(*item.imageData) == item.imageData->size()
-                && image.commit()) {
+            if (image.open(QIODevice::WriteOnly) && savefile::commitWhole(image, *item.imageData)) {
                 item.imageFileName = name;
                 item.imageData.reset();
                 changed = true;
@@ -595,7 +595,7 @@ void ClipboardManager::saveHistory()
         array.append(json);
     }
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !savefile::commitWhole(file, bytes))
         qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Failed to save clipboard history:" << file.errorString();
 }
 

@@ -1,5 +1,7 @@
 #include "Holdwell/store/ClipboardUsageTracker.h"
 
+#include "platform/SaveFile.h"
+
 #include "Holdwell/store/HoldwellLogging.h"
 #include "Holdwell/store/core/ClipboardSecrets.h"
 
@@ -105,7 +107,7 @@ bool writePrivately(const QString &folder, const QString &path, const QByteArray
     if (!Paths::makePrivateFolder(folder, error))
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !savefile::commitWhole(file, bytes)) {
         *error = file.errorString();
         return false;
     }

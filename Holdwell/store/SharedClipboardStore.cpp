@@ -1,5 +1,7 @@
 #include "Holdwell/store/SharedClipboardStore.h"
 
+#include "platform/SaveFile.h"
+
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
@@ -352,7 +354,7 @@ bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional
         const QString path = fileInFolder(imagesDirectory(), name);
         if (!QFileInfo::exists(path)) {
             QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+            if (!file.open(QIODevice::WriteOnly) || !savefile::commitWhole(file, content))
                 throw Error(Error::Kind::File, file.errorString());
             if (!Paths::makePrivateFile(path))
                 throw Error(Error::Kind::File, QStringLiteral("Could not protect %1").arg(path));

@@ -37,14 +37,14 @@ void PermissionHelpController::show(PrivacyPane pane)
 
 void PermissionHelpController::showNow(PrivacyPane pane)
 {
-    const bool changed = pane != m_pane;
+    const bool opened = m_settings.openPane(privacypane::settingsAnchor(pane)) || m_settings.openSettingsApplication();
+    const bool changed = pane != m_pane || opened != m_settingsOpened;
     m_pane = pane;
+    m_settingsOpened = opened;
     if (changed)
         Q_EMIT paneChanged();
     if (!m_panel && m_hooks.makePanel)
         m_panel = m_hooks.makePanel(*this);
-    if (!m_settings.openPane(privacypane::settingsAnchor(pane)))
-        m_settings.openSettingsApplication();
     place();
     if (m_panel)
         m_panel->orderFront();

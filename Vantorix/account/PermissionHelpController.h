@@ -62,6 +62,9 @@ public:
     void hide();
 
     PrivacyPane pane() const { return m_pane; }
+    // Whether the last show opened the desktop's settings program; the panel
+    // points at it only then.
+    bool settingsOpened() const { return m_settingsOpened; }
     HelpPanelHost *panel() const { return m_panel.get(); }
     bool isPolling() const { return m_timer != 0; }
 
@@ -86,6 +89,7 @@ private:
     NotificationCenter &m_notifications;
     Scheduler &m_scheduler;
     PrivacyPane m_pane = PrivacyPane::Accessibility;
+    bool m_settingsOpened = true;
     std::unique_ptr<HelpPanelHost> m_panel;
     Scheduler::TimerId m_timer = 0;
 };

@@ -70,7 +70,7 @@ QString PermissionStepModel::explanation() const
 {
     if (m_kind == Kind::Microphone
         && (m_status == Permissions::Status::Denied || m_status == Permissions::Status::Restricted))
-        return QStringLiteral("The microphone is off for Vantorix. Turn it on in System Settings.");
+        return QStringLiteral("The microphone is off for Vantorix. Turn it on in your desktop's sound settings.");
     return {};
 }
 

@@ -29,7 +29,7 @@ QString rawValue(Tier tier);
 QString title(Tier tier);
 QStringList featureLines(Tier tier);
 
-inline const QString kDefaultDetail = QStringLiteral("Pro has no limit, on the Mac, Windows and your phone.");
+inline const QString kDefaultDetail = QStringLiteral("Pro has no limit, on Linux, the Mac, Windows and your phone.");
 
 struct PlanCard {
     QString caption;

@@ -349,7 +349,7 @@ QString AgentLoopService::systemPrompt()
 {
     return QStringLiteral(
         "You are Vantorix's desktop agent. You are running on the user's computer with file and shell tools.\n"
-        "The user is on macOS. The home folder is the current working directory; Desktop is ./Desktop and "
+        "The user is on Linux. The home folder is the current working directory; Desktop is ./Desktop and "
         "Downloads is ./Downloads.\n"
         "When the user asks to inspect, search, list, read, rename, edit, create, or organize local files, use "
         "tools immediately. Do not ask what operating system they are on.\n"

@@ -23,6 +23,7 @@
 #include "foundation/FileLog.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/desktop/WindowSurfaces.h"
 #include "platform/Permissions.h"
 #include "platform/UrlOpener.h"
 
@@ -37,7 +38,7 @@ AccountWindows::AccountWindows(AccountShell &account, Options options, QObject *
     : QObject(parent), m_account(account), m_options(std::move(options))
 {
     m_account.makeHelpPanel = [](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
-        return std::make_unique<PermissionHelpBar>(controller);
+        return std::make_unique<PermissionHelpBar>(controller, &WindowSurfaces::shared());
     };
     m_microphone = std::make_unique<MicrophonePermissionPrompt>(
         [this] { m_account.showPermissionHelp(PrivacyPane::Microphone); });

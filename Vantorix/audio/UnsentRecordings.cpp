@@ -1,5 +1,7 @@
 #include "audio/UnsentRecordings.h"
 
+#include "platform/SaveFile.h"
+
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"
 #include "foundation/FileLog.h"
@@ -229,11 +231,7 @@ bool UnsentRecordings::writeInfo(const QString &takePath, const Info &info) cons
     if (!f.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = QJsonDocument(info.toJson()).toJson(QJsonDocument::Compact);
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit())
+    if (!savefile::commitWhole(f, bytes))
         return false;
     Paths::makePrivateFile(recordPath(takePath));
     return true;

@@ -1,5 +1,7 @@
 #include "chat/EmployeeChatStore.h"
 
+#include "platform/SaveFile.h"
+
 #include "chat/ChatLogging.h"
 #include "chat/EmployeeFileNames.h"
 
@@ -39,12 +41,7 @@ bool writeStoreFile(const QString &path, const QByteArray &bytes, QString *error
         *error = file.errorString();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
+    if (!savefile::commitWhole(file, bytes)) {
         *error = file.errorString();
         return false;
     }

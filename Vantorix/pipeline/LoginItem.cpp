@@ -1,5 +1,7 @@
 #include "pipeline/LoginItem.h"
 
+#include "platform/SaveFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -63,8 +65,7 @@ bool XdgAutostartLoginItem::registerItem()
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantorix\nExec=%1\n"
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execValue(program));
-    file.write(entry.toUtf8());
-    return file.commit();
+    return savefile::commitWhole(file, entry.toUtf8());
 }
 
 bool XdgAutostartLoginItem::unregisterItem()

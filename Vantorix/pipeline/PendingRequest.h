@@ -39,6 +39,9 @@ struct PendingNetworkRequest {
     double hedgeAfterMs = 0;
     std::optional<QDateTime> hedgedAt;
     std::optional<TakeTranslation> translation;
+    // Why the take file misses part of the take (a full disk): only the
+    // socket, which received the whole take, may answer; the file is never sent.
+    std::optional<QString> fileFailure;
 
     // Canonical lower-case UUID text without braces.
     QString idText() const { return id.toString(QUuid::WithoutBraces); }

@@ -99,7 +99,8 @@ void PendingTranscription::sendHedgeAttempt(const QUuid &id)
     if (!pending || pending->id != id)
         return;
     PendingNetworkRequest request = *pending;
-    if (request.mode != PendingRequestMode::Transcription || request.hedgedAt || !QFile::exists(request.fileURL))
+    if (request.mode != PendingRequestMode::Transcription || request.hedgedAt || request.fileFailure
+        || !QFile::exists(request.fileURL))
         return;
     if (!m_take.responseGate.addSecondAttempt(id, responder::HttpHedge))
         return;
@@ -137,6 +138,13 @@ void PendingTranscription::retryViaHTTP(const QString &trigger)
             QStringLiteral("[PendingTranscription] Socket gave up after %1; the second HTTP attempt is already running")
                 .arg(trigger));
         m_socket.cancelRecording(trigger, true);
+        return;
+    }
+    if (request.fileFailure) {
+        // What the file holds is not the take: the take ends without text.
+        m_socket.cancelRecording(trigger, true);
+        finishPendingRequest(true, request);
+        endTakeNotAvailable(*request.fileFailure, std::nullopt);
         return;
     }
     if (!QFile::exists(request.fileURL)) {

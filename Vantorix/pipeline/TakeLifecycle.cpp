@@ -572,6 +572,8 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 
     if (socketTake && !upload) {
         m_p.pending.startPendingRequest(*file, mode, responder::WebSocket, double(timeoutMs), duration, translation);
+        if (socketHasTake && m_p.take.pendingNetworkRequest)
+            m_p.take.pendingNetworkRequest->fileFailure = fileFailure;
         verboseLog(QStringLiteral("[TakeLifecycle] Sending WebSocket stop — server will transcribe (chatMode: %1, "
                                   "duration: %2s, timeout: %3ms)")
                        .arg(chatMode ? "true" : "false")

@@ -1,5 +1,7 @@
 #include "shell/UrlSchemeRegistration.h"
 
+#include "platform/SaveFile.h"
+
 #include "platform/desktop/AppIcons.h"
 
 #include <QDir>
@@ -39,7 +41,7 @@ bool registerHandler(const QString &program)
         if (!QDir().mkpath(folder))
             return false;
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        if (!file.open(QIODevice::WriteOnly) || !savefile::commitWhole(file, text))
             return false;
     }
     // The entry's icon, in the user's own icon folder, for a program run from
@@ -51,8 +53,8 @@ bool registerHandler(const QString &program)
     if (!svg.isEmpty() && !(installedIcon.open(QIODevice::ReadOnly) && installedIcon.readAll() == svg)) {
         installedIcon.close();
         QSaveFile file(installedIcon.fileName());
-        if (QDir().mkpath(icons) && file.open(QIODevice::WriteOnly) && file.write(svg) == svg.size())
-            file.commit();
+        if (QDir().mkpath(icons) && file.open(QIODevice::WriteOnly))
+            savefile::commitWhole(file, svg);
     }
     if (!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
         QProcess::startDetached(QStringLiteral("xdg-mime"),

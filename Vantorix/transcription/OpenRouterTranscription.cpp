@@ -169,7 +169,7 @@ Request makeRequest(const UserDefaults &settings, const QByteArray &audio, const
     refuseRedirects(request);
     request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + b);
-    request.setRawHeader("X-OpenRouter-Title", "Vantorix for Mac");
+    request.setRawHeader("X-OpenRouter-Title", "Vantorix for Linux");
     return Request{request, body, boundary};
 }
 

@@ -1,4 +1,6 @@
 #include "platform/linux/LinuxMachineIdentity.h"
+
+#include "platform/SaveFile.h"
 #include "platform/PlatformLogging.h"
 #include "platform/Paths.h"
 
@@ -88,8 +90,7 @@ QString LinuxMachineIdentity::storedOrNewRandom() const
     QSaveFile out(m_fallbackFile);
     if (out.open(QIODevice::WriteOnly)) {
         out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        out.write(fresh.toLatin1() + '\n');
-        if (!out.commit())
+        if (!savefile::commitWhole(out, fresh.toLatin1() + '\n'))
             qCWarning(lcPlatform, "[LinuxMachineIdentity] could not keep the generated machine UUID");
     }
     // Kept in memory for this instance even when it could not be stored.

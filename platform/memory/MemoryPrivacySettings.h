@@ -15,7 +15,7 @@ public:
     bool openSettingsApplication() override
     {
         ++applicationOpens;
-        return true;
+        return applicationOpensOk;
     }
     std::optional<QRect> settingsWindow() const override { return window; }
     Front frontmost() const override { return front; }
@@ -23,6 +23,7 @@ public:
     QStringList openedPanes;
     int applicationOpens = 0;
     bool paneOpens = true;
+    bool applicationOpensOk = true; // false: no settings program on this desktop
     std::optional<QRect> window;
     Front front = Front::SettingsOrSelf;
 };

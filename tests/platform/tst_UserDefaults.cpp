@@ -4,12 +4,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -169,6 +173,36 @@ private Q_SLOTS:
         QVERIFY(UserDefaults(path()).contains("dictationSoundsEnabled"));
         QCOMPARE(UserDefaults(path()).boolValue("dictationSoundsEnabled"), false);
         QCOMPARE(QDir(m_dir.path()).entryList({"standard.unreadable-*.json"}, QDir::Files), kept);
+    }
+
+    // A write that fails part way (a full disk; here a file size limit)
+    // leaves the last whole file in place and is tried again later.
+    void failedWriteKeepsTheLastFile()
+    {
+        UserDefaults d(path());
+        d.setString("selectedModel", "gpt-transcribe");
+        QVERIFY(d.synchronize());
+        const qint64 before = QFileInfo(path()).size();
+
+        rlimit old{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = rlim_t(before + 16);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        d.setString("note", QString(4096, QLatin1Char('x')));
+        const bool written = d.synchronize();
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!written);
+        UserDefaults kept(path());
+        QCOMPARE(kept.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
+        QVERIFY(!kept.contains("note"));
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"standard.json"});
+        // With room again, the change reaches the file.
+        QVERIFY(d.synchronize());
+        QCOMPARE(UserDefaults(path()).string("note").value_or(QString()).size(), 4096);
     }
 
     void removeReachesTheFile()

@@ -1,5 +1,7 @@
 #include "account/views/CompactSignInView.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "account/LoginEmailSteps.h"
 #include "account/views/GlassButton.h"
 #include "account/views/SignInChoices.h"
@@ -29,9 +31,7 @@ CompactSignInView::CompactSignInView(Deps deps, QWidget *parent) : QWidget(paren
     left->setSpacing(0);
     auto *icon = new QLabel(this);
     icon->setFixedSize(44, 44);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        icon->setPixmap(pixmap.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(44)));
     left->addWidget(icon);
     left->addSpacing(12);
     auto *title = new QLabel(QStringLiteral("Vantorix"), this);

@@ -1,5 +1,7 @@
 #include "account/views/LoginView.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "account/LoginEmailSteps.h"
 #include "account/views/GlassButton.h"
 #include "account/views/SignInChoices.h"
@@ -24,9 +26,7 @@ QLabel *appIcon(int side, int radius, QWidget *parent)
 {
     auto *icon = new QLabel(parent);
     icon->setFixedSize(side, side);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        icon->setPixmap(pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(side)));
     icon->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(radius));
     return icon;
 }

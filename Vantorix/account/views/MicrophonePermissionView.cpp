@@ -1,5 +1,7 @@
 #include "account/views/MicrophonePermissionView.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -29,9 +31,7 @@ MicrophonePermissionView::MicrophonePermissionView(std::function<void()> onOpenS
     header->setSpacing(12);
     auto *icon = new QLabel(this);
     icon->setFixedSize(44, 44);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        icon->setPixmap(pixmap.scaled(44, 44, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(44)));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);

@@ -1,5 +1,7 @@
 #include "account/views/OnboardingView.h"
 
+#include "platform/desktop/AppIcons.h"
+
 #include "account/OnboardingFlow.h"
 #include "account/PermissionStepModel.h"
 #include "account/TryStepModel.h"
@@ -85,9 +87,7 @@ OnboardingView::OnboardingView(Deps deps, QWidget *parent) : QWidget(parent), m_
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(left);
     icon->setFixedSize(36, 36);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        icon->setPixmap(pixmap.scaled(36, 36, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setPixmap(QPixmap::fromImage(appicons::applicationImage(36)));
     auto *name = new QLabel(QStringLiteral("Vantorix"), left);
     name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 17px;"));

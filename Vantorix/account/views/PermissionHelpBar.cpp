@@ -1,21 +1,60 @@
 #include "account/views/PermissionHelpBar.h"
 
+#include "platform/desktop/AppIcons.h"
+#include "platform/desktop/WindowSurfaces.h"
+
 #include "account/views/GlassStyle.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QPixmap>
 
-PermissionHelpBar::PermissionHelpBar(PermissionHelpController &controller, QWidget *parent)
+PermissionHelpBar::PermissionHelpBar(PermissionHelpController &controller, const WindowSurfaces *surfaces,
+                                     QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_controller(controller)
+      m_controller(controller), m_surfaces(surfaces)
 {
     setWindowTitle(QStringLiteral("Vantorix Permission Help"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(PermissionHelpController::kPanelWidth, PermissionHelpController::kPanelHeight);
-    connect(&m_controller, &PermissionHelpController::paneChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_controller, &PermissionHelpController::paneChanged, this, [this] {
+        applyShape();
+        update();
+    });
+}
+
+void PermissionHelpBar::showEvent(QShowEvent *event)
+{
+    applyShape();
+    QWidget::showEvent(event);
+}
+
+void PermissionHelpBar::applyShape()
+{
+    // Without a compositing manager the shadow and the space round the arrow
+    // would show black: the window keeps only what it draws.
+    if (m_surfaces && !m_surfaces->hasCompositingManager())
+        setMask(drawnOutline());
+    else
+        clearMask();
+}
+
+QRegion PermissionHelpBar::drawnOutline() const
+{
+    const QRectF card(8, 36, width() - 16, 64);
+    QRegion region(glass::rounded(card, 20).toFillPolygon().toPolygon(), Qt::WindingFill);
+    if (m_controller.settingsOpened()) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(5);
+        stroker.setCapStyle(Qt::RoundCap);
+        const QPainterPath arrow = stroker.createStroke(arrowPath()).translated(62, 0);
+        for (const QPolygonF &part : arrow.toFillPolygons())
+            region += QRegion(part.toPolygon(), Qt::WindingFill);
+    }
+    return region;
 }
 
 void PermissionHelpBar::orderFront()
@@ -56,9 +95,8 @@ void PermissionHelpBar::paintEvent(QPaintEvent *)
     p.setPen(QPen(outline, 1));
     p.drawPath(glass::rounded(card, 20));
     const QRectF icon(card.left() + 16, card.center().y() - 22, 44, 44);
-    const QPixmap pixmap(QStringLiteral(":/vantorix/AppIcon.png"));
-    if (!pixmap.isNull())
-        p.drawPixmap(icon.adjusted(2, 2, -2, -2).toRect(), pixmap);
+    const QRect inner = icon.adjusted(2, 2, -2, -2).toRect();
+    p.drawImage(inner, appicons::applicationImage(inner.width()));
     QFont f = font();
     f.setPixelSize(15);
     p.setFont(f);
@@ -66,19 +104,30 @@ void PermissionHelpBar::paintEvent(QPaintEvent *)
     label.setAlphaF(0.78f);
     p.setPen(label);
     const double textX = icon.right() + 15;
-    const PrivacyPane pane = m_controller.pane();
+    const QStringList text = lines();
     p.drawText(QRectF(textX, card.top() + 12, closeRect().left() - textX - 15, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               privacypane::firstLine(pane));
+               text.at(0));
     f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(QRectF(textX, card.top() + 33, closeRect().left() - textX - 15, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               privacypane::secondLine(pane));
+               text.at(1));
     glass::paintSymbol(p, closeRect().adjusted(8, 8, -8, -8), QStringLiteral("xmark"), label);
+    if (!m_controller.settingsOpened())
+        return;
     p.translate(62, 0);
     p.setPen(QPen(palette().color(QPalette::Highlight), 2.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(arrowPath());
+}
+
+QStringList PermissionHelpBar::lines() const
+{
+    const PrivacyPane pane = m_controller.pane();
+    if (!m_controller.settingsOpened())
+        return {QStringLiteral("No settings program opened."),
+                QStringLiteral("Turn on Vantorix in ") + privacypane::secondLine(pane)};
+    return {privacypane::firstLine(pane), privacypane::secondLine(pane)};
 }
 
 void PermissionHelpBar::mousePressEvent(QMouseEvent *event)

@@ -5,12 +5,19 @@
 
 #include "account/PermissionHelpController.h"
 
+#include <QRegion>
+#include <QStringList>
 #include <QWidget>
+
+class WindowSurfaces;
 
 class PermissionHelpBar : public QWidget, public HelpPanelHost {
     Q_OBJECT
 public:
-    explicit PermissionHelpBar(PermissionHelpController &controller, QWidget *parent = nullptr);
+    // surfaces: whether a compositing manager blends the window's transparent
+    // pixels; without one the window takes the shape of what it draws.
+    explicit PermissionHelpBar(PermissionHelpController &controller, const WindowSurfaces *surfaces = nullptr,
+                               QWidget *parent = nullptr);
 
     QRect frame() const override { return geometry(); }
     void setFrame(const QRect &frame) override { setGeometry(frame); }
@@ -20,12 +27,20 @@ public:
 
     // The arrow's path in its 110 by 62 frame.
     static QPainterPath arrowPath();
+    // The two lines the card shows; without a settings program to point at,
+    // they say so and no arrow is drawn.
+    QStringList lines() const;
+    // What the window draws opaquely: the card and, when it shows, the arrow.
+    QRegion drawnOutline() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QRectF closeRect() const;
+    void applyShape();
     PermissionHelpController &m_controller;
+    const WindowSurfaces *m_surfaces;
 };

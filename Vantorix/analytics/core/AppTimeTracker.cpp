@@ -1,5 +1,7 @@
 #include "analytics/core/AppTimeTracker.h"
 
+#include "platform/SaveFile.h"
+
 #include "analytics/core/AnalyticsSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/StrictJson.h"
@@ -46,8 +48,7 @@ void writePendingFile(const QString &fileName, const QByteArray &bytes)
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return;
-    f.write(bytes);
-    if (f.commit())
+    if (savefile::commitWhole(f, bytes))
         Paths::makePrivateFile(fileName);
 }
 

@@ -1,5 +1,7 @@
 #include "clipboard/core/ProjectsStore.h"
 
+#include "platform/SaveFile.h"
+
 #include "api/APIError.h"
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
@@ -465,8 +467,7 @@ void ProjectsStore::writeCache(const QList<QJsonObject> &projects) const
     QSaveFile file(m_cacheFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    if (file.commit())
+    if (savefile::commitWhole(file, QJsonDocument(array).toJson(QJsonDocument::Compact)))
         Paths::makePrivateFile(m_cacheFile);
 }
 

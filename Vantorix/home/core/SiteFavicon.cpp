@@ -1,5 +1,7 @@
 #include "home/core/SiteFavicon.h"
 
+#include "platform/SaveFile.h"
+
 #include "foundation/DetachedTask.h"
 
 #include "platform/Clock.h"
@@ -11,6 +13,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QBuffer>
 #include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -45,11 +48,15 @@ std::optional<SiteFavicon::Icon> readCacheFile(const QString &path)
 bool writeCacheFile(const QString &path, const QImage &image)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG"))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.commit();
+    return savefile::commitWhole(file, png);
 }
 
 } // namespace

@@ -45,17 +45,20 @@ ShortcutKeyEditor::ShortcutKeyEditor(VoiceHotkeyTarget target, std::optional<Bin
     header->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(textLabel(QStringLiteral("Press the new keys"), 12, QFont::Medium, this));
+    // The texts wrap: the editor fits the popover's fixed width, whatever the key names.
+    QLabel *title = textLabel(QStringLiteral("Press the new keys"), 12, QFont::Medium, this);
+    title->setWordWrap(true);
+    texts->addWidget(title);
     QLabel *hint = textLabel(QStringLiteral("%1, %2, %3 or %4 with a key. Esc to cancel.")
                                  .arg(keynames::control(), keynames::alt(), keynames::shift(), keynames::super()),
                              10.5, QFont::Normal, this);
     // Full text ink: the placeholder grey reads below 4.5:1 on the popover.
     hint->setForegroundRole(QPalette::WindowText);
     hint->setObjectName(QStringLiteral("shortcut-editor-prompt"));
+    hint->setWordWrap(true);
     texts->addWidget(hint);
-    header->addLayout(texts);
+    header->addLayout(texts, 1);
     header->addSpacing(6);
-    header->addStretch(1);
 
     m_reset->setFlat(true);
     m_reset->setFocusPolicy(Qt::NoFocus);

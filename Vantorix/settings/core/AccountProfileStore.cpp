@@ -1,5 +1,7 @@
 #include "settings/core/AccountProfileStore.h"
 
+#include "platform/SaveFile.h"
+
 #include "settings/core/SettingsPagesSettings.h"
 
 #include "foundation/DetachedTask.h"
@@ -58,8 +60,7 @@ bool writePhotoFile(const QString &path, const QByteArray &body)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(body);
-    return file.commit();
+    return savefile::commitWhole(file, body);
 }
 
 } // namespace

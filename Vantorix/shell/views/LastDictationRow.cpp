@@ -42,6 +42,11 @@ void LastDictationRow::setText(const QString &text)
     refresh();
 }
 
+QString LastDictationRow::shownText() const
+{
+    return m_label->text();
+}
+
 void LastDictationRow::copy()
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard())
@@ -80,7 +85,15 @@ void LastDictationRow::refresh()
             rest.clear();
             break;
         }
-        shown += rest.left(n);
+        // The first line ends between words; only a word wider than the line is cut.
+        if (n < rest.size() && !rest.at(n).isSpace() && rest.at(n) != QLatin1Char('\n')) {
+            int space = n;
+            while (space > 0 && !rest.at(space - 1).isSpace())
+                --space;
+            if (space > 0)
+                n = space;
+        }
+        shown += rest.left(n).trimmed();
         rest = rest.mid(n).trimmed();
         if (!rest.isEmpty() && line == 0)
             shown += QLatin1Char('\n');

@@ -16,6 +16,8 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // The text as the card shows it: two lines at most.
+    QString shownText() const;
     bool copied() const { return m_copied; }
     void copy();
     QToolButton *copyButton() const { return m_copy; }

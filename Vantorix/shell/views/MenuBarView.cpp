@@ -3,6 +3,7 @@
 #include "shell/views/FocusRing.h"
 #include "shell/views/FooterView.h"
 #include "shell/views/LastDictationRow.h"
+#include "shell/views/PopoverWindow.h"
 #include "shell/views/QuickSettingsView.h"
 #include "shell/views/StatusIconArt.h"
 
@@ -211,7 +212,7 @@ void MenuBarView::finishRebuild()
         m_content->show();
     adjustSize();
     if (window() != this)
-        window()->adjustSize();
+        PopoverWindow::fitToContent(window());
 }
 
 void MenuBarView::refreshValues()

@@ -20,10 +20,25 @@ PopoverWindow::PopoverWindow(MenuBarView *content, QWidget *parent)
     setAutoFillBackground(true);
 }
 
+void PopoverWindow::fitToContent(QWidget *window)
+{
+    window->ensurePolished();
+    const QSize hint = window->sizeHint().expandedTo(window->minimumSizeHint());
+    if (!hint.isValid()) {
+        window->adjustSize();
+        return;
+    }
+    int height = window->hasHeightForWidth() ? std::max(hint.height(), window->heightForWidth(hint.width()))
+                                             : hint.height();
+    if (const QScreen *screen = window->screen())
+        height = std::min(height, screen->availableGeometry().height());
+    window->resize(hint.width(), height);
+}
+
 void PopoverWindow::show()
 {
     m_content->rebuild();
-    adjustSize();
+    fitToContent(this);
     const QRect icon = anchor ? anchor() : QRect();
     QPoint at = icon.isValid() ? QPoint(icon.center().x() - width() / 2, icon.bottom() + 4) : QCursor::pos();
     if (QScreen *screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : QCursor::pos())) {

@@ -23,6 +23,9 @@ public:
     // The status item's place on screen, when known.
     std::function<QRect()> anchor;
     MenuBarView *content() const { return m_content; }
+    // Sizes the window to all its content needs at its width, up to the
+    // height of its screen (QWidget::adjustSize stops at two thirds of it).
+    static void fitToContent(QWidget *window);
 
 Q_SIGNALS:
     // After every close, also the ones the window does itself.

@@ -227,7 +227,7 @@ OpenRouterSettingsSectionWidget::OpenRouterSettingsSectionWidget(OpenRouterSetti
     auto *column = new QVBoxLayout(card);
 
     auto *explanation = new QLabel(
-        QStringLiteral("Use your own key for MAI and GPT dictation directly from this Mac. Add "
+        QStringLiteral("Use your own key for MAI and GPT dictation directly from this computer. Add "
                        "other OpenRouter transcription models below. These models run in "
                        "the cloud. Voice chat uses Vantorix."),
         card);

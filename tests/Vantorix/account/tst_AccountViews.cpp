@@ -36,6 +36,7 @@
 #include "platform/memory/MemoryPermissions.h"
 #include "platform/memory/MemoryPrivacySettings.h"
 #include "platform/memory/MemoryUrlOpener.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QDir>
 #include <QApplication>
@@ -105,6 +106,18 @@ struct PlanRig {
                     clock};
 };
 
+// Pixels of the application icon's blue tile within the area.
+int iconTilePixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            n += qAbs(qRed(c) - 0x1f) <= 8 && qAbs(qGreen(c) - 0x6f) <= 8 && qAbs(qBlue(c) - 0xe5) <= 8;
+        }
+    return n;
+}
+
 } // namespace
 
 class AccountViewsTest : public QObject {
@@ -126,9 +139,14 @@ private Q_SLOTS:
     void upgradePage_data();
     void upgradePage();
     void helpPanel();
+    void helpPanelWithoutASettingsProgram();
+    void helpPanelShapeWithoutACompositor_data();
+    void helpPanelShapeWithoutACompositor();
     void permissionsBanner();
     void permissionCardsMadeAgainOnlyWhenTheyChange();
     void prompts();
+    void applicationIconShows_data();
+    void applicationIconShows();
 };
 
 void AccountViewsTest::signInPage()
@@ -516,6 +534,80 @@ void AccountViewsTest::helpPanel()
     checkRender(bar, "help-panel", QSize(440, 108));
 }
 
+// A desktop without a settings program: the panel says none opened and
+// names where to turn Vantorix on, with no arrow pointing at nothing.
+void AccountViewsTest::helpPanelWithoutASettingsProgram()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    settings.paneOpens = false;
+    settings.applicationOpensOk = false;
+    PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Contacts);
+    QCoreApplication::processEvents();
+    QVERIFY(!controller.settingsOpened());
+    PermissionHelpBar bar(controller);
+    QCOMPARE(bar.lines(), (QStringList{"No settings program opened.", "Turn on Vantorix in Contacts"}));
+    checkRender(bar, "help-panel-no-settings", QSize(440, 108));
+
+    settings.applicationOpensOk = true; // a settings program comes
+    controller.show(PrivacyPane::Contacts);
+    QCoreApplication::processEvents();
+    QVERIFY(controller.settingsOpened());
+    QCOMPARE(bar.lines(), (QStringList{"Turn on Vantorix in", "Contacts"}));
+}
+
+// Without a compositing manager the panel's window is cut to the card (and
+// the arrow when it shows): the shadow and the space round the arrow, which
+// would draw black, are left out. With one, nothing is cut.
+void AccountViewsTest::helpPanelShapeWithoutACompositor_data()
+{
+    QTest::addColumn<bool>("compositing");
+    QTest::addColumn<bool>("settingsOpen");
+    QTest::newRow("no compositor, settings open") << false << true;
+    QTest::newRow("no compositor, no settings program") << false << false;
+    QTest::newRow("compositor") << true << true;
+}
+
+void AccountViewsTest::helpPanelShapeWithoutACompositor()
+{
+    QFETCH(bool, compositing);
+    QFETCH(bool, settingsOpen);
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    settings.paneOpens = settingsOpen;
+    settings.applicationOpensOk = settingsOpen;
+    MemoryWindowSurfaces surfaces;
+    surfaces.compositing = compositing;
+    PermissionHelpController controller({nullptr, nullptr}, permissions, settings, notifications, clock);
+    controller.show(PrivacyPane::Microphone);
+    QCoreApplication::processEvents();
+    PermissionHelpBar bar(controller, &surfaces);
+    bar.resize(440, 108);
+    bar.setAttribute(Qt::WA_DontShowOnScreen);
+    bar.show();
+    const QRegion mask = bar.mask();
+    if (compositing) {
+        QVERIFY(mask.isEmpty());
+        return;
+    }
+    QVERIFY(mask.contains(QPoint(220, 68))); // the card
+    QVERIFY(!mask.contains(QPoint(220, 104))); // its shadow
+    QVERIFY(!mask.contains(QPoint(20, 10))); // beside the arrow
+    const QPoint onArrow = QPointF(62 + 69, 6).toPoint();
+    QCOMPARE(mask.contains(onArrow), settingsOpen);
+    // Everything the window draws is inside its shape.
+    const QImage image = bar.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                QVERIFY2(mask.contains(QPoint(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
 void AccountViewsTest::permissionsBanner()
 {
     ManualClock clock;
@@ -600,4 +692,75 @@ void AccountViewsTest::prompts()
 }
 
 VANTORIX_TEST(AccountViewsTest)
+// The application's icon heads the sign-in screens, the onboarding and the
+// permission prompts, whatever icon theme the desktop has.
+void AccountViewsTest::applicationIconShows_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::newRow("sign-in page") << "sign-in";
+    QTest::newRow("sign-in panel") << "panel";
+    QTest::newRow("onboarding") << "onboarding";
+    QTest::newRow("microphone prompt") << "microphone";
+    QTest::newRow("help panel") << "help";
+}
+
+void AccountViewsTest::applicationIconShows()
+{
+    QFETCH(QString, view);
+    harness::Harness h;
+    ManualClock clock;
+    NotificationCenter notifications;
+    MemoryPermissions permissions;
+    MemoryPrivacySettings settings;
+    PermissionHelpController help({nullptr, nullptr}, permissions, settings, notifications, clock);
+    std::unique_ptr<QWidget> widget;
+    QRect iconArea; // where a painted icon goes; labels say it themselves
+    if (view == "sign-in") {
+        LoginView::Deps d;
+        d.makeEmailSteps = [](std::function<void()>) { return emailSteps(false); };
+        d.reduceMotion = true;
+        widget = std::make_unique<LoginView>(std::move(d));
+        widget->resize(900, 600);
+    } else if (view == "panel") {
+        CompactSignInView::Deps d;
+        d.reason = "Sign in to keep dictating.";
+        d.makeEmailSteps = [](auto, std::function<void()>) { return new LoginEmailSteps({}, true); };
+        widget = std::make_unique<CompactSignInView>(std::move(d));
+    } else if (view == "onboarding") {
+        OnboardingView::Deps d;
+        d.viewModel = h.vm.get();
+        d.defaults = &h.defaults;
+        d.permissions = &permissions;
+        d.scheduler = &h.clock;
+        d.reduceMotion = true;
+        widget = std::make_unique<OnboardingView>(std::move(d));
+        widget->resize(1000, 600);
+    } else if (view == "microphone") {
+        widget = std::make_unique<MicrophonePermissionView>([] {}, [] {});
+    } else {
+        help.show(PrivacyPane::Accessibility);
+        QCoreApplication::processEvents();
+        widget = std::make_unique<PermissionHelpBar>(help);
+        widget->resize(440, 108);
+        iconArea = QRect(24, 46, 44, 44);
+    }
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->show();
+    QCoreApplication::processEvents();
+    const QImage image = widget->grab().toImage();
+    if (iconArea.isNull()) {
+        // The largest picture in a label is the icon.
+        for (QLabel *label : widget->findChildren<QLabel *>())
+            if (label->isVisible() && !label->pixmap().isNull()
+                && label->width() * label->height() > iconArea.width() * iconArea.height())
+                iconArea = QRect(label->mapTo(widget.get(), QPoint(0, 0)), label->size());
+        QVERIFY2(!iconArea.isNull(), "no picture in any label");
+    }
+    // A good part of a square icon's area is its tile.
+    QVERIFY2(iconTilePixels(image, iconArea) * 3 > iconArea.width() * iconArea.height(),
+             qPrintable(QString("%1 of %2 pixels are the icon's")
+                            .arg(iconTilePixels(image, iconArea))
+                            .arg(iconArea.width() * iconArea.height())));
+}
+
 #include "tst_AccountViews.moc"

@@ -82,7 +82,8 @@ void OnboardingTest::microphoneStep()
     QVERIFY(step.isGranted());
     clock.advance(1);
     QVERIFY(!step.isGranted());
-    QCOMPARE(step.explanation(), QString("The microphone is off for Vantorix. Turn it on in System Settings."));
+    QCOMPARE(step.explanation(),
+             QString("The microphone is off for Vantorix. Turn it on in your desktop's sound settings."));
     QVERIFY(!step.primaryHasReturn());
     step.primaryAction();
     QCOMPARE(helps, QList<PrivacyPane>{PrivacyPane::Microphone});

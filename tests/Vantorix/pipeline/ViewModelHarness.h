@@ -87,6 +87,10 @@ public:
         ++releases;
     }
     bool isRunning() const override { return running; }
+    std::optional<QString> fileFailure;
+    double captured = 0;
+    std::optional<QString> takeFileFailure() const override { return fileFailure; }
+    double capturedSeconds() const override { return captured; }
     double secondsBeforeRelease() const override { return beforeRelease; }
     void beginTail(std::optional<double>, double now) override { tailStart = now; }
     std::optional<double> tailStartedAt() const override { return tailStart; }

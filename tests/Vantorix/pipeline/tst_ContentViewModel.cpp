@@ -104,6 +104,49 @@ private Q_SLOTS:
         QVERIFY(!h.vm->hasHedgeHTTPTask(request.id));
     }
 
+    // A take file that misses part of the take (a full disk) is never sent:
+    // the socket, which received the whole take, answers or the take ends
+    // with the reason, never with the text of the cut file.
+    void incompleteTakeFileIsNeverSent_data()
+    {
+        QTest::addColumn<bool>("socketAnswers");
+        QTest::newRow("the socket answers late") << true;
+        QTest::newRow("the socket gives up") << false;
+    }
+    void incompleteTakeFileIsNeverSent()
+    {
+        QFETCH(bool, socketAnswers);
+        const QString failure = "Not enough disk space to save the recording.";
+        Harness h;
+        const QString file = h.take(0.5); // what reached the file of a 3 s take
+        h.capture.fileFailure = failure;
+        h.capture.captured = 3.0;
+        h.vm->stopRecordingAndTranscribe();
+        QVERIFY(h.vm->take().pendingNetworkRequest);
+        const auto request = *h.vm->take().pendingNetworkRequest;
+        QCOMPARE(request.transport, QStringLiteral("websocket"));
+        h.clock.advance(qint64(request.hedgeAfterMs));
+        h.settle();
+        QVERIFY(h.posts.isEmpty());
+        QVERIFY(!h.eventNames().contains("vantorix.client.hedge.started"));
+        if (socketAnswers) {
+            h.socket.handlers.onTranscription("the whole take", h.data());
+            QCOMPARE(h.completions, QStringList{"the whole take"});
+        } else {
+            h.clock.advance(qint64(request.responseTimeoutMs));
+            h.settle();
+            QCOMPARE(h.completions, QStringList{QString()});
+            QCOMPARE(h.vm->permissionStatusMessage(), failure);
+            QCOMPARE(h.socket.cancels, QStringList{"adaptive_timeout"});
+            QVERIFY(!h.vm->isTranscribing());
+            QVERIFY(!QFile::exists(file));
+        }
+        h.settle();
+        QVERIFY(h.posts.isEmpty());
+        QVERIFY(h.kept.isEmpty());
+        QVERIFY(!h.vm->take().pendingNetworkRequest);
+    }
+
     void timeoutRetriesOverHTTPOnce()
     {
         Harness h;

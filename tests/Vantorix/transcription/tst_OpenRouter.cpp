@@ -200,7 +200,7 @@ void TestOpenRouter::requestBody()
     QVERIFY(r.boundary.startsWith("Vantorix-"));
     QCOMPARE(r.request.rawHeader("Content-Type"), "multipart/form-data; boundary=" + r.boundary.toUtf8());
     QCOMPARE(r.request.rawHeader("Authorization"), QByteArray("Bearer sk-1"));
-    QCOMPARE(r.request.rawHeader("X-OpenRouter-Title"), QByteArray("Vantorix for Mac"));
+    QCOMPARE(r.request.rawHeader("X-OpenRouter-Title"), QByteArray("Vantorix for Linux"));
     const QByteArray b = r.boundary.toUtf8();
     const QByteArray expected = "--" + b
         + "\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nopenai/gpt-transcribe\r\n"

@@ -11,12 +11,14 @@
 #include "shell/views/MenuPickerRow.h"
 #include "shell/views/ModelStopsMenuView.h"
 #include "shell/views/ModelTierPicker.h"
+#include "shell/views/PopoverWindow.h"
 #include "shell/views/QuickSettingsView.h"
 #include "shell/views/StatusIconArt.h"
 #include "shell/views/StatusMenu.h"
 
 #include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/views/ShortcutKeyButton.h"
+#include "hotkeys/views/ShortcutKeyEditor.h"
 #include "hotkeys/views/ShortcutKeycaps.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -144,6 +147,56 @@ private Q_SLOTS:
         QVERIFY(!view.quickSettings()->chatKeyEditor());
     }
 
+    // An editor opened in the popover gets the height its texts need: the
+    // popover grows, nothing in it is squeezed.
+    void keyEditorsShowTheirTextsWhole_data()
+    {
+        QTest::addColumn<bool>("chat");
+        QTest::newRow("dictation keys") << false;
+        QTest::newRow("chat keys") << true;
+    }
+    void keyEditorsShowTheirTextsWhole()
+    {
+        QFETCH(bool, chat);
+        platform::MemoryServices services;
+        auto vm = makeViewModel();
+        NotificationCenter notifications;
+        VoiceHotkeyStore store(services.defaults(), notifications);
+        auto *view = new MenuBarView(vm.get(), services.defaults(), services.clock(), {});
+        view->isSignedIn = [] { return true; };
+        view->hotkeys = &store;
+        PopoverWindow popover(view);
+        popover.setAttribute(Qt::WA_DontShowOnScreen);
+        popover.show();
+        QWidget *chip = chat ? static_cast<QWidget *>(view->quickSettings()->chatKeyChip())
+                             : static_cast<QWidget *>(view->dictationKeyChip());
+        QTest::mouseClick(chip, Qt::LeftButton);
+        QWidget *editor = nullptr;
+        QTRY_VERIFY((editor = chat ? static_cast<QWidget *>(view->quickSettings()->chatKeyEditor())
+                                   : static_cast<QWidget *>(view->dictationKeyEditor())));
+        QTRY_VERIFY(editor->isVisible());
+        QCoreApplication::processEvents();
+        for (QWidget *w : popover.findChildren<QWidget *>()) {
+            if (!w->isVisible() || !w->layout())
+                continue;
+            const QSize needs = w->minimumSizeHint();
+            const int needsHeight = w->hasHeightForWidth() ? w->heightForWidth(w->width()) : needs.height();
+            QVERIFY2(w->width() >= needs.width() && w->height() >= needsHeight,
+                     qPrintable(QStringLiteral("%1 is %2×%3 px, needs %4×%5")
+                                    .arg(QString::fromLatin1(w->metaObject()->className()))
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(needs.width())
+                                    .arg(needsHeight)));
+        }
+        for (QLabel *label : editor->findChildren<QLabel *>()) {
+            const int needs = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                         : label->sizeHint().height();
+            QVERIFY2(label->width() >= label->minimumSizeHint().width() && label->height() >= needs,
+                     qPrintable(label->text()));
+        }
+    }
+
     void copyConfirmsForOneAndAHalfSeconds()
     {
         platform::MemoryServices services;
@@ -159,6 +212,37 @@ private Q_SLOTS:
         services.clock().advance(400);
         QVERIFY(!row.copied());
         QCOMPARE(row.copyButton()->toolTip(), QStringLiteral("Copy"));
+    }
+
+    // The card's first line ends between two words at every width; only a
+    // word wider than the line is cut, and a line break is kept.
+    void lastDictationWrapsBetweenWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wholeWords");
+        QTest::newRow("a sentence") << "please buy milk and bread on the way home and call the dentist tomorrow"
+                                    << true;
+        QTest::newRow("a line break") << "buy milk\nand bread" << true;
+        QTest::newRow("one long word") << QString(60, QLatin1Char('m')) << false;
+    }
+
+    void lastDictationWrapsBetweenWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wholeWords);
+        platform::MemoryServices services;
+        LastDictationRow row(services.clock());
+        row.setText(text);
+        row.setAttribute(Qt::WA_DontShowOnScreen);
+        row.show();
+        for (int width = 140; width <= 420; width += 3) {
+            row.resize(width, 60);
+            const QString first = row.shownText().section(QLatin1Char('\n'), 0, 0);
+            const QString at = QStringLiteral("at width %1: \"%2\"").arg(width).arg(row.shownText());
+            QVERIFY2(!first.isEmpty() && text.startsWith(first), qPrintable(at));
+            if (wholeWords)
+                QVERIFY2(first.size() == text.size() || text.at(first.size()).isSpace(), qPrintable(at));
+        }
     }
 
     void tierPickerRecordsEveryChoice()
