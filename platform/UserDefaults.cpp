@@ -460,6 +460,11 @@ void UserDefaults::set(const QString &key, const QVariant &value)
     }
     {
         QMutexLocker lock(&m_mutex);
+        // The same value again changes nothing: the file is not written again
+        // (each write is flushed to disk, which can take milliseconds).
+        const auto it = m_values.constFind(key);
+        if (!m_dirty && it != m_values.constEnd() && it->typeId() == stored.typeId() && *it == stored)
+            return;
         m_values.insert(key, stored);
         changedLocked();
     }

@@ -232,7 +232,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     cardServices.defaults = &defaults;
     cardServices.scheduler = &scheduler;
     cardServices.surfaces = cardSurfaces.get();
-    cardServices.appIcon = m_windows ? applicationIcon() : QImage();
+    if (m_windows)
+        cardServices.appIcon = applicationIcon;
     cardServices.reduceMotion = reduceMotion;
     cards = std::make_unique<CompactNotificationController>(cardServices);
     toasts = std::make_unique<ToastCardPresenter>(viewModel, *cards, NotificationCenter::defaultCenter());

@@ -155,13 +155,20 @@ void CompactNotificationController::dismiss(const QUuid &id)
         }
 }
 
+QImage CompactNotificationController::appIcon() const
+{
+    if (!m_appIcon)
+        m_appIcon = m_s.appIcon ? m_s.appIcon() : QImage();
+    return *m_appIcon;
+}
+
 void CompactNotificationController::showExample()
 {
     if (m_exampleID)
         dismiss(*m_exampleID);
     Request r;
     r.message = QStringLiteral("Notifications show here");
-    r.icon = m_s.appIcon;
+    r.icon = appIcon();
     r.duration = 2.4;
     m_exampleID = post(std::move(r));
 }

@@ -34,7 +34,8 @@ public:
         Scheduler *scheduler = nullptr; // required
         CardSurfaceFactory *surfaces = nullptr; // required
         std::function<bool()> reduceMotion; // unset: animations on
-        QImage appIcon; // the example card's icon
+        // The cards' icon, asked for when the first card shows it; unset: none.
+        std::function<QImage()> appIcon;
     };
 
     struct Item {
@@ -77,7 +78,8 @@ public:
     // The cards on screen, oldest first.
     const std::vector<std::shared_ptr<Item>> &items() const { return m_items; }
     std::optional<QUuid> exampleID() const { return m_exampleID; }
-    QImage appIcon() const { return m_s.appIcon; }
+    // Drawn once, at the first card's need (rendering it is not free).
+    QImage appIcon() const;
 
     // Card callbacks (public for the views' tests).
     void onHover(bool hovering, const std::shared_ptr<Item> &item);
@@ -99,6 +101,7 @@ private:
     void cancelExpiry(Item &item);
 
     Services m_s;
+    mutable std::optional<QImage> m_appIcon;
     std::vector<std::shared_ptr<Item>> m_items;
     std::optional<QUuid> m_exampleID;
     // Panels of dismissed cards, kept until they close.

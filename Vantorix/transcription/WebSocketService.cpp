@@ -46,15 +46,18 @@ WebSocketService::WebSocketService(Services services, QObject *parent)
     : QObject(parent), m_tokenRefresher(std::move(services.refreshToken)), m_settings(std::move(services.settings)),
       m_credentials(services.credentials), m_session(services.session), m_scheduler(services.scheduler)
 {
+    // Lite mode holds only for a connected session with a token. The token is
+    // asked for only when lite mode is chosen: its first read waits on the
+    // keyring, and every other start decides without it.
     UserDefaults &d = m_settings();
-    const auto token = m_credentials.loadAccessToken();
-    if (d.boolValue(foundationsettings::kIsConnectedToWebapp.name) && token && !token->isEmpty()) {
-        m_isLiteMode = d.boolValue(foundationsettings::kUseAnonMode.name);
-    } else {
-        m_isLiteMode = false;
-        if (d.boolValue(foundationsettings::kUseAnonMode.name))
-            d.setBool(foundationsettings::kUseAnonMode.name, false);
-    }
+    if (!d.boolValue(foundationsettings::kUseAnonMode.name))
+        return;
+    const auto token = d.boolValue(foundationsettings::kIsConnectedToWebapp.name) ? m_credentials.loadAccessToken()
+                                                                                  : std::nullopt;
+    if (token && !token->isEmpty())
+        m_isLiteMode = true;
+    else
+        d.setBool(foundationsettings::kUseAnonMode.name, false);
 }
 
 WebSocketService::~WebSocketService()

@@ -141,6 +141,37 @@ private Q_SLOTS:
         QCOMPARE(UserDefaults(path()).keys().size(), 2);
     }
 
+    void theSameValueAgainChangesNothing_data()
+    {
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("again");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("same bool") << QVariant(true) << QVariant(true) << false;
+        QTest::newRow("same text") << QVariant("x") << QVariant("x") << false;
+        QTest::newRow("same list") << QVariant(QVariantList{1, "a"}) << QVariant(QVariantList{1, "a"}) << false;
+        QTest::newRow("other value") << QVariant(true) << QVariant(false) << true;
+        QTest::newRow("other type, equal number") << QVariant(1) << QVariant(1.5 - 0.5) << true;
+    }
+
+    // Each write is flushed to disk; setting a value a key already holds
+    // (several parts of the launch do) neither writes nor tells observers.
+    void theSameValueAgainChangesNothing()
+    {
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, again);
+        QFETCH(bool, written);
+        UserDefaults d(path());
+        d.set("key", first);
+        QVERIFY(QFile::exists(path()));
+        QVERIFY(QFile::remove(path()));
+        QStringList told;
+        d.addObserver([&told](const QString &key) { told << key; });
+        d.set("key", again);
+        QCOMPARE(QFile::exists(path()), written);
+        QCOMPARE(told, written ? QStringList{"key"} : QStringList{});
+        QCOMPARE(d.object("key"), again);
+    }
+
     void unreadableFileIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("content");

@@ -86,26 +86,10 @@ RecordingWindow::RecordingWindow(Services services, QWidget *parent)
     m_easeTimer->setTimerType(Qt::PreciseTimer);
     connect(m_easeTimer, &QTimer::timeout, this, &RecordingWindow::easeFrame);
 
-    m_field = new QLineEdit(this);
-    m_field->setFrame(false);
-    m_field->setPlaceholderText(QStringLiteral("Type context…"));
-    m_field->setAttribute(Qt::WA_TranslucentBackground);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; font-size: 13px; }"));
-    m_field->hide();
-    // The field fades with the painted row it sits in.
-    m_fieldFade = new QGraphicsOpacityEffect(m_field);
-    m_fieldFade->setOpacity(0);
-    m_field->setGraphicsEffect(m_fieldFade);
-    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_s.viewModel->setPendingWebCommandInput(text);
-        update();
-    });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_s.viewModel->submitPendingWebCommand(); });
-    // The field taking the keyboard (a click into it, the window made key)
-    // makes it the field the bar keeps focused again.
-    m_field->installEventFilter(this);
+    // The web command's field is made when a web command first shows it.
     connect(m_s.focus, &FloatingBarFocusCoordinator::refocusTokenChanged, this, [this] {
-        if (m_field->isVisible() && m_s.focus->isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput))
+        if (m_field && m_field->isVisible()
+            && m_s.focus->isFocused(FloatingBarFocusCoordinator::Field::WebCommandInput))
             m_field->setFocus(Qt::OtherFocusReason);
     });
 
@@ -189,6 +173,34 @@ double RecordingWindow::contentOpacity() const
     return opacity;
 }
 
+QLineEdit *RecordingWindow::webCommandField()
+{
+    if (m_field)
+        return m_field;
+    // Made on first use: a text field loads its font and lays out its text,
+    // which the bar at rest never needs.
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    m_field->setPlaceholderText(QStringLiteral("Type context…"));
+    m_field->setAttribute(Qt::WA_TranslucentBackground);
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; font-size: 13px; }"));
+    m_field->hide();
+    // The field fades with the painted row it sits in.
+    m_fieldFade = new QGraphicsOpacityEffect(m_field);
+    m_fieldFade->setOpacity(contentOpacity());
+    m_field->setGraphicsEffect(m_fieldFade);
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_s.viewModel->setPendingWebCommandInput(text);
+        update();
+    });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { m_s.viewModel->submitPendingWebCommand(); });
+    // The field taking the keyboard (a click into it, the window made key)
+    // makes it the field the bar keeps focused again.
+    m_field->installEventFilter(this);
+    layoutField();
+    return m_field;
+}
+
 void RecordingWindow::beginTransition(bool resting)
 {
     // The content on screen now leaves as a picture fading out, while the
@@ -201,7 +213,7 @@ void RecordingWindow::beginTransition(bool resting)
     {
         QPainter p(&outgoing);
         paintContent(p, m_shownScene, now);
-        if (!m_field->isHidden()) {
+        if (m_field && !m_field->isHidden()) {
             // The field as drawn over the row, at the row's opacity.
             p.setOpacity(m_fieldFade->opacity());
             m_fieldFade->setEnabled(false);
@@ -377,8 +389,11 @@ void RecordingWindow::modeChanged()
         beginTransition(true);
     m_mode = mode;
     const bool web = mode == BarDisplayMode::WebCommand;
-    m_fieldFade->setOpacity(contentOpacity());
-    m_field->setVisible(web);
+    if (web || m_field) {
+        webCommandField();
+        m_fieldFade->setOpacity(contentOpacity());
+        m_field->setVisible(web);
+    }
     if (web) {
         m_field->setText(m_s.viewModel->pendingWebCommandInput());
         layoutField();
@@ -426,7 +441,7 @@ void RecordingWindow::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     // The field is drawn after this, at the row's opacity.
-    if (!m_field->isHidden())
+    if (m_field && !m_field->isHidden())
         m_fieldFade->setOpacity(contentOpacity());
     const qint64 now = m_s.clock->monotonicMs();
     m_shownScene = scene();
@@ -509,14 +524,17 @@ void RecordingWindow::applyAlpha(double alpha, int animateMs)
 
 void RecordingWindow::onShowRequested(bool makeKey)
 {
-    if (!isVisible())
+    // Showing the window shapes it (in the show event); a window already
+    // shown is shaped again in case its content changed while it showed.
+    if (isVisible())
+        applyShape();
+    else
         show();
     raise();
     if (makeKey) {
         m_typing = true;
         surfacewindow::activateForTyping(this);
     }
-    applyShape();
 }
 
 void RecordingWindow::layoutField()
@@ -524,6 +542,8 @@ void RecordingWindow::layoutField()
     // Between the command's symbol and the send and close buttons.
     const double left = 14 + 11 + barpainter::kSymbolSize + 8;
     const double right = 14 + 11 + 16 + 8 + 15 + 8;
+    if (!m_field)
+        return;
     m_field->setGeometry(QRect(int(left), height() / 2 - 10, int(width() - left - right), 20));
 }
 

@@ -55,7 +55,8 @@ public:
     void updateLive();
     // The state dot's level now, on its way to the microphone's.
     double dotLevel() const;
-    QLineEdit *webCommandField() const { return m_field; }
+    // The web command's text field, made at its first use.
+    QLineEdit *webCommandField();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -41,10 +41,16 @@ X11WindowSurfaces::X11WindowSurfaces()
 
 unsigned X11WindowSurfaces::atom(const char *name) const
 {
+    const QByteArray key(name);
+    QMutexLocker lock(&m_atomsMutex);
+    if (const auto it = m_atoms.constFind(key); it != m_atoms.constEnd())
+        return *it;
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
         m_conn, xcb_intern_atom(m_conn, 0, quint16(std::strlen(name)), name), nullptr);
     const unsigned a = reply ? reply->atom : 0;
     std::free(reply);
+    if (a)
+        m_atoms.insert(key, a);
     return a;
 }
 

@@ -23,6 +23,7 @@ struct CompactNotificationControllerRig {
     MemoryCardSurfaces surfaces;
     bool reduceMotion = false;
     std::unique_ptr<CompactNotificationController> cards;
+    int iconsDrawn = 0;
     explicit CompactNotificationControllerRig(bool notch = false)
     {
         if (notch) {
@@ -40,6 +41,12 @@ struct CompactNotificationControllerRig {
         s.scheduler = &clock;
         s.surfaces = &surfaces;
         s.reduceMotion = [this] { return reduceMotion; };
+        s.appIcon = [this] {
+            ++iconsDrawn;
+            QImage icon(4, 4, QImage::Format_ARGB32_Premultiplied);
+            icon.fill(Qt::red);
+            return icon;
+        };
         cards = std::make_unique<CompactNotificationController>(s);
     }
     QUuid post(const QString &message, std::optional<double> duration = 5.0)
@@ -203,9 +210,13 @@ void tst_CompactNotificationController::dragFadesAndKeepsItsSlot()
 void tst_CompactNotificationController::exampleReplacesExample()
 {
     CompactNotificationControllerRig r;
+    // The icon is drawn for the first card that shows it, once.
+    QCOMPARE(r.iconsDrawn, 0);
     r.cards->showExample();
     r.cards->showExample();
     QCOMPARE(r.messages(), QStringList{"Notifications show here"});
+    QCOMPARE(r.iconsDrawn, 1);
+    QCOMPARE(r.surfaces.record(r.cards->items().front()->panel.get())->content.icon.pixelColor(0, 0), QColor(Qt::red));
     r.clock.advance(2400);
     QVERIFY(r.cards->items().empty());
 }

@@ -8,6 +8,8 @@
 #include "foundation/SessionCredentialStore.h"
 #include "transcription/WebSocketService.h"
 
+#include "platform/memory/MemorySecretStore.h"
+
 #include <QJsonDocument>
 #include <QTest>
 
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void serverMessagesReachSignals();
     void staleAnswersAreDroppedAfterCancel();
     void liteModeAndCreation();
+    void creationAsksForTheTokenOnlyForLiteMode_data();
+    void creationAsksForTheTokenOnlyForLiteMode();
     void wakeWaitsForTheSecretStore();
     void networkRestoreReconnects();
 };
@@ -203,6 +207,57 @@ void TestSocketMessages::liteModeAndCreation()
     ws.startRecording(QJsonObject{{"type", "start"}});
     QTRY_COMPARE(standIn.socket->takes().size(), 1);
     QCOMPARE(standIn.socket->takes().first().path, QString("/vantorix-lite"));
+}
+
+// A memory store that counts the reads (the first read of the desktop's
+// keyring waits for its answer).
+class CountingSecretStore : public MemorySecretStore {
+public:
+    ReadResult read(const QString &service, const QString &account) override
+    {
+        ++reads;
+        return MemorySecretStore::read(service, account);
+    }
+    int reads = 0;
+};
+
+void TestSocketMessages::creationAsksForTheTokenOnlyForLiteMode_data()
+{
+    QTest::addColumn<bool>("liteChosen");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("token");
+    QTest::addColumn<bool>("lite");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("signed in, lite mode off") << false << true << true << false << false;
+    QTest::newRow("signed in, lite mode on") << true << true << true << true << true;
+    QTest::newRow("connected without a token") << true << true << false << false << true;
+    QTest::newRow("not connected") << true << false << true << false << false;
+}
+
+void TestSocketMessages::creationAsksForTheTokenOnlyForLiteMode()
+{
+    QFETCH(bool, liteChosen);
+    QFETCH(bool, connected);
+    QFETCH(bool, token);
+    QFETCH(bool, lite);
+    QFETCH(bool, asked);
+    TestEnvironment env;
+    CountingSecretStore secrets;
+    SecretStore::installShared(&secrets);
+    UserDefaults &d = UserDefaults::standard();
+    d.setBool("useAnonMode", liteChosen);
+    d.setBool("is_connected_to_webapp", connected);
+    if (token)
+        QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("token")));
+    secrets.reads = 0;
+    {
+        WebSocketService ws(env.socketServices());
+        QCOMPARE(ws.isLiteMode(), lite);
+        QCOMPARE(secrets.reads > 0, asked);
+        // A lite mode that cannot hold is not kept for the next start.
+        QCOMPARE(d.boolValue("useAnonMode"), lite);
+    }
+    SecretStore::installShared(&env.secrets);
 }
 
 void TestSocketMessages::wakeWaitsForTheSecretStore()

@@ -264,6 +264,8 @@ void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
 {
     BarViewRig r;
     r.clock.advance(1000);
+    // The bar at rest has no text field (making one loads a font).
+    QVERIFY(!r.window->findChild<QLineEdit *>());
     VoiceCommand c;
     c.id = QStringLiteral("search");
     c.iconColor = QStringLiteral("#ff7700");
@@ -271,6 +273,7 @@ void tst_RecordingWindow::webCommandFieldFadesWithItsRow()
     SurfaceRig::deliver();
     QCOMPARE(r.controller->displayMode(), BarDisplayMode::WebCommand);
     QLineEdit *field = r.window->webCommandField();
+    QCOMPARE(r.window->findChildren<QLineEdit *>(), QList<QLineEdit *>{field});
     QVERIFY(!field->isHidden());
     const QString text = QStringLiteral("WWWWWWWW");
     field->setText(text);
