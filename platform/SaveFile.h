@@ -5,13 +5,15 @@
 // commit(); this flushes first and gives up the new file on any error.
 
 #include <QByteArray>
+#include <QString>
 
 class QSaveFile;
 
 namespace savefile {
 
 // Writes bytes to the opened file and commits it: true only when every byte
-// was written and the new file replaced the old one; else the old file stays.
-bool commitWhole(QSaveFile &file, const QByteArray &bytes);
+// was written and the new file replaced the old one; else the old file stays
+// and, when asked, error holds the system's reason (a full disk, …).
+bool commitWhole(QSaveFile &file, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace savefile

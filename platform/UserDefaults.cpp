@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QHash>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -321,16 +322,48 @@ bool UserDefaults::writeLocked()
         root.insert(it.key(), encode(it.value()));
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile f(m_filePath);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_dirty = true;
-        return false;
+    QString error;
+    bool written = f.open(QIODevice::WriteOnly);
+    if (written) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = savefile::commitWhole(f, QJsonDocument(root).toJson(QJsonDocument::Indented), &error);
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!savefile::commitWhole(f, QJsonDocument(root).toJson(QJsonDocument::Indented))) {
-        m_dirty = true;
-        return false;
+    if (written) {
+        m_writeFailing = false;
+        return true;
     }
-    return true;
+    m_dirty = true;
+    if (!m_writeFailing) {
+        m_writeFailing = true;
+        m_failureToReport = error.isEmpty() ? f.errorString() : error;
+        qCWarning(lcPlatform).noquote() << QStringLiteral("[UserDefaults] %1 could not be written (%2); the changes are kept until it can be")
+                                               .arg(m_filePath, m_failureToReport);
+    }
+    return false;
+}
+
+void UserDefaults::setWriteFailureObserver(WriteFailureObserver observer)
+{
+    QMutexLocker lock(&m_observerMutex);
+    m_writeFailureObserver = observer ? std::make_shared<const WriteFailureObserver>(std::move(observer)) : nullptr;
+}
+
+void UserDefaults::reportWriteFailure()
+{
+    QString reason;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_failureToReport.isNull())
+            return;
+        reason = std::exchange(m_failureToReport, QString());
+    }
+    std::shared_ptr<const WriteFailureObserver> observer;
+    {
+        QMutexLocker lock(&m_observerMutex);
+        observer = m_writeFailureObserver;
+    }
+    if (observer)
+        (*observer)(reason);
 }
 
 void UserDefaults::changedLocked()
@@ -468,6 +501,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         m_values.insert(key, stored);
         changedLocked();
     }
+    reportWriteFailure();
     notifyObservers(key);
 }
 
@@ -479,6 +513,7 @@ void UserDefaults::remove(const QString &key)
             return;
         changedLocked();
     }
+    reportWriteFailure();
     notifyObservers(key);
 }
 
@@ -518,17 +553,24 @@ UserDefaults::Batch::Batch(UserDefaults &d) : m_defaults(d)
 
 UserDefaults::Batch::~Batch()
 {
-    QMutexLocker lock(&m_defaults.m_mutex);
-    if (--m_defaults.m_batchDepth == 0 && m_defaults.m_dirty)
-        m_defaults.writeLocked();
+    {
+        QMutexLocker lock(&m_defaults.m_mutex);
+        if (--m_defaults.m_batchDepth == 0 && m_defaults.m_dirty)
+            m_defaults.writeLocked();
+    }
+    m_defaults.reportWriteFailure();
 }
 
 bool UserDefaults::synchronize()
 {
-    QMutexLocker lock(&m_mutex);
-    if (!m_dirty)
-        return true;
-    return writeLocked();
+    bool written = true;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_dirty)
+            written = writeLocked();
+    }
+    reportWriteFailure();
+    return written;
 }
 
 QStringList UserDefaults::keys() const

@@ -100,8 +100,16 @@ public:
     int addObserver(Observer observer);
     void removeObserver(int id);
 
+    // Told the system's reason when the file could not be written (a full
+    // disk, a lost folder), once until a write succeeds again; the changes
+    // stay in memory and are written by the next write that can be. Called
+    // on the thread that changed the store, outside its lock.
+    using WriteFailureObserver = std::function<void(const QString &reason)>;
+    void setWriteFailureObserver(WriteFailureObserver observer);
+
 private:
     void notifyObservers(const QString &key);
+    void reportWriteFailure();
 
     void loadLocked();
     bool writeLocked();
@@ -119,4 +127,8 @@ private:
     QMutex m_observerMutex;
     std::vector<std::pair<int, std::shared_ptr<const Observer>>> m_observers;
     int m_nextObserverId = 1;
+    std::shared_ptr<const WriteFailureObserver> m_writeFailureObserver;
+    // Whether the last write failed, and its reason while not yet reported.
+    bool m_writeFailing = false;
+    QString m_failureToReport;
 };

@@ -211,6 +211,8 @@ private Q_SLOTS:
     void failedWriteKeepsTheLastFile()
     {
         UserDefaults d(path());
+        QStringList reported;
+        d.setWriteFailureObserver([&reported](const QString &reason) { reported << reason; });
         d.setString("selectedModel", "gpt-transcribe");
         QVERIFY(d.synchronize());
         const qint64 before = QFileInfo(path()).size();
@@ -227,6 +229,9 @@ private Q_SLOTS:
         std::signal(SIGXFSZ, previousHandler);
 
         QVERIFY(!written);
+        // Two writes failed (the change, then the explicit one): told once, with the reason.
+        QCOMPARE(reported.size(), 1);
+        QVERIFY2(!reported.first().isEmpty(), "no reason given");
         UserDefaults kept(path());
         QCOMPARE(kept.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
         QVERIFY(!kept.contains("note"));
@@ -234,6 +239,7 @@ private Q_SLOTS:
         // With room again, the change reaches the file.
         QVERIFY(d.synchronize());
         QCOMPARE(UserDefaults(path()).string("note").value_or(QString()).size(), 4096);
+        QCOMPARE(reported.size(), 1);
     }
 
     void removeReachesTheFile()
