@@ -385,13 +385,12 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("readyLine");
         QTest::addColumn<QByteArray>("finishReply"); // empty: no finish is asked
         QTest::addColumn<bool>("engineChanged");
-        QTest::newRow("the stream's error") << QByteArray(R"({"ready": true, "streaming": true})")
-                                            << QByteArray(R"("ok": false, "error": "stream 1 was begun twice")")
-                                            << false;
+        QTest::newRow("the stream's error")
+            << QByteArray(R"({"ready": true, "streaming": true})")
+            << QByteArray(R"("ok": false, "error": "stream 1 was begun twice")") << false;
         QTest::newRow("an empty text") << QByteArray(R"({"ready": true, "streaming": true})")
                                        << QByteArray(R"("ok": true, "text": "  ")") << false;
-        QTest::newRow("a backend that does not stream")
-            << QByteArray(R"({"ready": true})") << QByteArray() << false;
+        QTest::newRow("a backend that does not stream") << QByteArray(R"({"ready": true})") << QByteArray() << false;
         QTest::newRow("another engine picked during the take")
             << QByteArray(R"({"ready": true, "streaming": true})") << QByteArray() << true;
     }

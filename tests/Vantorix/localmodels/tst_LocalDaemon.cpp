@@ -343,7 +343,8 @@ private Q_SLOTS:
         }
         QVERIFY(pcm["a"].size() > ASRDaemon::kMaxPieceBytes);
         QtScheduler scheduler;
-        ASRDaemon daemon("/usr/bin/python3", qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/resources/localmodels/asr_server.py",
+        ASRDaemon daemon("/usr/bin/python3",
+                         qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/resources/localmodels/asr_server.py",
                          "moonshine", "moonshine/tiny", scheduler, [] { return std::make_unique<QtDaemonProcess>(); });
         QVERIFY(QCoro::waitFor(daemon.start()));
         QVERIFY(daemon.streams());
