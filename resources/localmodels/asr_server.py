@@ -25,6 +25,16 @@ import sys
 MAX_PIECE_BYTES = 65536  # 2 s of audio
 MAX_STREAM_BYTES = 15 * 60 * 16000 * 2  # 15 min
 MAX_STREAMS = 4  # open at once; a begin past it drops the oldest
+# A stream's decoding starts once it has this much audio (1.5 s): the
+# decoder's running cepstral mean, carried over from earlier utterances
+# (another voice, another microphone), is first drawn to this take's own by
+# passing that audio PRIME_PASSES times through a one-word grammar (cheap to
+# search; its result is thrown away). Without it the first words of a take
+# are heard through the last one's mean. A shorter take is decoded whole at
+# its finish, with the mean of the take itself.
+PRIME_BYTES = 48000
+PRIME_PASSES = 10
+PRIME_SEARCH = "prime"
 
 BACKEND = sys.argv[1] if len(sys.argv) > 1 else "moonshine"
 MODEL = sys.argv[2] if len(sys.argv) > 2 else "moonshine/tiny"
@@ -63,6 +73,9 @@ class Streams:
 
     def __init__(self, decoder):
         self.decoder = decoder
+        self.main_search = decoder.get_search()
+        decoder.set_jsgf_string(PRIME_SEARCH, "#JSGF V1.0;\ngrammar prime;\npublic <prime> = hello;\n")
+        decoder.set_search(self.main_search)
         self.open = {}
         self.owner = None  # the stream whose utterance the decoder holds
 
@@ -109,11 +122,24 @@ class Streams:
             return
         stream.pcm += piece
         if self.owner is None:
+            if len(stream.pcm) < PRIME_BYTES:
+                return
+            self.prime(stream.pcm[:PRIME_BYTES])
             self.decoder.start_utt()
             self.owner = stream
         if self.owner is stream:
             self.decoder.process_raw(bytes(stream.pcm[stream.fed:]), False, False)
             stream.fed = len(stream.pcm)
+
+    def prime(self, pcm):
+        self.decoder.set_search(PRIME_SEARCH)
+        try:
+            self.decoder.start_utt()
+            for _ in range(PRIME_PASSES):
+                self.decoder.process_raw(bytes(pcm), False, False)
+            self.decoder.end_utt()
+        finally:
+            self.decoder.set_search(self.main_search)
 
     def cancel(self, sid):
         stream = self.open.pop(sid, None)
@@ -131,7 +157,8 @@ class Streams:
             if stream.fed < len(stream.pcm):
                 self.decoder.process_raw(bytes(stream.pcm[stream.fed:]), False, False)
         else:
-            # Its audio was never decoded, or lost the decoder: all at once.
+            # Its audio was never decoded (shorter than the priming length),
+            # or it lost the decoder: all at once.
             self.release()
             self.decoder.start_utt()
             if stream.pcm:
