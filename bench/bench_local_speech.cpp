@@ -12,7 +12,9 @@
 //     as the microphone, the socket connected, the text pasted into a
 //     simulated field): "moonshine" against "server" (the stand-in service in
 //     this process recognising the streamed take), the same sentences
-//     alternating between the two.
+//     alternating between the two. The local daemon decodes the take while it
+//     is recorded, so its time is mostly the tail's; the word error rates of
+//     both routes are compared in the same run.
 // Goals: a sentence to WAV <= 1.2x flite alone; each daemon ready under 1 s;
 // the recognition daemon under 160 MB, Kokoro's under 40 MB; the local word
 // error rate <= 1.0x the stand-in's; the daemon's time <= 1.15x the floor's;
@@ -206,6 +208,12 @@ void releaseToText(int takes, const QString &dir)
     const double server = median(times["server"].ms);
     std::printf("release to text, local / stand-in: %.2fx (goal <= 0.8x)\n",
                 server > 0 ? median(times["moonshine"].ms) / server : 0.0);
+    const TakeTimes &local = times["moonshine"];
+    const TakeTimes &standIn = times["server"];
+    const double localWer = double(local.edits) / std::max(local.words, 1);
+    const double standInWer = double(standIn.edits) / std::max(standIn.words, 1);
+    std::printf("word error rate through the wiring, local / stand-in: %.2fx (goal <= 1.0x)\n",
+                standInWer > 0 ? localWer / standInWer : (localWer > 0 ? 99.0 : 1.0));
 }
 } // namespace
 

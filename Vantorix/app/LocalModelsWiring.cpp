@@ -60,6 +60,16 @@ QCoro::Task<std::optional<QString>> OnDeviceDictation::transcribe(QString file)
     return m_service->transcribe(std::move(file));
 }
 
+std::function<void(const AudioBuffer &)> OnDeviceDictation::streamTake(const QString &file)
+{
+    return m_service->streamTake(file);
+}
+
+void OnDeviceDictation::endStream(const QString &file)
+{
+    m_service->endStream(file);
+}
+
 LocalVoice::LocalVoice(AppServices &app)
 {
     LocalTTSService::Sources s;

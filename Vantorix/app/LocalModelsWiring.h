@@ -37,6 +37,8 @@ public:
 
     bool isReady() override;
     QCoro::Task<std::optional<QString>> transcribe(QString file) override;
+    std::function<void(const AudioBuffer &)> streamTake(const QString &file) override;
+    void endStream(const QString &file) override;
 
 private:
     std::unique_ptr<LocalASRService> m_service;

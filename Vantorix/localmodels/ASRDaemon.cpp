@@ -36,3 +36,36 @@ std::optional<QString> ASRDaemon::textOfReply(const std::optional<QJsonObject> &
         return std::nullopt;
     return reply->value(QStringLiteral("text")).toString();
 }
+
+bool ASRDaemon::streams() const
+{
+    return readyLine().value(QStringLiteral("streaming")).toBool();
+}
+
+bool ASRDaemon::beginStream(qint64 stream)
+{
+    return notify(QJsonObject{{QStringLiteral("stream"), stream}, {QStringLiteral("begin"), true}});
+}
+
+bool ASRDaemon::sendStreamAudio(qint64 stream, const QByteArray &pcm16)
+{
+    for (qsizetype at = 0; at < pcm16.size(); at += kMaxPieceBytes) {
+        const QByteArray piece = pcm16.mid(at, kMaxPieceBytes);
+        if (!notify(QJsonObject{{QStringLiteral("stream"), stream},
+                                {QStringLiteral("audio"), QString::fromLatin1(piece.toBase64())}}))
+            return false;
+    }
+    return true;
+}
+
+void ASRDaemon::cancelStream(qint64 stream)
+{
+    notify(QJsonObject{{QStringLiteral("stream"), stream}, {QStringLiteral("cancel"), true}});
+}
+
+QCoro::Task<std::optional<QString>> ASRDaemon::finishStream(qint64 stream, qint64 timeoutMs)
+{
+    QJsonObject fields{{QStringLiteral("stream"), stream}, {QStringLiteral("finish"), true}};
+    const std::optional<QJsonObject> reply = co_await request(std::move(fields), timeoutMs);
+    co_return textOfReply(reply);
+}

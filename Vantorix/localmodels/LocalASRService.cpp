@@ -6,26 +6,95 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 
+#include "Voxgauge/MonoResampler.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtEndian>
 
 #include <QCoroFuture>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString kASRScriptResource = QStringLiteral(":/vantorix/localmodels/asr_server.py");
-}
+constexpr double kStreamRate = 16000;
+
+// A take's buffers as the daemon's 16 kHz mono 16-bit little-endian PCM,
+// converted as the take file's writer converts them. Used on the capture
+// thread only.
+class StreamConverter {
+public:
+    QByteArray convert(const AudioBuffer &buffer)
+    {
+        const int frames = buffer.frameCount();
+        if (frames <= 0 || buffer.format.sampleRate <= 0)
+            return {};
+        if (!m_resampler || m_resampler->inRate() != buffer.format.sampleRate
+            || m_resampler->inChannels() != buffer.format.channelCount)
+            m_resampler = std::make_unique<MonoResampler>(buffer.format.sampleRate, buffer.format.channelCount,
+                                                          kStreamRate);
+        m_mono.clear();
+        if (!m_resampler->isValid() || !m_resampler->process(buffer.samples.data(), frames, m_mono))
+            return {};
+        QByteArray out(qsizetype(m_mono.size()) * 2, Qt::Uninitialized);
+        auto *pcm = reinterpret_cast<uchar *>(out.data());
+        for (size_t i = 0; i < m_mono.size(); ++i) {
+            // Full scale is 32768, beyond it the samples clip (as libsndfile writes them).
+            const float scaled = m_mono[i] * 32768.0f;
+            const qint16 sample = scaled >= 32767.0f ? qint16(32767)
+                : scaled <= -32768.0f                ? qint16(-32768)
+                                                     : qint16(std::lrintf(scaled));
+            qToLittleEndian(sample, pcm + 2 * i);
+        }
+        return out;
+    }
+
+private:
+    std::unique_ptr<MonoResampler> m_resampler;
+    std::vector<float> m_mono;
+};
+} // namespace
+
+// The way from a capture thread into the service: null once the service is gone.
+struct LocalASRService::StreamFeed {
+    QMutex lock;
+    LocalASRService *service = nullptr;
+};
+
+// One take's streamed utterance.
+struct LocalASRService::TakeStream {
+    QString file;
+    qint64 number = 0; // the daemon's name of the stream
+    ASREngine engine;
+    QPointer<ASRDaemon> daemon;
+    bool begun = false; // the daemon was told; audio goes to it from then on
+    bool failed = false;
+    QByteArray backlog; // audio that came while the daemon was starting
+    qint64 bytes = 0; // audio taken, sent or waiting
+};
 
 LocalASRService::LocalASRService(Sources sources, QObject *parent) : QObject(parent), m_s(std::move(sources))
 {
     Q_ASSERT(m_s.scheduler && m_s.processes && m_s.selectedEngine);
 }
 
-LocalASRService::~LocalASRService() = default;
+LocalASRService::~LocalASRService()
+{
+    // A capture thread may still hold a hand-off: it finds no service from now on.
+    for (const std::shared_ptr<StreamFeed> &feed : m_feeds) {
+        QMutexLocker lock(&feed->lock);
+        feed->service = nullptr;
+    }
+}
 
 QString LocalASRService::pythonPath() const
 {
@@ -67,7 +136,141 @@ void LocalASRService::prewarmSelectedEngine()
 
 QCoro::Task<std::optional<QString>> LocalASRService::transcribe(QString file)
 {
-    return transcribeFile(std::move(file), selectedEngine());
+    const ASREngine engine = selectedEngine();
+    const auto it = m_streams.find(file);
+    if (it != m_streams.end()) {
+        const std::shared_ptr<TakeStream> stream = it->second;
+        m_streams.erase(it);
+        QPointer<LocalASRService> self(this);
+        std::optional<QString> text;
+        QPointer<ASRDaemon> d = stream->daemon;
+        const bool usable = !stream->failed && stream->begun && d && stream->engine.daemonKey() == engine.daemonKey();
+        if (usable) {
+            text = co_await d->finishStream(stream->number, kTranscriptionTimeoutMs);
+        } else if (stream->begun && !stream->failed && d) {
+            d->cancelStream(stream->number);
+        }
+        if (!self)
+            co_return std::nullopt;
+        // No text from the stream (an empty one included): the file has the last word.
+        const bool fromStream = text && !text->trimmed().isEmpty();
+        verboseLog(QStringLiteral("[LocalASRService] Stream of %1 ms: %2")
+                       .arg(stream->bytes / 32)
+                       .arg(fromStream ? QStringLiteral("%1 characters").arg(text->size())
+                                       : QStringLiteral("no text, the file is transcribed")));
+        Q_EMIT takeStreamFinished(file, fromStream);
+        if (fromStream)
+            co_return text;
+    }
+    co_return co_await transcribeFile(std::move(file), engine);
+}
+
+std::function<void(const AudioBuffer &)> LocalASRService::streamTake(const QString &file)
+{
+    const ASREngine &engine = selectedEngine();
+    if (file.isEmpty() || !isReady(engine))
+        return {};
+    endStream(file);
+    while (int(m_streams.size()) >= kMaxOpenStreams) {
+        const auto oldest = std::min_element(m_streams.begin(), m_streams.end(), [](const auto &a, const auto &b) {
+            return a.second->number < b.second->number;
+        });
+        endStream(oldest->first);
+    }
+    auto stream = std::make_shared<TakeStream>();
+    stream->file = file;
+    stream->number = ++m_streamNumber;
+    stream->engine = engine;
+    m_streams[file] = stream;
+    startDetached(openStream(stream), QStringLiteral("[LocalASRService] stream"));
+
+    // Hand-offs of takes that are over hold their feed no more.
+    std::erase_if(m_feeds, [](const std::shared_ptr<StreamFeed> &f) { return f.use_count() == 1; });
+    auto feed = std::make_shared<StreamFeed>();
+    feed->service = this;
+    m_feeds.push_back(feed);
+    auto converter = std::make_shared<StreamConverter>();
+    const qint64 number = stream->number;
+    return [feed, converter, file, number](const AudioBuffer &buffer) {
+        QByteArray pcm = converter->convert(buffer);
+        if (pcm.isEmpty())
+            return;
+        QMutexLocker lock(&feed->lock);
+        if (LocalASRService *service = feed->service)
+            QMetaObject::invokeMethod(
+                service,
+                [service, file, number, pcm = std::move(pcm)] { service->receiveStreamAudio(file, number, pcm); },
+                Qt::QueuedConnection);
+    };
+}
+
+QCoro::Task<> LocalASRService::openStream(std::shared_ptr<TakeStream> stream)
+{
+    QPointer<LocalASRService> self(this);
+    QPointer<ASRDaemon> d(co_await daemon(stream->engine));
+    if (!self)
+        co_return;
+    const auto it = m_streams.find(stream->file);
+    if (it == m_streams.end() || it->second != stream)
+        co_return; // ended while the daemon started
+    if (!d || !d->streams() || !d->beginStream(stream->number)) {
+        failStream(*stream);
+        co_return;
+    }
+    stream->daemon = d;
+    stream->begun = true;
+    const QByteArray backlog = std::exchange(stream->backlog, QByteArray());
+    if (!backlog.isEmpty() && !d->sendStreamAudio(stream->number, backlog))
+        failStream(*stream);
+}
+
+void LocalASRService::receiveStreamAudio(const QString &file, qint64 number, const QByteArray &pcm16)
+{
+    const auto it = m_streams.find(file);
+    if (it == m_streams.end() || it->second->number != number)
+        return; // the take's stream ended (or the file is another take's now)
+    TakeStream &stream = *it->second;
+    if (stream.failed)
+        return;
+    if (stream.bytes + pcm16.size() > kMaxStreamBytes) {
+        verboseLog(QStringLiteral("[LocalASRService] The take is too long to stream; its file will be transcribed"));
+        failStream(stream);
+        return;
+    }
+    stream.bytes += pcm16.size();
+    if (!stream.begun) {
+        stream.backlog += pcm16;
+        return;
+    }
+    if (!stream.daemon || !stream.daemon->sendStreamAudio(stream.number, pcm16))
+        failStream(stream);
+}
+
+void LocalASRService::failStream(TakeStream &stream)
+{
+    if (stream.begun && stream.daemon && !stream.failed)
+        stream.daemon->cancelStream(stream.number);
+    stream.failed = true;
+    stream.backlog = QByteArray();
+}
+
+void LocalASRService::endStream(const QString &file)
+{
+    const auto it = m_streams.find(file);
+    if (it == m_streams.end())
+        return;
+    const std::shared_ptr<TakeStream> stream = it->second;
+    m_streams.erase(it);
+    failStream(*stream);
+}
+
+std::optional<qint64> LocalASRService::streamedMs(const QString &file) const
+{
+    const auto it = m_streams.find(file);
+    if (it == m_streams.end())
+        return std::nullopt;
+    // 16 kHz 16-bit: 32 bytes a millisecond.
+    return it->second->bytes / 32;
 }
 
 QCoro::Task<ASRDaemon *> LocalASRService::daemon(ASREngine engine)

@@ -5,9 +5,16 @@
 // ("tts/venv/bin/python3" in the application's data folder), one daemon per
 // backend and model, kept between takes. Every failure is the result none:
 // the dictation pipeline then sends the take to the service.
+//
+// A take of a daemon engine whose backend decodes streamed utterances is sent
+// to the daemon while it is recorded (streamTake()), so that at its end only
+// the tail is left to decode; when the stream fails or gives no text, the
+// take's file is transcribed as any other.
 
 #include "localmodels/ASRDaemon.h"
 #include "localmodels/ASREngine.h"
+
+#include "platform/audio/AudioInput.h"
 
 #include <QObject>
 #include <QString>
@@ -20,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LocalASRService : public QObject {
     Q_OBJECT
@@ -65,8 +73,26 @@ public:
     // this platform) are never ready; a daemon engine is when its interpreter exists.
     bool isReady(const ASREngine &engine) const;
 
-    // The selected engine's text of `file`; none: use the service.
+    // The selected engine's text of `file`; none: use the service. The
+    // take's stream, when it has one, is finished first.
     QCoro::Task<std::optional<QString>> transcribe(QString file);
+
+    // At most this much of a take is streamed (15 min); a longer take's
+    // stream fails and its file is transcribed.
+    static constexpr qint64 kMaxStreamBytes = 15LL * 60 * 16000 * 2;
+    // Takes whose streams are open at once; a new one ends the oldest.
+    static constexpr int kMaxOpenStreams = 2;
+    // Opens the stream of the take recorded to `file` with the selected
+    // engine (starting its daemon when it is not running; the audio waits for
+    // it). The hand-off takes the take's buffers on the capture thread; it is
+    // empty when the engine cannot be used.
+    std::function<void(const AudioBuffer &)> streamTake(const QString &file);
+    // Ends the take's stream without a text (a cancelled take, one whose text
+    // comes from elsewhere); nothing when it has none.
+    void endStream(const QString &file);
+    // Milliseconds of the take's audio handed to its daemon so far; none
+    // without an open stream.
+    std::optional<qint64> streamedMs(const QString &file) const;
     QCoro::Task<std::optional<QString>> transcribeFile(QString file, ASREngine engine);
     // The engine's daemon once it is ready; null when it cannot be.
     QCoro::Task<ASRDaemon *> daemon(ASREngine engine);
@@ -88,10 +114,24 @@ public:
     QString scriptPath() const;
     Scheduler &scheduler() const { return *m_s.scheduler; }
 
+Q_SIGNALS:
+    // The take's stream was finished by transcribe(); `fromStream`: its text
+    // is the stream's (else the file was transcribed).
+    void takeStreamFinished(const QString &file, bool fromStream);
+
 private:
+    struct TakeStream;
+    struct StreamFeed;
+
     QString conversionFolder();
+    QCoro::Task<> openStream(std::shared_ptr<TakeStream> stream);
+    void receiveStreamAudio(const QString &file, qint64 number, const QByteArray &pcm16);
+    void failStream(TakeStream &stream);
 
     Sources m_s;
     std::map<QString, std::unique_ptr<ASRDaemon>> m_daemons;
     std::unique_ptr<QTemporaryDir> m_conversions;
+    std::map<QString, std::shared_ptr<TakeStream>> m_streams; // by take file
+    std::vector<std::shared_ptr<StreamFeed>> m_feeds; // the capture threads' way in
+    qint64 m_streamNumber = 0;
 };

@@ -90,6 +90,13 @@ QCoro::Task<std::optional<QJsonObject>> LocalDaemon::requestStream(QJsonObject f
     return send(std::move(fields), std::nullopt, std::move(interim));
 }
 
+bool LocalDaemon::notify(const QJsonObject &fields)
+{
+    if (!isReady())
+        return false;
+    return m_process->write(QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n');
+}
+
 QCoro::Task<std::optional<QJsonObject>> LocalDaemon::send(QJsonObject fields, std::optional<qint64> timeoutMs,
                                                           InterimLine interim)
 {
@@ -154,6 +161,7 @@ void LocalDaemon::handleLine(const QByteArray &line)
             return; // late: the handshake is over
         if (!ready.toBool())
             m_startupError = object.value(QStringLiteral("error")).toString();
+        m_readyLine = object;
         resolveReady(ready.toBool());
         return;
     }

@@ -27,7 +27,6 @@
 #include <QCoroTask>
 
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,6 +60,9 @@ public:
     // for (or as request() does).
     using InterimLine = std::function<bool(const QJsonObject &line)>;
     QCoro::Task<std::optional<QJsonObject>> requestStream(QJsonObject fields, InterimLine interim);
+    // A line that is not answered (no "id"); false when the daemon is not
+    // ready or the write failed.
+    bool notify(const QJsonObject &fields);
     // Ends the process and every waiting request.
     void stop();
     // Ends every waiting request with none; the process goes on.
@@ -71,6 +73,8 @@ public:
     std::optional<qint64> processId() const;
     // The "error" of the last not-ready line.
     QString startupError() const { return m_startupError; }
+    // The ready line of the running process (empty while it is not ready).
+    QJsonObject readyLine() const { return isReady() ? m_readyLine : QJsonObject(); }
     const Launch &launchParameters() const { return m_launch; }
 
     // The inherited environment with the system's folders first on PATH (never
@@ -105,4 +109,5 @@ private:
     QByteArray m_buffer;
     bool m_started = false;
     QString m_startupError;
+    QJsonObject m_readyLine;
 };

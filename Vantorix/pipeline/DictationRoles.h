@@ -13,11 +13,15 @@
 #include "foundation/VantorixSessionManager.h"
 #include "foundation/VoiceCommand.h"
 
+#include "platform/audio/AudioInput.h"
+
 #include <QCoroTask>
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 #include <QVariantMap>
 #include <optional>
 
@@ -87,6 +91,16 @@ public:
     virtual bool isReady() = 0;
     // The recognised text; none: the engine failed and the service transcribes.
     virtual QCoro::Task<std::optional<QString>> transcribe(QString file) = 0;
+    // An engine that decodes while the take is recorded gets its audio from
+    // the returned hand-off (called on the capture thread); empty: it reads
+    // the finished file only. transcribe() of the same file ends the stream.
+    virtual std::function<void(const AudioBuffer &)> streamTake(const QString &file)
+    {
+        Q_UNUSED(file);
+        return {};
+    }
+    // The take's text will not be asked for (cancelled, sent elsewhere).
+    virtual void endStream(const QString &file) { Q_UNUSED(file); }
 };
 
 // The voice shortcut that opens a web page with the typed context.

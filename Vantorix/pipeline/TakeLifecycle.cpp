@@ -23,6 +23,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUuid>
 
 // Filled on the capture thread, emptied on the main thread; holding stays
@@ -232,9 +233,14 @@ void TakeLifecycle::prepareEngineAndTakeFile()
             socket->sendAudio(first.data(), int(first.size()), buffer.format.sampleRate);
         };
     }
+    // An on-device take goes to its engine while it is recorded, when the
+    // engine decodes that way; the file is written all the same.
+    if (m_p.take.onDeviceTake)
+        socketAudio = m_roles.onDeviceRecognition->streamTake(path);
     const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
     m_p.take.isStartingRecording = false;
     if (!error.isEmpty()) {
+        m_roles.onDeviceRecognition->endStream(path);
         verboseLog(QStringLiteral("[TakeLifecycle] ❌ Error starting recording: %1").arg(error));
         const TakeCapture::MicFailure micFailure = c ? c->lastMicFailure() : TakeCapture::MicFailure::unavailable;
         if (c)
@@ -493,6 +499,12 @@ void TakeLifecycle::stopRecordingAndTranscribe()
 {
     m_tailFallbackTimer.cancel();
     const std::optional<QString> file = m_p.take.recordingURL;
+    // The on-device engine's stream of the take ends here unless the engine
+    // is asked for its text.
+    auto endOnDeviceStream = qScopeGuard([this, file] {
+        if (file)
+            m_roles.onDeviceRecognition->endStream(*file);
+    });
     const bool transcriptionTake = m_p.take.currentRecordingMode == RecordingMode::Transcription
         && !m_p.take.isVoiceToChat;
     const std::optional<TakeTranslation> translation = transcriptionTake
@@ -621,9 +633,15 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         self->m_p.pending.syncTranscribingWatchdog();
     });
     const QString path = *file;
+    endOnDeviceStream.dismiss();
     queueOnMain([self, upload, path, size, request, directModel] {
         if (!self)
             return;
+        const bool onDevice = !upload && !directModel
+            && self->m_p.take.currentRecordingMode != RecordingMode::ChatCompletion
+            && !(request && request->translation) && self->m_roles.onDeviceRecognition->isReady();
+        if (!onDevice)
+            self->m_roles.onDeviceRecognition->endStream(path);
         if (upload) {
             if (!self->m_roles.recordingModes->uploadActiveRecording(path, size))
                 self->endTakeNotAvailable(QStringLiteral("Recording upload is not available. The recording is kept."),
@@ -634,7 +652,7 @@ void TakeLifecycle::stopRecordingAndTranscribe()
             if (!request || !self->m_roles.recordingModes->sendVoiceChatOverHTTP(path, *request))
                 self->endTakeNotAvailable(QStringLiteral("Voice chat is not available. The recording is kept."),
                                           request);
-        } else if (!(request && request->translation) && self->m_roles.onDeviceRecognition->isReady()) {
+        } else if (onDevice) {
             self->m_p.uploads.runLocalTranscription(path, request);
         } else {
             self->m_p.uploads.transcribeOverHTTP(path, request, responder::Http);
@@ -669,8 +687,10 @@ void TakeLifecycle::cancelRecording()
     m_p.pending.cancelDirectTranscription();
     m_socket.cancelRecording(QStringLiteral("client_cancel"), true);
     m_p.take.recordingURL.reset();
-    if (file && !file->isEmpty())
+    if (file && !file->isEmpty()) {
+        m_roles.onDeviceRecognition->endStream(*file);
         QFile::remove(*file);
+    }
     if (m_p.status.isActiveRecordingMode())
         m_roles.recordingModes->showActiveRecordingStopped();
     QPointer<TakeLifecycle> self(this);

@@ -1,10 +1,40 @@
 # Speech recognition daemon of Vantorix: one JSON object per line on standard
 # input ({"id": n, "audio": "/path/to/16k-mono.wav"}), one per line on standard
 # output ({"id": n, "ok": true, "text": "..."} or {"id": n, "ok": false,
-# "error": "..."}). The first line says whether the backend is ready.
+# "error": "..."}). The first line says whether the backend is ready, and
+# ("streaming": true) whether it decodes streamed utterances.
+#
+# A streamed utterance is a take's audio sent while it is recorded, decoded as
+# it arrives, so that only its tail is left when it ends. Its lines carry the
+# client's number of the stream; only the finish is answered:
+#   {"stream": s, "begin": true}
+#   {"stream": s, "audio": "<base64 of 16 kHz mono 16-bit little-endian PCM>"}
+#   {"id": n, "stream": s, "finish": true}   -> the text, or the stream's error
+#   {"stream": s, "cancel": true}
+# A stream that was begun twice, got a piece over MAX_PIECE_BYTES or grew past
+# MAX_STREAM_BYTES fails: its finish answers the error. Streams never mix:
+# each keeps its own audio, and the one decoder serves one utterance at a
+# time; a stream that loses it (to a file or another stream's finish) has its
+# audio so far decoded again when its next piece comes.
+import base64
+import binascii
 import json
 import os
 import sys
+
+MAX_PIECE_BYTES = 65536  # 2 s of audio
+MAX_STREAM_BYTES = 15 * 60 * 16000 * 2  # 15 min
+MAX_STREAMS = 4  # open at once; a begin past it drops the oldest
+# A stream's decoding starts once it has this much audio (1.5 s): the
+# decoder's running cepstral mean, carried over from earlier utterances
+# (another voice, another microphone), is first drawn to this take's own by
+# passing that audio PRIME_PASSES times through a one-word grammar (cheap to
+# search; its result is thrown away). Without it the first words of a take
+# are heard through the last one's mean. A shorter take is decoded whole at
+# its finish, with the mean of the take itself.
+PRIME_BYTES = 48000
+PRIME_PASSES = 10
+PRIME_SEARCH = "prime"
 
 BACKEND = sys.argv[1] if len(sys.argv) > 1 else "moonshine"
 MODEL = sys.argv[2] if len(sys.argv) > 2 else "moonshine/tiny"
@@ -23,6 +53,120 @@ def load_audio_array(path):
     if data.ndim > 1:
         data = data.mean(axis=1)
     return np.ascontiguousarray(data, dtype=np.float32)
+
+
+class Stream:
+    def __init__(self):
+        self.pcm = bytearray()
+        self.fed = 0  # bytes of pcm the decoder's utterance holds
+        self.error = None
+
+    def fail(self, error):
+        if self.error is None:
+            self.error = error
+        self.pcm = bytearray()
+        self.fed = 0
+
+
+class Streams:
+    """Streamed utterances over one pocketsphinx decoder."""
+
+    def __init__(self, decoder):
+        self.decoder = decoder
+        self.main_search = decoder.get_search()
+        decoder.set_jsgf_string(PRIME_SEARCH, "#JSGF V1.0;\ngrammar prime;\npublic <prime> = hello;\n")
+        decoder.set_search(self.main_search)
+        self.open = {}
+        self.owner = None  # the stream whose utterance the decoder holds
+
+    def release(self):
+        """Ends the decoder's utterance; its stream is decoded anew later."""
+        if self.owner is not None:
+            self.decoder.end_utt()
+            self.owner.fed = 0
+            self.owner = None
+
+    def drop(self, stream):
+        if self.owner is stream:
+            self.release()
+
+    def begin(self, sid):
+        if sid in self.open:
+            self.drop(self.open[sid])
+            self.open[sid].fail("stream %s was begun twice" % sid)
+            return
+        while len(self.open) >= MAX_STREAMS:
+            oldest = next(iter(self.open))
+            self.drop(self.open.pop(oldest))
+        self.open[sid] = Stream()
+
+    def audio(self, sid, encoded):
+        stream = self.open.get(sid)
+        if stream is None or stream.error is not None:
+            return
+        try:
+            piece = base64.b64decode(encoded, validate=True)
+        except (binascii.Error, TypeError, ValueError):
+            piece = None
+        if piece is None or len(piece) % 2:
+            self.drop(stream)
+            stream.fail("a piece of stream %s is not 16-bit audio" % sid)
+            return
+        if len(piece) > MAX_PIECE_BYTES:
+            self.drop(stream)
+            stream.fail("a piece of stream %s is over %d bytes" % (sid, MAX_PIECE_BYTES))
+            return
+        if len(stream.pcm) + len(piece) > MAX_STREAM_BYTES:
+            self.drop(stream)
+            stream.fail("stream %s is over %d bytes" % (sid, MAX_STREAM_BYTES))
+            return
+        stream.pcm += piece
+        if self.owner is None:
+            if len(stream.pcm) < PRIME_BYTES:
+                return
+            self.prime(stream.pcm[:PRIME_BYTES])
+            self.decoder.start_utt()
+            self.owner = stream
+        if self.owner is stream:
+            self.decoder.process_raw(bytes(stream.pcm[stream.fed:]), False, False)
+            stream.fed = len(stream.pcm)
+
+    def prime(self, pcm):
+        self.decoder.set_search(PRIME_SEARCH)
+        try:
+            self.decoder.start_utt()
+            for _ in range(PRIME_PASSES):
+                self.decoder.process_raw(bytes(pcm), False, False)
+            self.decoder.end_utt()
+        finally:
+            self.decoder.set_search(self.main_search)
+
+    def cancel(self, sid):
+        stream = self.open.pop(sid, None)
+        if stream is not None:
+            self.drop(stream)
+
+    def finish(self, sid):
+        stream = self.open.pop(sid, None)
+        if stream is None:
+            raise ValueError("stream %s was not begun" % sid)
+        if stream.error is not None:
+            self.drop(stream)
+            raise ValueError(stream.error)
+        if self.owner is stream:
+            if stream.fed < len(stream.pcm):
+                self.decoder.process_raw(bytes(stream.pcm[stream.fed:]), False, False)
+        else:
+            # Its audio was never decoded (shorter than the priming length),
+            # or it lost the decoder: all at once.
+            self.release()
+            self.decoder.start_utt()
+            if stream.pcm:
+                self.decoder.process_raw(bytes(stream.pcm), False, True)
+        self.owner = None
+        self.decoder.end_utt()
+        hyp = self.decoder.hyp()
+        return hyp.hypstr.strip() if hyp is not None else ""
 
 
 def mlx_backend():
@@ -50,7 +194,7 @@ def mlx_backend():
         result = mlx_whisper.transcribe(load_audio_array(path), path_or_hf_repo=model_path)
         text = result.get("text") if isinstance(result, dict) else result
         return (text or "").strip()
-    return transcribe
+    return transcribe, None
 
 
 def sphinx_backend():
@@ -63,17 +207,21 @@ def sphinx_backend():
     config.set_string("-logfn", os.devnull)
     decoder = pocketsphinx.Decoder(config)
 
+    streams = Streams(decoder)
+
     def transcribe(path):
         with wave.open(path, "rb") as w:
             if w.getnchannels() != 1 or w.getsampwidth() != 2 or w.getframerate() != 16000:
                 raise ValueError("expected 16 kHz mono 16-bit audio")
             data = w.readframes(w.getnframes())
+        # A stream in progress gives the decoder up for the file.
+        streams.release()
         decoder.start_utt()
         decoder.process_raw(data, False, True)
         decoder.end_utt()
         hyp = decoder.hyp()
         return hyp.hypstr.strip() if hyp is not None else ""
-    return transcribe
+    return transcribe, streams
 
 
 def moonshine_backend():
@@ -91,7 +239,7 @@ def moonshine_backend():
             if isinstance(result, (list, tuple)):
                 return result[0] if result else ""
             return result if isinstance(result, str) else ""
-        return transcribe
+        return transcribe, None
     try:
         return sphinx_backend()
     except Exception as e:
@@ -99,9 +247,22 @@ def moonshine_backend():
         sys.exit(0)
 
 
+def stream_notice(streams, request):
+    """A line of a streamed utterance that is not answered."""
+    if streams is None:
+        return
+    sid = request["stream"]
+    if request.get("begin") is True:
+        streams.begin(sid)
+    elif request.get("cancel") is True:
+        streams.cancel(sid)
+    elif "audio" in request:
+        streams.audio(sid, request["audio"])
+
+
 def main():
-    transcribe = mlx_backend() if BACKEND == "mlx" else moonshine_backend()
-    send({"ready": True})
+    transcribe, streams = mlx_backend() if BACKEND == "mlx" else moonshine_backend()
+    send({"ready": True, "streaming": streams is not None})
     for line in sys.stdin:
         line = line.strip()
         if not line:
@@ -109,11 +270,23 @@ def main():
         rid = None
         try:
             request = json.loads(line)
+            if not isinstance(request, dict):
+                continue
             rid = request.get("id")
-            text = transcribe(request["audio"])
+            if rid is None:
+                if "stream" in request:
+                    stream_notice(streams, request)
+                continue
+            if "stream" in request and request.get("finish") is True:
+                if streams is None:
+                    raise ValueError("this backend does not stream")
+                text = streams.finish(request["stream"])
+            else:
+                text = transcribe(request["audio"])
             send({"id": rid, "ok": True, "text": text})
         except Exception as e:
-            send({"id": rid, "ok": False, "error": str(e)})
+            if rid is not None:
+                send({"id": rid, "ok": False, "error": str(e)})
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace testsupport;
@@ -69,20 +70,37 @@ private Q_SLOTS:
         rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
         QVERIFY(rig->vm().useWebSocket());
         rig->state().scriptTranscription("from the service");
-        QVERIFY(!rig->recordWholeFile().isEmpty());
+        LocalASRService &recognition = rig->shell->onDeviceDictation->service();
+        QSignalSpy streams(&recognition, &LocalASRService::takeStreamFinished);
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY(rig->vm().isRecording());
+        const QString file = rig->vm().take().recordingURL.value_or(QString());
+        QVERIFY(!file.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->played.load(), 10000);
+        // With the key still held, the engine has had the spoken sentence (about 2.5 s).
+        const std::optional<qint64> heardBeforeRelease = recognition.streamedMs(file);
+        rig->release();
         QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 60000);
         const QString text = rig->pasted().first();
 
         if (route == "local") {
             qInfo().noquote() << "recognised:" << text;
             QVERIFY2(wordEdits(wordsOf(text), wordsOf(sentence)) <= 1, qPrintable(text));
+            QVERIFY(heardBeforeRelease && *heardBeforeRelease >= 2000);
+            QCOMPARE(streams.size(), 1);
+            QCOMPARE(streams.first().at(0).toString(), file);
+            QVERIFY2(streams.first().at(1).toBool(), "the text is the stream's");
             QVERIFY(rig->socketTakes().isEmpty());
             QCOMPARE(rig->uploads(), 0);
         } else if (route == "http") {
+            // The engine's daemon cannot start: the stream gave nothing, nor did the file.
+            QCOMPARE(streams.size(), 1);
+            QVERIFY(!streams.first().at(1).toBool());
             QCOMPARE(text, QString("from the service"));
             QVERIFY(rig->socketTakes().isEmpty());
             QCOMPARE(rig->uploads(), 1);
         } else {
+            QVERIFY(!heardBeforeRelease);
             QCOMPARE(text, QString("from the service"));
             QCOMPARE(rig->socketTakes().size(), 1);
             QVERIFY(!rig->socketTakes().first().stop.isEmpty());

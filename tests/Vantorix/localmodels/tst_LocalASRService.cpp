@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QtEndian>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -69,6 +71,53 @@ WavShape shapeOf(const QString &path)
     return {info.samplerate, info.channels, info.format, info.frames};
 }
 
+// A tap buffer of `frames` frames of a 440 Hz tone.
+AudioBuffer toneBuffer(double rate, int channels, int frames)
+{
+    AudioBuffer b;
+    b.format.sampleRate = rate;
+    b.format.channelCount = channels;
+    b.samples.resize(size_t(frames) * size_t(channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            b.samples[size_t(i) * size_t(channels) + size_t(c)] = float(0.3 * std::sin(2 * M_PI * 440 * i / rate));
+    return b;
+}
+
+// The audio of the stream's pieces the daemon was sent, in order.
+QByteArray streamedAudio(const FakeDaemonProcess &p, qint64 stream)
+{
+    QByteArray pcm;
+    for (const QJsonObject &line : p.requests())
+        if (line.value("stream").toInteger() == stream && line.contains("audio"))
+            pcm += QByteArray::fromBase64(line.value("audio").toString().toLatin1());
+    return pcm;
+}
+
+QStringList kindsOfLines(const FakeDaemonProcess &p);
+
+// The streams named by the lines of one kind ("begin", "cancel"), in order.
+QList<qint64> numbersOf(const FakeDaemonProcess &p, const QString &kind)
+{
+    QList<qint64> numbers;
+    for (const QJsonObject &line : p.requests())
+        if (line.contains(kind))
+            numbers << line.value("stream").toInteger();
+    return numbers;
+}
+
+QStringList kindsOfLines(const FakeDaemonProcess &p)
+{
+    QStringList kinds;
+    for (const QJsonObject &line : p.requests())
+        kinds << (line.contains("begin")        ? "begin"
+                      : line.contains("finish") ? "finish"
+                      : line.contains("cancel") ? "cancel"
+                      : line.contains("stream") ? "audio"
+                                                : "file");
+    return kinds;
+}
+
 // A service over a data folder of its own and fake daemon processes.
 struct ServiceRig {
     QTemporaryDir data;
@@ -95,6 +144,12 @@ struct ServiceRig {
     {
         QDir().mkpath(data.filePath("tts/venv/bin"));
         QFile::copy("/bin/true", data.filePath("tts/venv/bin/python3"));
+    }
+    // Hands one tone buffer to the take's stream and lets the service take it.
+    static void feed(const std::function<void(const AudioBuffer &)> &handOff, double rate, int channels, int frames)
+    {
+        handOff(toneBuffer(rate, channels, frames));
+        QCoreApplication::processEvents();
     }
 };
 } // namespace
@@ -273,6 +328,156 @@ private Q_SLOTS:
         QTRY_VERIFY(other->done);
         QVERIFY(!other->value);
         QVERIFY(rig.processes.first()->running); // the first engine's daemon stays
+    }
+
+    // A take's audio reaches the daemon while it is recorded: what came
+    // before the daemon was ready waits for it, every buffer is 16 kHz mono
+    // 16-bit, and the take's text is the stream's, with no file request.
+    void takeStreamedWhileRecorded()
+    {
+        ServiceRig rig;
+        rig.installInterpreter();
+        QSignalSpy finished(rig.service.get(), &LocalASRService::takeStreamFinished);
+        const QString take = rig.data.filePath("take.wav");
+        const auto handOff = rig.service->streamTake(take);
+        QVERIFY(handOff);
+        QCOMPARE(rig.processes.size(), 1);
+        ServiceRig::feed(handOff, 48000, 2, 4800); // 0.1 s while the daemon starts
+        FakeDaemonProcess &p = *rig.processes.first();
+        QVERIFY(p.written.isEmpty());
+        p.say("{\"ready\": true, \"streaming\": true}\n");
+        QTRY_COMPARE(kindsOfLines(p), QStringList({"begin", "audio"}));
+        ServiceRig::feed(handOff, 48000, 2, 9600);
+        ServiceRig::feed(handOff, 48000, 2, 9600);
+        QCOMPARE(kindsOfLines(p), QStringList({"begin", "audio", "audio", "audio"}));
+        const qint64 number = p.requests().first().value("stream").toInteger();
+        QVERIFY(number > 0);
+        // 0.5 s at 16 kHz, give or take the resampler's delay.
+        const QByteArray pcm = streamedAudio(p, number);
+        QVERIFY2(std::abs(pcm.size() / 2 - 8000) < 100, qPrintable(QString::number(pcm.size())));
+        QCOMPARE(rig.service->streamedMs(take), std::optional<qint64>(pcm.size() / 32));
+        // The tone is there at its level (0.3 of full scale), not clipped or silent.
+        qint16 peak = 0;
+        for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+            peak = std::max(peak, qint16(qFromLittleEndian<qint16>(pcm.constData() + i)));
+        QVERIFY2(std::abs(peak - 9830) < 300, qPrintable(QString::number(peak)));
+
+        auto text = runTask(rig.service->transcribe(take));
+        QTRY_COMPARE(kindsOfLines(p).last(), QString("finish"));
+        const QJsonObject finish = p.requests().last();
+        QCOMPARE(finish.value("stream").toInteger(), number);
+        p.say(QByteArray("{\"id\": ") + QByteArray::number(finish.value("id").toInteger())
+              + ", \"ok\": true, \"text\": \"from the stream\"}\n");
+        QTRY_VERIFY(text->done);
+        QCOMPARE(text->value, Text("from the stream"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), true);
+        QVERIFY(!kindsOfLines(p).contains("file"));
+        QVERIFY(!rig.service->streamedMs(take));
+        // Audio of a finished take goes nowhere.
+        ServiceRig::feed(handOff, 48000, 2, 4800);
+        QCOMPARE(kindsOfLines(p).count("audio"), 3);
+    }
+
+    // Whenever the stream gives no text the take's file is transcribed.
+    void streamWithoutTextFallsBackToTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("readyLine");
+        QTest::addColumn<QByteArray>("finishReply"); // empty: no finish is asked
+        QTest::addColumn<bool>("engineChanged");
+        QTest::newRow("the stream's error")
+            << QByteArray(R"({"ready": true, "streaming": true})")
+            << QByteArray(R"("ok": false, "error": "stream 1 was begun twice")") << false;
+        QTest::newRow("an empty text") << QByteArray(R"({"ready": true, "streaming": true})")
+                                       << QByteArray(R"("ok": true, "text": "  ")") << false;
+        QTest::newRow("a backend that does not stream") << QByteArray(R"({"ready": true})") << QByteArray() << false;
+        QTest::newRow("another engine picked during the take")
+            << QByteArray(R"({"ready": true, "streaming": true})") << QByteArray() << true;
+    }
+    void streamWithoutTextFallsBackToTheFile()
+    {
+        QFETCH(QByteArray, readyLine);
+        QFETCH(QByteArray, finishReply);
+        QFETCH(bool, engineChanged);
+        ServiceRig rig;
+        rig.installInterpreter();
+        QSignalSpy finished(rig.service.get(), &LocalASRService::takeStreamFinished);
+        const QString take = writeTone(rig.data.filePath("take.wav"), 16000, 1, 1.0);
+        const auto handOff = rig.service->streamTake(take);
+        FakeDaemonProcess &p = *rig.processes.first();
+        p.say(readyLine + '\n');
+        QTRY_VERIFY(rig.service->isLoaded(ASREngine::named("moonshine")));
+        ServiceRig::feed(handOff, 16000, 1, 4096);
+        if (engineChanged)
+            rig.engine = "whisperTurbo";
+
+        auto text = runTask(rig.service->transcribe(take));
+        if (!finishReply.isEmpty()) {
+            QTRY_COMPARE(kindsOfLines(p).last(), QString("finish"));
+            p.say(QByteArray("{\"id\": ") + QByteArray::number(p.requests().last().value("id").toInteger()) + ", "
+                  + finishReply + "}\n");
+        }
+        if (engineChanged) {
+            // The stream ends in the first engine's daemon; the new engine's reads the file.
+            QVERIFY(kindsOfLines(p).contains("cancel"));
+            QTRY_COMPARE(rig.processes.size(), 2);
+            rig.processes.last()->say("{\"ready\": true}\n");
+        }
+        FakeDaemonProcess &fileDaemon = *rig.processes.last();
+        QTRY_COMPARE(kindsOfLines(fileDaemon).count("file"), 1);
+        QCOMPARE(kindsOfLines(p).contains("finish"), !finishReply.isEmpty());
+        fileDaemon.say(QByteArray("{\"id\": ")
+                       + QByteArray::number(fileDaemon.requests().last().value("id").toInteger())
+                       + ", \"ok\": true, \"text\": \"from the file\"}\n");
+        QTRY_VERIFY(text->done);
+        QCOMPARE(text->value, Text("from the file"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(1).toBool(), false);
+        // A backend that does not stream is sent no stream lines at all.
+        if (!readyLine.contains("streaming"))
+            QCOMPARE(kindsOfLines(p), QStringList({"file"}));
+    }
+
+    // An ended take's stream is cancelled in the daemon, its later audio goes
+    // nowhere and its file is transcribed as any other; a third open take ends
+    // the oldest stream; a hand-off that outlives the service does nothing.
+    void endedStreams()
+    {
+        ServiceRig rig;
+        rig.installInterpreter();
+        const auto first = rig.service->streamTake(rig.data.filePath("one.wav"));
+        FakeDaemonProcess &p = *rig.processes.first();
+        p.say("{\"ready\": true, \"streaming\": true}\n");
+        QTRY_COMPARE(kindsOfLines(p), QStringList({"begin"}));
+        ServiceRig::feed(first, 16000, 1, 1600);
+        rig.service->endStream(rig.data.filePath("one.wav"));
+        QCOMPARE(kindsOfLines(p), QStringList({"begin", "audio", "cancel"}));
+        ServiceRig::feed(first, 16000, 1, 1600);
+        QCOMPARE(kindsOfLines(p).count("audio"), 1);
+        QVERIFY(!rig.service->streamedMs(rig.data.filePath("one.wav")));
+
+        const auto two = rig.service->streamTake(rig.data.filePath("two.wav"));
+        const auto three = rig.service->streamTake(rig.data.filePath("three.wav"));
+        const auto four = rig.service->streamTake(rig.data.filePath("four.wav"));
+        QTRY_COMPARE(numbersOf(p, "begin").size(), 4);
+        const QList<qint64> begun = numbersOf(p, "begin");
+        QCOMPARE(numbersOf(p, "cancel"), QList<qint64>({begun.at(0), begun.at(1)}));
+        QVERIFY(!rig.service->streamedMs(rig.data.filePath("two.wav")));
+        QVERIFY(rig.service->streamedMs(rig.data.filePath("three.wav")));
+
+        // Two takes' audio never mixes: each piece names its own stream.
+        ServiceRig::feed(three, 16000, 1, 1600);
+        ServiceRig::feed(four, 16000, 1, 3200);
+        ServiceRig::feed(two, 16000, 1, 800);
+        QCOMPARE(streamedAudio(p, begun.at(2)).size() / 2, 1600);
+        QCOMPARE(streamedAudio(p, begun.at(3)).size() / 2, 3200);
+        QCOMPARE(streamedAudio(p, begun.at(1)).size(), 0);
+
+        // The capture thread may still hold a hand-off when the service goes.
+        rig.service.reset();
+        QVERIFY(rig.processes.first().isNull());
+        four(toneBuffer(16000, 1, 1600));
+        QCoreApplication::processEvents();
     }
 
     void conversion_data()

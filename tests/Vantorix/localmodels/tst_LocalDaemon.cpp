@@ -3,13 +3,24 @@
 
 #include "support/TestRunner.h"
 
+#include "support/WordEdits.h"
+
 #include "localmodels/ASRDaemon.h"
 #include "localmodels/LocalDaemon.h"
+#include "localmodels/QtDaemonProcess.h"
 
 #include "platform/Clock.h"
 
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sndfile.h>
 
 namespace {
 using Text = std::optional<QString>;
@@ -17,6 +28,19 @@ using Text = std::optional<QString>;
 QByteArray reply(qint64 id, const QString &text)
 {
     return QJsonDocument(QJsonObject{{"id", id}, {"ok", true}, {"text", text}}).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// A file's 16-bit samples as little-endian bytes (flite speaks 16 kHz mono).
+QByteArray pcmOf(const QString &wav)
+{
+    SF_INFO info{};
+    SNDFILE *f = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &info);
+    if (!f)
+        return {};
+    QByteArray out(qsizetype(info.frames) * 2, Qt::Uninitialized);
+    sf_readf_short(f, reinterpret_cast<short *>(out.data()), info.frames);
+    sf_close(f);
+    return info.samplerate == 16000 && info.channels == 1 ? out : QByteArray();
 }
 
 // One ASR daemon over fake processes, on a hand-driven clock.
@@ -227,6 +251,147 @@ private Q_SLOTS:
         QCOMPARE(rig.clock.pendingTimers(), 0);
         auto after = runTask(rig.daemon.transcribe("/tmp/c.wav", 120000));
         QTRY_VERIFY(after->done && !after->value);
+    }
+
+    // A streamed utterance on the wire: lines without an id except the
+    // finish, a hand-off over the piece limit cut in order, nothing written
+    // without a ready daemon, and a death while the finish waits fails it.
+    void streamedUtteranceLines()
+    {
+        DaemonRig rig;
+        QVERIFY(!rig.daemon.beginStream(7));
+        auto started = runTask(rig.daemon.start());
+        rig.process().say("{\"ready\": true, \"streaming\": true}\n");
+        QTRY_VERIFY(started->done && started->value);
+        QVERIFY(rig.daemon.streams());
+
+        QByteArray audio(100000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < audio.size(); ++i)
+            audio[i] = char(i * 7);
+        QVERIFY(rig.daemon.beginStream(7));
+        QVERIFY(rig.daemon.sendStreamAudio(7, audio));
+        auto text = runTask(rig.daemon.finishStream(7, 120000));
+        const QList<QJsonObject> lines = rig.process().requests();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.at(0), QJsonObject({{"stream", 7}, {"begin", true}}));
+        QByteArray sent;
+        for (int i : {1, 2}) {
+            QVERIFY(!lines.at(i).contains("id"));
+            QCOMPARE(lines.at(i).value("stream").toInteger(), 7);
+            const QByteArray piece = QByteArray::fromBase64(lines.at(i).value("audio").toString().toLatin1());
+            QVERIFY(piece.size() <= ASRDaemon::kMaxPieceBytes);
+            sent += piece;
+        }
+        QCOMPARE(sent, audio);
+        QCOMPARE(lines.at(3).value("finish"), QJsonValue(true));
+        QCOMPARE(lines.at(3).value("stream").toInteger(), 7);
+        QVERIFY(lines.at(3).value("id").isDouble());
+
+        rig.process().die();
+        QTRY_VERIFY(text->done);
+        QCOMPARE(text->value, Text());
+        QVERIFY(!rig.daemon.sendStreamAudio(7, audio));
+    }
+
+    void aBackendWithoutStreaming()
+    {
+        DaemonRig rig;
+        QVERIFY(rig.startReady());
+        QVERIFY(!rig.daemon.streams());
+    }
+
+    // The real script's streamed utterances (the system's Python with
+    // pocketsphinx): each step a line or two; every finish and file request
+    // gives a result, "a"/"b": the words of that sentence (one slip allowed),
+    // "" an empty text, "none" a failure.
+    void scriptStreamedUtterance_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("pieces in order") << QStringList{"begin 1", "a 1", "finish 1"} << QStringList{"a"};
+        QTest::newRow("one hand-off over the piece limit")
+            << QStringList{"begin 1", "a-whole 1", "finish 1"} << QStringList{"a"};
+        QTest::newRow("finish without begin") << QStringList{"finish 1"} << QStringList{"none"};
+        QTest::newRow("a second begin fails the stream")
+            << QStringList{"begin 1", "a 1", "begin 1", "finish 1", "begin 1", "b 1", "finish 1"}
+            << QStringList{"none", "b"};
+        QTest::newRow("an oversized piece fails the stream")
+            << QStringList{"begin 1", "a 1", "oversized 1", "finish 1"} << QStringList{"none"};
+        QTest::newRow("cancelled") << QStringList{"begin 1", "a 1", "cancel 1", "finish 1"} << QStringList{"none"};
+        QTest::newRow("no audio") << QStringList{"begin 1", "finish 1"} << QStringList{""};
+        QTest::newRow("two streams and a file never mix")
+            << QStringList{"begin 1", "a-first 1", "begin 2", "b 2", "file", "a-rest 1", "finish 2", "finish 1"}
+            << QStringList{"b", "b", "a"};
+    }
+    void scriptStreamedUtterance()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, results);
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import pocketsphinx"}) != 0)
+            QSKIP("the system's Python has no pocketsphinx (scripts/setup installs it)");
+        if (QStandardPaths::findExecutable("flite").isEmpty())
+            QSKIP("flite speaks the sentences");
+        QTemporaryDir dir;
+        const QMap<QString, QString> sentences{{"a", "please send the report to the team by friday"},
+                                               {"b", "call me back in ten minutes"}};
+        QMap<QString, QByteArray> pcm;
+        for (auto it = sentences.cbegin(); it != sentences.cend(); ++it) {
+            const QString wav = dir.filePath(it.key() + ".wav");
+            QCOMPARE(QProcess::execute("flite", {"-voice", "kal16", "-t", it.value(), "-o", wav}), 0);
+            pcm[it.key()] = pcmOf(wav);
+            QVERIFY(!pcm[it.key()].isEmpty());
+        }
+        QVERIFY(pcm["a"].size() > ASRDaemon::kMaxPieceBytes);
+        QtScheduler scheduler;
+        ASRDaemon daemon("/usr/bin/python3",
+                         qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/resources/localmodels/asr_server.py",
+                         "moonshine", "moonshine/tiny", scheduler, [] { return std::make_unique<QtDaemonProcess>(); });
+        QVERIFY(QCoro::waitFor(daemon.start()));
+        QVERIFY(daemon.streams());
+
+        // Pieces of the size a capture buffer gives (0.256 s).
+        const auto sendPieces = [&daemon](qint64 stream, const QByteArray &bytes) {
+            for (qsizetype at = 0; at < bytes.size(); at += 8192)
+                QVERIFY(daemon.sendStreamAudio(stream, bytes.mid(at, 8192)));
+        };
+        QStringList heard;
+        for (const QString &step : steps) {
+            const QString what = step.section(' ', 0, 0);
+            const qint64 stream = step.section(' ', 1, 1).toLongLong();
+            const QByteArray a = pcm.value("a");
+            if (what == "begin") {
+                QVERIFY(daemon.beginStream(stream));
+            } else if (what == "a" || what == "b") {
+                sendPieces(stream, pcm.value(what));
+            } else if (what == "a-whole") {
+                QVERIFY(daemon.sendStreamAudio(stream, a));
+            } else if (what == "a-first") {
+                sendPieces(stream, a.left(a.size() / 2 & ~1));
+            } else if (what == "a-rest") {
+                sendPieces(stream, a.mid(a.size() / 2 & ~1));
+            } else if (what == "oversized") {
+                QVERIFY(daemon.notify(QJsonObject{
+                    {"stream", stream},
+                    {"audio", QString::fromLatin1(QByteArray(ASRDaemon::kMaxPieceBytes + 2, '\0').toBase64())}}));
+            } else if (what == "cancel") {
+                daemon.cancelStream(stream);
+            } else {
+                const Text text = what == "file" ? QCoro::waitFor(daemon.transcribe(dir.filePath("b.wav"), 60000))
+                                                 : QCoro::waitFor(daemon.finishStream(stream, 60000));
+                heard << text.value_or("none");
+            }
+        }
+        QCOMPARE(heard.size(), results.size());
+        for (int i = 0; i < results.size(); ++i) {
+            if (sentences.contains(results.at(i)))
+                QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(heard.at(i)),
+                                                testsupport::wordsOf(sentences.value(results.at(i))))
+                             <= 1,
+                         qPrintable(heard.at(i)));
+            else
+                QCOMPARE(heard.at(i), results.at(i));
+        }
+        daemon.stop();
     }
 
     // A process that dies frees its waiters at once, not at their time-outs,

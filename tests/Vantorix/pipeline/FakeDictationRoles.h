@@ -64,12 +64,23 @@ public:
     void warmUpIntentRouter() override { call(routerWarmUp); }
     void prewarmMenuActions() override {}
     bool isReady() override { return engineReady && engineReady(); }
+    bool engineStreams = false; // the engine takes the audio while it is recorded
+    QStringList streamedTakes;
+    QStringList endedStreams;
     QCoro::Task<std::optional<QString>> transcribe(QString file) override
     {
         if (!engine)
             co_return std::nullopt;
         co_return co_await engine(file);
     }
+    std::function<void(const AudioBuffer &)> streamTake(const QString &file) override
+    {
+        if (!engineStreams)
+            return {};
+        streamedTakes << file;
+        return [](const AudioBuffer &) {};
+    }
+    void endStream(const QString &file) override { endedStreams << file; }
     QCoro::Task<std::optional<TranscriptOutcome>> openWebPage(VoiceCommand command, QString context) override
     {
         if (!webPage)

@@ -197,6 +197,52 @@ private Q_SLOTS:
         QVERIFY(h.posts.isEmpty());
     }
 
+    // An on-device take whose engine decodes while it is recorded gets the
+    // capture's audio; its stream ends unless the engine is asked for the text.
+    void onDeviceStreamEndsWithTheTake_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("released: the engine gives the text") << "release" << true;
+        QTest::newRow("cancelled") << "cancel" << false;
+        QTest::newRow("too short") << "short" << false;
+    }
+    void onDeviceStreamEndsWithTheTake()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, asked);
+        Harness h;
+        h.asrEngine = "moonshine";
+        h.roles.engineReady = [] { return true; };
+        h.roles.engineStreams = true;
+        QStringList engineFiles;
+        h.roles.engine = [&](QString file) -> QCoro::Task<std::optional<QString>> {
+            engineFiles << file;
+            co_return QStringLiteral("heard here");
+        };
+        h.vm->startRecording();
+        h.clock.advance(TakeLifecycle::kFieldReadWaitMs);
+        QVERIFY(h.capture.streamsToSocket);
+        QCOMPARE(h.socket.starts.size(), 0);
+        const QString file = h.take(end == "short" ? 0.3 : 2.0);
+        QCOMPARE(h.roles.streamedTakes, h.capture.startedPaths);
+        if (end == "cancel")
+            h.vm->cancelRecording();
+        else
+            h.vm->stopRecordingAndTranscribe();
+        if (asked) {
+            QTRY_COMPARE(h.completions, QStringList{"heard here"});
+            QCOMPARE(engineFiles, QStringList{file});
+            QVERIFY(h.roles.endedStreams.isEmpty());
+        } else {
+            QTRY_COMPARE(h.roles.endedStreams, QStringList{file});
+            QTest::qWait(20);
+            QVERIFY(engineFiles.isEmpty());
+            QVERIFY(!h.completions.contains("heard here"));
+        }
+        QVERIFY(h.posts.isEmpty());
+    }
+
     // A read that does not come back holds the start message 1 s at most.
     void startMessageWaitsForTheFieldBounded()
     {
