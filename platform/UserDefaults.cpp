@@ -336,8 +336,9 @@ bool UserDefaults::writeLocked()
     if (!m_writeFailing) {
         m_writeFailing = true;
         m_failureToReport = error.isEmpty() ? f.errorString() : error;
-        qCWarning(lcPlatform).noquote() << QStringLiteral("[UserDefaults] %1 could not be written (%2); the changes are kept until it can be")
-                                               .arg(m_filePath, m_failureToReport);
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("[UserDefaults] %1 could not be written (%2); the changes are kept until it can be")
+                   .arg(m_filePath, m_failureToReport);
     }
     return false;
 }
