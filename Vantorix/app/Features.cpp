@@ -31,7 +31,8 @@ FeatureList applicationFeatures(FeatureParts parts)
         list.add(L::BeforeStatusItem, Q::None, std::move(parts.urlHandler));
     else
         list.notAvailable(QStringLiteral("URL handler"), L::BeforeStatusItem, Q::None);
-    list.add(L::WithViewModel, Q::None, notchIslandFeature(dictation))
+    list.add(L::WithViewModel, Q::AfterTheNotices, settingsFileFeature(dictation))
+        .add(L::WithViewModel, Q::None, notchIslandFeature(dictation))
         .add(L::WithViewModel, Q::None, screenGlowFeature(dictation))
         .add(L::WithViewModel, Q::None, pasteControllerFeature(dictation))
         .add(L::WithViewModel, Q::None, agentAndCommandModeFeature(parts.cores, dictation))

@@ -30,10 +30,14 @@
 #include "transcription/WebSocketService.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 
+#include "platform/Clock.h"
 #include "platform/Permissions.h"
+#include "platform/UserDefaults.h"
 #include "platform/desktop/Accessibility.h"
 
 #include <QPointer>
+
+#include <utility>
 
 namespace wiring {
 
@@ -214,6 +218,57 @@ public:
             co_return std::nullopt;
         co_return co_await controller->selectedText(focused->element);
     }
+};
+
+// A settings file that cannot be written (a full disk) keeps the changes in
+// memory: the user is told why, and the file is tried again every
+// kSettingsRetryMs until it is written.
+class SettingsFile : public Feature {
+public:
+    static constexpr double kToastSeconds = 8;
+
+    explicit SettingsFile(TrayDictation &dictation) : m_dictation(dictation) {}
+    ~SettingsFile() override { UserDefaults::standard().setWriteFailureObserver({}); }
+    QString name() const override { return QStringLiteral("settings file"); }
+    void start() override
+    {
+        // Told on the thread that changed a setting: shown on this one.
+        UserDefaults::standard().setWriteFailureObserver([this](const QString &reason) {
+            QMetaObject::invokeMethod(
+                &m_context, [this, reason] { failed(reason); }, Qt::QueuedConnection);
+        });
+    }
+    bool hasSomethingToStop() const override { return m_retry != 0; }
+    void stop() override
+    {
+        Scheduler::shared().cancel(std::exchange(m_retry, 0));
+        UserDefaults::standard().synchronize();
+    }
+
+private:
+    void failed(const QString &reason)
+    {
+        if (ContentViewModel *viewModel = m_dictation.viewModel())
+            viewModel->showToastMessage(QStringLiteral("Your settings could not be saved (%1). Your changes are "
+                                                       "kept and saved as soon as they can be.")
+                                            .arg(reason),
+                                        ToastType::Error, kToastSeconds);
+        retryLater();
+    }
+    void retryLater()
+    {
+        if (m_retry != 0)
+            return;
+        m_retry = Scheduler::shared().schedule(kSettingsRetryMs, &m_context, [this] {
+            m_retry = 0;
+            if (!UserDefaults::standard().synchronize())
+                retryLater();
+        });
+    }
+
+    TrayDictation &m_dictation;
+    QObject m_context; // cancels a pending retry or toast when this goes
+    Scheduler::TimerId m_retry = 0;
 };
 
 class Updater : public Feature, public shellroles::UpdateCheck {
@@ -419,6 +474,11 @@ std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app)
 {
     return std::make_unique<LaunchAction>(QStringLiteral("projects availability"),
                                           [&app] { app.projects().updateAvailability(); });
+}
+
+std::unique_ptr<Feature> settingsFileFeature(TrayDictation &dictation)
+{
+    return std::make_unique<SettingsFile>(dictation);
 }
 
 std::unique_ptr<Feature> contactsPermissionFeature(TrayDictation &dictation)

@@ -62,6 +62,10 @@ std::unique_ptr<Feature> sessionCheckFeature(AppServices &app, TrayDictation &di
 std::unique_ptr<Feature> voiceCommandsFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> runtimeConfigurationFeature(AppServices &app);
 std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app);
+// Tells the user when the settings file cannot be written and tries it again
+// every kSettingsRetryMs until it is.
+inline constexpr qint64 kSettingsRetryMs = 30000;
+std::unique_ptr<Feature> settingsFileFeature(TrayDictation &dictation);
 std::unique_ptr<Feature> contactsPermissionFeature(TrayDictation &dictation);
 // The clipboard panels' keys (their feature starts them) are given up at quit.
 std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation);

@@ -1,6 +1,7 @@
 #include "localmodels/DaemonScripts.h"
 
 #include "platform/Paths.h"
+#include "platform/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ bool writeScript(const QString &resource, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(text) == text.size() && file.commit();
+    return savefile::commitWhole(file, text);
 }
 
 } // namespace daemonscripts

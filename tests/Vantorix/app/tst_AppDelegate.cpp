@@ -34,10 +34,14 @@
 #include "platform/memory/MemorySecretStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -353,6 +357,51 @@ private Q_SLOTS:
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
         // Steps of subsystems not built yet are visible as such.
         QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+    }
+
+    // A full disk: the change to a setting is kept, the user is told why,
+    // and the file is written once there is room again.
+    void settingsThatCannotBeSavedAreKeptAndTold()
+    {
+        platform::MemoryServices services;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("standard.json"));
+        auto onDisk = std::make_shared<UserDefaults>(file);
+        UserDefaults::installStandard(onDisk);
+        onDisk->setBool("has_completed_onboarding", true);
+        services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, "tok-123");
+        Harness h(services, *app);
+        h.delegate->applicationDidFinishLaunching();
+        services.clock().advance(0);
+        QVERIFY(onDisk->synchronize());
+
+        // The file may not grow: as a full disk, for this process only.
+        struct FileSizeLimit {
+            rlimit old{};
+            void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+            explicit FileSizeLimit(qint64 bytes)
+            {
+                ::getrlimit(RLIMIT_FSIZE, &old);
+                rlimit small = old;
+                small.rlim_cur = rlim_t(bytes);
+                ::setrlimit(RLIMIT_FSIZE, &small);
+            }
+            ~FileSizeLimit()
+            {
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, previousHandler);
+            }
+        };
+        {
+            const FileSizeLimit full(QFileInfo(file).size() + 16);
+            onDisk->setString("customPrompt", QString(4096, QLatin1Char('x')));
+            QTRY_VERIFY(h.delegate->viewModel()->toastMessage().startsWith("Your settings could not be saved ("));
+            services.clock().advance(wiring::kSettingsRetryMs); // still no room: tried, kept
+        }
+        QVERIFY(!UserDefaults(file).contains("customPrompt"));
+
+        services.clock().advance(wiring::kSettingsRetryMs);
+        QCOMPARE(UserDefaults(file).string("customPrompt").value_or(QString()).size(), 4096);
     }
 
     // The program hands freed memory back once the launch's work is done and
