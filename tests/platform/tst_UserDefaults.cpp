@@ -1,3 +1,4 @@
+#include "support/FileSizeLimit.h"
 #include "support/TestRunner.h"
 
 #include "platform/UserDefaults.h"
@@ -12,8 +13,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <csignal>
-#include <sys/resource.h>
 
 class UserDefaultsTest : public QObject {
     Q_OBJECT
@@ -217,16 +216,13 @@ private Q_SLOTS:
         QVERIFY(d.synchronize());
         const qint64 before = QFileInfo(path()).size();
 
-        rlimit old{};
-        QVERIFY(::getrlimit(RLIMIT_FSIZE, &old) == 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = rlim_t(before + 16);
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-        d.setString("note", QString(4096, QLatin1Char('x')));
-        const bool written = d.synchronize();
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &old) == 0);
-        std::signal(SIGXFSZ, previousHandler);
+        bool written = true;
+        {
+            const testsupport::FileSizeLimit full(before + 16);
+            QVERIFY(full.isSet());
+            d.setString("note", QString(4096, QLatin1Char('x')));
+            written = d.synchronize();
+        }
 
         QVERIFY(!written);
         // Two writes failed (the change, then the explicit one): told once, with the reason.

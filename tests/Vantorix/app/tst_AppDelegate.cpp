@@ -25,6 +25,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeFiles.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 
@@ -39,9 +40,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -375,25 +373,9 @@ private Q_SLOTS:
         services.clock().advance(0);
         QVERIFY(onDisk->synchronize());
 
-        // The file may not grow: as a full disk, for this process only.
-        struct FileSizeLimit {
-            rlimit old{};
-            void (*previousHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
-            explicit FileSizeLimit(qint64 bytes)
-            {
-                ::getrlimit(RLIMIT_FSIZE, &old);
-                rlimit small = old;
-                small.rlim_cur = rlim_t(bytes);
-                ::setrlimit(RLIMIT_FSIZE, &small);
-            }
-            ~FileSizeLimit()
-            {
-                ::setrlimit(RLIMIT_FSIZE, &old);
-                std::signal(SIGXFSZ, previousHandler);
-            }
-        };
         {
-            const FileSizeLimit full(QFileInfo(file).size() + 16);
+            const testsupport::FileSizeLimit full(QFileInfo(file).size() + 16);
+            QVERIFY(full.isSet());
             onDisk->setString("customPrompt", QString(4096, QLatin1Char('x')));
             QTRY_VERIFY(h.delegate->viewModel()->toastMessage().startsWith("Your settings could not be saved ("));
             services.clock().advance(wiring::kSettingsRetryMs); // still no room: tried, kept
