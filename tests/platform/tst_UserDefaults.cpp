@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QThread>
 
-
 class UserDefaultsTest : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 // take whose run was killed is repaired and kept at the next start, and a take
 // file that cannot be written says so (the socket's copy is still transcribed).
 
+#include "support/FileSizeLimit.h"
 #include "support/StandInDictation.h"
 
 #include "audio/UnsentRecordings.h"
@@ -17,8 +18,6 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using devservice::FailureAction;
 using devservice::FailureRule;
@@ -224,20 +223,12 @@ private Q_SLOTS:
         rig->state().scriptTranscription("the service heard it all");
         watchToasts();
 
-        struct rlimit previous {};
-        QVERIFY(::getrlimit(RLIMIT_FSIZE, &previous) == 0);
-        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = previous;
-        small.rlim_cur = 64 * 1024;
-        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
-        auto restore = qScopeGuard([&] {
-            ::setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, previousSignal);
-        });
-        const QString file = rig->recordWholeFile();
-        restore.dismiss();
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousSignal);
+        QString file;
+        {
+            const testsupport::FileSizeLimit full(64 * 1024);
+            QVERIFY(full.isSet());
+            file = rig->recordWholeFile();
+        }
         QVERIFY(!file.isEmpty());
 
         const QString told = QStringLiteral("The recording could not be saved: File too large.");
