@@ -18,7 +18,6 @@
 #include <QScopeGuard>
 #include <QSysInfo>
 
-
 using devservice::FailureAction;
 using devservice::FailureRule;
 
