@@ -1,7 +1,7 @@
 #include "desktop/views/ProfileMenu.h"
 
 #include "desktop/views/DesktopPalette.h"
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

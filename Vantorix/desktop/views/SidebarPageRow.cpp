@@ -1,7 +1,7 @@
 #include "desktop/views/SidebarPageRow.h"
 
 #include "desktop/views/DesktopPalette.h"
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 
 #include <QPainter>
 #include <QPainterPath>

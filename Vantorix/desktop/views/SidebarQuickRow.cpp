@@ -2,7 +2,7 @@
 
 #include "desktop/QuickRowTexts.h"
 #include "desktop/views/DesktopPalette.h"
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 
 #include "hotkeys/views/ShortcutKeycaps.h"
 

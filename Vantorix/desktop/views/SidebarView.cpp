@@ -6,7 +6,7 @@
 #include "desktop/SidebarRules.h"
 #include "settings/core/StaffAccount.h"
 #include "desktop/views/DesktopPalette.h"
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarQuickRow.h"

@@ -93,6 +93,28 @@ private:
 class SettingsPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Each pane row draws its pane's own symbol, from the program's icons,
+    // in the frame before its title.
+    void paneRowsDrawTheirSymbols()
+    {
+        QList<QImage> frames;
+        for (SettingsPane pane : settingspane::all()) {
+            SettingsPaneRow row(pane, false);
+            row.resize(220, 40);
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            row.render(&image);
+            const QImage frame = image.copy(QRect(16, 8, 24, 24));
+            int ink = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    ink += qGray(frame.pixel(x, y)) < 200 ? 1 : 0;
+            QVERIFY2(ink > 20, qPrintable(settingspane::title(pane)));
+            QVERIFY2(!frames.contains(frame), qPrintable(settingspane::title(pane) + " draws another pane's symbol"));
+            frames << frame;
+        }
+    }
+
     // A pane row looks the same pressed: neither the press nor the release
     // draws at once, the click still opens the pane.
     void rowPressDrawsNothingAtOnce()

@@ -1,5 +1,6 @@
 #include "settings/pages/views/SettingsPaneRow.h"
 
+#include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
 
 #include <QPainter>
@@ -40,11 +41,8 @@ void SettingsPaneRow::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r, 10, 10);
     }
     const QColor ink = m_selected ? primary : palette().color(QPalette::PlaceholderText);
-    // The symbol: a dot in its 24-point frame (the program draws no symbol font).
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    const QPointF symbolCentre(16 + 12, r.center().y());
-    p.drawEllipse(symbolCentre, 4.0, 4.0);
+    // The pane's symbol, 16 points in its 24-point frame.
+    desktopsymbol::paint(p, QRectF(16, r.center().y() - 12, 24, 24), settingspane::listSymbol(m_pane), ink, 16);
     QFont f = font();
     f.setPixelSize(14);
     f.setWeight(QFont::Medium);

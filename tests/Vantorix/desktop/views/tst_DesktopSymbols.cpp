@@ -1,14 +1,16 @@
-// The symbols of the sidebar, the quick row and the profile menu: every one
+// The symbols of the sidebar, the quick row, the profile menu and the
+// settings page's pane rows: every one
 // the window draws is one of the program's own icons, shipped and compiled in,
 // drawn in the colour asked whatever icon theme the desktop has; the rows
 // and the menu show them.
 
 #include "desktop/AppTab.h"
 #include "desktop/DesktopShellModel.h"
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarView.h"
+#include "settings/SettingsPane.h"
 #include "support/ReferenceImages.h"
 #include "support/TestRunner.h"
 
@@ -45,6 +47,8 @@ QStringList windowSymbols()
     QStringList all = kRowSymbols;
     for (AppTab tab : apptab::allCases())
         all << apptab::icon(tab) << apptab::selectedIcon(tab);
+    for (SettingsPane pane : settingspane::all())
+        all << settingspane::listSymbol(pane);
     all.removeDuplicates();
     return all;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The symbols the desktop window's sidebar, quick row and profile menu draw
+// The symbols the desktop window's sidebar, quick row, profile menu and
+// settings page draw
 // (a page's symbol, "gearshape", "creditcard" …), by their system symbol
 // names. Each is one of the program's own SVG icons (compiled in and shipped
 // under resources/icons/hicolor), so no icon theme can lend or hide them; it

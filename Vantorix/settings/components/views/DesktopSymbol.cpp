@@ -1,4 +1,4 @@
-#include "desktop/views/DesktopSymbol.h"
+#include "settings/components/views/DesktopSymbol.h"
 
 #include "platform/desktop/AppIcons.h"
 
@@ -57,6 +57,14 @@ const QHash<QString, QString> &symbolIcons()
         {QStringLiteral("creditcard"), QStringLiteral("card")},
         {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("logout")},
         {QStringLiteral("checkmark.circle.fill"), QStringLiteral("check")},
+        // The settings page's pane rows (the selected pane's symbol is the filled one).
+        {QStringLiteral("keyboard.fill"), QStringLiteral("keyboard")},
+        {QStringLiteral("globe"), QStringLiteral("globe")},
+        {QStringLiteral("doc.on.clipboard.fill"), QStringLiteral("clipboard")},
+        {QStringLiteral("speaker.wave.2.fill"), QStringLiteral("speaker")},
+        {QStringLiteral("hand.raised.fill"), QStringLiteral("hand")},
+        {QStringLiteral("person.crop.circle.fill"), QStringLiteral("profile")},
+        {QStringLiteral("hammer.fill"), QStringLiteral("hammer")},
     };
     return table;
 }
