@@ -6,7 +6,8 @@
 // Implementations: memory/MemoryPermissions (any state, set by tests) and
 // linux/LinuxPermissions. On Linux the microphone needs no authorisation
 // (always authorised), there is no address book (restricted), screen capture
-// is open on X11, and automation cannot be told (absent). Typing into other
+// is open on X11, and automation is whether the display takes synthetic keys
+// (XTest), which X11 grants without asking. Typing into other
 // applications counts as allowed while the accessibility bus answers and
 // reports itself enabled.
 //

@@ -48,6 +48,7 @@
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
 #include "platform/desktop/linux/XTestKeySender.h"
+#include "platform/linux/LinuxPermissions.h"
 #include "platform/desktop/linux/XTestPointerClicks.h"
 #include "platform/desktop/linux/LinuxSystemControl.h"
 #include "platform/SystemControl.h"
@@ -118,6 +119,10 @@ SimulatedDesktop &installSimulatedDesktop()
     FrontmostApplication::installShared(&desktop.applications());
     Accessibility::installShared(&accessibility);
     KeySender::installShared(&keys);
+    // Typed keys need no one's consent on X11: the automation permission is
+    // whether the display takes them.
+    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
+        permissions->setAutomationAvailable(keys.isAvailable());
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
     // The browsers the simulated desktop lists as its https handlers.
@@ -155,6 +160,10 @@ void installDesktopServices(bool headless)
     InputEventMonitor::installShared(nullptr);
     Accessibility::installShared(&accessibility);
     KeySender::installShared(&keys);
+    // Typed keys need no one's consent on X11: the automation permission is
+    // whether the display takes them.
+    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
+        permissions->setAutomationAvailable(keys.isAvailable());
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
     static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);

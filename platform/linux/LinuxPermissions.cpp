@@ -58,6 +58,14 @@ void LinuxPermissions::refresh()
     });
 }
 
+void LinuxPermissions::setAutomationAvailable(bool available)
+{
+    if (m_automation == available)
+        return;
+    m_automation = available;
+    Q_EMIT changed();
+}
+
 void LinuxPermissions::answered(bool enabled)
 {
     if (enabled == m_accessibility)

@@ -24,7 +24,10 @@ public:
     Status contactsStatus() const override { return Status::Restricted; }
     void requestContactsAccess(Completion done) override;
     bool accessibilityTrusted() const override { return m_accessibility; }
-    std::optional<bool> automationStatus() const override { return std::nullopt; }
+    // Whether the display takes the keys the program types (XTest): X11 asks
+    // no one's consent for it. Absent until the program has looked.
+    std::optional<bool> automationStatus() const override { return m_automation; }
+    void setAutomationAvailable(bool available);
     void probeAutomation() override {}
     bool screenCaptureGranted() const override { return true; }
     void refresh() override;
@@ -37,4 +40,5 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_accessibility = false;
     int m_pending = 0;
+    std::optional<bool> m_automation;
 };

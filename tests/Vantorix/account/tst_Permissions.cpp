@@ -94,6 +94,7 @@ private Q_SLOTS:
     void sectionBanner();
     void sectionCardsAndActions();
     void accessibilityBusReadWithinOnePoll();
+    void automationIsWhetherTheDisplayTakesKeys();
 };
 
 void PermissionsTest::panelFrame_data()
@@ -300,4 +301,30 @@ void PermissionsTest::accessibilityBusReadWithinOnePoll()
 }
 
 VANTORIX_TEST(PermissionsTest)
+// X11 asks no one's consent for typed keys: the automation card says whether
+// the display takes them once the program has looked, and follows a change.
+void PermissionsTest::automationIsWhetherTheDisplayTakesKeys()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    LinuxPermissions permissions(QDBusConnection(QStringLiteral("no-bus")));
+    PermissionsSectionModel section(permissions, notifications, clock, nullptr);
+    section.refreshStatuses();
+    const auto automationCard = [&section] { return section.cards().at(3); };
+    QCOMPARE(automationCard().status, QString("Check in Settings"));
+
+    QSignalSpy changed(&permissions, &Permissions::changed);
+    permissions.setAutomationAvailable(true);
+    permissions.setAutomationAvailable(true);
+    QCOMPARE(changed.count(), 1);
+    section.refreshStatuses();
+    QCOMPARE(automationCard().status, QString("Granted"));
+    QCOMPARE(automationCard().tint, PermissionsSectionModel::Tint::Green);
+
+    permissions.setAutomationAvailable(false); // no XTest on this display
+    section.refreshStatuses();
+    QCOMPARE(automationCard().status, QString("Not Granted"));
+    QCOMPARE(changed.count(), 2);
+}
+
 #include "tst_Permissions.moc"
