@@ -262,6 +262,16 @@ bool openSettingsFromTheTray(App &app)
             },
             5000))
         return false;
+    // The tray docks the icon a moment after the launch says it is ready: a
+    // click before that lands on the empty tray.
+    if (!QTest::qWaitFor(
+            [&] {
+                const QStringList ours = visibleWindowsOf(app.pid());
+                return std::any_of(ours.begin(), ours.end(),
+                                   [&](const QString &id) { return icon.contains(windowGeometry(id).center()); });
+            },
+            5000))
+        return false;
     click(icon.center());
     QStringList panels;
     if (!QTest::qWaitFor(
