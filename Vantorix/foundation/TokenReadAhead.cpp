@@ -40,3 +40,12 @@ void TokenReadAhead::whenAnswered(QObject *context, std::function<void()> then)
     }
     then();
 }
+
+bool TokenReadAhead::whenAnsweredLater(QObject *context, std::function<void()> then)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_running)
+        return false;
+    m_waiters.push_back({QPointer<QObject>(context), std::move(then)});
+    return true;
+}

@@ -30,6 +30,9 @@ public:
     // Runs then() at once when the read is over (or was never begun), else
     // on context's thread once it is; nothing runs when context is gone by then.
     void whenAnswered(QObject *context, std::function<void()> then);
+    // While the read runs: queues then() as whenAnswered() does and is true.
+    // Once it is over: false, and then() is not called.
+    bool whenAnsweredLater(QObject *context, std::function<void()> then);
 
 private:
     struct Waiter {
