@@ -16,6 +16,8 @@
 #include "settings/core/SettingsSectionSlots.h"
 #include "transcription/TranscriptionServices.h"
 
+#include "foundation/TokenReadAhead.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,6 +57,9 @@ public:
     Scheduler &scheduler();
 
     SessionCredentialStore &credentials();
+    // The launch's read of the access token on a worker (begun by the
+    // wiring of a desktop run; a headless run reads the token when asked).
+    TokenReadAhead &tokenReadAhead() { return m_tokenReadAhead; }
     VantorixSessionManager &sessionManager();
     APIService &api();
     AccountProfileStore &accountProfile();
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     SessionCredentialStore *m_credentials = nullptr;
+    TokenReadAhead m_tokenReadAhead;
     VantorixSessionManager *m_sessionManager = nullptr;
     APIService *m_api = nullptr;
     AccountProfileStore *m_accountProfile = nullptr;

@@ -199,6 +199,9 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     ss.clock = &clock;
     ss.scheduler = &scheduler;
     ss.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
+    ss.tokenReadRunning = [&app](QObject *context, std::function<void()> then) {
+        return app.tokenReadAhead().whenAnsweredLater(context, std::move(then));
+    };
     ContentViewModel *vm = &viewModel;
     // Linux has no per-application microphone permission; the program's
     // permissions apply where it has them.

@@ -73,6 +73,10 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
         s.deviceID = [&app] { return app.sessionManager().deviceID(); };
     if (!s.accessToken)
         s.accessToken = [&app] { return app.credentials().loadAccessToken(); };
+    if (!s.whenTokenKnown)
+        s.whenTokenKnown = [&app](QObject *context, std::function<void()> then) {
+            app.tokenReadAhead().whenAnswered(context, std::move(then));
+        };
     if (!s.defaultChatModel)
         s.defaultChatModel = [] { return RuntimeConfigManager::currentDefaultChatModel(UserDefaults::standard()); };
     if (!s.agentASREngine)

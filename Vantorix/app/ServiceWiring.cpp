@@ -63,9 +63,15 @@ void installServices(AppServices &services, bool headless)
             QDBusConnection::sessionBus());
         UserNotificationCenter::installShared(notifications);
         // The first read of the access token waits on the keyring: done here
-        // in the background, the launch finds the token in memory.
+        // in the background, the launch finds the token in memory or learns
+        // it when the read is over (TokenReadAhead).
         SessionCredentialStore *credentials = &services.credentials();
-        QThreadPool::globalInstance()->start([credentials] { credentials->loadAccessToken(); });
+        TokenReadAhead *readAhead = &services.tokenReadAhead();
+        readAhead->begin();
+        QThreadPool::globalInstance()->start([credentials, readAhead] {
+            credentials->loadAccessToken();
+            readAhead->finish();
+        });
     }
     followVerboseLoggingSetting();
     trustConfiguredAuthorities();

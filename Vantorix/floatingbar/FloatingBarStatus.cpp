@@ -124,6 +124,22 @@ bool FloatingBarStatus::signedIn()
     if (m_tokenCheck && m_tokenCheck->email == *email && nowMs - m_tokenCheck->atMs < kTokenCheckMaxAgeMs
         && nowMs >= m_tokenCheck->atMs)
         return m_tokenCheck->found;
+    // The keyring's first answer is not waited for on the GUI thread: the
+    // state shown stays until it comes, then is read again.
+    if (m_awaitingToken)
+        return !m_isSignedOut;
+    if (m_s.tokenReadRunning) {
+        QPointer<FloatingBarStatus> self(this);
+        if (m_s.tokenReadRunning(this, [self] {
+                if (!self)
+                    return;
+                self->m_awaitingToken = false;
+                self->sessionChanged();
+            })) {
+            m_awaitingToken = true;
+            return !m_isSignedOut;
+        }
+    }
     std::optional<QString> token;
     if (m_s.loadAccessToken)
         token = m_s.loadAccessToken();

@@ -48,6 +48,10 @@ public:
         Scheduler *scheduler = nullptr; // required
         // The stored access token; unset: none is ever found (signed out).
         std::function<std::optional<QString>()> loadAccessToken;
+        // True while the launch's read of the token still runs (then runs on
+        // the context's thread once it is over); false when loadAccessToken
+        // answers without waiting. None: never waits.
+        std::function<bool(QObject *context, std::function<void()> then)> tokenReadRunning;
         // Unset: the platform has no such permission, so it is never missing.
         std::function<bool()> microphoneAuthorized;
         std::function<bool()> accessibilityTrusted;
@@ -125,6 +129,8 @@ private:
     bool m_isDemoing = false;
     std::optional<MissingAccess> m_missingAccess;
     bool m_isSignedOut = false;
+    // The launch's token read runs: the state stays as it is until it answers.
+    bool m_awaitingToken = false;
     bool m_isServiceUnreachable = false;
     Scheduler::TimerId m_unreachableWork = 0;
 

@@ -29,6 +29,7 @@
 #include <QPointer>
 
 #include <stdexcept>
+#include <utility>
 
 // The collaborators of a view model that nobody connected.
 struct ContentViewModel::OwnedFallbacks {
@@ -131,7 +132,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
         DictationPreferences::Sources{m_s.frontmostApplicationName, m_s.useServerEngine});
     m_session = std::make_unique<DictationSession>(
         *m_s.defaults, *m_s.socket, *m_s.contacts, *m_feedback, roles,
-        DictationSession::Sources{m_s.accessToken, m_s.reconnectDevice, m_s.retryUnsent});
+        DictationSession::Sources{m_s.accessToken, m_s.reconnectDevice, m_s.retryUnsent, m_s.whenTokenKnown});
     m_pending = std::make_unique<PendingTranscription>(
         *m_s.scheduler, *m_s.clock, take, *m_status, *m_feedback, *m_telemetry, *m_s.socket, roles, m_outcomes,
         PendingTranscription::Sources{m_s.agentASREngine, m_s.keepUnsent});
@@ -160,15 +161,22 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
             [this](const QString &reason) { invalidateSession(reason, false, true); });
     publishParts();
 
-    // The start: the saved account, the login item, the socket's listeners,
-    // the device's registration, the model list and the permissions.
-    m_session->autoLogin();
+    // The start: the saved account (once the keyring has answered; the
+    // GUI thread does not wait for it) and the device's registration that
+    // follows it, the login item, the socket's listeners, the model list and
+    // the permissions.
+    QPointer<ContentViewModel> account(this);
+    m_session->autoLoginWhenTokenKnown([account] {
+        if (!account)
+            return;
+        verboseLog(QStringLiteral("[ContentViewModel] Connection status loaded - Connected: %1")
+                       .arg(account->m_s.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) ? "true"
+                                                                                                            : "false"));
+        account->m_session->refreshDeviceConnection();
+    });
     m_preferences->syncLaunchAtLogin();
-    verboseLog(QStringLiteral("[ContentViewModel] Connection status loaded - Connected: %1")
-                   .arg(m_s.defaults->boolValue(foundationsettings::kIsConnectedToWebapp.name) ? "true" : "false"));
     m_answers->listen();
     m_session->followSocketConnection();
-    m_session->refreshDeviceConnection();
     if (m_s.fetchModelCatalog)
         m_preferences->catalog().fetchTranscriptionModels(0);
     // The address book is not looked at before onboarding is done.
@@ -466,10 +474,40 @@ void ContentViewModel::savePreferences()
 
 void ContentViewModel::startRecording()
 {
+    if (m_session->awaitingAccount()) {
+        if (m_waitingStart)
+            return;
+        verboseLog(QStringLiteral("[ContentViewModel] The take starts once the saved account is read"));
+        m_waitingStart = WaitingStart{};
+        QPointer<ContentViewModel> self(this);
+        m_session->whenAccountKnown([self] {
+            if (self)
+                self->startWaitingTake();
+        });
+        return;
+    }
     m_lifecycle->startRecording();
+}
+void ContentViewModel::startWaitingTake()
+{
+    if (!m_waitingStart)
+        return; // cancelled meanwhile
+    const WaitingStart waiting = *std::exchange(m_waitingStart, std::nullopt);
+    m_lifecycle->startRecording();
+    if (!waiting.stop)
+        return;
+    if (waiting.transcribeAtOnce)
+        m_lifecycle->stopRecordingAndTranscribe();
+    else
+        m_lifecycle->stopRecording(waiting.keyReleasedAt);
 }
 void ContentViewModel::stopRecording(std::optional<double> keyReleasedAt)
 {
+    if (m_waitingStart) {
+        m_waitingStart->stop = true;
+        m_waitingStart->keyReleasedAt = keyReleasedAt;
+        return;
+    }
     m_lifecycle->stopRecording(keyReleasedAt);
 }
 void ContentViewModel::recordingTailFinished(const QString &reason)
@@ -478,10 +516,20 @@ void ContentViewModel::recordingTailFinished(const QString &reason)
 }
 void ContentViewModel::stopRecordingAndTranscribe()
 {
+    if (m_waitingStart) {
+        m_waitingStart->stop = true;
+        m_waitingStart->transcribeAtOnce = true;
+        return;
+    }
     m_lifecycle->stopRecordingAndTranscribe();
 }
 void ContentViewModel::cancelRecording()
 {
+    if (m_waitingStart) {
+        verboseLog(QStringLiteral("[ContentViewModel] The take waiting for the saved account is cancelled"));
+        m_waitingStart.reset();
+        return;
+    }
     m_lifecycle->cancelRecording();
 }
 bool ContentViewModel::keepAwaitedTakeOnQuit()

@@ -142,6 +142,10 @@ public:
         std::function<void(const QVariantMap &)> sendTelemetry;
         std::function<QString()> deviceID;
         std::function<std::optional<QString>()> accessToken;
+        // Runs its continuation once accessToken() answers without waiting
+        // (at once, or later on the context's thread while the launch reads
+        // the keyring). None: the saved account is restored at once.
+        std::function<void(QObject *context, std::function<void()> then)> whenTokenKnown;
         std::function<QString()> defaultChatModel;
         std::function<QString()> agentASREngine;
         // Puts agentASREngine back on "server" (none: it never leaves it).
@@ -253,11 +257,16 @@ public:
     void prepareTake(RecordingMode mode, bool voiceToChat = false);
     // A translation for the next take only (the translation hot key).
     void translateNextTake(const std::optional<TakeTranslation> &translation);
+    // A take asked for while the saved account is still being read (the
+    // launch's keyring read) starts once it is known; a stop asked for
+    // meanwhile follows that start, a cancel drops it.
     void startRecording();
     void stopRecording(std::optional<double> keyReleasedAt);
     void recordingTailFinished(const QString &reason);
     void stopRecordingAndTranscribe();
     void cancelRecording();
+    // A take's start waits for the saved account (see startRecording()).
+    bool isTakeStartWaiting() const { return m_waitingStart.has_value(); }
     // When the run ends: a dictation take still waiting for its text is kept
     // as an unsent recording with the reason "quit" (a chat request is not);
     // its running uploads stop and no late answer of it is used any more. True
@@ -418,6 +427,16 @@ private:
     static Services withFallbacks(Services services, OwnedFallbacks &owned);
     void publishParts();
     void adoptRuntimeConfigOnMain();
+    void startWaitingTake();
+
+    // A take's start that waits for the saved account, and the stop asked
+    // for meanwhile (the key's release time, when a stop came with one).
+    struct WaitingStart {
+        bool stop = false;
+        bool transcribeAtOnce = false;
+        std::optional<double> keyReleasedAt;
+    };
+    std::optional<WaitingStart> m_waitingStart;
 
     // Unset collaborators become this view model's own.
     std::unique_ptr<OwnedFallbacks> m_owned;

@@ -11,6 +11,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 DictationSession::DictationSession(UserDefaults &defaults, DictationSocket &socket, ContactsProvider &contacts,
                                    DictationFeedback &feedback, const DictationRoles &roles, Sources sources,
                                    QObject *parent)
@@ -89,6 +91,38 @@ void DictationSession::autoLogin()
         return;
     }
     verboseLog(QStringLiteral("[DictationSession] Auto-login: No existing credentials found"));
+}
+
+void DictationSession::autoLoginWhenTokenKnown(std::function<void()> then)
+{
+    if (!m_sources.whenTokenKnown) {
+        autoLogin();
+        if (then)
+            then();
+        return;
+    }
+    m_awaitingAccount = true;
+    QPointer<DictationSession> self(this);
+    m_sources.whenTokenKnown(this, [self, then = std::move(then)] {
+        if (!self)
+            return;
+        self->autoLogin();
+        self->m_awaitingAccount = false;
+        if (then)
+            then();
+        const std::vector<std::function<void()>> waiting = std::exchange(self->m_afterAccount, {});
+        for (const auto &fn : waiting)
+            if (self)
+                fn();
+    });
+}
+
+void DictationSession::whenAccountKnown(std::function<void()> fn)
+{
+    if (m_awaitingAccount)
+        m_afterAccount.push_back(std::move(fn));
+    else
+        fn();
 }
 
 void DictationSession::migrateLegacySessionToken(const QString &email)

@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class ContactsProvider;
 class DictationFeedback;
@@ -32,6 +33,10 @@ public:
         std::function<QCoro::Task<std::optional<VantorixConnectSession>>()> reconnectDevice;
         // Asks the unsent store for an immediate re-send.
         std::function<void()> retryUnsent;
+        // Runs its continuation once the stored token can be read without
+        // waiting (at once, or later on the context's thread while the
+        // launch's read of the keyring runs). None: the token is read at once.
+        std::function<void(QObject *context, std::function<void()> then)> whenTokenKnown;
     };
 
     DictationSession(UserDefaults &defaults, DictationSocket &socket, ContactsProvider &contacts,
@@ -48,6 +53,12 @@ public:
     // Restores the saved account at start; a saved e-mail without a usable
     // token asks for the stored session to end (storedSessionUnusable).
     void autoLogin();
+    // autoLogin() once the stored token is known, then then(); meanwhile
+    // the saved account is awaited (awaitingAccount()).
+    void autoLoginWhenTokenKnown(std::function<void()> then);
+    bool awaitingAccount() const { return m_awaitingAccount; }
+    // Runs fn at once, or right after the awaited account is restored.
+    void whenAccountKnown(std::function<void()> fn);
     void migrateLegacySessionToken(const QString &email);
     void restoreConnectionState(const QString &email);
     // The account into the settings: kept while a token exists, forgotten without one.
@@ -121,6 +132,8 @@ private:
     const DictationRoles &m_roles;
     Sources m_sources;
     std::optional<bool> m_lastSocketConnected;
+    bool m_awaitingAccount = false;
+    std::vector<std::function<void()>> m_afterAccount;
 
     QString m_userEmail;
     bool m_accessibilityGranted = false;

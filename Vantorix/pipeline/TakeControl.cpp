@@ -110,7 +110,7 @@ void TakeControl::cancelRecording()
         verboseLog(QStringLiteral("[TakeControl] ❌ ERROR: viewModel is nil in cancelRecording!"));
         return;
     }
-    if (m_vm->isRecording() || m_vm->isTranscribing()) {
+    if (m_vm->isRecording() || m_vm->isTranscribing() || m_vm->isTakeStartWaiting()) {
         verboseLog(QStringLiteral("[TakeControl] Canceling active recording flow"));
         m_vm->cancelRecording();
     }

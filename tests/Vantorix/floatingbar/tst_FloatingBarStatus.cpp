@@ -6,6 +6,7 @@
 #include "floatingbar/FloatingBarFocusCoordinator.h"
 
 #include "foundation/FoundationSettings.h"
+#include "foundation/TokenReadAhead.h"
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/TakeDisplayFeed.h"
@@ -33,7 +34,7 @@ struct FloatingBarStatusRig {
     bool microphone = true;
     bool accessibility = true;
     std::unique_ptr<FloatingBarStatus> status;
-    FloatingBarStatusRig()
+    explicit FloatingBarStatusRig(TokenReadAhead *keyring = nullptr)
     {
         FloatingBarStatus::Services s;
         s.defaults = &defaults;
@@ -45,6 +46,10 @@ struct FloatingBarStatusRig {
         };
         s.microphoneAuthorized = [this] { return microphone; };
         s.accessibilityTrusted = [this] { return accessibility; };
+        if (keyring)
+            s.tokenReadRunning = [keyring](QObject *context, std::function<void()> then) {
+                return keyring->whenAnsweredLater(context, std::move(then));
+            };
         status = std::make_unique<FloatingBarStatus>(s);
     }
 };
@@ -58,6 +63,8 @@ private Q_SLOTS:
     void flashes();
     void demoExtends();
     void signInCheckIsCached();
+    void signInFollowsTheKeyringsFirstAnswer_data();
+    void signInFollowsTheKeyringsFirstAnswer();
     void missingAccessInOrder();
     void serviceUnreachable_data();
     void serviceUnreachable();
@@ -129,6 +136,41 @@ void tst_FloatingBarStatus::demoExtends()
     QVERIFY(r.status->isDemoing());
     r.clock.advance(1);
     QVERIFY(!r.status->isDemoing());
+}
+
+void tst_FloatingBarStatus::signInFollowsTheKeyringsFirstAnswer_data()
+{
+    QTest::addColumn<bool>("tokenStored");
+    QTest::newRow("token stored") << true;
+    QTest::newRow("no token") << false;
+}
+
+// While the launch's read of the keyring runs, the bar keeps what it shows
+// and reads nothing that would wait for the keyring; its answer is read when
+// it comes.
+void tst_FloatingBarStatus::signInFollowsTheKeyringsFirstAnswer()
+{
+    QFETCH(bool, tokenStored);
+    TokenReadAhead keyring;
+    keyring.begin();
+    FloatingBarStatusRig r(&keyring);
+    if (!tokenStored)
+        r.token.reset();
+    r.defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
+    QSignalSpy changes(r.status.get(), &FloatingBarStatus::isSignedOutChanged);
+    r.status->refresh();
+    r.status->refresh();
+    QVERIFY(!r.status->isSignedOut());
+    QCOMPARE(r.tokenReads, 0);
+
+    keyring.finish();
+    QCOMPARE(r.tokenReads, 0); // the answer comes on the next turn of the event loop
+    QCoreApplication::processEvents();
+    QCOMPARE(r.tokenReads, 1);
+    QCOMPARE(r.status->isSignedOut(), !tokenStored);
+    QCOMPARE(changes.count(), tokenStored ? 0 : 1);
+    r.status->refresh(); // then the cached check as before
+    QCOMPARE(r.tokenReads, 1);
 }
 
 void tst_FloatingBarStatus::signInCheckIsCached()

@@ -5,9 +5,13 @@
 
 #include "pipeline/TakeLifecycle.h"
 
+#include "foundation/TokenReadAhead.h"
+
 #include <QCoroSignal>
 #include <QJsonArray>
 #include <QTest>
+
+#include <thread>
 
 using namespace harness;
 
@@ -412,6 +416,77 @@ private Q_SLOTS:
         quick.vm->stopRecording(std::nullopt);
         QVERIFY(!quick.vm->hasTailFallback());
         QVERIFY(!quick.capture.running);
+    }
+
+    // At launch the saved account is restored once the keyring's read is
+    // over, without the GUI thread waiting for it; a take asked for before
+    // that starts when it is over, and what the key did meanwhile follows.
+    void takeBeforeTheAccountIsKnown_data()
+    {
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<int>("starts");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("held") << QStringList{"start"} << true << 1 << true;
+        QTest::newRow("pressed twice") << QStringList{"start", "start"} << true << 1 << true;
+        QTest::newRow("released") << QStringList{"start", "stop"} << true << 1 << false;
+        QTest::newRow("stopped by a command") << QStringList{"start", "transcribe"} << true << 1 << false;
+        QTest::newRow("cancelled") << QStringList{"start", "cancel"} << true << 0 << false;
+        QTest::newRow("signed out") << QStringList{"start"} << false << 0 << false;
+    }
+    void takeBeforeTheAccountIsKnown()
+    {
+        QFETCH(QStringList, meanwhile);
+        QFETCH(bool, tokenStored);
+        QFETCH(int, starts);
+        QFETCH(bool, recording);
+        Harness h;
+        TokenReadAhead keyring;
+        keyring.begin();
+        ContentViewModel::Services s = h.services();
+        s.accessToken = [tokenStored] { return tokenStored ? std::optional<QString>("tok") : std::nullopt; };
+        s.whenTokenKnown = [&keyring](QObject *context, std::function<void()> then) {
+            keyring.whenAnswered(context, std::move(then));
+        };
+        h.vm = std::make_unique<ContentViewModel>(s);
+        const int refreshes = h.deviceRefreshes; // the harness's own view model's
+        h.capture.beforeRelease = 0.3; // a release ends the take without a tail
+
+        for (const QString &step : meanwhile) {
+            if (step == "start")
+                h.vm->startRecording();
+            else if (step == "stop")
+                h.vm->stopRecording(std::nullopt);
+            else if (step == "transcribe")
+                h.vm->stopRecordingAndTranscribe();
+            else if (step == "cancel")
+                h.vm->cancelRecording();
+        }
+        h.settle();
+        QVERIFY(h.vm->userEmail().isEmpty()); // nothing restored before the answer
+        QCOMPARE(h.deviceRefreshes, refreshes);
+        QVERIFY(h.capture.startedPaths.isEmpty());
+        QVERIFY(!h.vm->isRecording());
+        QCOMPARE(h.vm->isTakeStartWaiting(), !meanwhile.contains("cancel"));
+
+        std::thread worker([&keyring] { keyring.finish(); }); // the read answers on its worker
+        worker.join();
+        h.settle();
+        QCOMPARE(h.vm->userEmail(), tokenStored ? QStringLiteral("a@example.com") : QString());
+        if (tokenStored)
+            QCOMPARE(h.deviceRefreshes, refreshes + 1); // the device's registration follows the account
+        QVERIFY(!h.vm->isTakeStartWaiting());
+        QCOMPARE(h.capture.startedPaths.size(), starts);
+        QCOMPARE(h.capture.running, recording);
+        QCOMPARE(h.vm->isRecording(), recording);
+        if (!tokenStored)
+            QCOMPARE(h.vm->permissionStatusMessage(), QStringLiteral("Please sign in to use transcription"));
+
+        // Once the account is known a take starts at once.
+        if (!recording && tokenStored) {
+            h.vm->startRecording();
+            QCOMPARE(h.capture.startedPaths.size(), starts + 1);
+        }
     }
 };
 
