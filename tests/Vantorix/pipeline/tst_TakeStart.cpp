@@ -15,6 +15,17 @@
 
 using namespace harness;
 
+namespace {
+// The on-device engine answers "heard here" and keeps the files it is given.
+void engineHears(Harness &h, QStringList &files)
+{
+    h.roles.engine = [&files](QString file) -> QCoro::Task<std::optional<QString>> {
+        files << file;
+        co_return QStringLiteral("heard here");
+    };
+}
+} // namespace
+
 class TakeStartTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -182,10 +193,7 @@ private Q_SLOTS:
         h.vm->preferences().setTranslationEnabled(translated);
         h.roles.engineReady = [ready] { return ready; };
         QStringList engineFiles;
-        h.roles.engine = [&](QString file) -> QCoro::Task<std::optional<QString>> {
-            engineFiles << file;
-            co_return QStringLiteral("heard here");
-        };
+        engineHears(h, engineFiles);
         h.vm->startRecording();
         h.clock.advance(TakeLifecycle::kFieldReadWaitMs);
         QVERIFY(h.vm->isRecording());
@@ -220,10 +228,7 @@ private Q_SLOTS:
         h.roles.engineReady = [] { return true; };
         h.roles.engineStreams = true;
         QStringList engineFiles;
-        h.roles.engine = [&](QString file) -> QCoro::Task<std::optional<QString>> {
-            engineFiles << file;
-            co_return QStringLiteral("heard here");
-        };
+        engineHears(h, engineFiles);
         h.vm->startRecording();
         h.clock.advance(TakeLifecycle::kFieldReadWaitMs);
         QVERIFY(h.capture.streamsToSocket);
