@@ -236,7 +236,9 @@ int main(int argc, char **argv)
         QProcess p;
         QElapsedTimer t;
         t.start();
-        p.start(path, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
+        p.start(path,
+                {QStringLiteral("--local-server"), service.apiBaseUrl().toString(), QStringLiteral("--local-web"),
+                 service.webBaseUrl().toString()});
         p.waitForStarted();
         bool ready = false;
         while (t.elapsed() < 20000 && !ready) {
@@ -293,7 +295,9 @@ int main(int argc, char **argv)
     RestCost rest, bareRest;
     {
         QProcess p;
-        p.start(appPath, {QStringLiteral("--local-server"), service.apiBaseUrl().toString()});
+        p.start(appPath,
+                {QStringLiteral("--local-server"), service.apiBaseUrl().toString(), QStringLiteral("--local-web"),
+                 service.webBaseUrl().toString()});
         p.waitForStarted();
         std::fprintf(stderr, "at rest: pid %lld\n", p.processId());
         idleFor(5000);

@@ -194,12 +194,24 @@ QCoro::Task<void> ProjectsStore::loadProjects()
     hub->setLoadingProjects(true);
     std::optional<QString> failure;
     try {
-        const QNetworkRequest request = makeRequest(QStringLiteral("/projects"));
-        OwnedReply reply(m_network->get(request));
+        OwnedReply reply(m_network->get(makeRequest(QStringLiteral("/projects"))));
         RequestDeadline::arm(reply.get(), kProjectsTimeoutMs, m_scheduler);
         co_await reply.get();
         if (!self || !hub)
             co_return;
+        // The session's token renewed while the list was asked for (the launch
+        // renews it as it starts): the old token is refused, the new one is asked
+        // with once.
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401) {
+            const std::optional<QString> current = m_accessToken();
+            if (current && !current->isEmpty() && current != token) {
+                reply.reset(m_network->get(makeRequest(QStringLiteral("/projects"))));
+                RequestDeadline::arm(reply.get(), kProjectsTimeoutMs, m_scheduler);
+                co_await reply.get();
+                if (!self || !hub)
+                    co_return;
+            }
+        }
         const QByteArray body = projectsValidated(reply.get(), reply->readAll());
         const QJsonDocument doc = QJsonDocument::fromJson(body);
         const std::optional<QList<QJsonObject>> dtos = doc.isObject()

@@ -289,6 +289,39 @@ private Q_SLOTS:
         QCOMPARE(rig.hub.projects().size(), 2);
     }
 
+    // The launch renews the session's token while the first list is on its way:
+    // the refused list is asked for again with the new token, once; a token that
+    // did not change is not asked with again.
+    void aTokenRenewedOnTheWayIsUsed_data()
+    {
+        QTest::addColumn<bool>("renewed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("renewed") << true << QString() << 2;
+        QTest::newRow("refused, not renewed") << false << "Unauthorized" << 1;
+    }
+    void aTokenRenewedOnTheWayIsUsed()
+    {
+        QFETCH(bool, renewed);
+        QFETCH(QString, shown);
+        QFETCH(int, asked);
+        ProjectsRig rig;
+        rig.bind();
+        const QString before = *rig.token;
+        const QString after =
+            rig.service.signIn(QStringLiteral("ann@example.com"), QStringLiteral("vantorix_dev-1")).token;
+        rig.service.state().revokeToken(before, false);
+        const qsizetype earlier = rig.service.state().requestsTo("GET", "/api/vantorix/projects").size();
+        rig.standIn->projects[rig.session.userId] = {projectDTO("p2", "Renewed")};
+        startDetached(rig.store->loadProjects(), QStringLiteral("test"));
+        if (renewed)
+            rig.token = after;
+        QTRY_VERIFY(!rig.hub.isLoadingProjects());
+        QCOMPARE(rig.hub.lastError(), shown);
+        QCOMPARE(rig.hub.projects().size(), renewed ? 1 : 2);
+        QCOMPARE(rig.service.state().requestsTo("GET", "/api/vantorix/projects").size() - earlier, asked);
+    }
+
     void theCacheFillsTheHubBeforeTheFirstAnswer()
     {
         ProjectsRig rig;
