@@ -39,6 +39,7 @@ class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
+class QNetworkAccessManager;
 namespace wiring {
 class LocalVoice;
 class VoiceAgent;
@@ -56,6 +57,11 @@ public:
     Clock &clock();
     Scheduler &scheduler();
 
+    // The network manager the REST client, the runtime configuration, the
+    // clipboard projects and the model catalogue share: one HTTP thread and
+    // one connection cache for all (Qt gives each manager a thread of its
+    // own). Each request carries its own time-out; no redirect is followed.
+    QNetworkAccessManager &network();
     SessionCredentialStore &credentials();
     // The launch's read of the access token on a worker (begun by the
     // wiring of a desktop run; a headless run reads the token when asked).
@@ -98,6 +104,7 @@ private:
     std::vector<std::function<void()>> m_destroy;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
+    QNetworkAccessManager *m_network = nullptr;
     SessionCredentialStore *m_credentials = nullptr;
     TokenReadAhead m_tokenReadAhead;
     VantorixSessionManager *m_sessionManager = nullptr;
