@@ -1,9 +1,10 @@
 #pragma once
-// The program's services that have one instance: the credential store, the
-// session manager, the REST client, the account's profile, the transcription
-// socket, the application settings, the runtime configuration, the clipboard
-// projects, the cue sounds, the unsent takes, the updater's delegate and the settings
-// pages' sections of other subsystems.
+// The program's services that have one instance: the network manager they
+// share, the credential store, the session manager, the REST client, the
+// account's profile, the transcription socket, the application settings, the
+// runtime configuration, the clipboard projects, the cue sounds, the unsent
+// takes, the updater's delegate and the settings pages' sections of other
+// subsystems.
 //
 // main() makes one AppServices for the run (the whole-program test rigs make
 // theirs) and hands it to the wiring, which takes references from it. Each
