@@ -59,9 +59,8 @@ ClipboardManager::ClipboardManager(Services services, QObject *parent)
     : QObject(parent), m_clock(services.clock), m_scheduler(services.scheduler), m_pasteboard(services.pasteboard),
       m_keys(services.keys), m_shared(HoldwellConfig::isSharedHistoryEnabled())
 {
-    if (m_shared)
-        openSharedStore();
-    else
+    // The shared store opens at its first use (open(), or a change).
+    if (!m_shared)
         loadHistory();
 }
 
@@ -80,6 +79,22 @@ ClipboardManager::~ClipboardManager()
 int ClipboardManager::cap() const
 {
     return HoldwellConfig::maxHistoryItems();
+}
+
+void ClipboardManager::open()
+{
+    if (m_shared && !m_thread)
+        openSharedStore();
+}
+
+void ClipboardManager::whenRead(QObject *context, std::function<void()> then)
+{
+    if (hasRead()) {
+        then();
+        return;
+    }
+    m_whenRead.emplace_back(context, std::move(then));
+    open();
 }
 
 void ClipboardManager::openSharedStore()
@@ -138,12 +153,17 @@ void ClipboardManager::openSharedStore()
             apply(read);
             if (read.opened && read.registered && !watchSharedStore(read.databasePath))
                 scheduleRefresh();
+            m_storeAnswered = true;
+            for (auto &[context, then] : std::exchange(m_whenRead, {}))
+                if (context)
+                    then();
         });
     });
 }
 
 void ClipboardManager::post(StoreJob write, bool readAfter, std::function<void()> then)
 {
+    open();
     if (!m_thread)
         return;
     const qint64 lastRevision = m_lastRevision;
@@ -508,8 +528,11 @@ void ClipboardManager::simulateReturn()
 void ClipboardManager::applyItemLimit()
 {
     if (m_shared) {
-        m_lastRevision = -1;
-        refresh();
+        // An unopened store is read with the cap of its open.
+        if (m_thread) {
+            m_lastRevision = -1;
+            refresh();
+        }
         return;
     }
     if (m_items.size() > cap()) {

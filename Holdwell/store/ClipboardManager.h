@@ -6,7 +6,9 @@
 // Shared mode (HoldwellConfig::enableSharedHistory() before this object is
 // made): the history is the SharedClipboardStore in
 // HoldwellConfig::historyDirectory(), shared with the sibling application.
-// The store runs on a thread of its own; the manager registers its client id,
+// Nothing of it is opened until the history is first needed: open() (what
+// shows the history calls it) or a change (a copy, a delete, a clear) opens
+// it. The store runs on a thread of its own; the manager registers its client id,
 // imports the legacy histories once, and asks the store for its revision
 // whenever the store's files change (a file watch; every second where the
 // files cannot be watched), re-reading the rows only when it moved (or the
@@ -34,9 +36,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <memory>
+#include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QFileSystemWatcher;
@@ -107,6 +112,15 @@ public:
     void refresh();
     // Blocks until the store has done what it was asked (the quit's clear).
     void waitForStore();
+    // Reads the history if it has not been read: in shared mode the store
+    // opens on its thread (once), and `items` follows when its rows are read.
+    void open();
+    // Whether the history has been read (or its store failed to open);
+    // local mode reads it when the manager is made.
+    bool hasRead() const { return !m_shared || m_storeAnswered; }
+    // Runs `then` once the history has been read: at once when it has, else
+    // after the open's answer (nothing when `context` is gone by then).
+    void whenRead(QObject *context, std::function<void()> then);
 
     // The items whose search text contains the query, letter case ignored;
     // an empty query keeps them all.
@@ -169,6 +183,8 @@ private:
     QString m_storageError;
     bool m_companionDetected = false;
     bool m_storeOpen = false;
+    bool m_storeAnswered = false; // the open's answer arrived
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_whenRead;
     bool m_refreshing = false;
     bool m_refreshAgain = false; // the files changed during a refresh
     QFileSystemWatcher *m_storeWatcher = nullptr; // a child; none when polling

@@ -49,7 +49,8 @@ QString tokenOf(const QNetworkRequest &request)
 // ---- Instance ------------------------------------------------------------------
 
 APIService::APIService(Services services, Origins origins, QObject *parent)
-    : QObject(parent), m_s(services), m_origins(std::move(origins)), m_session(newNetworkAccessManager(this))
+    : QObject(parent), m_s(services), m_origins(std::move(origins)),
+      m_session(services.network ? services.network : newNetworkAccessManager(this))
 {}
 
 APIService::~APIService() = default;

@@ -77,6 +77,9 @@ public:
         // The device identifier, the end of a session whose renewal failed,
         // the clearing of earlier versions' plain tokens.
         VantorixSessionManager &session;
+        // The network manager the requests go through (not owned; shared
+        // with other services); none: one of its own.
+        QNetworkAccessManager *network = nullptr;
     };
 
     explicit APIService(Services services, Origins origins = {}, QObject *parent = nullptr);

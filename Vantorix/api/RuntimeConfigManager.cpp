@@ -25,7 +25,8 @@
 #include <QCoroNetworkReply>
 
 RuntimeConfigManager::RuntimeConfigManager(Services services, QString apiOrigin, QObject *parent)
-    : QObject(parent), m_s(services), m_apiOrigin(std::move(apiOrigin)), m_network(newNetworkAccessManager(this))
+    : QObject(parent), m_s(services), m_apiOrigin(std::move(apiOrigin)),
+      m_network(services.network ? services.network : newNetworkAccessManager(this))
 {}
 
 RuntimeConfigManager::~RuntimeConfigManager() = default;

@@ -39,6 +39,8 @@ public:
         NotificationCenter &notifications;
         Clock &clock;
         Scheduler &scheduler;
+        // The network manager of the fetch (not owned); none: one of its own.
+        QNetworkAccessManager *network = nullptr;
     };
     // apiOrigin empty: apiBaseURL() of the settings.
     explicit RuntimeConfigManager(Services services, QString apiOrigin = {}, QObject *parent = nullptr);

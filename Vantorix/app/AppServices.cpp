@@ -8,6 +8,7 @@
 #include "app/LocalModelsWiring.h"
 
 #include "api/APIService.h"
+#include "api/NetworkAccess.h"
 #include "api/RuntimeConfigManager.h"
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
@@ -29,6 +30,7 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QNetworkAccessManager>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -102,6 +104,11 @@ Scheduler &AppServices::scheduler()
     return *m_scheduler;
 }
 
+QNetworkAccessManager &AppServices::network()
+{
+    return once(m_network, [] { return newNetworkAccessManager(); });
+}
+
 SessionCredentialStore &AppServices::credentials()
 {
     return once(m_credentials, [] {
@@ -126,7 +133,7 @@ VantorixSessionManager &AppServices::sessionManager()
 APIService &AppServices::api()
 {
     return once(m_api, [this] {
-        auto *service = new APIService({installedSettings, scheduler(), credentials(), sessionManager()});
+        auto *service = new APIService({installedSettings, scheduler(), credentials(), sessionManager(), &network()});
         // The names and photo the service returns are the account's profile.
         QObject::connect(service, &APIService::profileReceived, service, [this](const UserProfile &profile) {
             accountProfile().update(profile.first_name, profile.last_name, profile.profile_pic);
@@ -182,7 +189,8 @@ AppSettings &AppServices::settings()
 RuntimeConfigManager &AppServices::runtimeConfig()
 {
     return once(m_runtimeConfig, [this] {
-        return new RuntimeConfigManager({installedSettings, NotificationCenter::defaultCenter(), clock(), scheduler()});
+        return new RuntimeConfigManager(
+            {installedSettings, NotificationCenter::defaultCenter(), clock(), scheduler(), &network()});
     });
 }
 
@@ -191,7 +199,7 @@ ProjectsStore &AppServices::projects()
     return once(m_projects, [this] {
         return new ProjectsStore(
             installedSettings, [this] { return credentials().loadAccessToken(); }, scheduler(),
-            Paths::applicationSupport() + QStringLiteral("/projects-cache.json"));
+            Paths::applicationSupport() + QStringLiteral("/projects-cache.json"), &network());
     });
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The program's services that have one instance: the credential store, the
-// session manager, the REST client, the account's profile, the transcription
-// socket, the application settings, the runtime configuration, the clipboard
-// projects, the cue sounds, the unsent takes, the updater's delegate and the settings
-// pages' sections of other subsystems.
+// The program's services that have one instance: the network manager they
+// share, the credential store, the session manager, the REST client, the
+// account's profile, the transcription socket, the application settings, the
+// runtime configuration, the clipboard projects, the cue sounds, the unsent
+// takes, the updater's delegate and the settings pages' sections of other
+// subsystems.
 //
 // main() makes one AppServices for the run (the whole-program test rigs make
 // theirs) and hands it to the wiring, which takes references from it. Each
@@ -39,6 +40,7 @@ class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
+class QNetworkAccessManager;
 namespace wiring {
 class LocalVoice;
 class VoiceAgent;
@@ -56,6 +58,11 @@ public:
     Clock &clock();
     Scheduler &scheduler();
 
+    // The network manager the REST client, the runtime configuration, the
+    // clipboard projects and the model catalogue share: one HTTP thread and
+    // one connection cache for all (Qt gives each manager a thread of its
+    // own). Each request carries its own time-out; no redirect is followed.
+    QNetworkAccessManager &network();
     SessionCredentialStore &credentials();
     // The launch's read of the access token on a worker (begun by the
     // wiring of a desktop run; a headless run reads the token when asked).
@@ -98,6 +105,7 @@ private:
     std::vector<std::function<void()>> m_destroy;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
+    QNetworkAccessManager *m_network = nullptr;
     SessionCredentialStore *m_credentials = nullptr;
     TokenReadAhead m_tokenReadAhead;
     VantorixSessionManager *m_sessionManager = nullptr;

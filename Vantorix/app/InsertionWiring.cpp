@@ -161,9 +161,10 @@ void installDesktopServices(bool headless)
     Accessibility::installShared(&accessibility);
     KeySender::installShared(&keys);
     // Typed keys need no one's consent on X11: the automation permission is
-    // whether the display takes them.
+    // whether the display takes them, looked at when it is first shown (the
+    // key sender opens its connection then).
     if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
-        permissions->setAutomationAvailable(keys.isAvailable());
+        permissions->setAutomationProbe([] { return keys.isAvailable(); });
     Pasteboard::installShared(&pasteboard);
     installFrontmostNameReader();
     static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);

@@ -63,6 +63,8 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
         s.notifications = &NotificationCenter::defaultCenter();
     if (!s.socket)
         s.socket = &app.dictationSocket();
+    if (!s.network)
+        s.network = &app.network();
     if (!s.loginItems)
         s.loginItems = &loginItem();
     if (!s.contacts)

@@ -147,6 +147,25 @@ void ClipboardFeatureCoordinator::showPanel()
     if (!m_s.settings.clipboardHistoryEnabled())
         return;
     rememberPreviousApp();
+    const quint64 request = ++m_panelRequest;
+    if (m_s.manager.hasRead()) {
+        showHistory();
+        return;
+    }
+    // The first showing opens the history's store: the panel shows with the
+    // rows once they are read, or without them after a short wait.
+    const auto show = [this, request] {
+        if (request != m_panelRequest)
+            return;
+        ++m_panelRequest;
+        showHistory();
+    };
+    m_s.manager.whenRead(this, show);
+    m_s.scheduler.schedule(kFirstReadWaitMs, this, show);
+}
+
+void ClipboardFeatureCoordinator::showHistory()
+{
     // An open panel is replaced, not toggled.
     m_s.windows.close(ClipboardPanelWindows::Window::History);
     removePanelClicks();
@@ -203,6 +222,7 @@ void ClipboardFeatureCoordinator::showPanel()
 
 void ClipboardFeatureCoordinator::hidePanel()
 {
+    ++m_panelRequest; // a show still waiting for the first read
     removePanelClicks();
     if (m_s.windows.isShown(ClipboardPanelWindows::Window::History)) {
         m_s.windows.fadeOut(ClipboardPanelWindows::Window::History, int(kHistoryFadeOutMs));

@@ -58,6 +58,9 @@ public:
     static constexpr qint64 kResumeDelayWithReturnMs = 250;
     static constexpr qint64 kHistoryFadeOutMs = 100;
     static constexpr qint64 kAskDelayMs = 1000;
+    // The history's first showing waits this long at most for the store's
+    // first read; its rows follow if they come later.
+    static constexpr qint64 kFirstReadWaitMs = 250;
 
     struct Services {
         AppSettings &settings;
@@ -123,6 +126,7 @@ private:
     QCoro::Task<void> readPreviousPage(RunningApplication app, quint64 generation);
     std::optional<QRectF> workArea() const;
     QRectF place(const QSizeF &size) const;
+    void showHistory();
     void updateMediaBar();
     void closeMediaBar();
     void removePanelClicks();
@@ -140,6 +144,7 @@ private:
     quint64 m_previousGeneration = 0;
     std::shared_ptr<ClipboardPanelModel> m_panelModel;
     quint64 m_historyGeneration = 0;
+    quint64 m_panelRequest = 0; // a show waiting for the first read runs only while current
     std::optional<QRectF> m_mediaBarFrame;
     EventMonitorSource::Token m_panelClicks = 0;
     EventMonitorSource::Token m_aiClicks = 0;

@@ -129,7 +129,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
         *m_s.clock, take);
     m_preferences = std::make_unique<DictationPreferences>(
         *m_s.defaults, *m_s.notifications, *m_s.scheduler, *m_s.loginItems, roles,
-        DictationPreferences::Sources{m_s.frontmostApplicationName, m_s.useServerEngine});
+        DictationPreferences::Sources{m_s.frontmostApplicationName, m_s.useServerEngine, m_s.network});
     m_session = std::make_unique<DictationSession>(
         *m_s.defaults, *m_s.socket, *m_s.contacts, *m_feedback, roles,
         DictationSession::Sources{m_s.accessToken, m_s.reconnectDevice, m_s.retryUnsent, m_s.whenTokenKnown});

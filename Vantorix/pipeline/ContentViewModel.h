@@ -162,6 +162,9 @@ public:
                            const std::optional<TakeTranslation> &translation)>
             keepUnsent;
         std::function<QString()> frontmostApplicationName;
+        // The network manager of the model catalogue's fetches (not owned);
+        // none: the catalogue's own.
+        QNetworkAccessManager *network = nullptr;
         // The take's microphone side; none: one over audioInput(), made on first use.
         TakeCapture *capture = nullptr;
         std::function<AudioInput *()> audioInput;

@@ -22,8 +22,8 @@ DictationPreferences::DictationPreferences(UserDefaults &defaults, NotificationC
     // The model list starts from the cache (or a placeholder for the selected
     // code) and follows the catalogue; the selection is shared both ways.
     m_catalog = new TranscriptionModelCatalog(
-        TranscriptionModelCatalog::Services{m_defaults, notifications, scheduler, m_sources.useServerEngine}, nullptr,
-        this);
+        TranscriptionModelCatalog::Services{m_defaults, notifications, scheduler, m_sources.useServerEngine},
+        m_sources.network, this);
     m_catalog->setAvailableModels(cachedTranscriptionModels(m_defaults, m_selectedModel));
     m_catalog->setSelectedModel(m_selectedModel);
     m_catalog->refreshCustomTranscriptionModels();

@@ -20,6 +20,7 @@
 #include <optional>
 
 class NotificationCenter;
+class QNetworkAccessManager;
 class Scheduler;
 class UserDefaults;
 
@@ -31,6 +32,8 @@ public:
         // Puts the agent's speech engine back on the service when the model
         // catalogue resets the selection.
         std::function<void()> useServerEngine;
+        // The network manager of the catalogue's fetches (not owned); none: its own.
+        QNetworkAccessManager *network = nullptr;
     };
 
     // The notification centre and scheduler serve the model catalogue.

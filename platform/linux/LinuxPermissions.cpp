@@ -58,6 +58,13 @@ void LinuxPermissions::refresh()
     });
 }
 
+std::optional<bool> LinuxPermissions::automationStatus() const
+{
+    if (!m_automation && m_automationProbe)
+        m_automation = m_automationProbe();
+    return m_automation;
+}
+
 void LinuxPermissions::setAutomationAvailable(bool available)
 {
     if (m_automation == available)

@@ -7,6 +7,7 @@
 
 #include "platform/Permissions.h"
 
+#include <functional>
 #include <memory>
 
 class QDBusConnection;
@@ -25,9 +26,13 @@ public:
     void requestContactsAccess(Completion done) override;
     bool accessibilityTrusted() const override { return m_accessibility; }
     // Whether the display takes the keys the program types (XTest): X11 asks
-    // no one's consent for it. Absent until the program has looked.
-    std::optional<bool> automationStatus() const override { return m_automation; }
+    // no one's consent for it. Absent until the program has looked; with a
+    // probe set, the first read looks.
+    std::optional<bool> automationStatus() const override;
     void setAutomationAvailable(bool available);
+    // How to look (it opens a connection to the display, so only when the
+    // status is first read).
+    void setAutomationProbe(std::function<bool()> probe) { m_automationProbe = std::move(probe); }
     void probeAutomation() override {}
     bool screenCaptureGranted() const override { return true; }
     void refresh() override;
@@ -40,5 +45,6 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_accessibility = false;
     int m_pending = 0;
-    std::optional<bool> m_automation;
+    mutable std::optional<bool> m_automation;
+    std::function<bool()> m_automationProbe;
 };

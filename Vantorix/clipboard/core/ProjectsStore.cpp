@@ -111,9 +111,9 @@ ProjectsStoreError ProjectsStoreError::http(int status, const std::optional<QStr
 
 ProjectsStore::ProjectsStore(std::function<UserDefaults &()> settings,
                              std::function<std::optional<QString>()> accessToken, Scheduler &scheduler,
-                             QString cacheFile, QObject *parent)
+                             QString cacheFile, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent), m_settings(std::move(settings)), m_accessToken(std::move(accessToken)), m_scheduler(scheduler),
-      m_cacheFile(std::move(cacheFile)), m_network(newNetworkAccessManager(this))
+      m_cacheFile(std::move(cacheFile)), m_network(network ? network : newNetworkAccessManager(this))
 {}
 
 ProjectsStore::~ProjectsStore() = default;

@@ -68,9 +68,11 @@ public:
 
     // The settings hold "is_connected_to_webapp" and the origins; accessToken
     // reads the stored token. Both are asked at each use. The cache file
-    // empty: no cache.
+    // empty: no cache. network: the manager the requests go through (not
+    // owned); none: one of its own.
     ProjectsStore(std::function<UserDefaults &()> settings, std::function<std::optional<QString>()> accessToken,
-                  Scheduler &scheduler, QString cacheFile, QObject *parent = nullptr);
+                  Scheduler &scheduler, QString cacheFile, QNetworkAccessManager *network = nullptr,
+                  QObject *parent = nullptr);
     ~ProjectsStore() override;
 
     bool isAvailable() const { return m_available; }

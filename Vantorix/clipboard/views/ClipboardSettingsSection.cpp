@@ -174,6 +174,8 @@ ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, Clipbo
     connect(s, &AppSettings::autoSubmitAppNamesChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
     connect(s, &AppSettings::autoSubmitSitesChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
     connect(&m_manager, &ClipboardManager::itemsChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
+    // Auto Enter offers the applications of the history's items.
+    m_manager.open();
     sync();
 }
 

@@ -3,8 +3,15 @@
 #undef signals // GLib's headers use the word
 #include <gio/gio.h>
 
-GnomeMotionPreference::GnomeMotionPreference()
+GnomeMotionPreference::~GnomeMotionPreference()
 {
+    if (m_settings)
+        g_object_unref(m_settings);
+}
+
+void GnomeMotionPreference::open() const
+{
+    m_opened = true;
     GSettingsSchemaSource *source = g_settings_schema_source_get_default();
     if (!source)
         return;
@@ -17,13 +24,9 @@ GnomeMotionPreference::GnomeMotionPreference()
         m_settings = g_settings_new("org.gnome.desktop.interface");
 }
 
-GnomeMotionPreference::~GnomeMotionPreference()
-{
-    if (m_settings)
-        g_object_unref(m_settings);
-}
-
 bool GnomeMotionPreference::reduceMotion() const
 {
+    if (!m_opened)
+        open();
     return m_settings && !g_settings_get_boolean(m_settings, "enable-animations");
 }

@@ -16,12 +16,27 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_display(xtestdisplay::open(displayName)) {}
+XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_displayName(displayName) {}
 
 XTestKeySender::~XTestKeySender()
 {
     if (m_display)
         XCloseDisplay(m_display);
+}
+
+_XDisplay *XTestKeySender::display() const
+{
+    if (!m_opened) {
+        m_opened = true;
+        m_display = xtestdisplay::open(m_displayName);
+    }
+    return m_display;
+}
+
+bool XTestKeySender::isAvailable() const
+{
+    QMutexLocker lock(&m_mutex);
+    return display() != nullptr;
 }
 
 void XTestKeySender::releaseHeldModifiers()
@@ -69,7 +84,7 @@ void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
 bool XTestKeySender::press(Key key)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_display)
+    if (!display())
         return false;
     releaseHeldModifiers();
     switch (key) {
@@ -88,7 +103,7 @@ bool XTestKeySender::press(Key key)
 bool XTestKeySender::pressCombination(const QStringList &keys)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_display || keys.isEmpty())
+    if (!display() || keys.isEmpty())
         return false;
     QList<unsigned long> syms;
     for (const QString &k : keys) {
@@ -212,7 +227,7 @@ QList<KeyCode> xtestModifierKeys(Display *display, unsigned int mask)
 bool XTestKeySender::type(const QString &text)
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_display)
+    if (!display())
         return false;
     // Every character is looked up before the first key, so a text the
     // layout cannot give is not typed in part.

@@ -18,7 +18,8 @@ public:
     XTestKeySender(const XTestKeySender &) = delete;
     XTestKeySender &operator=(const XTestKeySender &) = delete;
 
-    bool isAvailable() const override { return m_display != nullptr; }
+    // Opens the connection when it has not been opened yet.
+    bool isAvailable() const override;
     bool press(Key key) override;
     // Types each character by its key in the layout's current group, with
     // the Shift, AltGr (level 3) or other modifiers its level needs. A text
@@ -31,6 +32,12 @@ private:
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
 
+    // The connection, opened at the first use (under the lock): a program at
+    // rest holds no connection it has not used. None when it cannot open.
+    _XDisplay *display() const;
+
     mutable QMutex m_mutex;
-    _XDisplay *m_display = nullptr;
+    const QByteArray m_displayName;
+    mutable bool m_opened = false;
+    mutable _XDisplay *m_display = nullptr;
 };

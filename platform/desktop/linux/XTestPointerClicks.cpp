@@ -64,7 +64,7 @@ qint64 xtestClickPidOf(Display *display, Window window)
 
 } // namespace
 
-XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_display(xtestdisplay::open(displayName)) {}
+XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_displayName(displayName) {}
 
 XTestPointerClicks::~XTestPointerClicks()
 {
@@ -72,10 +72,25 @@ XTestPointerClicks::~XTestPointerClicks()
         XCloseDisplay(m_display);
 }
 
+_XDisplay *XTestPointerClicks::display() const
+{
+    if (!m_opened) {
+        m_opened = true;
+        m_display = xtestdisplay::open(m_displayName);
+    }
+    return m_display;
+}
+
+bool XTestPointerClicks::isAvailable() const
+{
+    QMutexLocker lock(&m_mutex);
+    return display() != nullptr;
+}
+
 std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() const
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_display)
+    if (!display())
         return std::nullopt;
     const Window root = DefaultRootWindow(m_display);
     Window rootReturn = 0, child = 0;
@@ -100,7 +115,7 @@ std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() co
 bool XTestPointerClicks::clickLeft()
 {
     QMutexLocker lock(&m_mutex);
-    if (!m_display)
+    if (!display())
         return false;
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);

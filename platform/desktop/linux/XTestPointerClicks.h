@@ -18,11 +18,18 @@ public:
     XTestPointerClicks(const XTestPointerClicks &) = delete;
     XTestPointerClicks &operator=(const XTestPointerClicks &) = delete;
 
-    bool isAvailable() const override { return m_display != nullptr; }
+    // Opens the connection when it has not been opened yet.
+    bool isAvailable() const override;
     std::optional<UnderPointer> underPointer() const override;
     bool clickLeft() override;
 
 private:
+    // The connection, opened at the first use (under the lock): a program at
+    // rest holds no connection it has not used. None when it cannot open.
+    _XDisplay *display() const;
+
     mutable QMutex m_mutex;
-    _XDisplay *m_display = nullptr;
+    const QByteArray m_displayName;
+    mutable bool m_opened = false;
+    mutable _XDisplay *m_display = nullptr;
 };

@@ -33,6 +33,12 @@ struct ManagerRig {
         HoldwellConfig::enableSharedHistory("vantorix");
         make();
     }
+    // The same, read at once.
+    void openShared(const QString &folder)
+    {
+        makeShared(folder);
+        manager->open();
+    }
 };
 
 QStringList historyTexts(const QList<ClipboardItem> &items)
@@ -57,7 +63,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ManagerRig rig;
-        rig.makeShared(dir.path());
+        rig.openShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         QVERIFY(!m.companionDetected());
@@ -96,7 +102,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ManagerRig rig;
-        rig.makeShared(dir.path());
+        rig.openShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         QCOMPARE(rig.clock.pendingTimers(), 0);
@@ -121,7 +127,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ManagerRig rig;
-        rig.makeShared(dir.path());
+        rig.openShared(dir.path());
         ClipboardManager &m = *rig.manager;
         QTRY_VERIFY(m.usesSharedStore());
         sqlite3 *peer = nullptr;
@@ -136,6 +142,8 @@ private Q_SLOTS:
         QVERIFY(m.items().isEmpty());
     }
 
+    // The store that cannot open says so at its first use, and what waits
+    // for the history still runs.
     void unusableStoreSaysSo()
     {
         QTemporaryDir dir;
@@ -144,12 +152,72 @@ private Q_SLOTS:
         blocker.close();
         ManagerRig rig;
         rig.makeShared(dir.path());
+        QVERIFY(rig.manager->storageError().isEmpty());
+        bool ran = false;
+        rig.manager->whenRead(rig.manager.get(), [&ran] { ran = true; });
         QTRY_COMPARE(rig.manager->storageError(), ClipboardManager::kSharedUnavailable);
+        QVERIFY(ran);
+        QVERIFY(rig.manager->hasRead());
         rig.manager->add(ClipboardItem::text("x", rig.clock.now()));
         rig.manager->waitForStore();
         QTest::qWait(20);
         QVERIFY(rig.manager->items().isEmpty());
         QVERIFY(!rig.manager->usesSharedStore());
+    }
+
+    // Nothing of the shared store exists until the history is first needed;
+    // then the first use does what it was asked on the store's rows (a copy
+    // made before anything showed the history is kept).
+    void sharedStoreOpensAtItsFirstUse_data()
+    {
+        QTest::addColumn<QString>("use");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("shown") << "open" << QStringList{"earlier"};
+        QTest::newRow("waited for") << "whenRead" << QStringList{"earlier"};
+        QTest::newRow("a copy") << "add" << QStringList{"copied", "earlier"};
+        QTest::newRow("cleared") << "clear" << QStringList{};
+    }
+    void sharedStoreOpensAtItsFirstUse()
+    {
+        QFETCH(QString, use);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        ManagerRig rig;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        const QString folder = HoldwellConfig::historyDirectory();
+        {
+            // A history left by an earlier run.
+            SharedClipboardStore earlier(folder);
+            earlier.add(ClipboardItem::text("earlier", rig.clock.now().addSecs(-60)));
+        }
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files);
+        rig.makeShared(dir.path());
+        ClipboardManager &m = *rig.manager;
+        m.applyItemLimit(); // the launch applies the cap
+        m.waitForStore();
+        QTest::qWait(20);
+        QVERIFY(!m.hasRead());
+        QVERIFY(!m.usesSharedStore());
+        QVERIFY(m.items().isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), filesBefore); // no connection, no write-ahead log
+
+        bool ran = false;
+        if (use == "open")
+            m.open();
+        else if (use == "whenRead")
+            m.whenRead(&m, [&ran] { ran = true; });
+        else if (use == "add")
+            m.add(ClipboardItem::text("copied", rig.clock.now()));
+        else
+            m.clearHistory();
+        QTRY_VERIFY(m.hasRead());
+        QCOMPARE(ran, use == "whenRead");
+        m.waitForStore();
+        QTRY_COMPARE(historyTexts(m.items()), rows);
+        QVERIFY(m.usesSharedStore());
+        QVERIFY(m.storageError().isEmpty());
+        m.whenRead(&m, [&ran] { ran = !ran; });
+        QCOMPARE(ran, use != "whenRead"); // at once, once read
     }
 
     // Local mode: one entry per content, the cap (0 counts as 1), and the

@@ -53,6 +53,7 @@ private Q_SLOTS:
         HoldwellConfig::setHistoryDirectoryOverride(m_dir.path());
         HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
         m_manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{m_clock, m_clock, m_pasteboard});
+        m_manager->open();
     }
     void cleanupTestCase()
     {

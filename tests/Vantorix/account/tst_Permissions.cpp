@@ -95,6 +95,7 @@ private Q_SLOTS:
     void sectionCardsAndActions();
     void accessibilityBusReadWithinOnePoll();
     void automationIsWhetherTheDisplayTakesKeys();
+    void automationLookedAtWhenFirstShown();
 };
 
 void PermissionsTest::panelFrame_data()
@@ -325,6 +326,26 @@ void PermissionsTest::automationIsWhetherTheDisplayTakesKeys()
     section.refreshStatuses();
     QCOMPARE(automationCard().status, QString("Not Granted"));
     QCOMPARE(changed.count(), 2);
+}
+
+// The program's look at the display (it opens a connection) waits for the
+// first read of the status, and is made once.
+void PermissionsTest::automationLookedAtWhenFirstShown()
+{
+    ManualClock clock;
+    NotificationCenter notifications;
+    LinuxPermissions permissions(QDBusConnection(QStringLiteral("no-bus")));
+    int looks = 0;
+    permissions.setAutomationProbe([&looks] {
+        ++looks;
+        return true;
+    });
+    PermissionsSectionModel section(permissions, notifications, clock, nullptr);
+    QCOMPARE(looks, 0);
+    section.refreshStatuses();
+    QCOMPARE(section.cards().at(3).status, QString("Granted"));
+    section.refreshStatuses();
+    QCOMPARE(looks, 1);
 }
 
 #include "tst_Permissions.moc"

@@ -22,7 +22,15 @@
 #include "app/PipelineRoles.h"
 #include "app/RecordingModesWiring.h"
 
+#include "Holdwell/store/ClipboardProjectsHub.h"
+#include "api/RuntimeConfigManager.h"
+#include "clipboard/core/ProjectsStore.h"
+#include "transcription/TranscriptionModelCatalog.h"
+
+#include <QCoroTask>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -64,6 +72,36 @@ private Q_SLOTS:
         for (const char *key : {"sendToChatGPTEnabled", "agentCommandEnabled", "dictationSoundsEnabled",
                                 "total_words_transcribed", "total_time_saved", "dailyProductivityWords"})
             d.remove(QString::fromLatin1(key));
+    }
+
+    // The services the launch uses make their requests through the one
+    // network manager of the program (Qt runs an HTTP thread for each
+    // manager): the REST client, the runtime configuration, the clipboard
+    // projects and the model catalogue.
+    void launchServicesShareOneNetworkManager()
+    {
+        rig->beginTake(); // the program's pipeline, with its model catalogue
+        AppServices &app = rig->app();
+        QStringList paths;
+        QObject listening;
+        connect(&app.network(), &QNetworkAccessManager::finished, &listening,
+                [&paths](QNetworkReply *reply) { paths << reply->url().path(); });
+        const auto settle = [](QCoro::Task<> task) {
+            try {
+                QCoro::waitFor(std::move(task));
+            } catch (const std::exception &) {
+                // An error answer still came through the manager.
+            }
+        };
+        settle(app.runtimeConfig().refresh());
+        settle([](APIService &api) -> QCoro::Task<> { co_await api.fetchUserProfile(); }(app.api()));
+        ClipboardProjectsHub hub;
+        app.projects().bindHub(hub);
+        settle(app.projects().loadProjects());
+        rig->vm().preferences().catalog().fetchTranscriptionModels();
+        QTRY_VERIFY(paths.contains(QStringLiteral("/vantorix/models")));
+        for (const char *path : {"/vantorix/runtime-config", "/api/vantorix/user/me", "/api/vantorix/projects"})
+            QVERIFY2(paths.contains(QLatin1String(path)), qPrintable(paths.join(QLatin1Char(' '))));
     }
 
     // Every hook of the router and every role of the view model that the

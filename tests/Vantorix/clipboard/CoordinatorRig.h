@@ -203,11 +203,18 @@ struct Rig {
     static constexpr qint64 kTerminal = 43;
     static constexpr qint64 kBrowser = 44;
 
-    explicit Rig(bool withAskAI = false, bool withMediaBar = false)
+    // sharedHistory: the folder of a history shared with the sibling
+    // application (left unopened); none: a fresh local history.
+    explicit Rig(bool withAskAI = false, bool withMediaBar = false, const QString &sharedHistory = {})
     {
         HoldwellConfig::reset();
+        if (!sharedHistory.isEmpty()) {
+            HoldwellConfig::setHistoryDirectoryOverride(sharedHistory);
+            HoldwellConfig::enableSharedHistory(QStringLiteral("vantorix"));
+        }
         manager = std::make_unique<ClipboardManager>(ClipboardManager::Services{clock, clock, pasteboard});
-        manager->clearHistory();
+        if (sharedHistory.isEmpty())
+            manager->clearHistory();
         stream.clock = &clock;
         ScreenInfo screen;
         screen.name = QStringLiteral("main");

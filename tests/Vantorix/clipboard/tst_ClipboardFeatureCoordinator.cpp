@@ -8,8 +8,14 @@
 
 #include "support/TestRunner.h"
 
+#include "Holdwell/store/SharedClipboardStore.h"
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace coordinatorrig;
 
@@ -207,6 +213,62 @@ private Q_SLOTS:
         rig.settle();
         QVERIFY(!rig.windows.isShown(Window::MediaBar));
         QVERIFY(rig.windows.isShown(Window::History));
+    }
+
+    // The history's first showing opens its store: the panel comes with the
+    // rows once they are read (the media bar beside it, for a file read from
+    // the store); a hide meanwhile cancels it; a store that does not answer
+    // in time gets its panel without rows, which follow.
+    void firstShowingWaitsForTheHistory_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("read") << "nothing";
+        QTest::newRow("hidden meanwhile") << "hide";
+        QTest::newRow("store held by the other application") << "locked";
+    }
+    void firstShowingWaitsForTheHistory()
+    {
+        QFETCH(QString, meanwhile);
+        QTemporaryDir dir;
+        HoldwellConfig::setHistoryDirectoryOverride(dir.path());
+        const QString folder = HoldwellConfig::historyDirectory();
+        {
+            SharedClipboardStore earlier(folder);
+            earlier.add(ClipboardItem::file(QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")),
+                                            QDateTime::currentDateTimeUtc()));
+        }
+        Rig rig(false, true, dir.path());
+        rig.settings.setShowMediaBar(true);
+        rig.start();
+        sqlite3 *other = nullptr;
+        if (meanwhile == "locked") {
+            QCOMPARE(sqlite3_open(QFile::encodeName(folder + "/shared-history.sqlite"), &other), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        }
+        rig.coordinator->showPanel();
+        QVERIFY(!rig.windows.isShown(Window::History));
+        if (meanwhile == "hide") {
+            rig.coordinator->hidePanel();
+            QTRY_VERIFY(rig.manager->hasRead());
+            rig.clock.advance(ClipboardFeatureCoordinator::kFirstReadWaitMs);
+            QVERIFY(!rig.windows.isShown(Window::History));
+            return;
+        }
+        if (meanwhile == "locked") {
+            QTest::qWait(50);
+            rig.clock.advance(ClipboardFeatureCoordinator::kFirstReadWaitMs);
+            QVERIFY(rig.windows.isShown(Window::History));
+            QCOMPARE(rig.coordinator->panelModel()->items().size(), 0);
+            sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            QTRY_COMPARE(rig.coordinator->panelModel()->items().size(), 1);
+            return;
+        }
+        QTRY_VERIFY(rig.windows.isShown(Window::History));
+        QCOMPARE(rig.coordinator->panelModel()->items().size(), 1);
+        QVERIFY(rig.windows.isShown(Window::MediaBar));
+        rig.clock.advance(ClipboardFeatureCoordinator::kFirstReadWaitMs); // the wait's end shows nothing again
+        QCOMPARE(rig.windows.calls.count(QStringLiteral("show history")), 1);
     }
 
     // Without the Ask-AI parts the key still shows the panel, which says so.
