@@ -702,7 +702,7 @@ private Q_SLOTS:
         };
         AppDelegate &delegate = app.tray->delegate();
         QVERIFY(!delegate.clipboardOperation(QStringLiteral("showPanel")));
-        QVERIFY(historyPanelShown());
+        QTRY_VERIFY(historyPanelShown()); // after the history's first read
         QVERIFY(!delegate.clipboardOperation(QStringLiteral("closePanels")));
         QTRY_VERIFY(!historyPanelShown());
 
