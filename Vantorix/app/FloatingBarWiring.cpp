@@ -207,7 +207,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     // permissions apply where it has them.
     if (DictationPermissions *permissions = m_hooks.permissions) {
         ss.microphoneAuthorized = [permissions] { return permissions->microphoneAuthorized(); };
-        ss.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
+        // No prompt before the accessibility bus has answered (a few
+        // milliseconds after the launch): it would show only to go again.
+        ss.accessibilityTrusted = [permissions] {
+            return permissions->accessibilityTrusted() || !permissions->accessibilityAnswered();
+        };
     }
     ss.currentNotch = [scr] { return NotchGeometry::current(*scr); };
     status = std::make_unique<FloatingBarStatus>(ss);

@@ -480,12 +480,13 @@ void RecordingWindow::applyShape()
 
 QRegion RecordingWindow::drawnOutline() const
 {
-    // The content as it stands once its change has settled, at full opacity.
+    // The content as it stands once its change has settled, at full opacity:
+    // its capsule or handle, inside which everything else is drawn (no text
+    // is laid out for it; the resting handle reads no font).
     QImage picture = surfacewindow::clearPicture(this);
     {
         QPainter p(&picture);
-        barpainter::paintScene(p, QRectF(rect()), scene(), kFadeSeconds + 1, m_meter, m_activeMeter,
-                               m_s.clock->monotonicMs());
+        barpainter::paintOutline(p, QRectF(rect()), scene());
     }
     return surfacewindow::drawnRegion(picture);
 }
