@@ -604,10 +604,10 @@ QRectF paintFrame(QPainter &p, const SceneFrame &f)
     return {};
 }
 
-void paintOutline(QPainter &p, const QRectF &bounds, const BarScene &scene)
+void paintOutline(QPainter &p, const SceneFrame &frame)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    paintFrame(p, sceneFrame(bounds, scene));
+    paintFrame(p, frame);
 }
 
 QPointF activeModeStopCentre(const QRectF &bounds)

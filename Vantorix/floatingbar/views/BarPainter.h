@@ -89,14 +89,15 @@ struct SceneFrame {
     double contentWidth = 0;
     QColor tint;
     bool highlighted = false;
+    bool operator==(const SceneFrame &) const = default;
 };
 SceneFrame sceneFrame(const QRectF &bounds, const BarScene &scene);
 // Paints the frame alone, as paintScene paints it; returns the content row
 // (the capsule's) or the handle's rectangle.
 QRectF paintFrame(QPainter &p, const SceneFrame &frame);
-// The scene's frame alone, antialiased as paintScene draws it: the pixels of
+// A scene's frame alone, antialiased as paintScene draws it: the pixels of
 // the bar that are at least half opaque are the same as the whole scene's.
-void paintOutline(QPainter &p, const QRectF &bounds, const BarScene &scene);
+void paintOutline(QPainter &p, const SceneFrame &frame);
 
 // Draws the scene's content centred in `bounds`. `seconds` is the time since
 // the content appeared; `meter` and `activeMeter` carry the bars' heights,

@@ -119,7 +119,7 @@ void tst_BarPainter::outlineIsWhatTheSceneDraws()
         }
         {
             QPainter p(&outline);
-            barpainter::paintOutline(p, bounds, scene);
+            barpainter::paintOutline(p, barpainter::sceneFrame(bounds, scene));
         }
         const QRegion painted = surfacewindow::drawnRegion(whole);
         const QRegion cut = surfacewindow::drawnRegion(outline);
@@ -152,11 +152,20 @@ void tst_BarPainter::windowOutlineIsWhatItShows()
         r.status->refresh();
         QVERIFY(r.status->isSignedOut());
     }
-    const QImage shown = r.render();
-    const QRegion painted = surfacewindow::drawnRegion(shown);
-    QVERIFY(!painted.isEmpty());
-    const QRegion cut = r.surfaces.boundingRegions.value(quintptr(r.window->winId()));
-    QVERIFY2(cut == painted, qPrintable(regionDifference(painted, cut)));
+    const auto cutIsShown = [&r] {
+        const QRegion painted = surfacewindow::drawnRegion(r.render());
+        const QRegion cut = r.surfaces.boundingRegions.value(quintptr(r.window->winId()));
+        return cut == painted && !painted.isEmpty() ? QString() : regionDifference(painted, cut);
+    };
+    QVERIFY2(cutIsShown().isEmpty(), qPrintable(cutIsShown()));
+    // The hint goes with the pointer: the outline is the handle's again (an
+    // outline is kept until what it is worked out from changes).
+    if (state == "hint") {
+        const QRegion hint = r.surfaces.boundingRegions.value(quintptr(r.window->winId()));
+        r.status->setHovered(false);
+        QVERIFY(r.surfaces.boundingRegions.value(quintptr(r.window->winId())) != hint);
+        QVERIFY2(cutIsShown().isEmpty(), qPrintable(cutIsShown()));
+    }
 }
 
 VANTORIX_TEST(tst_BarPainter)
