@@ -8,30 +8,8 @@
 
 #include "support/TestRunner.h"
 
-#include <QFile>
 #include <QProcess>
 #include <QTest>
-
-namespace {
-// The fonts a process has opened and the font configuration's caches it has
-// read: what its memory maps of them (FreeType and fontconfig map both).
-QStringList fontFilesMappedBy(qint64 pid, bool *readable)
-{
-    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    *readable = maps.open(QIODevice::ReadOnly);
-    QStringList found;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
-        const bool font = path.endsWith(QLatin1String(".ttf")) || path.endsWith(QLatin1String(".otf"))
-            || path.endsWith(QLatin1String(".ttc")) || path.endsWith(QLatin1String(".pfb"))
-            || path.endsWith(QLatin1String(".pcf.gz"));
-        const bool cache = path.contains(QLatin1String("fontconfig")) && path.contains(QLatin1String(".cache-"));
-        if (line.contains('/') && (font || cache) && !found.contains(path))
-            found << path;
-    }
-    return found;
-}
-} // namespace
 
 class TrayOnDesktop : public QObject {
     Q_OBJECT
@@ -136,14 +114,14 @@ private Q_SLOTS:
             5000));
         QTest::qWait(1000); // at rest
         bool readable = false;
-        const QStringList atRest = fontFilesMappedBy(app.pid(), &readable);
+        const QStringList atRest = desktop::fontFilesMappedBy(app.pid(), &readable);
         if (!readable)
             QSKIP("the program's memory map is not readable here (the process is not dumpable)");
         QVERIFY2(atRest.isEmpty(), qPrintable(atRest.join(QLatin1Char('\n'))));
 
         desktop::click(icon.center());
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!fontFilesMappedBy(app.pid(), &readable).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::fontFilesMappedBy(app.pid(), &readable).isEmpty(), 5000);
         app.stop();
     }
 };
