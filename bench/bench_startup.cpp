@@ -3,7 +3,10 @@
 // the resident memory after 5 s of idling; then, once, its cost at rest: CPU
 // time over a minute of idling and the writes to the X server per second
 // (counted with strace). For comparison the same figures of a bare Qt tray
-// icon (this program started with --bare). Run inside a private desktop:
+// icon (this program started with --bare), and the time a fresh process
+// takes to lay out its first text (started with --first-text): what the
+// program's first surface with text pays, since its launch reads no font.
+// Run inside a private desktop:
 // scripts/with-desktop build/bench/bench_startup [runs=10] [idle seconds=60]
 
 #include "ProcessStatus.h"
@@ -21,6 +24,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QHash>
 #include <QIcon>
@@ -192,12 +197,30 @@ int bareTray(int argc, char **argv)
     return app.exec();
 }
 
+// The first text of a process: the font configuration read, the fonts
+// listed, a face opened and the text shaped, as the bar's hover hint does
+// it (13 pixels, medium). Prints the milliseconds it took.
+int firstText(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QElapsedTimer t;
+    t.start();
+    QFont font;
+    font.setPixelSize(13);
+    font.setWeight(QFont::Medium);
+    const double width = QFontMetricsF(font).horizontalAdvance(QStringLiteral("hold"));
+    std::printf("%.2f\n", double(t.nsecsElapsed()) / 1e6);
+    return width > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--bare") == 0)
         return bareTray(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--first-text") == 0)
+        return firstText(argc, argv);
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
     const int idleSeconds = argc > 2 ? std::max(1, atoi(argv[2])) : 60;
@@ -267,7 +290,7 @@ int main(int argc, char **argv)
     // VANTORIX_BENCH_COMPARE=<path>: another build started right after the
     // program in every run, so both meet the same load.
     const QString comparePath = qEnvironmentVariable("VANTORIX_BENCH_COMPARE");
-    std::vector<double> startMs, bareMs, compareMs;
+    std::vector<double> startMs, bareMs, compareMs, firstTextMs;
     std::vector<double> rss, bareRss, compareRss;
     for (int i = 0; i < runs; ++i) {
         double ms = 0, mb = 0;
@@ -290,6 +313,11 @@ int main(int argc, char **argv)
         bareRss.push_back(childRssKb(bare.processId()) / 1024.0);
         bare.kill();
         bare.waitForFinished();
+
+        QProcess text;
+        text.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-text")});
+        if (text.waitForFinished(10000) && text.exitCode() == 0)
+            firstTextMs.push_back(text.readAllStandardOutput().trimmed().toDouble());
     }
     // The cost at rest, once each.
     RestCost rest, bareRest;
@@ -316,6 +344,9 @@ int main(int argc, char **argv)
                 *std::min_element(startMs.begin(), startMs.end()), *std::max_element(startMs.begin(), startMs.end()));
     std::printf("idle resident memory: median %.1f MB\n", median(rss));
     std::printf("bare Qt tray icon: start %.0f ms, resident %.1f MB\n", median(bareMs), median(bareRss));
+    if (!firstTextMs.empty())
+        std::printf("first text of a fresh process (the first surface with text pays it): median %.1f ms\n",
+                    median(firstTextMs));
     if (!compareMs.empty())
         std::printf("compared build, same runs: start-up median %.0f ms (min %.0f, max %.0f), resident %.1f MB\n",
                     median(compareMs), *std::min_element(compareMs.begin(), compareMs.end()),

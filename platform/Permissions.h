@@ -35,6 +35,10 @@ public:
     virtual void requestContactsAccess(Completion done) = 0;
     // Never shows a prompt.
     virtual bool accessibilityTrusted() const = 0;
+    // Whether accessibilityTrusted() is an answer yet: false only while its
+    // first read is under way (changed() follows that read's answer, whatever
+    // it is).
+    virtual bool accessibilityAnswered() const { return true; }
     // Absent: cannot be told.
     virtual std::optional<bool> automationStatus() const = 0;
     // Asks the automation target once (may raise the system's consent prompt).

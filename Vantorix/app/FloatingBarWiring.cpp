@@ -60,9 +60,11 @@
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
+#include <QThreadPool>
 
 namespace wiring {
 
@@ -207,7 +209,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     // permissions apply where it has them.
     if (DictationPermissions *permissions = m_hooks.permissions) {
         ss.microphoneAuthorized = [permissions] { return permissions->microphoneAuthorized(); };
-        ss.accessibilityTrusted = [permissions] { return permissions->accessibilityTrusted(); };
+        // No prompt before the accessibility bus has answered (a few
+        // milliseconds after the launch): it would show only to go again.
+        ss.accessibilityTrusted = [permissions] {
+            return permissions->accessibilityTrusted() || !permissions->accessibilityAnswered();
+        };
     }
     ss.currentNotch = [scr] { return NotchGeometry::current(*scr); };
     status = std::make_unique<FloatingBarStatus>(ss);
@@ -377,6 +383,17 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         QObject::connect(vm, &ContentViewModel::isRecordingChanged, m_context.get(), [this, vm] {
             if (vm->isRecording())
                 showBar();
+        });
+        // The launch reads no font. The first take reads them on a worker
+        // while the user speaks, so the bar's "Writing…" at the release finds
+        // them read (the font database is locked: a text needed sooner waits
+        // for this read instead of making its own).
+        auto fontsRead = std::make_shared<QMetaObject::Connection>();
+        *fontsRead = QObject::connect(vm, &ContentViewModel::isRecordingChanged, m_context.get(), [vm, fontsRead] {
+            if (!vm->isRecording())
+                return;
+            QObject::disconnect(*fontsRead);
+            QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
         });
         auto changed = [this] { screensChanged(); };
         // A screen's work area alone (a panel came, went or grew) re-fits the

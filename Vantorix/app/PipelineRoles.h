@@ -26,6 +26,7 @@ public:
     explicit PlatformDictationPermissions(Permissions &permissions) : m_permissions(permissions) {}
     bool microphoneAuthorized() override;
     bool accessibilityTrusted() override;
+    bool accessibilityAnswered() override { return m_permissions.accessibilityAnswered(); }
 
 private:
     Permissions &m_permissions;

@@ -24,6 +24,7 @@
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
+#include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
@@ -36,6 +37,7 @@
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
@@ -212,6 +214,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     surfaceHooks.permissions = m_permissions.get();
     surfaceHooks.employees = chat->selection.get();
     surfaces = std::make_unique<FloatingSurfaces>(*viewModel, app, std::move(surfaceHooks));
+    // The bar's prompts follow the permissions' answers, the first one too.
+    if (permissions)
+        QObject::connect(permissions, &Permissions::changed, surfaces->status.get(), &FloatingBarStatus::refresh);
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
     surfaces->followKeyRelease(hotkeys->manager.get());

@@ -23,6 +23,7 @@
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/TokenReadAhead.h"
 #include "foundation/ToastType.h"
 #include "hotkeys/HotkeyHandler.h"
 #include "insertion/DictationPasteController.h"
@@ -151,7 +152,12 @@ public:
         };
         startDetached(run(d->account.get(), std::move(done)), QStringLiteral("[TrayWiring] session check"));
     }
-    std::optional<QString> accessToken() const override { return m_app.credentials().loadAccessToken(); }
+    void whenTokenRead(QObject *context, std::function<void(const std::optional<QString> &)> then) override
+    {
+        SessionCredentialStore *credentials = &m_app.credentials();
+        m_app.tokenReadAhead().whenAnswered(
+            context, [credentials, then = std::move(then)] { then(credentials->loadAccessToken()); });
+    }
     void refreshPlan() override
     {
         if (DictationShell *d = pipeline())

@@ -24,7 +24,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFontDatabase>
 #include <QIcon>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -34,7 +33,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <thread>
 
 #include <sys/prctl.h>
 
@@ -222,14 +220,6 @@ int runTray(int argc, char **argv)
     }
     if (!parser.isSet(o.headless) && !answers(desktopsessionprobe::missingSessionBus()))
         return 1;
-    // The first text drawn (the floating bar's) reads the font configuration
-    // and lists the installed fonts, a third of the launch's own time: read
-    // here on a worker while the services and the application are made. The
-    // font database is shared and locked; a window that needs it earlier
-    // waits for this read instead of making its own. Joined before the
-    // application object goes.
-    std::jthread fontList([] { QFontDatabase::families(); });
-
     // The system voice; it outlives the services that speak with it.
     const InstalledSystemVoice voice(parser.isSet(o.headless));
 

@@ -33,6 +33,8 @@ public:
     virtual ~DictationPermissions() = default;
     virtual bool microphoneAuthorized() = 0;
     virtual bool accessibilityTrusted() = 0;
+    // False only while the first read of accessibilityTrusted() is under way.
+    virtual bool accessibilityAnswered() { return true; }
 };
 
 // The audio engine's preparation between takes and its permission check.

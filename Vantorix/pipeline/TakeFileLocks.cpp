@@ -142,9 +142,13 @@ QList<OrphanedTake> recoverOrphanedTakes(const QString &directory)
 {
     QList<OrphanedTake> found;
     const QDir dir(directory);
-    const QStringList locks = dir.entryList({QStringLiteral(".recording_*.wav.lock")}, QDir::Files | QDir::Hidden,
-                                            QDir::Name);
-    for (const QString &name : locks) {
+    // ".recording_*.wav.lock", matched by hand: a name filter would compile a
+    // regular expression at every launch.
+    const QLatin1String prefix(".recording_"), suffix(".wav.lock");
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : entries) {
+        if (name.size() < prefix.size() + suffix.size() || !name.startsWith(prefix) || !name.endsWith(suffix))
+            continue;
         const QString lockPath = dir.filePath(name);
         if (lockOwnerRuns(lockPath))
             continue;

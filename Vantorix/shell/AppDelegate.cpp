@@ -155,13 +155,22 @@ void AppDelegate::applicationDidFinishLaunching()
     verboseLog(log(QStringLiteral("Launch: floating bar")));
     showFloatingBar();
 
-    const shellroles::Account *account = m_features.find<shellroles::Account>();
-    const std::optional<QString> token = account ? account->accessToken() : std::nullopt;
-    const bool onboarded = settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding);
-    if (!token || token->trimmed().isEmpty() || !onboarded) {
-        verboseLog(log(QStringLiteral("Launch: desktop window")));
-        m_roles.windowManager->showMainWindow();
-    }
+    // Without a stored session, or before the onboarding is done, the
+    // desktop window shows; the token is the start-up's read of it, so the
+    // launch goes on while the keyring still answers.
+    auto showDesktopWindowIfNeeded = [self](const std::optional<QString> &token) {
+        if (!self)
+            return;
+        const bool onboarded = settings::read(*self->m_env.defaults, foundationsettings::kHasCompletedOnboarding);
+        if (!token || token->trimmed().isEmpty() || !onboarded) {
+            verboseLog(log(QStringLiteral("Launch: desktop window")));
+            self->m_roles.windowManager->showMainWindow();
+        }
+    };
+    if (shellroles::Account *account = m_features.find<shellroles::Account>())
+        account->whenTokenRead(this, showDesktopWindowIfNeeded);
+    else
+        showDesktopWindowIfNeeded(std::nullopt);
     m_features.launch(LaunchStep::AtTheEnd);
 
     m_isInitialized = true;

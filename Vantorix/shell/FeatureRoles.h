@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QObject;
+
 struct VantorixConnectSession;
 
 namespace shellroles {
@@ -62,7 +64,10 @@ public:
     virtual ~Account() = default;
     // Checks the stored session with the service; `done` is called once it answered.
     virtual void verifyExistingSession(std::function<void()> done) = 0;
-    virtual std::optional<QString> accessToken() const = 0;
+    // Gives `then` the stored access token: at once when its first read (on
+    // a worker at start-up) is over, else on context's thread once it is; the
+    // GUI thread never waits for the keyring.
+    virtual void whenTokenRead(QObject *context, std::function<void(const std::optional<QString> &)> then) = 0;
     virtual void refreshPlan() = 0;
     virtual void handleSignedIn(const VantorixConnectSession &session, const QString &email) = 0;
 };

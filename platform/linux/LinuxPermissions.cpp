@@ -75,8 +75,11 @@ void LinuxPermissions::setAutomationAvailable(bool available)
 
 void LinuxPermissions::answered(bool enabled)
 {
-    if (enabled == m_accessibility)
+    // The first answer is news even when it is "not allowed": what waited
+    // for it learns it now.
+    if (enabled == m_accessibility && m_answered)
         return;
+    m_answered = true;
     m_accessibility = enabled;
     Q_EMIT changed();
 }

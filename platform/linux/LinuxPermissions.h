@@ -25,6 +25,7 @@ public:
     Status contactsStatus() const override { return Status::Restricted; }
     void requestContactsAccess(Completion done) override;
     bool accessibilityTrusted() const override { return m_accessibility; }
+    bool accessibilityAnswered() const override { return m_answered; }
     // Whether the display takes the keys the program types (XTest): X11 asks
     // no one's consent for it. Absent until the program has looked; with a
     // probe set, the first read looks.
@@ -44,6 +45,7 @@ private:
     void answered(bool enabled);
     std::unique_ptr<QDBusConnection> m_bus;
     bool m_accessibility = false;
+    bool m_answered = false;
     int m_pending = 0;
     mutable std::optional<bool> m_automation;
     std::function<bool()> m_automationProbe;

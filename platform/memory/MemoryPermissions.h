@@ -28,6 +28,7 @@ public:
         finish(std::move(done), contacts == Status::Authorized);
     }
     bool accessibilityTrusted() const override { return accessibility; }
+    bool accessibilityAnswered() const override { return answered; }
     std::optional<bool> automationStatus() const override { return automation; }
     void probeAutomation() override { ++automationProbes; }
     bool screenCaptureGranted() const override { return screenCapture; }
@@ -45,6 +46,7 @@ public:
     Status microphone = Status::NotDetermined;
     Status contacts = Status::NotDetermined;
     bool accessibility = false;
+    bool answered = true; // false: the first read of accessibility is under way
     std::optional<bool> automation;
     bool screenCapture = true;
     bool grantOnRequest = true;

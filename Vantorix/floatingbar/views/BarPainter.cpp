@@ -275,21 +275,90 @@ double writingRowWidth()
     return 14 + 8 + 16.5 + 8 + textWidth(writingText(), systemFont(12.5, QFont::Medium));
 }
 
+// The row of a resting prompt: its symbol, then its title.
+double promptRowWidth(const QString &title)
+{
+    return 12 + 5 + textWidth(title, systemFont(12.5, QFont::Medium));
+}
+
+// The hover hint's row: "hold", then a keycap per key.
+struct HoldHintRow {
+    double width = 0;
+    QList<double> caps;
+};
+
+HoldHintRow holdHintRow(const QStringList &keys)
+{
+    const QFont holdFont = systemFont(12.5, QFont::Medium);
+    const QFont capFont = systemFont(10.5, QFont::Medium);
+    HoldHintRow row;
+    row.width = textWidth(QStringLiteral("hold"), holdFont) + 1;
+    for (const QString &k : keys) {
+        row.caps << std::max(20.0, textWidth(k, capFont) + 10);
+        row.width += 5 + row.caps.last();
+    }
+    return row;
+}
+
+const QString &typedText()
+{
+    static const QString text = QStringLiteral("Typed");
+    return text;
+}
+
+const QString &limitText()
+{
+    static const QString text = QStringLiteral("Free limit reached");
+    return text;
+}
+
+const QString &upgradeText()
+{
+    static const QString text = QStringLiteral("Upgrade");
+    return text;
+}
+
+double flashRowWidth(TakeFlash flash)
+{
+    const QFont font = systemFont(12.5, QFont::DemiBold);
+    if (flash == TakeFlash::Typed)
+        return 12 + 7 + textWidth(typedText(), font);
+    return 9 + 7 + textWidth(limitText(), font) + 7 + 3 + textWidth(upgradeText(), font) + 2 + 6;
+}
+
+barcontent::RestingView restingViewOf(const BarScene &s)
+{
+    barcontent::RestingInputs resting;
+    resting.isHovered = s.isHovered;
+    resting.isSignedOut = s.isSignedOut;
+    resting.missingAccess = s.missingAccess.has_value();
+    resting.serviceUnreachable = s.isServiceUnreachable;
+    return barcontent::restingView(resting);
+}
+
+barcontent::FirstStep firstStepOf(const BarScene &s)
+{
+    barcontent::FirstStep step;
+    step.signIn = s.isSignedOut;
+    if (s.missingAccess)
+        step.access = *s.missingAccess;
+    return step;
+}
+
 // The left end of the content row of a capsule of that content width centred at c.
 double rowLeft(QPointF c, double contentWidth)
 {
     return c.x() - (contentWidth + 22) / 2 + 11;
 }
 
-void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter &meter, qint64 meterMs, bool demo)
+void paintRecording(QPainter &p, const SceneFrame &f, const BarScene &s, const LevelMeter &meter, qint64 meterMs,
+                    bool demo)
 {
-    const QColor accent = demo ? barpalette::brandBlue()
-                               : barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
+    const QColor accent = f.tint;
     const std::optional<QString> label = demo ? std::nullopt
                                               : barcontent::modeLabel(s.recordingMode, s.translationTarget);
     const QFont font = systemFont(12.5, QFont::DemiBold);
-    const double w = recordingRowWidth(s, demo);
-    const QRectF row = paintCapsule(p, c, w, accent, !demo && s.recordingMode == RecordingMode::ChatCompletion);
+    const QRectF row = paintFrame(p, f);
     const double mid = row.center().y();
     paintStateDot(p, QPointF(row.left() + 7, mid), accent, demo ? 0.5 : s.audioLevel);
     paintMeter(p, row.left() + 22, mid, meter, 15, meterMs);
@@ -297,12 +366,11 @@ void paintRecording(QPainter &p, QPointF c, const BarScene &s, const LevelMeter 
         paintText(p, row.left() + 22 + meterWidth(15) + 8, mid, *label, font, accent);
 }
 
-void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, double seconds, const LevelMeter &meter,
-                     qint64 meterMs)
+void paintActiveMode(QPainter &p, const QRectF &bounds, const SceneFrame &f, const BarScene &s, double seconds,
+                     const LevelMeter &meter, qint64 meterMs)
 {
     // The flexible space stretches the row to the window's width.
-    const double w = bounds.width() - 28 - 22;
-    const QRectF row = paintCapsule(p, bounds.center(), w, barpalette::brandBlue(), true);
+    const QRectF row = paintFrame(p, f);
     const double mid = row.center().y();
     const double pulse = 1.0 + 0.3 * (0.5 - 0.5 * std::cos(M_PI * std::fmod(seconds / 0.8, 2.0)));
     p.setPen(Qt::NoPen);
@@ -325,20 +393,18 @@ void paintActiveMode(QPainter &p, const QRectF &bounds, const BarScene &s, doubl
     }
 }
 
-void paintWriting(QPainter &p, QPointF c, const BarScene &s, double seconds)
+void paintWriting(QPainter &p, const SceneFrame &f, double seconds)
 {
-    const QColor tint = barcontent::transcribingTint(s.recordingMode, s.translationTarget.has_value());
+    const QColor tint = f.tint;
     const QFont font = systemFont(12.5, QFont::Medium);
-    const QString &text = writingText();
-    const double w = writingRowWidth();
-    const QRectF row = paintCapsule(p, c, w, tint, s.recordingMode == RecordingMode::ChatCompletion);
+    const QRectF row = paintFrame(p, f);
     const double mid = row.center().y();
     paintSpinner(p, QPointF(row.left() + 7, mid), tint, seconds);
     paintWritingDots(p, row.left() + 22, mid, seconds);
-    paintText(p, row.left() + 22 + 16.5 + 8, mid, text, font, QColor::fromRgbF(1, 1, 1, 0.85f));
+    paintText(p, row.left() + 22 + 16.5 + 8, mid, writingText(), font, QColor::fromRgbF(1, 1, 1, 0.85f));
 }
 
-void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seconds)
+void paintCommandExecuted(QPainter &p, const SceneFrame &f, const BarScene &s, double seconds)
 {
     // Pops in from 30 % while fading in, then the glow breathes.
     const double t = std::min(seconds / 0.4, 1.0);
@@ -346,7 +412,7 @@ void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seco
     const double scale = 0.3 + 0.7 * pop;
     p.save();
     p.setOpacity(p.opacity() * std::min(1.0, t * 1.5));
-    const QRectF row = paintCapsule(p, c, 22, s.commandColor, false);
+    const QRectF row = paintFrame(p, f);
     const QPointF ic = row.center();
     const double glow = 6 * (0.5 - 0.5 * std::cos(M_PI * std::fmod(seconds / 1.2, 2.0)));
     p.setPen(Qt::NoPen);
@@ -356,21 +422,14 @@ void paintCommandExecuted(QPainter &p, QPointF c, const BarScene &s, double seco
     p.restore();
 }
 
-void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
+void paintIdle(QPainter &p, const SceneFrame &f, const BarScene &s)
 {
-    const QPointF c = bounds.center();
-    barcontent::RestingInputs resting;
-    resting.isHovered = s.isHovered;
-    resting.isSignedOut = s.isSignedOut;
-    resting.missingAccess = s.missingAccess.has_value();
-    resting.serviceUnreachable = s.isServiceUnreachable;
-    const barcontent::RestingView view = barcontent::restingView(resting);
+    const barcontent::RestingView view = restingViewOf(s);
     if (view == barcontent::RestingView::ServiceUnreachable) {
         // The whole title, an amber dot with a bar across it before it.
         const QFont font = systemFont(12.5, QFont::Medium);
         const QString title = barcontent::serviceUnreachableTitle();
-        const double w = 12 + 5 + textWidth(title, font);
-        const QRectF row = paintCapsule(p, c, w, barpalette::pillAmber(), false);
+        const QRectF row = paintFrame(p, f);
         const double mid = row.center().y();
         p.setPen(Qt::NoPen);
         p.setBrush(barpalette::pillAmber());
@@ -381,14 +440,10 @@ void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
         return;
     }
     if (view == barcontent::RestingView::FirstStep) {
-        barcontent::FirstStep step;
-        step.signIn = s.isSignedOut;
-        if (s.missingAccess)
-            step.access = *s.missingAccess;
+        const barcontent::FirstStep step = firstStepOf(s);
         const QFont font = systemFont(12.5, QFont::Medium);
         const QString title = barcontent::firstStepTitle(step);
-        const double w = 12 + 5 + textWidth(title, font);
-        const QRectF row = paintCapsule(p, c, w, barcontent::firstStepTint(step), s.isHovered);
+        const QRectF row = paintFrame(p, f);
         const double mid = row.center().y();
         const QColor sym = barcontent::firstStepSymbolColor(step);
         p.setPen(Qt::NoPen);
@@ -410,72 +465,150 @@ void paintIdle(QPainter &p, const QRectF &bounds, const BarScene &s)
     if (view == barcontent::RestingView::HoldHint) {
         const QFont holdFont = systemFont(12.5, QFont::Medium);
         const QFont capFont = systemFont(10.5, QFont::Medium);
-        double w = textWidth(QStringLiteral("hold"), holdFont) + 1;
-        QList<double> caps;
-        for (const QString &k : s.holdKeys) {
-            caps << std::max(20.0, textWidth(k, capFont) + 10);
-            w += 5 + caps.last();
-        }
-        const QRectF row = paintCapsule(p, c, w, barcontent::hintTint(s.recordingMode), false);
+        const HoldHintRow hint = holdHintRow(s.holdKeys);
+        const QRectF row = paintFrame(p, f);
         const double mid = row.center().y();
         paintText(p, row.left(), mid, QStringLiteral("hold"), holdFont, QColor::fromRgbF(1, 1, 1, 0.9f));
         double x = row.left() + textWidth(QStringLiteral("hold"), holdFont) + 1 + 5;
         for (int i = 0; i < s.holdKeys.size(); ++i) {
-            const QRectF cap(x, mid - 8, caps[i], 16);
+            const QRectF cap(x, mid - 8, hint.caps[i], 16);
             p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.25f), 0.5));
             p.setBrush(QColor::fromRgbF(1, 1, 1, 0.12f));
             p.drawRoundedRect(cap, 5, 5);
             p.setFont(capFont);
             p.setPen(Qt::white);
             p.drawText(cap, Qt::AlignCenter, s.holdKeys[i]);
-            x += caps[i] + 5;
+            x += hint.caps[i] + 5;
         }
         return;
     }
     // The resting handle.
-    const QRectF handle(c.x() - 20, c.y() - 2.5, 40, 5);
-    softShadow(
-        p,
-        [&] {
-            QPainterPath h;
-            h.addRoundedRect(handle, 2.5, 2.5);
-            return h;
-        }(),
-        QColor::fromRgbF(0, 0, 0, 0.25f), 3, QPointF(0, 1));
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
-    p.setBrush(QColor::fromRgbF(0.12f, 0.13f, 0.16f, 0.6f));
-    p.drawRoundedRect(handle, 2.5, 2.5);
+    paintFrame(p, f);
 }
 
-void paintFlash(QPainter &p, QPointF c, const BarScene &s, TakeFlash flash)
+void paintFlash(QPainter &p, const SceneFrame &f, TakeFlash flash)
 {
     const QFont font = systemFont(12.5, QFont::DemiBold);
-    const QColor tint = barcontent::flashTint(flash, s.recordingMode);
+    const QRectF row = paintFrame(p, f);
+    const double mid = row.center().y();
     if (flash == TakeFlash::Typed) {
-        const QString text = QStringLiteral("Typed");
-        const QRectF row = paintCapsule(p, c, 12 + 7 + textWidth(text, font), tint, false);
-        const double mid = row.center().y();
         paintCheckmark(p, QPointF(row.left() + 6, mid), 10, Qt::white);
-        paintText(p, row.left() + 19, mid, text, font, Qt::white);
+        paintText(p, row.left() + 19, mid, typedText(), font, Qt::white);
         return;
     }
-    const QString text = QStringLiteral("Free limit reached");
-    const QString upgrade = QStringLiteral("Upgrade");
-    const double w = 9 + 7 + textWidth(text, font) + 7 + 3 + textWidth(upgrade, font) + 2 + 6;
-    const QRectF row = paintCapsule(p, c, w, tint, false);
-    const double mid = row.center().y();
     p.setPen(Qt::NoPen);
     p.setBrush(barpalette::chatAmber());
     p.drawEllipse(QPointF(row.left() + 4.5, mid), 4.5, 4.5);
     double x = row.left() + 16;
-    paintText(p, x, mid, text, font, Qt::white);
-    x += textWidth(text, font) + 7 + 3;
-    paintText(p, x, mid, upgrade, font, barpalette::chatAmber());
-    x += textWidth(upgrade, font) + 2;
+    paintText(p, x, mid, limitText(), font, Qt::white);
+    x += textWidth(limitText(), font) + 7 + 3;
+    paintText(p, x, mid, upgradeText(), font, barpalette::chatAmber());
+    x += textWidth(upgradeText(), font) + 2;
     paintChevron(p, QPointF(x + 3, mid), 7, barpalette::chatAmber());
 }
 
 } // namespace
+
+SceneFrame sceneFrame(const QRectF &bounds, const BarScene &s)
+{
+    SceneFrame f;
+    f.kind = SceneFrame::Kind::Capsule;
+    f.centre = bounds.center();
+    // The rows that stretch to the window's width.
+    const double stretched = bounds.width() - 28 - 22;
+    const bool chat = s.recordingMode == RecordingMode::ChatCompletion;
+    switch (s.mode) {
+    case BarDisplayMode::StandAside:
+        f.kind = SceneFrame::Kind::None;
+        return f;
+    case BarDisplayMode::Recording:
+        f.contentWidth = recordingRowWidth(s, false);
+        f.tint = barcontent::recordingAccent(s.recordingMode, s.translationTarget.has_value());
+        f.highlighted = chat;
+        return f;
+    case BarDisplayMode::Demo:
+        f.contentWidth = recordingRowWidth(s, true);
+        f.tint = barpalette::brandBlue();
+        return f;
+    case BarDisplayMode::ActiveRecordingMode:
+        f.contentWidth = stretched;
+        f.tint = barpalette::brandBlue();
+        f.highlighted = true;
+        return f;
+    case BarDisplayMode::Working:
+        f.contentWidth = writingRowWidth();
+        f.tint = barcontent::transcribingTint(s.recordingMode, s.translationTarget.has_value());
+        f.highlighted = chat;
+        return f;
+    case BarDisplayMode::CommandExecuted:
+        f.contentWidth = 22;
+        f.tint = s.commandColor;
+        return f;
+    case BarDisplayMode::FlashTyped:
+    case BarDisplayMode::FlashLimitReached: {
+        const TakeFlash flash = s.mode == BarDisplayMode::FlashTyped ? TakeFlash::Typed : TakeFlash::LimitReached;
+        f.contentWidth = flashRowWidth(flash);
+        f.tint = barcontent::flashTint(flash, s.recordingMode);
+        return f;
+    }
+    case BarDisplayMode::SignIn:
+    case BarDisplayMode::AllowAccess:
+    case BarDisplayMode::Idle:
+        switch (restingViewOf(s)) {
+        case barcontent::RestingView::ServiceUnreachable:
+            f.contentWidth = promptRowWidth(barcontent::serviceUnreachableTitle());
+            f.tint = barpalette::pillAmber();
+            return f;
+        case barcontent::RestingView::FirstStep: {
+            const barcontent::FirstStep step = firstStepOf(s);
+            f.contentWidth = promptRowWidth(barcontent::firstStepTitle(step));
+            f.tint = barcontent::firstStepTint(step);
+            f.highlighted = s.isHovered;
+            return f;
+        }
+        case barcontent::RestingView::HoldHint:
+            f.contentWidth = holdHintRow(s.holdKeys).width;
+            f.tint = barcontent::hintTint(s.recordingMode);
+            return f;
+        case barcontent::RestingView::Handle:
+            f.kind = SceneFrame::Kind::Handle;
+            return f;
+        }
+        return f;
+    case BarDisplayMode::WebCommand:
+        f.contentWidth = stretched;
+        f.tint = s.commandColor.isValid() ? s.commandColor : barpalette::brandBlue();
+        return f;
+    }
+    return f;
+}
+
+QRectF paintFrame(QPainter &p, const SceneFrame &f)
+{
+    switch (f.kind) {
+    case SceneFrame::Kind::None:
+        return {};
+    case SceneFrame::Kind::Capsule:
+        return paintCapsule(p, f.centre, f.contentWidth, f.tint, f.highlighted);
+    case SceneFrame::Kind::Handle: {
+        const QRectF handle(f.centre.x() - 20, f.centre.y() - 2.5, 40, 5);
+        QPainterPath shape;
+        shape.addRoundedRect(handle, 2.5, 2.5);
+        softShadow(p, shape, QColor::fromRgbF(0, 0, 0, 0.25f), 3, QPointF(0, 1));
+        p.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.35f), 0.5));
+        p.setBrush(QColor::fromRgbF(0.12f, 0.13f, 0.16f, 0.6f));
+        p.drawRoundedRect(handle, 2.5, 2.5);
+        return handle;
+    }
+    }
+    return {};
+}
+
+void paintOutline(QPainter &p, const SceneFrame &frame)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    paintFrame(p, frame);
+}
 
 QPointF activeModeStopCentre(const QRectF &bounds)
 {
@@ -511,40 +644,40 @@ void paintScene(QPainter &p, const QRectF &bounds, const BarScene &s, double sec
                 const LevelMeter &activeMeter, qint64 meterMs)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    const QPointF c = bounds.center();
+    const SceneFrame frame = sceneFrame(bounds, s);
     switch (s.mode) {
     case BarDisplayMode::StandAside:
         return;
     case BarDisplayMode::Recording:
-        paintRecording(p, c, s, meter, meterMs, false);
+        paintRecording(p, frame, s, meter, meterMs, false);
         return;
     case BarDisplayMode::Demo:
-        paintRecording(p, c, s, meter, meterMs, true);
+        paintRecording(p, frame, s, meter, meterMs, true);
         return;
     case BarDisplayMode::ActiveRecordingMode:
-        paintActiveMode(p, bounds, s, seconds, activeMeter, meterMs);
+        paintActiveMode(p, bounds, frame, s, seconds, activeMeter, meterMs);
         return;
     case BarDisplayMode::Working:
-        paintWriting(p, c, s, seconds);
+        paintWriting(p, frame, seconds);
         return;
     case BarDisplayMode::CommandExecuted:
-        paintCommandExecuted(p, c, s, seconds);
+        paintCommandExecuted(p, frame, s, seconds);
         return;
     case BarDisplayMode::FlashTyped:
-        paintFlash(p, c, s, TakeFlash::Typed);
+        paintFlash(p, frame, TakeFlash::Typed);
         return;
     case BarDisplayMode::FlashLimitReached:
-        paintFlash(p, c, s, TakeFlash::LimitReached);
+        paintFlash(p, frame, TakeFlash::LimitReached);
         return;
     case BarDisplayMode::SignIn:
     case BarDisplayMode::AllowAccess:
     case BarDisplayMode::Idle:
-        paintIdle(p, bounds, s);
+        paintIdle(p, frame, s);
         return;
     case BarDisplayMode::WebCommand: {
         // The field itself is a child widget of the bar; the capsule spans the window.
-        const QColor tint = s.commandColor.isValid() ? s.commandColor : barpalette::brandBlue();
-        const QRectF row = paintCapsule(p, c, bounds.width() - 28 - 22, tint, false);
+        const QColor tint = frame.tint;
+        const QRectF row = paintFrame(p, frame);
         const double mid = row.center().y();
         barsymbol::paint(p, QPointF(row.left() + kSymbolSize / 2, mid), s.webCommandIcon, tint, kSymbolSize, 5);
         p.setPen(Qt::NoPen);

@@ -78,6 +78,27 @@ constexpr double kSymbolSize = 14;
 QPointF activeModeStopCentre(const QRectF &bounds);
 constexpr double kActiveModeStopRadius = 9;
 
+// What gives the bar its outline: the capsule (its content width, tint and
+// highlight) or the resting handle; nothing while the bar stands aside.
+// Everything else of a scene is drawn inside it. Text modes measure their
+// texts for the capsule's width; the handle reads no font.
+struct SceneFrame {
+    enum class Kind { None, Capsule, Handle };
+    Kind kind = Kind::None;
+    QPointF centre;
+    double contentWidth = 0;
+    QColor tint;
+    bool highlighted = false;
+    bool operator==(const SceneFrame &) const = default;
+};
+SceneFrame sceneFrame(const QRectF &bounds, const BarScene &scene);
+// Paints the frame alone, as paintScene paints it; returns the content row
+// (the capsule's) or the handle's rectangle.
+QRectF paintFrame(QPainter &p, const SceneFrame &frame);
+// A scene's frame alone, antialiased as paintScene draws it: the pixels of
+// the bar that are at least half opaque are the same as the whole scene's.
+void paintOutline(QPainter &p, const SceneFrame &frame);
+
 // Draws the scene's content centred in `bounds`. `seconds` is the time since
 // the content appeared; `meter` and `activeMeter` carry the bars' heights,
 // drawn as they show at `meterMs`.

@@ -480,14 +480,21 @@ void RecordingWindow::applyShape()
 
 QRegion RecordingWindow::drawnOutline() const
 {
-    // The content as it stands once its change has settled, at full opacity.
+    // The content as it stands once its change has settled, at full opacity:
+    // its capsule or handle, inside which everything else is drawn (no text
+    // is laid out for it; the resting handle reads no font). Worked out
+    // again only when the frame, the window's size or its pixel ratio changed.
+    const barpainter::SceneFrame frame = barpainter::sceneFrame(QRectF(rect()), scene());
+    const qreal ratio = devicePixelRatioF();
+    if (m_outline && m_outline->frame == frame && m_outline->size == size() && m_outline->ratio == ratio)
+        return m_outline->region;
     QImage picture = surfacewindow::clearPicture(this);
     {
         QPainter p(&picture);
-        barpainter::paintScene(p, QRectF(rect()), scene(), kFadeSeconds + 1, m_meter, m_activeMeter,
-                               m_s.clock->monotonicMs());
+        barpainter::paintOutline(p, frame);
     }
-    return surfacewindow::drawnRegion(picture);
+    m_outline = Outline{frame, size(), ratio, surfacewindow::drawnRegion(picture)};
+    return m_outline->region;
 }
 
 void RecordingWindow::applyCursor()

@@ -10,9 +10,11 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class ContentViewModel;
 class FloatingBarController;
@@ -131,4 +133,12 @@ private:
     bool m_restingFade = false; // the content's fade is the resting view's own
     bool m_typing = false;
     bool m_shownOnce = false;
+    // The outline last worked out, and what it was worked out for.
+    struct Outline {
+        barpainter::SceneFrame frame;
+        QSize size;
+        qreal ratio = 1;
+        QRegion region;
+    };
+    mutable std::optional<Outline> m_outline;
 };

@@ -89,11 +89,12 @@ QRegion drawnRegion(const QImage &picture)
     // Row by row, runs of pixels at least half opaque; rows in order, so the
     // rectangles are already in the bands a region is made of.
     QList<QRect> runs;
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         int start = -1;
-        for (int x = 0; x <= image.width(); ++x) {
-            const bool drawn = x < image.width() && qAlpha(row[x]) >= 128;
+        for (int x = 0; x <= width; ++x) {
+            const bool drawn = x < width && qAlpha(row[x]) >= 128;
             if (drawn && start < 0) {
                 start = x;
             } else if (!drawn && start >= 0) {

@@ -36,7 +36,13 @@ MenuBarView::MenuBarView(ContentViewModel *viewModel, UserDefaults &defaults, Sc
               &ContentViewModel::selectedModelChanged, &ContentViewModel::dictationLanguagesChanged,
               &ContentViewModel::translationEnabledChanged, &ContentViewModel::selectedTranslationLanguageChanged,
               &ContentViewModel::chatModeEnabledChanged})
-            connect(m_vm, signal, this, [this] { rebuild(); });
+            connect(m_vm, signal, this, [this] {
+                // Nothing is laid out before the popover first opens (its
+                // opening builds the content as it stands then): the launch
+                // lays out no text.
+                if (m_content)
+                    rebuild();
+            });
     }
 }
 

@@ -3,7 +3,8 @@
 // header (product and the dictation key's chip, or "Listening" during a take),
 // the dictation key's inline editor while the chip is toggled on, the
 // Accessibility banner, the last dictation, the quick settings and the footer.
-// It follows the view model's published changes.
+// It follows the view model's published changes once built: the popover builds
+// it when it first opens, so nothing of it is laid out before.
 
 #include "hotkeys/VoiceHotkeyTarget.h"
 

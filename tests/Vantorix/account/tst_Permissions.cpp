@@ -277,9 +277,13 @@ void PermissionsTest::accessibilityBusReadWithinOnePoll()
 
         LinuxPermissions permissions(QDBusConnection::connectToBus(address, "a11y-client"));
         QSignalSpy changed(&permissions, &Permissions::changed);
+        QVERIFY(!permissions.accessibilityAnswered());
         permissions.refresh();
         QTRY_COMPARE(permissions.pendingReads(), 0);
         QVERIFY(!permissions.accessibilityTrusted());
+        // The first answer is told even though it changes no value.
+        QVERIFY(permissions.accessibilityAnswered());
+        QCOMPARE(changed.count(), 1);
 
         // Turned on while the paste step is shown: seen with the next poll.
         ManualClock clock;
@@ -290,7 +294,7 @@ void PermissionsTest::accessibilityBusReadWithinOnePoll()
         clock.advance(PermissionStepModel::kPollMs);
         QTRY_VERIFY_WITH_TIMEOUT(step.isTrusted(), 2000);
         QVERIFY(permissions.accessibilityTrusted());
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.count(), 2);
         service.unregisterService("org.a11y.Bus");
         permissions.refresh();
         QTRY_VERIFY(!permissions.accessibilityTrusted());

@@ -22,6 +22,7 @@
 #include "insertion/AppSettings.h"
 #include "foundation/FileLog.h"
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/TokenReadAhead.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/TakeFiles.h"
 
@@ -195,7 +196,12 @@ struct SessionCheckAtOnce : Feature, shellroles::Account {
     AppServices &app;
     QString name() const override { return QStringLiteral("session check"); }
     void verifyExistingSession(std::function<void()> done) override { done(); }
-    std::optional<QString> accessToken() const override { return app.credentials().loadAccessToken(); }
+    void whenTokenRead(QObject *context, std::function<void(const std::optional<QString> &)> then) override
+    {
+        SessionCredentialStore *credentials = &app.credentials();
+        app.tokenReadAhead().whenAnswered(
+            context, [credentials, then = std::move(then)] { then(credentials->loadAccessToken()); });
+    }
     void refreshPlan() override {}
     void handleSignedIn(const VantorixConnectSession &, const QString &) override {}
 };
@@ -355,6 +361,35 @@ private Q_SLOTS:
         QCOMPARE(log.contains("[AppDelegate] Launch: desktop window"), desktopWindow);
         // Steps of subsystems not built yet are visible as such.
         QVERIFY(log.contains("[AppDelegate] screen reader: not available"));
+    }
+
+    // The launch does not wait for the keyring: while the start-up's read of
+    // the token is under way the program gets ready, and the desktop window
+    // (no stored session) follows the read's answer.
+    void desktopWindowFollowsTheTokenRead_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<bool>("desktopWindow");
+        QTest::newRow("a stored session: tray only") << "tok-123" << false;
+        QTest::newRow("none: the desktop window") << "" << true;
+    }
+    void desktopWindowFollowsTheTokenRead()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, desktopWindow);
+        platform::MemoryServices services;
+        if (!token.isEmpty())
+            services.secrets().add(SessionCredentialStore::kService, SessionCredentialStore::kAccount, token.toUtf8());
+        services.defaults().setBool("has_completed_onboarding", true);
+        Harness h(services, *app);
+        app->tokenReadAhead().begin();
+        h.delegate->applicationDidFinishLaunching();
+        QVERIFY(h.delegate->isInitialized());
+        const QStringList ready{"status item", "hotkeys", "floating bar"};
+        QCOMPARE(h.rec.calls, ready);
+        app->tokenReadAhead().finish();
+        QCoreApplication::processEvents();
+        QCOMPARE(h.rec.calls, desktopWindow ? ready + QStringList{"desktop window"} : ready);
     }
 
     // A full disk: the change to a setting is kept, the user is told why,

@@ -51,6 +51,7 @@
 #include "hotkeys/views/ShortcutKeyEditor.h"
 #include "pipeline/ContentViewModel.h"
 #include "platform/desktop/memory/MemoryScreenCapture.h"
+#include "platform/memory/MemoryPermissions.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 #include "screencontext/views/ScreenContextDebugView.h"
 #include "settings/core/SettingsSectionSlots.h"
@@ -290,6 +291,36 @@ private Q_SLOTS:
         NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
                                                  {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+    }
+
+    // The bar asks for no access before the accessibility bus has answered
+    // (the prompt would only flicker at every launch): an answer that typing
+    // is not allowed brings the prompt, one that it is takes it away.
+    void accessPromptWaitsForTheAccessibilityAnswer()
+    {
+        MemoryPermissions permissions;
+        permissions.microphone = Permissions::Status::Authorized;
+        permissions.answered = false;
+        Permissions *installed = nullptr;
+        const auto reinstall = qScopeGuard([&installed] { Permissions::installShared(installed); });
+        RunningTray app(*services);
+        app.signedIn = true; // signed out, the bar's prompt is the sign-in one
+        app.beforeLaunch = [&permissions, &installed] {
+            UserDefaults::standard().setBool("has_completed_onboarding", true);
+            installed = &Permissions::shared();
+            Permissions::installShared(&permissions);
+        };
+        QVERIFY(app.start());
+        const FloatingBarStatus &status = *app.pipeline().surfaces->status;
+        QTest::qWait(50);
+        QVERIFY(!status.missingAccess());
+        QVERIFY(!status.isSignedOut());
+
+        permissions.answered = true;
+        Q_EMIT permissions.changed();
+        QTRY_COMPARE(status.missingAccess(), std::optional(MissingAccess::Accessibility));
+        permissions.set(Permissions::Status::Authorized, Permissions::Status::Restricted, true);
+        QTRY_VERIFY(!status.missingAccess());
     }
 
     // The launch runs its steps in their order, the quit its own: the

@@ -114,6 +114,23 @@ void click(const QPoint &at, int button)
          QString::number(button)});
 }
 
+QStringList fontFilesMappedBy(qint64 pid, bool *readable)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    *readable = maps.open(QIODevice::ReadOnly);
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        const bool font = path.endsWith(QLatin1String(".ttf")) || path.endsWith(QLatin1String(".otf"))
+            || path.endsWith(QLatin1String(".ttc")) || path.endsWith(QLatin1String(".pfb"))
+            || path.endsWith(QLatin1String(".pcf.gz"));
+        const bool cache = path.contains(QLatin1String("fontconfig")) && path.contains(QLatin1String(".cache-"));
+        if (line.contains('/') && (font || cache) && !found.contains(path))
+            found << path;
+    }
+    return found;
+}
+
 int xConnectionsOf(qint64 pid)
 {
     // Lines: netid, state, queues, local address and inode, peer address and inode, users.

@@ -33,6 +33,10 @@ QStringList visibleWindowsOf(qint64 pid);
 // unmapped or destroyed.
 bool isViewable(const QString &windowId);
 void click(const QPoint &at, int button = 1);
+// The fonts the process has opened and the font configuration's caches it
+// has read (FreeType and fontconfig map both); `readable`: whether its
+// memory map could be read (a process that is not dumpable hides it).
+QStringList fontFilesMappedBy(qint64 pid, bool *readable);
 // How many connections the process has open to an X server (its unix
 // sockets whose peer is an X server's socket, as ss shows them).
 int xConnectionsOf(qint64 pid);

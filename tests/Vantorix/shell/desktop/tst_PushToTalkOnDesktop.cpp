@@ -83,6 +83,12 @@ private Q_SLOTS:
         // The sentence plays once the microphone delivers its first buffer.
         QVERIFY2(app.waitForLog(QStringLiteral("tap callback #1:"), kStepMs), qPrintable(app.log()));
         QVERIFY(runToEnd(QStringLiteral("paplay"), {"-d", "spk", sample}));
+        // The launch read no font; the first take reads them while the user
+        // speaks, so its text at the release finds them read.
+        bool readable = false;
+        const QStringList fonts = desktop::fontFilesMappedBy(app.pid(), &readable);
+        if (readable)
+            QVERIFY2(!fonts.isEmpty(), "no font read while the key is held");
         keys.release(XK_Control_R);
 
         QString landed;

@@ -2,7 +2,7 @@
 // trayer): clicks on the icon open the popover and the status menu, a click
 // in another application closes the popover (its monitor connects to the X
 // server only while the popover is shown), a second start hands over and
-// exits, and quitting cleans up once.
+// exits, and quitting cleans up once. At rest the program has read no font.
 
 #include "DesktopSession.h"
 
@@ -93,6 +93,36 @@ private Q_SLOTS:
         app.stop();
         QVERIFY(app.log().contains(QStringLiteral("✅ Cleanup completed")));
         QCOMPARE(app.log().count(QStringLiteral("Application terminating - cleaning up...")), 1);
+    }
+
+    // A launch that draws no text reads no font: the bar at rest is its
+    // handle, the tray an icon; the first surface with text (the popover)
+    // reads them and shows its text.
+    void noFontUntilATextShows()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("Launch: memory at rest")), qPrintable(app.log()));
+        QRect icon;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                icon = desktop::trayIcon();
+                return icon.width() >= 20;
+            },
+            5000));
+        QTest::qWait(1000); // at rest
+        bool readable = false;
+        const QStringList atRest = desktop::fontFilesMappedBy(app.pid(), &readable);
+        if (!readable)
+            QSKIP("the program's memory map is not readable here (the process is not dumpable)");
+        QVERIFY2(atRest.isEmpty(), qPrintable(atRest.join(QLatin1Char('\n'))));
+
+        desktop::click(icon.center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::fontFilesMappedBy(app.pid(), &readable).isEmpty(), 5000);
+        app.stop();
     }
 };
 
