@@ -310,8 +310,10 @@ void UserDefaults::loadLocked()
 bool UserDefaults::writeLocked()
 {
     m_dirty = false;
-    if (m_filePath.isEmpty())
+    if (m_filePath.isEmpty()) {
+        ++m_writes;
         return true;
+    }
     if (m_unwritable) {
         // An unreadable file that could not be moved aside is never replaced.
         m_dirty = true;
@@ -330,6 +332,7 @@ bool UserDefaults::writeLocked()
     }
     if (written) {
         m_writeFailing = false;
+        ++m_writes;
         return true;
     }
     m_dirty = true;
@@ -572,6 +575,12 @@ bool UserDefaults::synchronize()
     }
     reportWriteFailure();
     return written;
+}
+
+int UserDefaults::writes() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_writes;
 }
 
 QStringList UserDefaults::keys() const

@@ -89,6 +89,9 @@ public:
 
     // Writes pending changes; true when the suite is on disk (or memory-only).
     bool synchronize();
+    // How many times the values have been written out (to the file, when the
+    // suite has one).
+    int writes() const;
 
     QStringList keys() const;
     QVariantMap dictionaryRepresentation() const;
@@ -123,6 +126,7 @@ private:
     QVariantMap m_values;
     int m_batchDepth = 0;
     bool m_dirty = false;
+    int m_writes = 0;
 
     QMutex m_observerMutex;
     std::vector<std::pair<int, std::shared_ptr<const Observer>>> m_observers;

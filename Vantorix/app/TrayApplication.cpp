@@ -315,6 +315,9 @@ TrayApplication::~TrayApplication()
 
 void TrayApplication::launch()
 {
+    // The settings the launch changes are written once, at its end: each
+    // write of the file is flushed to disk, which costs milliseconds.
+    const UserDefaults::Batch settingsWrittenOnce(UserDefaults::standard());
     m_running->set(m_delegate.get());
     m_delegate->applicationDidFinishLaunching();
 }

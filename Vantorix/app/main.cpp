@@ -15,6 +15,7 @@
 
 #include "platform/desktop/linux/DesktopSessionProbe.h"
 
+#include "platform/UserDefaults.h"
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/linux/LinuxAudioInput.h"
 #include "platform/audio/linux/WavFileAudioInput.h"
@@ -109,10 +110,14 @@ int runCommandLine(int argc, char **argv)
     // The run's services, made once; they outlive everything made below.
     AppServices services;
     wiring::installServices(services, parser.isSet(o.headless));
-    if (parser.isSet(o.localServer))
-        wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
-    if (parser.isSet(o.localRouter))
-        wiring::useLocalRouter(parser.value(o.localRouter));
+    {
+        // The addresses given change the settings once.
+        const UserDefaults::Batch settingsWrittenOnce(UserDefaults::standard());
+        if (parser.isSet(o.localServer))
+            wiring::useLocalServer(parser.value(o.localServer), parser.value(o.localWeb));
+        if (parser.isSet(o.localRouter))
+            wiring::useLocalRouter(parser.value(o.localRouter));
+    }
     if (verboseLoggingEnabled())
         verboseLog(QStringLiteral("[AppDelegate] Application launching..."));
 

@@ -327,6 +327,28 @@ private Q_SLOTS:
     // clipboard package is configured before anything uses it, the agent and
     // command mode get the view model, the time tracker starts and, recording,
     // closes its session at quit before the take and the socket are dealt with.
+    // The settings the launch changes are written out once (each write of the
+    // file is flushed to disk).
+    void launchWritesTheSettingsOnce()
+    {
+        RunningTray app(*services);
+        app.signedIn = true;
+        int writesBefore = 0;
+        QStringList changed;
+        int observer = 0;
+        app.beforeLaunch = [&] {
+            UserDefaults &standard = UserDefaults::standard();
+            standard.synchronize();
+            writesBefore = standard.writes();
+            observer = standard.addObserver([&changed](const QString &key) { changed << key; });
+        };
+        QVERIFY(app.start());
+        UserDefaults &standard = UserDefaults::standard();
+        standard.removeObserver(observer);
+        QVERIFY2(changed.size() > 1, qPrintable(changed.join(QLatin1Char(' '))));
+        QCOMPARE(standard.writes() - writesBefore, 1);
+    }
+
     void launchAndQuitRunTheirStepsInOrder()
     {
         RunningTray app(*services);
