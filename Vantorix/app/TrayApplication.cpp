@@ -57,6 +57,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -320,6 +321,13 @@ void TrayApplication::launch()
     const UserDefaults::Batch settingsWrittenOnce(UserDefaults::standard());
     m_running->set(m_delegate.get());
     m_delegate->applicationDidFinishLaunching();
+    // A signed-in launch opens the transcription socket a moment later, and
+    // making the socket sets up the TLS library (loading it and listing its
+    // ciphers: some 40 million instructions). Done meanwhile on a worker, the
+    // GUI thread does not stall for it; not during the launch, whose own
+    // library loads would wait for it.
+    if (!m_options.headless && UserDefaults::standard().boolValue(foundationsettings::kIsConnectedToWebapp.name))
+        QThreadPool::globalInstance()->start([] { QSslConfiguration::defaultConfiguration(); });
 }
 
 void TrayApplication::terminate()
