@@ -269,15 +269,22 @@ std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid,
     return found->toRect();
 }
 
-bool openSettingsFromTheTray(App &app)
+QRect waitForTrayIcon(int timeoutMs)
 {
     QRect icon;
-    if (!QTest::qWaitFor(
-            [&] {
-                icon = trayIcon();
-                return icon.width() >= 20;
-            },
-            5000))
+    const bool docked = QTest::qWaitFor(
+        [&] {
+            icon = trayIcon();
+            return icon.width() >= 20;
+        },
+        timeoutMs);
+    return docked ? icon : QRect();
+}
+
+bool openSettingsFromTheTray(App &app)
+{
+    const QRect icon = waitForTrayIcon();
+    if (icon.isEmpty())
         return false;
     // The tray docks the icon a moment after the launch says it is ready: a
     // click before that lands on the empty tray.

@@ -41,6 +41,8 @@ QStringList fontFilesMappedBy(qint64 pid, bool *readable);
 // sockets whose peer is an X server's socket, as ss shows them).
 int xConnectionsOf(qint64 pid);
 QRect trayIcon(); // the tray's area holding our icon
+// The tray's area once it holds an icon (empty after timeoutMs without one).
+QRect waitForTrayIcon(int timeoutMs = 5000);
 // The window in front for the window manager, for a failure's message: its
 // id, title, class and process, or what is missing.
 QString describeActiveWindow();

@@ -98,13 +98,8 @@ private Q_SLOTS:
 
         // The tray's popover opens the desktop window (its "Open Vantorix" key),
         // and Ctrl+, shows Settings, whose first pane is General.
-        QRect icon;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                icon = desktop::trayIcon();
-                return icon.width() >= 20;
-            },
-            kStepMs));
+        const QRect icon = desktop::waitForTrayIcon(kStepMs);
+        QVERIFY(!icon.isEmpty());
         desktop::click(icon.center());
         QStringList panels;
         QVERIFY(QTest::qWaitFor(

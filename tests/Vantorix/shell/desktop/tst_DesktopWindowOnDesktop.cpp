@@ -48,13 +48,8 @@ private Q_SLOTS:
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QRect icon;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                icon = desktop::trayIcon();
-                return icon.width() >= 20;
-            },
-            5000));
+        const QRect icon = desktop::waitForTrayIcon();
+        QVERIFY(!icon.isEmpty());
         // The popover's "Open Vantorix" key.
         const auto openFromTray = [&icon] {
             desktop::click(icon.center());

@@ -54,13 +54,8 @@ private Q_SLOTS:
         app.service().state().scriptChat(script);
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
-        QRect icon;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                icon = desktop::trayIcon();
-                return icon.width() >= 20;
-            },
-            5000));
+        const QRect icon = desktop::waitForTrayIcon();
+        QVERIFY(!icon.isEmpty());
         desktop::click(icon.center());
         QStringList panels;
         QVERIFY(QTest::qWaitFor(

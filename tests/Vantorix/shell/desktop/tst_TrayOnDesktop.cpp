@@ -22,13 +22,8 @@ private Q_SLOTS:
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
         QVERIFY(app.log().contains(QStringLiteral("✅ Status item configured successfully")));
-        QRect icon;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                icon = desktop::trayIcon();
-                return icon.width() >= 20;
-            },
-            5000));
+        const QRect icon = desktop::waitForTrayIcon();
+        QVERIFY(!icon.isEmpty());
 
         // Nothing reads the desktop's clicks until the popover opens: its
         // monitor is a connection of its own to the X server, made before the
@@ -105,13 +100,8 @@ private Q_SLOTS:
         desktop::App app;
         QVERIFY(app.start());
         QVERIFY2(app.waitForLog(QStringLiteral("Launch: memory at rest")), qPrintable(app.log()));
-        QRect icon;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                icon = desktop::trayIcon();
-                return icon.width() >= 20;
-            },
-            5000));
+        const QRect icon = desktop::waitForTrayIcon();
+        QVERIFY(!icon.isEmpty());
         QTest::qWait(1000); // at rest
         bool readable = false;
         const QStringList atRest = desktop::fontFilesMappedBy(app.pid(), &readable);
