@@ -16,22 +16,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_displayName(displayName) {}
+XTestKeySender::XTestKeySender(const QByteArray &displayName) : m_connection(displayName) {}
 
-XTestKeySender::~XTestKeySender()
-{
-    if (m_display)
-        XCloseDisplay(m_display);
-}
-
-_XDisplay *XTestKeySender::display() const
-{
-    if (!m_opened) {
-        m_opened = true;
-        m_display = xtestdisplay::open(m_displayName);
-    }
-    return m_display;
-}
+XTestKeySender::~XTestKeySender() = default;
 
 bool XTestKeySender::isAvailable() const
 {
@@ -42,14 +29,14 @@ bool XTestKeySender::isAvailable() const
 void XTestKeySender::releaseHeldModifiers()
 {
     char keys[32];
-    XQueryKeymap(m_display, keys);
+    XQueryKeymap(display(), keys);
     static const KeySym modifiers[] = {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L,           XK_Alt_R,
                                        XK_Meta_L,  XK_Meta_R,  XK_Super_L,   XK_Super_R,   XK_ISO_Level3_Shift};
     for (KeySym sym : modifiers) {
-        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        const KeyCode code = XKeysymToKeycode(display(), sym);
         if (code && (keys[code / 8] & (1 << (code % 8)))) {
             synthetickeys::notePosted(code, false); // our own: no take reacts to it
-            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+            XTestFakeKeyEvent(display(), code, False, CurrentTime);
         }
     }
 }
@@ -58,7 +45,7 @@ bool XTestKeySender::chord(const QList<unsigned long> &keysyms)
 {
     QList<unsigned char> codes;
     for (unsigned long sym : keysyms) {
-        const KeyCode code = XKeysymToKeycode(m_display, KeySym(sym));
+        const KeyCode code = XKeysymToKeycode(display(), KeySym(sym));
         if (!code)
             return false;
         codes << code;
@@ -72,13 +59,13 @@ void XTestKeySender::pressCodes(const QList<unsigned char> &codes)
     // Noted first, so the hot keys know these keys as our own.
     for (unsigned char code : codes) {
         synthetickeys::notePosted(code, true);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display(), code, True, CurrentTime);
     }
     for (auto it = codes.crbegin(); it != codes.crend(); ++it) {
         synthetickeys::notePosted(*it, false);
-        XTestFakeKeyEvent(m_display, *it, False, CurrentTime);
+        XTestFakeKeyEvent(display(), *it, False, CurrentTime);
     }
-    XFlush(m_display);
+    XFlush(display());
 }
 
 bool XTestKeySender::press(Key key)
@@ -231,13 +218,13 @@ bool XTestKeySender::type(const QString &text)
         return false;
     // Every character is looked up before the first key, so a text the
     // layout cannot give is not typed in part.
-    const QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(m_display);
+    const QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
     QList<QList<unsigned char>> presses;
     for (char32_t c : text.toUcs4()) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
             return false;
-        const QList<KeyCode> modifiers = xtestModifierKeys(m_display, stroke->modifiers);
+        const QList<KeyCode> modifiers = xtestModifierKeys(display(), stroke->modifiers);
         if (stroke->modifiers != 0 && modifiers.isEmpty())
             return false;
         QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());

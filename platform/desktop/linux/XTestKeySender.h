@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/desktop/KeySender.h"
 
+#include "platform/desktop/linux/XTestConnection.h"
+
 #include <QByteArray>
 #include <QMutex>
 
@@ -32,12 +34,9 @@ private:
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
 
-    // The connection, opened at the first use (under the lock): a program at
-    // rest holds no connection it has not used. None when it cannot open.
-    _XDisplay *display() const;
+    // The connection, opened at the first use (under the lock).
+    _XDisplay *display() const { return m_connection.get(); }
 
     mutable QMutex m_mutex;
-    const QByteArray m_displayName;
-    mutable bool m_opened = false;
-    mutable _XDisplay *m_display = nullptr;
+    mutable xtestdisplay::Connection m_connection;
 };

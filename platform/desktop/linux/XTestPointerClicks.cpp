@@ -64,22 +64,9 @@ qint64 xtestClickPidOf(Display *display, Window window)
 
 } // namespace
 
-XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_displayName(displayName) {}
+XTestPointerClicks::XTestPointerClicks(const QByteArray &displayName) : m_connection(displayName) {}
 
-XTestPointerClicks::~XTestPointerClicks()
-{
-    if (m_display)
-        XCloseDisplay(m_display);
-}
-
-_XDisplay *XTestPointerClicks::display() const
-{
-    if (!m_opened) {
-        m_opened = true;
-        m_display = xtestdisplay::open(m_displayName);
-    }
-    return m_display;
-}
+XTestPointerClicks::~XTestPointerClicks() = default;
 
 bool XTestPointerClicks::isAvailable() const
 {
@@ -92,22 +79,22 @@ std::optional<PointerClicks::UnderPointer> XTestPointerClicks::underPointer() co
     QMutexLocker lock(&m_mutex);
     if (!display())
         return std::nullopt;
-    const Window root = DefaultRootWindow(m_display);
+    const Window root = DefaultRootWindow(display());
     Window rootReturn = 0, child = 0;
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(m_display, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
+    if (!XQueryPointer(display(), root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask))
         return std::nullopt; // the pointer is on another screen
     UnderPointer under;
     under.position = QPoint(rootX, rootY);
     if (child != 0) {
-        const Atom wmState = XInternAtom(m_display, "WM_STATE", True);
+        const Atom wmState = XInternAtom(display(), "WM_STATE", True);
         // Without a window manager no window carries WM_STATE: the top-level
         // window itself is the application's.
-        const Window found = wmState ? xtestClickClientBelow(m_display, child, wmState, 0) : 0;
+        const Window found = wmState ? xtestClickClientBelow(display(), child, wmState, 0) : 0;
         const Window client = found ? found : child;
         under.window = client;
-        under.pid = client ? xtestClickPidOf(m_display, client) : 0;
+        under.pid = client ? xtestClickPidOf(display(), client) : 0;
     }
     return under;
 }
@@ -117,8 +104,8 @@ bool XTestPointerClicks::clickLeft()
     QMutexLocker lock(&m_mutex);
     if (!display())
         return false;
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-    XFlush(m_display);
+    XTestFakeButtonEvent(display(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(display(), 1, False, CurrentTime);
+    XFlush(display());
     return true;
 }
