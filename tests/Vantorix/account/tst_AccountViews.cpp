@@ -691,7 +691,6 @@ void AccountViewsTest::prompts()
     prompt.closeMicrophonePermissionPrompt(); // nothing open: nothing happens
 }
 
-VANTORIX_TEST(AccountViewsTest)
 // The application's icon heads the sign-in screens, the onboarding and the
 // permission prompts, whatever icon theme the desktop has.
 void AccountViewsTest::applicationIconShows_data()
@@ -763,4 +762,5 @@ void AccountViewsTest::applicationIconShows()
                             .arg(iconArea.width() * iconArea.height())));
 }
 
+VANTORIX_TEST(AccountViewsTest)
 #include "tst_AccountViews.moc"
