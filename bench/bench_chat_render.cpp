@@ -19,8 +19,8 @@
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
 #include "chat/InlineMarkdown.h"
-#include "chat/views/MarkdownContentView.h"
-#include "chat/views/MarkdownMessageLayout.h"
+#include "chatviews/views/MarkdownContentView.h"
+#include "chatviews/views/MarkdownMessageLayout.h"
 #include "chatviews/views/EmployeeChatPage.h"
 
 #include "platform/Clock.h"

@@ -32,7 +32,7 @@
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarView.h"
 #include "settings/SettingsPane.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/pages/views/SettingsPaneRow.h"
 
 #include <QAbstractButton>
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
     // 3. The settings panes, against a scroll area of plain widgets of the same kinds.
     window.select(AppTab::Settings);
     settle();
-    auto *page = qobject_cast<SettingsPageView *>(window.currentPage());
+    auto *page = qobject_cast<SettingsPage *>(window.currentPage());
     if (!page) {
         std::fprintf(stderr, "the settings page did not open\n");
         return 1;

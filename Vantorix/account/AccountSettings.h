@@ -6,8 +6,6 @@
 
 namespace accountsettings {
 
-// The notification that asks the desktop window for its upgrade page.
-inline const QString kOpenUpgradePageNotification = QStringLiteral("VantorixOpenUpgradePage");
 // Posted at every poll of the permission help panel.
 inline const QString kPermissionsDidRefreshNotification = QStringLiteral("VantorixPermissionsDidRefresh");
 

@@ -6,11 +6,6 @@
 #include "platform/Clock.h"
 
 #include <QPointer>
-#include <atomic>
-
-namespace {
-std::atomic<bool> g_upgradePageRequested{false};
-}
 
 PlanStore::PlanStore(Hooks hooks, Clock &clock, QObject *parent)
     : QObject(parent), m_hooks(std::move(hooks)), m_clock(clock)
@@ -94,15 +89,6 @@ QCoro::Task<void> PlanStore::loadPrices()
         co_return;
     self->m_prices = prices;
     Q_EMIT self->changed();
-}
-
-bool PlanStore::upgradePageRequested()
-{
-    return g_upgradePageRequested.load();
-}
-void PlanStore::setUpgradePageRequested(bool requested)
-{
-    g_upgradePageRequested.store(requested);
 }
 
 #include "moc_PlanStore.cpp"

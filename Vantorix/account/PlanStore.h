@@ -44,11 +44,6 @@ public:
     QCoro::Task<void> refresh(bool force);
     QCoro::Task<void> loadPrices();
 
-    // The process-wide request for the upgrade page; it survives the creation
-    // of the desktop window.
-    static bool upgradePageRequested();
-    static void setUpgradePageRequested(bool requested);
-
 Q_SIGNALS:
     void changed();
 

@@ -23,6 +23,7 @@
 #include <optional>
 
 class AvatarImageCache;
+class DesktopNavigation;
 class DesktopWindow;
 class EmployeeChatStore;
 class EmployeeTextChat;
@@ -58,6 +59,9 @@ public:
         // employee's conversation is not available).
         EmployeeTextChat *employeeChat = nullptr;
         AvatarImageCache *employeeAvatars = nullptr;
+        // The program's navigation, which the window's shell attaches to (none:
+        // the window opens pages by its own controls only).
+        DesktopNavigation *navigation = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -1,12 +1,15 @@
 #include "app/AccountWiring.h"
 
 #include "app/AppServices.h"
+#include "app/Pages.h"
 
 #include "account/BrowserSignIn.h"
 #include "account/PermissionHelpController.h"
 #include "account/PlanStore.h"
 #include "account/SessionVerifier.h"
 #include "account/SignInCallback.h"
+#include "account/UpgradePage.h"
+#include "account/views/UpgradePageView.h"
 
 #include "api/APIService.h"
 #include "foundation/SessionCredentialStore.h"
@@ -168,6 +171,19 @@ void AccountShell::showPermissionHelp(PrivacyPane pane)
 QString AccountShell::webSite() const
 {
     return hostedWebOrigin();
+}
+
+void addUpgradePage(DesktopPages &pages, PageParts &parts)
+{
+    AccountShell *a = &parts.account;
+    DesktopPage page;
+    page.make = [a](const PageActions &actions) -> QWidget * {
+        auto *model = new UpgradePageModel(a->planStore(), a->opener(), a->webSite(), actions.back);
+        auto *view = new UpgradePageView(*model);
+        model->setParent(view);
+        return view;
+    };
+    pages.add(AppTab::Upgrade, std::move(page));
 }
 
 } // namespace wiring

@@ -40,6 +40,8 @@ class SignInCallback;
 class UrlOpener;
 class UserDefaults;
 
+class DesktopPages;
+
 namespace wiring {
 
 class AccountShell {
@@ -106,5 +108,9 @@ private:
     std::unique_ptr<SessionVerifier> m_verifier;
     std::unique_ptr<PermissionHelpController> m_help;
 };
+
+struct PageParts;
+// The upgrade page; its back button returns to the page shown before it.
+void addUpgradePage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

@@ -1,6 +1,8 @@
 #include "app/ChatWiring.h"
 
+#include "app/AccountWiring.h"
 #include "app/AppServices.h"
+#include "app/Pages.h"
 #include "app/RecordingModesWiring.h"
 #include "app/ServiceWiring.h"
 #include "app/TrayWiring.h"
@@ -12,6 +14,11 @@
 #include "chat/EmployeeTextChat.h"
 #include "chat/TextChat.h"
 #include "chat/VoiceChatOverHTTP.h"
+#include "chatviews/EmployeeChatPageModel.h"
+#include "chatviews/EmployeeChatRequest.h"
+#include "chatviews/views/EmployeeChatPage.h"
+#include "desktop/views/EmployeeEmptyState.h"
+#include "platform/UrlOpener.h"
 #include "localmodels/LocalLLMService.h"
 #include "shell/Feature.h"
 
@@ -188,6 +195,37 @@ private:
 std::unique_ptr<Feature> chatFeature(TrayDictation &dictation)
 {
     return std::make_unique<ChatFeature>(dictation);
+}
+
+void addEmployeeChatPage(DesktopPages &pages, PageParts &parts)
+{
+    AccountShell *a = &parts.account;
+    EmployeeChatStore *employees = parts.options.employees;
+    EmployeeTextChat *employeeChat = parts.options.employeeChat;
+    AvatarImageCache *avatars = parts.options.employeeAvatars;
+    QPointer<EmployeeChatPageModel> model;
+    if (employees && employeeChat)
+        model = new EmployeeChatPageModel(*employees, *employeeChat, &parts.owner);
+    DesktopPage page;
+    page.make = [a, employees, employeeChat, avatars, model](const PageActions &) -> QWidget * {
+        if (!model || !model->hasEmployees())
+            return new EmployeeEmptyState({});
+        if (!avatars)
+            return nullptr;
+        EmployeeChatPage::Deps d;
+        d.store = employees;
+        d.chat = employeeChat;
+        d.model = model;
+        d.avatars = avatars;
+        d.avatarBase = a->api().webOrigin();
+        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
+        return new EmployeeChatPage(std::move(d));
+    };
+    page.open = [model](const PageRequest &request) {
+        if (const auto *r = request.as<EmployeeChatRequest>(); r && model)
+            model->open(*r);
+    };
+    pages.add(AppTab::AIEmployee, std::move(page));
 }
 
 } // namespace wiring

@@ -10,6 +10,7 @@
 #include <memory>
 
 class AppServices;
+class DesktopPages;
 class AvatarImageCache;
 class EmployeeChatStore;
 class EmployeeTextChat;
@@ -61,5 +62,10 @@ private:
 
 // Writes the store's waiting changes at quit.
 std::unique_ptr<Feature> chatFeature(TrayDictation &dictation);
+
+struct PageParts;
+// The AI Employee page: the empty state while there is no employee, else the
+// written conversation with the selected one; it takes EmployeeChatRequest.
+void addEmployeeChatPage(DesktopPages &pages, PageParts &parts);
 
 } // namespace wiring

@@ -1,5 +1,7 @@
 #include "app/ClipboardFeatureWiring.h"
 
+#include "desktop/DesktopNavigation.h"
+
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "app/ClipboardStoreWiring.h"
@@ -28,7 +30,6 @@
 #include "shell/FeatureRoles.h"
 
 #include "platform/FrontmostApplication.h"
-#include "platform/NotificationCenter.h"
 #include "platform/OnDemandEventMonitorSource.h"
 #include "platform/ScreenProvider.h"
 #include "platform/SystemControl.h"
@@ -130,9 +131,10 @@ public:
                 d->account->permissionHelp().show(PrivacyPane::Accessibility);
         };
         s.openSettings = [dictation] {
-            if (DictationShell *d = dictation->shell(); d && d->surfaces)
-                d->surfaces->windowManagerRole().showMainWindow();
-            NotificationCenter::defaultCenter().post(QStringLiteral("OpenSettingsTab"));
+            if (DictationShell *d = dictation->shell(); d && d->navigation)
+                d->navigation->open(AppTab::Settings);
+            else
+                verboseLog(QStringLiteral("[ClipboardFeatureWiring] desktop pages: not available"));
         };
         s.tell = [dictation](const QString &text) {
             if (DictationShell *d = dictation->shell(); d && d->viewModel)

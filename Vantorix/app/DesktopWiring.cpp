@@ -5,28 +5,21 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
-#include "app/SettingsWiring.h"
+#include "app/Pages.h"
 
 #include "account/LoginEmailSteps.h"
 #include "account/PermissionHelpController.h"
-#include "account/PermissionsSectionModel.h"
 #include "account/PlanStore.h"
 #include "account/BrowserSignIn.h"
-#include "account/UpgradePage.h"
 #include "account/views/LoginView.h"
 #include "account/views/OnboardingView.h"
-#include "account/views/UpgradePageView.h"
 #include "api/APIError.h"
 #include "api/APIService.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/DictionarySync.h"
-#include "desktop/DictionaryPageModel.h"
 #include "desktop/ShortcutSuggestionList.h"
 #include "desktop/views/DesktopWindow.h"
-#include "desktop/views/EmployeeEmptyState.h"
-#include "pages/views/DictionaryPageView.h"
 #include "chat/EmployeeChatStore.h"
-#include "chatviews/views/EmployeeChatPage.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/ContentViewModel.h"
@@ -36,7 +29,6 @@
 #include "api/AnalyticsRecords.h"
 #include "settings/core/AccountProfileStore.h"
 #include "settings/core/SettingsSectionSlots.h"
-#include "settings/permissions/views/PermissionsSectionAppView.h"
 #include "transcription/WebSocketService.h"
 
 #include "platform/UrlOpener.h"
@@ -232,21 +224,6 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     // Each load builds the list again without the words it brought.
     QObject::connect(dictionary, &DictionarySync::entriesChanged, suggestions,
                      [sync, suggestionList] { suggestionList->refresh(sync->entries()); });
-    // The dictionary page: its search and folding last while the window does.
-    auto window = std::make_shared<QPointer<DesktopWindow>>();
-    auto *page = new DictionaryPageModel(
-        *dictionary, *suggestions,
-        [window] {
-            if (*window)
-                (*window)->select(AppTab::Home);
-        },
-        dictionary);
-    QPointer<DictionaryPageModel> pageModel(page);
-    deps.pages[AppTab::Dictionary] = [pageModel]() -> QWidget * {
-        return pageModel ? new DictionaryPageView(*pageModel) : nullptr;
-    };
-    // The view follows its model, so one view serves every showing of the tab.
-    deps.keptPages.insert(AppTab::Dictionary);
     deps.roles.fetchStats = [a](std::function<void()> done) {
         startDetached(refreshStatistics(a, std::move(done)), QStringLiteral("[DesktopWiring] statistics"));
     };
@@ -284,23 +261,6 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         QObject::connect(view, &OnboardingView::finished, view, [onFinished] { onFinished(); });
         return view;
     };
-    deps.makeUpgradePage = [a](std::function<void()> onBack) -> QWidget * {
-        auto *model = new UpgradePageModel(a->planStore(), a->opener(), a->webSite(), std::move(onBack));
-        auto *view = new UpgradePageView(*model);
-        model->setParent(view);
-        return view;
-    };
-    // The settings page; its permissions pane is the account's.
-    const SettingsPageActions pageActions = options.settingsPage;
-    deps.makeSettingsPage = [a, pageActions](DesktopWindow::SettingsActions actions) -> QWidget * {
-        auto permissions = [a]() -> QWidget * {
-            return new PermissionsSectionAppView(
-                new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
-                                            [a](PrivacyPane pane) { a->showPermissionHelp(pane); }));
-        };
-        return makeSettingsPage(*a, pageActions, std::move(actions.closeSettings), std::move(actions.resetOnboarding),
-                                permissions);
-    };
     deps.reconnectFullMode = [app] {
         WebSocketService &socket = app->socket();
         socket.setLiteMode(false);
@@ -316,30 +276,16 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
         if (url.isValid())
             a->opener().open(url);
     };
-    // The AI Employee page: the empty state while there is no employee, else
-    // the written conversation with the selected one.
-    EmployeeChatStore *employees = options.employees;
-    deps.chatStore = employees;
-    EmployeeTextChat *employeeChat = options.employeeChat;
-    AvatarImageCache *avatars = options.employeeAvatars;
-    deps.pages[AppTab::AIEmployee] = [a, employees, employeeChat, avatars]() -> QWidget * {
-        if (!employees || employees->employees().isEmpty())
-            return new EmployeeEmptyState({});
-        if (!employeeChat || !avatars)
-            return nullptr;
-        EmployeeChatPage::Deps d;
-        d.store = employees;
-        d.chat = employeeChat;
-        d.avatars = avatars;
-        d.avatarBase = a->api().webOrigin();
-        d.openLink = [a](const QUrl &url) { a->opener().open(url); };
-        return new EmployeeChatPage(std::move(d));
-    };
+    deps.chatStore = options.employees;
     UserDefaults *defaults = &account.defaults();
     deps.staffAddress = [defaults] { return settings::read(*defaults, desktopsettings::kStaffAccountEmail); };
+    // The pages, each added by its feature (app/Pages.cpp); the models the
+    // window keeps last as long as the dictionary, which the window owns.
+    PageParts parts{account, options, *dictionary, *suggestions, *dictionary};
+    deps.pages = applicationPages(parts);
+    deps.navigation = options.navigation;
     auto desktop = std::make_unique<DesktopWindow>(std::move(deps));
     dictionary->setParent(desktop.get());
-    *window = desktop.get();
     return desktop;
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/desktop/AppIcons.h"
 
-#include "account/AccountSettings.h"
-#include "account/PlanStore.h"
+#include "desktop/Navigation.h"
+#include "settings/pages/SettingsRequest.h"
 #include "account/SignInHeadline.h"
 #include "account/views/MicrophonePermissionPrompt.h"
 #include "account/views/SignInPanel.h"
@@ -510,26 +510,23 @@ void FloatingSurfaces::showSignInPrompt()
 
 void FloatingSurfaces::openPermissionsSettings()
 {
-    if (m_hooks.openPermissionsSettings) {
-        m_hooks.openPermissionsSettings();
+    if (!m_navigation) {
+        verboseLog(QStringLiteral("[FloatingBarWiring] desktop pages: not available"));
         return;
     }
-    windowManager->showMainWindow();
-    AccountWindows *aw = m_accountWindows ? m_accountWindows() : nullptr;
-    if (aw && windowManager->isMainWindowVisible()
-        && UserDefaults::standard().boolValue(foundationsettings::kHasCompletedOnboarding.name))
-        aw->desktopWindow().model().openSettingsPane(QStringLiteral("permissions"));
+    // Before the onboarding is done the window shows the onboarding, which asks for them.
+    if (settings::read(UserDefaults::standard(), foundationsettings::kHasCompletedOnboarding))
+        m_navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::Permissions});
+    else
+        windowManager->showMainWindow();
 }
 
 void FloatingSurfaces::openUpgradePage()
 {
-    if (m_hooks.openUpgradePage) {
-        m_hooks.openUpgradePage();
-        return;
-    }
-    PlanStore::setUpgradePageRequested(true);
-    windowManager->showMainWindow();
-    NotificationCenter::defaultCenter().post(accountsettings::kOpenUpgradePageNotification);
+    if (m_navigation)
+        m_navigation->open(AppTab::Upgrade);
+    else
+        verboseLog(QStringLiteral("[FloatingBarWiring] desktop pages: not available"));
 }
 
 } // namespace wiring

@@ -26,6 +26,7 @@ class CompactNotificationController;
 class ContentViewModel;
 class DictationPermissions;
 class EmployeeChatSelection;
+class Navigation;
 class FloatingBarController;
 class FloatingBarFocusCoordinator;
 class FloatingBarHaptics;
@@ -54,9 +55,6 @@ class HoverInspectorWiring;
 // "not available": the click is logged and nothing opens.
 struct FloatingSurfaceHooks {
     std::function<void()> showSignInPrompt;
-    std::function<void()> openPermissionsSettings;
-    // Opens the desktop window on its upgrade page.
-    std::function<void()> openUpgradePage;
     // Ends the long active recording mode.
     std::function<void()> stopActiveRecordingMode;
     // The permissions the bar and the hover inspector show (none: nothing to ask for).
@@ -83,9 +81,11 @@ public:
     // the account's windows when they exist (read at each request); once.
     void attachAccount(AccountShell &account, std::function<AccountWindows *()> windows);
     // Replaces the hooks given at construction; empty ones fall back to the
-    // window manager (the sign-in prompt, the upgrade page, the permission
-    // settings) or are "not available".
+    // window manager (the sign-in prompt) or are "not available".
     void setHooks(FloatingSurfaceHooks hooks);
+    // The pages the bar's and the island's clicks open (the upgrade page, the
+    // permissions pane); none: "not available".
+    void setNavigation(Navigation &navigation) { m_navigation = &navigation; }
     // The window manager as the application delegate's role.
     shellroles::WindowManager &windowManagerRole();
 
@@ -115,6 +115,7 @@ private:
     bool m_windows = false;
     FloatingSurfaceHooks m_hooks;
     AccountShell *m_account = nullptr;
+    Navigation *m_navigation = nullptr;
     std::function<AccountWindows *()> m_accountWindows;
     std::unique_ptr<shellroles::WindowManager> m_windowManagerRole;
     std::unique_ptr<QObject> m_context;

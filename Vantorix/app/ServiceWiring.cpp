@@ -4,6 +4,8 @@
 
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
+
+#include "desktop/DesktopNavigation.h"
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
@@ -219,6 +221,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
         QObject::connect(permissions, &Permissions::changed, surfaces->status.get(), &FloatingBarStatus::refresh);
     // The window manager opens the account's windows once the application sets them.
     surfaces->attachAccount(*account, [this] { return accountWindows.get(); });
+    FloatingSurfaces *shown = surfaces.get();
+    navigation = std::make_unique<DesktopNavigation>([shown] { shown->windowManagerRole().showMainWindow(); });
+    surfaces->setNavigation(*navigation);
     surfaces->followKeyRelease(hotkeys->manager.get());
     insertion->connectShell(*surfaces, *account, [this] { return accountWindows.get(); });
 }
@@ -233,6 +238,7 @@ const AudioMicrophoneSetup &DictationShell::microphoneSetup() const
 DictationShell::~DictationShell()
 {
     accountWindows.reset();
+    navigation.reset();
     surfaces.reset();
     account.reset();
     hotkeys.reset();

@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppServices;
+class DesktopNavigation;
 class Permissions;
 class TranscriptRouter;
 class UnsentResender;
@@ -110,6 +111,10 @@ struct DictationShell {
     // The account's windows (desktop window, sign-in panel, prompts), set by
     // the application with a GUI; they go before the account they show.
     std::unique_ptr<AccountWindows> accountWindows;
+    // Opens the desktop window's pages: the tray, the clipboard panel, the
+    // floating bar and the window itself (desktop/Navigation.h). It brings the
+    // window up through the surfaces' window manager.
+    std::unique_ptr<DesktopNavigation> navigation;
 
     // The on-device engine of takes (the engine picked in the "Transcription" menu).
     std::unique_ptr<OnDeviceDictation> onDeviceDictation;

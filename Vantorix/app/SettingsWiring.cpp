@@ -4,6 +4,7 @@
 
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
+#include "app/Pages.h"
 
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
@@ -16,7 +17,11 @@
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "settings/core/AccountProfileStore.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "account/PermissionsSectionModel.h"
+#include "settings/pages/SettingsPageModel.h"
+#include "settings/pages/SettingsRequest.h"
+#include "settings/pages/views/SettingsPage.h"
+#include "settings/permissions/views/PermissionsSectionAppView.h"
 #include "transcription/DictationLanguages.h"
 #include "transcription/views/OpenRouterSettingsSection.h"
 #include "transcription/views/TranscriptionModelPicker.h"
@@ -137,7 +142,6 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     c.defaults = &account.defaults();
     c.viewModel = vm;
     c.settings = &app->settings();
-    c.notifications = &account.notifications();
     c.plan = &account.planStore();
     c.opener = &account.opener();
     c.webSite = account.webSite();
@@ -185,7 +189,29 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     c.checkForUpdates = actions.checkForUpdates;
     c.quit = actions.quit;
     c.versionString = actions.versionString;
-    return new SettingsPageView(std::move(c));
+    return new SettingsPage(std::move(c));
+}
+
+void addSettingsPage(DesktopPages &pages, PageParts &parts)
+{
+    AccountShell *a = &parts.account;
+    const SettingsPageActions pageActions = parts.options.settingsPage;
+    DesktopPage page;
+    page.make = [a, pageActions](const PageActions &actions) -> QWidget * {
+        auto permissions = [a]() -> QWidget * {
+            return new PermissionsSectionAppView(
+                new PermissionsSectionModel(a->permissions(), a->notifications(), a->scheduler(),
+                                            [a](PrivacyPane pane) { a->showPermissionHelp(pane); }));
+        };
+        return makeSettingsPage(*a, pageActions, actions.back, actions.resetOnboarding, permissions);
+    };
+    // The page is made at each showing from the stored pane.
+    UserDefaults *defaults = &a->defaults();
+    page.open = [defaults](const PageRequest &request) {
+        if (const auto *r = request.as<SettingsRequest>())
+            SettingsPageModel::store(*defaults, *r);
+    };
+    pages.add(AppTab::Settings, std::move(page));
 }
 
 } // namespace wiring

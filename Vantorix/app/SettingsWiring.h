@@ -9,12 +9,14 @@
 #include <QString>
 #include <functional>
 
+class DesktopPages;
 class QWidget;
 class Scheduler;
 
 namespace wiring {
 
 class AccountShell;
+struct PageParts;
 
 // What only the tray application can do or make.
 struct SettingsPageActions {
@@ -35,6 +37,10 @@ struct SettingsPageActions {
 QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &actions,
                           std::function<void()> closeSettings, std::function<void()> resetOnboarding,
                           std::function<QWidget *()> makePermissionsSection);
+
+// The settings page, its permissions pane the account's; it takes
+// SettingsRequest (the pane to show).
+void addSettingsPage(DesktopPages &pages, PageParts &parts);
 
 // The account photo's download: GET with "Accept: image/*", no credentials, no
 // redirect, at most 10 seconds and AccountProfileStore::kMaxPhotoBytes.

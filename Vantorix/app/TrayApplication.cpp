@@ -23,6 +23,7 @@
 #include "shell/OutsideClickEventMonitor.h"
 #include "app/PipelineCards.h"
 #include "app/PipelineFloatingBar.h"
+#include "app/PipelineNavigation.h"
 #include "app/PipelineWindowManager.h"
 #include "app/LocalModelsWiring.h"
 #include "localmodels/ASREngine.h"
@@ -198,6 +199,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.settingsPage.isEngineUsable = [onDevice](const QString &code) {
             return onDevice && onDevice->service().isReady(ASREngine::named(code));
         };
+        windows.navigation = dictation->navigation.get();
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);
@@ -274,11 +276,13 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     m_floatingBar = std::make_unique<PipelineFloatingBar>(pipeline);
     m_cards = std::make_unique<PipelineCards>(pipeline);
     m_windows = std::make_unique<PipelineWindowManager>(pipeline);
+    m_navigation = std::make_unique<PipelineNavigation>(pipeline);
     AppDelegate::Roles roles;
     roles.hotkeys = m_hotkeys.get();
     roles.floatingBar = m_floatingBar.get();
     roles.cards = m_cards.get();
     roles.windowManager = m_windows.get();
+    roles.navigation = m_navigation.get();
     roles.statusItem = m_statusItem.get();
     roles.popover = popoverRole;
     roles.outsideClicks = m_outsideClicks.get();

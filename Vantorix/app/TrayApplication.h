@@ -18,6 +18,7 @@ class DictationHotkeys;
 class MenuBarView;
 class PipelineCards;
 class PipelineFloatingBar;
+class PipelineNavigation;
 class PipelineWindowManager;
 class PopoverWindow;
 class SingleInstance;
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<PipelineFloatingBar> m_floatingBar;
     std::unique_ptr<PipelineCards> m_cards;
     std::unique_ptr<PipelineWindowManager> m_windows;
+    std::unique_ptr<PipelineNavigation> m_navigation;
     PopoverWindow *m_popover = nullptr;
     MenuBarView *m_menuBarView = nullptr;
     StatusMenu *m_statusMenu = nullptr;

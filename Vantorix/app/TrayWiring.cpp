@@ -398,14 +398,6 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
         if (AppDelegate *d = delegate->get())
             d->showSignInPrompt(std::nullopt);
     };
-    surfaces.openPermissionsSettings = [delegate] {
-        if (AppDelegate *d = delegate->get())
-            d->openPermissionsSettings();
-    };
-    surfaces.openUpgradePage = [delegate] {
-        if (AppDelegate *d = delegate->get())
-            d->openUpgradePage();
-    };
     // The take and the surfaces ask the platform's permissions, as the account does.
     auto shell = std::make_unique<DictationShell>(app, ContentViewModel::Services{}, std::move(take),
                                                   std::move(surfaces), &Permissions::shared());

@@ -2,7 +2,6 @@
 
 #include "desktop/DesktopSettings.h"
 
-#include "account/AccountSettings.h"
 #include "foundation/FoundationSettings.h"
 
 #include "platform/NotificationCenter.h"
@@ -71,6 +70,12 @@ void DesktopShellModel::select(AppTab tab)
     }
 }
 
+void DesktopShellModel::open(AppTab tab, const PageRequest &request)
+{
+    Q_EMIT pageRequested(tab, request);
+    select(tab);
+}
+
 void DesktopShellModel::closeSettings()
 {
     select(m_beforeSettings);
@@ -120,14 +125,6 @@ void DesktopShellModel::appear()
     if (m_roles.reconnectOnAppear)
         m_roles.reconnectOnAppear();
     scheduleTokenRefresh();
-    // Of several waiting requests the last applied wins: meetings over
-    // upgrade over the dictionary.
-    if (m_roles.hasDictionaryRequest && m_roles.hasDictionaryRequest())
-        select(AppTab::Dictionary);
-    if (m_roles.takeUpgradeRequest && m_roles.takeUpgradeRequest())
-        select(AppTab::Upgrade);
-    if (m_roles.takeMeetingsRequest && m_roles.takeMeetingsRequest())
-        select(AppTab::Meetings);
 }
 
 void DesktopShellModel::disappear()
@@ -178,19 +175,6 @@ void DesktopShellModel::cancelTokenRefresh()
 
 void DesktopShellModel::observe()
 {
-    m_notifications.observe(QStringLiteral("OpenSettingsTab"), this,
-                            [this](const Notification &) { select(AppTab::Settings); });
-    m_notifications.observe(QStringLiteral("VantorixOpenDictionaryPage"), this,
-                            [this](const Notification &) { select(AppTab::Dictionary); });
-    m_notifications.observe(QStringLiteral("VantorixOpenMeetingsPage"), this, [this](const Notification &) {
-        if (m_roles.takeMeetingsRequest && m_roles.takeMeetingsRequest())
-            select(AppTab::Meetings);
-    });
-    m_notifications.observe(accountsettings::kOpenUpgradePageNotification, this, [this](const Notification &) {
-        if (m_roles.takeUpgradeRequest)
-            m_roles.takeUpgradeRequest();
-        select(AppTab::Upgrade);
-    });
     m_notifications.observe(QStringLiteral("VantorixDictionaryChanged"), this,
                             [this](const Notification &) { loadDictionary(); });
     m_notifications.observe(QStringLiteral("LocalServerModeChanged"), this, [this](const Notification &) {

@@ -2,13 +2,14 @@
 // The desktop window's own state and every decision about it: which layer
 // shows (sign-in, onboarding, the pages), the selected page and the page to
 // return to from Settings or Upgrade, the history filter, full screen, the
-// page requests that arrive as notifications or wait from before the window
-// existed, and the session renewal every 1800 s while the window is shown.
+// pages opened through the program's navigation (desktop/Navigation.h), and
+// the session renewal every 1800 s while the window is shown.
 //
 // The work that reaches the service is given as roles; a role left empty is
 // a step that does not exist yet, and is skipped.
 
 #include "desktop/AppTab.h"
+#include "desktop/PageRequest.h"
 
 #include "platform/Clock.h"
 
@@ -31,10 +32,6 @@ public:
         // The signed-in e-mail ("" when none) and the stored access token.
         std::function<QString()> userEmail;
         std::function<std::optional<QString>()> accessToken;
-        // Page requests made before the window existed; "take" clears them.
-        std::function<bool()> takeUpgradeRequest;
-        std::function<bool()> takeMeetingsRequest;
-        std::function<bool()> hasDictionaryRequest;
         // The session renewed when the window shows, and every 1800 s.
         std::function<void()> reconnectOnAppear;
         std::function<void()> periodicTokenRefresh;
@@ -63,6 +60,9 @@ public:
     bool hasTokenRefreshTimer() const { return m_timer != 0; }
 
     void select(AppTab tab);
+    // A page opened through the navigation: its request goes to the page
+    // (pageRequested), then the tab is selected.
+    void open(AppTab tab, const PageRequest &request);
     // Settings' close and Upgrade's back: the page before either.
     void closeSettings();
     void goHome() { select(AppTab::Home); }
@@ -83,6 +83,8 @@ public:
 
 Q_SIGNALS:
     void selectedTabChanged(AppTab previous, AppTab current);
+    // Emitted before the tab is selected, also when it is selected already.
+    void pageRequested(AppTab tab, const PageRequest &request);
     void layerChanged();
     void fullScreenChanged(bool fullScreen);
 

@@ -4,8 +4,7 @@
 #include "shell/ShellSettings.h"
 #include "shell/UpdaterDelegate.h"
 
-#include "account/AccountSettings.h"
-#include "account/PlanStore.h"
+#include "settings/pages/SettingsRequest.h"
 #include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
@@ -43,6 +42,8 @@ AppDelegate::AppDelegate(Roles roles, FeatureList features, Environment environm
         m_roles.hotkeys = (m_noHotkeys = std::make_unique<shellroles::NoHotkeys>()).get();
     if (!m_roles.dictation)
         m_roles.dictation = (m_noDictation = std::make_unique<shellroles::NoDictation>()).get();
+    if (!m_roles.navigation)
+        m_roles.navigation = (m_noNavigation = std::make_unique<shellroles::NoNavigation>()).get();
     Q_ASSERT(m_env.defaults && m_env.notifications && m_env.scheduler);
     m_isRunningTests = isRunningTests(m_env.environmentKeys);
 }
@@ -576,9 +577,7 @@ void AppDelegate::showFloatingBar()
 void AppDelegate::openPermissionsSettings()
 {
     if (settings::read(*m_env.defaults, foundationsettings::kHasCompletedOnboarding)) {
-        shellsettings::write(*m_env.defaults, shellsettings::settingsPane, QStringLiteral("permissions"));
-        m_roles.windowManager->showMainWindow();
-        m_env.notifications->post(QStringLiteral("OpenSettingsTab"));
+        m_roles.navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::Permissions});
         return;
     }
     m_roles.windowManager->showMainWindow();
@@ -592,10 +591,7 @@ void AppDelegate::openDesktopWindow()
 
 void AppDelegate::openUpgradePage()
 {
-    // The request outlives the creation of the desktop window, which clears it.
-    PlanStore::setUpgradePageRequested(true);
-    m_roles.windowManager->showMainWindow();
-    m_env.notifications->post(accountsettings::kOpenUpgradePageNotification);
+    m_roles.navigation->open(AppTab::Upgrade);
 }
 
 void AppDelegate::showMicrophonePermissionPrompt()
@@ -605,14 +601,7 @@ void AppDelegate::showMicrophonePermissionPrompt()
 
 void AppDelegate::showSettings()
 {
-    m_roles.windowManager->showMainWindow();
-    m_env.notifications->post(QStringLiteral("OpenSettingsTab"));
-}
-
-std::optional<AppDelegate::DictionaryRequest> &AppDelegate::pendingDictionaryRequest()
-{
-    static std::optional<DictionaryRequest> request;
-    return request;
+    m_roles.navigation->open(AppTab::Settings);
 }
 
 void AppDelegate::openDictionaryPage(DictionaryAction action)
@@ -621,9 +610,7 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
     Open open = [](QPointer<AppDelegate> self, DictionaryAction action, std::optional<QString> prefill) {
         if (!self)
             return;
-        pendingDictionaryRequest() = DictionaryRequest{action, prefill};
-        self->m_roles.windowManager->showMainWindow();
-        self->m_env.notifications->post(QStringLiteral("VantorixOpenDictionaryPage"));
+        self->m_roles.navigation->open(AppTab::Dictionary, DictionaryRequest{action, std::move(prefill)});
     };
     shellroles::FocusedSelection *selection = m_features.find<shellroles::FocusedSelection>();
     if (action == DictionaryAction::Open || !selection) {

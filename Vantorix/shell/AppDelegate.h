@@ -16,6 +16,9 @@
 #include "shell/ShellRoles.h"
 #include "shell/StatusMenuActions.h"
 
+#include "desktop/Navigation.h"
+#include "pages/DictionaryRequest.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -44,6 +47,8 @@ public:
         shellroles::WindowManager *windowManager = nullptr;
         shellroles::Hotkeys *hotkeys = nullptr;
         shellroles::Dictation *dictation = nullptr;
+        // Opens the desktop window's pages (the settings, the upgrade page, the dictionary).
+        Navigation *navigation = nullptr;
     };
 
     struct Environment {
@@ -113,14 +118,8 @@ public:
     // The microphone prompt (a take started without microphone access).
     void showMicrophonePermissionPrompt();
     // The Dictionary page, prefilled from the selection when adding.
-    enum class DictionaryAction { Open, Add, AddShortcut };
+    using DictionaryAction = DictionaryRequest::Action;
     void openDictionaryPage(DictionaryAction action);
-    struct DictionaryRequest {
-        DictionaryAction action = DictionaryAction::Open;
-        std::optional<QString> prefill;
-    };
-    // Read and reset by the Dictionary page when it appears.
-    static std::optional<DictionaryRequest> &pendingDictionaryRequest();
     // The clipboard feature's panels ("showPanel", "showAIPanel", "closePanels",
     // "hidePanel", "paste"); true when it could not act (no clipboard feature).
     bool clipboardOperation(const QString &operation);
@@ -153,6 +152,7 @@ private:
     std::unique_ptr<shellroles::NoWindowManager> m_noWindows;
     std::unique_ptr<shellroles::NoHotkeys> m_noHotkeys;
     std::unique_ptr<shellroles::NoDictation> m_noDictation;
+    std::unique_ptr<shellroles::NoNavigation> m_noNavigation;
 
     std::optional<QString> m_toastNotificationID;
     bool m_isRunningTests = false;

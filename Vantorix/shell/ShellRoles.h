@@ -4,6 +4,8 @@
 // subsystems); each role also has a "not available" form that logs (verbose)
 // that it is missing and does nothing, so an unwired piece is visible.
 
+#include "desktop/Navigation.h"
+
 #include <QString>
 #include <functional>
 #include <optional>
@@ -182,6 +184,11 @@ public:
         logNotAvailable(QStringLiteral("sign-in panel"));
     }
     void showMicrophonePermissionPrompt() override { logNotAvailable(QStringLiteral("microphone permission prompt")); }
+};
+
+class NoNavigation : public Navigation {
+public:
+    void open(AppTab tab, PageRequest) override { logNotAvailable(QStringLiteral("desktop pages")); }
 };
 
 class NoHotkeys : public Hotkeys {

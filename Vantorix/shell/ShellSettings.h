@@ -14,6 +14,5 @@ using settings::write;
 
 // Owned by the settings pages.
 inline const Key<bool> &showChatHub = settingspagessettings::kShowChat;
-inline const Key<QString> &settingsPane = settingspagessettings::kSettingsPane;
 
 } // namespace shellsettings

@@ -4,8 +4,8 @@
 
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
-#include "chat/views/EmployeeAvatarView.h"
-#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/EmployeeAvatarView.h"
+#include "chatviews/views/MarkdownContentView.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,44 +19,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace employeechat {
-
-std::optional<QString> statusLabel(EmployeeStatus status)
-{
-    switch (status) {
-    case EmployeeStatus::Idle:
-        return std::nullopt;
-    case EmployeeStatus::Typing:
-        return QStringLiteral("Typing…");
-    case EmployeeStatus::Listening:
-        return QStringLiteral("Listening…");
-    case EmployeeStatus::Working:
-        return QStringLiteral("Working…");
-    case EmployeeStatus::NeedsHuman:
-        return QStringLiteral("Needs you");
-    case EmployeeStatus::Error:
-        return QStringLiteral("Error");
-    }
-    return std::nullopt;
-}
-
-QString composerPlaceholder(const QString &name)
-{
-    return QStringLiteral("Message %1…").arg(name);
-}
-
-bool isSendable(const QString &text)
-{
-    return !text.trimmed().isEmpty();
-}
-
-int composerHeight(int lines, int lineHeight)
-{
-    return std::clamp(lines, 1, 6) * lineHeight;
-}
-
-} // namespace employeechat
 
 namespace {
 
@@ -98,6 +60,7 @@ QFrame *divider(QWidget *parent)
 
 EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent), m_deps(std::move(deps))
 {
+    m_model = m_deps.model ? m_deps.model : new EmployeeChatPageModel(*m_deps.store, *m_deps.chat, this);
     setObjectName(QStringLiteral("employeeChatPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -108,7 +71,7 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(32, 18, 32, 14);
     headerLayout->setSpacing(14);
-    const std::optional<AIEmployee> first = m_deps.store->selectedEmployee();
+    const std::optional<AIEmployee> first = m_model->employee();
     m_avatar = new EmployeeAvatarView(first.value_or(AIEmployee{}), 40, true, *m_deps.avatars, m_deps.avatarBase,
                                       header);
     headerLayout->addWidget(m_avatar);
@@ -189,15 +152,13 @@ EmployeeChatPage::EmployeeChatPage(Deps deps, QWidget *parent) : QWidget(parent)
     connect(m_send, &QToolButton::clicked, this, &EmployeeChatPage::sendMessage);
     connect(m_composer, &QPlainTextEdit::textChanged, this, &EmployeeChatPage::updateComposer);
 
-    connect(m_deps.store, &EmployeeChatStore::employeesChanged, this, &EmployeeChatPage::scheduleRefresh);
-    connect(m_deps.store, &EmployeeChatStore::threadsChanged, this, &EmployeeChatPage::scheduleRefresh);
+    connect(m_model, &EmployeeChatPageModel::changed, this, &EmployeeChatPage::scheduleRefresh);
     connect(m_deps.store, &EmployeeChatStore::selectedEmployeeIdChanged, this, [this] {
         scheduleRefresh();
         // Another conversation picked: the next keys are its message.
         if (isVisible())
             focusComposerLater();
     });
-    connect(m_deps.chat, &EmployeeTextChat::stateChanged, this, &EmployeeChatPage::scheduleRefresh);
     refresh();
 }
 
@@ -215,7 +176,7 @@ void EmployeeChatPage::sendMessage()
 {
     if (!m_employeeId)
         return;
-    if (m_deps.chat->send(*m_employeeId, m_composer->toPlainText()))
+    if (m_model->send(m_composer->toPlainText()))
         m_composer->clear();
     else
         refresh();
@@ -260,7 +221,7 @@ void EmployeeChatPage::scheduleRefresh()
 
 void EmployeeChatPage::refresh()
 {
-    const std::optional<AIEmployee> employee = m_deps.store->selectedEmployee();
+    const std::optional<AIEmployee> employee = m_model->employee();
     if (!employee) {
         m_employeeId.reset();
         setEnabled(false);
@@ -286,7 +247,7 @@ void EmployeeChatPage::refresh()
     m_emptyRole->setText(employee->role);
     m_composer->setPlaceholderText(employeechat::composerPlaceholder(employee->name));
     refreshThread(*employee);
-    const std::optional<QString> failure = m_deps.chat->failure(employee->id);
+    const std::optional<QString> failure = m_model->failure();
     m_failure->setText(failure.value_or(QString()));
     m_failure->setVisible(failure.has_value());
     updateComposer();
@@ -381,8 +342,7 @@ QWidget *EmployeeChatPage::messageRow(const QString &role, const QString &conten
 void EmployeeChatPage::updateComposer()
 {
     const QString text = m_composer->toPlainText();
-    const bool waiting = m_employeeId && m_deps.chat->waiting(*m_employeeId) > 0;
-    m_send->setEnabled(m_employeeId && employeechat::isSendable(text) && !waiting);
+    m_send->setEnabled(m_model->canSend(text));
     const int lines = m_composer->document()->blockCount();
     const int lineHeight = m_composer->fontMetrics().lineSpacing();
     m_composer->setFixedHeight(employeechat::composerHeight(lines, lineHeight)

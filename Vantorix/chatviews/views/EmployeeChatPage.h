@@ -7,9 +7,11 @@
 // red; and a composer that grows from one to six lines. Return sends,
 // Shift+Return starts a new line; the send button sends too. Messages go out
 // through the typed chat of the employees (EmployeeTextChat) and land in the
-// employee store, which the page follows.
+// employee store, which the page follows. Its decisions are its model's
+// (chatviews/EmployeeChatPageModel.h).
 
 #include "chat/AIEmployee.h"
+#include "chatviews/EmployeeChatPageModel.h"
 
 #include <QWidget>
 #include <functional>
@@ -25,17 +27,6 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
-namespace employeechat {
-// The status line's label ("Typing…", "Error" …); none while idle.
-std::optional<QString> statusLabel(EmployeeStatus status);
-// "Message <name>…".
-QString composerPlaceholder(const QString &name);
-// Text with something besides white space.
-bool isSendable(const QString &text);
-// The composer's height for a text of `lines` lines: one to six lines grow it.
-int composerHeight(int lines, int lineHeight);
-} // namespace employeechat
-
 class EmployeeChatPage : public QWidget {
     Q_OBJECT
 public:
@@ -47,6 +38,9 @@ public:
         QString avatarBase;
         // An http(s) link of a message was clicked.
         std::function<void(const QUrl &url)> openLink;
+        // The page's model, kept by the window; none: the page makes its own
+        // over store and chat.
+        EmployeeChatPageModel *model = nullptr;
     };
 
     explicit EmployeeChatPage(Deps deps, QWidget *parent = nullptr);
@@ -79,6 +73,7 @@ private:
     QWidget *messageRow(const QString &role, const QString &content);
 
     Deps m_deps;
+    EmployeeChatPageModel *m_model = nullptr;
     std::optional<QString> m_employeeId;
     bool m_refreshQueued = false;
     bool m_followBottom = false;

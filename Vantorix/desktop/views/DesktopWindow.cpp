@@ -5,6 +5,7 @@
 #include "foundation/FoundationSettings.h"
 
 #include "account/PlanStore.h"
+#include "desktop/DesktopNavigation.h"
 #include "desktop/views/DesktopPageArea.h"
 #include "desktop/views/SidebarView.h"
 #include "desktop/views/WindowTrafficLights.h"
@@ -42,14 +43,8 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     ContentViewModel *vm = m_deps.viewModel;
     roles.userEmail = [vm] { return vm->userEmail(); };
     roles.accessToken = m_deps.accessToken;
-    if (!roles.takeUpgradeRequest) {
-        roles.takeUpgradeRequest = [] {
-            const bool asked = PlanStore::upgradePageRequested();
-            PlanStore::setUpgradePageRequested(false);
-            return asked;
-        };
-    }
     m_model = new DesktopShellModel(*m_deps.defaults, *m_deps.notifications, *m_deps.scheduler, std::move(roles), this);
+    connect(m_model, &DesktopShellModel::pageRequested, this, &DesktopWindow::pageRequested);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +106,9 @@ DesktopWindow::DesktopWindow(Deps deps, QWidget *parent) : QWidget(parent), m_de
     });
     connect(m_model, &DesktopShellModel::fullScreenChanged, this, [this] { update(); });
     update_();
+    // Last: a request waiting for the window selects its page now.
+    if (m_deps.navigation)
+        m_deps.navigation->attach(*m_model);
 }
 
 DesktopWindow::~DesktopWindow() = default;
@@ -276,35 +274,48 @@ void DesktopWindow::showTabPage(AppTab tab)
     m_sidebar->setVisible(!settings);
     m_pageArea->setTopInset(settings ? 0 : kPageTopInset);
     QWidget *next = nullptr;
-    QPointer<DesktopShellModel> model(m_model);
-    auto close = [model] {
-        if (model)
-            model->closeSettings();
-    };
-    if (settings && m_deps.makeSettingsPage) {
-        SettingsActions actions;
-        actions.closeSettings = close;
-        actions.signOut = m_deps.signOut;
-        actions.resetOnboarding = [model] {
-            if (model)
-                model->resetOnboarding();
-        };
-        next = m_deps.makeSettingsPage(std::move(actions));
-    } else if (tab == AppTab::Upgrade && m_deps.makeUpgradePage) {
-        next = m_deps.makeUpgradePage(close);
-    } else if (auto kept = m_keptPages.find(tab); kept != m_keptPages.end() && kept->second) {
+    if (auto kept = m_keptPages.find(tab); kept != m_keptPages.end() && kept->second) {
         next = kept->second;
     } else {
-        const auto it = m_deps.pages.find(tab);
-        const bool provided = it != m_deps.pages.end() && it->second;
-        if (provided)
-            next = it->second();
+        const DesktopPage *page = m_deps.pages.find(tab);
+        if (page)
+            next = page->make(pageActions());
         if (!next)
             next = notAvailable();
-        if (!provided || m_deps.keptPages.count(tab) > 0)
+        if (!page || page->kept)
             m_keptPages[tab] = next;
     }
     setCurrentTabPage(next ? next : notAvailable());
+}
+
+PageActions DesktopWindow::pageActions()
+{
+    QPointer<DesktopShellModel> model(m_model);
+    PageActions actions;
+    actions.back = [model] {
+        if (model)
+            model->closeSettings();
+    };
+    actions.goHome = [model] {
+        if (model)
+            model->goHome();
+    };
+    actions.signOut = m_deps.signOut;
+    actions.resetOnboarding = [model] {
+        if (model)
+            model->resetOnboarding();
+    };
+    return actions;
+}
+
+void DesktopWindow::pageRequested(AppTab tab, const PageRequest &request)
+{
+    const DesktopPage *page = m_deps.pages.find(tab);
+    if (!page || !page->open)
+        return;
+    page->open(request);
+    if (!page->kept && m_shownTab == tab && layer() == Layer::Main)
+        showTabPage(tab);
 }
 
 void DesktopWindow::completeSignIn(const VantorixConnectSession &session, const QString &fallbackEmail)

@@ -3,8 +3,10 @@
 // off, or no access token) it shows the sign-in page and leaves it as soon as
 // all three are there; a signed-in user who has not completed the onboarding
 // sees the onboarding; everyone else sees the sidebar beside the selected
-// page, or the settings page alone. Each page is made by the factory its
-// owner set; a page nobody provides reads "This page is not available.".
+// page, or the settings page alone. Each page is made by the entry its
+// feature added to the window's pages (desktop/views/DesktopPages.h); a page
+// nobody provides reads "This page is not available.". The program's
+// navigation (desktop/DesktopNavigation.h) opens pages with their requests.
 //
 // The window has no title bar: its own close, minimise and full-screen
 // buttons sit 14 pt from its top-left corner, and a press on its background,
@@ -14,15 +16,16 @@
 
 #include "api/SignInRecords.h"
 #include "desktop/DesktopShellModel.h"
+#include "desktop/views/DesktopPages.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <map>
-#include <set>
 #include <optional>
 
 class AccountProfileStore;
+class DesktopNavigation;
 class DesktopPageArea;
 class ContentViewModel;
 class EmployeeChatStore;
@@ -41,13 +44,6 @@ class DesktopWindow : public QWidget {
 public:
     using Layer = DesktopShellModel::Layer;
 
-    // What the settings page may do to the window.
-    struct SettingsActions {
-        std::function<void()> closeSettings;
-        std::function<void()> signOut;
-        std::function<void()> resetOnboarding;
-    };
-
     struct Deps {
         ContentViewModel *viewModel = nullptr;
         UserDefaults *defaults = nullptr;
@@ -62,16 +58,14 @@ public:
         // The shell's work with the service; userEmail and accessToken are
         // filled in from the fields above.
         DesktopShellModel::Roles roles;
-        // The layers and pages, made when shown.
+        // The layers, made when shown.
         std::function<QWidget *(std::function<void(const VantorixConnectSession &)> onSignedIn)> makeLoginView;
         std::function<QWidget *(std::function<void()> onFinished)> makeOnboarding;
-        std::function<QWidget *(std::function<void()> onBack)> makeUpgradePage;
-        std::function<QWidget *(SettingsActions actions)> makeSettingsPage;
-        std::map<AppTab, std::function<QWidget *()>> pages;
-        // Tabs whose page is made once and kept while the window lives (a
-        // page that follows its own model); the others are made at each
-        // showing. A page nobody provides is always kept.
-        std::set<AppTab> keptPages;
+        // The pages by tab, as the features added them.
+        DesktopPages pages;
+        // The program's navigation; the window's shell attaches to it (none:
+        // the window is reached only by its own controls).
+        DesktopNavigation *navigation = nullptr;
         // After a sign-in here: the socket in full mode, reconnected.
         std::function<void()> reconnectFullMode;
         std::function<void()> signOut;
@@ -111,12 +105,16 @@ private:
     void update_();
     void showLayerPage(Layer layer);
     void showTabPage(AppTab tab);
+    // A request the navigation brought: to the page's entry; a page made per
+    // showing that is shown now is made again.
+    void pageRequested(AppTab tab, const PageRequest &request);
     void setCurrent(QWidget *page, QVBoxLayout *host);
     void setCurrentTabPage(QWidget *page);
     // Hides the page shown until now and deletes it unless it is kept.
     void retireCurrent();
     bool isKept(const QWidget *page) const;
     QWidget *notAvailable();
+    PageActions pageActions();
     void placeTrafficLights();
 
     Deps m_deps;
@@ -132,6 +130,6 @@ private:
     QWidget *m_current = nullptr;
     std::optional<Layer> m_shownLayer;
     std::optional<AppTab> m_shownTab;
-    // The pages kept by tab (see Deps::keptPages), shown again rather than made again.
+    // The pages kept by tab (see DesktopPage::kept), shown again rather than made again.
     std::map<AppTab, QPointer<QWidget>> m_keptPages;
 };

@@ -11,6 +11,7 @@
 #include "account/PlanStore.h"
 #include "account/SignInCallback.h"
 #include "api/APIService.h"
+#include "desktop/DesktopNavigation.h"
 #include "desktop/views/DesktopWindow.h"
 #include "app/AccountWindows.h"
 #include "app/AppServices.h"
@@ -29,7 +30,7 @@
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarView.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/permissions/views/PermissionsSectionAppView.h"
 
 #include <QLabel>
@@ -81,7 +82,7 @@ class AccountWindowsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void desktopWindowPages();
-    void upgradeRequestSurvivesTheWindowsCreation();
+    void pageRequestWaitsForTheWindow();
     void pagesThroughTheSidebar();
     void keptPagesComeBackAsTheyWere();
     void logOutFromTheProfileMenu();
@@ -111,21 +112,36 @@ void AccountWindowsTest::desktopWindowPages()
     QCOMPARE(window.layer(), DesktopWindow::Layer::Onboarding);
 }
 
-void AccountWindowsTest::upgradeRequestSurvivesTheWindowsCreation()
+void AccountWindowsTest::pageRequestWaitsForTheWindow()
 {
     AccountWindowsRig rig;
     rig.signIn("ann@example.com");
     UserDefaults::standard().setBool("has_completed_onboarding", true);
-    PlanStore::setUpgradePageRequested(true);
+    wiring::AccountWindows *windows = nullptr;
+    int shown = 0;
+    DesktopNavigation navigation([&] {
+        ++shown;
+        if (windows)
+            windows->showDesktopWindow();
+    });
+    // Asked before the window exists: the request waits for it.
+    navigation.open(AppTab::Upgrade);
+    QCOMPARE(shown, 1);
+    QVERIFY(navigation.hasPending());
+    wiring::AccountWindows::Options options;
+    options.navigation = &navigation;
+    rig.windows = std::make_unique<wiring::AccountWindows>(*rig.account, options);
+    windows = rig.windows.get();
     DesktopWindow &window = rig.windows->desktopWindow();
-    window.show(); // the request is served when the window shows
     QCOMPARE(window.model().selectedTab(), AppTab::Upgrade);
-    QVERIFY(!PlanStore::upgradePageRequested());
+    QVERIFY(!navigation.hasPending());
+    // Asked while it exists: shown at once, on the page.
     window.select(AppTab::Settings);
-    PlanStore::setUpgradePageRequested(true);
-    rig.h.notifications.post("VantorixOpenUpgradePage");
+    navigation.open(AppTab::Upgrade);
+    QCOMPARE(shown, 2);
+    QVERIFY(window.isVisible());
     QCOMPARE(window.model().selectedTab(), AppTab::Upgrade);
-    QVERIFY(!PlanStore::upgradePageRequested());
+    QVERIFY(!navigation.hasPending());
 }
 
 void AccountWindowsTest::pagesThroughTheSidebar()
@@ -144,7 +160,7 @@ void AccountWindowsTest::pagesThroughTheSidebar()
     // Settings alone, then Upgrade from there; back returns to History.
     QTest::mouseClick(window.sidebar()->row("Settings"), Qt::LeftButton);
     QVERIFY(!window.sidebar()->isVisibleTo(&window));
-    QVERIFY(qobject_cast<SettingsPageView *>(window.currentPage()));
+    QVERIFY(qobject_cast<SettingsPage *>(window.currentPage()));
     window.select(AppTab::Upgrade);
     QVERIFY(qobject_cast<UpgradePageView *>(window.currentPage()));
     window.model().closeSettings();
@@ -201,7 +217,7 @@ void AccountWindowsTest::keptPagesComeBackAsTheyWere()
     QVERIFY(!settings);
     QCOMPARE(window.currentPage(), dictionary.data());
     window.select(AppTab::Settings);
-    QVERIFY(qobject_cast<SettingsPageView *>(window.currentPage()));
+    QVERIFY(qobject_cast<SettingsPage *>(window.currentPage()));
 }
 
 void AccountWindowsTest::logOutFromTheProfileMenu()

@@ -14,7 +14,7 @@
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarView.h"
 #include "foundation/FoundationSettings.h"
-#include "pages/views/DictionaryPageView.h"
+#include "pages/views/DictionaryPage.h"
 #include "support/InstalledCredentials.h"
 #include "support/TestRunner.h"
 
@@ -91,7 +91,7 @@ private Q_SLOTS:
             QCOMPARE(refused.status, 401);
 
         // The page shows the named suggestion; its Add button adds the word.
-        auto *page = qobject_cast<DictionaryPageView *>(window.currentPage());
+        auto *page = qobject_cast<DictionaryPage *>(window.currentPage());
         QVERIFY(page);
         QTRY_VERIFY(page->suggestionRow(QStringLiteral("s1")));
         QPushButton *add = nullptr;

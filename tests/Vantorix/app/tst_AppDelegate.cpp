@@ -858,18 +858,20 @@ private Q_SLOTS:
         env.defaults = &services.defaults();
         env.notifications = &NotificationCenter::defaultCenter();
         env.scheduler = &services.clock();
+        // The page is opened through the navigation, with its request.
+        struct Pages : Navigation {
+            QList<std::pair<AppTab, PageRequest>> opened;
+            void open(AppTab tab, PageRequest request) override { opened.append({tab, std::move(request)}); }
+        } pages;
+        roles.navigation = &pages;
         AppDelegate delegate(roles, std::move(features), env);
-        int posted = 0;
-        QObject context;
-        NotificationCenter::defaultCenter().observe(QStringLiteral("VantorixOpenDictionaryPage"), &context,
-                                                    [&](const Notification &) { ++posted; });
         delegate.openDictionaryPage(AppDelegate::DictionaryAction(action));
-        const auto request = AppDelegate::pendingDictionaryRequest();
+        QTRY_COMPARE(pages.opened.size(), 1);
+        QCOMPARE(pages.opened.first().first, AppTab::Dictionary);
+        const auto *request = pages.opened.first().second.as<DictionaryRequest>();
         QVERIFY(request);
         QCOMPARE(int(request->action), action);
         QCOMPARE(request->prefill.value_or(QStringLiteral("-")), prefill);
-        QCOMPARE(rec.calls, QStringList{"desktop window"});
-        QCOMPARE(posted, 1);
         QVERIFY(delegate.clipboardOperation(QStringLiteral("showPanel"))); // no clipboard feature: could not act
     }
 

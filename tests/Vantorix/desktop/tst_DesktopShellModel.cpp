@@ -1,12 +1,11 @@
 // The desktop window's state: which layer shows, the page to return to from
-// Settings and Upgrade, the history filter, page requests, the statistics
+// Settings and Upgrade, the history filter, the statistics
 // guard and the one session-renewal timer.
 
 #include "desktop/DesktopSettings.h"
 #include "desktop/DesktopShellModel.h"
 #include "support/TestRunner.h"
 
-#include "account/AccountSettings.h"
 #include "foundation/FoundationSettings.h"
 
 #include "platform/Clock.h"
@@ -24,9 +23,6 @@ struct ShellRig {
     NotificationCenter notifications;
     QString email = QStringLiteral("ada@x");
     std::optional<QString> token = QStringLiteral("tok");
-    bool upgradeRequest = false;
-    bool meetingsRequest = false;
-    bool dictionaryRequest = false;
     int reconnects = 0;
     int refreshes = 0;
     int dictionaryLoads = 0;
@@ -45,9 +41,6 @@ struct ShellRig {
         DesktopShellModel::Roles r;
         r.userEmail = [this] { return email; };
         r.accessToken = [this] { return token; };
-        r.takeUpgradeRequest = [this] { return std::exchange(upgradeRequest, false); };
-        r.takeMeetingsRequest = [this] { return std::exchange(meetingsRequest, false); };
-        r.hasDictionaryRequest = [this] { return dictionaryRequest; };
         r.reconnectOnAppear = [this] { ++reconnects; };
         r.periodicTokenRefresh = [this] { ++refreshes; };
         r.loadDictionary = [this] { ++dictionaryLoads; };
@@ -138,50 +131,11 @@ private Q_SLOTS:
         QCOMPARE(m.historyAppFilter(), std::nullopt);
     }
 
-    void pendingRequestsOnAppear_data()
-    {
-        QTest::addColumn<bool>("dictionary");
-        QTest::addColumn<bool>("upgrade");
-        QTest::addColumn<bool>("meetings");
-        QTest::addColumn<int>("tab");
-        QTest::newRow("none") << false << false << false << int(AppTab::Home);
-        QTest::newRow("dictionary") << true << false << false << int(AppTab::Dictionary);
-        QTest::newRow("upgrade over dictionary") << true << true << false << int(AppTab::Upgrade);
-        QTest::newRow("meetings over upgrade") << false << true << true << int(AppTab::Meetings);
-    }
-    void pendingRequestsOnAppear()
-    {
-        QFETCH(bool, dictionary);
-        QFETCH(bool, upgrade);
-        QFETCH(bool, meetings);
-        QFETCH(int, tab);
-        ShellRig rig;
-        rig.dictionaryRequest = dictionary;
-        rig.upgradeRequest = upgrade;
-        rig.meetingsRequest = meetings;
-        DesktopShellModel &m = rig.make();
-        m.appear();
-        QCOMPARE(int(m.selectedTab()), tab);
-        QVERIFY(!rig.upgradeRequest && !rig.meetingsRequest); // taken
-    }
-
-    void notificationsSelectPages()
+    void dictionaryChangesReloadTheDictionary()
     {
         ShellRig rig;
         DesktopShellModel &m = rig.make();
-        rig.notifications.post(QStringLiteral("VantorixOpenMeetingsPage"));
-        QCOMPARE(m.selectedTab(), AppTab::Home); // nothing asked for it
-        rig.meetingsRequest = true;
-        rig.notifications.post(QStringLiteral("VantorixOpenMeetingsPage"));
-        QCOMPARE(m.selectedTab(), AppTab::Meetings);
-        rig.upgradeRequest = true;
-        rig.notifications.post(accountsettings::kOpenUpgradePageNotification);
-        QCOMPARE(m.selectedTab(), AppTab::Upgrade);
-        QVERIFY(!rig.upgradeRequest);
-        rig.notifications.post(QStringLiteral("OpenSettingsTab"));
-        QCOMPARE(m.selectedTab(), AppTab::Settings);
-        rig.notifications.post(QStringLiteral("VantorixOpenDictionaryPage"));
-        QCOMPARE(m.selectedTab(), AppTab::Dictionary);
+        m.select(AppTab::Dictionary);
         QCOMPARE(rig.suggestionRefreshes, 1);
         rig.notifications.post(QStringLiteral("VantorixDictionaryChanged"));
         QCOMPARE(rig.dictionaryLoads, 1);

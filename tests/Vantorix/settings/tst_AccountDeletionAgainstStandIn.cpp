@@ -12,7 +12,7 @@
 #include "settings/AccountDeletionModel.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/pages/views/AccountDeletionSection.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 
 #include <QPushButton>
 

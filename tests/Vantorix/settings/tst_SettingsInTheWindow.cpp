@@ -16,7 +16,7 @@
 #include "desktop/views/DesktopWindow.h"
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/permissions/views/PermissionsSectionAppView.h"
 
 #include "platform/Platform.h"
@@ -62,11 +62,11 @@ struct WindowRig {
         h.vm->setUserEmail("ann@example.org");
     }
 
-    SettingsPageView *page()
+    SettingsPage *page()
     {
         DesktopWindow &window = windows->desktopWindow();
         window.select(AppTab::Settings);
-        return qobject_cast<SettingsPageView *>(window.currentPage());
+        return qobject_cast<SettingsPage *>(window.currentPage());
     }
 };
 
@@ -84,7 +84,7 @@ private Q_SLOTS:
             return w;
         });
         UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "permissions");
-        SettingsPageView *page = rig.page();
+        SettingsPage *page = rig.page();
         QVERIFY(page);
         QVERIFY(page->paneBody()->findChild<PermissionsSectionAppView *>());
         page->selectPane(SettingsPane::Meetings);
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void escapeReturnsToTheOtherPage()
     {
         WindowRig rig;
-        SettingsPageView *page = rig.page();
+        SettingsPage *page = rig.page();
         QVERIFY(page);
         QTest::keyClick(page, Qt::Key_Escape);
         QVERIFY(rig.windows->desktopWindow().model().selectedTab() != AppTab::Settings);
@@ -109,7 +109,7 @@ private Q_SLOTS:
         UserDefaults::standard().setString(settingspagessettings::kSettingsPane.name, "account");
         QStringList ended;
         rig.h.roles.sessionEnd = [&ended](const QString &reason, bool) { ended << reason; };
-        SettingsPageView *page = rig.page();
+        SettingsPage *page = rig.page();
         QVERIFY(page);
         page->paneBody()->findChild<QPushButton *>("settings-log-out")->click();
         QCOMPARE(ended, QStringList{"Signed out"});

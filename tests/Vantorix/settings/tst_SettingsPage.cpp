@@ -7,7 +7,7 @@
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/views/AccountDeletionSection.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/pages/views/SettingsPaneRow.h"
 #include "settings/views/DesktopPageHeader.h"
 #include "settings/views/SettingsPickerRowWithLabels.h"
@@ -44,7 +44,6 @@ struct PageRig {
         c.defaults = &h.defaults;
         c.viewModel = h.vm.get();
         c.settings = &settings;
-        c.notifications = &h.notifications;
         c.opener = &opener;
         c.webSite = "https://site.example";
         c.slots = &slots;
@@ -120,7 +119,7 @@ private Q_SLOTS:
     void rowPressDrawsNothingAtOnce()
     {
         PageRig rig;
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         page.resize(900, 600);
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -153,7 +152,7 @@ private Q_SLOTS:
         PageRig rig;
         if (!stored.isNull())
             rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, stored);
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         QCOMPARE(page.header()->title(), title);
         QVERIFY(page.row(page.pane())->isSelected());
     }
@@ -161,9 +160,9 @@ private Q_SLOTS:
     void anotherPartOfTheProgramOpensAPane()
     {
         PageRig rig;
-        SettingsPageView page(rig.context());
-        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "permissions");
-        rig.h.notifications.post("OpenSettingsTab");
+        SettingsPage page(rig.context());
+        page.model().open(SettingsRequest{SettingsPane::Permissions});
+        QCOMPARE(rig.h.defaults.string("vantorix.settingsPane"), std::optional<QString>("permissions"));
         QCOMPARE(page.pane(), SettingsPane::Permissions);
         QCOMPARE(page.header()->title(), QStringLiteral("Permissions"));
         page.row(SettingsPane::Developer)->click();
@@ -180,7 +179,7 @@ private Q_SLOTS:
             return w;
         });
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "paste");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         QVERIFY(page.paneBody()->findChild<QLabel *>("clipboard-section"));
         QVERIFY(notAvailableNotes(page.paneBody()).isEmpty());
         page.selectPane(SettingsPane::Meetings);
@@ -205,7 +204,7 @@ private Q_SLOTS:
         SettingsPageContext c = rig.context();
         if (readinessWired)
             c.isEngineUsable = [](const QString &code) { return code == QLatin1String("moonshine"); };
-        SettingsPageView page(c);
+        SettingsPage page(c);
         auto *engines = page.paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-local-engine");
         QVERIFY(engines);
         QCOMPARE(engines->options().size(), 6);
@@ -235,7 +234,7 @@ private Q_SLOTS:
         QStringList chosen;
         SettingsPageContext c = rig.context();
         c.barPlacementChosen = [&chosen](const QString &placement) { chosen << placement; };
-        SettingsPageView page(c);
+        SettingsPage page(c);
         const auto tiles = page.paneBody()->findChildren<QPushButton *>(QRegularExpression("^bar-design-"));
         QCOMPARE(tiles.size(), 3);
         auto *tile = page.paneBody()->findChild<QPushButton *>("bar-design-" + clicked);
@@ -252,7 +251,7 @@ private Q_SLOTS:
         PageRig rig;
         rig.h.vm->setUserEmail("me@example.com");
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         auto *deletion = page.paneBody()->findChild<AccountDeletionSection *>();
         QVERIFY(deletion);
         deletion->deleteButton()->click();
@@ -270,7 +269,7 @@ private Q_SLOTS:
         PageRig rig;
         rig.h.vm->setUserEmail("me@example.com");
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         auto *deletion = page.paneBody()->findChild<AccountDeletionSection *>();
         deletion->deleteButton()->click();
         QTest::keyClick(&page, Qt::Key_Escape);
@@ -284,7 +283,7 @@ private Q_SLOTS:
         PageRig rig;
         rig.h.vm->setUserEmail("");
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "account");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         QVERIFY(!page.paneBody()->findChild<AccountDeletionSection *>());
         page.paneBody()->findChild<QPushButton *>("settings-billing")->click();
         QCOMPARE(rig.opener.opened, QList<QUrl>{QUrl("https://site.example/vantorix/billing")});
@@ -309,7 +308,7 @@ private Q_SLOTS:
         rig.h.defaults.setString(settingspagessettings::kStaffAccountEmail.name, "staff@example.com");
         rig.h.vm->setUserEmail(email);
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "developer");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         QCOMPARE(page.paneBody()->findChild<SettingsRow *>("settings-dev-showContacts") != nullptr, shown);
         auto *chat = page.paneBody()->findChild<SettingsRow *>("settings-dev-showChat");
         chat->switchButton()->click();
@@ -322,7 +321,7 @@ private Q_SLOTS:
         rig.startsAtLogin = true;
         rig.h.loginItems.setStatus(LoginItemService::Status::Enabled);
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "general");
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         auto *row = page.paneBody()->findChild<SettingsRow *>("settings-start-at-login");
         QVERIFY(row->isOn());
         row->switchButton()->click();

@@ -17,7 +17,7 @@
 #include "settings/core/SettingsPagesSettings.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "settings/pages/views/AccountDeletionSection.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/views/DesktopPageHeader.h"
 #include "support/TestRunner.h"
 
@@ -84,7 +84,6 @@ struct ReferencePageRig {
         c.defaults = &h.defaults;
         c.viewModel = h.vm.get();
         c.settings = &settings;
-        c.notifications = &h.notifications;
         c.opener = &opener;
         c.webSite = QStringLiteral("https://site.example");
         c.slots = &slots;
@@ -131,7 +130,7 @@ private Q_SLOTS:
         ReferencePageRig rig;
         rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, pane);
         rig.h.vm->setUserEmail(QStringLiteral("mia@example.com"));
-        SettingsPageView page(rig.context());
+        SettingsPage page(rig.context());
         if (dark)
             page.setPalette(darkSettingsPalette());
         const QImage image = renderOnWindow(page, {900, 680});

@@ -12,7 +12,6 @@
 
 class AppSettings;
 class ContentViewModel;
-class NotificationCenter;
 class PlanStore;
 class SettingsSectionSlots;
 class UrlOpener;
@@ -23,7 +22,6 @@ struct SettingsPageContext {
     UserDefaults *defaults = nullptr; // required
     ContentViewModel *viewModel = nullptr; // required
     AppSettings *settings = nullptr; // required
-    NotificationCenter *notifications = nullptr; // "OpenSettingsTab" re-reads the pane
     PlanStore *plan = nullptr;
     UrlOpener *opener = nullptr;
     QString webSite; // "https://host" of the account's web pages

@@ -11,7 +11,7 @@
 #include "settings/pages/views/AccountDeletionSection.h"
 #include "settings/pages/views/DictationLanguagesEditor.h"
 #include "settings/pages/views/SettingsPageContext.h"
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "settings/views/SettingsPickerRowWithLabels.h"
 #include "settings/views/SettingsRow.h"
 #include "settings/views/SettingsSection.h"
@@ -323,7 +323,7 @@ QWidget *generalPane(const SettingsPageContext &c, QWidget *body)
     return body;
 }
 
-QWidget *accountPane(const SettingsPageContext &c, SettingsPageView &page, QWidget *body)
+QWidget *accountPane(const SettingsPageContext &c, SettingsPage &page, QWidget *body)
 {
     const QString email = c.viewModel->userEmail();
     QWidget *account = column(nullptr, 14);
@@ -427,7 +427,7 @@ QWidget *developerPane(const SettingsPageContext &c, QWidget *body)
 
 } // namespace
 
-QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &c, SettingsPageView &page)
+QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &c, SettingsPage &page)
 {
     QWidget *body = column(nullptr, 32);
     body->setObjectName(QStringLiteral("settings-pane-") + settingspane::rawValue(pane));

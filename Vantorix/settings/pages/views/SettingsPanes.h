@@ -5,11 +5,11 @@
 #include "settings/SettingsPane.h"
 
 class QWidget;
-class SettingsPageView;
+class SettingsPage;
 struct SettingsPageContext;
 
 namespace settingspanes {
 
-QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &context, SettingsPageView &page);
+QWidget *makePaneBody(SettingsPane pane, const SettingsPageContext &context, SettingsPage &page);
 
 } // namespace settingspanes

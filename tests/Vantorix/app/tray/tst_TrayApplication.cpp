@@ -27,11 +27,15 @@
 #include "account/views/ConnectConfirmPrompt.h"
 #include "desktop/DesktopSettings.h"
 #include "desktop/views/DesktopWindow.h"
+#include "account/views/UpgradePageView.h"
+#include "floatingbar/FloatingBarController.h"
+#include "pages/views/DictionaryPage.h"
+#include "settings/pages/views/SettingsPage.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarView.h"
 #include "chat/EmployeeChatStore.h"
-#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/MarkdownContentView.h"
 #include "chatviews/views/ChatBubble.h"
 #include "chatviews/views/EmployeeChatPage.h"
 #include "app/ChatWiring.h"
@@ -77,6 +81,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -566,7 +571,7 @@ private Q_SLOTS:
     // "Add to the Dictionary" reads the selection of the focused field of the
     // application in front, through the insertion side's accessibility layer
     // (here the simulated desktop of a headless run).
-    void dictionaryAddReadsTheSelectionInFront_data()
+    void dictionaryOpensWithTheSelectionInFront_data()
     {
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<bool>("password");
@@ -575,12 +580,14 @@ private Q_SLOTS:
         QTest::newRow("password field") << true << true << "-";
         QTest::newRow("typing into applications not allowed") << false << false << "-";
     }
-    void dictionaryAddReadsTheSelectionInFront()
+    void dictionaryOpensWithTheSelectionInFront()
     {
         QFETCH(bool, trusted);
         QFETCH(bool, password);
         QFETCH(QString, prefill);
         RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
         QVERIFY(app.start());
         SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
         desktop.reset();
@@ -595,11 +602,74 @@ private Q_SLOTS:
         field.selection = TextRange{5, 14};
         desktop.focusField(desktop.addField(field));
 
-        AppDelegate::pendingDictionaryRequest().reset();
+        // The window opens on the dictionary page, its new word's form holding the selection.
         app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
-        QTRY_VERIFY(AppDelegate::pendingDictionaryRequest().has_value());
-        QCOMPARE(AppDelegate::pendingDictionaryRequest()->prefill.value_or(QStringLiteral("-")), prefill);
+        wiring::DictationShell &d = app.pipeline();
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Dictionary);
+        auto *page = qobject_cast<DictionaryPage *>(window.currentPage());
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QWidget *form = page->newWordForm();
+        QVERIFY(form);
+        const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
+        QVERIFY(!fields.isEmpty());
+        QCOMPARE(fields.first()->text().isEmpty() ? QStringLiteral("-") : fields.first()->text(), prefill);
         desktop.reset();
+    }
+
+    // The floating bar's two prompts open their pages through the program's
+    // navigation: after a limit notice a click opens the upgrade page, while
+    // typing into other applications is not allowed one opens Settings on the
+    // Permissions pane, over the page shown before.
+    void barPromptsOpenTheirPages()
+    {
+        MemoryPermissions permissions;
+        permissions.microphone = Permissions::Status::Authorized;
+        Permissions *installed = nullptr;
+        const auto reinstall = qScopeGuard([&installed] { Permissions::installShared(installed); });
+        RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [&permissions, &installed] {
+            UserDefaults::standard().setBool("has_completed_onboarding", true);
+            installed = &Permissions::shared();
+            Permissions::installShared(&permissions);
+        };
+        QVERIFY(app.start());
+        wiring::DictationShell &d = app.pipeline();
+        FloatingBarController &bar = *d.surfaces->barController;
+        const auto click = [&bar] {
+            const QPointF c = bar.visiblePillRect().center();
+            bar.mousePressed(c, bar.frame().topLeft() + c);
+            bar.mouseReleased(c);
+        };
+        QVERIFY(!d.accountWindows->isDesktopWindowVisible());
+
+        // The limit notice as the pipeline sends it; the bar flashes, a click opens the upgrade page.
+        d.viewModel->requestUpgradeWindow(QStringLiteral("Daily limit reached"), QStringLiteral("/vantorix/pricing"),
+                                          2000, 2000);
+        QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
+        click();
+        QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QCOMPARE(window.model().selectedTab(), AppTab::Upgrade);
+        QVERIFY(qobject_cast<UpgradePageView *>(window.currentPage()));
+
+        // Typing into applications not allowed: the bar's prompt opens the Permissions pane.
+        window.select(AppTab::Dictionary);
+        UserDefaults::standard().setString("vantorix.settingsPane", "general");
+        permissions.set(Permissions::Status::Authorized, Permissions::Status::Restricted, true);
+        QTRY_COMPARE(d.surfaces->status->missingAccess(), std::optional(MissingAccess::Accessibility));
+        click();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Settings);
+        auto *settings = qobject_cast<SettingsPage *>(window.currentPage());
+        QVERIFY(settings);
+        QCOMPARE(settings->pane(), SettingsPane::Permissions);
+        QCOMPARE(UserDefaults::standard().string("vantorix.settingsPane"), std::optional<QString>("permissions"));
+        // Its back button returns to the page shown before.
+        settings->escape();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Dictionary);
     }
 
     // The browser sign-in's return link, given to a second `vantorix`

@@ -9,7 +9,7 @@
 #include "chat/AvatarImageCache.h"
 #include "chat/EmployeeChatStore.h"
 #include "chat/EmployeeTextChat.h"
-#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/MarkdownContentView.h"
 
 #include "support/TestRunner.h"
 

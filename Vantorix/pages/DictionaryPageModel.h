@@ -3,11 +3,13 @@
 // own: the entries are the window's (DictionarySync), the suggestions the
 // window's clipboard suggestion list; this object holds the page's search
 // (kept while the page is away) and whether the suggestions are folded to
-// the first three.
+// the first three. A request the navigation brings (pages/DictionaryRequest.h)
+// begins an addition with its word, which the page's new-word form shows.
 
 #include "desktop/DictionaryResult.h"
 #include "desktop/DictionaryWord.h"
 #include "desktop/ShortcutSuggestion.h"
+#include "pages/DictionaryRequest.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -23,6 +25,14 @@ class DictionaryPageModel : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFoldedSuggestions = 3;
+
+    // An addition begun by a request: the new word's form with these texts.
+    struct Draft {
+        QString word;
+        QString definition;
+        QString shortcut;
+        bool operator==(const Draft &) const = default;
+    };
 
     DictionaryPageModel(DictionarySync &dictionary, ShortcutSuggestionList &suggestions,
                         std::function<void()> backToHome, QObject *parent = nullptr);
@@ -48,6 +58,14 @@ public:
     QCoro::Task<void> retry();
     void backToHome();
 
+    // Open: nothing more. Add: the form with the prefill as the word.
+    // AddShortcut: the form with the prefill as the text the shortcut types.
+    // A later request replaces an addition not yet taken.
+    void open(const DictionaryRequest &request);
+    // The begun addition, once (the page shows it in its form).
+    std::optional<Draft> takeDraft();
+    bool hasDraft() const { return m_draft.has_value(); }
+
     // The suggestions shown: the first three while folded.
     QList<ShortcutSuggestion> shownSuggestions() const;
     int suggestionCount() const;
@@ -61,6 +79,8 @@ public:
 Q_SIGNALS:
     // The entries, the loading state, the results or the suggestions changed.
     void changed();
+    // A request began an addition (takeDraft() has it).
+    void addingBegun();
 
 private:
     QPointer<DictionarySync> m_dictionary;
@@ -70,4 +90,5 @@ private:
     QList<DictionaryResult> m_results;
     bool m_searching = false;
     bool m_unfolded = false;
+    std::optional<Draft> m_draft;
 };

@@ -2,7 +2,7 @@
 // makes, that the service's text is never read as markup, and the two colour
 // schemes rendered to PNGs (chat-renders/ in the working folder).
 
-#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/MarkdownContentView.h"
 
 #include "support/TestRunner.h"
 

@@ -9,7 +9,7 @@
 // http(s) address).
 
 #include "chat/ChatMessageBlocks.h"
-#include "chat/views/MarkdownMessageLayout.h"
+#include "chatviews/views/MarkdownMessageLayout.h"
 
 #include <QTimer>
 #include <QWidget>

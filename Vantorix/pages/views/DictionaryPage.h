@@ -3,7 +3,8 @@
 // the typed text as a word, the clipboard's suggestions (three, or all when
 // unfolded) to add, rename or dismiss, and the user's words in order, each to
 // edit or remove. A form adds a word with its definition and an optional
-// shortcut. It only shows the model and passes the user's choices on.
+// shortcut, and opens with the addition a request began (its word in the
+// form). It only shows the model and passes the user's choices on.
 
 #include "desktop/DictionaryWord.h"
 #include "desktop/ShortcutSuggestion.h"
@@ -20,18 +21,22 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class DictionaryPageView : public QWidget {
+class DictionaryPage : public QWidget {
     Q_OBJECT
 public:
-    explicit DictionaryPageView(DictionaryPageModel &model, QWidget *parent = nullptr);
+    explicit DictionaryPage(DictionaryPageModel &model, QWidget *parent = nullptr);
 
     QLineEdit *searchField() const { return m_search; }
     // The row of a suggestion or entry by its id (for tests); none when not shown.
     QWidget *suggestionRow(const QString &id) const;
     QWidget *entryRow(const QString &id) const;
+    // The form of a new word while it is open; none otherwise.
+    QWidget *newWordForm() const;
 
 private:
     void rebuild();
+    // Opens the new word's form with the addition a request began, if any.
+    void takeDraft();
     // Opens the editor of a row ("new", "entry:<id>", "suggestion:<id>"); empty: none.
     void openEditor(const QString &key);
     QWidget *makeSuggestionRow(const ShortcutSuggestion &suggestion);

@@ -1,6 +1,6 @@
-#include "pages/views/DictionaryPageView.h"
+#include "pages/views/DictionaryPage.h"
 
-#include "desktop/DictionaryPageModel.h"
+#include "pages/DictionaryPageModel.h"
 #include "desktop/views/DesktopPalette.h"
 #include "foundation/DetachedTask.h"
 
@@ -63,7 +63,7 @@ QString oneLine(const QString &text)
 
 } // namespace
 
-DictionaryPageView::DictionaryPageView(DictionaryPageModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+DictionaryPage::DictionaryPage(DictionaryPageModel &model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     setObjectName(QStringLiteral("dictionary-page"));
     auto *column = new QVBoxLayout(this);
@@ -114,21 +114,41 @@ DictionaryPageView::DictionaryPageView(DictionaryPageModel &model, QWidget *pare
     scroll->setWidget(m_content);
     column->addWidget(scroll, 1);
 
-    connect(&m_model, &DictionaryPageModel::changed, this, &DictionaryPageView::rebuild);
+    connect(&m_model, &DictionaryPageModel::changed, this, &DictionaryPage::rebuild);
+    connect(&m_model, &DictionaryPageModel::addingBegun, this, &DictionaryPage::takeDraft);
+    rebuild();
+    takeDraft();
+}
+
+void DictionaryPage::takeDraft()
+{
+    const std::optional<DictionaryPageModel::Draft> draft = m_model.takeDraft();
+    if (!draft)
+        return;
+    // The form shows below the words, not beside a search.
+    m_search->clear();
+    m_editing = kNewWord;
+    m_draft = QStringList{draft->word, draft->definition, draft->shortcut};
+    m_draftFocus = 0;
     rebuild();
 }
 
-QWidget *DictionaryPageView::suggestionRow(const QString &id) const
+QWidget *DictionaryPage::newWordForm() const
+{
+    return m_content->findChild<QWidget *>(QStringLiteral("new-word-form"));
+}
+
+QWidget *DictionaryPage::suggestionRow(const QString &id) const
 {
     return m_content->findChild<QWidget *>(QStringLiteral("suggestion:") + id);
 }
 
-QWidget *DictionaryPageView::entryRow(const QString &id) const
+QWidget *DictionaryPage::entryRow(const QString &id) const
 {
     return m_content->findChild<QWidget *>(QStringLiteral("entry:") + id);
 }
 
-void DictionaryPageView::rebuild()
+void DictionaryPage::rebuild()
 {
     m_addSearch->setEnabled(!m_model.searchText().trimmed().isEmpty());
     // Deleted later: the click that asked for this may come from one of them.
@@ -180,18 +200,20 @@ void DictionaryPageView::rebuild()
         wordsRow->addWidget(m_newWord);
         m_rows->addWidget(wordsHeader);
         if (m_editing == kNewWord) {
-            m_rows->addWidget(
-                makeEditor({{QStringLiteral("Word or phrase"), QString()},
-                            {QStringLiteral("Definition"), QString()},
-                            {QStringLiteral("Shortcut: the text it expands to (optional)"), QString()}},
-                           [this](QStringList texts) {
-                               const QString word = texts.value(0).trimmed();
-                               const QString definition = texts.value(1).trimmed();
-                               const QString shortcut = texts.value(2);
-                               startDetached(m_model.add(word, definition.isEmpty() ? word : definition,
-                                                         shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
-                                             QStringLiteral("[DictionaryPage] add"));
-                           }));
+            QWidget *form = makeEditor({{QStringLiteral("Word or phrase"), QString()},
+                                        {QStringLiteral("Definition"), QString()},
+                                        {QStringLiteral("Shortcut: the text it expands to (optional)"), QString()}},
+                                       [this](QStringList texts) {
+                                           const QString word = texts.value(0).trimmed();
+                                           const QString definition = texts.value(1).trimmed();
+                                           const QString shortcut = texts.value(2);
+                                           startDetached(
+                                               m_model.add(word, definition.isEmpty() ? word : definition,
+                                                           shortcut.isEmpty() ? std::nullopt : std::optional(shortcut)),
+                                               QStringLiteral("[DictionaryPage] add"));
+                                       });
+            form->setObjectName(QStringLiteral("new-word-form"));
+            m_rows->addWidget(form);
         }
         const QList<DictionaryWord> entries = m_model.sortedEntries();
         if (entries.isEmpty() && !m_model.isLoading())
@@ -203,7 +225,7 @@ void DictionaryPageView::rebuild()
     m_rows->addStretch(1);
 }
 
-void DictionaryPageView::openEditor(const QString &key)
+void DictionaryPage::openEditor(const QString &key)
 {
     m_editing = key;
     m_draft.clear();
@@ -211,7 +233,7 @@ void DictionaryPageView::openEditor(const QString &key)
     rebuild();
 }
 
-QWidget *DictionaryPageView::makeSuggestionRow(const ShortcutSuggestion &suggestion)
+QWidget *DictionaryPage::makeSuggestionRow(const ShortcutSuggestion &suggestion)
 {
     if (m_editing == QStringLiteral("suggestion:") + suggestion.id) {
         const bool word = suggestion.kind == ShortcutSuggestion::Kind::Word;
@@ -262,7 +284,7 @@ QWidget *DictionaryPageView::makeSuggestionRow(const ShortcutSuggestion &suggest
     return row;
 }
 
-QWidget *DictionaryPageView::makeEntryRow(const DictionaryWord &entry)
+QWidget *DictionaryPage::makeEntryRow(const DictionaryWord &entry)
 {
     if (m_editing == QStringLiteral("entry:") + entry.id) {
         QWidget *editor = makeEditor({{QStringLiteral("Word or phrase"), entry.word},
@@ -304,7 +326,7 @@ QWidget *DictionaryPageView::makeEntryRow(const DictionaryWord &entry)
     return row;
 }
 
-QWidget *DictionaryPageView::makeResultRow(const QString &word, const QString &definition)
+QWidget *DictionaryPage::makeResultRow(const QString &word, const QString &definition)
 {
     auto *row = new QWidget(m_content);
     auto *texts = new QVBoxLayout(row);
@@ -316,8 +338,8 @@ QWidget *DictionaryPageView::makeResultRow(const QString &word, const QString &d
     return row;
 }
 
-QWidget *DictionaryPageView::makeEditor(const QList<std::pair<QString, QString>> &fields,
-                                        std::function<void(QStringList)> save)
+QWidget *DictionaryPage::makeEditor(const QList<std::pair<QString, QString>> &fields,
+                                    std::function<void(QStringList)> save)
 {
     auto *editor = new QFrame(m_content);
     editor->setFrameShape(QFrame::StyledPanel);
@@ -366,4 +388,4 @@ QWidget *DictionaryPageView::makeEditor(const QList<std::pair<QString, QString>>
     return editor;
 }
 
-#include "moc_DictionaryPageView.cpp"
+#include "moc_DictionaryPage.cpp"

@@ -1,4 +1,4 @@
-#include "chat/views/EmployeeAvatarView.h"
+#include "chatviews/views/EmployeeAvatarView.h"
 
 #include "chat/AvatarImageCache.h"
 

@@ -1,8 +1,10 @@
-#include "desktop/DictionaryPageModel.h"
+#include "pages/DictionaryPageModel.h"
 
 #include "desktop/DictionarySearch.h"
 #include "desktop/DictionarySync.h"
 #include "desktop/ShortcutSuggestionList.h"
+
+#include <utility>
 
 DictionaryPageModel::DictionaryPageModel(DictionarySync &dictionary, ShortcutSuggestionList &suggestions,
                                          std::function<void()> backToHome, QObject *parent)
@@ -132,6 +134,27 @@ void DictionaryPageModel::dismiss(const ShortcutSuggestion &suggestion)
 {
     if (m_suggestions)
         m_suggestions->dismiss(suggestion);
+}
+
+void DictionaryPageModel::open(const DictionaryRequest &request)
+{
+    const QString prefill = request.prefill.value_or(QString());
+    switch (request.action) {
+    case DictionaryRequest::Action::Open:
+        return;
+    case DictionaryRequest::Action::Add:
+        m_draft = Draft{prefill, QString(), QString()};
+        break;
+    case DictionaryRequest::Action::AddShortcut:
+        m_draft = Draft{QString(), QString(), prefill};
+        break;
+    }
+    Q_EMIT addingBegun();
+}
+
+std::optional<DictionaryPageModel::Draft> DictionaryPageModel::takeDraft()
+{
+    return std::exchange(m_draft, std::nullopt);
 }
 
 #include "moc_DictionaryPageModel.cpp"

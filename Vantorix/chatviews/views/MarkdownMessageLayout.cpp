@@ -1,4 +1,4 @@
-#include "chat/views/MarkdownMessageLayout.h"
+#include "chatviews/views/MarkdownMessageLayout.h"
 
 #include <QFontDatabase>
 #include <QElapsedTimer>

@@ -4,9 +4,9 @@
 // what was typed, editing and removing words, and editors that keep their
 // text while the list changes under them.
 
-#include "pages/views/DictionaryPageView.h"
+#include "pages/views/DictionaryPage.h"
 
-#include "desktop/DictionaryPageModel.h"
+#include "pages/DictionaryPageModel.h"
 #include "desktop/DictionarySync.h"
 #include "desktop/ShortcutSuggestionList.h"
 #include "support/TestRunner.h"
@@ -58,7 +58,7 @@ struct PageRig {
     DictionarySync sync{defaults, service()};
     ShortcutSuggestionList list{clock, roles()};
     DictionaryPageModel model{sync, list, [this] { ++homes; }};
-    DictionaryPageView view{model};
+    DictionaryPage view{model};
 
     DictionarySync::Service service()
     {
@@ -130,9 +130,70 @@ DictionaryEntryResponse entry(const QString &id, const QString &word, const QStr
 
 } // namespace
 
-class DictionaryPageViewTest : public QObject {
+class DictionaryPageTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A request the navigation brings begins an addition: the new word's form
+    // opens with the word (Add) or with the text the shortcut types
+    // (AddShortcut), over a search the user left; Open only shows the page.
+    void requestBeginsAnAddition_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("prefill"); // "-": none
+        QTest::addColumn<QStringList>("form"); // empty: no form
+        using A = DictionaryRequest::Action;
+        QTest::newRow("add a word") << int(A::Add) << "Zanzibar" << QStringList{"Zanzibar", "", ""};
+        QTest::newRow("add a shortcut") << int(A::AddShortcut) << "see you  at 9"
+                                        << QStringList{"", "", "see you  at 9"};
+        QTest::newRow("add without a selection") << int(A::Add) << "-" << QStringList{"", "", ""};
+        QTest::newRow("open only") << int(A::Open) << "Zanzibar" << QStringList{};
+    }
+    void requestBeginsAnAddition()
+    {
+        QFETCH(int, action);
+        QFETCH(QString, prefill);
+        QFETCH(QStringList, form);
+        PageRig rig;
+        rig.words = {entry("1", "Vantorix", "the voice app")};
+        rig.load();
+        QTest::keyClicks(rig.view.searchField(), "van");
+        DictionaryRequest request{DictionaryRequest::Action(action),
+                                  prefill == QLatin1String("-") ? std::nullopt : std::optional(prefill)};
+        rig.model.open(request);
+        QVERIFY(!rig.model.hasDraft()); // the shown page took it
+        QWidget *shown = rig.view.newWordForm();
+        QCOMPARE(shown != nullptr, !form.isEmpty());
+        if (!shown) {
+            QCOMPARE(rig.view.searchField()->text(), QStringLiteral("van"));
+            return;
+        }
+        QCOMPARE(rig.view.searchField()->text(), QString());
+        QStringList texts;
+        for (QLineEdit *field : shown->findChildren<QLineEdit *>())
+            texts << field->text();
+        QCOMPARE(texts, form);
+        // Saving adds what the form holds; a form without a word adds nothing.
+        button(shown, "Save")->click();
+        QTRY_COMPARE(rig.words.size(), form.first().isEmpty() ? 1 : 2);
+    }
+
+    // A request made before the page exists waits in the model, once; a
+    // later one replaces it.
+    void requestWaitsForThePage()
+    {
+        PageRig rig;
+        rig.load();
+        DictionaryPageModel model{rig.sync, rig.list, [] {}};
+        model.open({DictionaryRequest::Action::Add, QStringLiteral("first")});
+        model.open({DictionaryRequest::Action::Add, QStringLiteral("Tuvalu")});
+        QVERIFY(model.hasDraft());
+        DictionaryPage page(model);
+        QVERIFY(!model.hasDraft());
+        QVERIFY(page.newWordForm());
+        QCOMPARE(page.newWordForm()->findChildren<QLineEdit *>().value(0)->text(), QStringLiteral("Tuvalu"));
+        QCOMPARE(model.takeDraft(), std::nullopt);
+    }
+
     void suggestionsFoldToThreeAndAddOne()
     {
         PageRig rig;
@@ -246,5 +307,5 @@ private Q_SLOTS:
     }
 };
 
-VANTORIX_TEST(DictionaryPageViewTest)
-#include "tst_DictionaryPageView.moc"
+VANTORIX_TEST(DictionaryPageTest)
+#include "tst_DictionaryPage.moc"

@@ -1,15 +1,16 @@
 #pragma once
 // The settings page: a 260-point column with the back button ("Settings",
 // Escape), the nine panes and the version, beside a scrolling column with the
-// selected pane's header and sections. The pane is stored under
-// "vantorix.settingsPane"; "OpenSettingsTab" reads it again. Choosing a pane
-// makes its sections afresh, scrolled to the top.
+// selected pane's header and sections. The pane is its model's
+// (settings/pages/SettingsPageModel.h); choosing a pane makes its sections
+// afresh, scrolled to the top.
 //
 // Escape goes to the innermost thing that takes it first (an editor, an open
 // confirmation, a running deletion that holds the page); only when nothing
 // inside does, the page closes.
 
 #include "settings/SettingsPane.h"
+#include "settings/pages/SettingsPageModel.h"
 #include "settings/pages/views/SettingsPageContext.h"
 
 #include <QList>
@@ -22,15 +23,14 @@ class QScrollArea;
 class QVBoxLayout;
 class SettingsPaneRow;
 
-class SettingsPageView : public QWidget {
+class SettingsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsPageView(SettingsPageContext context, QWidget *parent = nullptr);
+    explicit SettingsPage(SettingsPageContext context, QWidget *parent = nullptr);
 
+    SettingsPageModel &model() { return *m_model; }
     SettingsPane pane() const { return m_pane; }
-    void selectPane(SettingsPane pane);
-    // Reads the stored pane again (after another part of the program wrote it).
-    void reloadPane();
+    void selectPane(SettingsPane pane) { m_model->selectPane(pane); }
     QWidget *paneBody() const { return m_body; }
     QScrollArea *content() const { return m_scroll; }
     SettingsPaneRow *row(SettingsPane pane) const;
@@ -48,6 +48,7 @@ private:
     void showPane();
 
     SettingsPageContext m_c;
+    SettingsPageModel *m_model = nullptr;
     SettingsPane m_pane;
     QList<SettingsPaneRow *> m_rows;
     QScrollArea *m_scroll = nullptr;

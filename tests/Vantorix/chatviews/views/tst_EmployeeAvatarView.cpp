@@ -1,7 +1,7 @@
 // An employee's avatar offscreen: the fallback with initials until the
 // picture arrives, two avatars sharing one download, and the status parts.
 
-#include "chat/views/EmployeeAvatarView.h"
+#include "chatviews/views/EmployeeAvatarView.h"
 
 #include "chat/AvatarImageCache.h"
 

@@ -1,10 +1,8 @@
-#include "settings/pages/views/SettingsPageView.h"
+#include "settings/pages/views/SettingsPage.h"
 
 #include "settings/pages/views/SettingsPaneRow.h"
 #include "settings/pages/views/SettingsPanes.h"
 #include "settings/views/DesktopPageHeader.h"
-
-#include "platform/NotificationCenter.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -39,8 +37,9 @@ protected:
 
 } // namespace
 
-SettingsPageView::SettingsPageView(SettingsPageContext context, QWidget *parent)
-    : QWidget(parent), m_c(std::move(context)), m_pane(settingspane::stored(*m_c.defaults))
+SettingsPage::SettingsPage(SettingsPageContext context, QWidget *parent)
+    : QWidget(parent), m_c(std::move(context)), m_model(new SettingsPageModel(*m_c.defaults, this)),
+      m_pane(m_model->pane())
 {
     setObjectName(QStringLiteral("settings-page"));
     setFocusPolicy(Qt::StrongFocus);
@@ -112,16 +111,14 @@ SettingsPageView::SettingsPageView(SettingsPageContext context, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     page->addWidget(m_scroll, 1);
 
-    if (m_c.notifications) {
-        connect(m_c.notifications, &NotificationCenter::posted, this, [this](const Notification &n) {
-            if (n.name == QLatin1String("OpenSettingsTab"))
-                reloadPane();
-        });
-    }
+    connect(m_model, &SettingsPageModel::paneChanged, this, [this](SettingsPane pane) {
+        m_pane = pane;
+        showPane();
+    });
     showPane();
 }
 
-SettingsPaneRow *SettingsPageView::row(SettingsPane pane) const
+SettingsPaneRow *SettingsPage::row(SettingsPane pane) const
 {
     for (SettingsPaneRow *r : m_rows)
         if (r->pane() == pane)
@@ -129,25 +126,7 @@ SettingsPaneRow *SettingsPageView::row(SettingsPane pane) const
     return nullptr;
 }
 
-void SettingsPageView::selectPane(SettingsPane pane)
-{
-    settingspane::store(*m_c.defaults, pane);
-    if (pane == m_pane && m_body)
-        return;
-    m_pane = pane;
-    showPane();
-}
-
-void SettingsPageView::reloadPane()
-{
-    const SettingsPane pane = settingspane::stored(*m_c.defaults);
-    if (pane == m_pane && m_body)
-        return;
-    m_pane = pane;
-    showPane();
-}
-
-void SettingsPageView::showPane()
+void SettingsPage::showPane()
 {
     for (SettingsPaneRow *r : m_rows)
         r->setSelected(r->pane() == m_pane);
@@ -177,12 +156,12 @@ void SettingsPageView::showPane()
         old->deleteLater();
 }
 
-void SettingsPageView::addEscapeHandler(QObject *owner, std::function<bool()> handler)
+void SettingsPage::addEscapeHandler(QObject *owner, std::function<bool()> handler)
 {
     m_escapeHandlers.append({QPointer<QObject>(owner), std::move(handler)});
 }
 
-void SettingsPageView::escape()
+void SettingsPage::escape()
 {
     // The latest registered is the innermost; a section gone with its pane answers nothing.
     for (auto it = m_escapeHandlers.crbegin(); it != m_escapeHandlers.crend(); ++it)
@@ -192,7 +171,7 @@ void SettingsPageView::escape()
         m_c.onClose();
 }
 
-void SettingsPageView::keyPressEvent(QKeyEvent *event)
+void SettingsPage::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
@@ -202,4 +181,4 @@ void SettingsPageView::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-#include "moc_SettingsPageView.cpp"
+#include "moc_SettingsPage.cpp"

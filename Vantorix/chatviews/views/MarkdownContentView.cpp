@@ -1,4 +1,4 @@
-#include "chat/views/MarkdownContentView.h"
+#include "chatviews/views/MarkdownContentView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,0 +1,21 @@
+#include "app/Pages.h"
+
+#include "app/AccountWiring.h"
+#include "app/ChatWiring.h"
+#include "app/DictionaryWiring.h"
+#include "app/SettingsWiring.h"
+
+namespace wiring {
+
+// Adding a page: its entry in its feature's <X>Wiring.cpp and one line here.
+DesktopPages applicationPages(PageParts &parts)
+{
+    DesktopPages pages;
+    addDictionaryPage(pages, parts);
+    addEmployeeChatPage(pages, parts);
+    addSettingsPage(pages, parts);
+    addUpgradePage(pages, parts);
+    return pages;
+}
+
+} // namespace wiring
