@@ -39,7 +39,8 @@ private Q_SLOTS:
         model.open(SettingsRequest{SettingsPane(requested)});
         QCOMPARE(model.pane(), SettingsPane(requested));
         QCOMPARE(changed.size(), changes);
-        QCOMPARE(defaults.string("vantorix.settingsPane"), std::optional(settingspane::rawValue(SettingsPane(requested))));
+        QCOMPARE(defaults.string("vantorix.settingsPane"),
+                 std::optional(settingspane::rawValue(SettingsPane(requested))));
     }
 
     void requestForTheNextShowing()

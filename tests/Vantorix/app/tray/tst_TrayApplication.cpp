@@ -659,7 +659,7 @@ private Q_SLOTS:
         // Typing into applications not allowed: the bar's prompt opens the Permissions pane.
         window.select(AppTab::Dictionary);
         UserDefaults::standard().setString("vantorix.settingsPane", "general");
-        permissions.set(Permissions::Status::Authorized, Permissions::Status::Restricted, true);
+        permissions.set(Permissions::Status::Authorized, Permissions::Status::Authorized, false);
         QTRY_COMPARE(d.surfaces->status->missingAccess(), std::optional(MissingAccess::Accessibility));
         click();
         QTRY_COMPARE(window.model().selectedTab(), AppTab::Settings);
