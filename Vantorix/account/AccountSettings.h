@@ -2,6 +2,8 @@
 // The notification names of the account screens. Their settings keys (the
 // session, the onboarding) are the foundation's: foundation/FoundationSettings.h.
 
+#include "platform/NotificationName.h"
+
 #include <QString>
 
 namespace accountsettings {
@@ -9,6 +11,6 @@ namespace accountsettings {
 // The notification that asks the desktop window for its upgrade page.
 inline const QString kOpenUpgradePageNotification = QStringLiteral("VantorixOpenUpgradePage");
 // Posted at every poll of the permission help panel.
-inline const QString kPermissionsDidRefreshNotification = QStringLiteral("VantorixPermissionsDidRefresh");
+inline const notifications::Name<> kPermissionsDidRefreshNotification{QStringLiteral("VantorixPermissionsDidRefresh")};
 
 } // namespace accountsettings

@@ -11,6 +11,7 @@
 #include "desktop/AppTab.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationName.h"
 
 #include <QObject>
 #include <QString>
@@ -26,6 +27,10 @@ class DesktopShellModel : public QObject {
     Q_PROPERTY(bool isFullScreen READ isFullScreen NOTIFY fullScreenChanged)
 public:
     enum class Layer { SignIn, Onboarding, Main };
+
+    // Posted (no object) by a page that added a word to the dictionary; the
+    // window reloads its dictionary.
+    static inline const notifications::Name<> kDictionaryChanged{QStringLiteral("VantorixDictionaryChanged")};
 
     struct Roles {
         // The signed-in e-mail ("" when none) and the stored access token.

@@ -48,7 +48,7 @@ void DictationFeedback::presentToast(const QString &message, ToastType type, dou
     setToastMessage(message);
     toastType = type;
     setShowToast(true);
-    m_notifications.post(QStringLiteral("ToastStateChanged"));
+    Q_EMIT toastStateChanged();
     // Rounded, not truncated: 2.1 s is 2100 ms, not 2099.
     m_toastTimer.start(qRound64(seconds * 1000.0), this, [this] { dismissToast(); });
 }
@@ -58,7 +58,7 @@ void DictationFeedback::dismissToast()
     m_toastTimer.cancel();
     setShowToast(false);
     setToastMessage(QString());
-    m_notifications.post(QStringLiteral("ToastStateChanged"));
+    Q_EMIT toastStateChanged();
 }
 
 void DictationFeedback::requestUpgradeWindow(const QString &message, const QString &upgradeURL,

@@ -1,7 +1,7 @@
 #pragma once
 // What the user is told about dictation besides the take itself: the status
-// line, toasts (with their life time and the "ToastStateChanged"
-// notification), the upgrade window request, the icon of a command that just
+// line, toasts (with their life time and toastStateChanged()), the upgrade
+// window request, the icon of a command that just
 // ran, and the voice shortcut that waits for typed context.
 
 #include "pipeline/DictationRoles.h"
@@ -64,6 +64,8 @@ Q_SIGNALS:
     void statusLineChanged();
     void showToastChanged();
     void toastMessageChanged();
+    // Once per toast shown or ended, after its state and message are set.
+    void toastStateChanged();
     void executedCommandIconChanged();
     void executedCommandImageChanged();
     void pendingWebCommandChanged();

@@ -117,12 +117,11 @@ void AppDelegate::applicationDidFinishLaunching()
     QPointer<AppDelegate> self(this);
     if (m_roles.cards->followsToasts()) {
         verboseLog(log(QStringLiteral("Launch: toast cards follow the toasts by themselves")));
-    } else {
-        m_observers << m_env.notifications->observe(QStringLiteral("ToastStateChanged"), this,
-                                                    [self](const Notification &) {
-                                                        if (self)
-                                                            self->updateToastCard();
-                                                    });
+    } else if (ContentViewModel *vm = viewModel()) {
+        m_observers << connect(vm, &ContentViewModel::toastStateChanged, this, [self] {
+            if (self)
+                self->updateToastCard();
+        });
     }
     m_observers << m_env.notifications->observe(QStringLiteral("ShowUpgradeWindow"), this,
                                                 [self](const Notification &n) {

@@ -183,7 +183,7 @@ private Q_SLOTS:
         rig.notifications.post(QStringLiteral("VantorixOpenDictionaryPage"));
         QCOMPARE(m.selectedTab(), AppTab::Dictionary);
         QCOMPARE(rig.suggestionRefreshes, 1);
-        rig.notifications.post(QStringLiteral("VantorixDictionaryChanged"));
+        rig.notifications.post(DesktopShellModel::kDictionaryChanged);
         QCOMPARE(rig.dictionaryLoads, 1);
     }
 

@@ -511,9 +511,11 @@ private Q_SLOTS:
     void toastsReplaceEachOther()
     {
         Harness h;
-        int posted = 0;
+        QSignalSpy changes(h.vm.get(), &ContentViewModel::toastStateChanged);
         QObject context;
-        h.notifications.observe("ToastStateChanged", &context, [&](const Notification &) { ++posted; });
+        QStringList seen; // the state is set when the change is told
+        QObject::connect(h.vm.get(), &ContentViewModel::toastStateChanged, &context,
+                         [&] { seen << (h.vm->showToast() ? h.vm->toastMessage() : QStringLiteral("-")); });
         h.vm->presentToast("first", ToastType::Info, 2);
         h.clock.advance(500);
         h.vm->presentToast("second", ToastType::Warning, 2);
@@ -523,7 +525,8 @@ private Q_SLOTS:
         QVERIFY(!h.vm->showToast());
         QCOMPARE(h.vm->toastType(), ToastType::Warning);
         h.vm->dismissToast();
-        QCOMPARE(posted, 4);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(seen, (QStringList{"first", "second", "-", "-"}));
     }
 
     void upgradeWindowCarriesNulls()
