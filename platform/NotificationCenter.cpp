@@ -17,24 +17,18 @@ NotificationCenter &NotificationCenter::defaultCenter()
     return *center;
 }
 
-void NotificationCenter::post(const QString &name, const QVariantMap &userInfo, QObject *object)
+void NotificationCenter::deliver(Notification notification, bool queued)
 {
-    if (QThread::currentThread() == thread()) {
-        Q_EMIT posted(Notification{name, object, userInfo});
+    if (!queued && QThread::currentThread() == thread()) {
+        Q_EMIT posted(notification);
         return;
     }
-    postAsync(name, userInfo, object);
-}
-
-void NotificationCenter::postAsync(const QString &name, const QVariantMap &userInfo, QObject *object)
-{
-    Notification n{name, object, userInfo};
     QMetaObject::invokeMethod(
-        this, [this, n] { Q_EMIT posted(n); }, Qt::QueuedConnection);
+        this, [this, n = std::move(notification)] { Q_EMIT posted(n); }, Qt::QueuedConnection);
 }
 
-QMetaObject::Connection NotificationCenter::observe(const QString &name, QObject *context,
-                                                    std::function<void(const Notification &)> handler)
+QMetaObject::Connection NotificationCenter::observeText(const QString &name, QObject *context,
+                                                        std::function<void(const Notification &)> handler)
 {
     return connect(this, &NotificationCenter::posted, context,
                    [name, handler = std::move(handler)](const Notification &n) {

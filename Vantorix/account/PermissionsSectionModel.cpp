@@ -23,8 +23,7 @@ PermissionsSectionModel::PermissionsSectionModel(Permissions &permissions, Notif
                                                  QObject *parent)
     : QObject(parent), m_permissions(permissions), m_scheduler(scheduler), m_showHelp(std::move(showHelp))
 {
-    notifications.observe(accountsettings::kPermissionsDidRefreshNotification, this,
-                          [this](const Notification &) { refreshStatuses(); });
+    notifications.observe(accountsettings::kPermissionsDidRefreshNotification, this, [this] { refreshStatuses(); });
     connect(&m_permissions, &Permissions::changed, this, [this] {
         if (m_hasChecked)
             refreshStatuses();

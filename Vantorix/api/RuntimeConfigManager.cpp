@@ -70,7 +70,7 @@ QCoro::Task<void> RuntimeConfigManager::refresh()
                        .arg(config->version)
                        .arg(config->audioQualityPreset, config->serverAudioCompression,
                             config->defaultTranscriptionModel, config->defaultChatModel));
-        m_s.notifications.post(kUpdatedNotification, QVariantMap{{"config", QVariant::fromValue(*config)}}, this);
+        m_s.notifications.post(kUpdatedNotification, *config, this);
     } else {
         verboseLog(
             QString::fromLatin1("[RuntimeConfigManager] Failed to fetch runtime config: %1").arg(describeError(error)));

@@ -1,13 +1,15 @@
 #pragma once
 // Fetches the service's runtime defaults ("/vantorix/runtime-config", no
 // credentials), applies them where the user has not chosen a value, and
-// announces each applied record with "VantorixRuntimeConfigUpdated" (object:
-// the manager; user info {"config": the VantorixRuntimeConfig}).
+// announces each applied record with kUpdatedNotification (object: the
+// manager; payload: the VantorixRuntimeConfig).
 //
 // A successful fetch is fresh for cacheTTL seconds, measured on the injected
 // clock; refreshIfStale() does nothing meanwhile. Lives on the main thread.
 
 #include "api/VantorixRuntimeConfig.h"
+
+#include "platform/NotificationName.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -27,7 +29,9 @@ class RuntimeConfigManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
-    static inline const QString kUpdatedNotification = QStringLiteral("VantorixRuntimeConfigUpdated");
+    // Posted after a fetched configuration was applied, with that configuration.
+    static inline const notifications::Name<VantorixRuntimeConfig> kUpdatedNotification{
+        QStringLiteral("VantorixRuntimeConfigUpdated")};
     static inline const QString kFallbackChatModel = QStringLiteral("gpt-5.6-luna");
     static constexpr int kFetchTimeoutMs = 8000;
 

@@ -147,7 +147,7 @@ void AccountWindows::closeAccessibilityPermissionWindow()
     accessibilityPermissionWindow->close();
     accessibilityPermissionWindow = nullptr;
     if (m_account.permissions().accessibilityTrusted())
-        m_account.notifications().post(QStringLiteral("UpdateAccessibilityStatus"));
+        m_account.notifications().post(kUpdateAccessibilityStatus);
     verboseLog(QStringLiteral("✅ Accessibility permission prompt closed"));
 }
 

@@ -15,6 +15,8 @@
 #include "app/SettingsWiring.h"
 #include "desktop/ShortcutSuggestion.h"
 
+#include "platform/NotificationName.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -38,6 +40,10 @@ class AccountShell;
 class AccountWindows : public QObject {
     Q_OBJECT
 public:
+    // Posted when the accessibility prompt closed with typing into other
+    // applications allowed (nothing hears it yet).
+    static inline const notifications::Name<> kUpdateAccessibilityStatus{QStringLiteral("UpdateAccessibilityStatus")};
+
     struct Options {
         bool reduceMotion = false;
         // The dictation shortcut's keycap labels (none: the try step shows none).
@@ -81,7 +87,7 @@ public:
 
     MicrophonePermissionPrompt &microphonePrompt() { return *m_microphone; }
     // The accessibility prompt's window, when one is open; closing it
-    // announces "UpdateAccessibilityStatus" while typing into other
+    // announces kUpdateAccessibilityStatus while typing into other
     // applications is allowed. Any thread.
     QPointer<QWidget> accessibilityPermissionWindow;
     void closeAccessibilityPermissionWindow();

@@ -245,7 +245,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
         cardServices.appIcon = applicationIcon;
     cardServices.reduceMotion = reduceMotion;
     cards = std::make_unique<CompactNotificationController>(cardServices);
-    toasts = std::make_unique<ToastCardPresenter>(viewModel, *cards, NotificationCenter::defaultCenter());
+    toasts = std::make_unique<ToastCardPresenter>(viewModel, *cards);
 
     // The window manager: the desktop window and the sign-in panel come with
     // the account (attachAccount); the Chat Hub and the floating chat are here.

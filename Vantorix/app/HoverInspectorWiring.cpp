@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace wiring {
 
@@ -101,7 +102,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
     if (m_s.withWindows) {
         ScreenProvider *scr = m_s.screens;
         HoverInspectorManager *manager = m_manager.get();
-        NotificationCenter *center = m_s.notifications;
+        WindowManager *windows = &wm;
         wm.setHoverInspectorFactories(
             [scr, manager](HoverInspectorTool &, const QRectF &screenFrame) -> std::unique_ptr<ManagedWindow> {
                 auto *view = new HoverInspectorHighlightView(*manager,
@@ -110,8 +111,12 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
                 view->setWindowTitle(QStringLiteral("Hover Inspector Highlight"));
                 return std::make_unique<WidgetWindow>(view, true, *scr);
             },
-            [scr, manager, center](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
-                auto *view = new HoverInspectorInfoView(*manager, *center, Pasteboard::shared());
+            [scr, manager, windows](HoverInspectorTool &) -> std::unique_ptr<ManagedWindow> {
+                auto *view = new HoverInspectorInfoView(*manager, Pasteboard::shared());
+                // Closed on the next turn: the button's own click is still running.
+                QObject::connect(view, &HoverInspectorInfoView::closeRequested, windows, [windows] {
+                    QTimer::singleShot(0, windows, [windows] { windows->closeHoverInspector(); });
+                });
                 view->setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
                 view->setAttribute(Qt::WA_ShowWithoutActivating);
                 return std::make_unique<WidgetWindow>(view, true, *scr);
@@ -130,10 +135,7 @@ HoverInspectorWiring::HoverInspectorWiring(Services services)
             m_ownKeys.reset();
         }
     });
-    QObject::connect(m_s.notifications, &NotificationCenter::posted, m_context.get(), [this](const Notification &n) {
-        if (n.name == QLatin1String("ToggleHoverInspector"))
-            toggle();
-    });
+    m_s.notifications->observe(kToggleHoverInspector, m_context.get(), [this] { toggle(); });
 }
 
 HoverInspectorWiring::~HoverInspectorWiring()

@@ -1,14 +1,16 @@
 #pragma once
 // The hover inspector on the program's services: one manager for the run,
 // handed to the window manager, whose panels it opens and closes; the
-// notification "ToggleHoverInspector" closes the inspector when its
-// information panel is up and shows it otherwise. With windows the manager
+// notice kToggleHoverInspector closes the inspector when its information
+// panel is up and shows it otherwise (nothing in the program posts it yet), and
+// the panel's close button closes it. With windows the manager
 // reads the X11 window list and pointer on a query thread of its own and logs
 // other applications' clicks through XInput 2; without, it has nothing to
 // read and its panels are not available. The XInput 2 connection is opened
 // when the inspector starts and closed when it stops: a run that never shows
 // the inspector never opens it.
 
+#include "platform/NotificationName.h"
 #include "platform/OnDemandEventMonitorSource.h"
 
 #include <QObject>
@@ -25,6 +27,8 @@ class WindowManager;
 class WindowSurfaces;
 
 namespace wiring {
+
+inline const notifications::Name<> kToggleHoverInspector{QStringLiteral("ToggleHoverInspector")};
 
 class HoverInspectorWiring {
 public:
@@ -46,7 +50,7 @@ public:
     // Whether the source of other applications' clicks is open (while the
     // inspector runs).
     bool eventsOpen() const { return m_events && m_events->isOpen(); }
-    // What "ToggleHoverInspector" does.
+    // What kToggleHoverInspector does.
     void toggle();
 
 private:

@@ -175,9 +175,8 @@ void DesktopShellModel::cancelTokenRefresh()
 
 void DesktopShellModel::observe()
 {
-    m_notifications.observe(QStringLiteral("VantorixDictionaryChanged"), this,
-                            [this](const Notification &) { loadDictionary(); });
-    m_notifications.observe(QStringLiteral("LocalServerModeChanged"), this, [this](const Notification &) {
+    m_notifications.observe(kDictionaryChanged, this, [this] { loadDictionary(); });
+    m_notifications.observe(foundationsettings::kLocalServerModeChanged, this, [this] {
         if (!isConnected())
             return;
         loadDictionary();

@@ -12,6 +12,7 @@
 #include "desktop/PageRequest.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationName.h"
 
 #include <QObject>
 #include <QString>
@@ -27,6 +28,10 @@ class DesktopShellModel : public QObject {
     Q_PROPERTY(bool isFullScreen READ isFullScreen NOTIFY fullScreenChanged)
 public:
     enum class Layer { SignIn, Onboarding, Main };
+
+    // Posted (no object) by a page that added a word to the dictionary; the
+    // window reloads its dictionary.
+    static inline const notifications::Name<> kDictionaryChanged{QStringLiteral("VantorixDictionaryChanged")};
 
     struct Roles {
         // The signed-in e-mail ("" when none) and the stored access token.

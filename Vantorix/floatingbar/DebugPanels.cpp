@@ -2,14 +2,8 @@
 
 #include "foundation/FileLog.h"
 
-#include "platform/NotificationCenter.h"
-
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-const QString kHoverInspectorClose = QStringLiteral("HoverInspectorClose");
-} // namespace
 
 DebugPanels::DebugPanels(Services services, QObject *parent) : QObject(parent), m_s(std::move(services)) {}
 
@@ -118,17 +112,6 @@ void DebugPanels::showHoverInspector()
         m_hoverInfo->orderFrontRegardless();
     }
     m_hoverScreenObserver = true;
-    if (!m_hoverCloseObserver) {
-        m_hoverCloseObserver = std::make_unique<QObject>();
-        QPointer<DebugPanels> self(this);
-        m_s.notifications->observe(kHoverInspectorClose, m_hoverCloseObserver.get(), [self](const Notification &) {
-            if (self)
-                QTimer::singleShot(0, self, [self] {
-                    if (self)
-                        self->closeHoverInspector();
-                });
-        });
-    }
 }
 
 void DebugPanels::screensChanged()
@@ -148,7 +131,6 @@ void DebugPanels::closeHoverInspector()
     dropLater(std::move(m_hoverOverlay));
     dropLater(std::move(m_hoverInfo));
     m_hoverScreenObserver = false;
-    m_hoverCloseObserver.reset();
 }
 
 #include "moc_DebugPanels.cpp"

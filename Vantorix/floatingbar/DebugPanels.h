@@ -3,7 +3,8 @@
 // (what the screen-context tool captured; opening it captures once more after
 // half a second) and the hover inspector (a click-through overlay over the
 // primary display and an information panel, both fed by the hover-inspector
-// tool, and closed by the notification "HoverInspectorClose").
+// tool, and closed by closeHoverInspector(), which the wiring calls when the
+// information panel's close button is pressed).
 //
 // The window manager owns the panels' collaborator and is the panels'
 // delegate: their close command comes back here through
@@ -22,8 +23,6 @@
 #include <memory>
 #include <optional>
 
-class NotificationCenter;
-
 class DebugPanels : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +34,6 @@ public:
 
     struct Services {
         ScreenProvider *screens = nullptr; // required
-        NotificationCenter *notifications = nullptr; // required
         Scheduler *scheduler = nullptr; // required
         WindowDelegate *delegate = nullptr; // the panels' close command
         MakeScreenContextPanel makeScreenContextPanel;
@@ -75,6 +73,5 @@ private:
     std::unique_ptr<ManagedWindow> m_screenContextPanel;
     std::unique_ptr<ManagedWindow> m_hoverOverlay;
     std::unique_ptr<ManagedWindow> m_hoverInfo;
-    std::unique_ptr<QObject> m_hoverCloseObserver;
     bool m_hoverScreenObserver = false;
 };

@@ -11,13 +11,6 @@
 
 namespace geometry = floatingchatgeometry;
 
-namespace {
-const QString kOpenFloatingChat = QStringLiteral("OpenFloatingChat");
-const QString kCloseFloatingChat = QStringLiteral("CloseFloatingChat");
-const QString kStartEmployeeVoiceCall = QStringLiteral("StartEmployeeVoiceCall");
-const QString kExpandDesktopChat = QStringLiteral("Vantorix.expandDesktopChat");
-} // namespace
-
 FloatingChatController::FloatingChatController(Services services, Host &host, QObject *parent)
     : QObject(parent), m_s(std::move(services)), m_host(host),
       m_sidebar(DesktopSidebarController::Services{m_s.screens, m_s.surfaces, m_s.scheduler, m_s.ownPid}),
@@ -35,22 +28,15 @@ FloatingChatController::~FloatingChatController()
 void FloatingChatController::observeNotifications()
 {
     QPointer<FloatingChatController> self(this);
-    m_s.notifications->observe(kOpenFloatingChat, this, [self](const Notification &n) {
-        if (!self)
+    m_s.notifications->observe(kOpenFloatingChat, this, [self](const FloatingChatRequest &request) {
+        if (!self || request.popIntoMain) // popping in is for the desktop window
             return;
-        const QVariant pop = n.userInfo.value(QStringLiteral("popIntoMain"));
-        if (pop.typeId() == QMetaType::Bool && pop.toBool())
-            return; // for the desktop window
-        const QVariant id = n.userInfo.value(QStringLiteral("employeeId"));
-        std::optional<QString> employee;
-        if (id.typeId() == QMetaType::QString)
-            employee = id.toString();
-        QTimer::singleShot(0, self, [self, employee] {
+        QTimer::singleShot(0, self, [self, employee = request.employeeId] {
             if (self)
                 self->show(employee);
         });
     });
-    m_s.notifications->observe(kCloseFloatingChat, this, [self](const Notification &) {
+    m_s.notifications->observe(kCloseFloatingChat, this, [self] {
         if (self)
             QTimer::singleShot(0, self, [self] {
                 if (self)
@@ -191,14 +177,13 @@ void FloatingChatController::popIntoMain()
     close();
     m_host.showMainWindow();
     m_s.notifications->post(kOpenFloatingChat,
-                            {{QStringLiteral("popIntoMain"), true},
-                             {QStringLiteral("employeeId"), m_s.employees->selectedEmployeeId().value_or(QString())}});
+                            FloatingChatRequest{m_s.employees->selectedEmployeeId().value_or(QString()), true});
 }
 
 void FloatingChatController::startVoiceCall()
 {
     m_s.notifications->post(kStartEmployeeVoiceCall,
-                            {{QStringLiteral("employeeId"), m_s.employees->selectedEmployeeId().value_or(QString())}});
+                            EmployeeVoiceCall{m_s.employees->selectedEmployeeId().value_or(QString())});
 }
 
 #include "moc_FloatingChatController.cpp"

@@ -3,9 +3,8 @@
 // chat closes, either docked as a sidebar at the right screen edge (the
 // desktop sidebar mode moves the other windows out of its way) or collapsed
 // to an edge bubble that FloatingChatDrag moves, throws and drops. Opened and
-// closed by the notifications "OpenFloatingChat" and "CloseFloatingChat";
-// pops back into the desktop window and announces voice calls by
-// notification too.
+// closed by the notices kOpenFloatingChat and kCloseFloatingChat; pops back
+// into the desktop window and announces voice calls by notice too.
 //
 // The window manager owns it and is its Host. Frames are in ScreenProvider's
 // y-up space. Main thread only.
@@ -19,6 +18,7 @@
 #include "floatingbar/TrashPanel.h"
 
 #include "platform/Clock.h"
+#include "platform/NotificationName.h"
 #include "platform/ScreenProvider.h"
 
 #include <QList>
@@ -31,6 +31,19 @@
 class EmployeeChatSelection;
 class NotificationCenter;
 class WindowSurfaces;
+
+// What kOpenFloatingChat asks for: the floating chat for that employee (none:
+// the one selected), or with popIntoMain the employee's conversation in the
+// desktop window instead.
+struct FloatingChatRequest {
+    std::optional<QString> employeeId;
+    bool popIntoMain = false;
+};
+
+// A voice call asked for with an employee (the empty text: none selected).
+struct EmployeeVoiceCall {
+    QString employeeId;
+};
 
 class FloatingChatController : public QObject {
     Q_OBJECT
@@ -50,6 +63,13 @@ public:
     };
 
     static constexpr int kCollapseMs = 280;
+
+    static inline const notifications::Name<FloatingChatRequest> kOpenFloatingChat{QStringLiteral("OpenFloatingChat")};
+    static inline const notifications::Name<> kCloseFloatingChat{QStringLiteral("CloseFloatingChat")};
+    static inline const notifications::Name<EmployeeVoiceCall> kStartEmployeeVoiceCall{
+        QStringLiteral("StartEmployeeVoiceCall")};
+    // Posted when the chat is shown; its panel expands from the bubble.
+    static inline const notifications::Name<> kExpandDesktopChat{QStringLiteral("Vantorix.expandDesktopChat")};
 
     struct Services {
         ScreenProvider *screens = nullptr; // required

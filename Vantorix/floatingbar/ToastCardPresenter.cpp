@@ -3,13 +3,11 @@
 #include "floatingbar/CompactNotificationController.h"
 #include "pipeline/ContentViewModel.h"
 
-#include "platform/NotificationCenter.h"
-
 ToastCardPresenter::ToastCardPresenter(ContentViewModel &viewModel, CompactNotificationController &cards,
-                                       NotificationCenter &center, QObject *parent)
+                                       QObject *parent)
     : QObject(parent), m_viewModel(&viewModel), m_cards(cards)
 {
-    center.observe(QStringLiteral("ToastStateChanged"), this, [this](const Notification &) {
+    connect(&viewModel, &ContentViewModel::toastStateChanged, this, [this] {
         QPointer<ToastCardPresenter> self(this);
         QMetaObject::invokeMethod(
             this,

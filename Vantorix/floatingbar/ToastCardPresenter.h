@@ -1,6 +1,6 @@
 #pragma once
 // Shows the dictation view model's toast as one notification card: every
-// "ToastStateChanged" removes the current card and, while a toast is shown,
+// toastStateChanged() removes the current card and, while a toast is shown,
 // posts a new one with the message (without its leading status sign), the
 // application icon and no expiry; the view model ends the toast and announces
 // it again. At the end the remaining card is dismissed.
@@ -12,19 +12,17 @@
 
 class CompactNotificationController;
 #include "pipeline/ContentViewModel.h"
-class NotificationCenter;
 
 class ToastCardPresenter : public QObject {
     Q_OBJECT
 public:
-    ToastCardPresenter(ContentViewModel &viewModel, CompactNotificationController &cards, NotificationCenter &center,
-                       QObject *parent = nullptr);
+    ToastCardPresenter(ContentViewModel &viewModel, CompactNotificationController &cards, QObject *parent = nullptr);
     ~ToastCardPresenter() override;
 
     // The text a toast's card shows.
     static QString cardText(const QString &toastMessage);
     std::optional<QUuid> cardID() const { return m_cardID; }
-    // Updates the card now (the notification schedules it on the next turn).
+    // Updates the card now (a change of the toast schedules it on the next turn).
     void updateCard();
     // Removes the toast's card (at quit).
     void dismissCard();

@@ -19,9 +19,8 @@ EmployeeChatSelection *chosenEmployees(EmployeeChatSelection *given, std::unique
 WindowManager::WindowManager(Services services, QObject *parent)
     : QObject(parent), m_s(std::move(services)), m_employees(chosenEmployees(m_s.employees, m_ownEmployees)),
       m_signIn(m_s.makeSignInPanel, m_s.loadAccessToken),
-      m_debugPanels(DebugPanels::Services{m_s.screens, m_s.notifications, m_s.scheduler, this,
-                                          m_s.makeScreenContextDebugPanel, m_s.makeHoverOverlay,
-                                          m_s.makeHoverInfoPanel}),
+      m_debugPanels(DebugPanels::Services{m_s.screens, m_s.scheduler, this, m_s.makeScreenContextDebugPanel,
+                                          m_s.makeHoverOverlay, m_s.makeHoverInfoPanel}),
       m_chat(FloatingChatController::Services{m_s.screens, m_s.notifications, m_s.clock, m_s.scheduler, m_s.surfaces,
                                               m_s.ownPid, m_employees, m_s.makeFloatingChatPanel, m_s.makeTrashPanel},
              *this)

@@ -3,6 +3,7 @@
 // their defaults. Higher subsystems (the socket, the pipeline, the account
 // screens, the tray …) read these through this header.
 
+#include "platform/NotificationName.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ inline const Key<QString> kContactsUploadSignature{QStringLiteral("contactsUploa
 // ---- Service origins (developer settings) -------------------------------------
 // Requests go to the local server instead of the hosted one.
 inline const Key<bool> kUseLocalServer{QStringLiteral("useLocalServer"), false};
+// Posted (any object) after kUseLocalServer changed; the pages that read the
+// service reload.
+inline const notifications::Name<> kLocalServerModeChanged{QStringLiteral("LocalServerModeChanged")};
 // The local server's REST origin.
 inline const Key<QString> kLocalNodeURL{QStringLiteral("localNodeURL"), QStringLiteral("http://localhost:1001")};
 // The local web origin (ports below 1024 need privileges on Linux).

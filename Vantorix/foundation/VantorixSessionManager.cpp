@@ -155,12 +155,12 @@ void VantorixSessionManager::invalidateSession(const QString &reason, bool clear
     m_c.credentials.deleteAccessToken();
     clearStoredSession(clearDictionary);
     // Always queued: observers run on the main thread after this call has returned.
-    m_c.notifications.postAsync(kSessionInvalidatedNotification, QVariantMap{{QStringLiteral("reason"), reason}});
+    m_c.notifications.postAsync(kSessionInvalidatedNotification, SessionInvalidation{reason});
 }
 
 void VantorixSessionManager::postSessionInvalidated(const QString &reason) const
 {
-    m_c.notifications.post(kSessionInvalidatedNotification, QVariantMap{{QStringLiteral("reason"), reason}});
+    m_c.notifications.post(kSessionInvalidatedNotification, SessionInvalidation{reason});
 }
 
 std::optional<QString> VantorixSessionManager::storedEmail(UserDefaults &defaults)

@@ -7,11 +7,13 @@
 // An object over the collaborators it is given (the program's one instance is
 // owned by AppServices in Vantorix/app/); it keeps no state of its own beyond
 // them, so every call may come from any thread. invalidateSession() posts
-// "VantorixSessionInvalidated" (user info {"reason": …}) on the main thread
-// after it has returned.
+// kSessionInvalidatedNotification ("VantorixSessionInvalidated", with the
+// reason) on the main thread after it has returned.
 
 #include "foundation/ContactInfo.h"
 #include "foundation/ContactSyncResponse.h"
+
+#include "platform/NotificationName.h"
 
 #include <QList>
 #include <QString>
@@ -25,9 +27,15 @@ class NotificationCenter;
 class SessionCredentialStore;
 class UserDefaults;
 
+// What the end of a session tells its listeners.
+struct SessionInvalidation {
+    QString reason;
+};
+
 class VantorixSessionManager {
 public:
-    static inline const QString kSessionInvalidatedNotification = QStringLiteral("VantorixSessionInvalidated");
+    static inline const notifications::Name<SessionInvalidation> kSessionInvalidatedNotification{
+        QStringLiteral("VantorixSessionInvalidated")};
 
     using ContactsUploader = std::function<QCoro::Task<ContactSyncResponse>(QList<ContactInfo>)>;
 

@@ -20,12 +20,9 @@ constexpr double kReleaseTimeWindow = 0.25;
 HotkeyManager::HotkeyManager(Services services, QObject *parent)
     : QObject(parent), m_s(services), m_model(std::make_shared<UnavailableVoiceTakeModel>())
 {
-    m_s.notifications.observe(hotkeysettings::kVoiceHotkeysChanged, this,
-                              [this](const Notification &) { handleVoiceHotkeysChanged(); });
-    m_s.notifications.observe(hotkeysettings::kHotkeyManagerSuspend, this,
-                              [this](const Notification &) { handleSuspend(); });
-    m_s.notifications.observe(hotkeysettings::kHotkeyManagerResume, this,
-                              [this](const Notification &) { handleResume(); });
+    m_s.notifications.observe(hotkeysettings::kVoiceHotkeysChanged, this, [this] { handleVoiceHotkeysChanged(); });
+    m_s.notifications.observe(hotkeysettings::kHotkeyManagerSuspend, this, [this] { handleSuspend(); });
+    m_s.notifications.observe(hotkeysettings::kHotkeyManagerResume, this, [this] { handleResume(); });
     connect(&m_s.grabber, &HotkeyGrabber::activeSpaceChanged, this, &HotkeyManager::handleActiveSpaceChanged);
     startMonitoring();
     // A shortcut held while the program starts pressed before anyone

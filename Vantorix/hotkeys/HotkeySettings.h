@@ -2,6 +2,7 @@
 // The settings keys and notification names of the global hot keys, with their
 // defaults. The three keys of each voice shortcut live with VoiceHotkeyShortcut.
 
+#include "platform/NotificationName.h"
 #include "platform/SettingsKey.h"
 
 #include <QString>
@@ -19,9 +20,9 @@ inline const Key<QString> translateShortcutTo{QStringLiteral("translateShortcutT
 
 // Posted (no object) when a voice shortcut was saved or the translate
 // shortcut was switched on or off.
-inline const QString kVoiceHotkeysChanged = QStringLiteral("VoiceHotkeysChanged");
+inline const notifications::Name<> kVoiceHotkeysChanged{QStringLiteral("VoiceHotkeysChanged")};
 // Names the hot-key manager answers to.
-inline const QString kHotkeyManagerSuspend = QStringLiteral("HotkeyManagerSuspend");
-inline const QString kHotkeyManagerResume = QStringLiteral("HotkeyManagerResume");
+inline const notifications::Name<> kHotkeyManagerSuspend{QStringLiteral("HotkeyManagerSuspend")};
+inline const notifications::Name<> kHotkeyManagerResume{QStringLiteral("HotkeyManagerResume")};
 
 } // namespace hotkeysettings

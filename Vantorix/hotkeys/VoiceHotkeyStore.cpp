@@ -10,7 +10,7 @@ VoiceHotkeyStore::VoiceHotkeyStore(UserDefaults &defaults, NotificationCenter &n
       m_chat(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, defaults)),
       m_translate(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Translate, defaults))
 {
-    notifications.observe(hotkeysettings::kVoiceHotkeysChanged, this, [this](const Notification &) { reload(); });
+    notifications.observe(hotkeysettings::kVoiceHotkeysChanged, this, [this] { reload(); });
 }
 
 VoiceHotkeyShortcut VoiceHotkeyStore::shortcut(VoiceHotkeyTarget target) const

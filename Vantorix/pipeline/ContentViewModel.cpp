@@ -20,6 +20,7 @@
 #include "pipeline/UnavailableLoginItem.h"
 #include "pipeline/UnavailableRoles.h"
 
+#include "api/RuntimeConfigManager.h"
 #include "foundation/FileLog.h"
 #include "foundation/FoundationSettings.h"
 
@@ -184,7 +185,7 @@ ContentViewModel::ContentViewModel(Services services, QObject *parent)
         checkContactsPermission();
     refreshAccessibilityStatus();
     QPointer<ContentViewModel> self(this);
-    m_s.notifications->observe(QStringLiteral("VantorixRuntimeConfigUpdated"), this, [self](const Notification &) {
+    m_s.notifications->observe(RuntimeConfigManager::kUpdatedNotification, this, [self](const VantorixRuntimeConfig &) {
         if (self)
             self->adoptRuntimeConfigOnMain();
     });
@@ -213,6 +214,7 @@ void ContentViewModel::publishParts()
     forward(feedback, &DictationFeedback::statusLineChanged, &V::permissionStatusMessageChanged);
     forward(feedback, &DictationFeedback::showToastChanged, &V::showToastChanged);
     forward(feedback, &DictationFeedback::toastMessageChanged, &V::toastMessageChanged);
+    forward(feedback, &DictationFeedback::toastStateChanged, &V::toastStateChanged);
     forward(feedback, &DictationFeedback::executedCommandIconChanged, &V::executedCommandIconChanged);
     forward(feedback, &DictationFeedback::executedCommandImageChanged, &V::executedCommandImageChanged);
     forward(feedback, &DictationFeedback::pendingWebCommandChanged, &V::pendingWebCommandChanged);

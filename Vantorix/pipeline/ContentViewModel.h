@@ -409,6 +409,9 @@ Q_SIGNALS:
     void isActiveRecordingModeChanged();
     void showToastChanged();
     void toastMessageChanged();
+    // Once per toast shown or ended, after showToast and toastMessage are set
+    // (the toast cards follow it).
+    void toastStateChanged();
     void userEmailChanged();
     void accessibilityGrantedChanged();
     void executedCommandIconChanged();

@@ -48,7 +48,7 @@ void DictationFeedback::presentToast(const QString &message, ToastType type, dou
     setToastMessage(message);
     toastType = type;
     setShowToast(true);
-    m_notifications.post(QStringLiteral("ToastStateChanged"));
+    Q_EMIT toastStateChanged();
     // Rounded, not truncated: 2.1 s is 2100 ms, not 2099.
     m_toastTimer.start(qRound64(seconds * 1000.0), this, [this] { dismissToast(); });
 }
@@ -58,17 +58,13 @@ void DictationFeedback::dismissToast()
     m_toastTimer.cancel();
     setShowToast(false);
     setToastMessage(QString());
-    m_notifications.post(QStringLiteral("ToastStateChanged"));
+    Q_EMIT toastStateChanged();
 }
 
 void DictationFeedback::requestUpgradeWindow(const QString &message, const QString &upgradeURL,
                                              std::optional<qint64> usage, std::optional<qint64> limit)
 {
-    m_notifications.post(QStringLiteral("ShowUpgradeWindow"),
-                         {{QStringLiteral("message"), message},
-                          {QStringLiteral("upgradeUrl"), upgradeURL},
-                          {QStringLiteral("currentUsage"), usage ? QVariant(*usage) : QVariant::fromValue(nullptr)},
-                          {QStringLiteral("limit"), limit ? QVariant(*limit) : QVariant::fromValue(nullptr)}});
+    m_notifications.post(kShowUpgradeWindow, UpgradePrompt{message, upgradeURL, usage, limit});
 }
 
 void DictationFeedback::flashExecutedCommand(const std::optional<QString> &icon, const std::optional<QColor> &color,

@@ -1,7 +1,7 @@
 #pragma once
 // What the user is told about dictation besides the take itself: the status
-// line, toasts (with their life time and the "ToastStateChanged"
-// notification), the upgrade window request, the icon of a command that just
+// line, toasts (with their life time and toastStateChanged()), the upgrade
+// window request, the icon of a command that just
 // ran, and the voice shortcut that waits for typed context.
 
 #include "pipeline/DictationRoles.h"
@@ -9,6 +9,7 @@
 
 #include "foundation/ToastType.h"
 #include "foundation/VoiceCommand.h"
+#include "platform/NotificationName.h"
 
 #include <QColor>
 #include <QObject>
@@ -16,6 +17,15 @@
 #include <optional>
 
 class NotificationCenter;
+
+// A take or chat met a limit or needs the user signed in: the shell shows it.
+struct UpgradePrompt {
+    QString message;
+    QString upgradeUrl; // empty: the pricing page
+    std::optional<qint64> currentUsage;
+    std::optional<qint64> limit;
+};
+inline const notifications::Name<UpgradePrompt> kShowUpgradeWindow{QStringLiteral("ShowUpgradeWindow")};
 
 class DictationFeedback : public QObject {
     Q_OBJECT
@@ -64,6 +74,8 @@ Q_SIGNALS:
     void statusLineChanged();
     void showToastChanged();
     void toastMessageChanged();
+    // Once per toast shown or ended, after its state and message are set.
+    void toastStateChanged();
     void executedCommandIconChanged();
     void executedCommandImageChanged();
     void pendingWebCommandChanged();

@@ -106,7 +106,7 @@ void updateProductivityStats(const QString &transcript, UserDefaults &defaults, 
         defaults.setDouble(pipelinesettings::kTotalTimeSaved.name,
                            defaults.doubleValue(pipelinesettings::kTotalTimeSaved.name) + saved);
     }
-    notifications.post(QStringLiteral("ProductivityStatsChanged"));
+    notifications.post(kProductivityStatsChanged);
     verboseLog(
         QStringLiteral("[TakeFiles] Updated stats: +%1 words, +%2s saved").arg(n).arg(QString::number(saved, 'f', 1)));
 }

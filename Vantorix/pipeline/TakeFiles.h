@@ -1,6 +1,8 @@
 #pragma once
 // Take files and the statistics every finished take adds to.
 
+#include "platform/NotificationName.h"
+
 #include <QDateTime>
 #include <QString>
 #include <functional>
@@ -32,8 +34,12 @@ int wordCount(const QString &text);
 // "dailyProductivityWords" (key "yyyy-MM-dd" of the local day).
 void addDailyProductivityWords(qint64 count, const QDateTime &on, UserDefaults &defaults);
 
+// Posted (no object) after a finished take's words were added to the totals;
+// the pages that show the statistics reload on it.
+inline const notifications::Name<> kProductivityStatsChanged{QStringLiteral("ProductivityStatsChanged")};
+
 // Adds the transcript's words and 1.5 s saved per word to the totals, and
-// posts "ProductivityStatsChanged".
+// posts kProductivityStatsChanged.
 void updateProductivityStats(const QString &transcript, UserDefaults &defaults, NotificationCenter &notifications,
                              const QDateTime &now);
 

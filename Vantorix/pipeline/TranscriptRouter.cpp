@@ -5,6 +5,7 @@
 #include "agent/core/AgentTrigger.h"
 #include "foundation/Color.h"
 #include "foundation/FileLog.h"
+#include "foundation/VantorixSessionManager.h"
 
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -248,13 +249,12 @@ void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router
     QObject::connect(&viewModel, &ContentViewModel::transcriptionCompleted, &router,
                      &TranscriptRouter::handleTranscriptionComplete);
     QPointer<ContentViewModel> vm(&viewModel);
-    notifications.observe(QStringLiteral("VantorixSessionInvalidated"), &viewModel, [vm](const Notification &n) {
-        if (!vm)
-            return;
-        const QVariant reason = n.userInfo.value(QStringLiteral("reason"));
-        vm->invalidateSession(reason.typeId() == QMetaType::QString ? reason.toString()
-                                                                    : QStringLiteral("Session invalidated"));
-    });
+    notifications.observe(
+        VantorixSessionManager::kSessionInvalidatedNotification, &viewModel, [vm](const SessionInvalidation &ended) {
+            if (!vm)
+                return;
+            vm->invalidateSession(ended.reason.isEmpty() ? QStringLiteral("Session invalidated") : ended.reason);
+        });
 }
 
 #include "moc_TranscriptRouter.cpp"

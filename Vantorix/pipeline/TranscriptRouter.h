@@ -85,6 +85,7 @@ class NotificationCenter;
 
 // Connects the view model's hooks to the router and the shell at launch:
 // finished and partial transcripts to the router, an idle capture to the
-// deferred pastes, and "VantorixSessionInvalidated" to the view model.
+// deferred pastes, and the end of the session (VantorixSessionManager) to the
+// view model.
 void connectDictationShell(ContentViewModel &viewModel, TranscriptRouter &router, NotificationCenter &notifications,
                            std::function<void()> drainDeferredPastes);

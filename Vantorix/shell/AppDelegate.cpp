@@ -118,18 +118,16 @@ void AppDelegate::applicationDidFinishLaunching()
     QPointer<AppDelegate> self(this);
     if (m_roles.cards->followsToasts()) {
         verboseLog(log(QStringLiteral("Launch: toast cards follow the toasts by themselves")));
-    } else {
-        m_observers << m_env.notifications->observe(QStringLiteral("ToastStateChanged"), this,
-                                                    [self](const Notification &) {
-                                                        if (self)
-                                                            self->updateToastCard();
-                                                    });
+    } else if (ContentViewModel *vm = viewModel()) {
+        m_observers << connect(vm, &ContentViewModel::toastStateChanged, this, [self] {
+            if (self)
+                self->updateToastCard();
+        });
     }
-    m_observers << m_env.notifications->observe(QStringLiteral("ShowUpgradeWindow"), this,
-                                                [self](const Notification &n) {
-                                                    if (self)
-                                                        self->handleUpgradeNotice(n.userInfo);
-                                                });
+    m_observers << m_env.notifications->observe(kShowUpgradeWindow, this, [self](const UpgradePrompt &prompt) {
+        if (self)
+            self->handleUpgradeNotice(prompt);
+    });
     verboseLog(log(QStringLiteral("Launch: toast and limit notices")));
 
     verboseLog(log(QStringLiteral("Launch: hotkeys")));
@@ -410,25 +408,21 @@ void AppDelegate::updateToastCard()
         Qt::QueuedConnection);
 }
 
-void AppDelegate::handleUpgradeNotice(const QVariantMap &userInfo)
+void AppDelegate::handleUpgradeNotice(const UpgradePrompt &prompt)
 {
     QPointer<AppDelegate> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, userInfo] {
-            if (!self)
+        [self, prompt] {
+            if (!self || prompt.message.isEmpty())
                 return;
-            const QVariant message = userInfo.value(QStringLiteral("message"));
-            if (message.typeId() != QMetaType::QString)
-                return;
-            const QVariant upgrade = userInfo.value(QStringLiteral("upgradeUrl"));
-            const QString address = upgrade.typeId() == QMetaType::QString ? upgrade.toString()
-                                                                           : QStringLiteral("/vantorix/pricing");
+            const QString address = prompt.upgradeUrl.isEmpty() ? QStringLiteral("/vantorix/pricing")
+                                                                : prompt.upgradeUrl;
             if (address.contains(QLatin1String("connect"))) {
-                self->showSignInPrompt(message.toString());
+                self->showSignInPrompt(prompt.message);
                 return;
             }
-            verboseLog(log(QStringLiteral("Limit reached (%1), shown in the floating bar").arg(message.toString())));
+            verboseLog(log(QStringLiteral("Limit reached (%1), shown in the floating bar").arg(prompt.message)));
             self->m_roles.floatingBar->flashLimitReached();
             if (shellroles::Account *account = self->m_features.find<shellroles::Account>())
                 account->refreshPlan();

@@ -99,7 +99,7 @@ public:
 
     // ---- toasts, limit notices, sign-in prompt ----------------------------------
     void updateToastCard();
-    void handleUpgradeNotice(const QVariantMap &userInfo);
+    void handleUpgradeNotice(const UpgradePrompt &prompt);
     void showSignInPrompt(const std::optional<QString> &context);
     std::optional<QString> toastNotificationID() const { return m_toastNotificationID; }
     // The card's text: the toast without its leading signs.

@@ -76,7 +76,7 @@ bool save(const QList<Entry> &entries, UserDefaults &defaults, NotificationCente
         array.append(e.toJson());
     const QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
     settings::write(defaults, transcriptionsettings::kCustomOpenRouterModels, QString::fromUtf8(bytes));
-    notifications.post(QString::fromLatin1(didChangeNotification));
+    notifications.post(didChangeNotification);
     return true;
 }
 

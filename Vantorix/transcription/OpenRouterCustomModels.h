@@ -2,6 +2,8 @@
 // The user's extra OpenRouter transcription models, kept as JSON text in the
 // settings suite, and the check that an id is an OpenRouter transcription model.
 
+#include "platform/NotificationName.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QRegularExpression>
@@ -24,7 +26,8 @@ struct Entry {
     QJsonObject toJson() const { return {{"id", id}, {"name", name}}; }
 };
 
-inline constexpr const char *didChangeNotification = "vantorixCustomTranscriptionModelsChanged";
+// Posted after the list was saved.
+inline const notifications::Name<> didChangeNotification{QStringLiteral("vantorixCustomTranscriptionModelsChanged")};
 
 const QRegularExpression &idPattern();
 bool isValidID(const QString &id);

@@ -48,8 +48,8 @@ QList<TranscriptionModel> mergeCustomOpenRouterModels(const QList<TranscriptionM
 TranscriptionModelCatalog::TranscriptionModelCatalog(Services services, QNetworkAccessManager *nam, QObject *parent)
     : QObject(parent), m_s(std::move(services)), m_nam(nam ? nam : newNetworkAccessManager(this))
 {
-    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
-                              [this](const Notification &) { revalidateSelectedModelOnMain(); });
+    m_s.notifications.observe(OpenRouterCustomModels::didChangeNotification, this,
+                              [this] { revalidateSelectedModelOnMain(); });
 }
 
 void TranscriptionModelCatalog::setAvailableModels(const QList<TranscriptionModel> &models)

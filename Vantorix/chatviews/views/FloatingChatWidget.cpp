@@ -1,5 +1,6 @@
 #include "chatviews/views/FloatingChatWidget.h"
 
+#include "floatingbar/FloatingChatController.h"
 #include "floatingbar/views/RestoreFocusFilter.h"
 #include "floatingbar/views/WindowDragArea.h"
 
@@ -88,8 +89,8 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     connect(m_bubble, &WindowDragArea::doubleClicked, this, [this] { setMode(FloatingChatMode::Expanded, true); });
     m_stack->addWidget(m_bubble);
 
-    notifications.observe(QStringLiteral("Vantorix.expandDesktopChat"), this,
-                          [this](const Notification &) { setMode(FloatingChatMode::Expanded, true); });
+    notifications.observe(FloatingChatController::kExpandDesktopChat, this,
+                          [this] { setMode(FloatingChatMode::Expanded, true); });
 }
 
 void FloatingChatWidget::setMode(FloatingChatMode mode, bool byUser)

@@ -2,7 +2,8 @@
 // The floating chat's content: expanded, a header with the employee, the
 // "Open in main window", "Voice call", collapse and close actions and the
 // message input; collapsed, a round bubble that drags the panel by any point
-// and expands again on a double-click. "Vantorix.expandDesktopChat" expands it.
+// and expands again on a double-click. FloatingChatController::kExpandDesktopChat
+// expands it.
 //
 // Conversations with employees are not part of this build: the input says so
 // and takes no messages.

@@ -2,7 +2,6 @@
 
 #include "screencontext/HoverInspectorManager.h"
 
-#include "platform/NotificationCenter.h"
 #include "platform/desktop/Pasteboard.h"
 
 #include <QFontDatabase>
@@ -32,8 +31,8 @@ QLabel *plainLabel(const QString &text, QWidget *parent, int points, bool bold =
 }
 } // namespace
 
-HoverInspectorInfoView::HoverInspectorInfoView(HoverInspectorManager &inspector, NotificationCenter &notifications,
-                                               Pasteboard &pasteboard, QWidget *parent)
+HoverInspectorInfoView::HoverInspectorInfoView(HoverInspectorManager &inspector, Pasteboard &pasteboard,
+                                               QWidget *parent)
     : QWidget(parent), m_inspector(inspector), m_pasteboard(pasteboard)
 {
     setWindowTitle(QStringLiteral("Hover Inspector"));
@@ -102,8 +101,7 @@ HoverInspectorInfoView::HoverInspectorInfoView(HoverInspectorManager &inspector,
 
     connect(m_freeze, &QPushButton::toggled, this, [this](bool on) { m_inspector.setFrozen(on); });
     connect(m_copy, &QPushButton::clicked, this, &HoverInspectorInfoView::copyReport);
-    connect(m_close, &QPushButton::clicked, this,
-            [&notifications] { notifications.post(QStringLiteral("HoverInspectorClose")); });
+    connect(m_close, &QPushButton::clicked, this, &HoverInspectorInfoView::closeRequested);
     for (auto signal : {&HoverInspectorManager::hoveredChanged, &HoverInspectorManager::lastErrorChanged,
                         &HoverInspectorManager::enabledChanged, &HoverInspectorManager::recentEventsChanged})
         connect(&inspector, signal, this, &HoverInspectorInfoView::refreshContent);

@@ -3,14 +3,13 @@
 // state's badge, the content (the error of a refused start, a waiting text
 // while nothing is hovered, else the element's sections), and a footer with
 // the freeze switch, "Copy" (the report onto the clipboard) and a close
-// button that posts "HoverInspectorClose".
+// button that emits closeRequested().
 
 #include "screencontext/views/HoverInspectorFormat.h"
 
 #include <QWidget>
 
 class HoverInspectorManager;
-class NotificationCenter;
 class Pasteboard;
 class QLabel;
 class QPushButton;
@@ -22,8 +21,7 @@ class HoverInspectorInfoView : public QWidget {
 public:
     enum class Content { Error, Waiting, Sections };
 
-    HoverInspectorInfoView(HoverInspectorManager &inspector, NotificationCenter &notifications, Pasteboard &pasteboard,
-                           QWidget *parent = nullptr);
+    HoverInspectorInfoView(HoverInspectorManager &inspector, Pasteboard &pasteboard, QWidget *parent = nullptr);
 
     QLabel *badgeLabel() const { return m_badge; }
     QLabel *errorLabel() const { return m_error; }
@@ -34,6 +32,10 @@ public:
     QPushButton *freezeButton() const { return m_freeze; }
     QPushButton *copyButton() const { return m_copy; }
     QPushButton *closeButton() const { return m_close; }
+
+Q_SIGNALS:
+    // The close button was pressed.
+    void closeRequested();
 
 private:
     void refreshContent();

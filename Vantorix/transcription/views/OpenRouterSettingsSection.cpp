@@ -24,8 +24,7 @@ OpenRouterSettingsSectionModel::OpenRouterSettingsSectionModel(const Transcripti
                                                                TranscriptionModelCatalog *catalog, QObject *parent)
     : QObject(parent), m_s(services), m_nam(nam), m_catalog(catalog)
 {
-    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
-                              [this](const Notification &) { Q_EMIT changed(); });
+    m_s.notifications.observe(OpenRouterCustomModels::didChangeNotification, this, [this] { Q_EMIT changed(); });
 }
 
 bool OpenRouterSettingsSectionModel::enabled() const

@@ -51,8 +51,7 @@ TranscriptionModelPickerModel::TranscriptionModelPickerModel(const Transcription
     : QObject(parent), m_s(services), m_stops(defaultStops(services.settings))
 {
     // The menu lists the saved custom models, so every save of that list redraws it.
-    m_s.notifications.observe(QString::fromLatin1(OpenRouterCustomModels::didChangeNotification), this,
-                              [this](const Notification &) { Q_EMIT changed(); });
+    m_s.notifications.observe(OpenRouterCustomModels::didChangeNotification, this, [this] { Q_EMIT changed(); });
 }
 
 QList<ModelStop> TranscriptionModelPickerModel::defaultStops(const UserDefaults &settings)

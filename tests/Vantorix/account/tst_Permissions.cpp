@@ -61,7 +61,7 @@ struct HelpRig {
     HelpRig()
     {
         notifications.observe(accountsettings::kPermissionsDidRefreshNotification, &controller,
-                              [this](const Notification &) { ++refreshPosts; });
+                              [this] { ++refreshPosts; });
     }
     void show(PrivacyPane pane)
     {

@@ -63,11 +63,11 @@ private Q_SLOTS:
             f.service->apiBaseUrl().toString());
         int posted = 0;
         QObject context;
-        NotificationCenter::defaultCenter().observe(
-            RuntimeConfigManager::kUpdatedNotification, &context, [&](const Notification &n) {
-                ++posted;
-                QCOMPARE(n.userInfo.value("config").value<VantorixRuntimeConfig>().version, 7);
-            });
+        NotificationCenter::defaultCenter().observe(RuntimeConfigManager::kUpdatedNotification, &context,
+                                                    [&](const VantorixRuntimeConfig &config) {
+                                                        ++posted;
+                                                        QCOMPARE(config.version, 7);
+                                                    });
         QVERIFY(refreshed(manager));
         QCOMPARE(d.string("audioQualityPreset"),
                  std::optional<QString>(overridden == "userOverrodeAudioQualityPreset" ? "compact_16k" : "high_44k"));

@@ -155,7 +155,7 @@ private Q_SLOTS:
         int invalidations = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const Notification &) { ++invalidations; });
+                                                    [&](const SessionInvalidation &) { ++invalidations; });
         std::vector<Outcome<QByteArray>> outcomes(10);
         int finished = 0;
         std::vector<QCoro::Task<void>> tasks;
@@ -213,7 +213,7 @@ private Q_SLOTS:
         int invalidations = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const Notification &) { ++invalidations; });
+                                                    [&](const SessionInvalidation &) { ++invalidations; });
         std::optional<std::optional<VantorixConnectSession>> refreshed;
         auto refresh = [&]() -> QCoro::Task<void> { refreshed = co_await f.api->reconnectDevice(); };
         auto running = refresh();
@@ -284,7 +284,7 @@ private Q_SLOTS:
         int invalidations = 0;
         QObject context;
         NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
-                                                    [&](const Notification &) { ++invalidations; });
+                                                    [&](const SessionInvalidation &) { ++invalidations; });
         std::vector<std::exception_ptr> errors(10);
         int finished = 0;
         std::vector<QCoro::Task<void>> tasks;

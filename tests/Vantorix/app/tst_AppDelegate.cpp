@@ -762,26 +762,27 @@ private Q_SLOTS:
 
     void limitNotices_data()
     {
-        QTest::addColumn<QVariantMap>("info");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("upgradeUrl");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("connect address: sign-in panel")
-            << QVariantMap{{"message", "Sign in to keep dictating"}, {"upgradeUrl", "https://vantorix.app/connect"}}
-            << QStringList{"sign-in panel: Sign in to keep dictating."};
+            << "Sign in to keep dictating"
+            << "https://vantorix.app/connect" << QStringList{"sign-in panel: Sign in to keep dictating."};
         QTest::newRow("no address: flash and plan refresh")
-            << QVariantMap{{"message", "Daily limit reached"}} << QStringList{"flash limit"};
-        QTest::newRow("no message: ignored") << QVariantMap{{"upgradeUrl", "x"}} << QStringList{};
-        QTest::newRow("message not text: ignored") << QVariantMap{{"message", 3}} << QStringList{};
+            << "Daily limit reached" << QString() << QStringList{"flash limit"};
+        QTest::newRow("no message: ignored") << QString() << "x" << QStringList{};
     }
     void limitNotices()
     {
-        QFETCH(QVariantMap, info);
+        QFETCH(QString, message);
+        QFETCH(QString, upgradeUrl);
         QFETCH(QStringList, calls);
         platform::MemoryServices services;
         Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
         h.windows.visible = false; // the desktop window is closed
         h.rec.calls.clear();
-        NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"), info);
+        NotificationCenter::defaultCenter().post(kShowUpgradeWindow, UpgradePrompt{message, upgradeUrl, {}, {}});
         QCoreApplication::processEvents();
         QCOMPARE(h.rec.calls, calls);
     }

@@ -147,10 +147,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
         QFETCH(QString, statusLine);
-        QList<Notification> windows;
+        QList<UpgradePrompt> windows;
         QObject context;
-        NotificationCenter::defaultCenter().observe("ShowUpgradeWindow", &context,
-                                                    [&](const Notification &n) { windows << n; });
+        NotificationCenter::defaultCenter().observe(kShowUpgradeWindow, &context,
+                                                    [&](const UpgradePrompt &p) { windows << p; });
         rig->beginTake(1.5);
         FailureRule rule;
         rule.method = "POST";
@@ -163,7 +163,7 @@ private Q_SLOTS:
         rig->vm().prepareTake(RecordingMode::ChatCompletion);
         const QString file = rig->recordWholeFile();
         QTRY_COMPARE(windows.size(), 1);
-        QCOMPARE(windows.first().userInfo.value("message").toString(), message);
+        QCOMPARE(windows.first().message, message);
         QCOMPARE(rig->vm().permissionStatusMessage(), statusLine);
         QVERIFY(rig->pasted().isEmpty());
         QVERIFY(!QFile::exists(file));

@@ -139,8 +139,7 @@ private Q_SLOTS:
         }
         QStringList upgrades;
         const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
-            "ShowUpgradeWindow", this,
-            [&](const Notification &n) { upgrades << n.userInfo.value("message").toString(); });
+            kShowUpgradeWindow, this, [&](const UpgradePrompt &p) { upgrades << p.message; });
 
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->vm().isTranscribing() && !rig->vm().take().pendingNetworkRequest);

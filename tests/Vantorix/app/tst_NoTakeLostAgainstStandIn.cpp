@@ -123,8 +123,7 @@ private Q_SLOTS:
         watchToasts();
         QStringList prompts;
         const QMetaObject::Connection watching = NotificationCenter::defaultCenter().observe(
-            "ShowUpgradeWindow", this,
-            [&](const Notification &n) { prompts << n.userInfo.value("message").toString(); });
+            kShowUpgradeWindow, this, [&](const UpgradePrompt &p) { prompts << p.message; });
         const auto unwatch = qScopeGuard([&] { QObject::disconnect(watching); });
         QStringList recovered;
         QObject::connect(rig->shell->resender.get(), &UnsentResender::dictationRecovered, this,

@@ -362,8 +362,8 @@ private Q_SLOTS:
         rig->beginTake(1.0);
         rig->vm().preferences().setCustomPrompt(QStringLiteral("Names: Vantorix, Anneliese"));
         int toastChanges = 0;
-        NotificationCenter::defaultCenter().observe(QStringLiteral("ToastStateChanged"), rig->shell->viewModel.get(),
-                                                    [&toastChanges](const Notification &) { ++toastChanges; });
+        QObject::connect(&rig->vm(), &ContentViewModel::toastStateChanged, &rig->vm(),
+                         [&toastChanges] { ++toastChanges; });
         const QString late = QString::fromUtf8(" caf\u00e9 \U0001F44D\U0001F3FD done \n");
         rig->state().scriptTranscription(late);
         const QString take = standin::writeTake(rig->dir.filePath("kept.wav"), 3.5);

@@ -162,9 +162,9 @@ private Q_SLOTS:
     {
         TextChatRig rig;
         rig.signedIn = false;
-        QList<Notification> windows;
+        QList<UpgradePrompt> windows;
         QObject context;
-        rig.h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { windows << n; });
+        rig.h.notifications.observe(kShowUpgradeWindow, &context, [&](const UpgradePrompt &p) { windows << p; });
         rig.chat.sendChatMessage("hello");
         rig.chat.sendChatMessage(QString());
         QVERIFY(rig.sent.isEmpty());
@@ -173,10 +173,10 @@ private Q_SLOTS:
         QVERIFY(rig.h.completions.isEmpty());
         rig.h.settle();
         QCOMPARE(windows.size(), 1);
-        QCOMPARE(windows.first().userInfo.value("message").toString(),
+        QCOMPARE(windows.first().message,
                  QStringLiteral(
                      "Please connect the Vantorix app on this computer to your web account to use chat features."));
-        QVERIFY(windows.first().userInfo.value("upgradeUrl").toString().endsWith("/vantorix/connect"));
+        QVERIFY(windows.first().upgradeUrl.endsWith("/vantorix/connect"));
     }
 };
 

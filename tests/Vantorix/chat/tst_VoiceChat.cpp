@@ -367,9 +367,8 @@ private Q_SLOTS:
         QFETCH(bool, upgrade);
         QFETCH(int, historyAdded);
         VoiceChatRig rig;
-        QVariantMap window;
-        rig.h.notifications.observe(QStringLiteral("ShowUpgradeWindow"), rig.h.vm.get(),
-                                    [&](const Notification &n) { window = n.userInfo; });
+        std::optional<UpgradePrompt> window;
+        rig.h.notifications.observe(kShowUpgradeWindow, rig.h.vm.get(), [&](const UpgradePrompt &p) { window = p; });
         const QString file = rig.sendTake();
         rig.posts.first().complete(replyOf(status, body));
         QCOMPARE(rig.h.completions, QStringList{QString()});
@@ -381,7 +380,7 @@ private Q_SLOTS:
         QCOMPARE(rig.h.event("vantorix.client.response.failed").value("mode").toString(), QStringLiteral("voice_chat"));
         QCOMPARE(rig.h.vm->conversationHistory().size(), historyAdded);
         rig.h.settle();
-        QCOMPARE(!window.isEmpty(), upgrade);
+        QCOMPARE(window.has_value(), upgrade);
     }
 
     void signedOutTakeEndsWithoutSending()

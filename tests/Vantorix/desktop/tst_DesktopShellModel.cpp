@@ -137,7 +137,7 @@ private Q_SLOTS:
         DesktopShellModel &m = rig.make();
         m.select(AppTab::Dictionary);
         QCOMPARE(rig.suggestionRefreshes, 1);
-        rig.notifications.post(QStringLiteral("VantorixDictionaryChanged"));
+        rig.notifications.post(DesktopShellModel::kDictionaryChanged);
         QCOMPARE(rig.dictionaryLoads, 1);
     }
 

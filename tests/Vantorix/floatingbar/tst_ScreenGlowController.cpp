@@ -148,7 +148,7 @@ void tst_ScreenGlowController::toastsBecomeOneCard()
     s.scheduler = &r.clock;
     s.surfaces = &surfaces;
     CompactNotificationController cards(s);
-    ToastCardPresenter toasts(*r.vm, cards, r.center);
+    ToastCardPresenter toasts(*r.vm, cards);
     r.vm->presentToast(QStringLiteral("✅ Saved"), ToastType::Success, 3);
     r.vm->presentToast(QStringLiteral("❌ Failed ⚠️x"), ToastType::Error, 3);
     r.deliver();

@@ -274,8 +274,8 @@ void tst_WindowManager::debugPanels()
     wm.screensChanged();
     QCOMPARE(wm.hoverInspectorOverlayPanel()->frame(), QRectF(0, 0, 1920, 1080));
     QCOMPARE(wm.hoverInspectorInfoPanel()->frame(), QRectF(1440 - 380, 40, 360, 560));
-    // The information view's close button.
-    r.center.post(QStringLiteral("HoverInspectorClose"));
+    // The information view's close button (the wiring calls this).
+    wm.closeHoverInspector();
     WindowRig::deliver();
     QVERIFY(!wm.hoverInspectorOverlayPanel() && !wm.hoverInspectorInfoPanel());
     QCOMPARE(inspector.stops, 1);
@@ -335,9 +335,8 @@ void tst_WindowManager::desktopWindowFollowsTheWorkAreaAlone()
 void tst_WindowManager::floatingChatOpensDocked()
 {
     WindowRig r;
-    QStringList posts;
-    r.center.observe(QStringLiteral("Vantorix.expandDesktopChat"), r.wm.get(),
-                     [&posts](const Notification &n) { posts << n.name; });
+    int posts = 0;
+    r.center.observe(FloatingChatController::kExpandDesktopChat, r.wm.get(), [&posts] { ++posts; });
     r.wm->showFloatingChat(QStringLiteral("e1"));
     QVERIFY(r.chat);
     QCOMPARE(r.employees.selectedEmployeeId(), std::optional<QString>(QStringLiteral("e1")));
@@ -348,7 +347,7 @@ void tst_WindowManager::floatingChatOpensDocked()
     QVERIFY(r.chat->expanded);
     QCOMPARE(r.wm->desktopSidebar().panel(), r.chat.get());
     QVERIFY(r.chat->madeKey >= 1);
-    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts, 1);
 
     // Again with another employee: the same panel, docked again.
     auto first = r.chat;
@@ -359,15 +358,15 @@ void tst_WindowManager::floatingChatOpensDocked()
     QCOMPARE(r.chat->frame(), QRectF(1020, 0, 420, 875));
 
     // Popping into the desktop window: closed, the desktop window shown, the post.
-    QList<QVariantMap> pops;
-    r.center.observe(QStringLiteral("OpenFloatingChat"), r.wm.get(),
-                     [&pops](const Notification &n) { pops << n.userInfo; });
+    QList<FloatingChatRequest> pops;
+    r.center.observe(FloatingChatController::kOpenFloatingChat, r.wm.get(),
+                     [&pops](const FloatingChatRequest &request) { pops << request; });
     r.wm->popFloatingChatIntoMain();
     QVERIFY(!r.wm->floatingChatPanel());
     QVERIFY(r.wm->isMainWindowVisible());
     QCOMPARE(pops.size(), 1);
-    QCOMPARE(pops[0].value(QStringLiteral("employeeId")).toString(), QStringLiteral("e2"));
-    QCOMPARE(pops[0].value(QStringLiteral("popIntoMain")).toBool(), true);
+    QCOMPARE(pops[0].employeeId, std::optional<QString>(QStringLiteral("e2")));
+    QVERIFY(pops[0].popIntoMain);
     WindowRig::deliver();
     QVERIFY(!r.wm->floatingChatPanel()); // its own post is not for the floating chat
 }
@@ -375,20 +374,21 @@ void tst_WindowManager::floatingChatOpensDocked()
 void tst_WindowManager::floatingChatNotifications()
 {
     WindowRig r;
-    r.center.post(QStringLiteral("OpenFloatingChat"), {{QStringLiteral("employeeId"), 7}});
+    r.center.post(FloatingChatController::kOpenFloatingChat, FloatingChatRequest{});
     WindowRig::deliver();
     QVERIFY(r.wm->floatingChatPanel());
-    QVERIFY(!r.employees.selectedEmployeeId()); // not a text: no selection
-    r.center.post(QStringLiteral("CloseFloatingChat"));
+    QVERIFY(!r.employees.selectedEmployeeId()); // no employee: no selection
+    r.center.post(FloatingChatController::kCloseFloatingChat);
     WindowRig::deliver();
     QVERIFY(!r.wm->floatingChatPanel());
     QVERIFY(!r.wm->desktopSidebar().isActive());
 
-    QList<QVariantMap> calls;
-    r.center.observe(QStringLiteral("StartEmployeeVoiceCall"), r.wm.get(),
-                     [&calls](const Notification &n) { calls << n.userInfo; });
+    QList<EmployeeVoiceCall> calls;
+    r.center.observe(FloatingChatController::kStartEmployeeVoiceCall, r.wm.get(),
+                     [&calls](const EmployeeVoiceCall &call) { calls << call; });
     r.wm->startFloatingChatVoiceCall();
-    QCOMPARE(calls.value(0).value(QStringLiteral("employeeId")).toString(), QString());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].employeeId, QString());
 }
 
 void tst_WindowManager::collapseEdge_data()

@@ -378,13 +378,14 @@ private Q_SLOTS:
         };
         QList<QPair<QString, bool>> seen; // reason, keys already gone
         QObject context;
-        f.notifications.observe("VantorixSessionInvalidated", &context, [&](const Notification &n) {
-            seen.append({n.userInfo.value("reason").toString(), !f.standard().contains("connected_user_email")});
-            QCOMPARE(QThread::currentThread(), qApp->thread());
-        });
+        f.notifications.observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                [&](const SessionInvalidation &ended) {
+                                    seen.append({ended.reason, !f.standard().contains("connected_user_email")});
+                                    QCOMPARE(QThread::currentThread(), qApp->thread());
+                                });
         int elsewhere = 0; // told only to its own centre
-        NotificationCenter::defaultCenter().observe("VantorixSessionInvalidated", &context,
-                                                    [&](const Notification &) { ++elsewhere; });
+        NotificationCenter::defaultCenter().observe(VantorixSessionManager::kSessionInvalidatedNotification, &context,
+                                                    [&](const SessionInvalidation &) { ++elsewhere; });
 
         f.session.invalidateSession("expired", clearDictionary);
         QVERIFY(seen.isEmpty()); // after the call has returned, not during it

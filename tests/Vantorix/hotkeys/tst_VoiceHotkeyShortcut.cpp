@@ -123,7 +123,7 @@ private Q_SLOTS:
         UserDefaults defaults;
         NotificationCenter center;
         QStringList seen;
-        center.observe(hotkeysettings::kVoiceHotkeysChanged, this, [&](const Notification &) {
+        center.observe(hotkeysettings::kVoiceHotkeysChanged, this, [&] {
             // every key is written before the notification
             seen << QString::number(VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Translate, defaults).keyCode);
         });

@@ -511,9 +511,11 @@ private Q_SLOTS:
     void toastsReplaceEachOther()
     {
         Harness h;
-        int posted = 0;
+        QSignalSpy changes(h.vm.get(), &ContentViewModel::toastStateChanged);
         QObject context;
-        h.notifications.observe("ToastStateChanged", &context, [&](const Notification &) { ++posted; });
+        QStringList seen; // the state is set when the change is told
+        QObject::connect(h.vm.get(), &ContentViewModel::toastStateChanged, &context,
+                         [&] { seen << (h.vm->showToast() ? h.vm->toastMessage() : QStringLiteral("-")); });
         h.vm->presentToast("first", ToastType::Info, 2);
         h.clock.advance(500);
         h.vm->presentToast("second", ToastType::Warning, 2);
@@ -523,22 +525,23 @@ private Q_SLOTS:
         QVERIFY(!h.vm->showToast());
         QCOMPARE(h.vm->toastType(), ToastType::Warning);
         h.vm->dismissToast();
-        QCOMPARE(posted, 4);
+        QCOMPARE(changes.size(), 4);
+        QCOMPARE(seen, (QStringList{"first", "second", "-", "-"}));
     }
 
     void upgradeWindowCarriesNulls()
     {
         Harness h;
-        QList<Notification> posted;
+        QList<UpgradePrompt> posted;
         QObject context;
-        h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { posted << n; });
+        h.notifications.observe(kShowUpgradeWindow, &context, [&](const UpgradePrompt &p) { posted << p; });
         h.vm->requestUpgradeWindow("Limit", "https://x.example/p");
         QCOMPARE(posted.size(), 1);
-        const Notification n = posted.first();
-        QCOMPARE(n.name, QStringLiteral("ShowUpgradeWindow"));
-        QVERIFY(n.userInfo.contains("currentUsage"));
-        QVERIFY(n.userInfo.value("currentUsage").isNull());
-        QVERIFY(n.userInfo.value("limit").isNull());
+        const UpgradePrompt p = posted.first();
+        QCOMPARE(p.message, QStringLiteral("Limit"));
+        QCOMPARE(p.upgradeUrl, QStringLiteral("https://x.example/p"));
+        QVERIFY(!p.currentUsage);
+        QVERIFY(!p.limit);
     }
 
     void languagesAndTranslation()

@@ -24,7 +24,7 @@ private Q_SLOTS:
         NotificationCenter center;
         int posted = 0;
         QObject context;
-        center.observe("ProductivityStatsChanged", &context, [&](const Notification &) { ++posted; });
+        center.observe(takes::kProductivityStatsChanged, &context, [&] { ++posted; });
         const QDateTime now = QDateTime::currentDateTime();
         takes::updateProductivityStats("one  two\nthree", defaults, center, now);
         QCOMPARE(posted, 1);

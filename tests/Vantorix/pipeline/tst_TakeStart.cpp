@@ -72,9 +72,9 @@ private Q_SLOTS:
             h.roles.microphone = [] { return false; };
             h.roles.permissionCheck = [&] { ++permissionChecks; };
         }
-        QList<Notification> upgrades;
+        QList<UpgradePrompt> upgrades;
         QObject context;
-        h.notifications.observe("ShowUpgradeWindow", &context, [&](const Notification &n) { upgrades << n; });
+        h.notifications.observe(kShowUpgradeWindow, &context, [&](const UpgradePrompt &p) { upgrades << p; });
         h.vm->startRecording();
         h.settle();
         QVERIFY(h.capture.startedPaths.isEmpty());

@@ -6,6 +6,7 @@
 #include "pipeline/TranscriptRouter.h"
 
 #include "foundation/FileLog.h"
+#include "foundation/VantorixSessionManager.h"
 
 #include <QTest>
 
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
         f.h.vm->queuePaste({QStringLiteral("waiting"), std::nullopt});
         f.h.vm->setUserEmail("a@example.com");
-        f.h.notifications.post("VantorixSessionInvalidated", {{"reason", 42}});
+        f.h.notifications.post(VantorixSessionManager::kSessionInvalidatedNotification, SessionInvalidation{});
         QVERIFY(f.h.vm->take().queuedPasteResults.isEmpty());
         QVERIFY(f.h.vm->userEmail().isEmpty());
     }

@@ -3,6 +3,7 @@
 
 #include "ViewModelHarness.h"
 
+#include "api/RuntimeConfigManager.h"
 #include "transcription/DictationLanguages.h"
 
 #include <QTest>
@@ -106,7 +107,7 @@ private Q_SLOTS:
         Harness h;
         h.defaults.setBool("userOverrodeSelectedModel", overrode);
         h.defaults.setString("selectedModel", stored);
-        h.notifications.post("VantorixRuntimeConfigUpdated");
+        h.notifications.post(RuntimeConfigManager::kUpdatedNotification, VantorixRuntimeConfig{});
         h.settle();
         QCOMPARE(h.vm->selectedModel(), expected);
     }

@@ -10,7 +10,6 @@
 #include "screencontext/views/HoverInspectorHighlightView.h"
 #include "screencontext/views/HoverInspectorInfoView.h"
 
-#include "platform/NotificationCenter.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
@@ -19,6 +18,7 @@
 #include "support/TestRunner.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -375,13 +375,10 @@ void tst_HoverInspectorManager::logDetails()
 void tst_HoverInspectorManager::infoPanel()
 {
     HoverInspectorManagerRig r;
-    NotificationCenter center;
     SimulatedDesktop desktop;
     MemoryPasteboard pasteboard(desktop);
-    int closes = 0;
-    QObject context;
-    center.observe(QStringLiteral("HoverInspectorClose"), &context, [&](const Notification &) { ++closes; });
-    HoverInspectorInfoView info(*r.manager, center, pasteboard);
+    HoverInspectorInfoView info(*r.manager, pasteboard);
+    QSignalSpy closes(&info, &HoverInspectorInfoView::closeRequested);
     HoverInspectorHighlightView highlight(*r.manager, QRect(0, 0, 1440, 900));
     QCOMPARE(info.badgeLabel()->text(), QStringLiteral("Paused"));
     QCOMPARE(info.content(), HoverInspectorInfoView::Content::Waiting);
@@ -404,8 +401,9 @@ void tst_HoverInspectorManager::infoPanel()
     QVERIFY(r.manager->frozen());
     QCOMPARE(info.badgeLabel()->text(), QStringLiteral("Frozen (F8)"));
     QCOMPARE(info.freezeButton()->text(), QStringLiteral("Unfreeze"));
+    QCOMPARE(closes.size(), 0);
     info.closeButton()->click();
-    QCOMPARE(closes, 1);
+    QCOMPARE(closes.size(), 1);
     QCOMPARE(hoverinspectorformat::rect(QRectF(-0.5, 10.7, 120.9, 30.2)), QStringLiteral("(0, 10) 120×30"));
 }
 

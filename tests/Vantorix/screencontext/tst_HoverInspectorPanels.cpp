@@ -9,7 +9,6 @@
 #include "screencontext/views/HoverInspectorInfoView.h"
 
 #include "platform/Clock.h"
-#include "platform/NotificationCenter.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/MemoryWindowSurfaces.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
@@ -81,7 +80,6 @@ struct PanelRig {
     ManualClock clock;
     MemoryWindowSurfaces windows;
     MemoryEventMonitorSource events;
-    NotificationCenter center;
     SimulatedDesktop desktop;
     MemoryPasteboard pasteboard{desktop};
     std::unique_ptr<HoverInspectorManager> manager;
@@ -94,7 +92,7 @@ struct PanelRig {
         s.scheduler = &clock;
         s.events = &events;
         manager = std::make_unique<HoverInspectorManager>(s);
-        view = std::make_unique<HoverInspectorInfoView>(*manager, center, pasteboard);
+        view = std::make_unique<HoverInspectorInfoView>(*manager, pasteboard);
     }
 };
 } // namespace
@@ -310,7 +308,7 @@ private Q_SLOTS:
         s.scheduler = &rig.clock;
         s.accessibilityTrusted = [] { return false; };
         HoverInspectorManager refused(s);
-        HoverInspectorInfoView view(refused, rig.center, rig.pasteboard);
+        HoverInspectorInfoView view(refused, rig.pasteboard);
         refused.setHovered(richElement());
         refused.start();
         QCOMPARE(view.content(), HoverInspectorInfoView::Content::Error);

@@ -110,8 +110,7 @@ void TestOpenRouter::addReplacesAndRemoveAlwaysSaves()
     UserDefaults &d = UserDefaults::standard();
     int posted = 0;
     QObject context;
-    env.notifications.observe(QString::fromLatin1(Custom::didChangeNotification), &context,
-                              [&](const Notification &) { ++posted; });
+    env.notifications.observe(Custom::didChangeNotification, &context, [&] { ++posted; });
     Custom::add("a/one", "One", d, env.notifications);
     Custom::add("b/two", "Two", d, env.notifications);
     Custom::add("a/one", "One again", d, env.notifications);

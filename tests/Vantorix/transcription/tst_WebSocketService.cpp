@@ -6,6 +6,7 @@
 #include "support/TestRunner.h"
 
 #include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
 #include "transcription/WebSocketService.h"
 #include "devservice/transcription/SpeechRecognizer.h"
 
@@ -325,8 +326,9 @@ void TestWebSocketService::refusedTokenAfterRefreshEndsSession()
     });
     QStringList invalidations;
     QObject context;
-    NotificationCenter::defaultCenter().observe(QStringLiteral("VantorixSessionInvalidated"), &context,
-                                                [&](const Notification &n) { invalidations << n.name; });
+    NotificationCenter::defaultCenter().observe(
+        VantorixSessionManager::kSessionInvalidatedNotification, &context,
+        [&](const SessionInvalidation &ended) { invalidations << ended.reason; });
     ws.connect();
     QTRY_COMPARE(invalidations.size(), 1);
     QCOMPARE(refreshes, 1);

@@ -293,8 +293,8 @@ private Q_SLOTS:
         QCOMPARE(int(d.surfaces->cards->items().size()), 1);
 
         // A limit notice flashes the pipeline's bar.
-        NotificationCenter::defaultCenter().post(QStringLiteral("ShowUpgradeWindow"),
-                                                 {{QStringLiteral("message"), QStringLiteral("Daily limit reached")}});
+        NotificationCenter::defaultCenter().post(kShowUpgradeWindow,
+                                                 UpgradePrompt{QStringLiteral("Daily limit reached"), {}, {}, {}});
         QTRY_VERIFY(d.surfaces->status->flash() == TakeFlash::LimitReached);
     }
 

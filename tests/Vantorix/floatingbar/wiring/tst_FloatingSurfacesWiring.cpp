@@ -2,7 +2,7 @@
 // floating chat's panel docked at the right edge with the chat's widget in
 // it; the widget's collapse turns it into the edge bubble; its close button
 // takes it down; the Chat Hub opens once and its close hides it;
-// "ToggleHoverInspector" opens the hover inspector's two panels and closes
+// kToggleHoverInspector opens the hover inspector's two panels and closes
 // them again, as does the information panel's close button; the inspector's
 // source of other applications' clicks is opened on its start, not before,
 // and closed on its stop.
@@ -67,8 +67,8 @@ void tst_FloatingSurfacesWiring::floatingChatThroughTheNotification()
     QVERIFY(surfaces.hasWindows());
     WindowManager &wm = *surfaces.windowManager;
 
-    NotificationCenter::defaultCenter().post(QStringLiteral("OpenFloatingChat"),
-                                             {{QStringLiteral("employeeId"), QStringLiteral("emp-1")}});
+    NotificationCenter::defaultCenter().post(FloatingChatController::kOpenFloatingChat,
+                                             FloatingChatRequest{QStringLiteral("emp-1")});
     QTRY_VERIFY(wm.floatingChatPanel());
     auto *panel = dynamic_cast<FloatingChatWindow *>(wm.floatingChatPanel());
     QVERIFY(panel);
@@ -141,7 +141,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorToggles()
     HoverInspectorManager &inspector = surfaces.hoverInspector->manager();
     NotificationCenter &center = NotificationCenter::defaultCenter();
 
-    center.post(QStringLiteral("ToggleHoverInspector"));
+    center.post(wiring::kToggleHoverInspector);
     QVERIFY(inspector.enabled());
     QVERIFY(wm.hoverInspectorOverlayPanel());
     QVERIFY(wm.hoverInspectorInfoPanel());
@@ -150,13 +150,13 @@ void tst_FloatingSurfacesWiring::hoverInspectorToggles()
     const ScreenInfo screen = surfaces.screens->screens().first();
     QCOMPARE(wm.hoverInspectorOverlayPanel()->frame(), screen.frame);
 
-    center.post(QStringLiteral("ToggleHoverInspector"));
+    center.post(wiring::kToggleHoverInspector);
     QVERIFY(!inspector.enabled());
     QVERIFY(!wm.hoverInspectorOverlayPanel());
     QVERIFY(!wm.hoverInspectorInfoPanel());
 
     // Again, closed by the panel's own close button this time.
-    center.post(QStringLiteral("ToggleHoverInspector"));
+    center.post(wiring::kToggleHoverInspector);
     QVERIFY(wm.hoverInspectorInfoPanel());
     HoverInspectorInfoView *info = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -202,7 +202,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
     click.type = MonitoredEvent::Type::LeftMouseDown;
     click.globalPosition = QPointF(30, 40);
     for (int run = 1; run <= 2; ++run) {
-        center.post(QStringLiteral("ToggleHoverInspector"));
+        center.post(wiring::kToggleHoverInspector);
         QVERIFY(inspector.enabled());
         QCOMPARE(opens, run);
         QVERIFY(hover.eventsOpen());
@@ -210,7 +210,7 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
         QCOMPARE(inspector.recentEvents().size(), 1);
         QCOMPARE(inspector.recentEvents().first().kind, QStringLiteral("left-down"));
 
-        center.post(QStringLiteral("ToggleHoverInspector"));
+        center.post(wiring::kToggleHoverInspector);
         QVERIFY(!inspector.enabled());
         QVERIFY(!hover.eventsOpen());
         QCOMPARE(opens, run);
