@@ -32,7 +32,7 @@
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/HTTPTranscriptionRequest.h"
-#include "pipeline/InsertionTarget.h"
+#include "support/MemoryInsertionTarget.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
 #include "app/AppServices.h"
@@ -818,7 +818,7 @@ int main(int argc, char **argv)
     {
         QCoreApplication app(argc, argv);
         g_clock.start();
-        platform::installMemoryServices();
+        platform::installHeadlessServices();
         if (!tlsFolder.isEmpty()) {
             // The client trusts the throwaway authority as the program does.
             QString error;

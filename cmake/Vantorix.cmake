@@ -104,7 +104,10 @@ endfunction()
 
 add_library(vantorix_testsupport STATIC ${PROJECT_SOURCE_DIR}/tests/support/TestRunner.cpp)
 target_include_directories(vantorix_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-target_link_libraries(vantorix_testsupport PUBLIC Qt6::Core Qt6::Widgets Qt6::Test)
+# The platform's memory forms are test doubles: every test may use them, the
+# program links none.
+target_link_libraries(vantorix_testsupport PUBLIC Qt6::Core Qt6::Widgets Qt6::Test vantorix_platform_memory
+    vantorix_platform_desktop_memory vantorix_audioinput_memory vantorix_hotkeygrabber_memory)
 
 # vantorix_use_fast_moc(<folder>)
 # moc reads every header that a class's header includes, Qt's own among them,

@@ -26,3 +26,10 @@ public:
     // from any sender, until context is destroyed.
     virtual void observe(const QString &name, QObject *context, std::function<void()> handler) = 0;
 };
+
+// Without the desktop's session: no sibling is told and none is heard.
+class NoDistributedNotifications : public DistributedNotifications {
+public:
+    void post(const QString &) override {}
+    void observe(const QString &, QObject *, std::function<void()>) override {}
+};

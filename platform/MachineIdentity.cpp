@@ -4,11 +4,17 @@
 
 namespace {
 std::atomic<MachineIdentity *> g_identity{nullptr};
-}
+
+// Until the wiring installs one: a machine without an identifier.
+class UnknownMachine : public MachineIdentity {
+public:
+    std::optional<QString> platformUUID() override { return std::nullopt; }
+};
+} // namespace
 
 MachineIdentity &MachineIdentity::shared()
 {
-    static MemoryMachineIdentity none;
+    static UnknownMachine none;
     MachineIdentity *m = g_identity.load();
     return m ? *m : none;
 }

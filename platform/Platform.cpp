@@ -16,11 +16,7 @@
 #include "platform/linux/XdgUrlOpener.h"
 #include "platform/linux/LinuxMachineIdentity.h"
 #include "platform/linux/LinuxSecretStore.h"
-#include "platform/memory/MemoryContactsProvider.h"
-#include "platform/memory/MemoryPermissions.h"
-#include "platform/memory/MemoryPrivacySettings.h"
 #include "platform/memory/MemorySecretStore.h"
-#include "platform/memory/MemoryUrlOpener.h"
 
 #include <QUuid>
 
@@ -67,46 +63,66 @@ void installLinuxServices()
     Permissions::installShared(permissions);
 }
 
-void installMemoryServices()
+namespace {
+
+// A headless run's platform: nothing it does outlives it and it asks the user
+// nothing. Its identity is its own, made at start; no address book is read.
+class HeadlessIdentity : public MachineIdentity {
+public:
+    std::optional<QString> platformUUID() override { return m_uuid; }
+
+private:
+    QString m_uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+};
+
+class HeadlessAddressBook : public ContactsProvider {
+public:
+    AuthorizationStatus authorizationStatus() const override { return AuthorizationStatus::Restricted; }
+    void requestAccess(AccessCompletion completion) override
+    {
+        if (completion)
+            completion(false, QStringLiteral("A headless run reads no address book."));
+    }
+    FetchResult fetchContacts() override { return {}; }
+};
+
+// The microphone is whatever the run is given (a file with --take); the rest
+// cannot be granted.
+class HeadlessPermissions : public Permissions {
+public:
+    Status microphoneStatus() const override { return Status::Authorized; }
+    void requestMicrophoneAccess(Completion done) override
+    {
+        if (done)
+            done(true);
+    }
+    Status contactsStatus() const override { return Status::Restricted; }
+    void requestContactsAccess(Completion done) override
+    {
+        if (done)
+            done(false);
+    }
+    bool accessibilityTrusted() const override { return false; }
+    std::optional<bool> automationStatus() const override { return std::nullopt; }
+    void probeAutomation() override {}
+    bool screenCaptureGranted() const override { return false; }
+};
+
+} // namespace
+
+void installHeadlessServices()
 {
+    // The one memory form of the program: a headless run keeps its secrets in memory.
     static MemorySecretStore secrets;
-    static MemoryMachineIdentity identity(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-    static MemoryContactsProvider contacts(ContactsProvider::AuthorizationStatus::Restricted);
+    static HeadlessIdentity identity;
+    static HeadlessAddressBook contacts;
     installServices(secrets, identity, contacts, std::make_shared<UserDefaults>());
-    static MemoryUrlOpener opener;
-    static MemoryPrivacySettings privacySettings;
+    static UnavailableUrlOpener opener;
+    static UnavailablePrivacySettings privacySettings;
     UrlOpener::installShared(&opener);
     PrivacySettings::installShared(&privacySettings);
-    static MemoryPermissions *permissions = new MemoryPermissions;
-    permissions->microphone = Permissions::Status::Authorized;
+    static HeadlessPermissions *permissions = new HeadlessPermissions;
     Permissions::installShared(permissions);
-}
-
-MemoryServices::MemoryServices()
-    : m_defaults(std::make_shared<UserDefaults>()), m_secrets(std::make_unique<MemorySecretStore>()),
-      m_clock(std::make_unique<ManualClock>()),
-      m_identity(std::make_unique<MemoryMachineIdentity>(QStringLiteral("00000000-0000-4000-8000-000000000001"))),
-      m_contacts(std::make_unique<MemoryContactsProvider>()), m_previousDefaults(UserDefaults::standardShared()),
-      m_previousSecrets(&SecretStore::shared()), m_previousClock(&Clock::shared()),
-      m_previousScheduler(&Scheduler::shared()), m_previousIdentity(&MachineIdentity::shared()),
-      m_previousContacts(&ContactsProvider::shared())
-{
-    UserDefaults::installStandard(m_defaults);
-    SecretStore::installShared(m_secrets.get());
-    Clock::installShared(m_clock.get());
-    Scheduler::installShared(m_clock.get());
-    MachineIdentity::installShared(m_identity.get());
-    ContactsProvider::installShared(m_contacts.get());
-}
-
-MemoryServices::~MemoryServices()
-{
-    UserDefaults::installStandard(m_previousDefaults);
-    SecretStore::installShared(m_previousSecrets);
-    Clock::installShared(m_previousClock);
-    Scheduler::installShared(m_previousScheduler);
-    MachineIdentity::installShared(m_previousIdentity);
-    ContactsProvider::installShared(m_previousContacts);
 }
 
 } // namespace platform

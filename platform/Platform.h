@@ -5,9 +5,11 @@
 //                                      identity from the machine id, settings in
 //                                      Paths::preferences()/standard.json with
 //                                      suites beside it, the system clock
-//   platform::installMemoryServices()  headless runs: everything in memory
+//   platform::installHeadlessServices() headless runs: settings and secrets in
+//                                      memory, an identity of the run's own,
+//                                      nothing asked of the user
 //
-// Tests use platform::MemoryServices, a fixture that installs fresh memory
+// Tests use platform::MemoryServices (target vantorix_platform_memory), a fixture that installs fresh memory
 // services and a manual clock for its lifetime and puts back what was
 // installed before when it goes.
 
@@ -28,7 +30,7 @@ class ManualClock;
 namespace platform {
 
 void installLinuxServices();
-void installMemoryServices();
+void installHeadlessServices();
 
 // The file of the standard settings suite under installLinuxServices().
 QString standardDefaultsPath();

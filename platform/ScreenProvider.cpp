@@ -2,7 +2,6 @@
 
 #include "platform/HapticPerformer.h"
 #include "platform/linux/LinuxHapticPerformer.h"
-#include "platform/memory/MemoryScreenProvider.h"
 
 #include <atomic>
 
@@ -42,26 +41,9 @@ std::optional<ScreenInfo> ScreenProvider::screenMostOverlapping(const QRectF &fr
 }
 
 namespace {
-MemoryScreenProvider &fallbackScreens()
-{
-    static MemoryScreenProvider provider;
-    return provider;
-}
-std::atomic<ScreenProvider *> g_screens{nullptr};
 LinuxHapticPerformer g_noHaptics;
 std::atomic<HapticPerformer *> g_haptics{nullptr};
 } // namespace
-
-ScreenProvider &ScreenProvider::shared()
-{
-    ScreenProvider *p = g_screens.load();
-    return p ? *p : fallbackScreens();
-}
-
-void ScreenProvider::installShared(ScreenProvider *provider)
-{
-    g_screens.store(provider);
-}
 
 HapticPerformer &HapticPerformer::shared()
 {

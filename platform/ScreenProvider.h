@@ -6,7 +6,8 @@
 //
 // Linux has no camera notch: the Linux provider reports none unless the
 // developer setting fakes one on the primary screen; the memory provider lets
-// tests describe any set of screens.
+// tests describe any set of screens. The program has one provider, made by
+// its services object and handed to every surface that places a window.
 
 #include <QPointF>
 #include <QRectF>
@@ -49,7 +50,14 @@ public:
     std::optional<ScreenInfo> screenUnderPointer() const;
     // The screen that holds the largest part of the frame (none when it is on no screen).
     std::optional<ScreenInfo> screenMostOverlapping(const QRectF &frame) const;
+};
 
-    static ScreenProvider &shared();
-    static void installShared(ScreenProvider *provider); // not owned
+// A program without a display has no screen: no list, no main screen, the
+// pointer at the origin; a window placed on it is never shown.
+class NoScreens : public ScreenProvider {
+public:
+    QList<ScreenInfo> screens() const override { return {}; }
+    std::optional<int> mainScreenIndex() const override { return std::nullopt; }
+    QPointF pointer() const override { return {}; }
+    ScreenSpace space() const override { return {}; }
 };

@@ -37,8 +37,9 @@ AccountWindows::AccountWindows(AccountShell &account, QObject *parent) : Account
 AccountWindows::AccountWindows(AccountShell &account, Options options, QObject *parent)
     : QObject(parent), m_account(account), m_options(std::move(options))
 {
-    m_account.makeHelpPanel = [](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
-        return std::make_unique<PermissionHelpBar>(controller, &WindowSurfaces::shared());
+    WindowSurfaces *surfaces = &m_account.app().windowSurfaces();
+    m_account.makeHelpPanel = [surfaces](PermissionHelpController &controller) -> std::unique_ptr<HelpPanelHost> {
+        return std::make_unique<PermissionHelpBar>(controller, surfaces);
     };
     m_microphone = std::make_unique<MicrophonePermissionPrompt>(
         [this] { m_account.showPermissionHelp(PrivacyPane::Microphone); });

@@ -52,12 +52,11 @@ public:
     }
 };
 
-VoiceAgent::VoiceAgent(AppServices &app, QObject *parent)
-    : QObject(parent), m_network(newNetworkAccessManager()), m_listening(std::make_unique<Listening>())
+VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_listening(std::make_unique<Listening>())
 {
     SessionCredentialStore *credentials = &app.credentials();
     m_turns = std::make_unique<AgentLoopService>(
-        AgentLoopService::Services{UserDefaults::standard(), *m_network,
+        AgentLoopService::Services{UserDefaults::standard(), app.network(),
                                    [credentials] { return credentials->loadAccessToken(); }, QDir::homePath()});
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
@@ -119,11 +118,13 @@ bool hasWidgets()
 // reads the controller's state when made, so a late overlay shows the same.
 class LazyAgentOverlay : public AgentPanel {
 public:
-    explicit LazyAgentOverlay(AgentModeController &controller) : m_controller(controller) {}
+    LazyAgentOverlay(AgentModeController &controller, WindowSurfaces &surfaces)
+        : m_controller(controller), m_surfaces(surfaces)
+    {}
     void show() override
     {
         if (!m_overlay)
-            m_overlay = std::make_unique<AgentOverlayWindow>(m_controller, &WindowSurfaces::shared());
+            m_overlay = std::make_unique<AgentOverlayWindow>(m_controller, &m_surfaces);
         m_overlay->show();
     }
     void close() override
@@ -134,12 +135,13 @@ public:
 
 private:
     AgentModeController &m_controller;
+    WindowSurfaces &m_surfaces;
     std::unique_ptr<AgentOverlayWindow> m_overlay;
 };
 
 class VoiceAgentFeature : public Feature {
 public:
-    explicit VoiceAgentFeature(VoiceAgent &agent) : m_agent(agent) {}
+    VoiceAgentFeature(VoiceAgent &agent, WindowSurfaces &surfaces) : m_agent(agent), m_surfaces(surfaces) {}
     ~VoiceAgentFeature() override { m_agent.setPanel(nullptr); }
     QString name() const override { return QStringLiteral("voice agent"); }
     void start() override
@@ -148,7 +150,7 @@ public:
             verboseLog(QStringLiteral("[VoiceAgent] overlay: not available"));
             return;
         }
-        m_overlay = std::make_unique<LazyAgentOverlay>(m_agent.controller());
+        m_overlay = std::make_unique<LazyAgentOverlay>(m_agent.controller(), m_surfaces);
         m_agent.setPanel(m_overlay.get());
     }
     Busy busy() const override
@@ -159,16 +161,17 @@ public:
 
 private:
     VoiceAgent &m_agent;
+    WindowSurfaces &m_surfaces;
     std::unique_ptr<LazyAgentOverlay> m_overlay;
 };
 } // namespace
 
 std::unique_ptr<Feature> voiceAgentFeature(AppServices &app)
 {
-    return std::make_unique<VoiceAgentFeature>(app.voiceAgent());
+    return std::make_unique<VoiceAgentFeature>(app.voiceAgent(), app.windowSurfaces());
 }
 
-ApprovalCardSlot::ApprovalCardSlot() = default;
+ApprovalCardSlot::ApprovalCardSlot(WindowSurfaces &surfaces) : m_surfaces(surfaces) {}
 ApprovalCardSlot::~ApprovalCardSlot() = default;
 
 void ApprovalCardSlot::show(const ApprovalPrompt &prompt, std::function<void(const Decision &)> decided,
@@ -179,7 +182,7 @@ void ApprovalCardSlot::show(const ApprovalPrompt &prompt, std::function<void(con
         return;
     }
     if (!m_card)
-        m_card = std::make_unique<ApprovalCardWindow>(&WindowSurfaces::shared());
+        m_card = std::make_unique<ApprovalCardWindow>(&m_surfaces);
     m_card->show(prompt, std::move(decided), std::move(dismissed));
 }
 

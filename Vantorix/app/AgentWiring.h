@@ -20,6 +20,7 @@ class ContentViewModel;
 class QNetworkAccessManager;
 class SpeechService;
 class TranscriptRouter;
+class WindowSurfaces;
 
 namespace wiring {
 
@@ -65,7 +66,6 @@ private:
         }
     };
     PanelSlot m_panel;
-    std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<AgentLoopService> m_turns;
     std::unique_ptr<SpeechService> m_speech;
     std::unique_ptr<Listening> m_listening;
@@ -80,13 +80,14 @@ std::unique_ptr<Feature> voiceAgentFeature(AppServices &app);
 // The approval card, made when the first prompt arrives.
 class ApprovalCardSlot : public ApprovalCards {
 public:
-    ApprovalCardSlot();
+    explicit ApprovalCardSlot(WindowSurfaces &surfaces);
     ~ApprovalCardSlot() override;
     void show(const ApprovalPrompt &prompt, std::function<void(const Decision &)> decided,
               std::function<void()> dismissed) override;
     void close() override;
 
 private:
+    WindowSurfaces &m_surfaces;
     std::unique_ptr<ApprovalCards> m_card;
 };
 

@@ -23,13 +23,25 @@
 #include "shell/UpdaterDelegate.h"
 #include "transcription/WebSocketService.h"
 
+#include "floatingbar/FloatingBarSettings.h"
+#include "foundation/FileLog.h"
+#include "pipeline/LoginItem.h"
+
 #include "platform/Clock.h"
+#include "platform/ScreenProvider.h"
+#include "platform/linux/WordListNameTagger.h"
+#include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/linux/QtScreenProvider.h"
+#include "platform/desktop/linux/X11WindowSurfaces.h"
+#include "platform/desktop/linux/ModuleTextRecognizer.h"
+#include "platform/desktop/linux/XcbScreenCapture.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Paths.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QThreadPool>
 #include <QTimer>
@@ -58,10 +70,25 @@ UserDefaults &installedSettings()
     return UserDefaults::standard();
 }
 
+// The developer setting's fake notch, "<width>x<height>", read at each use.
+QSizeF fakeNotch()
+{
+    const QString text = installedSettings().string(floatingbarsettings::kFakeNotch.name).value_or(QString());
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return {};
+    bool okW = false, okH = false;
+    const double w = parts[0].trimmed().toDouble(&okW), h = parts[1].trimmed().toDouble(&okH);
+    return okW && okH ? QSizeF(w, h) : QSizeF();
+}
+
 } // namespace
 
-AppServices::AppServices()
-    : m_clock(std::make_unique<InstalledClock>()), m_scheduler(std::make_unique<InstalledScheduler>())
+AppServices::AppServices() : AppServices(Layers{}) {}
+
+AppServices::AppServices(Layers layers)
+    : m_clock(std::make_unique<InstalledClock>()), m_scheduler(std::make_unique<InstalledScheduler>()),
+      m_given(std::move(layers))
 {}
 
 AppServices::~AppServices()
@@ -109,6 +136,81 @@ QNetworkAccessManager &AppServices::network()
     return once(m_network, [] { return newNetworkAccessManager(); });
 }
 
+ScreenProvider &AppServices::screens()
+{
+    return once(m_screens, [this]() -> ScreenProvider * {
+        if (m_given.screens)
+            return m_given.screens.release();
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+            return new QtScreenProvider(fakeNotch);
+        verboseLog(QStringLiteral("[AppServices] screens: not available (no display)"));
+        return new NoScreens;
+    });
+}
+
+WindowSurfaces &AppServices::windowSurfaces()
+{
+    return once(m_windowSurfaces, [this]() -> WindowSurfaces * {
+        if (m_given.surfaces)
+            return m_given.surfaces.release();
+        return new X11WindowSurfaces;
+    });
+}
+
+namespace {
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+} // namespace
+
+ScreenCapture &AppServices::screenCapture()
+{
+    return once(m_screenCapture, [this]() -> ScreenCapture * {
+        if (m_given.capture)
+            return m_given.capture.release();
+        if (onX11())
+            return new XcbScreenCapture;
+        verboseLog(QStringLiteral("[AppServices] screen capture: not available (no X11 display)"));
+        return new NoScreenCapture;
+    });
+}
+
+TextRecognizer &AppServices::textRecognizer()
+{
+    return once(m_textRecognizer, [this]() -> TextRecognizer * {
+        if (m_given.recognizer)
+            return m_given.recognizer.release();
+        if (onX11())
+            return new ModuleTextRecognizer;
+        verboseLog(QStringLiteral("[AppServices] text recognition: not available (no X11 display)"));
+        return new NoTextRecognition;
+    });
+}
+
+LoginItemService &AppServices::loginItems()
+{
+    return once(m_loginItems, [this]() -> LoginItemService * {
+        if (m_given.loginItems)
+            return m_given.loginItems.release();
+        if (m_withoutTraces)
+            return new NoLoginItem;
+        return new XdgAutostartLoginItem;
+    });
+}
+
+void AppServices::runWithoutTraces()
+{
+    m_withoutTraces = true;
+}
+
+const NameTagger *AppServices::nameTagger()
+{
+    if (m_desktop != Desktop::Real)
+        return nullptr;
+    return &once(m_names, [] { return new WordListNameTagger; });
+}
+
 SessionCredentialStore &AppServices::credentials()
 {
     return once(m_credentials, [] {
@@ -146,14 +248,15 @@ AccountProfileStore &AppServices::accountProfile()
 {
     return once(m_accountProfile, [this] {
         return new AccountProfileStore(UserDefaults::standard(), wiring::accountPhotoFile(),
-                                       wiring::accountPhotoFetcher(scheduler()));
+                                       wiring::accountPhotoFetcher(network(), scheduler()));
     });
 }
 
 SiteFavicon &AppServices::siteFavicons()
 {
     return once(m_siteFavicons, [this] {
-        return new SiteFavicon(clock(), wiring::siteFaviconFolder(), wiring::siteFaviconFetcher(scheduler()));
+        return new SiteFavicon(clock(), wiring::siteFaviconFolder(),
+                               wiring::siteFaviconFetcher(network(), scheduler()));
     });
 }
 

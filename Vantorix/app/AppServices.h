@@ -17,7 +17,14 @@
 #include "settings/core/SettingsSectionSlots.h"
 #include "transcription/TranscriptionServices.h"
 
+#include "floatingbar/FocusRestoration.h"
 #include "foundation/TokenReadAhead.h"
+#include "pipeline/LoginItem.h"
+
+#include "platform/ScreenProvider.h"
+#include "platform/desktop/ScreenCapture.h"
+#include "platform/desktop/TextRecognizer.h"
+#include "platform/desktop/WindowSurfaces.h"
 
 #include <functional>
 #include <memory>
@@ -40,6 +47,7 @@ class UpdaterDelegate;
 class VantorixSessionManager;
 class WebSocketService;
 class LocalLLMService;
+class NameTagger;
 class QNetworkAccessManager;
 namespace wiring {
 class LocalVoice;
@@ -48,7 +56,17 @@ class VoiceAgent;
 
 class AppServices {
 public:
+    // Platform layers a test gives instead of the real ones; each left empty
+    // is made from its real implementation at its first use.
+    struct Layers {
+        std::unique_ptr<ScreenProvider> screens;
+        std::unique_ptr<WindowSurfaces> surfaces;
+        std::unique_ptr<LoginItemService> loginItems;
+        std::unique_ptr<ScreenCapture> capture;
+        std::unique_ptr<TextRecognizer> recognizer;
+    };
     AppServices();
+    explicit AppServices(Layers layers);
     ~AppServices();
     AppServices(const AppServices &) = delete;
     AppServices &operator=(const AppServices &) = delete;
@@ -63,6 +81,45 @@ public:
     // one connection cache for all (Qt gives each manager a thread of its
     // own). Each request carries its own time-out; no redirect is followed.
     QNetworkAccessManager &network();
+
+    // The desktop's screens: Qt's, when the program has a display; without
+    // one, no screen (said once in the log). Every surface that places a
+    // window (the take's bar, the clipboard panels, the desktop window …)
+    // is given this one.
+    ScreenProvider &screens();
+    // The window system's surfaces (shapes, blur, window-manager requests);
+    // every call does nothing without an X11 display.
+    WindowSurfaces &windowSurfaces();
+    // The screen's windows and frames (X11), and text recognition over a
+    // frame (tesseract, loaded at its first use); without an X11 display a
+    // screen without windows that reads nothing (said once in the log).
+    ScreenCapture &screenCapture();
+    TextRecognizer &textRecognizer();
+    // Launch at login: the XDG autostart entry, or none in a run whose
+    // settings outlive nothing (runWithoutTraces()).
+    LoginItemService &loginItems();
+    // A headless run: nothing it does is registered beyond it. Called
+    // before the first use of loginItems().
+    void runWithoutTraces();
+
+    // System-wide keys on X11 (the program, unless headless; a test that
+    // holds keys through XTest), else none are watched.
+    void watchKeysOnX11(bool on) { m_x11Keys = on; }
+    bool watchesKeysOnX11() const { return m_x11Keys; }
+
+    // The program's chat inputs that give their focus back: which of them
+    // last had it.
+    FocusRestoration::Inputs &focusedInputs() { return m_focusedInputs; }
+
+    // The desktop the desktop layers were installed for (installDesktopServices,
+    // installSimulatedDesktop): only the real one announces focus changes.
+    enum class Desktop { None, Real, Simulated };
+    void setDesktop(Desktop desktop) { m_desktop = desktop; }
+    Desktop desktop() const { return m_desktop; }
+    // The names that keep their capital after the caret: the system's word
+    // list on the real desktop, none elsewhere.
+    const NameTagger *nameTagger();
+
     SessionCredentialStore &credentials();
     // The launch's read of the access token on a worker (begun by the
     // wiring of a desktop run; a headless run reads the token when asked).
@@ -105,7 +162,18 @@ private:
     std::vector<std::function<void()>> m_destroy;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
+    Layers m_given;
+    bool m_withoutTraces = false;
+    bool m_x11Keys = false;
+    Desktop m_desktop = Desktop::None;
+    NameTagger *m_names = nullptr;
+    FocusRestoration::Inputs m_focusedInputs;
     QNetworkAccessManager *m_network = nullptr;
+    ScreenProvider *m_screens = nullptr;
+    WindowSurfaces *m_windowSurfaces = nullptr;
+    LoginItemService *m_loginItems = nullptr;
+    ScreenCapture *m_screenCapture = nullptr;
+    TextRecognizer *m_textRecognizer = nullptr;
     SessionCredentialStore *m_credentials = nullptr;
     TokenReadAhead m_tokenReadAhead;
     VantorixSessionManager *m_sessionManager = nullptr;

@@ -34,7 +34,8 @@ AIChatService &ClipboardAskAI::service()
             UserDefaults::standard(), m_app.scheduler(), Pasteboard::shared(), KeySender::shared(),
             PointerClicks::shared(), FrontmostApplication::shared(),
             [] { return apiBaseURL(UserDefaults::standard()) + QStringLiteral("/ai/chat"); },
-            [](const RunningApplication &application) { return classification::isTerminal(application); }});
+            [](const RunningApplication &application) { return classification::isTerminal(application); },
+            &m_app.network()});
     }
     return *m_service;
 }

@@ -38,7 +38,7 @@
 #include "platform/desktop/WindowSurfaces.h"
 #include "platform/desktop/linux/XInputEventMonitorSource.h"
 #include "platform/linux/DBusDistributedNotifications.h"
-#include "platform/memory/MemoryDistributedNotifications.h"
+#include "platform/DistributedNotifications.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -91,12 +91,12 @@ public:
                 return x;
             });
         } else {
-            m_siblings = std::make_unique<MemoryDistributedNotifications>();
+            m_siblings = std::make_unique<NoDistributedNotifications>();
             m_pointerEvents = std::make_unique<UnavailableEventMonitorSource>();
         }
 
         ClipboardFeature *self = this;
-        ClipboardPanelWindowsHost::Services host{ScreenProvider::shared(), &WindowSurfaces::shared(), Clock::shared()};
+        ClipboardPanelWindowsHost::Services host{app.screens(), &app.windowSurfaces(), Clock::shared()};
         host.shortVersion = QCoreApplication::applicationVersion();
         host.closePanels = [self] {
             if (self->m_coordinator)
@@ -106,7 +106,7 @@ public:
 
         ClipboardFeatureCoordinator::Services s{app.settings(),      *shell->hotkeys->clipboardKeys,
                                                 store.manager(),     FrontmostApplication::shared(),
-                                                KeySender::shared(), ScreenProvider::shared(),
+                                                KeySender::shared(), app.screens(),
                                                 *m_pointerEvents,    *m_siblings,
                                                 Scheduler::shared(), *m_windows};
         s.ownPid = QCoreApplication::applicationPid();

@@ -23,12 +23,12 @@ namespace wiring {
 
 namespace {
 // Where a secret was copied: the application in front and its window's title.
-std::optional<QString> secretCopySource()
+std::optional<QString> secretCopySource(const WindowSurfaces &surfaces)
 {
     const std::optional<RunningApplication> front = FrontmostApplication::shared().frontmost();
     if (!front)
         return std::nullopt;
-    const QString title = front->window ? WindowSurfaces::shared().windowTitle(front->window) : QString();
+    const QString title = front->window ? surfaces.windowTitle(front->window) : QString();
     const auto text = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
     return ClipboardCopySource::label(text(front->name), text(front->desktopId), text(title));
 }
@@ -89,9 +89,9 @@ ClipboardProjectsHub &ClipboardStoreParts::projectsHub()
 ClipboardMonitor &ClipboardStoreParts::monitor()
 {
     if (!m_monitor)
-        m_monitor = std::make_unique<ClipboardMonitor>(
-            ClipboardMonitor::Services{Pasteboard::shared(), FrontmostApplication::shared(), manager(), Clock::shared(),
-                                       Scheduler::shared(), &secretCopySource});
+        m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
+            Pasteboard::shared(), FrontmostApplication::shared(), manager(), Clock::shared(), Scheduler::shared(),
+            [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }});
     return *m_monitor;
 }
 

@@ -171,7 +171,7 @@ std::unique_ptr<DesktopWindow> makeDesktopWindow(AccountShell &account, const Ac
     deps.scheduler = &account.scheduler();
     deps.profile = &app->accountProfile();
     deps.hotkeys = options.hotkeys;
-    deps.surfaces = &WindowSurfaces::shared();
+    deps.surfaces = &app->windowSurfaces();
     deps.accessToken = [app] { return app->credentials().loadAccessToken(); };
     // The dictionary: the window holds it, every take sends its cached copy.
     DictionarySync::Service ds;

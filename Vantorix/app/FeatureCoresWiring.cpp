@@ -103,7 +103,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
         if (listening->end)
             listening->end();
     };
-    command.isAgentEngaged = [] { return AgentModeController::isEngaged(); };
+    command.isAgentEngaged = [agent = agentMode] { return agent->isActive(); };
     command.setStatusItemBadge = [delegate](bool on) {
         if (AppDelegate *d = delegate->get())
             d->setStatusItemBadge(on);
@@ -124,15 +124,14 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
     timeTracker = std::make_unique<AppTimeTracker>(AppTimeTracker::Services{
         FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(), Scheduler::shared(),
         [&app] { return isSignedIn(app); }, AppTimeTracker::defaultFileName()});
-    network.reset(newNetworkAccessManager());
-    QNetworkAccessManager *nam = network.get();
+    QNetworkAccessManager *nam = &app.network();
     NotificationService::Services ns{
         UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
     ns.openUrl = [](const QUrl &url) { return UrlOpener::shared().open(url); };
     ns.post = [nam](const QUrl &url, const QByteArray &body, std::function<void(int, const QString &)> done) {
         postJson(nam, url, body, std::move(done));
     };
-    approvalCards = std::make_unique<ApprovalCardSlot>();
+    approvalCards = std::make_unique<ApprovalCardSlot>(app.windowSurfaces());
     ns.cards = approvalCards.get();
     ns.webOrigin = [&app] { return app.api().webOrigin(); };
     ns.playAlertSound = [&app] { app.sounds().playApprovalAlert(); };

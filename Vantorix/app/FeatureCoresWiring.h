@@ -43,7 +43,6 @@ struct FeatureCores {
         std::function<void()> end;
     } commandModeListening;
     std::unique_ptr<AppTimeTracker> timeTracker;
-    std::unique_ptr<QNetworkAccessManager> network; // the approval answers
     std::unique_ptr<ApprovalCardSlot> approvalCards;
     std::unique_ptr<NotificationService> notifications;
     std::unique_ptr<ClipboardStoreParts> clipboardStore; // the history and its poller

@@ -28,8 +28,7 @@
 #include "floatingbar/FloatingBarHaptics.h"
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
-#include "floatingbar/MemoryCardSurfaces.h"
-#include "floatingbar/MemoryFloatingPanel.h"
+#include "floatingbar/WindowlessSurfaces.h"
 #include "floatingbar/NotchIslandController.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "floatingbar/ToastCardPresenter.h"
@@ -54,10 +53,6 @@
 #include "platform/desktop/WindowSurfaces.h"
 #include "platform/desktop/MotionPreference.h"
 #include "platform/desktop/linux/GnomeMotionPreference.h"
-#include "platform/desktop/linux/QtScreenProvider.h"
-#include "platform/desktop/linux/X11WindowSurfaces.h"
-#include "platform/memory/MemoryScreenProvider.h"
-#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -69,18 +64,6 @@
 namespace wiring {
 
 namespace {
-
-// The developer setting's fake notch, "<width>x<height>".
-QSizeF fakeNotch()
-{
-    const QString text = UserDefaults::standard().string(floatingbarsettings::kFakeNotch.name).value_or(QString());
-    const QStringList parts = text.split(QLatin1Char('x'));
-    if (parts.size() != 2)
-        return {};
-    bool okW = false, okH = false;
-    const double w = parts[0].trimmed().toDouble(&okW), h = parts[1].trimmed().toDouble(&okH);
-    return okW && okH ? QSizeF(w, h) : QSizeF();
-}
 
 std::function<void()> orNotAvailable(std::function<void()> hook, const QString &what)
 {
@@ -181,18 +164,13 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     UserDefaults &defaults = UserDefaults::standard();
     Clock &clock = Clock::shared();
     Scheduler &scheduler = Scheduler::shared();
-    if (m_windows) {
-        screens = std::make_unique<QtScreenProvider>(fakeNotch);
-        surfaces = std::make_unique<X11WindowSurfaces>();
-    } else {
-        screens = std::make_unique<MemoryScreenProvider>();
-        surfaces = std::make_unique<MemoryWindowSurfaces>();
-    }
-    ScreenProvider *scr = screens.get();
+    screens = &app.screens();
+    surfaces = &app.windowSurfaces();
+    ScreenProvider *scr = screens;
     if (m_windows)
         motion = std::make_unique<GnomeMotionPreference>();
     else
-        motion = std::make_unique<MemoryMotionPreference>();
+        motion = std::make_unique<UsualMotion>();
     MotionPreference *mp = motion.get();
     const auto reduceMotion = [mp] { return mp->reduceMotion(); };
 
@@ -229,18 +207,18 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     if (m_windows) {
         NotificationCardWindow::Services cs;
         cs.screens = scr;
-        cs.surfaces = surfaces.get();
+        cs.surfaces = surfaces;
         cs.clock = &clock;
         cs.reduceMotion = reduceMotion;
         cardSurfaces = std::make_unique<NotificationCardWindows>(cs);
-    } else {
-        cardSurfaces = std::make_unique<MemoryCardSurfaces>();
+    } else if (!m_hooks.windowlessCards) {
+        cardSurfaces = std::make_unique<WindowlessCards>();
     }
     CompactNotificationController::Services cardServices;
     cardServices.screens = scr;
     cardServices.defaults = &defaults;
     cardServices.scheduler = &scheduler;
-    cardServices.surfaces = cardSurfaces.get();
+    cardServices.surfaces = cardSurfaces ? cardSurfaces.get() : m_hooks.windowlessCards;
     if (m_windows)
         cardServices.appIcon = applicationIcon;
     cardServices.reduceMotion = reduceMotion;
@@ -255,25 +233,25 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     wms.notifications = &NotificationCenter::defaultCenter();
     wms.clock = &clock;
     wms.scheduler = &scheduler;
-    wms.surfaces = surfaces.get();
+    wms.surfaces = surfaces;
     wms.ownPid = QCoreApplication::applicationPid();
     wms.loadAccessToken = [&app] { return app.credentials().loadAccessToken(); };
     wms.employees = m_hooks.employees;
     if (m_windows) {
-        WindowSurfaces *wsurf = surfaces.get();
+        WindowSurfaces *wsurf = surfaces;
         NotificationCenter *center = &NotificationCenter::defaultCenter();
         wms.makeChatHub = [scr, wsurf, &defaults](const QRectF &,
                                                   std::function<void()> onClose) -> std::unique_ptr<ManagedWindow> {
             // The hub's content on the HUD material, 22 points round.
-            auto *hub = new ChatHubView(defaults, std::move(onClose), &WindowSurfaces::shared());
+            auto *hub = new ChatHubView(defaults, std::move(onClose), wsurf);
             auto *window = new MaterialBackground(hub, *wsurf, 22);
             window->setWindowTitle(hub->windowTitle());
             return std::make_unique<BorderlessMainWindow>(window, true, *scr, wsurf->hasCompositingManager());
         };
-        wms.makeFloatingChatPanel = [this, scr, wsurf, center, &clock, &scheduler](
+        wms.makeFloatingChatPanel = [this, scr, wsurf, center, inputs = &app.focusedInputs(), &clock, &scheduler](
                                         WindowManager::FloatingChatActions a) -> std::shared_ptr<FloatingChatPanel> {
             auto panel = laterDeleted(new FloatingChatWindow(*scr, *wsurf));
-            auto *widget = new FloatingChatWidget(std::move(a), *center, clock, scheduler);
+            auto *widget = new FloatingChatWidget(std::move(a), *center, *inputs, clock, scheduler);
             panel->setContent(widget);
             ::WindowManager *manager = windowManager.get();
             QObject::connect(panel.get(), &FloatingChatWindow::modeShown, widget, [widget, manager](bool expanded) {
@@ -292,7 +270,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     HoverInspectorWiring::Services hs;
     hs.windowManager = windowManager.get();
     hs.screens = scr;
-    hs.windows = surfaces.get();
+    hs.windows = surfaces;
     hs.notifications = &NotificationCenter::defaultCenter();
     hs.permissions = m_hooks.permissions;
     hs.withWindows = m_windows;
@@ -310,11 +288,11 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     is.haptics = haptics.get();
     is.openUpgradePage = openUpgrade;
     const bool windows = m_windows;
-    WindowSurfaces *ws = surfaces.get();
+    WindowSurfaces *ws = surfaces;
     FloatingBarStatus *st = status.get();
     is.makePanel = [windows, vm, st, scr, ws, &clock](NotchIslandController &c) -> std::unique_ptr<FloatingPanel> {
         if (!windows)
-            return std::make_unique<MemoryFloatingPanel>();
+            return std::make_unique<WindowlessPanel>();
         IslandWindow::Services s;
         s.model = &c.model();
         s.viewModel = vm;
@@ -337,7 +315,7 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     gs.scheduler = &scheduler;
     gs.makePanel = [windows, scr, ws, &clock, reduceMotion](ScreenGlowController &c) -> std::unique_ptr<FloatingPanel> {
         if (!windows)
-            return std::make_unique<MemoryFloatingPanel>();
+            return std::make_unique<WindowlessPanel>();
         GlowWindow::Services s;
         s.model = &c.model();
         s.screens = scr;
@@ -465,8 +443,8 @@ void FloatingSurfaces::attachAccount(AccountShell &account, std::function<Accoun
     m_accountWindows = windows;
     if (!m_windows || !windows)
         return;
-    ScreenProvider *scr = screens.get();
-    WindowSurfaces *wsurf = surfaces.get();
+    ScreenProvider *scr = screens;
+    WindowSurfaces *wsurf = surfaces;
     windowManager->setDesktopWindowFactory(
         [windows, scr, wsurf](std::function<void()>) -> std::unique_ptr<ManagedWindow> {
             AccountWindows *aw = windows();

@@ -61,6 +61,9 @@ struct FloatingSurfaceHooks {
     DictationPermissions *permissions = nullptr;
     // The floating chat's employee (none: a selection of the run).
     EmployeeChatSelection *employees = nullptr;
+    // The cards' panels where no widget application runs (not owned; none:
+    // panels that keep only their state).
+    CardSurfaceFactory *windowlessCards = nullptr;
 };
 
 class FloatingSurfaces {
@@ -89,10 +92,11 @@ public:
     // The window manager as the application delegate's role.
     shellroles::WindowManager &windowManagerRole();
 
-    std::unique_ptr<ScreenProvider> screens;
+    // The program's screens and window surfaces (AppServices).
+    ScreenProvider *screens = nullptr;
     // The desktop's wish for less motion (cards and glow animate without time).
     std::unique_ptr<MotionPreference> motion;
-    std::unique_ptr<WindowSurfaces> surfaces;
+    WindowSurfaces *surfaces = nullptr;
     std::unique_ptr<FloatingBarStatus> status;
     std::unique_ptr<FloatingBarFocusCoordinator> focus;
     std::unique_ptr<FloatingBarHaptics> haptics;

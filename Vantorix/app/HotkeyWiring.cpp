@@ -15,37 +15,12 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
-#include "platform/hotkeys/memory/MemoryHotkeyGrabber.h"
-
-#include <atomic>
 
 namespace wiring {
-namespace {
 
-std::atomic<bool> g_x11{false};
-std::function<std::unique_ptr<HotkeyGrabber>()> &factory()
+std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber(AppServices &app)
 {
-    static std::function<std::unique_ptr<HotkeyGrabber>()> f;
-    return f;
-}
-
-} // namespace
-
-void useX11Hotkeys(bool on)
-{
-    g_x11 = on;
-}
-
-void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> f)
-{
-    factory() = std::move(f);
-}
-
-std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
-{
-    if (factory())
-        return factory()();
-    if (g_x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+    if (app.watchesKeysOnX11() && !qEnvironmentVariableIsEmpty("DISPLAY")) {
         auto x11 = std::make_unique<LinuxHotkeyGrabber>(Clock::shared(), LinuxHotkeyGrabber::Options{});
         if (x11->isValid()) {
             if (!x11->functionKeyGrabbed())
@@ -58,11 +33,12 @@ std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber()
         verboseLog(QStringLiteral("[HotkeyWiring] No X keyboard service (XInput 2.2 and XKB); keys are not watched"));
         return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
     }
-    return std::make_unique<MemoryHotkeyGrabber>(Clock::shared());
+    verboseLog(QStringLiteral("[HotkeyWiring] system-wide keys: not available (no X11 desktop)"));
+    return std::make_unique<UnavailableHotkeyGrabber>(Clock::shared());
 }
 
 HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl)
-    : grabber(makeHotkeyGrabber()), takeModel(std::make_shared<ViewModelTakeModel>(viewModel))
+    : grabber(makeHotkeyGrabber(app)), takeModel(std::make_shared<ViewModelTakeModel>(viewModel))
 {
     UserDefaults &defaults = UserDefaults::standard();
     NotificationCenter &notifications = NotificationCenter::defaultCenter();

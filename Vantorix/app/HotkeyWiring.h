@@ -21,12 +21,10 @@ namespace wiring {
 
 struct DictationShell;
 
-// Which grabber the next HotkeyWiring uses: the X11 one (on $DISPLAY) or the
-// memory one. The application turns X11 on when it is not headless; tests
-// and headless runs keep memory, or install a grabber of their own.
-void useX11Hotkeys(bool on);
-void setHotkeyGrabberFactory(std::function<std::unique_ptr<HotkeyGrabber>()> factory);
-std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber();
+// The grabber of the next HotkeyWiring: the X11 one when the services watch
+// keys on X11 and there is a display (AppServices::watchKeysOnX11), else one
+// that watches no key and says so.
+std::unique_ptr<HotkeyGrabber> makeHotkeyGrabber(AppServices &app);
 
 struct HotkeyWiring {
     HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeControl *takeControl);

@@ -43,7 +43,6 @@
 #include "platform/desktop/FocusEvents.h"
 #include "platform/desktop/linux/AtspiFocusEvents.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
-#include "platform/desktop/linux/X11WindowSurfaces.h"
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/desktop/linux/QtPasteboard.h"
 #include "platform/desktop/linux/XInputEventMonitor.h"
@@ -52,15 +51,6 @@
 #include "platform/desktop/linux/XTestPointerClicks.h"
 #include "platform/desktop/linux/LinuxSystemControl.h"
 #include "platform/SystemControl.h"
-#include "platform/memory/MemorySystemControl.h"
-#include "platform/linux/WordListNameTagger.h"
-#include "platform/memory/MemoryNameTagger.h"
-#include "platform/desktop/memory/MemoryAccessibility.h"
-#include "platform/desktop/memory/MemoryInputEventMonitor.h"
-#include "platform/desktop/memory/MemoryKeySender.h"
-#include "platform/desktop/memory/MemoryPasteboard.h"
-#include "platform/desktop/memory/SimulatedDesktop.h"
-#include "platform/desktop/memory/MemoryPointerClicks.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -72,7 +62,6 @@
 
 namespace wiring {
 
-namespace {
 void installFrontmostNameReader()
 {
     takes::installFrontmostApplicationReader([]() -> std::optional<QString> {
@@ -82,7 +71,6 @@ void installFrontmostNameReader()
         return app->name;
     });
 }
-} // namespace
 
 TranscriptRouter::Hooks insertionRouterHooks()
 {
@@ -93,55 +81,31 @@ TranscriptRouter::Hooks insertionRouterHooks()
     return hooks;
 }
 
-namespace {
-// The names that keep their capital after the caret: none on a simulated
-// desktop, the system's word list on the real one.
-const NameTagger *g_installedNames = nullptr;
-// Whether the real desktop is installed, whose focus changes are announced
-// (a simulated desktop is read on the tracking tick).
-bool g_focusAnnouncedByDesktop = false;
-} // namespace
-
-SimulatedDesktop &installSimulatedDesktop()
-{
-    static MemoryNameTagger names;
-    g_installedNames = &names;
-    g_focusAnnouncedByDesktop = false;
-    static SimulatedDesktop desktop;
-    static MemoryAccessibility accessibility(desktop);
-    static MemoryKeySender keys(desktop);
-    static MemoryPasteboard pasteboard(desktop);
-    static MemoryPointerClicks pointer(desktop);
-    static MemoryInputEventMonitor monitor;
-    PointerClicks::installShared(&pointer);
-    InputEventMonitor::installShared(&monitor);
-    desktop.setScheduler(&Scheduler::shared());
-    FrontmostApplication::installShared(&desktop.applications());
-    Accessibility::installShared(&accessibility);
-    KeySender::installShared(&keys);
-    // Typed keys need no one's consent on X11: the automation permission is
-    // whether the display takes them.
-    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
-        permissions->setAutomationAvailable(keys.isAvailable());
-    Pasteboard::installShared(&pasteboard);
-    installFrontmostNameReader();
-    // The browsers the simulated desktop lists as its https handlers.
-    static BrowserVerdicts browsers([] {
-        return std::optional<QStringList>({QStringLiteral("firefox"), QStringLiteral("chromium")});
-    });
-    classification::installBrowserVerdicts(&browsers);
-    static MemorySystemControl system;
-    SystemControl::installShared(&system);
-    WindowSurfaces::installShared(nullptr); // the shared memory surfaces
-    return desktop;
-}
-
-void installDesktopServices(bool headless)
+void installDesktopServices(AppServices &app, bool headless)
 {
     if (headless) {
-        installSimulatedDesktop();
+        // A headless run has the clipboard and the application in front, and
+        // no accessibility layer, typed keys, clicks or system controls:
+        // dictated text is left on the clipboard.
+        app.setDesktop(AppServices::Desktop::None);
+        static LinuxFrontmostApplication frontmost;
+        static QtPasteboard pasteboard;
+        FrontmostApplication::installShared(&frontmost);
+        Pasteboard::installShared(&pasteboard);
+        Accessibility::installShared(nullptr);
+        KeySender::installShared(nullptr);
+        PointerClicks::installShared(nullptr);
+        InputEventMonitor::installShared(nullptr);
+        SystemControl::installShared(nullptr);
+        verboseLog(QStringLiteral("[InsertionWiring] accessibility and typed keys: not available in a headless run; "
+                                  "dictated text stays on the clipboard"));
+        installFrontmostNameReader();
+        static BrowserVerdicts browsers(&BrowserVerdicts::httpsHandlers);
+        classification::installBrowserVerdicts(&browsers);
         return;
     }
+    // The real desktop announces its focus changes over AT-SPI.
+    app.setDesktop(AppServices::Desktop::Real);
     // Without a display the frontmost-application reader stays "not
     // available" and says so; without an accessibility bus nothing is
     // trusted and texts end on the clipboard.
@@ -150,10 +114,7 @@ void installDesktopServices(bool headless)
     static XTestKeySender keys;
     static QtPasteboard pasteboard;
     static XTestPointerClicks pointer;
-    static WordListNameTagger names;
     PointerClicks::installShared(&pointer);
-    g_installedNames = &names;
-    g_focusAnnouncedByDesktop = true;
     FrontmostApplication::installShared(&frontmost);
     // No monitor of the user's keys is installed: the insertion side opens
     // one of its own for each watch after a paste.
@@ -171,11 +132,6 @@ void installDesktopServices(bool headless)
     classification::installBrowserVerdicts(&browsers);
     static LinuxSystemControl system(frontmost, keys);
     SystemControl::installShared(&system);
-    // The window system's surfaces for the windows that ask for the shared
-    // ones (the agent's overlay and approval card on every desktop, the
-    // clipboard panels); without an X11 display every call does nothing.
-    static X11WindowSurfaces surfaces;
-    WindowSurfaces::installShared(&surfaces);
 }
 
 namespace {
@@ -246,11 +202,11 @@ InsertionSide::InsertionSide(AppServices &app)
     const qint64 ownPid = QCoreApplication::applicationPid();
     AppSettings &settings = app.settings();
     m_conditions = std::make_unique<ProgramPasteConditions>(settings, m_vm, *m_ownInput);
-    if (g_focusAnnouncedByDesktop)
+    if (app.desktop() == AppServices::Desktop::Real)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), g_installedNames, m_focusEvents.get()});
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,

@@ -25,7 +25,6 @@ class OnDemandInputEventMonitor;
 class OwnTextInput;
 class AppServices;
 class PasteConditions;
-class SimulatedDesktop;
 
 namespace wiring {
 
@@ -33,18 +32,16 @@ class AccountShell;
 class AccountWindows;
 class FloatingSurfaces;
 
-// Installs the desktop layers (the X11 ones, or the simulated desktop when
-// headless is true) and hands the frontmost application's name to the
-// dictation pipeline. Called by installServices().
-void installDesktopServices(bool headless);
+// Installs the desktop layers (the X11 ones; when headless is true only the
+// clipboard and the application in front) and hands the frontmost
+// application's name to the dictation pipeline. Called by installServices().
+void installDesktopServices(AppServices &app, bool headless);
+// Hands the installed frontmost application's name to the dictation pipeline.
+void installFrontmostNameReader();
 
 // The router's hooks that belong to text insertion: the slash rule, then
 // lower-cased web addresses.
 TranscriptRouter::Hooks insertionRouterHooks();
-
-// Installs the simulated desktop as the desktop layers and returns it (headless
-// runs and whole-program tests). Its timers run on the shared scheduler.
-SimulatedDesktop &installSimulatedDesktop();
 
 // The insertion controller and the paste entry of one dictation pipeline, over
 // the installed desktop layers and the shared settings. It is made before the

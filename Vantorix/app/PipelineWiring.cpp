@@ -3,7 +3,6 @@
 #include "app/AppServices.h"
 
 #include "api/APIService.h"
-#include "api/NetworkAccess.h"
 #include "api/RuntimeConfigManager.h"
 #include "audio/UnsentRecordings.h"
 #include "insertion/AppSettings.h"
@@ -28,28 +27,21 @@ namespace wiring {
 
 namespace {
 
-LoginItemService *g_loginItem = nullptr;
-
-LoginItemService &loginItem()
+// A take sent straight to OpenRouter with the user's own key, over the
+// program's network manager.
+QCoro::Task<QString> openRouterTake(QNetworkAccessManager &network, QByteArray audio, QString model, QString language,
+                                    std::function<void(int)> onRetry,
+                                    std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation)
 {
-    if (g_loginItem)
-        return *g_loginItem;
-    static XdgAutostartLoginItem autostart;
-    return autostart;
-}
-
-QNetworkAccessManager &uploadNetwork()
-{
-    static QNetworkAccessManager *network = newNetworkAccessManager();
-    return *network;
+    const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
+    if (!key)
+        throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
+    auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
+    co_return co_await OpenRouterTranscription::transcribe(
+        network, Scheduler::shared(), Clock::shared(), std::move(request), std::move(onRetry), std::move(cancellation));
 }
 
 } // namespace
-
-void installLoginItem(LoginItemService *item)
-{
-    g_loginItem = item;
-}
 
 ContentViewModel::Services withApplicationServices(AppServices &app, ContentViewModel::Services s)
 {
@@ -66,7 +58,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
     if (!s.network)
         s.network = &app.network();
     if (!s.loginItems)
-        s.loginItems = &loginItem();
+        s.loginItems = &app.loginItems();
     if (!s.contacts)
         s.contacts = &ContactsProvider::shared();
     if (!s.sendTelemetry)
@@ -100,18 +92,15 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
         if (!s.openUploadConnection)
             s.openUploadConnection = [connections](const QNetworkRequest &request) { connections->open(request); };
     }
-    if (!s.openRouterTranscribe)
-        s.openRouterTranscribe =
-            [](QByteArray audio, QString model, QString language, std::function<void(int)> onRetry,
-               std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) -> QCoro::Task<QString> {
-            const auto key = OpenRouterTranscription::loadKey(SecretStore::shared());
-            if (!key)
-                throw OpenRouterTranscription::Failure(QStringLiteral("Save your OpenRouter key in Settings first."));
-            auto request = OpenRouterTranscription::makeRequest(UserDefaults::standard(), audio, model, language, *key);
-            co_return co_await OpenRouterTranscription::transcribe(uploadNetwork(), Scheduler::shared(),
-                                                                   Clock::shared(), std::move(request),
-                                                                   std::move(onRetry), std::move(cancellation));
+    if (!s.openRouterTranscribe) {
+        QNetworkAccessManager *network = &app.network();
+        s.openRouterTranscribe = [network](QByteArray audio, QString model, QString language,
+                                           std::function<void(int)> onRetry,
+                                           std::shared_ptr<OpenRouterTranscription::Cancellation> cancellation) {
+            return openRouterTake(*network, std::move(audio), std::move(model), std::move(language), std::move(onRetry),
+                                  std::move(cancellation));
         };
+    }
     if (!s.keepUnsent)
         s.keepUnsent = [&app](const QString &file, const QString &reason, double seconds,
                               const std::optional<TakeTranslation> &translation) {

@@ -6,15 +6,11 @@
 #include "pipeline/ContentViewModel.h"
 
 class AppServices;
-class LoginItemService;
 
 namespace wiring {
 
 // The given collaborators, with every one left unset taken from the
 // application's services.
 ContentViewModel::Services withApplicationServices(AppServices &app, ContentViewModel::Services services);
-
-// The login item of this run (not owned; none: the XDG autostart entry).
-void installLoginItem(LoginItemService *item);
 
 }

@@ -18,10 +18,6 @@
 #include "platform/ScreenProvider.h"
 #include "platform/desktop/Accessibility.h"
 #include "platform/desktop/Pasteboard.h"
-#include "platform/desktop/linux/ModuleTextRecognizer.h"
-#include "platform/desktop/linux/XcbScreenCapture.h"
-#include "platform/desktop/memory/MemoryScreenCapture.h"
-#include "platform/desktop/memory/MemoryTextRecognizer.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -104,19 +100,10 @@ public:
     {
         if (m_manager)
             return;
-        const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-        if (!m_sources.capture) {
-            if (x11)
-                m_ownCapture = std::make_unique<XcbScreenCapture>();
-            m_sources.capture = x11 ? m_ownCapture.get() : &simulatedScreen();
-        }
-        if (!m_sources.recognizer) {
-            if (x11)
-                m_ownRecognizer = std::make_unique<ModuleTextRecognizer>();
-            else
-                m_ownRecognizer = std::make_unique<MemoryTextRecognizer>();
-            m_sources.recognizer = m_ownRecognizer.get();
-        }
+        if (!m_sources.capture)
+            m_sources.capture = &m_app.screenCapture();
+        if (!m_sources.recognizer)
+            m_sources.recognizer = &m_app.textRecognizer();
         ScreenContextManager::Services s;
         s.accessibility = &Accessibility::shared();
         s.capture = m_sources.capture;
@@ -138,7 +125,7 @@ public:
         m_windowManager = &wm;
         wm.setScreenContextTool(m_tool.get());
         if (shell->surfaces->hasWindows()) {
-            ScreenProvider *screens = &ScreenProvider::shared();
+            ScreenProvider *screens = &m_app.screens();
             wm.setScreenContextDebugPanelFactory(
                 [this, screens](ScreenContextTool &) -> std::unique_ptr<ManagedWindow> {
                     auto *view = new ScreenContextDebugView(
@@ -166,8 +153,6 @@ private:
     TrayDictation &m_dictation;
     ScreenContextSources m_sources;
     std::unique_ptr<QThreadPool> m_steps;
-    std::unique_ptr<ScreenCapture> m_ownCapture;
-    std::unique_ptr<TextRecognizer> m_ownRecognizer;
     std::unique_ptr<ScreenContextManager> m_manager;
     QPointer<ScreenContextManager> m_managerRef;
     std::unique_ptr<ScreenContextToolRole> m_tool;
@@ -175,12 +160,6 @@ private:
 };
 
 } // namespace
-
-MemoryScreenCapture &simulatedScreen()
-{
-    static MemoryScreenCapture screen;
-    return screen;
-}
 
 std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation, ScreenContextSources sources)
 {

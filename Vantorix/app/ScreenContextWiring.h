@@ -9,7 +9,6 @@
 #include <memory>
 
 class AppServices;
-class MemoryScreenCapture;
 class ScreenCapture;
 class TextRecognizer;
 class ScreenContextManager;
@@ -19,15 +18,10 @@ namespace wiring {
 class TrayDictation;
 
 struct ScreenContextSources {
-    // The screen and the recogniser; unset: X11 and tesseract on an X11
-    // display, else a screen without windows.
+    // The screen and the recogniser; unset: the program's (AppServices).
     ScreenCapture *capture = nullptr;
     TextRecognizer *recognizer = nullptr;
 };
-
-// The screen of a run without an X11 display (headless, offscreen): no
-// windows until someone adds them.
-MemoryScreenCapture &simulatedScreen();
 
 // Starts at the launch's "screen context" step, once the window manager exists.
 std::unique_ptr<Feature> screenContextFeature(AppServices &app, TrayDictation &dictation,

@@ -43,7 +43,6 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
-#include "platform/memory/MemoryUserNotificationCenter.h"
 
 #include <QDateTime>
 #include <QThreadPool>
@@ -54,13 +53,13 @@ namespace wiring {
 void installServices(AppServices &services, bool headless)
 {
     if (headless) {
-        platform::installMemoryServices();
-        static MemoryUserNotificationCenter notifications;
+        platform::installHeadlessServices();
+        // A headless run shows no desktop notification.
+        static UnavailableUserNotificationCenter notifications;
         UserNotificationCenter::installShared(&notifications);
         // Nothing of a headless run outlives it: its settings cannot say
         // whether launch at login was ever chosen, so none is registered.
-        static MemoryLoginItemService loginItems;
-        installLoginItem(&loginItems);
+        services.runWithoutTraces();
     } else {
         platform::installLinuxServices();
         static FreedesktopNotificationCenter *notifications = new FreedesktopNotificationCenter(
@@ -79,8 +78,8 @@ void installServices(AppServices &services, bool headless)
     }
     followVerboseLoggingSetting();
     trustConfiguredAuthorities();
-    useX11Hotkeys(!headless);
-    installDesktopServices(headless);
+    services.watchKeysOnX11(!headless);
+    installDesktopServices(services, headless);
 }
 
 void useLocalServer(const QString &origin, const QString &webOrigin)

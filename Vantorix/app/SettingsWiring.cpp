@@ -98,27 +98,18 @@ QCoro::Task<SiteFavicon::Answer> fetchFavicon(QNetworkAccessManager *network, Sc
 
 } // namespace
 
-AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler)
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(QNetworkAccessManager &network, Scheduler &scheduler)
 {
-    // One manager for the run's photo downloads, made on first use.
-    auto network = std::make_shared<QNetworkAccessManager *>(nullptr);
+    QNetworkAccessManager *n = &network;
     Scheduler *s = &scheduler;
-    return [network, s](QUrl url) {
-        if (!*network)
-            *network = newNetworkAccessManager();
-        return fetchAccountPhoto(*network, s, std::move(url));
-    };
+    return [n, s](QUrl url) { return fetchAccountPhoto(n, s, std::move(url)); };
 }
 
-SiteFavicon::Fetcher siteFaviconFetcher(Scheduler &scheduler)
+SiteFavicon::Fetcher siteFaviconFetcher(QNetworkAccessManager &network, Scheduler &scheduler)
 {
-    auto network = std::make_shared<QNetworkAccessManager *>(nullptr);
+    QNetworkAccessManager *n = &network;
     Scheduler *s = &scheduler;
-    return [network, s](QUrl url) {
-        if (!*network)
-            *network = newNetworkAccessManager();
-        return fetchFavicon(*network, s, std::move(url));
-    };
+    return [n, s](QUrl url) { return fetchFavicon(n, s, std::move(url)); };
 }
 
 QString siteFaviconFolder()
@@ -162,12 +153,11 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
         model->setParent(picker);
         return picker;
     };
-    c.makeOpenRouterSection = [vm, services]() -> QWidget * {
-        auto *model = new OpenRouterSettingsSectionModel(services, newNetworkAccessManager(),
-                                                         &vm->preferences().catalog());
+    QNetworkAccessManager *network = &app->network();
+    c.makeOpenRouterSection = [vm, services, network]() -> QWidget * {
+        auto *model = new OpenRouterSettingsSectionModel(services, network, &vm->preferences().catalog());
         auto *section = new OpenRouterSettingsSectionWidget(model);
         model->setParent(section);
-        model->network()->setParent(model);
         return section;
     };
     UserDefaults *defaults = c.defaults;

@@ -10,6 +10,7 @@
 #include <functional>
 
 class DesktopPages;
+class QNetworkAccessManager;
 class QWidget;
 class Scheduler;
 
@@ -44,12 +45,12 @@ void addSettingsPage(DesktopPages &pages, PageParts &parts);
 
 // The account photo's download: GET with "Accept: image/*", no credentials, no
 // redirect, at most 10 seconds and AccountProfileStore::kMaxPhotoBytes.
-AccountProfileStore::PhotoFetcher accountPhotoFetcher(Scheduler &scheduler);
+AccountProfileStore::PhotoFetcher accountPhotoFetcher(QNetworkAccessManager &network, Scheduler &scheduler);
 // "$XDG_DATA_HOME/Vantorix/account-photo".
 QString accountPhotoFile();
 // The site icons' download: https only, the rest as the photo's, at most
 // SiteFavicon::kMaxBytes.
-SiteFavicon::Fetcher siteFaviconFetcher(Scheduler &scheduler);
+SiteFavicon::Fetcher siteFaviconFetcher(QNetworkAccessManager &network, Scheduler &scheduler);
 // "$XDG_DATA_HOME/Vantorix/favicons".
 QString siteFaviconFolder();
 

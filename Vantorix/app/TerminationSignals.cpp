@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -10,7 +11,9 @@
 
 namespace {
 
-int g_fds[2] = {-1, -1};
+// A signal handler reaches nothing but static storage: the write end of the
+// installed instance's pair is the one value kept for it (-1: none installed).
+std::atomic<int> signalWriteEnd{-1};
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void onSignal(int signal)
@@ -19,7 +22,7 @@ void onSignal(int signal)
     const unsigned char number = static_cast<unsigned char>(signal);
     // Async-signal-safe: one byte into the pair; a full pipe drops it, which
     // is harmless since one signal is enough.
-    (void)!::write(g_fds[0], &number, 1);
+    (void)!::write(signalWriteEnd.load(), &number, 1);
     errno = saved;
 }
 
@@ -27,13 +30,14 @@ void onSignal(int signal)
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
-    if (g_fds[0] >= 0)
+    if (signalWriteEnd.load() >= 0)
         return; // one instance per process
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) {
-        g_fds[0] = g_fds[1] = -1;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, m_fds) != 0) {
+        m_fds[0] = m_fds[1] = -1;
         return;
     }
-    m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
+    signalWriteEnd = m_fds[0];
+    m_notifier = new QSocketNotifier(m_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -50,9 +54,10 @@ TerminationSignals::~TerminationSignals()
         return;
     restoreDefaults();
     delete m_notifier;
-    ::close(g_fds[0]);
-    ::close(g_fds[1]);
-    g_fds[0] = g_fds[1] = -1;
+    signalWriteEnd = -1;
+    ::close(m_fds[0]);
+    ::close(m_fds[1]);
+    m_fds[0] = m_fds[1] = -1;
 }
 
 void TerminationSignals::restoreDefaults()
@@ -67,7 +72,7 @@ void TerminationSignals::restoreDefaults()
 void TerminationSignals::readSignal()
 {
     unsigned char number = 0;
-    if (::read(g_fds[1], &number, 1) != 1 || m_delivered)
+    if (::read(m_fds[1], &number, 1) != 1 || m_delivered)
         return;
     m_delivered = true;
     Q_EMIT received(int(number));

@@ -33,6 +33,8 @@ private:
     void readSignal();
     void restoreDefaults();
 
+    // The pair's ends: the handler writes into the first, the event loop reads the second.
+    int m_fds[2] = {-1, -1};
     QSocketNotifier *m_notifier = nullptr;
     bool m_installed = false;
     bool m_delivered = false;

@@ -142,7 +142,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         return QProcess::startDetached(program, arguments);
     };
     config.quit = [this] { terminate(); };
-    m_updates = new UpdateEngine(config, app.updater(), nullptr, this);
+    m_updates = new UpdateEngine(config, app.updater(), &app.network(), this);
 
     m_dictation = std::make_unique<wiring::TrayDictation>([this, popoverRole] {
         std::unique_ptr<wiring::DictationShell> dictation = wiring::makeTrayDictationShell(m_app, *m_dictation,

@@ -126,7 +126,7 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_insertion->paste(text);
     };
     ds.showToast = [this](const QString &message, ToastType type, double seconds) {
-        if (CommandModeController::isEngaged())
+        if (commandModeEngaged())
             m_hud->setLastResult(message, type == ToastType::Success);
         if (m_vm)
             m_vm->showToastMessage(message, type, seconds);
@@ -135,8 +135,8 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
         if (m_vm)
             m_vm->flashExecutedCommand(icon, kRoutingBlue, std::nullopt, seconds);
     };
-    ds.commandModeEngaged = [] { return CommandModeController::isEngaged(); };
-    ds.agentEngaged = [] { return AgentModeController::isEngaged(); };
+    ds.commandModeEngaged = [this] { return commandModeEngaged(); };
+    ds.agentEngaged = [this] { return agentMode && agentMode->isActive(); };
     ds.speculativeRoutingAllowed = [this] { return m_vm && m_vm->take().orvelConsultable; };
     ds.frontmost = [] { return FrontmostApplication::shared().frontmost(); };
     m_dispatcher = std::make_unique<RoutingDispatcher>(std::move(ds));
@@ -241,6 +241,11 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
 
 VoiceCommandsSide::~VoiceCommandsSide() = default;
 
+bool VoiceCommandsSide::commandModeEngaged() const
+{
+    return commandMode && commandMode->isActive();
+}
+
 void VoiceCommandsSide::prewarmMenuActions()
 {
     m_menus->prewarm();
@@ -308,7 +313,7 @@ TranscriptRouter::Hooks VoiceCommandsSide::routerHooks(TranscriptRouter::Hooks h
             m_vm->showToastMessage(QStringLiteral("Command mode is not available here"), ToastType::Warning, 3);
     };
     CommandModeListener *listener = m_listener.get();
-    hooks.commandModeRunning = [] { return CommandModeController::isEngaged(); };
+    hooks.commandModeRunning = [this] { return commandModeEngaged(); };
     CommandModeHUDState *hud = m_hud.get();
     hooks.commandModeHandleTranscript = [listener, hud](const QString &text) {
         if (!text.isEmpty())
@@ -402,6 +407,8 @@ public:
             verboseLog(QStringLiteral("[AppDelegate] command mode card: not available"));
         QObject::connect(mode, &CommandModeController::isActiveChanged, hud,
                          [hud](bool active) { hud->setVisible(active); });
+        shell->voiceCommands->commandMode = mode;
+        shell->voiceCommands->agentMode = m_cores.agentMode;
         shell->voiceCommands->endCommandMode = [mode](const QString &reason) { mode->stop(reason); };
         shell->voiceCommands->startCommandMode = [mode] { mode->start(); };
         ActionsPanelController *panel = &shell->voiceCommands->actionsPanelController();

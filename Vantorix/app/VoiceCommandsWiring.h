@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <memory>
 
+class AgentModeController;
+class CommandModeController;
 class Clock;
 class Scheduler;
 class UserDefaults;
@@ -74,6 +76,11 @@ public:
     // Ends command mode with the reason shown; set by command mode's feature.
     std::function<void(const QString &)> endCommandMode;
 
+    // The program's command mode and agent, read for whether either is open;
+    // set by command mode's feature (none: both closed).
+    QPointer<CommandModeController> commandMode;
+    QPointer<AgentModeController> agentMode;
+
     // Command mode's listening cycle (a take per utterance).
     void beginCommandMode();
     void endCommandModeListening();
@@ -107,6 +114,8 @@ private:
     std::unique_ptr<ActionsPanelController> m_actionsPanel;
     QPointer<ContentViewModel> m_vm;
     InsertionTarget *m_insertion = nullptr;
+
+    bool commandModeEngaged() const;
 };
 
 // Command mode's listening and the tray's "What can I say here?": fills the

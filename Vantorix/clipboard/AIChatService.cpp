@@ -43,7 +43,7 @@ struct AIChatService::Request {
 };
 
 AIChatService::AIChatService(Services services, QObject *parent)
-    : QObject(parent), m_s(std::move(services)), m_network(newNetworkAccessManager(this))
+    : QObject(parent), m_s(std::move(services)), m_network(m_s.network ? m_s.network : newNetworkAccessManager(this))
 {}
 
 AIChatService::~AIChatService()

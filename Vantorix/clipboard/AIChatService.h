@@ -56,6 +56,8 @@ public:
         std::function<QString()> endpoint;
         // Applications that paste with Ctrl+Shift+V (terminals).
         std::function<bool(const RunningApplication &)> pastesWithShift;
+        // The program's network manager (not owned); none: one of its own.
+        QNetworkAccessManager *network = nullptr;
     };
 
     // The message when a refusal names none.

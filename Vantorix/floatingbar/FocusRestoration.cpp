@@ -1,7 +1,9 @@
 #include "floatingbar/FocusRestoration.h"
 
-FocusRestoration::FocusRestoration(QString id, Probe probe, Clock &clock, Scheduler &scheduler, QObject *parent)
-    : QObject(parent), m_id(std::move(id)), m_probe(std::move(probe)), m_clock(clock), m_scheduler(scheduler)
+FocusRestoration::FocusRestoration(QString id, Probe probe, Inputs &inputs, Clock &clock, Scheduler &scheduler,
+                                   QObject *parent)
+    : QObject(parent), m_id(std::move(id)), m_probe(std::move(probe)), m_inputs(inputs), m_clock(clock),
+      m_scheduler(scheduler)
 {}
 
 FocusRestoration::~FocusRestoration()
@@ -10,17 +12,11 @@ FocusRestoration::~FocusRestoration()
         m_scheduler.cancel(m_watchdog);
 }
 
-std::optional<QString> &FocusRestoration::lastFocusedId()
-{
-    static std::optional<QString> id;
-    return id;
-}
-
 void FocusRestoration::focusChanged(bool focused)
 {
     if (focused) {
         m_restoreCount = 0;
-        lastFocusedId() = m_id;
+        m_inputs.lastFocusedId = m_id;
     } else {
         scheduleAttempt(kLostFocusDelayMs);
     }
@@ -55,8 +51,8 @@ void FocusRestoration::disappeared()
     if (m_watchdog)
         m_scheduler.cancel(m_watchdog);
     m_watchdog = 0;
-    if (lastFocusedId() == m_id)
-        lastFocusedId().reset();
+    if (m_inputs.lastFocusedId == m_id)
+        m_inputs.lastFocusedId.reset();
 }
 
 void FocusRestoration::scheduleAttempt(qint64 ms)

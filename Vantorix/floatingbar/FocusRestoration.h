@@ -37,11 +37,18 @@ public:
     static constexpr qint64 kBurstMs = 2000;
     static constexpr int kBurstLimit = 3;
 
-    FocusRestoration(QString id, Probe probe, Clock &clock, Scheduler &scheduler, QObject *parent = nullptr);
+    // The program's inputs that restore their focus: which of them most
+    // recently gained it. The program has one, shared by all its inputs.
+    struct Inputs {
+        std::optional<QString> lastFocusedId;
+    };
+
+    FocusRestoration(QString id, Probe probe, Inputs &inputs, Clock &clock, Scheduler &scheduler,
+                     QObject *parent = nullptr);
     ~FocusRestoration() override;
 
-    // The input's identifier that most recently gained focus, application-wide.
-    static std::optional<QString> &lastFocusedId();
+    // The input's identifier that most recently gained focus, program-wide.
+    const std::optional<QString> &lastFocusedId() const { return m_inputs.lastFocusedId; }
 
     void focusChanged(bool focused);
     void windowActivationChanged(bool active);
@@ -64,6 +71,7 @@ private:
 
     QString m_id;
     Probe m_probe;
+    Inputs &m_inputs;
     Clock &m_clock;
     Scheduler &m_scheduler;
     Scheduler::TimerId m_watchdog = 0;

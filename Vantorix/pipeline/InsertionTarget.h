@@ -1,6 +1,5 @@
 #pragma once
-// Where a routed dictation is inserted. The text-insertion subsystem installs
-// the real target; until then the memory target keeps what it was given.
+// Where a routed dictation is inserted: the text-insertion subsystem's target.
 
 #include <QString>
 #include <QStringList>
@@ -11,13 +10,4 @@ public:
     virtual void paste(const QString &text) = 0;
     // A text input of any application has the keyboard focus.
     virtual bool isTextInputFocused() const = 0;
-};
-
-class MemoryInsertionTarget : public InsertionTarget {
-public:
-    void paste(const QString &text) override { pasted << text; }
-    bool isTextInputFocused() const override { return textInputFocused; }
-
-    QStringList pasted;
-    bool textInputFocused = false;
 };

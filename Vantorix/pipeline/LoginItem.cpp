@@ -1,5 +1,6 @@
 #include "pipeline/LoginItem.h"
 
+#include "foundation/FileLog.h"
 #include "platform/SaveFile.h"
 
 #include <QCoreApplication>
@@ -74,24 +75,8 @@ bool XdgAutostartLoginItem::unregisterItem()
     return !QFile::exists(path) || QFile::remove(path);
 }
 
-bool MemoryLoginItemService::registerItem()
+bool NoLoginItem::registerItem()
 {
-    ++registerCalls;
-    if (failNext) {
-        failNext = false;
-        return false;
-    }
-    m_status = statusAfterRegister;
-    return true;
-}
-
-bool MemoryLoginItemService::unregisterItem()
-{
-    ++unregisterCalls;
-    if (failNext) {
-        failNext = false;
-        return false;
-    }
-    m_status = Status::NotRegistered;
-    return true;
+    verboseLog(QStringLiteral("[LoginItem] launch at login: not available in a headless run"));
+    return false;
 }

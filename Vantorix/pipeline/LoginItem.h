@@ -1,7 +1,6 @@
 #pragma once
 // Launch at login. On Linux the login item is an XDG autostart entry,
-// "$XDG_CONFIG_HOME/autostart/vantorix.desktop"; the memory service is for
-// tests.
+// "$XDG_CONFIG_HOME/autostart/vantorix.desktop".
 
 #include <QString>
 
@@ -33,21 +32,12 @@ private:
     QString m_executable;
 };
 
-class MemoryLoginItemService : public LoginItemService {
+// A run whose settings outlive nothing (headless) registers no login item:
+// never registered, and asking to register fails and says why in the log.
+class NoLoginItem : public LoginItemService {
 public:
-    Status status() const override { return m_status; }
+    Status status() const override { return Status::NotRegistered; }
     bool registerItem() override;
-    bool unregisterItem() override;
-    void openSystemSettingsLoginItems() override { ++openedSettings; }
-
-    void setStatus(Status s) { m_status = s; }
-    // What registering leads to (enabled, or requires approval).
-    Status statusAfterRegister = Status::Enabled;
-    bool failNext = false;
-    int registerCalls = 0;
-    int unregisterCalls = 0;
-    int openedSettings = 0;
-
-private:
-    Status m_status = Status::NotRegistered;
+    bool unregisterItem() override { return true; }
+    void openSystemSettingsLoginItems() override {}
 };

@@ -10,6 +10,12 @@ public:
     virtual bool reduceMotion() const = 0;
 };
 
+// Without a desktop to ask: motion as usual.
+class UsualMotion : public MotionPreference {
+public:
+    bool reduceMotion() const override { return false; }
+};
+
 class MemoryMotionPreference : public MotionPreference {
 public:
     bool reduceMotion() const override { return reduce; }

@@ -50,3 +50,13 @@ public:
     // elsewhere), scaled to `size`.
     virtual std::variant<QImage, CaptureError> captureFrame(const QList<ShareableWindow> &shown, QSize size) = 0;
 };
+
+// A run without a display: a screen without windows, and no frame.
+class NoScreenCapture : public ScreenCapture {
+public:
+    std::variant<ShareableContent, CaptureError> shareableContent() override { return ShareableContent{}; }
+    std::variant<QImage, CaptureError> captureFrame(const QList<ShareableWindow> &, QSize) override
+    {
+        return CaptureError{QStringLiteral("Vantorix"), 1, QStringLiteral("There is no display to capture.")};
+    }
+};

@@ -33,4 +33,11 @@ public:
     // minimumTextHeight: the smallest text recognised, as a share of the image's height.
     virtual RecognitionOutcome recognize(const QImage &image, double minimumTextHeight) = 0;
 };
+
+// A run without a display recognises no text: every frame reads nothing.
+class NoTextRecognition : public TextRecognizer {
+public:
+    RecognitionOutcome recognize(const QImage &, double) override { return {}; }
+};
+
 Q_DECLARE_METATYPE(TextObservation)

@@ -70,7 +70,4 @@ public:
     // resize at those edges. The window catches up with the pointer. False
     // when no window manager takes it.
     virtual bool startWindowDrag(quintptr, QPoint, Qt::Edges) { return false; }
-
-    static WindowSurfaces &shared();
-    static void installShared(WindowSurfaces *surfaces); // not owned
 };

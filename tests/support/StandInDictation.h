@@ -20,8 +20,11 @@
 #include "app/AppServices.h"
 #include "app/ServiceWiring.h"
 #include "app/InsertionWiring.h"
+#include "app/FloatingBarWiring.h"
+#include "floatingbar/MemoryCardSurfaces.h"
 #include "app/LoggingWiring.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
+#include "support/SimulatedDesktopInstall.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "pipeline/TranscriptRouter.h"
@@ -155,11 +158,11 @@ public:
         };
         if (realDesktop) {
             // The program's own desktop layers (a test on a virtual X server).
-            wiring::installDesktopServices(false);
+            wiring::installDesktopServices(m_app, false);
             desktop = nullptr;
         } else {
             // A desktop with one application in front and its text field focused.
-            desktop = &wiring::installSimulatedDesktop();
+            desktop = &testsupport::installSimulatedDesktop(m_app);
             desktop->reset();
             desktop->applications().launch({kNotesPid, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
             SimulatedDesktop::Field field;
@@ -168,7 +171,11 @@ public:
         }
         if (transferTimeoutMs > 0)
             services.httpTransferTimeoutMs = [ms = transferTimeoutMs](double) { return ms; };
-        shell = std::make_unique<wiring::DictationShell>(m_app, std::move(services));
+        wiring::FloatingSurfaceHooks surfaceHooks;
+        surfaceHooks.windowlessCards = &cards;
+        shell = std::make_unique<wiring::DictationShell>(m_app, std::move(services), TakeControl::Hooks{},
+                                                         std::move(surfaceHooks));
+        shell->connectHooks();
         if (!keepResender)
             shell->resender.reset(); // kept takes stay where the test can see them
         if (!QTest::qWaitFor([this] { return deviceRefreshed && m_app.socket().isServerReady(); }, 5000))
@@ -274,6 +281,8 @@ public:
     bool started = false;
     std::unique_ptr<WavFileAudioInput> input;
     std::atomic<bool> played{false};
+    // The take's cards where no widget application runs, kept for inspection.
+    MemoryCardSurfaces cards;
     std::unique_ptr<wiring::DictationShell> shell;
     SimulatedDesktop *desktop = nullptr;
     bool realDesktop = false; // the X11 and AT-SPI layers in place of the simulated desktop

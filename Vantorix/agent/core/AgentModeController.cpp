@@ -8,10 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<bool> s_agentModeOpen{false};
 
 const QString kModel = QStringLiteral("gpt-5.6-luna");
 const QString kFramework = QStringLiteral("pi");
@@ -62,13 +59,6 @@ AgentModeController::~AgentModeController()
 {
     m_s.scheduler->cancel(m_checkTimer);
     m_s.scheduler->cancel(m_listenAgainTimer);
-    if (m_active)
-        s_agentModeOpen = false;
-}
-
-bool AgentModeController::isEngaged()
-{
-    return s_agentModeOpen;
 }
 
 bool AgentModeController::speakResponses() const
@@ -105,7 +95,6 @@ void AgentModeController::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    s_agentModeOpen = active;
     Q_EMIT isActiveChanged(active);
 }
 

@@ -9,8 +9,7 @@
 //
 // Every published change happens on the main thread; its roles are given in
 // the constructor (see AgentModeRoles.h) and each has a "not available" form.
-// isEngaged() is the process-wide flag that the mode is open, for those who
-// hold no reference to the controller (command mode, the router).
+// Whether the mode is open is isActive() of the program's one controller.
 
 #include "agent/core/AgentModeRoles.h"
 #include "agent/core/AgentToolCall.h"
@@ -79,10 +78,6 @@ public:
     QList<AgentToolCall> toolCalls() const { return m_toolCalls; }
     QList<ChatMessage> history() const { return m_history; }
     bool speakResponses() const;
-
-    // True while agent mode is open in this process.
-    static bool isEngaged();
-    static bool isOpen() { return isEngaged(); }
 
     // Opens agent mode: a question is asked at once; without one it listens
     // (hands-free) or waits for the dictation key.

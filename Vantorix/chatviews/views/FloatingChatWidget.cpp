@@ -38,8 +38,9 @@ protected:
 };
 } // namespace
 
-FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &notifications, Clock &clock,
-                                       Scheduler &scheduler, QWidget *parent)
+FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &notifications,
+                                       FocusRestoration::Inputs &focusedInputs, Clock &clock, Scheduler &scheduler,
+                                       QWidget *parent)
     : QWidget(parent), m_actions(std::move(actions))
 {
     m_stack = new QStackedLayout(this);
@@ -82,7 +83,7 @@ FloatingChatWidget::FloatingChatWidget(Actions actions, NotificationCenter &noti
     m_input->setReadOnly(true);
     m_input->setPlaceholderText(QStringLiteral("Chatting with employees is not available yet"));
     column->addWidget(m_input);
-    new RestoreFocusFilter(m_input, QStringLiteral("floatingChat"), clock, scheduler);
+    new RestoreFocusFilter(m_input, QStringLiteral("floatingChat"), focusedInputs, clock, scheduler);
     m_stack->addWidget(m_expanded);
 
     m_bubble = new WindowDragArea(new Bubble, true, this);

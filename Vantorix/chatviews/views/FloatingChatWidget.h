@@ -10,6 +10,7 @@
 
 #include "floatingbar/FloatingChatActions.h"
 #include "floatingbar/FloatingChatMode.h"
+#include "floatingbar/FocusRestoration.h"
 
 #include "platform/Clock.h"
 
@@ -27,8 +28,9 @@ class FloatingChatWidget : public QWidget {
     Q_OBJECT
 public:
     using Actions = FloatingChatActions;
-    FloatingChatWidget(Actions actions, NotificationCenter &notifications, Clock &clock, Scheduler &scheduler,
-                       QWidget *parent = nullptr);
+    // focusedInputs: the program's inputs that restore their focus.
+    FloatingChatWidget(Actions actions, NotificationCenter &notifications, FocusRestoration::Inputs &focusedInputs,
+                       Clock &clock, Scheduler &scheduler, QWidget *parent = nullptr);
 
     FloatingChatMode mode() const { return m_mode; }
     // The mode as the panel shows it; tells the owner only when the user changed it.

@@ -15,7 +15,8 @@ bool isTextInput(const QWidget *w)
 }
 } // namespace
 
-RestoreFocusFilter::RestoreFocusFilter(QWidget *input, const QString &id, Clock &clock, Scheduler &scheduler)
+RestoreFocusFilter::RestoreFocusFilter(QWidget *input, const QString &id, FocusRestoration::Inputs &inputs,
+                                       Clock &clock, Scheduler &scheduler)
     : QObject(input), m_input(input)
 {
     FocusRestoration::Probe probe;
@@ -40,7 +41,7 @@ RestoreFocusFilter::RestoreFocusFilter(QWidget *input, const QString &id, Clock 
         else
             in->clearFocus();
     };
-    m_restoration = new FocusRestoration(id, std::move(probe), clock, scheduler, this);
+    m_restoration = new FocusRestoration(id, std::move(probe), inputs, clock, scheduler, this);
     input->installEventFilter(this);
     watchWindow();
     if (input->isVisible())

@@ -13,7 +13,8 @@ class QWidget;
 class RestoreFocusFilter : public QObject {
     Q_OBJECT
 public:
-    RestoreFocusFilter(QWidget *input, const QString &id, Clock &clock, Scheduler &scheduler);
+    RestoreFocusFilter(QWidget *input, const QString &id, FocusRestoration::Inputs &inputs, Clock &clock,
+                       Scheduler &scheduler);
     FocusRestoration &restoration() { return *m_restoration; }
 
 protected:

@@ -2,10 +2,7 @@
 
 #include "foundation/FileLog.h"
 
-#include <atomic>
-
 namespace {
-std::atomic<bool> s_engaged{false};
 
 bool ask(const std::function<bool()> &f)
 {
@@ -17,21 +14,11 @@ CommandModeController::CommandModeController(Services services, QObject *parent)
     : QObject(parent), m_s(std::move(services))
 {}
 
-CommandModeController::~CommandModeController()
-{
-    if (m_active)
-        s_engaged = false;
-}
-
-bool CommandModeController::isEngaged()
-{
-    return s_engaged;
-}
+CommandModeController::~CommandModeController() = default;
 
 void CommandModeController::setActive(bool active)
 {
     m_active = active;
-    s_engaged = active;
     Q_EMIT isActiveChanged(active);
 }
 

@@ -37,7 +37,6 @@ public:
     QPointer<QObject> viewModel;
 
     bool isActive() const { return m_active; }
-    static bool isEngaged();
 
     void start();
     void stop(const QString &reason);

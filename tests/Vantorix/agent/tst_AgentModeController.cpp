@@ -170,7 +170,7 @@ private Q_SLOTS:
     {
         Rig r;
         r.agent.activate(QStringLiteral("  what time is it?  "));
-        QVERIFY(AgentModeController::isEngaged());
+        QVERIFY(r.agent.isActive());
         QCOMPARE(r.panel.shown, 1);
         // The on-device recognition warms its engine for the spoken follow-ups.
         QCOMPARE(r.recognition.warmed, 1);
@@ -274,7 +274,6 @@ private Q_SLOTS:
         QSignalSpy deactivated(&r.agent, &AgentModeController::deactivated);
         r.agent.handleUtterance(utterance);
         QCOMPARE(r.agent.isActive(), !closes);
-        QCOMPARE(AgentModeController::isEngaged(), !closes);
         QCOMPARE(deactivated.count(), closes ? 1 : 0);
         QCOMPARE(r.panel.closed, closes ? 1 : 0);
         QCOMPARE(r.turns.runs.size(), closes ? 0 : 1);
@@ -412,7 +411,7 @@ private Q_SLOTS:
         r.agent.deactivate();
         QCOMPARE(r.listening.calls.last(), QStringLiteral("cancel"));
         QVERIFY(r.voice.stops > stops);
-        QVERIFY(!AgentModeController::isEngaged());
+        QVERIFY(!r.agent.isActive());
         r.clock.advance(30000);
         QCOMPARE(r.listening.calls, (QStringList{"start", "cancel"}));
     }

@@ -70,7 +70,6 @@ private Q_SLOTS:
         rig->state().scriptTranscription(QStringLiteral("Goodbye"));
         rig->release();
         QTRY_VERIFY(!agent().isActive());
-        QVERIFY(!AgentModeController::isEngaged());
         QVERIFY(rig->pasted().isEmpty());
     }
 };

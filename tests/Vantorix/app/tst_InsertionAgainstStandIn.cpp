@@ -25,8 +25,7 @@ class InsertionAgainstStandIn : public standin::RigTest {
     QStringList cardMessages()
     {
         QStringList out;
-        auto *made = dynamic_cast<MemoryCardSurfaces *>(rig->shell->surfaces->cardSurfaces.get());
-        for (MemoryCardSurface *card : made->made)
+        for (MemoryCardSurface *card : rig->cards.made)
             out << card->content.message;
         return out;
     }
@@ -104,8 +103,7 @@ private Q_SLOTS:
         QCOMPARE(rig->simulatedDesktop().keys.filter(QStringLiteral("return")), QStringList());
         QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter in Notes?")));
 
-        auto *made = dynamic_cast<MemoryCardSurfaces *>(rig->shell->surfaces->cardSurfaces.get());
-        MemoryCardSurface *offer = made->made.back();
+        MemoryCardSurface *offer = rig->cards.made.back();
         QCOMPARE(offer->content.actionTitle, std::optional<QString>(QStringLiteral("Turn on")));
         offer->callbacks.action();
         QTRY_VERIFY(cardMessages().contains(QStringLiteral("Auto Enter on for Notes")));

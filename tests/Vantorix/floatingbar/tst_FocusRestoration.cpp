@@ -12,6 +12,7 @@
 namespace {
 // One window with two inputs; `focus` names what holds the keyboard.
 struct FocusWindow {
+    FocusRestoration::Inputs inputs; // the program's
     bool active = true;
     QString focus; // an input's id, "other-text", "button" or empty
     bool sticks = true; // whether giving the focus takes
@@ -45,7 +46,6 @@ struct FocusWindow {
 class tst_FocusRestoration : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { FocusRestoration::lastFocusedId().reset(); }
     void clickElsewhereGivesFocusBack();
     void comingBackToTheWindow();
     void anotherTextInputKeepsIt();
@@ -58,7 +58,7 @@ void tst_FocusRestoration::clickElsewhereGivesFocusBack()
 {
     ManualClock clock;
     FocusWindow w;
-    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
     chat.appeared();
     w.focus = QStringLiteral("chat");
     chat.focusChanged(true);
@@ -69,14 +69,14 @@ void tst_FocusRestoration::clickElsewhereGivesFocusBack()
     QCOMPARE(w.focus, QStringLiteral("chat"));
     chat.disappeared();
     QVERIFY(!chat.watchdogRunning());
-    QVERIFY(!FocusRestoration::lastFocusedId());
+    QVERIFY(!w.inputs.lastFocusedId);
 }
 
 void tst_FocusRestoration::comingBackToTheWindow()
 {
     ManualClock clock;
     FocusWindow w;
-    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
     chat.appeared();
     chat.focusChanged(true);
     w.active = false;
@@ -94,7 +94,7 @@ void tst_FocusRestoration::anotherTextInputKeepsIt()
 {
     ManualClock clock;
     FocusWindow w;
-    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
     chat.appeared();
     chat.focusChanged(true);
     w.focus = QStringLiteral("other-text");
@@ -108,8 +108,10 @@ void tst_FocusRestoration::onlyTheLastFocusedInputRestores()
 {
     ManualClock clock;
     FocusWindow w;
-    auto first = std::make_unique<FocusRestoration>(QStringLiteral("a"), w.probe(QStringLiteral("a")), clock, clock);
-    auto second = std::make_unique<FocusRestoration>(QStringLiteral("b"), w.probe(QStringLiteral("b")), clock, clock);
+    auto first = std::make_unique<FocusRestoration>(QStringLiteral("a"), w.probe(QStringLiteral("a")), w.inputs, clock,
+                                                    clock);
+    auto second = std::make_unique<FocusRestoration>(QStringLiteral("b"), w.probe(QStringLiteral("b")), w.inputs, clock,
+                                                     clock);
     first->appeared();
     second->appeared();
     first->focusChanged(true);
@@ -134,7 +136,7 @@ void tst_FocusRestoration::failingRestoreIsLimited()
     ManualClock clock;
     FocusWindow w;
     w.sticks = false;
-    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
     chat.appeared();
     chat.focusChanged(true);
     w.focus = QStringLiteral("button");
@@ -157,7 +159,7 @@ void tst_FocusRestoration::claimedFocusIsSetAgain()
 {
     ManualClock clock;
     FocusWindow w;
-    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), clock, clock);
+    FocusRestoration chat(QStringLiteral("chat"), w.probe(QStringLiteral("chat")), w.inputs, clock, clock);
     chat.focusChanged(true);
     w.flags[QStringLiteral("chat")] = true; // the flag says focused, the window says a button
     w.focus = QStringLiteral("button");

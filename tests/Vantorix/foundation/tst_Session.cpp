@@ -7,7 +7,7 @@
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"
 
-#include "platform/MachineIdentity.h"
+#include "platform/memory/MemoryMachineIdentity.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Paths.h"
 #include "platform/UserDefaults.h"

@@ -5,6 +5,7 @@
 
 #include "FakeDictationRoles.h"
 #include "FakeDictationSocket.h"
+#include "MemoryLoginItemService.h"
 #include "pipeline/ContentViewModel.h"
 #include "pipeline/DictationPreferences.h"
 

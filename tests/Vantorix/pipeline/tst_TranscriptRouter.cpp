@@ -1,3 +1,4 @@
+#include "support/MemoryInsertionTarget.h"
 #include "support/TakeStateDriver.h"
 #include "support/TestRunner.h"
 #include "support/VerboseLogging.h"

@@ -23,7 +23,7 @@ struct CommandModeControllerRig {
     {
         CommandModeController::Services s;
         s.isRoutingAvailable = [this] { return routing; };
-        s.isAgentEngaged = [] { return AgentModeController::isEngaged(); };
+        s.isAgentEngaged = [this] { return agent.isActive(); };
         s.setStatusItemBadge = [this](bool on) { calls << (on ? "badge on" : "badge off"); };
         s.showToast = [this](const QString &m, ToastType, double seconds) {
             calls << QStringLiteral("toast %1 (%2 s)").arg(m).arg(seconds);
@@ -47,12 +47,10 @@ private Q_SLOTS:
         rig.mode.start();
         rig.mode.start(); // already on: nothing more
         QVERIFY(rig.mode.isActive());
-        QVERIFY(CommandModeController::isEngaged());
         rig.recording = true;
         rig.mode.stop(QStringLiteral("Command mode off"));
         rig.mode.stop(QStringLiteral("Command mode off")); // already off: no second toast
         QVERIFY(!rig.mode.isActive());
-        QVERIFY(!CommandModeController::isEngaged());
         QCOMPARE(rig.calls,
                  (QStringList{"badge on", "listen", "stop listening", "cancel take", "badge off",
                               "toast Command mode off (2 s)"}));
@@ -73,7 +71,7 @@ private Q_SLOTS:
                  (QStringList{
                      QString::fromUtf8("toast Command mode needs Orvel routing on (Settings → Voice Actions). (4 s)"),
                      "toast Close the agent first, then start command mode. (3 s)"}));
-        QVERIFY(!AgentModeController::isEngaged());
+        QVERIFY(!rig.agent.isActive());
     }
 };
 

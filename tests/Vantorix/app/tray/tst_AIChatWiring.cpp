@@ -20,6 +20,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
 
+#include "support/SimulatedDesktopInstall.h"
 #include "support/TestRunner.h"
 
 #include <QTest>
@@ -30,7 +31,8 @@ private Q_SLOTS:
     void theProgramsPartsAnswerIntoTheFieldInFront()
     {
         platform::MemoryServices memory;
-        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        AppServices app;
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(app);
         desktop.reset();
         devservice::DevService service{{0, 0, true}};
         QVERIFY(service.start());
@@ -39,7 +41,6 @@ private Q_SLOTS:
         const int field = desktop.addField({.pid = 4242});
         desktop.focusField(field);
 
-        AppServices app;
         wiring::ClipboardStoreParts clipboard(app);
         wiring::ClipboardAskAI askAI(app, clipboard);
         const askai::Parts parts = wiring::clipboardAskAIParts(askAI);

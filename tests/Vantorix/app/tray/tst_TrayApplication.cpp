@@ -63,6 +63,7 @@
 #include "voicecommands/views/ActionsPanelView.h"
 
 #include "support/CountingMonitorOpener.h"
+#include "support/SimulatedDesktopInstall.h"
 #include "support/TestRunner.h"
 #include "support/WindowBackground.h"
 
@@ -258,9 +259,17 @@ class TrayApplicationTest : public QObject {
     // The program's services live for the class, as for one run of the
     // program; each test's tray application is made on them.
     std::unique_ptr<AppServices> services;
+    MemoryScreenCapture *simulatedScreen = nullptr; // the services'
 
 private Q_SLOTS:
-    void initTestCase() { services = std::make_unique<AppServices>(); }
+    void initTestCase()
+    {
+        // The screen of the simulated desktop: no windows until a test adds them.
+        auto screen = std::make_unique<MemoryScreenCapture>();
+        simulatedScreen = screen.get();
+        services = std::make_unique<AppServices>(AppServices::Layers{
+            .screens = {}, .surfaces = {}, .loginItems = {}, .capture = std::move(screen), .recognizer = {}});
+    }
     void cleanupTestCase() { services.reset(); }
     // Only the steps of subsystems that this program does not have are not
     // available; the surfaces, the insertion side and the account are the
@@ -358,7 +367,7 @@ private Q_SLOTS:
     {
         RunningTray app(*services);
         app.signedIn = true;
-        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
         app.beforeLaunch = [&desktop] {
             UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
             desktop.reset();
@@ -589,7 +598,7 @@ private Q_SLOTS:
         app.signedIn = true;
         app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
         QVERIFY(app.start());
-        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
         desktop.reset();
         desktop.trusted = trusted;
         desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
@@ -682,7 +691,7 @@ private Q_SLOTS:
     {
         RunningTray app(*services);
         QVERIFY(app.start());
-        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
         constexpr qint64 kNotes = 4711;
         desktop.applications().launch(
             RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
@@ -694,7 +703,7 @@ private Q_SLOTS:
                                        {{QStringLiteral("AXRole"), QStringLiteral("AXSecureTextField")},
                                         {QStringLiteral("AXValue"), QStringLiteral("hunter2")}})
             ->secure = true;
-        wiring::simulatedScreen().content.windows = {
+        simulatedScreen->content.windows = {
             ShareableWindow{1, kNotes, QStringLiteral("Notes"), QStringLiteral("Groceries"), QRectF(0, 0, 400, 300)}};
 
         std::unique_ptr<QWidget> section(services->settingsSections().make(SettingsSlot::Capture));
@@ -716,7 +725,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!wm.screenContextDebugWindow());
         desktop.tree().clear();
         desktop.applications().quit(kNotes);
-        wiring::simulatedScreen().content.windows.clear();
+        simulatedScreen->content.windows.clear();
     }
 
     // "What can I say here?" through the program's own wiring: the panel
@@ -726,7 +735,7 @@ private Q_SLOTS:
     {
         RunningTray app(*services);
         QVERIFY(app.start());
-        SimulatedDesktop &desktop = wiring::installSimulatedDesktop();
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
         constexpr qint64 kNotes = 4712;
         desktop.applications().launch(
             RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 3});

@@ -183,8 +183,8 @@ void tst_FloatingSurfacesWiring::hoverInspectorOpensItsClickSourceWhenStarted()
     NotificationCenter center;
     wiring::HoverInspectorWiring::Services hs;
     hs.windowManager = surfaces.windowManager.get();
-    hs.screens = surfaces.screens.get();
-    hs.windows = surfaces.surfaces.get();
+    hs.screens = surfaces.screens;
+    hs.windows = surfaces.surfaces;
     hs.notifications = &center;
     hs.withWindows = true;
     hs.openEvents = [&]() -> std::unique_ptr<EventMonitorSource> {

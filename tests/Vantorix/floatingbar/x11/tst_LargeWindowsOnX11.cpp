@@ -25,11 +25,11 @@
 #include "support/WindowBackground.h"
 
 #include "platform/desktop/linux/X11WindowSurfaces.h"
+#include "platform/desktop/memory/MemoryWindowSurfaces.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
-#include <QScopeGuard>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
@@ -329,10 +329,12 @@ void tst_LargeWindowsOnX11::backgroundMovesTheWindow()
     QFETCH(bool, hub);
     QFETCH(bool, byWindowManager);
     X11WindowSurfaces x11;
-    if (byWindowManager)
-        WindowSurfaces::installShared(&x11);
-    const auto memorySurfaces = qScopeGuard([] { WindowSurfaces::installShared(nullptr); });
-    ProgramWindows program(*app);
+    // Surfaces that hand no drag to the window manager: the window moves itself.
+    std::unique_ptr<AppServices> withoutWindowManager;
+    if (!byWindowManager)
+        withoutWindowManager = std::make_unique<AppServices>(
+            AppServices::Layers{.screens = {}, .surfaces = std::make_unique<MemoryWindowSurfaces>(), .loginItems = {}});
+    ProgramWindows program(byWindowManager ? *app : *withoutWindowManager);
     QWidget *window = program.showActive(x11, hub);
     QVERIFY(window);
     const quintptr id = window->winId();

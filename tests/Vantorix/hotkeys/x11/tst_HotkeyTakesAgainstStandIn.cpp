@@ -27,7 +27,7 @@ class HotkeyTakesAgainstStandIn : public standin::RigTest {
 private Q_SLOTS:
     void init()
     {
-        wiring::useX11Hotkeys(true);
+        rig->app().watchKeysOnX11(true);
         UserDefaults &d = UserDefaults::standard();
         for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
             for (const QString &key :

@@ -2,8 +2,9 @@
 // desktop: another application copies two lines, Super+Shift+V shows the
 // history panel while that application's window stays the active one, a drag
 // on its edge moves it, typing filters the rows, and Return pastes the
-// entry into its field; Super+Shift+C, a question and Return type the
-// stand-in's streamed answer into the field.
+// entry into its field; the panel opens on the desktop's screen (1280 x 800)
+// under the pointer wherever the pointer is; Super+Shift+C, a question and
+// Return type the stand-in's streamed answer into the field.
 
 #include "DesktopSession.h"
 
@@ -24,6 +25,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -69,6 +72,23 @@ void switchHistoryOn(bool on)
     }
     d.synchronize();
     HoldwellConfig::reset();
+}
+
+// The root window's size: the desktop's one screen.
+QSize screenSize()
+{
+    const QStringList parts = desktop::run(QStringLiteral("xdotool"), {QStringLiteral("getdisplaygeometry")})
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize();
+}
+
+// The one visible history panel's frame (none while it is replaced).
+std::optional<QRect> historyPanelFrame()
+{
+    const QStringList panels = desktop::visibleWindowsNamed(QStringLiteral("Clipboard History"));
+    if (panels.size() != 1)
+        return std::nullopt;
+    return desktop::windowGeometry(panels.first());
 }
 
 } // namespace
@@ -145,6 +165,64 @@ private Q_SLOTS:
                  qPrintable(app.log()));
         QCOMPARE(landed, QStringLiteral("beta"));
         QVERIFY(app.log().contains(QStringLiteral("[ClipboardFeatureCoordinator] pasted into ")));
+
+        app.stop();
+        switchHistoryOn(false);
+    }
+
+    // The panel is 420 x 480, centred on the pointer with its top 20 pixels
+    // below it, kept on the screen (the left and bottom edges win).
+    void panelOpensOnTheScreenUnderThePointer()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs a private desktop and xdotool; scripts/with-desktop runs this");
+        QCOMPARE(screenSize(), QSize(1280, 800));
+        switchHistoryOn(true);
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kPanelStepMs),
+                 qPrintable(app.log()));
+        testsupport::FieldHelperProcess field;
+        QVERIFY(field.start(QStringLiteral("vantorix-placement-field")));
+        QCOMPARE(field.command("activate"), QByteArray("ok"));
+        QVERIFY2(QTest::qWaitFor([&] { return activeWindowPid() == field.pid(); }, kPanelStepMs),
+                 qPrintable(desktop::describeActiveWindow()));
+
+        struct Case {
+            const char *where;
+            QPoint pointer;
+            QRect panel;
+        };
+        const Case cases[] = {
+            // Centred would start left of the screen: the left edge holds it.
+            {"near the top left corner", QPoint(200, 150), QRect(0, 170, 420, 480)},
+            {"in the middle", QPoint(640, 250), QRect(430, 270, 420, 480)},
+            // No room below: the bottom edge holds it, over the pointer.
+            {"near the bottom right corner", QPoint(1200, 700), QRect(860, 320, 420, 480)},
+        };
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        for (const Case &c : cases) {
+            desktop::run(QStringLiteral("xdotool"),
+                         {QStringLiteral("mousemove"), QString::number(c.pointer.x()), QString::number(c.pointer.y())});
+            pressWithSuperShift(keys, XK_v);
+            std::optional<QRect> frame;
+            QVERIFY2(QTest::qWaitFor([&] { return (frame = historyPanelFrame()) == c.panel; }, kPanelStepMs),
+                     qPrintable(QStringLiteral("%1: the panel is at %2,%3 %4x%5")
+                                    .arg(QLatin1String(c.where))
+                                    .arg(frame ? frame->x() : -1)
+                                    .arg(frame ? frame->y() : -1)
+                                    .arg(frame ? frame->width() : -1)
+                                    .arg(frame ? frame->height() : -1)));
+            QVERIFY2(QRect(QPoint(0, 0), screenSize()).contains(*frame), c.where);
+            // Escape closes it; the panel holds the keyboard while it is shown.
+            keys.tap(XK_Escape);
+            QVERIFY2(QTest::qWaitFor(
+                         [] { return desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(); },
+                         kPanelStepMs),
+                     c.where);
+        }
+        QCOMPARE(activeWindowPid(), field.pid());
 
         app.stop();
         switchHistoryOn(false);

@@ -1,0 +1,61 @@
+#include "support/SimulatedDesktopInstall.h"
+
+#include "app/AppServices.h"
+#include "app/InsertionWiring.h"
+
+#include "insertion/AppClassification.h"
+#include "screencontext/browserpage/BrowserVerdicts.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/Permissions.h"
+#include "platform/SystemControl.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/InputEventMonitor.h"
+#include "platform/desktop/KeySender.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/PointerClicks.h"
+#include "platform/desktop/memory/MemoryAccessibility.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
+#include "platform/desktop/memory/MemoryKeySender.h"
+#include "platform/desktop/memory/MemoryPasteboard.h"
+#include "platform/desktop/memory/MemoryPointerClicks.h"
+#include "platform/desktop/memory/SimulatedDesktop.h"
+#include "platform/linux/LinuxPermissions.h"
+#include "platform/memory/MemorySystemControl.h"
+
+namespace testsupport {
+
+SimulatedDesktop &installSimulatedDesktop(AppServices &app)
+{
+    // A simulated desktop is read on the tracking tick; it announces no focus.
+    app.setDesktop(AppServices::Desktop::Simulated);
+    static SimulatedDesktop desktop;
+    static MemoryAccessibility accessibility(desktop);
+    static MemoryKeySender keys(desktop);
+    static MemoryPasteboard pasteboard(desktop);
+    static MemoryPointerClicks pointer(desktop);
+    static MemoryInputEventMonitor monitor;
+    PointerClicks::installShared(&pointer);
+    InputEventMonitor::installShared(&monitor);
+    desktop.setScheduler(&Scheduler::shared());
+    FrontmostApplication::installShared(&desktop.applications());
+    Accessibility::installShared(&accessibility);
+    KeySender::installShared(&keys);
+    // Typed keys need no one's consent on X11: the automation permission is
+    // whether the display takes them.
+    if (auto *permissions = qobject_cast<LinuxPermissions *>(&Permissions::shared()))
+        permissions->setAutomationAvailable(keys.isAvailable());
+    Pasteboard::installShared(&pasteboard);
+    wiring::installFrontmostNameReader();
+    // The browsers the simulated desktop lists as its https handlers.
+    static BrowserVerdicts browsers([] {
+        return std::optional<QStringList>({QStringLiteral("firefox"), QStringLiteral("chromium")});
+    });
+    classification::installBrowserVerdicts(&browsers);
+    static MemorySystemControl system;
+    SystemControl::installShared(&system);
+    return desktop;
+}
+
+} // namespace testsupport
