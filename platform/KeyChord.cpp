@@ -9,8 +9,10 @@ namespace {
 
 // The modifiers in their stored (and shown) order.
 const std::pair<quint32, QString (*)()> kChordModifiers[] = {
-    {keymods::function, keynames::functionStandIn}, {keymods::control, keynames::control},
-    {keymods::alt, keynames::alt},                  {keymods::shift, keynames::shift},
+    {keymods::function, keynames::functionStandIn},
+    {keymods::control, keynames::control},
+    {keymods::alt, keynames::alt},
+    {keymods::shift, keynames::shift},
     {keymods::super, keynames::super},
 };
 

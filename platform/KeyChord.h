@@ -1,9 +1,9 @@
 #pragma once
 // A key combination as the program stores it: the modifier keys' names and
-// the key's X keysym name, joined by "+": "Super+Shift+v", "Ctrl+Alt+F5".
+// the key's X keysym name, joined by "+": "Shift+Super+v", "Ctrl+Alt+F5".
 // Without a key it is the modifiers alone ("Right Ctrl+Shift"). The names are
 // the desktop's own (keynames): "Right Ctrl" (the key that stands for the
-// function key), "Ctrl", "Alt", "Shift", "Super", always in this order; X
+// function key), "Ctrl", "Alt", "Shift", "Super", written in this order; X
 // names no keysym with a "+" ("plus"), so the text splits without doubt.
 //
 // The older stored form, a modifier mask of another system's numbering and a
@@ -31,7 +31,7 @@ struct KeyChord {
 
     bool operator==(const KeyChord &) const = default;
 
-    // "Super+Shift+v"; "" for no modifier and no key.
+    // "Shift+Super+v"; "" for no modifier and no key.
     QString text() const;
     // Parsed from text(); none for a name this program does not know, a
     // modifier after the key, or a key of no row of the key table.

@@ -5,7 +5,7 @@
 // for a modifier-only shortcut).
 //
 // Stored as KeyChord text under one key per target (hotkeysettings:
-// "dictationHotkey" …): "Right Ctrl", "Super+Shift+d". The older form (three
+// "dictationHotkey" …): "Right Ctrl", "Shift+Super+d". The older form (three
 // keys per target, another system's modifier mask and key code) is read once
 // and rewritten by upgradeStoredForm(); VoiceHotkeyStore follows the changes.
 

@@ -15,7 +15,7 @@
 // own signal with it, then applies the rule and saves; subscribers see every
 // stored value, including the intermediate value of a clamped write (3, then 10).
 //
-// The clipboard history's hot key is KeyChord text ("Super+Shift+v"). Stored in
+// The clipboard history's hot key is KeyChord text ("Shift+Super+v"). Stored in
 // the older form (a modifier mask and key code of another system's numbering),
 // it is rewritten once at loading, the one write a load makes; text that
 // names no key, or no key at all, loads as the default.

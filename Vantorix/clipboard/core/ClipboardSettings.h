@@ -12,7 +12,7 @@ using settings::Key;
 
 inline const Key<bool> kHistoryEnabled{QStringLiteral("clipboardHistoryEnabled"), false};
 // The panel's hot key, as KeyChord text.
-inline const Key<QString> kHotkey{QStringLiteral("clipboardHotkey"), QStringLiteral("Super+Shift+v")};
+inline const Key<QString> kHotkey{QStringLiteral("clipboardHotkey"), QStringLiteral("Shift+Super+v")};
 // Its older form, read once and rewritten as kHotkey: a modifier mask and key
 // code of another system's numbering (KeyChord::fromLegacy).
 inline const Key<qint64> kLegacyHotkeyModifiers{QStringLiteral("clipboardHotkeyModifiers"), 768};

@@ -639,12 +639,13 @@ private Q_SLOTS:
         qputenv("XCTestConfigurationFilePath", "/tmp/none.xctestconfiguration");
         const auto unset = qScopeGuard([] { qunsetenv("XCTestConfigurationFilePath"); });
         Harness h(services, *app);
-        clearLog();
         h.delegate->applicationDidFinishLaunching();
         QVERIFY(h.delegate->isInitialized());
         QVERIFY(h.delegate->viewModel());
+        h.rec.calls.clear();
         h.delegate->applicationWillTerminate();
-        QVERIFY(verboseLines().contains("[AppDelegate] Application terminating - cleaning up..."));
+        QVERIFY(h.rec.calls.contains("stop hotkeys"));
+        QVERIFY(!h.delegate->viewModel());
     }
 
     // Quit with a dictation waiting for its text: kept with reason "quit"; a

@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(m_defaults->keys().size(), 32);
         QVERIFY(m_defaults->contains(key));
         if (property == "hotkey")
-            QCOMPARE(storedValue(*m_defaults, key), QVariant(QStringLiteral("Super+Shift+v")));
+            QCOMPARE(storedValue(*m_defaults, key), QVariant(QStringLiteral("Shift+Super+v")));
         else if (property != "showMediaBar" && property != "autoSubmitWordLimits")
             QCOMPARE(storedValue(*m_defaults, key), expected);
     }
