@@ -8,6 +8,7 @@
 #include "ProcessStatus.h"
 
 #include "hotkeys/HotkeyManager.h"
+#include "hotkeys/VoiceHotkeyStore.h"
 #include "hotkeys/VoiceTakeModel.h"
 
 #include "platform/Clock.h"
@@ -75,7 +76,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the X server lacks XInput 2.2 or XKB\n");
         return 2;
     }
-    HotkeyManager manager({grabber, defaults, notifications, clock});
+    VoiceHotkeyStore shortcuts(defaults);
+    HotkeyManager manager({grabber, shortcuts, defaults, notifications, clock});
     manager.setViewModel(std::make_shared<IdleTakeModel>());
     QElapsedTimer timer;
     qint64 startedAt = -1;

@@ -42,8 +42,10 @@ HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeCo
 {
     UserDefaults &defaults = UserDefaults::standard();
     NotificationCenter &notifications = NotificationCenter::defaultCenter();
+    // The store first: it rewrites shortcuts stored in the older form before anyone reads them.
+    store = std::make_unique<VoiceHotkeyStore>(defaults);
     manager = std::make_unique<HotkeyManager>(
-        HotkeyManager::Services{*grabber, defaults, notifications, Scheduler::shared()});
+        HotkeyManager::Services{*grabber, *store, defaults, notifications, Scheduler::shared()});
     manager->setViewModel(takeModel);
     if (takeControl) {
         QObject::connect(manager.get(), &HotkeyManager::startRecordingRequested, takeControl,
@@ -56,7 +58,6 @@ HotkeyWiring::HotkeyWiring(AppServices &app, ContentViewModel *viewModel, TakeCo
     QObject::connect(manager.get(), &HotkeyManager::recordingModeChanged, manager.get(), [](RecordingMode mode) {
         verboseLog(QStringLiteral("[HotkeyWiring] Recording mode changed to %1").arg(recordingModeName(mode)));
     });
-    store = std::make_unique<VoiceHotkeyStore>(defaults, notifications);
     clipboardKeys = std::make_unique<HotkeyHandler>(*grabber, app.settings());
 }
 

@@ -34,8 +34,8 @@ struct HotkeyWiring {
 
     std::unique_ptr<HotkeyGrabber> grabber;
     std::shared_ptr<ViewModelTakeModel> takeModel;
-    std::unique_ptr<HotkeyManager> manager;
     std::unique_ptr<VoiceHotkeyStore> store;
+    std::unique_ptr<HotkeyManager> manager;
     std::unique_ptr<HotkeyHandler> clipboardKeys;
 };
 

@@ -288,7 +288,6 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
     roles.outsideClicks = m_outsideClicks.get();
     roles.dictation = m_dictation.get();
     AppDelegate::Environment env;
-    env.environmentKeys = m_options.environmentKeys;
     env.defaults = &UserDefaults::standard();
     env.notifications = &NotificationCenter::defaultCenter();
     env.scheduler = &Scheduler::shared();

@@ -36,7 +36,6 @@ class TrayApplication : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        QStringList environmentKeys;
         QString executable;
         QString executableDir;
         qint64 pid = 0;

@@ -26,7 +26,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <QUrl>
 #include <QCoroTimer>
@@ -246,7 +245,6 @@ int runTray(int argc, char **argv)
     } uninstallMicrophone;
 
     TrayApplication::Options options;
-    options.environmentKeys = QProcessEnvironment::systemEnvironment().keys();
     options.executable = QCoreApplication::applicationFilePath();
     options.executableDir = QCoreApplication::applicationDirPath();
     options.pid = QCoreApplication::applicationPid();

@@ -11,8 +11,8 @@ void log(const QString &line)
 {
     verboseLog(QStringLiteral("HotkeyHandler: ") + line);
 }
-constexpr quint32 kAIKeyCode = 8; // C
-constexpr quint32 kAIModifiers = 768; // command + shift
+// The Ask-AI key, fixed: Super+Shift+C.
+constexpr KeyChord kAskAIHotkey{keymods::super | keymods::shift, 'c'};
 } // namespace
 
 HotkeyHandler::HotkeyHandler(HotkeyGrabber &grabber, AppSettings &settings, QObject *parent)
@@ -100,13 +100,12 @@ void HotkeyHandler::registerHotkey()
 {
     if (!m_eventHandlerRef)
         installEventHandler();
-    const quint32 keyCode = m_settings.hotkeyKeyCode();
-    const quint32 modifiers = m_settings.hotkeyModifiers();
+    const KeyChord key = m_settings.hotkey();
     HotkeyGrabber::Ref ref = 0;
-    const int status = m_grabber.registerHotKey(keyCode, modifiers, {kSignature, 1}, &ref);
+    const int status = m_grabber.registerHotKey(key.keysym, key.modifiers, {kSignature, 1}, &ref);
     if (status == 0) {
         m_hotKeyRef = ref;
-        log(QStringLiteral("Successfully registered hotkey (keyCode: %1, modifiers: %2)").arg(keyCode).arg(modifiers));
+        log(QStringLiteral("Successfully registered hotkey (%1)").arg(key.text()));
     } else {
         log(QStringLiteral("Failed to register hotkey: %1").arg(status));
     }
@@ -117,7 +116,7 @@ void HotkeyHandler::registerAIHotkey()
     if (!m_eventHandlerRef)
         installEventHandler();
     HotkeyGrabber::Ref ref = 0;
-    const int status = m_grabber.registerHotKey(kAIKeyCode, kAIModifiers, {kSignature, 2}, &ref);
+    const int status = m_grabber.registerHotKey(kAskAIHotkey.keysym, kAskAIHotkey.modifiers, {kSignature, 2}, &ref);
     if (status == 0) {
         m_aiHotKeyRef = ref;
         log(QStringLiteral("Successfully registered AI hotkey (Super+Shift+C)"));

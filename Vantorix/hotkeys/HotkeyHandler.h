@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard panels' system-wide keys: the clipboard history key
-// (AppSettings' hotkeyKeyCode and hotkeyModifiers, Command-Shift-V unless
-// changed) and the fixed Ask-AI key Command-Shift-C, registered under the
+// (AppSettings' hotkey, Super+Shift+V unless changed) and the fixed Ask-AI
+// key Super+Shift+C, registered under the
 // signature "FNIK" (ids 1 and 2). Presses are signalled on the main thread,
 // never inside the dispatch; events of other signatures are passed on.
 

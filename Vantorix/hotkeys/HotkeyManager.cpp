@@ -1,8 +1,10 @@
 #include "hotkeys/HotkeyManager.h"
 
 #include "hotkeys/HotkeySettings.h"
+#include "hotkeys/VoiceHotkeyStore.h"
 
 #include "foundation/FileLog.h"
+#include "platform/KeyTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
@@ -20,7 +22,7 @@ constexpr double kReleaseTimeWindow = 0.25;
 HotkeyManager::HotkeyManager(Services services, QObject *parent)
     : QObject(parent), m_s(services), m_model(std::make_shared<UnavailableVoiceTakeModel>())
 {
-    m_s.notifications.observe(hotkeysettings::kVoiceHotkeysChanged, this, [this] { handleVoiceHotkeysChanged(); });
+    connect(&m_s.shortcuts, &VoiceHotkeyStore::shortcutsChanged, this, &HotkeyManager::handleVoiceHotkeysChanged);
     m_s.notifications.observe(hotkeysettings::kHotkeyManagerSuspend, this, [this] { handleSuspend(); });
     m_s.notifications.observe(hotkeysettings::kHotkeyManagerResume, this, [this] { handleResume(); });
     connect(&m_s.grabber, &HotkeyGrabber::activeSpaceChanged, this, &HotkeyManager::handleActiveSpaceChanged);
@@ -78,30 +80,29 @@ bool HotkeyManager::takeRunning() const
 
 bool HotkeyManager::translateEnabled() const
 {
-    return hotkeysettings::read(m_s.defaults, hotkeysettings::translateShortcutEnabled);
+    return m_s.shortcuts.translateEnabled();
 }
 
 std::optional<VoiceHotkeyShortcut> HotkeyManager::enabledTranslateShortcut() const
 {
     if (!translateEnabled())
         return std::nullopt;
-    return VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Translate, m_s.defaults);
+    return m_s.shortcuts.translate();
 }
 
 HotkeyManager::Candidates HotkeyManager::loadCandidates() const
 {
-    return {VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Dictation, m_s.defaults),
-            VoiceHotkeyShortcut::load(VoiceHotkeyTarget::Chat, m_s.defaults), enabledTranslateShortcut()};
+    return {m_s.shortcuts.dictation(), m_s.shortcuts.chat(), enabledTranslateShortcut()};
 }
 
 quint32 HotkeyManager::hardwareMask()
 {
-    return VoiceHotkeyShortcut::carbonModifiers(m_s.grabber.hardwareStateFlags());
+    return VoiceHotkeyShortcut::modifiersOf(m_s.grabber.hardwareStateFlags());
 }
 
 quint32 HotkeyManager::stateMask()
 {
-    quint32 mask = VoiceHotkeyShortcut::carbonModifiers(m_s.grabber.combinedStateFlags());
+    quint32 mask = VoiceHotkeyShortcut::modifiersOf(m_s.grabber.combinedStateFlags());
     if (m_hardwareStateTracksShortcut)
         mask &= hardwareMask();
     return mask;
@@ -178,11 +179,11 @@ void HotkeyManager::reloadHotKeys()
 
 void HotkeyManager::registerHotKey(VoiceHotkeyTarget target)
 {
-    const VoiceHotkeyShortcut shortcut = VoiceHotkeyShortcut::load(target, m_s.defaults);
+    const VoiceHotkeyShortcut shortcut = m_s.shortcuts.shortcut(target);
     if (shortcut.modifiers == 0 || shortcut.isModifierOnly)
         return;
     HotkeyGrabber::Ref ref = 0;
-    const int status = m_s.grabber.registerHotKey(shortcut.keyCode, shortcut.modifiers,
+    const int status = m_s.grabber.registerHotKey(shortcut.keysym, shortcut.modifiers,
                                                   {kSignature, quint32(int(target) + 1)}, &ref);
     const QString word = voiceHotkeyTargetWord(target);
     if (status == 0) {
@@ -237,7 +238,7 @@ void HotkeyManager::installHotKeyHandler()
 
 void HotkeyManager::handleHotKeyEvent(VoiceHotkeyTarget target, bool pressed)
 {
-    const VoiceHotkeyShortcut shortcut = VoiceHotkeyShortcut::load(target, m_s.defaults);
+    const VoiceHotkeyShortcut shortcut = m_s.shortcuts.shortcut(target);
     if (m_shortcutHeldPastLimit) {
         if (!pressed && shortcut == *m_shortcutHeldPastLimit)
             limitShortcutReleased();
@@ -255,7 +256,7 @@ void HotkeyManager::handleFlagsChanged(const FlagsChangedEvent &event)
 {
     if (!m_model->isAvailable())
         return;
-    const quint32 mask = VoiceHotkeyShortcut::carbonModifiers(event.flags);
+    const quint32 mask = VoiceHotkeyShortcut::modifiersOf(event.flags);
     const Candidates c = loadCandidates();
 
     if (!takeRunning()) {
@@ -341,9 +342,9 @@ void HotkeyManager::handleCancelKey(const KeyDownEvent &event)
         return;
     if (!m_isRecordingActive && !m_model->isRecording() && !m_model->isTranscribing())
         return;
-    if (event.isRepeat || event.keyCode != 53)
+    if (event.isRepeat || event.keysym != keytable::kEscape)
         return;
-    if (takeRunning() && !m_activeShortcut->isModifierOnly && m_activeShortcut->keyCode == 53)
+    if (takeRunning() && !m_activeShortcut->isModifierOnly && m_activeShortcut->keysym == keytable::kEscape)
         return; // Escape is the user's own shortcut key
     resetTakeState();
     Q_EMIT cancelRecordingRequested();

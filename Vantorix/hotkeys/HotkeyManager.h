@@ -29,12 +29,15 @@
 
 class UserDefaults;
 class NotificationCenter;
+class VoiceHotkeyStore;
 
 class HotkeyManager : public QObject {
     Q_OBJECT
 public:
     struct Services {
         HotkeyGrabber &grabber;
+        // The shortcuts as stored; the manager registers them again on each change.
+        VoiceHotkeyStore &shortcuts;
         UserDefaults &defaults;
         NotificationCenter &notifications;
         Scheduler &scheduler;

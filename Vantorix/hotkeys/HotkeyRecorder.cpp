@@ -8,8 +8,7 @@
 HotkeyRecorder::HotkeyRecorder(AppSettings &settings, HotkeyHandler &handler, QObject *parent)
     : QObject(parent), m_settings(settings), m_handler(handler)
 {
-    connect(&settings, &AppSettings::hotkeyKeyCodeChanged, this, &HotkeyRecorder::changed);
-    connect(&settings, &AppSettings::hotkeyModifiersChanged, this, &HotkeyRecorder::changed);
+    connect(&settings, &AppSettings::hotkeyChanged, this, &HotkeyRecorder::changed);
 }
 
 void HotkeyRecorder::setRecording(bool on)
@@ -20,15 +19,14 @@ void HotkeyRecorder::setRecording(bool on)
     Q_EMIT changed();
 }
 
-bool HotkeyRecorder::handleRecordedKey(quint32 keyCode, quint64 eventFlags)
+bool HotkeyRecorder::handleRecordedKey(quint32 keysym, quint64 eventFlags)
 {
     if (!m_isRecording)
         return false;
-    const quint32 modifiers = VoiceHotkeyShortcut::carbonKeyModifiers(eventFlags);
+    const quint32 modifiers = VoiceHotkeyShortcut::keyModifiersOf(eventFlags);
     if (modifiers == 0)
         return true;
-    m_settings.setHotkeyModifiers(modifiers);
-    m_settings.setHotkeyKeyCode(keyCode);
+    m_settings.setHotkey(KeyChord{modifiers, keysym});
     setRecording(false);
     m_handler.reregisterHotkey();
     return true;
@@ -36,28 +34,28 @@ bool HotkeyRecorder::handleRecordedKey(quint32 keyCode, quint64 eventFlags)
 
 QString HotkeyRecorder::label() const
 {
-    return m_isRecording ? QStringLiteral("Press keys...")
-                         : shortcutText(m_settings.hotkeyModifiers(), m_settings.hotkeyKeyCode());
+    return m_isRecording ? QStringLiteral("Press keys...") : shortcutText(m_settings.hotkey());
 }
 
-std::optional<QString> HotkeyRecorder::keyName(quint32 keyCode)
+std::optional<QString> HotkeyRecorder::keyName(quint32 keysym)
 {
-    switch (keyCode) {
-    case 114:
-    case 115:
-    case 116:
-    case 117:
-    case 121:
+    switch (keysym) {
+    case 0xff63: // Insert
+    case 0xff6a: // Help
+    case 0xff50: // Home
+    case 0xff55: // Prior
+    case 0xffff: // Delete
+    case 0xff56: // Next
         return std::nullopt;
     default:
-        return VoiceHotkeyShortcut::keyName(keyCode);
+        return VoiceHotkeyShortcut::keyName(keysym);
     }
 }
 
-QString HotkeyRecorder::shortcutText(quint32 modifiers, quint32 keyCode)
+QString HotkeyRecorder::shortcutText(const KeyChord &key)
 {
-    QStringList keys = VoiceHotkeyShortcut::modifierSymbols(modifiers & ~VoiceHotkeyShortcut::kFunction);
-    if (const auto name = keyName(keyCode))
+    QStringList keys = VoiceHotkeyShortcut::modifierSymbols(key.modifiers & ~keymods::function);
+    if (const auto name = keyName(key.keysym))
         keys << *name;
     return keys.isEmpty() ? QStringLiteral("Click to set") : keys.join(QLatin1Char('+'));
 }

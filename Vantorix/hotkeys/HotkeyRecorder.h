@@ -5,6 +5,8 @@
 // without such a modifier records nothing. Every key is consumed while
 // recording, so typing never reaches the focused control.
 
+#include "platform/KeyChord.h"
+
 #include <QObject>
 #include <QString>
 #include <optional>
@@ -21,16 +23,17 @@ public:
     void setRecording(bool on);
     void toggleRecording() { setRecording(!m_isRecording); }
 
-    // A key-down while recording; true when it was consumed.
-    bool handleRecordedKey(quint32 keyCode, quint64 eventFlags);
+    // A key-down (its X keysym) while recording; true when it was consumed.
+    bool handleRecordedKey(quint32 keysym, quint64 eventFlags);
 
     // "Press keys..." while recording, else the stored key as text.
     QString label() const;
 
     // "Ctrl+Shift+V": the modifiers' names then the key's; "Click to set" when empty.
-    static QString shortcutText(quint32 modifiers, quint32 keyCode);
-    // The recorder's own 73 key names (no Help, Home, PgUp, ⌦, PgDown).
-    static std::optional<QString> keyName(quint32 keyCode);
+    static QString shortcutText(const KeyChord &key);
+    // The recorder's own key names: the key table's but Insert, Help, Home,
+    // PgUp, Delete and PgDown.
+    static std::optional<QString> keyName(quint32 keysym);
 
 Q_SIGNALS:
     void changed();

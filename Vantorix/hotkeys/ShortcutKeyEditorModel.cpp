@@ -3,28 +3,28 @@
 #include "hotkeys/VoiceHotkeyShortcut.h"
 #include "hotkeys/VoiceHotkeyStore.h"
 
+#include "platform/KeyTable.h"
+
 ShortcutKeyEditorModel::ShortcutKeyEditorModel(VoiceHotkeyTarget target, VoiceHotkeyStore &store, QObject *parent)
     : QObject(parent), m_target(target), m_store(store)
 {}
 
-void ShortcutKeyEditorModel::handleEditorKey(quint32 keyCode, quint64 eventFlags)
+void ShortcutKeyEditorModel::handleEditorKey(quint32 keysym, quint64 eventFlags)
 {
-    if (keyCode == 53) {
+    if (keysym == keytable::kEscape) {
         Q_EMIT done();
         return;
     }
-    const quint32 modifiers = VoiceHotkeyShortcut::carbonKeyModifiers(eventFlags);
+    const quint32 modifiers = VoiceHotkeyShortcut::keyModifiersOf(eventFlags);
     if (modifiers == 0)
         return;
-    VoiceHotkeyShortcut{modifiers, keyCode, false}.save(m_target, m_store.defaults(), m_store.notifications());
-    m_store.reload();
+    VoiceHotkeyShortcut{modifiers, keysym, false}.save(m_target, m_store.defaults());
     Q_EMIT done();
 }
 
 void ShortcutKeyEditorModel::resetToDefault()
 {
-    VoiceHotkeyShortcut::defaultShortcut(m_target).save(m_target, m_store.defaults(), m_store.notifications());
-    m_store.reload();
+    VoiceHotkeyShortcut::defaultShortcut(m_target).save(m_target, m_store.defaults());
     Q_EMIT done();
 }
 

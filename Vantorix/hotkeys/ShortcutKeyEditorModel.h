@@ -18,8 +18,8 @@ public:
     VoiceHotkeyTarget target() const { return m_target; }
     VoiceHotkeyStore &store() const { return m_store; }
 
-    // Every key-down while the editor is shown; the key is always consumed.
-    void handleEditorKey(quint32 keyCode, quint64 eventFlags);
+    // Every key-down (its X keysym) while the editor is shown; the key is always consumed.
+    void handleEditorKey(quint32 keysym, quint64 eventFlags);
     void resetToDefault();
 
     // The reset button shows while the current shortcut is not the default.

@@ -2,19 +2,19 @@
 
 #include "hotkeys/HotkeySettings.h"
 
-#include "platform/KeyNames.h"
-#include "platform/NotificationCenter.h"
+#include "foundation/FileLog.h"
+#include "platform/KeyTable.h"
 #include "platform/UserDefaults.h"
+#include "platform/hotkeys/HotkeyGrabber.h"
 
 #include <QMetaType>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace {
 
 // A stored whole number in 0 … 4294967295; anything else is unreadable.
-std::optional<quint32> readUInt32(const UserDefaults &defaults, const QString &key)
+std::optional<quint32> readStoredUInt32(const UserDefaults &defaults, const QString &key)
 {
     const QVariant v = defaults.object(key);
     switch (v.typeId()) {
@@ -33,7 +33,7 @@ std::optional<quint32> readUInt32(const UserDefaults &defaults, const QString &k
     }
 }
 
-std::optional<bool> readBool(const UserDefaults &defaults, const QString &key)
+std::optional<bool> readStoredBool(const UserDefaults &defaults, const QString &key)
 {
     const QVariant v = defaults.object(key);
     switch (v.typeId()) {
@@ -50,107 +50,137 @@ std::optional<bool> readBool(const UserDefaults &defaults, const QString &key)
     }
 }
 
-// The 78 named keys; the names do not follow the keyboard layout.
-const std::pair<quint32, const char *> kKeyNames[] = {
-    {0, "A"},        {1, "S"},       {2, "D"},          {3, "F"},      {4, "H"},       {5, "G"},      {6, "Z"},
-    {7, "X"},        {8, "C"},       {9, "V"},          {11, "B"},     {12, "Q"},      {13, "W"},     {14, "E"},
-    {15, "R"},       {16, "Y"},      {17, "T"},         {31, "O"},     {32, "U"},      {34, "I"},     {35, "P"},
-    {37, "L"},       {38, "J"},      {40, "K"},         {45, "N"},     {46, "M"},      {18, "1"},     {19, "2"},
-    {20, "3"},       {21, "4"},      {22, "6"},         {23, "5"},     {25, "9"},      {26, "7"},     {28, "8"},
-    {29, "0"},       {10, "\u00a7"}, {24, "="},         {27, "-"},     {30, "]"},      {33, "["},     {39, "'"},
-    {41, ";"},       {42, "\\"},     {43, ","},         {44, "/"},     {47, "."},      {50, "`"},     {36, "Enter"},
-    {48, "Tab"},     {49, "Space"},  {51, "Backspace"}, {53, "Esc"},   {114, "Help"},  {115, "Home"}, {116, "PgUp"},
-    {117, "Delete"}, {119, "End"},   {121, "PgDown"},   {123, "Left"}, {124, "Right"}, {125, "Down"}, {126, "Up"},
-    {122, "F1"},     {120, "F2"},    {99, "F3"},        {118, "F4"},   {96, "F5"},     {97, "F6"},    {98, "F7"},
-    {100, "F8"},     {101, "F9"},    {109, "F10"},      {103, "F11"},  {111, "F12"},   {105, "F13"},  {107, "F14"},
-    {113, "F15"},
-};
+const hotkeysettings::LegacyShortcutKeys &legacyKeys(VoiceHotkeyTarget target)
+{
+    switch (target) {
+    case VoiceHotkeyTarget::Chat:
+        return hotkeysettings::legacyChatHotkey;
+    case VoiceHotkeyTarget::Translate:
+        return hotkeysettings::legacyTranslateHotkey;
+    case VoiceHotkeyTarget::Dictation:
+        break;
+    }
+    return hotkeysettings::legacyDictationHotkey;
+}
+
+bool hasLegacyForm(VoiceHotkeyTarget target, const UserDefaults &defaults)
+{
+    const auto &keys = legacyKeys(target);
+    return settings::contains(defaults, keys.modifiers) || settings::contains(defaults, keys.keyCode)
+        || settings::contains(defaults, keys.isModifierOnly);
+}
+
+// The older form read field by field, each unreadable field its default;
+// none when its key code names no key of the table.
+std::optional<VoiceHotkeyShortcut> readLegacyForm(VoiceHotkeyTarget target, const UserDefaults &defaults)
+{
+    const auto &keys = legacyKeys(target);
+    const quint32 modifiers =
+        readStoredUInt32(defaults, keys.modifiers.name).value_or(quint32(keys.modifiers.fallback));
+    const quint32 keyCode = readStoredUInt32(defaults, keys.keyCode.name).value_or(quint32(keys.keyCode.fallback));
+    const bool modifierOnly = readStoredBool(defaults, keys.isModifierOnly.name).value_or(keys.isModifierOnly.fallback);
+    const auto chord = KeyChord::fromLegacy(modifiers, keyCode, modifierOnly);
+    if (!chord)
+        return std::nullopt;
+    return VoiceHotkeyShortcut{chord->modifiers, chord->keysym, modifierOnly};
+}
 
 } // namespace
 
-VoiceHotkeyShortcut::StorageKeys VoiceHotkeyShortcut::storageKeys(VoiceHotkeyTarget target)
+const settings::Key<QString> &VoiceHotkeyShortcut::storageKey(VoiceHotkeyTarget target)
 {
-    const QString prefix = voiceHotkeyTargetWord(target);
-    return {prefix + QStringLiteral("HotkeyModifiers"), prefix + QStringLiteral("HotkeyKeyCode"),
-            prefix + QStringLiteral("HotkeyIsModifierOnly")};
+    switch (target) {
+    case VoiceHotkeyTarget::Chat:
+        return hotkeysettings::chatHotkey;
+    case VoiceHotkeyTarget::Translate:
+        return hotkeysettings::translateHotkey;
+    case VoiceHotkeyTarget::Dictation:
+        break;
+    }
+    return hotkeysettings::dictationHotkey;
 }
 
 VoiceHotkeyShortcut VoiceHotkeyShortcut::defaultShortcut(VoiceHotkeyTarget target)
 {
-    switch (target) {
-    case VoiceHotkeyTarget::Dictation:
-        return {kFunction, 0, true};
-    case VoiceHotkeyTarget::Chat:
-        return {kFunction | kShift, 0, true};
-    case VoiceHotkeyTarget::Translate:
-        return {kFunction | kOption, 0, true};
+    return fromChord(KeyChord::fromText(storageKey(target).fallback).value_or(KeyChord{}));
+}
+
+VoiceHotkeyShortcut VoiceHotkeyShortcut::load(VoiceHotkeyTarget target, const UserDefaults &defaults)
+{
+    const settings::Key<QString> &key = storageKey(target);
+    if (!settings::contains(defaults, key) && hasLegacyForm(target, defaults))
+        return readLegacyForm(target, defaults).value_or(defaultShortcut(target));
+    if (const auto chord = KeyChord::fromText(settings::read(defaults, key)))
+        return fromChord(*chord);
+    return defaultShortcut(target);
+}
+
+bool VoiceHotkeyShortcut::upgradeStoredForm(UserDefaults &defaults)
+{
+    bool rewritten = false;
+    for (VoiceHotkeyTarget target : kAllVoiceHotkeyTargets) {
+        if (!hasLegacyForm(target, defaults))
+            continue;
+        const auto &keys = legacyKeys(target);
+        const auto shortcut = readLegacyForm(target, defaults);
+        if (!shortcut) {
+            verboseLog(QStringLiteral("[VoiceHotkeyShortcut] The stored %1 shortcut names no key of this keyboard; "
+                                      "kept as stored")
+                           .arg(voiceHotkeyTargetWord(target)));
+            continue;
+        }
+        UserDefaults::Batch batch(defaults);
+        // A shortcut already in the new form was set later and stays.
+        if (!settings::contains(defaults, storageKey(target)))
+            shortcut->save(target, defaults);
+        settings::remove(defaults, keys.modifiers);
+        settings::remove(defaults, keys.keyCode);
+        settings::remove(defaults, keys.isModifierOnly);
+        verboseLog(QStringLiteral("[VoiceHotkeyShortcut] Stored %1 shortcut rewritten as \"%2\"")
+                       .arg(voiceHotkeyTargetWord(target), load(target, defaults).chord().text()));
+        rewritten = true;
     }
-    return {};
+    return rewritten;
 }
 
-VoiceHotkeyShortcut VoiceHotkeyShortcut::load(VoiceHotkeyTarget target, UserDefaults &defaults)
+void VoiceHotkeyShortcut::save(VoiceHotkeyTarget target, UserDefaults &defaults) const
 {
-    const StorageKeys keys = storageKeys(target);
-    const VoiceHotkeyShortcut fallback = defaultShortcut(target);
-    return {readUInt32(defaults, keys.modifiers).value_or(fallback.modifiers),
-            readUInt32(defaults, keys.keyCode).value_or(fallback.keyCode),
-            readBool(defaults, keys.isModifierOnly).value_or(fallback.isModifierOnly)};
+    settings::write(defaults, storageKey(target), chord().text());
 }
 
-void VoiceHotkeyShortcut::save(VoiceHotkeyTarget target, UserDefaults &defaults,
-                               NotificationCenter &notifications) const
+quint32 VoiceHotkeyShortcut::modifiersOf(quint64 flags)
 {
-    const StorageKeys keys = storageKeys(target);
-    defaults.setInteger(keys.modifiers, modifiers);
-    defaults.setInteger(keys.keyCode, keyCode);
-    defaults.setBool(keys.isModifierOnly, isModifierOnly);
-    notifications.post(hotkeysettings::kVoiceHotkeysChanged);
-}
-
-quint32 VoiceHotkeyShortcut::carbonModifiers(quint64 flags)
-{
-    quint32 mask = carbonKeyModifiers(flags);
-    if (flags & 0x800000)
-        mask |= kFunction;
+    quint32 mask = keyModifiersOf(flags);
+    if (flags & keyflags::function)
+        mask |= keymods::function;
     return mask;
 }
 
-quint32 VoiceHotkeyShortcut::carbonKeyModifiers(quint64 flags)
+quint32 VoiceHotkeyShortcut::keyModifiersOf(quint64 flags)
 {
     quint32 mask = 0;
-    if (flags & 0x100000)
-        mask |= kCommand;
-    if (flags & 0x20000)
-        mask |= kShift;
-    if (flags & 0x80000)
-        mask |= kOption;
-    if (flags & 0x40000)
-        mask |= kControl;
+    if (flags & keyflags::command)
+        mask |= keymods::super;
+    if (flags & keyflags::shift)
+        mask |= keymods::shift;
+    if (flags & keyflags::option)
+        mask |= keymods::alt;
+    if (flags & keyflags::control)
+        mask |= keymods::control;
     return mask;
 }
 
 QStringList VoiceHotkeyShortcut::modifierSymbols(quint32 modifiers)
 {
-    QStringList names;
-    if (modifiers & kFunction)
-        names << keynames::functionStandIn();
-    if (modifiers & kControl)
-        names << keynames::control();
-    if (modifiers & kOption)
-        names << keynames::alt();
-    if (modifiers & kShift)
-        names << keynames::shift();
-    if (modifiers & kCommand)
-        names << keynames::super();
-    return names;
+    return KeyChord::modifierNames(modifiers);
 }
 
-std::optional<QString> VoiceHotkeyShortcut::keyName(quint32 keyCode)
+std::optional<QString> VoiceHotkeyShortcut::keyName(quint32 keysym)
 {
-    for (const auto &[code, name] : kKeyNames)
-        if (code == keyCode)
-            return QString::fromUtf8(name);
-    return std::nullopt;
+    const QString label = keytable::label(keysym);
+    if (label.isEmpty())
+        return std::nullopt;
+    return label;
 }
 
 QString VoiceHotkeyShortcut::displayString() const
@@ -158,7 +188,7 @@ QString VoiceHotkeyShortcut::displayString() const
     QStringList keys = modifierSymbols(modifiers);
     if (isModifierOnly)
         return keys.isEmpty() ? QStringLiteral("Set Shortcut") : keys.join(QLatin1Char('+'));
-    keys << keyName(keyCode).value_or(QStringLiteral("?"));
+    keys << keyName(keysym).value_or(QStringLiteral("?"));
     return keys.join(QLatin1Char('+'));
 }
 
@@ -166,6 +196,6 @@ QStringList VoiceHotkeyShortcut::keycapLabels() const
 {
     QStringList labels = modifierSymbols(modifiers);
     if (!isModifierOnly)
-        labels << keyName(keyCode).value_or(QStringLiteral("?"));
+        labels << keyName(keysym).value_or(QStringLiteral("?"));
     return labels;
 }

@@ -8,7 +8,6 @@
 #include "hotkeys/VoiceTakeModel.h"
 
 #include "pipeline/TranscriptionPrompt.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 VoiceHotkeysSettingsModel::VoiceHotkeysSettingsModel(VoiceHotkeyStore &store, VoiceTakeModel &viewModel,
@@ -44,8 +43,7 @@ void VoiceHotkeysSettingsModel::toggleEditing(VoiceHotkeyTarget target)
 void VoiceHotkeysSettingsModel::setTranslateShortcutEnabled(bool on)
 {
     m_translateEnabled = on;
-    m_store.defaults().setBool(hotkeysettings::translateShortcutEnabled.name, on);
-    m_store.notifications().post(hotkeysettings::kVoiceHotkeysChanged);
+    settings::write(m_store.defaults(), hotkeysettings::translateShortcutEnabled, on);
     Q_EMIT changed();
 }
 
@@ -65,8 +63,7 @@ void VoiceHotkeysSettingsModel::resetToFnKeys()
 {
     m_editingKeys.reset();
     for (VoiceHotkeyTarget target : kAllVoiceHotkeyTargets) {
-        VoiceHotkeyShortcut::defaultShortcut(target).save(target, m_store.defaults(), m_store.notifications());
-        m_store.reload();
+        VoiceHotkeyShortcut::defaultShortcut(target).save(target, m_store.defaults());
     }
     Q_EMIT changed();
 }

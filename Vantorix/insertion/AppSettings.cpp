@@ -9,6 +9,7 @@
 #include "screencontext/core/NormalizedHost.h"
 #include "voicecommands/core/VoiceCommandsSettings.h"
 
+#include "foundation/FileLog.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -77,6 +78,33 @@ QString typedString(const UserDefaults &d, const settings::Key<QString> &key)
     return d.string(key.name).value_or(key.fallback);
 }
 
+// The clipboard history's key: its text, else the older form (rewritten
+// here, once), else the default. A key no longer stored as text is kept when
+// it names no key of the table.
+KeyChord loadedClipboardHotkey(UserDefaults &d)
+{
+    using namespace clipboardsettings;
+    const KeyChord fallback = *KeyChord::fromText(kHotkey.fallback);
+    if (!settings::contains(d, kHotkey)
+        && (settings::contains(d, kLegacyHotkeyModifiers) || settings::contains(d, kLegacyHotkeyKeyCode))) {
+        const auto legacy = KeyChord::fromLegacy(typedUInt32(d, kLegacyHotkeyModifiers),
+                                                 typedUInt32(d, kLegacyHotkeyKeyCode), false);
+        if (!legacy) {
+            verboseLog(QStringLiteral("[AppSettings] The stored clipboard hot key names no key of this keyboard; "
+                                      "kept as stored"));
+            return fallback;
+        }
+        UserDefaults::Batch batch(d);
+        settings::write(d, kHotkey, legacy->text());
+        settings::remove(d, kLegacyHotkeyModifiers);
+        settings::remove(d, kLegacyHotkeyKeyCode);
+        verboseLog(QStringLiteral("[AppSettings] Stored clipboard hot key rewritten as \"%1\"").arg(legacy->text()));
+        return *legacy;
+    }
+    const auto chord = KeyChord::fromText(typedString(d, kHotkey));
+    return chord && chord->keysym != 0 ? *chord : fallback;
+}
+
 // The phrase trimmed, or the trigger key's fallback ("agent") when nothing is left.
 QString usableTriggerPhrase(const QString &phrase)
 {
@@ -124,8 +152,7 @@ AppSettings::AppSettings(UserDefaults &defaults, QObject *parent) : QObject(pare
     using namespace voicecommandssettings;
     const UserDefaults &d = m_defaults;
     m_clipboardHistoryEnabled = typedBool(d, kHistoryEnabled);
-    m_hotkeyModifiers = typedUInt32(d, kHotkeyModifiers);
-    m_hotkeyKeyCode = typedUInt32(d, kHotkeyKeyCode);
+    m_hotkey = loadedClipboardHotkey(m_defaults);
     m_maxHistoryItems = typedInt(d, kMaxHistoryItems);
     m_clearHistoryOnQuit = typedBool(d, kClearHistoryOnQuit);
     m_pasteToLastInput = typedBool(d, kPasteToLastInput);
@@ -169,8 +196,7 @@ void AppSettings::save()
     UserDefaults &d = m_defaults;
     UserDefaults::Batch batch(d);
     write(d, kHistoryEnabled, m_clipboardHistoryEnabled);
-    write(d, kHotkeyModifiers, qint64(m_hotkeyModifiers));
-    write(d, kHotkeyKeyCode, qint64(m_hotkeyKeyCode));
+    write(d, kHotkey, m_hotkey.text());
     write(d, kMaxHistoryItems, m_maxHistoryItems);
     write(d, kClearHistoryOnQuit, m_clearHistoryOnQuit);
     write(d, kPasteToLastInput, m_pasteToLastInput);
@@ -208,14 +234,9 @@ void AppSettings::setClipboardHistoryEnabled(bool value)
     assign(m_clipboardHistoryEnabled, value, &AppSettings::clipboardHistoryEnabledChanged);
 }
 
-void AppSettings::setHotkeyModifiers(quint32 value)
+void AppSettings::setHotkey(const KeyChord &value)
 {
-    assign(m_hotkeyModifiers, value, &AppSettings::hotkeyModifiersChanged);
-}
-
-void AppSettings::setHotkeyKeyCode(quint32 value)
-{
-    assign(m_hotkeyKeyCode, value, &AppSettings::hotkeyKeyCodeChanged);
+    assign(m_hotkey, value, &AppSettings::hotkeyChanged);
 }
 
 void AppSettings::setClearHistoryOnQuit(bool value)

@@ -1,5 +1,5 @@
 #pragma once
-// The application's observable settings: 33 preferences, each a property with
+// The application's observable settings: 32 preferences, each a property with
 // a change signal. It owns no key: each preference is stored under the
 // settings::Key (name and default) of the subsystem it belongs to
 // (insertion/InsertionSettings.h, clipboard/core/ClipboardSettings.h,
@@ -15,6 +15,11 @@
 // own signal with it, then applies the rule and saves; subscribers see every
 // stored value, including the intermediate value of a clamped write (3, then 10).
 //
+// The clipboard history's hot key is KeyChord text ("Shift+Super+v"). Stored in
+// the older form (a modifier mask and key code of another system's numbering),
+// it is rewritten once at loading, the one write a load makes; text that
+// names no key, or no key at all, loads as the default.
+//
 // Used on the main thread. Also holds the Auto Enter rules (targets, word
 // limits and the decision).
 
@@ -22,6 +27,7 @@
 #include "foundation/AutoSubmitAppOption.h"
 #include "foundation/AutoEnterWordLimit.h"
 #include "Holdwell/store/core/ClipboardItem.h"
+#include "platform/KeyChord.h"
 
 #include <QList>
 #include <QMap>
@@ -38,8 +44,7 @@ class AppSettings : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool clipboardHistoryEnabled READ clipboardHistoryEnabled WRITE setClipboardHistoryEnabled NOTIFY
                    clipboardHistoryEnabledChanged)
-    Q_PROPERTY(quint32 hotkeyModifiers READ hotkeyModifiers WRITE setHotkeyModifiers NOTIFY hotkeyModifiersChanged)
-    Q_PROPERTY(quint32 hotkeyKeyCode READ hotkeyKeyCode WRITE setHotkeyKeyCode NOTIFY hotkeyKeyCodeChanged)
+    Q_PROPERTY(KeyChord hotkey READ hotkey WRITE setHotkey NOTIFY hotkeyChanged)
     Q_PROPERTY(qint64 maxHistoryItems READ maxHistoryItems WRITE setMaxHistoryItems NOTIFY maxHistoryItemsChanged)
     Q_PROPERTY(
         bool clearHistoryOnQuit READ clearHistoryOnQuit WRITE setClearHistoryOnQuit NOTIFY clearHistoryOnQuitChanged)
@@ -94,8 +99,7 @@ public:
     explicit AppSettings(UserDefaults &defaults, QObject *parent = nullptr);
 
     bool clipboardHistoryEnabled() const { return m_clipboardHistoryEnabled; }
-    quint32 hotkeyModifiers() const { return m_hotkeyModifiers; }
-    quint32 hotkeyKeyCode() const { return m_hotkeyKeyCode; }
+    KeyChord hotkey() const { return m_hotkey; }
     qint64 maxHistoryItems() const { return m_maxHistoryItems; }
     bool clearHistoryOnQuit() const { return m_clearHistoryOnQuit; }
     bool pasteToLastInput() const { return m_pasteToLastInput; }
@@ -128,8 +132,7 @@ public:
     bool sendToClaudeCodeEnabled() const { return m_sendToClaudeCodeEnabled; }
 
     void setClipboardHistoryEnabled(bool value);
-    void setHotkeyModifiers(quint32 value);
-    void setHotkeyKeyCode(quint32 value);
+    void setHotkey(const KeyChord &value);
     void setMaxHistoryItems(qint64 value);
     void setClearHistoryOnQuit(bool value);
     void setPasteToLastInput(bool value);
@@ -161,7 +164,7 @@ public:
     void setSendToClaudeEnabled(bool value);
     void setSendToClaudeCodeEnabled(bool value);
 
-    // Writes all 33 settings to the database.
+    // Writes all 32 settings to the database.
     void save();
 
     // agentTriggerPhrase trimmed, or "agent" when nothing is left.
@@ -199,8 +202,7 @@ Q_SIGNALS:
     // Emitted before any property changes.
     void settingsWillChange();
     void clipboardHistoryEnabledChanged(bool value);
-    void hotkeyModifiersChanged(quint32 value);
-    void hotkeyKeyCodeChanged(quint32 value);
+    void hotkeyChanged(const KeyChord &value);
     void maxHistoryItemsChanged(qint64 value);
     void clearHistoryOnQuitChanged(bool value);
     void pasteToLastInputChanged(bool value);
@@ -246,8 +248,7 @@ private:
     UserDefaults &m_defaults;
     // Each read from its key at construction.
     bool m_clipboardHistoryEnabled;
-    quint32 m_hotkeyModifiers;
-    quint32 m_hotkeyKeyCode;
+    KeyChord m_hotkey;
     qint64 m_maxHistoryItems;
     bool m_clearHistoryOnQuit;
     bool m_pasteToLastInput;

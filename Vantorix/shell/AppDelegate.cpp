@@ -45,21 +45,12 @@ AppDelegate::AppDelegate(Roles roles, FeatureList features, Environment environm
     if (!m_roles.navigation)
         m_roles.navigation = (m_noNavigation = std::make_unique<shellroles::NoNavigation>()).get();
     Q_ASSERT(m_env.defaults && m_env.notifications && m_env.scheduler);
-    m_isRunningTests = isRunningTests(m_env.environmentKeys);
 }
 
 AppDelegate::~AppDelegate()
 {
     for (const auto &c : std::as_const(m_observers))
         QObject::disconnect(c);
-}
-
-bool AppDelegate::isRunningTests(const QStringList &environmentKeys)
-{
-    for (const QString &key : environmentKeys)
-        if (key.startsWith(QLatin1String("XCTest")))
-            return true;
-    return false;
 }
 
 ContentViewModel *AppDelegate::viewModel() const
@@ -80,8 +71,6 @@ void AppDelegate::later(qint64 ms, std::function<void()> fn)
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    if (m_isRunningTests)
-        return;
     m_roles.dictation->refreshActiveAutoEnterTarget();
     verboseLog(log(QStringLiteral("Application launching...")));
     if (m_isInitialized) {
@@ -264,7 +253,7 @@ void AppDelegate::prepareForTermination()
 
 void AppDelegate::applicationWillTerminate()
 {
-    if (m_isRunningTests || m_cleanedUp)
+    if (m_cleanedUp)
         return;
     m_cleanedUp = true;
     verboseLog(log(QStringLiteral("Application terminating - cleaning up...")));

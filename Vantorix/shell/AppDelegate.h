@@ -52,7 +52,6 @@ public:
     };
 
     struct Environment {
-        QStringList environmentKeys; // the process environment's names
         UserDefaults *defaults = nullptr; // required
         AppSettings *settings = nullptr; // the user's choices (the status menu's agent switch)
         NotificationCenter *notifications = nullptr; // required
@@ -68,10 +67,6 @@ public:
 
     AppDelegate(Roles roles, FeatureList features, Environment environment, QObject *parent = nullptr);
     ~AppDelegate() override;
-
-    // True when a name of the environment begins with "XCTest".
-    static bool isRunningTests(const QStringList &environmentKeys);
-    bool isRunningTests() const { return m_isRunningTests; }
 
     // ---- lifecycle -----------------------------------------------------------
     void applicationDidFinishLaunching();
@@ -155,7 +150,6 @@ private:
     std::unique_ptr<shellroles::NoNavigation> m_noNavigation;
 
     std::optional<QString> m_toastNotificationID;
-    bool m_isRunningTests = false;
     bool m_isInitialized = false;
     bool m_isTerminating = false;
     bool m_cleanedUp = false;

@@ -3,10 +3,9 @@
 // this process whichever application is frontmost, and monitors of the
 // keyboard's modifier flags and key presses.
 //
-// Keys and modifiers are given in the application's stored formats: virtual
-// key codes of the stored shortcuts and the modifier masks of hot keys
-// (command 0x100, shift 0x200, option 0x800, control 0x1000). Events carry the
-// event-flag layout (see keyflags), and times in seconds of the same
+// Keys are X keysyms (the unshifted one of a key, as KeyChord stores it) and
+// modifiers the chord's bits (keymods: super, shift, alt, control). Events
+// carry the event-flag layout (see keyflags), and times in seconds of the same
 // monotonic clock the rest of the application reads (Clock::monotonicMs()).
 //
 // One dispatcher per grabber: every hot-key event goes to the installed
@@ -16,6 +15,8 @@
 //
 // Implementations: memory/MemoryHotkeyGrabber (tests, headless runs) and
 // linux/LinuxHotkeyGrabber (X11 key grabs, XInput2, XKB). Main thread only.
+
+#include "platform/KeyChord.h"
 
 #include <QList>
 #include <QObject>
@@ -35,14 +36,6 @@ inline constexpr quint64 numericPad = 0x200000;
 inline constexpr quint64 help = 0x400000;
 inline constexpr quint64 function = 0x800000;
 } // namespace keyflags
-
-namespace hotkeymods {
-// The modifier masks of hot-key registrations.
-inline constexpr quint32 command = 0x100;
-inline constexpr quint32 shift = 0x200;
-inline constexpr quint32 option = 0x800;
-inline constexpr quint32 control = 0x1000;
-} // namespace hotkeymods
 
 // Four characters, the first in the most significant byte.
 constexpr quint32 fourCharCode(const char (&s)[5])
@@ -72,7 +65,7 @@ struct FlagsChangedEvent {
 };
 
 struct KeyDownEvent {
-    quint32 keyCode = 0;
+    quint32 keysym = 0; // the key's unshifted keysym
     quint64 flags = 0;
     bool isRepeat = false;
     double timestamp = 0;
@@ -99,7 +92,7 @@ public:
     ~HotkeyGrabber() override;
 
     // 0 and the registration's reference, or a non-zero status.
-    virtual int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) = 0;
+    virtual int registerHotKey(quint32 keysym, quint32 modifiers, HotKeyID id, Ref *ref) = 0;
     virtual void unregisterHotKey(Ref ref) = 0;
 
     // The handler sees the event kinds given; 0 means the handler is installed.

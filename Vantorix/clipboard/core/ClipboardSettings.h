@@ -11,9 +11,12 @@ namespace clipboardsettings {
 using settings::Key;
 
 inline const Key<bool> kHistoryEnabled{QStringLiteral("clipboardHistoryEnabled"), false};
-// The panel's hot key: X11 modifier mask and key code (Command-Shift-V's).
-inline const Key<qint64> kHotkeyModifiers{QStringLiteral("clipboardHotkeyModifiers"), 768};
-inline const Key<qint64> kHotkeyKeyCode{QStringLiteral("clipboardHotkeyKeyCode"), 9};
+// The panel's hot key, as KeyChord text.
+inline const Key<QString> kHotkey{QStringLiteral("clipboardHotkey"), QStringLiteral("Shift+Super+v")};
+// Its older form, read once and rewritten as kHotkey: a modifier mask and key
+// code of another system's numbering (KeyChord::fromLegacy).
+inline const Key<qint64> kLegacyHotkeyModifiers{QStringLiteral("clipboardHotkeyModifiers"), 768};
+inline const Key<qint64> kLegacyHotkeyKeyCode{QStringLiteral("clipboardHotkeyKeyCode"), 9};
 inline const Key<qint64> kMaxHistoryItems{QStringLiteral("clipboardMaxHistoryItems"), 100};
 inline const Key<bool> kClearHistoryOnQuit{QStringLiteral("clipboardClearHistoryOnQuit"), false};
 // Paste the item picked in the panel.

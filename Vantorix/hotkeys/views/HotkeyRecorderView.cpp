@@ -69,8 +69,8 @@ bool HotkeyRecorderView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    if (const auto code = keyevents::keyCodeForQtKey(key->key()); code && !keyevents::isModifierKey(key->key()))
-        m_recorder.handleRecordedKey(*code, keyevents::eventFlags(key->modifiers()));
+    if (const auto keysym = keyevents::keysymForQtKey(key->key()); keysym && !keyevents::isModifierKey(key->key()))
+        m_recorder.handleRecordedKey(*keysym, keyevents::eventFlags(key->modifiers()));
     return true;
 }
 

@@ -150,8 +150,8 @@ bool ShortcutKeyEditor::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (keyevents::isModifierKey(key->key()))
         return true;
-    if (const auto code = keyevents::keyCodeForQtKey(key->key()))
-        m_model->handleEditorKey(*code, keyevents::eventFlags(key->modifiers()));
+    if (const auto keysym = keyevents::keysymForQtKey(key->key()))
+        m_model->handleEditorKey(*keysym, keyevents::eventFlags(key->modifiers()));
     return true;
 }
 

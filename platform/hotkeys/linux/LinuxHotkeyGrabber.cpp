@@ -2,7 +2,6 @@
 
 #include "platform/Clock.h"
 #include "platform/SyntheticKeyLedger.h"
-#include "platform/hotkeys/linux/X11KeyTable.h"
 
 #include <QPointer>
 #include <QSet>
@@ -37,6 +36,29 @@ struct Freed {
 
 enum class Origin { Physical, Synthetic, Grab };
 
+// The event flag a modifier keysym sets (keyflags::shift …); 0 for other keys.
+quint64 modifierFlagOfKeysym(quint32 keysym)
+{
+    switch (keysym) {
+    case 0xffe1: // Shift_L
+    case 0xffe2: // Shift_R
+        return keyflags::shift;
+    case 0xffe3: // Control_L
+    case 0xffe4: // Control_R
+        return keyflags::control;
+    case 0xffe7: // Meta_L
+    case 0xffe8: // Meta_R
+    case 0xffe9: // Alt_L
+    case 0xffea: // Alt_R
+        return keyflags::option;
+    case 0xffeb: // Super_L
+    case 0xffec: // Super_R
+        return keyflags::command;
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 struct LinuxHotkeyGrabber::Private {
@@ -61,7 +83,8 @@ struct LinuxHotkeyGrabber::Private {
     quint16 optionMod = XCB_MOD_MASK_1;
     quint16 numLockMod = XCB_MOD_MASK_2;
     quint64 keyFlag[256] = {};
-    std::optional<quint32> keyCodeOf[256];
+    // The unshifted keysym of each key that is no modifier (0: none).
+    quint32 keysymOf[256] = {};
 
     QSet<quint16> syntheticDevices;
     QList<quint16> physicalKeyboards;
@@ -189,14 +212,14 @@ void LinuxHotkeyGrabber::Private::refreshKeymap()
     functionKeycode = fn.value_or(0);
     for (int kc = 8; kc < 256; ++kc) {
         const quint32 sym = xcb_key_symbols_get_keysym(syms, xcb_keycode_t(kc), 0);
-        keyFlag[kc] = x11keys::modifierFlagForKeysym(sym);
-        keyCodeOf[kc] = x11keys::keyCodeForKeysym(sym);
+        keyFlag[kc] = modifierFlagOfKeysym(sym);
+        keysymOf[kc] = keyFlag[kc] ? 0 : sym;
     }
     standInFlag = 0;
     if (functionKeycode) {
         standInFlag = keyFlag[functionKeycode];
         keyFlag[functionKeycode] = keyflags::function;
-        keyCodeOf[functionKeycode].reset();
+        keysymOf[functionKeycode] = 0;
     }
 
     // Which of Mod1 … Mod5 carry Alt, Super and Num Lock in this layout.
@@ -212,7 +235,7 @@ void LinuxHotkeyGrabber::Private::refreshKeymap()
             if (!kc)
                 continue;
             const quint32 sym = xcb_key_symbols_get_keysym(syms, kc, 0);
-            const quint64 flag = x11keys::modifierFlagForKeysym(sym);
+            const quint64 flag = modifierFlagOfKeysym(sym);
             if (flag == keyflags::option)
                 optionMod = quint16(1u << mod);
             else if (flag == keyflags::command)
@@ -442,8 +465,8 @@ void LinuxHotkeyGrabber::Private::handleKey(xcb_keycode_t keycode, bool press, q
     // one press, auto-repeat).
     if (press) {
         if (down.test(keycode) || repeat) {
-            if (!keyFlag[keycode] && keyCodeOf[keycode])
-                q->deliverKeyDown({*keyCodeOf[keycode], deliveredFlags, true, timestamp});
+            if (!keyFlag[keycode] && keysymOf[keycode])
+                q->deliverKeyDown({keysymOf[keycode], deliveredFlags, true, timestamp});
             return;
         }
         down.set(keycode);
@@ -459,8 +482,8 @@ void LinuxHotkeyGrabber::Private::handleKey(xcb_keycode_t keycode, bool press, q
             deliveredFlags = flags;
             q->deliverFlagsChanged({flags, timestamp});
         }
-    } else if (press && keyCodeOf[keycode]) {
-        q->deliverKeyDown({*keyCodeOf[keycode], deliveredFlags, false, timestamp});
+    } else if (press && keysymOf[keycode]) {
+        q->deliverKeyDown({keysymOf[keycode], deliveredFlags, false, timestamp});
     }
 }
 
@@ -502,22 +525,21 @@ quint32 LinuxHotkeyGrabber::functionKeycode() const
     return d->functionKeycode;
 }
 
-int LinuxHotkeyGrabber::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref)
+int LinuxHotkeyGrabber::registerHotKey(quint32 keysym, quint32 modifiers, HotKeyID id, Ref *ref)
 {
     if (!d->valid)
         return kNotAvailable;
-    const auto keysym = x11keys::keysymForKeyCode(keyCode);
-    const auto keycode = keysym ? d->keycodeForKeysym(*keysym) : std::nullopt;
+    const auto keycode = keysym ? d->keycodeForKeysym(keysym) : std::nullopt;
     if (!keycode)
         return kHotKeyInvalid;
     quint16 mods = 0;
-    if (modifiers & hotkeymods::command)
+    if (modifiers & keymods::super)
         mods |= d->commandMod;
-    if (modifiers & hotkeymods::shift)
+    if (modifiers & keymods::shift)
         mods |= XCB_MOD_MASK_SHIFT;
-    if (modifiers & hotkeymods::option)
+    if (modifiers & keymods::alt)
         mods |= d->optionMod;
-    if (modifiers & hotkeymods::control)
+    if (modifiers & keymods::control)
         mods |= XCB_MOD_MASK_CONTROL;
     for (const auto &r : std::as_const(d->registrations))
         if (r.keycode == *keycode && r.mods == mods)

@@ -52,7 +52,7 @@ public:
     bool functionKeyGrabbed() const;
     quint32 functionKeycode() const;
 
-    int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
+    int registerHotKey(quint32 keysym, quint32 modifiers, HotKeyID id, Ref *ref) override;
     void unregisterHotKey(Ref ref) override;
     quint64 combinedStateFlags() override;
     quint64 hardwareStateFlags() override;

@@ -3,9 +3,9 @@
 #include "platform/Clock.h"
 
 namespace {
-quint64 comboKey(quint32 keyCode, quint32 modifiers)
+quint64 comboKey(quint32 keysym, quint32 modifiers)
 {
-    return (quint64(keyCode) << 32) | modifiers;
+    return (quint64(keysym) << 32) | modifiers;
 }
 }
 
@@ -16,11 +16,11 @@ double MemoryHotkeyGrabber::uptime() const
     return double(m_clock.monotonicMs()) / 1000.0;
 }
 
-int MemoryHotkeyGrabber::registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref)
+int MemoryHotkeyGrabber::registerHotKey(quint32 keysym, quint32 modifiers, HotKeyID id, Ref *ref)
 {
-    if (m_heldElsewhere.contains(comboKey(keyCode, modifiers)) || findRegistration(keyCode, modifiers))
+    if (m_heldElsewhere.contains(comboKey(keysym, modifiers)) || findRegistration(keysym, modifiers))
         return kHotKeyExists;
-    Registration r{nextRef(), keyCode, modifiers, id};
+    Registration r{nextRef(), keysym, modifiers, id};
     m_registrations << r;
     if (ref)
         *ref = r.ref;
@@ -32,41 +32,41 @@ void MemoryHotkeyGrabber::unregisterHotKey(Ref ref)
     m_registrations.removeIf([ref](const Registration &r) { return r.ref == ref; });
 }
 
-bool MemoryHotkeyGrabber::isRegistered(quint32 keyCode, quint32 modifiers) const
+bool MemoryHotkeyGrabber::isRegistered(quint32 keysym, quint32 modifiers) const
 {
-    return findRegistration(keyCode, modifiers).has_value();
+    return findRegistration(keysym, modifiers).has_value();
 }
 
-void MemoryHotkeyGrabber::holdElsewhere(quint32 keyCode, quint32 modifiers)
+void MemoryHotkeyGrabber::holdElsewhere(quint32 keysym, quint32 modifiers)
 {
-    m_heldElsewhere.insert(comboKey(keyCode, modifiers));
+    m_heldElsewhere.insert(comboKey(keysym, modifiers));
 }
 
-void MemoryHotkeyGrabber::releaseElsewhere(quint32 keyCode, quint32 modifiers)
+void MemoryHotkeyGrabber::releaseElsewhere(quint32 keysym, quint32 modifiers)
 {
-    m_heldElsewhere.remove(comboKey(keyCode, modifiers));
+    m_heldElsewhere.remove(comboKey(keysym, modifiers));
 }
 
-std::optional<MemoryHotkeyGrabber::Registration> MemoryHotkeyGrabber::findRegistration(quint32 keyCode,
+std::optional<MemoryHotkeyGrabber::Registration> MemoryHotkeyGrabber::findRegistration(quint32 keysym,
                                                                                        quint32 modifiers) const
 {
     for (const Registration &r : m_registrations)
-        if (r.keyCode == keyCode && r.modifiers == modifiers)
+        if (r.keysym == keysym && r.modifiers == modifiers)
             return r;
     return std::nullopt;
 }
 
-int MemoryHotkeyGrabber::pressHotKey(quint32 keyCode, quint32 modifiers, std::optional<double> at)
+int MemoryHotkeyGrabber::pressHotKey(quint32 keysym, quint32 modifiers, std::optional<double> at)
 {
-    const auto r = findRegistration(keyCode, modifiers);
+    const auto r = findRegistration(keysym, modifiers);
     if (!r)
         return kEventNotHandled;
     return dispatchHotKey({r->id, HotKeyEventKind::Pressed, at.value_or(uptime())});
 }
 
-int MemoryHotkeyGrabber::releaseHotKey(quint32 keyCode, quint32 modifiers, std::optional<double> at)
+int MemoryHotkeyGrabber::releaseHotKey(quint32 keysym, quint32 modifiers, std::optional<double> at)
 {
-    const auto r = findRegistration(keyCode, modifiers);
+    const auto r = findRegistration(keysym, modifiers);
     if (!r)
         return kEventNotHandled;
     return dispatchHotKey({r->id, HotKeyEventKind::Released, at.value_or(uptime())});
@@ -80,9 +80,9 @@ void MemoryHotkeyGrabber::changeFlags(quint64 flags, std::optional<double> at, b
     deliverFlagsChanged({flags, at.value_or(uptime())});
 }
 
-void MemoryHotkeyGrabber::pressKey(quint32 keyCode, quint64 flags, bool isRepeat, std::optional<double> at)
+void MemoryHotkeyGrabber::pressKey(quint32 keysym, quint64 flags, bool isRepeat, std::optional<double> at)
 {
-    deliverKeyDown({keyCode, flags, isRepeat, at.value_or(uptime())});
+    deliverKeyDown({keysym, flags, isRepeat, at.value_or(uptime())});
 }
 
 #include "moc_MemoryHotkeyGrabber.cpp"

@@ -20,33 +20,33 @@ public:
 
     struct Registration {
         Ref ref = 0;
-        quint32 keyCode = 0;
+        quint32 keysym = 0;
         quint32 modifiers = 0;
         HotKeyID id;
     };
 
-    int registerHotKey(quint32 keyCode, quint32 modifiers, HotKeyID id, Ref *ref) override;
+    int registerHotKey(quint32 keysym, quint32 modifiers, HotKeyID id, Ref *ref) override;
     void unregisterHotKey(Ref ref) override;
     quint64 combinedStateFlags() override { return m_combined; }
     quint64 hardwareStateFlags() override { return m_hardware; }
     double uptime() const override;
 
     QList<Registration> registrations() const { return m_registrations; }
-    bool isRegistered(quint32 keyCode, quint32 modifiers) const;
+    bool isRegistered(quint32 keysym, quint32 modifiers) const;
     // Another client holds the combination: registering it answers kHotKeyExists.
-    void holdElsewhere(quint32 keyCode, quint32 modifiers);
+    void holdElsewhere(quint32 keysym, quint32 modifiers);
     // The other client gave the combination up.
-    void releaseElsewhere(quint32 keyCode, quint32 modifiers);
+    void releaseElsewhere(quint32 keysym, quint32 modifiers);
 
     // A press or release of a combination; the status of the handler that
     // took it, or kEventNotHandled when nothing is registered for it.
-    int pressHotKey(quint32 keyCode, quint32 modifiers, std::optional<double> at = std::nullopt);
-    int releaseHotKey(quint32 keyCode, quint32 modifiers, std::optional<double> at = std::nullopt);
+    int pressHotKey(quint32 keysym, quint32 modifiers, std::optional<double> at = std::nullopt);
+    int releaseHotKey(quint32 keysym, quint32 modifiers, std::optional<double> at = std::nullopt);
 
     // The modifier keys change to `flags` (at the clock's time unless given).
     // The combined state follows; the physical state too unless `synthetic`.
     void changeFlags(quint64 flags, std::optional<double> at = std::nullopt, bool synthetic = false);
-    void pressKey(quint32 keyCode, quint64 flags = 0, bool isRepeat = false, std::optional<double> at = std::nullopt);
+    void pressKey(quint32 keysym, quint64 flags = 0, bool isRepeat = false, std::optional<double> at = std::nullopt);
 
     // State without an event (a release the system never reported).
     void setCombinedState(quint64 flags) { m_combined = flags; }
@@ -55,7 +55,7 @@ public:
     void changeSpace() { Q_EMIT activeSpaceChanged(); }
 
 private:
-    std::optional<Registration> findRegistration(quint32 keyCode, quint32 modifiers) const;
+    std::optional<Registration> findRegistration(quint32 keysym, quint32 modifiers) const;
 
     Clock &m_clock;
     QList<Registration> m_registrations;

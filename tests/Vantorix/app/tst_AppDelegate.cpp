@@ -36,6 +36,7 @@
 #include "platform/memory/MemorySecretStore.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
@@ -229,8 +230,7 @@ struct Harness {
     int terminated = 0;
 
     // `edit` changes the program's list before the delegate gets it.
-    Harness(platform::MemoryServices &services, AppServices &app, QStringList environment = {},
-            const std::function<void(FeatureList &)> &edit = {})
+    Harness(platform::MemoryServices &services, AppServices &app, const std::function<void(FeatureList &)> &edit = {})
         : app(app)
     {
         updater = std::make_unique<UpdaterDelegate>(services.clock(), services.clock());
@@ -243,7 +243,6 @@ struct Harness {
             edit(features);
         AppDelegate::Roles roles{&statusItem, &popover, &monitor, &bar, &cards, &windows, &keys, &dictation};
         AppDelegate::Environment env;
-        env.environmentKeys = environment;
         env.defaults = &services.defaults();
         env.notifications = &NotificationCenter::defaultCenter();
         env.scheduler = &services.clock();
@@ -514,7 +513,7 @@ private Q_SLOTS:
         const wiring::VerboseLoggingFollower verbose(services.defaults());
         services.defaults().setBool("vantorix_verbose_logging", true);
         QStringList calls;
-        Harness h(services, *app, {}, [&](FeatureList &features) {
+        Harness h(services, *app, [&](FeatureList &features) {
             if (built)
                 features.add(LaunchStep(launch), QuitStep(quit),
                              std::make_unique<RecordingFeature>(QStringLiteral("teleporter"), &calls));
@@ -602,7 +601,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         QStringList calls;
         RecordingFeature *feature = nullptr;
-        Harness h(services, *app, {}, [&](FeatureList &features) {
+        Harness h(services, *app, [&](FeatureList &features) {
             auto made = std::make_unique<RecordingFeature>(QStringLiteral("call recording"), &calls);
             feature = made.get();
             QVERIFY(features.replace(std::move(made))); // the program has none: a stand-in in its place
@@ -632,15 +631,21 @@ private Q_SLOTS:
                               "[AppDelegate] Already initialized, preventing duplicate launch"}));
     }
 
-    void underTheTestHarnessNothingStarts()
+    // No name in the environment keeps the launch or the quit from running
+    // (another system's test harness once did).
+    void anEnvironmentNameChangesNoStep()
     {
         platform::MemoryServices services;
-        Harness h(services, *app, {"HOME", "XCTestConfigurationFilePath"});
-        QVERIFY(h.delegate->isRunningTests());
+        qputenv("XCTestConfigurationFilePath", "/tmp/none.xctestconfiguration");
+        const auto unset = qScopeGuard([] { qunsetenv("XCTestConfigurationFilePath"); });
+        Harness h(services, *app);
         h.delegate->applicationDidFinishLaunching();
+        QVERIFY(h.delegate->isInitialized());
+        QVERIFY(h.delegate->viewModel());
+        h.rec.calls.clear();
+        h.delegate->applicationWillTerminate();
+        QVERIFY(h.rec.calls.contains("stop hotkeys"));
         QVERIFY(!h.delegate->viewModel());
-        QCOMPARE(h.rec.calls, QStringList{});
-        QVERIFY(!AppDelegate::isRunningTests({"HOME", "MY_XCTest"}));
     }
 
     // Quit with a dictation waiting for its text: kept with reason "quit"; a

@@ -10,7 +10,7 @@
 //   ~fn                    the change comes from a synthetic source (session state only)
 //   state=-  hw=-          the session / hardware state changes without an event
 //   esc  esc*              Escape pressed (* auto-repeated)
-//   hot+cmd+shift+2        a registered combination (key code 2) pressed; hot- released
+//   hot+cmd+shift+d        a registered combination (the key's keysym name) pressed; hot- released
 //   space                  the visible desktop changes
 //
 // Every callback is written to `calls`: "mode:transcription", "start",
@@ -20,8 +20,10 @@
 
 #include "hotkeys/HotkeyManager.h"
 #include "hotkeys/HotkeySettings.h"
+#include "hotkeys/VoiceHotkeyStore.h"
 
 #include "platform/Clock.h"
+#include "platform/KeyTable.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -86,6 +88,13 @@ private:
     QtMessageHandler m_previous;
 };
 
+// The keysym of a key table name ("d", "Escape").
+inline quint32 keysymNamed(const QString &name)
+{
+    const keytable::Row *row = keytable::forName(name);
+    return row ? row->keysym : 0;
+}
+
 inline quint64 flagsOf(const QString &spec)
 {
     quint64 flags = 0;
@@ -111,17 +120,19 @@ struct Rig {
     NotificationCenter notifications;
     MemoryHotkeyGrabber grabber{platform.clock()};
     std::shared_ptr<MemoryTakeModel> model = std::make_shared<MemoryTakeModel>();
+    std::unique_ptr<VoiceHotkeyStore> store;
     std::unique_ptr<HotkeyManager> manager;
     QStringList calls;
     QList<bool> keyReleased;
 
     const testsupport::VerboseLogging verbose;
 
-    // Creates the manager (after the test has stored its settings).
+    // Creates the store and the manager (after the test has stored its settings).
     HotkeyManager &start()
     {
+        store = std::make_unique<VoiceHotkeyStore>(platform.defaults());
         manager = std::make_unique<HotkeyManager>(
-            HotkeyManager::Services{grabber, platform.defaults(), notifications, platform.clock()});
+            HotkeyManager::Services{grabber, *store, platform.defaults(), notifications, platform.clock()});
         manager->setViewModel(model);
         HotkeyManager *m = manager.get();
         QObject::connect(m, &HotkeyManager::startRecordingRequested, m, [this] {
@@ -150,15 +161,15 @@ struct Rig {
                 const qint64 target = token.mid(2).toLongLong();
                 platform.clock().advance(target - platform.clock().monotonicMs());
             } else if (token == QLatin1String("esc") || token == QLatin1String("esc*")) {
-                grabber.pressKey(53, 0, token.endsWith(QLatin1Char('*')));
+                grabber.pressKey(keytable::kEscape, 0, token.endsWith(QLatin1Char('*')));
             } else if (token.startsWith(QLatin1String("hot+")) || token.startsWith(QLatin1String("hot-"))) {
                 QStringList parts = token.mid(4).split(QLatin1Char('+'));
-                const quint32 keyCode = parts.takeLast().toUInt();
-                const quint32 mods = VoiceHotkeyShortcut::carbonKeyModifiers(flagsOf(parts.join(QLatin1Char('+'))));
+                const quint32 keysym = keysymNamed(parts.takeLast());
+                const quint32 mods = VoiceHotkeyShortcut::keyModifiersOf(flagsOf(parts.join(QLatin1Char('+'))));
                 if (token.startsWith(QLatin1String("hot+")))
-                    grabber.pressHotKey(keyCode, mods);
+                    grabber.pressHotKey(keysym, mods);
                 else
-                    grabber.releaseHotKey(keyCode, mods);
+                    grabber.releaseHotKey(keysym, mods);
                 QCoreApplication::processEvents();
             } else if (token.startsWith(QLatin1String("state="))) {
                 grabber.setCombinedState(flagsOf(token.mid(6)));
@@ -182,21 +193,18 @@ struct Rig {
         }
     }
 
-    // "dictation", "cmd+shift+2": a key shortcut of key code 2.
+    // "dictation", "cmd+shift+d": a key shortcut of the D key.
     void saveSpec(const QString &target, const QString &spec)
     {
         QStringList parts = spec.split(QLatin1Char('+'));
-        const quint32 keyCode = parts.takeLast().toUInt();
+        const quint32 keysym = keysymNamed(parts.takeLast());
         const VoiceHotkeyTarget t = target == QLatin1String("chat") ? VoiceHotkeyTarget::Chat
             : target == QLatin1String("translate")                  ? VoiceHotkeyTarget::Translate
                                                                     : VoiceHotkeyTarget::Dictation;
-        save(t, {VoiceHotkeyShortcut::carbonKeyModifiers(flagsOf(parts.join(QLatin1Char('+')))), keyCode, false});
+        save(t, {VoiceHotkeyShortcut::keyModifiersOf(flagsOf(parts.join(QLatin1Char('+')))), keysym, false});
     }
 
-    void save(VoiceHotkeyTarget target, VoiceHotkeyShortcut shortcut)
-    {
-        shortcut.save(target, platform.defaults(), notifications);
-    }
+    void save(VoiceHotkeyTarget target, VoiceHotkeyShortcut shortcut) { shortcut.save(target, platform.defaults()); }
 };
 
 } // namespace hotkeyrig

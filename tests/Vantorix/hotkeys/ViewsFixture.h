@@ -30,7 +30,7 @@ inline bool renderNonBlank(QWidget &w, const QString &name)
 struct Views {
     UserDefaults defaults;
     NotificationCenter notifications;
-    VoiceHotkeyStore store{defaults, notifications};
+    VoiceHotkeyStore store{defaults};
     hotkeyrig::MemoryTakeModel model;
 };
 

@@ -87,36 +87,36 @@ private Q_SLOTS:
                                                                  << "";
         // Key shortcuts.
         QTest::newRow("key shortcut: press and release")
-            << "dictation=cmd+shift+2"
-            << "cmd+shift hot+cmd+shift+2 t=1000 hot-cmd+shift+2" << dictationStart + ", stop"
+            << "dictation=cmd+shift+d"
+            << "cmd+shift hot+cmd+shift+d t=1000 hot-cmd+shift+d" << dictationStart + ", stop"
             << "[HotkeyManager] Registered dictation hotkey: Shift+Super+D"
             << "";
         QTest::newRow("hot key during a modifier-only take starts nothing")
-            << "chat=cmd+shift+8"
-            << "fn hot+cmd+shift+8" << dictationStart << ""
+            << "chat=cmd+shift+c"
+            << "fn hot+cmd+shift+c" << dictationStart << ""
             << "";
         QTest::newRow("chat key released during a dictation key take")
-            << "dictation=cmd+shift+2 chat=cmd+shift+8"
-            << "cmd+shift hot+cmd+shift+2 hot-cmd+shift+8 t=1000" << dictationStart << ""
+            << "dictation=cmd+shift+d chat=cmd+shift+c"
+            << "cmd+shift hot+cmd+shift+d hot-cmd+shift+c t=1000" << dictationStart << ""
             << "";
-        QTest::newRow("active recording mode: no hot-key take") << "activeRecording chat=cmd+shift+8"
-                                                                << "hot+cmd+shift+8"
+        QTest::newRow("active recording mode: no hot-key take") << "activeRecording chat=cmd+shift+c"
+                                                                << "hot+cmd+shift+c"
                                                                 << ""
                                                                 << ""
                                                                 << "";
-        QTest::newRow("translate key while translate is off is not even registered") << "translate=cmd+shift+17"
-                                                                                     << "cmd+shift hot+cmd+shift+17"
+        QTest::newRow("translate key while translate is off is not even registered") << "translate=cmd+shift+t"
+                                                                                     << "cmd+shift hot+cmd+shift+t"
                                                                                      << ""
                                                                                      << ""
                                                                                      << "";
         QTest::newRow("a shortcut saved during a key take ends it")
-            << "dictation=cmd+shift+2"
-            << "cmd+shift hot+cmd+shift+2 save:chat=cmd+shift+8" << dictationStart + ", stop"
+            << "dictation=cmd+shift+d"
+            << "cmd+shift hot+cmd+shift+d save:chat=cmd+shift+c" << dictationStart + ", stop"
             << ""
             << "";
         QTest::newRow("a shortcut saved during a modifier-only take")
             << ""
-            << "fn save:chat=cmd+shift+8 t=1000" << dictationStart
+            << "fn save:chat=cmd+shift+c t=1000" << dictationStart
             << "[HotkeyManager] Registered chat hotkey: Shift+Super+C"
             << "";
         // Escape.
@@ -137,9 +137,10 @@ private Q_SLOTS:
                                                         << ""
                                                         << ""
                                                         << "";
-        QTest::newRow("escape as the shortcut's own key") << "dictation=cmd+shift+53"
-                                                          << "cmd+shift hot+cmd+shift+53 esc" << dictationStart << ""
-                                                          << "";
+        QTest::newRow("escape as the shortcut's own key")
+            << "dictation=cmd+shift+Escape"
+            << "cmd+shift hot+cmd+shift+Escape esc" << dictationStart << ""
+            << "";
         // Held-key watchdog.
         QTest::newRow("a lost release ends on the second reading")
             << ""
@@ -162,8 +163,8 @@ private Q_SLOTS:
                                                                  << "~fn t=1000" << dictationStart << ""
                                                                  << "";
         QTest::newRow("key shortcut with its modifiers still held")
-            << "dictation=cmd+shift+2"
-            << "cmd+shift hot+cmd+shift+2 t=1000" << dictationStart << ""
+            << "dictation=cmd+shift+d"
+            << "cmd+shift hot+cmd+shift+d t=1000" << dictationStart << ""
             << "";
         QTest::newRow("space change during a take is one more reading")
             << ""
@@ -238,7 +239,7 @@ private Q_SLOTS:
         QTest::newRow("a 170 ms tap") << "fn t=170 - t=600" << QStringList{hint.arg("Right Ctrl")};
         QTest::newRow("a chat tap") << "fn+shift t=200 - t=600" << QStringList{hint.arg("Right Ctrl+Shift")};
         QTest::newRow("a key shortcut's tap")
-            << "hot+cmd+shift+2 t=150 hot-cmd+shift+2 t=600" << QStringList{hint.arg("Shift+Super+D")};
+            << "hot+cmd+shift+d t=150 hot-cmd+shift+d t=600" << QStringList{hint.arg("Shift+Super+D")};
         QTest::newRow("a take of 0.6 s") << "fn t=600 - t=1200" << QStringList{};
     }
     void shortTapSaysWhichKeyToHold()
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QStringList, toasts);
         Rig rig;
         if (script.startsWith("hot"))
-            rig.saveSpec("dictation", "cmd+shift+2");
+            rig.saveSpec("dictation", "cmd+shift+d");
         rig.start();
         rig.run(script);
         QVERIFY(rig.calls.last().startsWith(QStringLiteral("stop")));
@@ -307,17 +308,17 @@ private Q_SLOTS:
     void limitOfAHeldKeyShortcutEndsAtItsRelease()
     {
         Rig rig;
-        rig.saveSpec("dictation", "cmd+shift+2");
+        rig.saveSpec("dictation", "cmd+shift+d");
         rig.start();
         rig.manager->maxRecordingDuration = 5;
-        rig.run("cmd+shift hot+cmd+shift+2 t=5000");
+        rig.run("cmd+shift hot+cmd+shift+d t=5000");
         QCOMPARE(rig.calls.last(), QStringLiteral("stop"));
         QVERIFY(rig.manager->shortcutHeldPastLimit());
-        rig.run("hot+cmd+shift+2");
+        rig.run("hot+cmd+shift+d");
         QCOMPARE(rig.calls.last(), QStringLiteral("stop")); // the press starts nothing
-        rig.run("hot-cmd+shift+2");
+        rig.run("hot-cmd+shift+d");
         QVERIFY(!rig.manager->shortcutHeldPastLimit());
-        rig.run("hot+cmd+shift+2");
+        rig.run("hot+cmd+shift+d");
         QCOMPARE(rig.calls.last(), QStringLiteral("start"));
     }
 
@@ -342,18 +343,18 @@ private Q_SLOTS:
     void registrationsFollowTheSettings()
     {
         Rig rig;
-        rig.saveSpec("dictation", "cmd+shift+2");
-        rig.saveSpec("translate", "ctrl+opt+17");
-        rig.grabber.holdElsewhere(2, 0x300); // another program holds the dictation keys
+        rig.saveSpec("dictation", "cmd+shift+d");
+        rig.saveSpec("translate", "ctrl+opt+t");
+        rig.grabber.holdElsewhere('d', 0x300); // another program holds the dictation keys
         LogCapture log;
         rig.start();
         QVERIFY(log.contains("[HotkeyManager] Failed to register dictation hotkey: -9878"));
         QVERIFY(!rig.manager->isRegistered(VoiceHotkeyTarget::Dictation));
-        QVERIFY(!rig.grabber.isRegistered(17, 0x1800)); // translate is off
+        QVERIFY(!rig.grabber.isRegistered('t', 0x1800)); // translate is off
 
+        // The switch's setting alone, whoever writes it, registers the key again.
         rig.platform.defaults().setBool("translateShortcutEnabled", true);
-        rig.notifications.post(hotkeysettings::kVoiceHotkeysChanged);
-        QVERIFY(rig.grabber.isRegistered(17, 0x1800));
+        QVERIFY(rig.grabber.isRegistered('t', 0x1800));
         QVERIFY(log.contains("[HotkeyManager] Registered translate hotkey: Ctrl+Alt+T"));
 
         // Suspended: no monitors and no keys until resumed.
@@ -363,7 +364,7 @@ private Q_SLOTS:
         rig.run("fn+shift");
         QVERIFY(rig.calls.isEmpty());
         rig.notifications.post(hotkeysettings::kHotkeyManagerResume);
-        QVERIFY(rig.grabber.isRegistered(17, 0x1800));
+        QVERIFY(rig.grabber.isRegistered('t', 0x1800));
         rig.run("- fn+shift"); // the dictation shortcut is a key shortcut here: fn and shift start chat
         QCOMPARE(rig.calls, (QStringList{"mode:chatCompletion", "start"}));
     }
@@ -403,9 +404,9 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.model->available = false;
-        rig.saveSpec("chat", "cmd+shift+8");
+        rig.saveSpec("chat", "cmd+shift+c");
         rig.start();
-        rig.run("fn - hot+cmd+shift+8 esc t=1000");
+        rig.run("fn - hot+cmd+shift+c esc t=1000");
         QVERIFY(rig.calls.isEmpty());
     }
 };

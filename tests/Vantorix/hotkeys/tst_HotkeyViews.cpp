@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(v.store.dictation(), VoiceHotkeyShortcut::defaultShortcut(VoiceHotkeyTarget::Dictation));
 
         QTest::keyClick(field, Qt::Key_D, Qt::MetaModifier | Qt::ShiftModifier);
-        QCOMPARE(v.store.dictation(), (VoiceHotkeyShortcut{0x300, 2, false}));
+        QCOMPARE(v.store.dictation(), (VoiceHotkeyShortcut{0x300, 'd', false}));
+        QCOMPARE(v.defaults.object("dictationHotkey"), QVariant(QStringLiteral("Shift+Super+d")));
         QCOMPARE(done.count(), 1);
         QCOMPARE(button->keycaps()->labels(), (QStringList{"Shift", "Super", "D"}));
         QCOMPARE(button->accessibilityValue(), QStringLiteral("Shift+Super+D"));
@@ -87,16 +88,15 @@ private Q_SLOTS:
         ShortcutKeyEditor editor(VoiceHotkeyTarget::Chat, std::nullopt, v.store);
         editor.show();
         QSignalSpy done(&editor, &ShortcutKeyEditor::done);
-        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
         QTest::keyClick(&editor, Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(done.count(), 1);
-        QCOMPARE(posted.count(), 0);
+        QVERIFY(v.defaults.keys().isEmpty()); // nothing saved
     }
 
     void resetGoesBackToTheDefault()
     {
         Views v;
-        VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
+        VoiceHotkeyShortcut{0x300, 'c', false}.save(VoiceHotkeyTarget::Chat, v.defaults);
         ShortcutKeyEditor editor(VoiceHotkeyTarget::Chat, std::nullopt, v.store);
         editor.show();
         QCOMPARE(editor.resetButton()->text(), QStringLiteral("Use Right Ctrl+Shift"));
@@ -175,7 +175,7 @@ private Q_SLOTS:
         ShortcutKeyButton a(VoiceHotkeyTarget::Chat, std::nullopt, false, 13, false, v.store);
         ShortcutKeyButton b(VoiceHotkeyTarget::Chat, QStringLiteral("hold"), false, 10, false, v.store);
         QSignalSpy reloads(&v.store, &VoiceHotkeyStore::chatChanged);
-        VoiceHotkeyShortcut{0x1800, 40, false}.save(VoiceHotkeyTarget::Chat, v.defaults, v.notifications);
+        VoiceHotkeyShortcut{0x1800, 'k', false}.save(VoiceHotkeyTarget::Chat, v.defaults);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(a.keycaps()->labels(), (QStringList{"Ctrl", "Alt", "K"}));
         QCOMPARE(b.keycaps()->labels(), (QStringList{"Ctrl", "Alt", "K"}));

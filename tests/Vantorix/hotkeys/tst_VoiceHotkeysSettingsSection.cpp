@@ -42,12 +42,12 @@ private Q_SLOTS:
         QCOMPARE(section.section()->title(), QStringLiteral("Voice Shortcuts"));
         QVERIFY(!section.resetButton());
         // the same modifiers as a key shortcut already differ
-        VoiceHotkeyShortcut{0x1000000, 0, false}.save(VoiceHotkeyTarget::Dictation, v.defaults, v.notifications);
+        VoiceHotkeyShortcut{0x1000000, quint32('a'), false}.save(VoiceHotkeyTarget::Dictation, v.defaults);
         QVERIFY(section.resetButton());
         QCOMPARE(section.resetButton()->text(), QStringLiteral("Reset to Right Ctrl keys"));
-        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
+        QSignalSpy changes(&v.store, &VoiceHotkeyStore::shortcutsChanged);
         section.model().resetToFnKeys();
-        QCOMPARE(posted.count(), 3);
+        QCOMPARE(changes.count(), 3);
         for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
             QCOMPARE(v.store.shortcut(t), VoiceHotkeyShortcut::defaultShortcut(t));
         QVERIFY(!section.resetButton());
@@ -80,9 +80,9 @@ private Q_SLOTS:
         section.model().toggleEditing(VoiceHotkeyTarget::Translate);
         QVERIFY(section.editor());
         QCOMPARE(section.editor()->switchLabel()->text(), QStringLiteral("Translate keys"));
-        QSignalSpy posted(&v.notifications, &NotificationCenter::posted);
+        QSignalSpy changes(&v.store, &VoiceHotkeyStore::shortcutsChanged);
         section.editor()->enabledSwitch()->setChecked(true);
-        QCOMPARE(posted.count(), 1);
+        QCOMPARE(changes.count(), 1);
         QVERIFY(v.defaults.boolValue("translateShortcutEnabled"));
         QVERIFY(section.fromPicker());
         QCOMPARE(section.fromPicker()->selectionName(), fromName);
@@ -95,7 +95,7 @@ private Q_SLOTS:
         section.toPicker()->picker()->setCurrentIndex(2);
         Q_EMIT section.toPicker()->picker()->activated(2);
         QCOMPARE(v.defaults.string("translateShortcutTo").value_or(QString()), QStringLiteral("fr"));
-        QCOMPARE(posted.count(), 1); // the language posts nothing
+        QCOMPARE(changes.count(), 1); // the language changes no key
     }
 
     void editorOpensClosesAndMoves()

@@ -48,8 +48,7 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("expected");
         const auto row = [](const char *p, const char *k, QVariant v) { QTest::newRow(p) << p << k << v; };
         row("clipboardHistoryEnabled", "clipboardHistoryEnabled", false);
-        row("hotkeyModifiers", "clipboardHotkeyModifiers", QVariant::fromValue<quint32>(768));
-        row("hotkeyKeyCode", "clipboardHotkeyKeyCode", QVariant::fromValue<quint32>(9));
+        row("hotkey", "clipboardHotkey", QVariant::fromValue(KeyChord{keymods::super | keymods::shift, 'v'}));
         row("maxHistoryItems", "clipboardMaxHistoryItems", QVariant::fromValue<qint64>(100));
         row("clearHistoryOnQuit", "clipboardClearHistoryOnQuit", false);
         row("pasteToLastInput", "dictationPasteToLastInput", true);
@@ -92,9 +91,11 @@ private Q_SLOTS:
 
         // The first change of any property writes every setting, defaults included.
         settings.setShowMediaBar(true);
-        QCOMPARE(m_defaults->keys().size(), 33);
+        QCOMPARE(m_defaults->keys().size(), 32);
         QVERIFY(m_defaults->contains(key));
-        if (property != "showMediaBar" && property != "autoSubmitWordLimits")
+        if (property == "hotkey")
+            QCOMPARE(storedValue(*m_defaults, key), QVariant(QStringLiteral("Shift+Super+v")));
+        else if (property != "showMediaBar" && property != "autoSubmitWordLimits")
             QCOMPARE(storedValue(*m_defaults, key), expected);
     }
 
@@ -107,8 +108,7 @@ private Q_SLOTS:
             UserDefaults defaults(file);
             AppSettings settings(defaults);
             settings.setClipboardHistoryEnabled(true);
-            settings.setHotkeyModifiers(4096);
-            settings.setHotkeyKeyCode(4294967295u);
+            settings.setHotkey({keymods::control, 0xff1b});
             settings.setMaxHistoryItems(250);
             settings.setPasteToLastInput(false);
             settings.setAutoSubmitAppNames({"Notes", "Mail"});
@@ -144,11 +144,20 @@ private Q_SLOTS:
         };
         row("history limit below 10 loads as is", "clipboardMaxHistoryItems", 5, "maxHistoryItems",
             QVariant::fromValue<qint64>(5));
-        row("modifiers stored as string", "clipboardHotkeyModifiers", "4096", "hotkeyModifiers",
-            QVariant::fromValue<quint32>(768));
-        row("key code out of 32-bit range", "clipboardHotkeyKeyCode", QVariant::fromValue<qint64>(4294967296),
-            "hotkeyKeyCode", QVariant::fromValue<quint32>(9));
-        row("negative key code", "clipboardHotkeyKeyCode", -1, "hotkeyKeyCode", QVariant::fromValue<quint32>(9));
+        const QVariant superShiftV = QVariant::fromValue(KeyChord{keymods::super | keymods::shift, 'v'});
+        row("hot key as text", "clipboardHotkey", "Ctrl+Alt+k", "hotkey",
+            QVariant::fromValue(KeyChord{keymods::control | keymods::alt, 'k'}));
+        row("hot key of no key", "clipboardHotkey", "Ctrl+Alt", "hotkey", superShiftV);
+        row("hot key unreadable", "clipboardHotkey", "Ctrl+Hyper+k", "hotkey", superShiftV);
+        // The older form: each field as it was read, then rewritten.
+        row("older modifiers stored as string", "clipboardHotkeyModifiers", "4096", "hotkey", superShiftV);
+        row("older modifiers", "clipboardHotkeyModifiers", 4096, "hotkey",
+            QVariant::fromValue(KeyChord{keymods::control, 'v'}));
+        row("older key code out of 32-bit range", "clipboardHotkeyKeyCode", QVariant::fromValue<qint64>(4294967296),
+            "hotkey", superShiftV);
+        row("older negative key code", "clipboardHotkeyKeyCode", -1, "hotkey", superShiftV);
+        row("older key code", "clipboardHotkeyKeyCode", 40, "hotkey",
+            QVariant::fromValue(KeyChord{keymods::super | keymods::shift, 'k'}));
         row("typed Boolean ignores a string", "clipboardAutoPaste", "false", "autoPaste", true);
         row("typed double ignores a string", "agentSpeechRate", "0.9", "agentSpeechRate", 0.5);
         row("coerced Boolean reads number 1", "sendToChatGPTEnabled", 1, "sendToChatGPTEnabled", true);
@@ -181,7 +190,9 @@ private Q_SLOTS:
         m_defaults->set(key, stored);
         AppSettings settings(*m_defaults);
         QCOMPARE(settings.property(qPrintable(property)), expected);
-        QCOMPARE(m_defaults->keys(), QStringList{key}); // loading writes nothing
+        // Loading writes nothing, but the hot key's older form becomes its text.
+        const bool older = key == "clipboardHotkeyModifiers" || key == "clipboardHotkeyKeyCode";
+        QCOMPARE(m_defaults->keys(), QStringList{older ? QStringLiteral("clipboardHotkey") : key});
     }
 
     void writeRules_data()

@@ -292,7 +292,7 @@ void WholeTextsTest::smallTextsReadOnTheirBackground()
 
     // The key editor's prompt on the popover.
     NotificationCenter notifications;
-    VoiceHotkeyStore store(services.defaults(), notifications);
+    VoiceHotkeyStore store(services.defaults());
     ShortcutKeyEditor editor(VoiceHotkeyTarget::Dictation, std::nullopt, store);
     editor.setAutoFillBackground(true); // the popover's window background
     editor.resize(340, editor.sizeHint().height());

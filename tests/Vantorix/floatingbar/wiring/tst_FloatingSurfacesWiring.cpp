@@ -222,8 +222,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     UserDefaults &defaults = UserDefaults::standard();
     defaults.setString(foundationsettings::kConnectedUserEmail.name, QStringLiteral("a@example.com"));
     QVERIFY(testsupport::installedCredentials().saveAccessToken(QStringLiteral("tok")));
-    VoiceHotkeyShortcut{VoiceHotkeyShortcut::kControl | VoiceHotkeyShortcut::kOption, 49, false}.save(
-        VoiceHotkeyTarget::Dictation, defaults, NotificationCenter::defaultCenter());
+    VoiceHotkeyShortcut{keymods::control | keymods::alt, ' ', false}.save(VoiceHotkeyTarget::Dictation, defaults);
     ContentViewModel::Services vs;
     vs.fetchModelCatalog = false;
     ContentViewModel vm(vs);
@@ -234,8 +233,7 @@ void tst_FloatingSurfacesWiring::hoverHintShowsTheDictationShortcut()
     QCOMPARE(surfaces.bar->scene().holdKeys,
              (QStringList{QStringLiteral("Ctrl"), QStringLiteral("Alt"), QStringLiteral("Space")}));
     // A changed shortcut shows at the next hover.
-    VoiceHotkeyShortcut{VoiceHotkeyShortcut::kFunction, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults,
-                                                                      NotificationCenter::defaultCenter());
+    VoiceHotkeyShortcut{keymods::function, 0, true}.save(VoiceHotkeyTarget::Dictation, defaults);
     QCOMPARE(surfaces.bar->scene().holdKeys, QStringList{QStringLiteral("Right Ctrl")});
     testsupport::installedCredentials().deleteAccessToken();
     defaults.remove(foundationsettings::kConnectedUserEmail.name);

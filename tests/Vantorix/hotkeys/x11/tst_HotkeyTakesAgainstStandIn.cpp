@@ -5,8 +5,11 @@
 #include "../HotkeyRig.h"
 
 #include "hotkeys/HotkeyManager.h"
+#include "hotkeys/ShortcutKeyEditorModel.h"
+#include "hotkeys/VoiceHotkeyStore.h"
 #include "app/HotkeyWiring.h"
 
+#include "platform/KeyTable.h"
 #include "platform/SyntheticKeyLedger.h"
 #include "platform/desktop/linux/XTestKeySender.h"
 #include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
@@ -30,10 +33,7 @@ private Q_SLOTS:
         rig->app().watchKeysOnX11(true);
         UserDefaults &d = UserDefaults::standard();
         for (VoiceHotkeyTarget t : kAllVoiceHotkeyTargets)
-            for (const QString &key :
-                 {VoiceHotkeyShortcut::storageKeys(t).modifiers, VoiceHotkeyShortcut::storageKeys(t).keyCode,
-                  VoiceHotkeyShortcut::storageKeys(t).isModifierOnly})
-                d.remove(key);
+            settings::remove(d, VoiceHotkeyShortcut::storageKey(t));
         d.remove("translateShortcutEnabled");
     }
 
@@ -89,10 +89,9 @@ private Q_SLOTS:
         UserDefaults &d = UserDefaults::standard();
         d.setBool("vantorix_verbose_logging", true);
         d.setBool("translateShortcutEnabled", true);
-        NotificationCenter quiet; // saved before the program starts: nobody to tell
-        VoiceHotkeyShortcut{0x300, 2, false}.save(VoiceHotkeyTarget::Dictation, d, quiet); // Super+Shift+D
-        VoiceHotkeyShortcut{0x300, 8, false}.save(VoiceHotkeyTarget::Chat, d, quiet); // Super+Shift+C
-        VoiceHotkeyShortcut{0x1800, 17, false}.save(VoiceHotkeyTarget::Translate, d, quiet); // Ctrl+Alt+T
+        d.setString("dictationHotkey", "Super+Shift+d");
+        d.setString("chatHotkey", "Super+Shift+c");
+        d.setString("translateHotkey", "Ctrl+Alt+t");
         xtest::Keyboard other;
         other.grab(XK_c, xtest::kSuperMask | xtest::kShiftMask);
 
@@ -136,6 +135,47 @@ private Q_SLOTS:
         QCOMPARE(rig->socketTakes().size(), 1);
     }
 
+    // A key the shortcut editor takes is stored as text and grabbed on the
+    // display at once: the new keys start a take, the keys before no longer do.
+    void theEditorsChoiceReachesTheGrab()
+    {
+        xtest::Keyboard keys;
+        if (!keys.isValid())
+            QSKIP("no X display with XTest (run under xvfb-run)");
+        UserDefaults &d = UserDefaults::standard();
+        d.setString("dictationHotkey", "Super+Shift+d");
+        rig->beginTake(1.5);
+        QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
+
+        // What the editor's window hands its model for Ctrl+Alt+J.
+        ShortcutKeyEditorModel editor(VoiceHotkeyTarget::Dictation, *rig->shell->hotkeys->store);
+        QSignalSpy done(&editor, &ShortcutKeyEditorModel::done);
+        editor.handleEditorKey(keytable::forQtKey(Qt::Key_J)->keysym, keyflags::control | keyflags::option);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(d.object("dictationHotkey"), QVariant(QStringLiteral("Ctrl+Alt+j")));
+        QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
+
+        keys.press(XK_Super_L);
+        keys.press(XK_Shift_L);
+        keys.tap(XK_d);
+        keys.release(XK_Shift_L);
+        keys.release(XK_Super_L);
+        QTest::qWait(300); // only shows that nothing starts
+        QVERIFY(!manager().isRecordingActive());
+
+        keys.press(XK_Control_L);
+        keys.press(XK_Alt_L);
+        keys.press(XK_j);
+        QTRY_VERIFY(rig->vm().isRecording());
+        QCOMPARE(manager().activeShortcut(), (VoiceHotkeyShortcut{keymods::control | keymods::alt, 'j', false}));
+        keys.tap(XK_Escape);
+        QTRY_VERIFY(!rig->vm().isRecording());
+        keys.release(XK_j);
+        keys.release(XK_Alt_L);
+        keys.release(XK_Control_L);
+        rig->advance(1000);
+    }
+
     // Keys the program posts itself (its paste) reach the grab too, and never
     // start a take; the same keys pressed by someone else do.
     void keysTheProgramPostsStartNoTake()
@@ -144,8 +184,7 @@ private Q_SLOTS:
         if (!keys.isValid())
             QSKIP("no X display with XTest (run under xvfb-run)");
         UserDefaults &d = UserDefaults::standard();
-        NotificationCenter quiet;
-        VoiceHotkeyShortcut{0x1000, 9, false}.save(VoiceHotkeyTarget::Dictation, d, quiet); // Ctrl+V
+        d.setString("dictationHotkey", "Ctrl+v");
         rig->beginTake(1.5);
         QVERIFY(manager().isRegistered(VoiceHotkeyTarget::Dictation));
 

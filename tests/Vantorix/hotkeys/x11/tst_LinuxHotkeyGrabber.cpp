@@ -7,6 +7,7 @@
 #include "hotkeys/HotkeyManager.h"
 #include "app/HotkeyWiring.h"
 
+#include "platform/KeyTable.h"
 #include "platform/SyntheticKeyLedger.h"
 #include "platform/hotkeys/linux/LinuxHotkeyGrabber.h"
 
@@ -56,10 +57,11 @@ private Q_SLOTS:
             if (e.isRepeat)
                 ++seen.repeats;
             else
-                seen.keyDowns << e.keyCode;
+                seen.keyDowns << e.keysym;
         });
-        QCOMPARE(grabber.registerHotKey(2, 0x300, {fourCharCode("VXHK"), 1}, &ref), 0);
-        QCOMPARE(grabber.registerHotKey(2, 0x300, {fourCharCode("VXHK"), 2}, &ref), HotkeyGrabber::kHotKeyExists);
+        QCOMPARE(grabber.registerHotKey('d', keymods::super | keymods::shift, {fourCharCode("VXHK"), 1}, &ref), 0);
+        QCOMPARE(grabber.registerHotKey('d', keymods::super | keymods::shift, {fourCharCode("VXHK"), 2}, &ref),
+                 HotkeyGrabber::kHotKeyExists);
 
         // Super+Shift+D held for two seconds: one press, auto-repeat or not.
         keys.press(XK_Super_L);
@@ -96,7 +98,7 @@ private Q_SLOTS:
         keys.press(XK_Shift_L); // arrives as an event of our grab
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), keyflags::function | keyflags::shift);
         keys.tap(XK_Escape);
-        QTRY_COMPARE(seen.keyDowns, (QList<quint32>{2, 53}));
+        QTRY_COMPARE(seen.keyDowns, (QList<quint32>{'d', keytable::kEscape}));
         keys.release(XK_Control_R);
         keys.release(XK_Shift_L);
         QTRY_COMPARE(seen.flags.value(seen.flags.size() - 1), quint64(0));
@@ -146,9 +148,12 @@ private Q_SLOTS:
         LinuxHotkeyGrabber grabber(clock, {});
         HotkeyGrabber::Ref ref = 0;
         // The default error handler of Xlib would have ended the process here.
-        QCOMPARE(grabber.registerHotKey(8, 0x300, {fourCharCode("VXHK"), 2}, &ref), HotkeyGrabber::kHotKeyExists);
-        QCOMPARE(grabber.registerHotKey(8, 0x1800, {fourCharCode("VXHK"), 2}, &ref), 0);
-        QCOMPARE(grabber.registerHotKey(200, 0x300, {fourCharCode("VXHK"), 3}, &ref), HotkeyGrabber::kHotKeyInvalid);
+        QCOMPARE(grabber.registerHotKey('c', keymods::super | keymods::shift, {fourCharCode("VXHK"), 2}, &ref),
+                 HotkeyGrabber::kHotKeyExists);
+        QCOMPARE(grabber.registerHotKey('c', keymods::control | keymods::alt, {fourCharCode("VXHK"), 2}, &ref), 0);
+        // A keysym the layout has no key for (È on a US keyboard).
+        QCOMPARE(grabber.registerHotKey(0xc8, keymods::super | keymods::shift, {fourCharCode("VXHK"), 3}, &ref),
+                 HotkeyGrabber::kHotKeyInvalid);
     }
 };
 VANTORIX_TEST(LinuxHotkeyGrabberTest)

@@ -117,7 +117,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         auto vm = makeViewModel();
         NotificationCenter notifications;
-        VoiceHotkeyStore store(services.defaults(), notifications);
+        VoiceHotkeyStore store(services.defaults());
         MenuBarView view(vm.get(), services.defaults(), services.clock(), {});
         view.isSignedIn = [] { return true; };
         view.hotkeys = &store;
@@ -161,7 +161,7 @@ private Q_SLOTS:
         platform::MemoryServices services;
         auto vm = makeViewModel();
         NotificationCenter notifications;
-        VoiceHotkeyStore store(services.defaults(), notifications);
+        VoiceHotkeyStore store(services.defaults());
         auto *view = new MenuBarView(vm.get(), services.defaults(), services.clock(), {});
         view->isSignedIn = [] { return true; };
         view->hotkeys = &store;
@@ -392,7 +392,7 @@ private Q_SLOTS:
         TakeStateDriver(*vm).setAccessibilityGranted(accessibility);
         TakeStateDriver(*vm).setTranscriptionText(QStringLiteral("buy milk"));
         NotificationCenter notifications;
-        VoiceHotkeyStore store(services.defaults(), notifications);
+        VoiceHotkeyStore store(services.defaults());
         MenuBarView view(vm.get(), services.defaults(), services.clock(), [] {});
         view.isSignedIn = [signedIn] { return signedIn; };
         view.hotkeys = &store;
