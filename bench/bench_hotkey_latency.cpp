@@ -85,22 +85,43 @@ int main(int argc, char **argv)
                      [&] { startedAt = timer.nsecsElapsed(); });
     timer.start();
 
-    const KeyCode fn = XKeysymToKeycode(dpy, XK_Menu);
+    // The key the grabber was given as the function key's stand-in.
+    const KeyCode fn = XKeysymToKeycode(dpy, LinuxHotkeyGrabber::Options{}.functionKeysym);
+    if (fn == 0) {
+        std::fprintf(stderr, "the X server's key map has no key for the function key's stand-in\n");
+        return 2;
+    }
+    // Every wait is bounded: a press that never starts a take ends the run.
+    constexpr qint64 kWaitMs = 5000;
     std::vector<double> latencies;
     for (int i = 0; i < presses + 10; ++i) {
         startedAt = -1;
         const qint64 pressedAt = timer.nsecsElapsed();
         XTestFakeKeyEvent(dpy, fn, 1, CurrentTime);
         XFlush(dpy);
-        while (startedAt < 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QElapsedTimer waited;
+        waited.start();
+        while (startedAt < 0 && waited.elapsed() < kWaitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (startedAt < 0) {
+            XTestFakeKeyEvent(dpy, fn, 0, CurrentTime);
+            XCloseDisplay(dpy);
+            std::fprintf(stderr, "press %d: no take started within %lld ms\n", i, kWaitMs);
+            return 1;
+        }
         if (i >= 10)
             latencies.push_back(double(startedAt - pressedAt) / 1e6);
         XTestFakeKeyEvent(dpy, fn, 0, CurrentTime);
         XSync(dpy, 0);
-        while (manager.isRecordingActive()) {
+        waited.restart();
+        while (manager.isRecordingActive() && waited.elapsed() < kWaitMs) {
             QCoreApplication::processEvents();
             clock.advance(200);
+        }
+        if (manager.isRecordingActive()) {
+            XCloseDisplay(dpy);
+            std::fprintf(stderr, "press %d: the take did not end within %lld ms\n", i, kWaitMs);
+            return 1;
         }
     }
     std::printf("press to start callback: median %.3f ms, p95 %.3f ms, max %.3f ms (%d presses)\n",

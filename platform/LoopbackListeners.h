@@ -19,6 +19,8 @@ public:
     // True when a process of the group listens on the port on the loopback
     // (or every) address.
     virtual bool heldByProcessGroup(quint16 port, qint64 processGroup) const = 0;
+    // True when any process listens on the port on the loopback (or every) address.
+    virtual bool isListened(quint16 port) const = 0;
     // True when a process of the group belongs to this user and has the text
     // in its command line.
     virtual bool groupRuns(qint64 processGroup, const QByteArray &commandPart) const = 0;

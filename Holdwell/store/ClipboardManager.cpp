@@ -43,7 +43,14 @@ const QString ClipboardManager::kRefreshFailed = QStringLiteral(
     "Shared history could not be refreshed. Please try again.");
 const QString ClipboardManager::kSaveFailed = QStringLiteral("That change could not be saved. Please try again.");
 
+QString ClipboardManager::damagedSetAside(const QString &path)
+{
+    return QStringLiteral("The clipboard history file was damaged. It was kept as %1 and a new history was started.")
+        .arg(QFileInfo(path).fileName());
+}
+
 struct ClipboardManager::StoreRead {
+    QString setAside; // where a damaged database went
     bool opened = true; // a store is attached
     bool registered = true;
     bool importFailed = false;
@@ -105,11 +112,30 @@ void ClipboardManager::openSharedStore()
     const QString companion = HoldwellConfig::companionClientID();
     const QList<HoldwellConfig::LegacySource> legacy = HoldwellConfig::legacyHistorySources();
     const int limit = cap();
-    m_thread->post([this, folder, client, companion, legacy, limit] {
+    const QDateTime now = m_clock.now();
+    m_thread->post([this, folder, client, companion, legacy, limit, now] {
         StoreRead read;
         read.cap = limit;
         try {
             m_store = std::make_unique<SharedClipboardStore>(folder);
+        } catch (const SharedClipboardStore::Error &e) {
+            qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Shared history cannot be opened:" << e.what();
+            read.opened = false;
+            // A damaged file is kept aside for the user, and a fresh history starts.
+            if (e.kind == SharedClipboardStore::Error::Kind::Damaged) {
+                read.setAside = SharedClipboardStore::setDamagedAside(folder, now);
+                if (!read.setAside.isEmpty()) {
+                    qCWarning(lcHoldwell).noquote()
+                        << "[ClipboardManager] The damaged history was set aside as" << read.setAside;
+                    try {
+                        m_store = std::make_unique<SharedClipboardStore>(folder);
+                        read.opened = true;
+                    } catch (const std::exception &again) {
+                        qCWarning(lcHoldwell).noquote()
+                            << "[ClipboardManager] A new shared history cannot be started:" << again.what();
+                    }
+                }
+            }
         } catch (const std::exception &e) {
             qCWarning(lcHoldwell).noquote() << "[ClipboardManager] Shared history cannot be opened:" << e.what();
             read.opened = false;
@@ -148,6 +174,8 @@ void ClipboardManager::openSharedStore()
                 Q_EMIT usesSharedStoreChanged();
             if (!read.opened || !read.registered)
                 setStorageError(kSharedUnavailable);
+            else if (!read.setAside.isEmpty())
+                setStorageError(damagedSetAside(read.setAside));
             else if (read.importFailed)
                 setStorageError(kImportFailed);
             apply(read);

@@ -19,8 +19,10 @@
 // Local mode: the history is kept in memory and in "history.json" (image bytes
 // in files of the images folder), written 0.5 s after the last change.
 //
-// Storage failures never reach the caller: `storageError` holds one of four
-// sentences (kept until the process ends).
+// Storage failures never reach the caller: `storageError` holds one of the
+// sentences below (kept until the process ends); the clipboard panel and the
+// clipboard settings show it. A damaged shared database is set aside beside
+// itself and a fresh one started.
 //
 // What other parts learn, through signals: copies and pastes to count
 // (copyCounted, pasteCounted, itemForgotten, allForgotten), image and file
@@ -63,6 +65,8 @@ public:
     // The four sentences of `storageError`.
     static const QString kSharedUnavailable;
     static const QString kImportFailed;
+    // The damaged database was set aside at `path` and a new one started.
+    static QString damagedSetAside(const QString &path);
     static const QString kRefreshFailed;
     static const QString kSaveFailed;
 

@@ -165,6 +165,23 @@ void ClipboardMonitor::checkForChanges()
     if (change.files.isEmpty() || !change.pathLines.isEmpty()) {
         change.png = m_pasteboard.imagePng();
         change.text = m_pasteboard.plainText();
+        // A copy past the limits is not kept: neither whole nor in part.
+        bool skipped = false;
+        if (change.png && change.png->size() > kMaxImageBytes) {
+            qCWarning(lcHoldwell).noquote() << "[ClipboardMonitor] change" << count << "skipped: an image of"
+                                            << change.png->size() << "bytes passes the limit of" << kMaxImageBytes;
+            change.png.reset();
+            skipped = true;
+        }
+        if (change.text && change.text->size() > kMaxTextCharacters) {
+            qCWarning(lcHoldwell).noquote()
+                << "[ClipboardMonitor] change" << count << "skipped: a text of" << change.text->size()
+                << "characters passes the limit of" << kMaxTextCharacters;
+            change.text.reset();
+            skipped = true;
+        }
+        if (skipped)
+            Q_EMIT largeCopySkipped();
     }
     if (change.pathLines.isEmpty())
         record(change);

@@ -47,6 +47,11 @@ class ClipboardMonitor : public QObject {
 
 public:
     static constexpr qint64 kPollingIntervalMs = 500;
+    // The largest copies kept in the history: text of at most this many
+    // characters, images of at most this many bytes as PNG. A larger copy is
+    // skipped (with a log line).
+    static constexpr qsizetype kMaxTextCharacters = 1000000;
+    static constexpr qsizetype kMaxImageBytes = 20 * 1024 * 1024;
     // The types whose presence makes a change be ignored.
     static const QStringList &ignoredTypes();
     static const QStringList &codeResourceTypes();
@@ -87,6 +92,9 @@ Q_SIGNALS:
     void mediaCopied(const QSet<QUuid> &ids, quint64 changeCount);
     // A change whose paths were looked up on the worker has been recorded.
     void resolved();
+    // A copy over the size limits was skipped; the memory its reading took
+    // can go back to the system.
+    void largeCopySkipped();
 
 private:
     // What one change holds: its files, or the path lines still to resolve,

@@ -5,6 +5,7 @@
 #include "platform/Paths.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -194,7 +195,25 @@ QString SharedClipboardStore::fingerprint(ClipboardContentType type, const QByte
 
 void SharedClipboardStore::fail() const
 {
-    throw Error(Error::Kind::Database, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed"));
+    const int code = m_db ? (sqlite3_errcode(m_db) & 0xff) : SQLITE_MISUSE;
+    const Error::Kind kind = code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Error::Kind::Damaged
+                                                                             : Error::Kind::Database;
+    throw Error(kind, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("closed"));
+}
+
+QString SharedClipboardStore::setDamagedAside(const QString &directory, const QDateTime &now)
+{
+    const QString path = fileInFolder(QDir::cleanPath(directory), QString::fromLatin1(kDatabaseName));
+    const QString aside = path + QStringLiteral(".damaged-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(path, aside))
+        return {};
+    // The log files belong to the damaged file: they go with it.
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString file = path + QLatin1String(suffix);
+        if (QFileInfo::exists(file))
+            QFile::rename(file, aside + QLatin1String(suffix));
+    }
+    return aside;
 }
 
 SharedClipboardStore::Statement SharedClipboardStore::prepare(const char *sql, const QList<Value> &bindings)

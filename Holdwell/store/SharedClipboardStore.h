@@ -46,6 +46,7 @@ public:
             InvalidImage, // an image item whose bytes cannot be found or read
             NewerProtocol, // the file's format version is above 1
             File, // a folder, file or history file could not be made or read
+            Damaged, // the database file is not a database, or a damaged one
         };
         Kind kind;
         QString message;
@@ -55,6 +56,11 @@ public:
     private:
         QByteArray m_what;
     };
+
+    // Moves a damaged database (and its log files) out of the way, beside
+    // it, so that the next open starts a fresh one; the name it now has, or
+    // empty when it could not be moved.
+    static QString setDamagedAside(const QString &directory, const QDateTime &now);
 
     struct Snapshot {
         qint64 revision = 0;

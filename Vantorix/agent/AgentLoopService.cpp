@@ -8,6 +8,7 @@
 #include "foundation/FoundationSettings.h"
 #include "foundation/SessionCredentialStore.h"
 
+#include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
@@ -63,10 +64,20 @@ public:
     Turn(AgentLoopService &service, quint64 number, bool local, AgentTurnHandlers handlers)
         : QObject(&service), m_service(service), m_number(number), m_local(local), m_h(std::move(handlers))
     {}
-    ~Turn() override { stopReading(); }
+    ~Turn() override
+    {
+        m_service.m_s.scheduler->cancel(m_deadline);
+        stopReading();
+    }
 
     void start(const QNetworkRequest &request, const QByteArray &body)
     {
+        // However the stream trickles, the whole turn has an end.
+        QPointer<Turn> self(this);
+        m_deadline = m_service.m_s.scheduler->schedule(AgentLoopService::kTurnDeadlineMs, this, [self] {
+            if (self)
+                self->fail(AgentLoopService::deadlineMessage());
+        });
         m_reply = m_service.m_s.network.post(request, body);
         connect(m_reply, &QNetworkReply::metaDataChanged, this, &Turn::onHead);
         connect(m_reply, &QNetworkReply::readyRead, this, &Turn::onBytes);
@@ -76,6 +87,18 @@ public:
     void failAtOnce(const QString &message)
     {
         QTimer::singleShot(0, this, [this, message] { fail(message); });
+    }
+
+    // Ends the turn without a word to its handlers.
+    void abandon()
+    {
+        if (m_ended)
+            return;
+        m_ended = true;
+        m_h = {};
+        stopReading();
+        verboseLog(turnLog(QStringLiteral("Turn cancelled")));
+        end();
     }
 
 private:
@@ -168,10 +191,12 @@ private:
         m_currentTool.reset();
         if (!call->isRunning())
             return;
-        call->status = AgentToolCall::Status::Completed;
+        // The server never said the tool ended: it is shown as ended without
+        // a result, never as done.
+        call->status = AgentToolCall::Status::Unfinished;
         publishCalls();
         if (m_h.onToolStatus)
-            m_h.onToolStatus(id, AgentToolCall::Status::Completed, std::nullopt);
+            m_h.onToolStatus(id, AgentToolCall::Status::Unfinished, std::nullopt);
     }
 
     void handle(const AgentStreamEvent &event)
@@ -287,6 +312,7 @@ private:
     {
         if (m_ended)
             return;
+        finishCurrentTool();
         m_ended = true;
         stopReading();
         verboseLog(turnLog(QStringLiteral("Turn failed: %1").arg(message)));
@@ -306,6 +332,7 @@ private:
     }
 
     AgentLoopService &m_service;
+    Scheduler::TimerId m_deadline = 0;
     quint64 m_number;
     bool m_local;
     AgentTurnHandlers m_h;
@@ -318,9 +345,22 @@ private:
     bool m_ended = false;
 };
 
-AgentLoopService::AgentLoopService(Services services, QObject *parent) : QObject(parent), m_s(std::move(services)) {}
+AgentLoopService::AgentLoopService(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
+{
+    if (!m_s.scheduler) {
+        m_ownScheduler = std::make_unique<QtScheduler>();
+        m_s.scheduler = m_ownScheduler.get();
+    }
+}
 
-AgentLoopService::~AgentLoopService() = default;
+AgentLoopService::~AgentLoopService()
+{
+    // The turns go before the scheduler their deadlines are on.
+    const QObjectList children = this->children();
+    for (QObject *child : children)
+        if (auto *turn = dynamic_cast<Turn *>(child))
+            delete turn;
+}
 
 bool AgentLoopService::isLocalFramework(const QString &frameworkKey)
 {
@@ -355,6 +395,12 @@ QString AgentLoopService::systemPrompt()
         "tools immediately. Do not ask what operating system they are on.\n"
         "Do not claim a file was changed unless a tool actually changed it. Be concise and include exact paths for "
         "files you found or changed.");
+}
+
+QString AgentLoopService::deadlineMessage()
+{
+    return QStringLiteral("The agent took longer than %1 minutes to answer; the turn was stopped.")
+        .arg(kTurnDeadlineMs / 60000);
 }
 
 QString AgentLoopService::localServerDownMessage()
@@ -413,6 +459,7 @@ void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &hist
     const std::optional<QString> token = m_s.accessToken ? m_s.accessToken() : std::nullopt;
     const TurnRequest r = requestFor(prompt, history, model, framework, m_s.defaults, token, m_s.homePath);
     auto *turn = new Turn(*this, number, r.local, std::move(handlers));
+    m_turns.append(turn);
     if (!r.valid) {
         turn->failAtOnce(QStringLiteral("The agent server address is not a web address: %1").arg(r.address));
         return;
@@ -422,8 +469,17 @@ void AgentLoopService::run(const QString &prompt, const QList<ChatMessage> &hist
     turn->start(r.request, r.body);
 }
 
+void AgentLoopService::cancelTurns()
+{
+    const QList<Turn *> running = m_turns;
+    for (Turn *turn : running)
+        turn->abandon();
+}
+
 void AgentLoopService::turnEnded(Turn *turn)
 {
+    if (!m_turns.removeOne(turn))
+        return;
     turn->deleteLater();
     if (--m_running == 0)
         Q_EMIT isRunningChanged(false);

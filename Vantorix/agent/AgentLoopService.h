@@ -18,16 +18,22 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QtScheduler;
+class Scheduler;
 class UserDefaults;
 
 class AgentLoopService : public QObject, public AgentTurnRunner {
     Q_OBJECT
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
 public:
+    // A stream silent this long fails (Qt's transfer time-out, restarted by each byte).
     static constexpr int kTimeoutMs = 600000;
+    // No turn runs longer than this, however often its stream sends a byte.
+    static constexpr qint64 kTurnDeadlineMs = 600000;
     static constexpr int kHistorySent = 12;
 
     struct Services {
@@ -37,6 +43,8 @@ public:
         std::function<std::optional<QString>()> accessToken;
         // The user's home folder (sent to the local agent server as "cwd").
         QString homePath;
+        // The turns' deadline; none: Qt's timers.
+        Scheduler *scheduler = nullptr;
     };
 
     explicit AgentLoopService(Services services, QObject *parent = nullptr);
@@ -47,6 +55,8 @@ public:
 
     void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model, const QString &framework,
              AgentTurnHandlers handlers) override;
+    void cancelTurns() override;
+    static QString deadlineMessage();
 
     // The frameworks that go to the local agent server while it is chosen.
     static bool isLocalFramework(const QString &frameworkKey);
@@ -78,6 +88,8 @@ private:
     void turnEnded(Turn *turn);
 
     Services m_s;
+    std::unique_ptr<QtScheduler> m_ownScheduler;
+    QList<Turn *> m_turns;
     int m_running = 0;
     quint64 m_lastTurn = 0;
     QList<AgentToolCall> m_activeToolCalls;

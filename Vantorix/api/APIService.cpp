@@ -24,6 +24,7 @@
 #include <QCoroSignal>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -174,8 +175,13 @@ QNetworkRequest APIService::plainRequest(const QString &path, int timeoutMs) con
 
 // ---- Sending ----------------------------------------------------------------------
 
+QString APIService::answerTooLargeDescription(qint64 maxBodyBytes)
+{
+    return QStringLiteral("The answer is larger than %1 KB; it was not read.").arg(maxBodyBytes / 1024);
+}
+
 QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QByteArray method,
-                                                    std::optional<QByteArray> body)
+                                                    std::optional<QByteArray> body, qint64 maxBodyBytes)
 {
     refuseRedirects(request);
     if (request.transferTimeout() == 0)
@@ -192,7 +198,20 @@ QCoro::Task<APIService::HttpReply> APIService::send(QNetworkRequest request, QBy
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     // The time-out bounds the whole answer, not only the pauses between its bytes.
     RequestDeadline::arm(raw, request.transferTimeout(), scheduler());
+    // A body past the limit is refused as it arrives, before it is held whole.
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBodyBytes > 0) {
+        QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                         [raw, tooLarge, maxBodyBytes](qint64 received, qint64 total) {
+                             if (*tooLarge || (received <= maxBodyBytes && total <= maxBodyBytes))
+                                 return;
+                             *tooLarge = true;
+                             raw->abort();
+                         });
+    }
     co_await raw;
+    if (*tooLarge)
+        throw TransportError(QNetworkReply::UnknownContentError, answerTooLargeDescription(maxBodyBytes));
 
     if (RequestDeadline::expired(raw))
         throw TransportError(QNetworkReply::TimeoutError, RequestDeadline::description());

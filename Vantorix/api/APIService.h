@@ -261,8 +261,13 @@ public:
         int status = -1;
         QByteArray body;
     };
-    // Sends one request; throws TransportError when no answer came.
-    QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray method, std::optional<QByteArray> body);
+    // Sends one request; throws TransportError when no answer came, or when
+    // maxBodyBytes > 0 and the answer's body would pass it (it is not read
+    // further).
+    QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray method, std::optional<QByteArray> body,
+                                qint64 maxBodyBytes = 0);
+    // The description of an answer refused for its size.
+    static QString answerTooLargeDescription(qint64 maxBodyBytes);
 
     // The client HTTP telemetry event of one chat request.
     struct ChatEventContext {

@@ -55,9 +55,9 @@ public:
 VoiceAgent::VoiceAgent(AppServices &app, QObject *parent) : QObject(parent), m_listening(std::make_unique<Listening>())
 {
     SessionCredentialStore *credentials = &app.credentials();
-    m_turns = std::make_unique<AgentLoopService>(
-        AgentLoopService::Services{UserDefaults::standard(), app.network(),
-                                   [credentials] { return credentials->loadAccessToken(); }, QDir::homePath()});
+    m_turns = std::make_unique<AgentLoopService>(AgentLoopService::Services{
+        UserDefaults::standard(), app.network(), [credentials] { return credentials->loadAccessToken(); },
+        QDir::homePath(), &app.scheduler()});
     AgentModeController::Services s;
     // The system voice, when the run has a synthesiser (a headless run has none:
     // the answers are only shown).
@@ -152,6 +152,12 @@ public:
         }
         m_overlay = std::make_unique<LazyAgentOverlay>(m_agent.controller(), m_surfaces);
         m_agent.setPanel(m_overlay.get());
+    }
+    // At quit (a termination signal included) a running turn ends at once.
+    void stop() override
+    {
+        m_agent.controller().deactivate();
+        m_agent.turns().cancelTurns();
     }
     Busy busy() const override
     {

@@ -57,7 +57,8 @@ QCoro::Task<HTTPAnswerInput> postTypedChat(APIService &api, QNetworkRequest requ
 {
     HTTPAnswerInput answer;
     try {
-        const APIService::HttpReply reply = co_await api.send(std::move(request), "POST", std::move(body));
+        const APIService::HttpReply reply = co_await api.send(std::move(request), "POST", std::move(body),
+                                                              TextChat::kMaxReplyBytes);
         answer.isHTTP = reply.status >= 0;
         answer.status = reply.status;
         if (!reply.body.isEmpty())

@@ -5,6 +5,7 @@
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
+#include "app/HeapRelease.h"
 #include "Holdwell/store/ClipboardProjectsHub.h"
 #include "Holdwell/store/ClipboardUsageTracker.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
@@ -39,6 +40,7 @@ ClipboardStoreParts::ClipboardStoreParts(AppServices &app) : m_app(app) {}
 ClipboardStoreParts::~ClipboardStoreParts()
 {
     m_monitor.reset();
+    m_heapRelease.reset();
     m_manager.reset();
     m_usage.reset();
     m_spelling.reset();
@@ -88,10 +90,15 @@ ClipboardProjectsHub &ClipboardStoreParts::projectsHub()
 
 ClipboardMonitor &ClipboardStoreParts::monitor()
 {
-    if (!m_monitor)
+    if (!m_monitor) {
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
             Pasteboard::shared(), FrontmostApplication::shared(), manager(), Clock::shared(), Scheduler::shared(),
             [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }});
+        // What reading a copy too large to keep took goes back to the system.
+        m_heapRelease = std::make_unique<HeapRelease>(Scheduler::shared(), HeapRelease::processHooks());
+        QObject::connect(m_monitor.get(), &ClipboardMonitor::largeCopySkipped, m_monitor.get(),
+                         [release = m_heapRelease.get()] { release->releaseWhenQuiet(); });
+    }
     return *m_monitor;
 }
 

@@ -15,6 +15,7 @@ class ClipboardManager;
 class ClipboardMonitor;
 class ClipboardProjectsHub;
 class ClipboardUsageTracker;
+class HeapRelease;
 class SpellChecker;
 
 namespace wiring {
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<ClipboardUsageTracker> m_usage;
     std::unique_ptr<ClipboardManager> m_manager;
     std::unique_ptr<ClipboardMonitor> m_monitor;
+    std::unique_ptr<HeapRelease> m_heapRelease; // after a copy too large to keep
 };
 
 // Follows the user's switch from its launch step; stopped at quit.

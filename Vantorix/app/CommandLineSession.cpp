@@ -24,6 +24,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <chrono>
 #include <QFile>
@@ -177,6 +178,15 @@ QCoro::Task<bool> CommandLineSession::runTake()
         [&routedTexts](const QString &text) { routedTexts << text; });
     const std::function<bool()> routed = [&routedTexts] { return !routedTexts.isEmpty(); };
 
+    // What the program tells the user during the take (a take file that
+    // cannot be written …) is printed as it comes.
+    ContentViewModel *viewModel = shell.viewModel.get();
+    const QMetaObject::Connection notices = QObject::connect(
+        viewModel, &ContentViewModel::toastMessageChanged, &input, [viewModel] {
+            if (!viewModel->toastMessage().isEmpty())
+                say(QStringLiteral("Notice: %1").arg(viewModel->toastMessage()));
+        });
+    const auto noticesEnd = qScopeGuard([notices] { QObject::disconnect(notices); });
     say(QStringLiteral("Take: playing the file as the microphone..."));
     shell.takeControl->handleHotkeyPress();
     const bool settled = co_await waitFor(recordingOrPlayed, 10000);

@@ -10,6 +10,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/NetworkPost.h"
+#include "pipeline/TakeFileLocks.h"
 #include "api/UploadConnections.h"
 #include "transcription/OpenRouterTranscription.h"
 #include "transcription/WebSocketService.h"
@@ -107,7 +108,8 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
             std::optional<UnsentRecordings::Translation> kept;
             if (translation)
                 kept = UnsentRecordings::Translation{translation->from, translation->to};
-            return app.unsent().keep(file, reason, seconds, kept);
+            // Kept for the account the take was recorded under, whoever is signed in now.
+            return app.unsent().keep(file, reason, seconds, kept, takes::takeOwner(file));
         };
     if (!s.reconnectDevice)
         s.reconnectDevice = [&app] { return app.api().reconnectDevice(); };

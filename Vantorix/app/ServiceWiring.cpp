@@ -110,7 +110,7 @@ void purgeOldTakes(AppServices &app)
     // A take whose run was killed is sent again like any other kept take
     // (a short one is left to the purge).
     for (const takes::OrphanedTake &orphan : takes::recoverOrphanedTakes(folder))
-        app.unsent().keep(orphan.path, QStringLiteral("interrupted"), orphan.seconds);
+        app.unsent().keep(orphan.path, QStringLiteral("interrupted"), orphan.seconds, std::nullopt, orphan.owner);
     takes::purgeOldTakes(folder, 86400, QDateTime::currentDateTime());
 }
 

@@ -11,9 +11,20 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const TakeFileFormat &format, QString *error)
+std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const TakeFileFormat &format, QString *error,
+                                                     QString *told)
 {
+    auto refuse = [&](const QString &why, const QString &userText) {
+        if (error)
+            *error = why;
+        if (told)
+            *told = userText;
+        return nullptr;
+    };
     SF_INFO info{};
     info.samplerate = int(std::lround(format.sampleRate));
     if (format.encoding == TakeFileFormat::Encoding::nativeFloat) {
@@ -23,25 +34,45 @@ std::unique_ptr<TakeFileWriter> TakeFileWriter::open(const QString &path, const 
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     }
-    if (info.samplerate <= 0 || info.channels <= 0 || !sf_format_check(&info)) {
-        if (error)
-            *error = QStringLiteral("unsupported take file format");
-        return nullptr;
-    }
-    SNDFILE *file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
-    if (!file) {
+    if (info.samplerate <= 0 || info.channels <= 0 || !sf_format_check(&info))
+        return refuse(QStringLiteral("unsupported take file format"),
+                      QStringLiteral("The recording could not be saved: unsupported format."));
+    // A recording is the user's alone, whatever the umask, from the moment
+    // it exists: made 0600 before a byte of it is written.
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        const int systemError = errno;
         // The system's reason ("Not a directory", "Read-only file system" …)
         // with the file it concerns.
-        if (error)
-            *error = QStringLiteral("Cannot create the take file %1 (%2)")
-                         .arg(path, QString::fromUtf8(sf_strerror(nullptr)));
-        return nullptr;
+        return refuse(QStringLiteral("Cannot create the take file %1 (%2)")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(systemError))),
+                      failureText(systemError, {}));
     }
-    // A recording is the user's alone, whatever the umask.
-    Paths::makePrivateFile(path);
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    errno = 0;
+    SNDFILE *file = sf_open(encoded.constData(), SFM_WRITE, &info);
+    if (!file) {
+        // Created but not writable (a full disk takes even the header): what
+        // was made goes at once.
+        const int systemError = errno;
+        const QString reason = QString::fromUtf8(sf_strerror(nullptr));
+        ::unlink(encoded.constData());
+        return refuse(QStringLiteral("Cannot create the take file %1 (%2)").arg(path, reason),
+                      failureText(systemError, reason));
+    }
     // Float samples beyond full scale clip instead of wrapping in 16-bit files.
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return std::unique_ptr<TakeFileWriter>(new TakeFileWriter(path, format, file));
+}
+
+QString TakeFileWriter::failureText(int systemError, const QString &detail)
+{
+    if (systemError == ENOSPC || systemError == EDQUOT)
+        return QStringLiteral("Not enough disk space to save the recording.");
+    return QStringLiteral("The recording could not be saved: %1.")
+        .arg(systemError ? QString::fromLocal8Bit(std::strerror(systemError)) : detail);
 }
 
 TakeFileWriter::TakeFileWriter(QString path, TakeFileFormat format, sf_private_tag *file)
@@ -119,12 +150,7 @@ void TakeFileWriter::noteWriteFailure(int systemError)
     QMutexLocker lock(&m_failureMutex);
     if (m_failure)
         return;
-    if (systemError == ENOSPC || systemError == EDQUOT)
-        m_failure = QStringLiteral("Not enough disk space to save the recording.");
-    else
-        m_failure = QStringLiteral("The recording could not be saved: %1.")
-                        .arg(systemError ? QString::fromLocal8Bit(std::strerror(systemError))
-                                         : QString::fromUtf8(sf_strerror(m_file)));
+    m_failure = failureText(systemError, QString::fromUtf8(sf_strerror(m_file)));
 }
 
 std::optional<QString> TakeFileWriter::failure() const

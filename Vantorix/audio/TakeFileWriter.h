@@ -23,9 +23,14 @@ struct TakeFileFormat {
 
 class TakeFileWriter {
 public:
-    // Creates (or truncates) the file; null with a reason when it cannot.
+    // Creates (or truncates) the file, 0600; null with a reason for the log
+    // (error) and one for the user (told) when it cannot, and then nothing
+    // of the file is left.
     static std::unique_ptr<TakeFileWriter> open(const QString &path, const TakeFileFormat &format,
-                                                QString *error = nullptr);
+                                                QString *error = nullptr, QString *told = nullptr);
+    // What the user is told of a take file that cannot be written: a full
+    // disk as such, any other error with its reason.
+    static QString failureText(int systemError, const QString &detail);
     ~TakeFileWriter();
     TakeFileWriter(const TakeFileWriter &) = delete;
     TakeFileWriter &operator=(const TakeFileWriter &) = delete;

@@ -277,7 +277,8 @@ QStringList UnsentRecordings::pendingTakes() const
 }
 
 bool UnsentRecordings::keep(const QString &takePath, const QString &reason, double recordedSeconds,
-                            const std::optional<Translation> &translation)
+                            const std::optional<Translation> &translation,
+                            const std::optional<std::optional<QString>> &owner)
 {
     if (!(recordedSeconds >= kMinimumSeconds))
         return false;
@@ -297,7 +298,7 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
     info.recordedSeconds = recordedSeconds;
     info.keptAt = secondsSinceReferenceDate(clock().now());
     info.attempts = 0;
-    info.owner = m_settings().string(foundationsettings::kConnectedUserEmail.name);
+    info.owner = owner ? *owner : m_settings().string(foundationsettings::kConnectedUserEmail.name);
     info.translation = translation;
     // The record goes first: a take never lies in the store without its owner
     // because the run ended between the two steps.

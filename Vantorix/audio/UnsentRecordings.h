@@ -86,8 +86,11 @@ public:
 
     Sender sender;
 
+    // Keeps the take for the account that recorded it: `owner` when given
+    // (an empty optional inside: recorded signed out), else the signed-in one.
     bool keep(const QString &takePath, const QString &reason, double recordedSeconds,
-              const std::optional<Translation> &translation = std::nullopt);
+              const std::optional<Translation> &translation = std::nullopt,
+              const std::optional<std::optional<QString>> &owner = std::nullopt);
     QStringList pendingTakes() const;
     void pruneExpired();
     void removeAll();

@@ -213,9 +213,18 @@ QList<ChatMessage> EmployeeChatStore::messages(const QString &employeeId) const
 
 void EmployeeChatStore::setMessages(const QList<ChatMessage> &messages, const QString &employeeId)
 {
-    const QList<ChatMessage> kept = messages.size() > kMaxStoredMessagesPerThread
-        ? messages.mid(messages.size() - kMaxStoredMessagesPerThread)
-        : messages;
+    QList<ChatMessage> kept;
+    qsizetype room = kMaxStoredThreadBytes;
+    for (auto it = messages.crbegin(); it != messages.crend() && kept.size() < kMaxStoredMessagesPerThread; ++it) {
+        const QByteArray text = it->content.toUtf8();
+        if (text.size() > room && !kept.isEmpty())
+            break;
+        ChatMessage m = *it;
+        if (text.size() > room)
+            m.content = QString::fromUtf8(text.left(room)).chopped(1); // no half character at the cut
+        room -= qMin(room, text.size());
+        kept.prepend(m);
+    }
     m_threads.insert(employeeId, kept);
     Q_EMIT threadsChanged();
     for (auto it = kept.crbegin(); it != kept.crend(); ++it) {

@@ -31,6 +31,9 @@ class EmployeeChatStore : public QObject {
     Q_OBJECT
 public:
     static constexpr int kMaxStoredMessagesPerThread = 50;
+    // A stored thread holds at most this many bytes of text (UTF-8): the
+    // oldest messages go first, a longer last one is cut.
+    static constexpr qsizetype kMaxStoredThreadBytes = 2 * 1024 * 1024;
     static constexpr qint64 kPersistDelayMs = 250;
     static inline const QString kEmployeesFileName = QStringLiteral("employees.json");
     static inline const QString kThreadsDirectoryName = QStringLiteral("threads");

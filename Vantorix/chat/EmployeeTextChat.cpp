@@ -48,10 +48,16 @@ std::optional<QString> EmployeeTextChat::failure(const QString &employeeId) cons
 QList<ChatMessage> EmployeeTextChat::historyOf(const QList<ChatMessage> &thread)
 {
     QList<ChatMessage> history;
-    for (auto it = thread.crbegin(); it != thread.crend() && history.size() < kHistoryMessages; ++it) {
+    qsizetype room = kMaxHistoryBytes;
+    for (auto it = thread.crbegin(); it != thread.crend() && history.size() < kHistoryMessages && room > 0; ++it) {
         if (it->content.trimmed().isEmpty())
             continue;
-        history.prepend(*it);
+        const QByteArray text = it->content.toUtf8();
+        ChatMessage m = *it;
+        if (text.size() > room)
+            m.content = QString::fromUtf8(text.left(room)).chopped(1); // no half character at the cut
+        room -= qMin(room, text.size());
+        history.prepend(m);
     }
     return history;
 }

@@ -30,6 +30,9 @@ class EmployeeTextChat : public QObject {
     Q_OBJECT
 public:
     static constexpr int kHistoryMessages = 5;
+    // The history sent with a message holds at most this many bytes of text
+    // (UTF-8): the message that passes it is cut there, older ones are left out.
+    static constexpr qsizetype kMaxHistoryBytes = 64 * 1024;
     static const QString kOnDeviceModelId; // "local-gemma-4-e2b"
     static constexpr int kOnDeviceHistoryMessages = 10;
     static constexpr int kOnDeviceMaxTokens = 512;

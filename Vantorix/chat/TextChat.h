@@ -24,6 +24,9 @@ class ContentViewModel;
 class TextChat : public QObject {
     Q_OBJECT
 public:
+    // A chat reply's body is read up to this many bytes; a larger one is
+    // refused before it is parsed.
+    static constexpr qint64 kMaxReplyBytes = 1024 * 1024;
     struct Sources {
         std::function<bool()> isSignedIn;
         // Throws when no request can be made.

@@ -15,9 +15,10 @@ public:
     using QObject::QObject;
     ~DaemonProcess() override = default;
 
-    // Starts the program; a program that cannot start reports exited().
-    virtual void launch(const QString &program, const QStringList &arguments,
-                        const QProcessEnvironment &environment) = 0;
+    // Starts the program in the working directory; a program that cannot
+    // start reports exited().
+    virtual void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                        const QString &workingDirectory) = 0;
     // False when the bytes cannot be handed to the child.
     virtual bool write(const QByteArray &bytes) = 0;
     virtual bool isRunning() const = 0;

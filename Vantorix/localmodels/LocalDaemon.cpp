@@ -71,8 +71,11 @@ QCoro::Task<bool> LocalDaemon::start()
             m_readyTimer = 0;
             resolveReady(false);
         });
+        // In its own folder: never in the program's working directory, where
+        // the interpreter would look for modules first.
         process->launch(m_launch.python, QStringList{m_launch.script} + m_launch.arguments,
-                        childEnvironment(QProcessEnvironment::systemEnvironment(), m_launch.environment));
+                        childEnvironment(QProcessEnvironment::systemEnvironment(), m_launch.environment),
+                        QFileInfo(m_launch.script).absolutePath());
     }
     // A second caller joins the handshake in progress.
     const std::shared_ptr<DaemonWaiter> ready = m_ready;

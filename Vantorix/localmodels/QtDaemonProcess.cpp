@@ -25,10 +25,11 @@ QtDaemonProcess::~QtDaemonProcess()
 }
 
 void QtDaemonProcess::launch(const QString &program, const QStringList &arguments,
-                             const QProcessEnvironment &environment)
+                             const QProcessEnvironment &environment, const QString &workingDirectory)
 {
     m_exitReported = false;
     m_process.setProcessEnvironment(environment);
+    m_process.setWorkingDirectory(workingDirectory);
     m_process.start(program, arguments, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 

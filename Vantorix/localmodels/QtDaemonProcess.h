@@ -11,7 +11,8 @@ public:
     explicit QtDaemonProcess(QObject *parent = nullptr);
     ~QtDaemonProcess() override;
 
-    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment) override;
+    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                const QString &workingDirectory) override;
     bool write(const QByteArray &bytes) override;
     bool isRunning() const override;
     void end() override;

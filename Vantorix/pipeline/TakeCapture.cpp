@@ -45,10 +45,15 @@ QString AudioTakeCapture::start(const QString &takePath, std::function<void(cons
         return QStringLiteral("Invalid hardware audio format");
     }
     QString error;
+    QString told;
     std::shared_ptr<TakeFileWriter> writer = TakeFileWriter::open(
-        takePath, audioquality::takeFileFormat(audioquality::current(m_settings), format), &error);
-    if (!writer)
-        return error.isEmpty() ? QStringLiteral("The take file could not be created") : error;
+        takePath, audioquality::takeFileFormat(audioquality::current(m_settings), format), &error, &told);
+    if (!writer) {
+        m_fileFailure = told.isEmpty() ? QStringLiteral("The recording could not be saved.") : told;
+        // Without a file the audio still reaches whoever streams it.
+        if (!socketAudio)
+            return error.isEmpty() ? QStringLiteral("The take file could not be created") : error;
+    }
     m_tail->reset();
     m_tap->setTakeFile(writer);
     m_tap->setSocketAudio(std::move(socketAudio));

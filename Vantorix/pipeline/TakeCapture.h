@@ -26,7 +26,9 @@ public:
     // success, else the error's description. socketAudio (may be empty)
     // receives every buffer on the capture thread.
     // When the stream did not start after the tap was installed, the error is
-    // the input's own description.
+    // the input's own description. A take file that cannot be made fails the
+    // start only when nothing streams the audio; otherwise the capture runs
+    // without a file and takeFileFailure() says why from the start on.
     virtual QString start(const QString &takePath, std::function<void(const AudioBuffer &)> socketAudio) = 0;
     virtual MicFailure lastMicFailure() const { return MicFailure::none; }
     // Stops the input, removes the tap and closes the take file.

@@ -78,14 +78,22 @@ QString takeLockPath(const QString &takePath)
     return fi.path() + QStringLiteral("/.") + fi.fileName() + QStringLiteral(".lock");
 }
 
-void lockTakeFile(const QString &takePath)
+namespace {
+const QByteArray kLockOwnerPrefix = QByteArrayLiteral("owner ");
+const QByteArray kLockSignedOut = QByteArrayLiteral("signed-out");
+} // namespace
+
+void lockTakeFile(const QString &takePath, const std::optional<QString> &owner)
 {
     TakeLockRegistry &registry = takeLockRegistry();
     QMutexLocker lock(&registry.mutex);
     releaseGoneLocked(registry);
     QFile file(takeLockPath(takePath));
+    // The account goes with the take: a take is only ever sent under it.
+    const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + (owner ? kLockOwnerPrefix + owner->toUtf8() : kLockSignedOut) + '\n';
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n') < 0) {
+        || file.write(text) != text.size()) {
         verboseLog(QStringLiteral("[TakeFileLocks] could not lock %1: %2")
                        .arg(QFileInfo(takePath).fileName(), file.errorString()));
         return;
@@ -93,6 +101,22 @@ void lockTakeFile(const QString &takePath)
     file.close();
     Paths::makePrivateFile(file.fileName());
     registry.takes.insert(takePath);
+}
+
+std::optional<std::optional<QString>> takeOwner(const QString &takePath)
+{
+    QFile f(takeLockPath(takePath));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = f.read(4096).split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (line == kLockSignedOut)
+            return std::optional<QString>();
+        if (line.startsWith(kLockOwnerPrefix) && line.size() > kLockOwnerPrefix.size())
+            return std::optional<QString>(QString::fromUtf8(line.mid(kLockOwnerPrefix.size())));
+    }
+    return std::nullopt;
 }
 
 void releaseLocksOfGoneTakes()
@@ -161,7 +185,7 @@ QList<OrphanedTake> recoverOrphanedTakes(const QString &directory)
                                 repaired ? QStringLiteral("%1 s of audio").arg(seconds, 0, 'f', 1)
                                          : QStringLiteral("not a WAV file")));
             if (repaired)
-                found.append({take, seconds});
+                found.append({take, seconds, takeOwner(take)});
         }
         QFile::remove(lockPath);
     }

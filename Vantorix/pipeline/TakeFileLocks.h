@@ -11,11 +11,18 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace takes {
 
-// Locks the take file for this process. Locks of take files that left the
-// folder (sent, kept, deleted) are let go at the same time.
-void lockTakeFile(const QString &takePath);
+// Locks the take file for this process, naming the account that records it
+// (none: signed out). Locks of take files that left the folder (sent, kept,
+// deleted) are let go at the same time.
+void lockTakeFile(const QString &takePath, const std::optional<QString> &owner = std::nullopt);
+// The account a take was recorded under, as its lock names it: none when it
+// has no readable lock (the caller decides), an empty optional inside when
+// it was recorded signed out.
+std::optional<std::optional<QString>> takeOwner(const QString &takePath);
 // Lets go of every lock of this process whose take file is gone.
 void releaseLocksOfGoneTakes();
 
@@ -29,6 +36,7 @@ bool repairWavHeader(const QString &path);
 struct OrphanedTake {
     QString path;
     double seconds = 0;
+    std::optional<std::optional<QString>> owner; // as takeOwner() reads it
 };
 // The take files of `directory` whose process died, repaired, oldest first;
 // their locks are gone. Take files of running processes and take files

@@ -211,7 +211,7 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     const QString path = QDir(takes::takesDirectory()).filePath(takes::takeFileName(m_clock.now()));
     m_p.take.recordingURL = path;
     // Another start of the program tells this take from one whose run died.
-    takes::lockTakeFile(path);
+    takes::lockTakeFile(path, m_defaults.string(foundationsettings::kConnectedUserEmail.name));
     verboseLog(QStringLiteral("[TakeLifecycle] Recording file: %1").arg(path));
     const bool streams = m_p.preferences.useWebSocket() && !m_p.take.directRecordingModel && !m_p.take.onDeviceTake;
     DictationSocket *socket = &m_socket;
@@ -237,8 +237,17 @@ void TakeLifecycle::prepareEngineAndTakeFile()
     // engine decodes that way; the file is written all the same.
     if (m_p.take.onDeviceTake)
         socketAudio = m_roles.onDeviceRecognition->streamTake(path);
-    const QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
+    QString error = c ? c->start(path, std::move(socketAudio)) : QStringLiteral("No audio input");
     m_p.take.isStartingRecording = false;
+    // No take file (a full disk): the user hears of it now, and the take goes
+    // on only where its audio reaches the service without the file.
+    const std::optional<QString> fileFailure = c ? c->takeFileFailure() : std::nullopt;
+    if (error.isEmpty() && fileFailure && !streams)
+        error = *fileFailure;
+    if (fileFailure)
+        m_p.feedback.showToastMessage(*fileFailure, ToastType::Error, 5);
+    if (error.isEmpty() && fileFailure)
+        verboseLog(QStringLiteral("[TakeLifecycle] No take file (%1): the take is streamed only").arg(*fileFailure));
     if (!error.isEmpty()) {
         m_roles.onDeviceRecognition->endStream(path);
         verboseLog(QStringLiteral("[TakeLifecycle] ❌ Error starting recording: %1").arg(error));
@@ -550,13 +559,13 @@ void TakeLifecycle::stopRecordingAndTranscribe()
         }
     }
 
-    if (!file || !QFileInfo::exists(*file)) {
+    if (!file || (!socketHasTake && !QFileInfo::exists(*file))) {
         endTakeWithoutText(QStringLiteral("No audio recorded"));
         return;
     }
     const QFileInfo info(*file);
     const qint64 size = info.size();
-    if (!info.isFile()) {
+    if (!info.isFile() && !socketHasTake) {
         endTakeWithoutText(QStringLiteral("Recording unavailable"));
         return;
     }

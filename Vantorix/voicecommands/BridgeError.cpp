@@ -14,6 +14,14 @@ BridgeError BridgeError::startTimeout(const QString &logTail)
     return BridgeError(Kind::startTimeout, QStringLiteral("Orvel voice bridge did not start: ") + logTail.right(300));
 }
 
+BridgeError BridgeError::portTaken(quint16 port)
+{
+    return BridgeError(Kind::startTimeout,
+                       QStringLiteral("Orvel voice bridge did not start: port %1 is in use by "
+                                      "another program")
+                           .arg(port));
+}
+
 BridgeError BridgeError::http(int status, const QString &message)
 {
     return BridgeError(Kind::http, QStringLiteral("Orvel bridge HTTP %1: ").arg(status) + message.left(200), status);

@@ -11,6 +11,8 @@ public:
 
     static BridgeError projectMissing(const QString &folder);
     static BridgeError startTimeout(const QString &logTail);
+    // Another program listens on the bridge's port: ours cannot.
+    static BridgeError portTaken(quint16 port);
     static BridgeError http(int status, const QString &message);
     static BridgeError uvMissing();
     static BridgeError busy();

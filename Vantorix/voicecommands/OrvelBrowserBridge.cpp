@@ -277,8 +277,22 @@ QCoro::Task<> OrvelBrowserBridge::startAndWait()
     }
     if (!self)
         throw BridgeError::startTimeout(QString());
+    // What the server printed last (its reason, often) is read before its tail is.
+    if (m_process)
+        appendOutput(m_process->readAllStandardOutput());
     const QString tail = m_logTail;
+    const qint64 group = m_process ? m_process->processId() : 0;
+    LoopbackListeners *listeners = &m_s.listeners;
+    const quint16 port = m_s.port;
+    auto look = QtConcurrent::run([listeners, port, group] {
+        return listeners->isListened(port) && (group <= 0 || !listeners->heldByProcessGroup(port, group));
+    });
+    const bool taken = co_await look;
+    if (!self)
+        throw BridgeError::startTimeout(tail);
     stop();
+    if (taken)
+        throw BridgeError::portTaken(port);
     throw BridgeError::startTimeout(tail);
 }
 

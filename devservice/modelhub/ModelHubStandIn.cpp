@@ -131,6 +131,11 @@ void ModelHubStandIn::listing(const QString &repository, QTcpSocket *socket)
             entry.insert(
                 QStringLiteral("lfs"),
                 QJsonObject{{QStringLiteral("oid"), QString::fromLatin1(sha)}, {QStringLiteral("size"), size}});
+        } else if (e.listBlobId) {
+            // A file kept in git itself: its blob id, sha1 of "blob <size>\0" and the bytes.
+            const QByteArray blob = "blob " + QByteArray::number(e.bytes.size()) + '\0' + e.bytes;
+            entry.insert(QStringLiteral("oid"),
+                         QString::fromLatin1(QCryptographicHash::hash(blob, QCryptographicHash::Sha1).toHex()));
         }
         entries.append(entry);
     }

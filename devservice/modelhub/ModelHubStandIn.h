@@ -30,7 +30,8 @@ public:
         QString path;
         QByteArray bytes;
         std::optional<qint64> listedSize; // none: the bytes' size
-        bool listSha256 = true;
+        bool listSha256 = true; // as a large file's "lfs" {"oid": sha256}
+        bool listBlobId = true; // else, as a small file's git blob id ("oid", sha1)
     };
     struct Request {
         QString path;

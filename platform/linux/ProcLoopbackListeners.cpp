@@ -122,6 +122,12 @@ bool ProcLoopbackListeners::heldByProcessGroup(quint16 port, qint64 processGroup
     return false;
 }
 
+bool ProcLoopbackListeners::isListened(quint16 port) const
+{
+    return !listeningInodes(readProcFile(m_proc + QStringLiteral("/net/tcp")), port).isEmpty()
+        || !listeningInodes(readProcFile(m_proc + QStringLiteral("/net/tcp6")), port).isEmpty();
+}
+
 bool ProcLoopbackListeners::groupRuns(qint64 processGroup, const QByteArray &commandPart) const
 {
     if (processGroup <= 1)

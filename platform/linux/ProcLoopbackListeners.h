@@ -15,6 +15,7 @@ class ProcLoopbackListeners : public LoopbackListeners {
 public:
     explicit ProcLoopbackListeners(QString procRoot = QStringLiteral("/proc"));
     bool heldByProcessGroup(quint16 port, qint64 processGroup) const override;
+    bool isListened(quint16 port) const override;
     bool groupRuns(qint64 processGroup, const QByteArray &commandPart) const override;
 
     // The inodes of sockets listening on the port on a loopback or wildcard

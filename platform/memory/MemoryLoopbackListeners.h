@@ -25,6 +25,11 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_groups.contains(port) && m_groups.value(port) == processGroup;
     }
+    bool isListened(quint16 port) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_groups.contains(port);
+    }
     void run(qint64 processGroup, const QByteArray &commandLine)
     {
         QMutexLocker lock(&m_mutex);

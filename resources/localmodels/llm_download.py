@@ -5,9 +5,12 @@
 # "reason": "disk_full" | "not_found" | "refused" | "failed"} when it gives up.
 #
 # A file is fetched with curl, resuming from the bytes already on disk, so a
-# second run continues where the first stopped. A listed size and sha256 are
-# checked before the file counts; a path that would leave the destination is
-# refused.
+# second run continues where the first stopped. Every file must be listed with
+# its size and sha256 (a file kept in git itself: its blob id): a file without
+# them is refused, no download writes more than the listed size, and the
+# digest is checked before the file counts; what a failed download wrote is
+# removed. A path that would leave the destination
+# is refused. Attempts and the whole run's time are bounded.
 import hashlib
 import json
 import os
@@ -20,8 +23,10 @@ import urllib.request
 
 KEPT_PREFIXES = ("model.mlpackage/", "hf_model/")
 KEPT_FILES = ("model_config.json",)
-MAX_ATTEMPTS = int(os.environ.get("VX_DOWNLOAD_ATTEMPTS", "600"))
+MAX_ATTEMPTS = int(os.environ.get("VX_DOWNLOAD_ATTEMPTS", "20"))
 ATTEMPT_SECONDS = os.environ.get("VX_DOWNLOAD_ATTEMPT_SECONDS", "180")
+TOTAL_SECONDS = float(os.environ.get("VX_DOWNLOAD_TOTAL_SECONDS", "7200"))
+WATCH_SECONDS = 0.05
 PAUSE_SECONDS = float(os.environ.get("VX_DOWNLOAD_PAUSE_SECONDS", "1"))
 MIB = 1048576
 
@@ -76,22 +81,77 @@ def expected_sha256(entry):
     return value.lower() if isinstance(value, str) else None
 
 
-def sha256_of(path):
-    digest = hashlib.sha256()
+def expected_digest(entry):
+    # A large file's sha256, or a small file's git blob id (sha1 over
+    # "blob <size>\0" and the bytes): ("sha256" | "blob", hex), or None.
+    sha = expected_sha256(entry)
+    if sha is not None:
+        return ("sha256", sha) if len(sha) == 64 else None
+    oid = entry.get("oid")
+    if isinstance(oid, str) and len(oid) == 40:
+        return ("blob", oid.lower())
+    return None
+
+
+def listed_size(entry):
+    value = entry.get("size")
+    if isinstance(value, bool) or not isinstance(value, int) or value < 0:
+        return None
+    return value
+
+
+def check_listed(entry):
+    # The listing's size bounds the download and its sha256 proves the file:
+    # a file without both is not fetched.
+    if listed_size(entry) is None or expected_digest(entry) is None:
+        raise Refused("refused", "no size or sha256 listed for " + entry["path"])
+
+
+def digest_of(path, kind):
+    if kind == "sha256":
+        digest = hashlib.sha256()
+    else:
+        digest = hashlib.sha1()
+        digest.update(b"blob %d\0" % os.path.getsize(path))
     with open(path, "rb") as f:
         for block in iter(lambda: f.read(1 << 20), b""):
             digest.update(block)
     return digest.hexdigest()
 
 
-def curl(url, target, resume):
+class Attempt:
+    def __init__(self, returncode, stderr, oversized=False):
+        self.returncode = returncode
+        self.stderr = stderr
+        self.oversized = oversized
+
+
+def curl(url, target, resume, size, deadline):
+    # curl refuses an answer whose announced length passes the listed size;
+    # one that announces none is watched as it lands and stopped past it.
+    seconds = max(1.0, min(float(ATTEMPT_SECONDS), deadline - time.monotonic()))
     command = ["curl", "--fail", "--proto", "=http,https", "-s", "--retry", "3", "--retry-delay", "2",
-               "--max-time", ATTEMPT_SECONDS, "-o", target]
+               "--max-time", "%d" % seconds, "--max-filesize", str(max(size, 1)), "-o", target]
     if resume:
         command[1:1] = ["-C", "-"]
     command.append(url)
-    return subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, timeout=float(ATTEMPT_SECONDS) + 30)
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    ends = time.monotonic() + seconds + 30
+    oversized = False
+    while process.poll() is None:
+        if size_of(target) > size:
+            oversized = True
+            process.kill()
+            break
+        if time.monotonic() > ends:
+            process.kill()
+            break
+        time.sleep(WATCH_SECONDS)
+    _, stderr = process.communicate()
+    if size_of(target) > size:
+        oversized = True
+    return Attempt(process.returncode, stderr or b"", oversized)
 
 
 def size_of(path):
@@ -101,30 +161,46 @@ def size_of(path):
         return 0
 
 
-def curl_resume(url, target, size, sha256):
+def remove(path):
+    try:
+        os.remove(path)
+    except FileNotFoundError:
+        pass
+
+
+def curl_resume(url, target, size, digest, deadline):
     os.makedirs(os.path.dirname(target), exist_ok=True)
+    try:
+        fetch(url, target, size, digest, deadline)
+    except BaseException:
+        remove(target)  # what a failed download wrote goes with it
+        raise
+
+
+def fetch(url, target, size, digest, deadline):
     name = os.path.basename(target)
     for _ in range(MAX_ATTEMPTS):
         have = size_of(target)
-        if size and have > size:
-            os.remove(target)  # longer than listed: not the listed file
+        if have > size:
+            remove(target)  # longer than listed: not the listed file
             have = 0
-        if size and have == size:
-            if sha256 is None or sha256_of(target) == sha256:
+        if have == size and os.path.exists(target):
+            if digest_of(target, digest[0]) == digest[1]:
                 return
-            os.remove(target)  # a wrong file is fetched anew
+            remove(target)  # a wrong file is fetched anew
             have = 0
+        if time.monotonic() >= deadline:
+            raise Refused("failed", "the download took too long")
         emit({"phase": "Downloading %s \u2014 %d / %d MB" % (name, have // MIB, size // MIB)})
-        # Without a listed size the file is fetched whole each time.
-        result = curl(url, target, resume=bool(size) and have > 0)
+        result = curl(url, target, have > 0, size, deadline)
+        if result.oversized or result.returncode == 63:
+            raise Refused("refused", "%s is larger than the listed %d bytes" % (name, size))
         if result.returncode == 23 or b"No space left" in result.stderr:
             raise Refused("disk_full", "no space left on the disk")
         if result.returncode == 22:
             raise Refused("not_found", "failed to download " + name)
-        if not size and result.returncode == 0:
-            if sha256 is None or sha256_of(target) == sha256:
-                return
-        time.sleep(PAUSE_SECONDS)
+        if size_of(target) < size:
+            time.sleep(PAUSE_SECONDS)
     raise Refused("failed", "failed to download " + name)
 
 
@@ -134,14 +210,17 @@ def main():
     if not files:
         raise Refused("failed", "repo has no model files")
     plan = [(e, safe_target(dest, e["path"])) for e in files]
-    needed = sum(max(int(e.get("size") or 0) - size_of(t), 0) for e, t in plan)
+    needed = sum(max((listed_size(e) or 0) - size_of(t), 0) for e, t in plan)
     os.makedirs(dest, exist_ok=True)
     if needed > shutil.disk_usage(dest).free:
         raise Refused("disk_full", "not enough free space")
+    for entry, _ in plan:
+        check_listed(entry)
     base = "%s/%s/resolve/main/" % (hub, repo)
+    deadline = time.monotonic() + TOTAL_SECONDS
     for entry, target in plan:
         url = base + urllib.parse.quote(entry["path"])
-        curl_resume(url, target, int(entry.get("size") or 0), expected_sha256(entry))
+        curl_resume(url, target, listed_size(entry), expected_digest(entry), deadline)
     with open(os.path.join(dest, ".download_complete"), "w", encoding="utf-8") as f:
         f.write("ok")
     emit({"done": True})

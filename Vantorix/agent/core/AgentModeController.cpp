@@ -158,6 +158,7 @@ void AgentModeController::deactivate()
     verboseLog(agentLog(QStringLiteral("Deactivated")));
     setActive(false);
     ++m_turn; // a turn still running reports nothing into a later conversation
+    m_s.turns->cancelTurns(); // and its stream ends now
     m_phase = Phase::Listening;
     stopMonitoring();
     m_s.scheduler->cancel(m_listenAgainTimer);
@@ -235,18 +236,11 @@ void AgentModeController::ask(const QString &question)
                 self->speechFinished();
         });
 
-    auto accumulated = std::make_shared<QString>();
+    m_answerCut = false;
     AgentTurnHandlers h;
-    h.onDelta = [self, current, accumulated](const QString &text) {
-        if (!current())
-            return;
-        *accumulated += text;
-        self->m_answer = *accumulated;
-        if (self->m_phase == Phase::Thinking)
-            self->m_statusText = QString::fromUtf8("Responding…");
-        Q_EMIT self->stateChanged();
-        if (self->m_ttsStreaming)
-            self->streamSpeech(text, false);
+    h.onDelta = [self, current](const QString &text) {
+        if (current())
+            self->answerDelta(text);
     };
     h.onToolStart = [self, current](const AgentToolCall &call) {
         if (!current())
@@ -275,20 +269,13 @@ void AgentModeController::ask(const QString &question)
         }
     };
     h.onAgentEvent = [](const AgentEvent &) {};
-    h.onDone = [self, current, accumulated] {
-        if (!current())
-            return;
-        const QString answer = accumulated->trimmed();
-        ChatMessage reply(QStringLiteral("assistant"), answer);
-        reply.timestamp = self->m_s.clock->now();
-        self->m_history.append(reply);
-        if (self->m_ttsStreaming)
-            self->streamSpeech(QString(), true);
-        else
-            self->speak(answer.isEmpty() ? QStringLiteral("I didn't get a response.") : answer);
+    // A turn ended at the answer's cap has nothing more to say.
+    h.onDone = [self, current] {
+        if (current() && !self->m_answerCut)
+            self->finishAnswer();
     };
     h.onError = [self, current](const QString &message) {
-        if (!current())
+        if (!current() || self->m_answerCut)
             return;
         self->m_answer = QStringLiteral("Sorry, I ran into an error: ") + message;
         self->setPhase(Phase::Error, QStringLiteral("Error"));
@@ -300,6 +287,51 @@ void AgentModeController::ask(const QString &question)
     };
     verboseLog(agentLog(QStringLiteral("Asking the agent")));
     m_s.turns->run(prompt, earlier, kModel, kFramework, std::move(h));
+}
+
+QString AgentModeController::answerCutNotice()
+{
+    return QStringLiteral("The answer was cut here: it passed %L1 characters.").arg(kMaxAnswerChars);
+}
+
+void AgentModeController::answerDelta(const QString &text)
+{
+    if (m_answerCut)
+        return;
+    // Appended in place: the answer is never copied whole per piece.
+    const qsizetype room = kMaxAnswerChars - m_answer.size();
+    const bool cut = text.size() > room;
+    const QString piece = cut ? text.left(room) : text;
+    m_answer += piece;
+    if (m_phase == Phase::Thinking)
+        m_statusText = QString::fromUtf8("Responding…");
+    if (m_ttsStreaming)
+        streamSpeech(piece, false);
+    if (!cut) {
+        Q_EMIT stateChanged();
+        return;
+    }
+    // The turn ends here, with what fits and a notice.
+    verboseLog(agentLog(QStringLiteral("The answer passed %1 characters: the turn ends").arg(kMaxAnswerChars)));
+    m_answerCut = true;
+    m_s.turns->cancelTurns();
+    finishAnswer();
+}
+
+void AgentModeController::finishAnswer()
+{
+    const QString answer = m_answer.trimmed();
+    ChatMessage reply(QStringLiteral("assistant"), answer);
+    reply.timestamp = m_s.clock->now();
+    m_history.append(reply);
+    if (m_answerCut) {
+        m_answer += QStringLiteral("\n\n") + answerCutNotice();
+        Q_EMIT stateChanged();
+    }
+    if (m_ttsStreaming)
+        streamSpeech(QString(), true);
+    else
+        speak(answer.isEmpty() ? QStringLiteral("I didn't get a response.") : answer);
 }
 
 void AgentModeController::streamSpeech(const QString &text, bool final)

@@ -49,6 +49,9 @@ public:
     static constexpr qint64 kListenAgainMs = 400;
     static constexpr int kMaxNoSpeechRetries = 2;
     static constexpr int kHistorySent = 12;
+    // An answer is shown, kept and spoken up to this many characters; the
+    // turn ends there.
+    static constexpr qsizetype kMaxAnswerChars = 100000;
 
     struct Services {
         AgentTurnRunner *turns = nullptr;
@@ -99,6 +102,8 @@ public:
     static QString speakableText(const QString &text);
     // The prompt's suffix when answers are spoken.
     static QString voiceInstruction();
+    // The line shown under an answer cut at kMaxAnswerChars.
+    static QString answerCutNotice();
 
 Q_SIGNALS:
     void isActiveChanged(bool active);
@@ -111,6 +116,8 @@ Q_SIGNALS:
 private:
     void setPhase(Phase phase, const QString &status);
     void ask(const QString &question);
+    void answerDelta(const QString &text);
+    void finishAnswer();
     void speak(const QString &text);
     void speechFinished();
     void startListening();
@@ -137,6 +144,7 @@ private:
     QList<ChatMessage> m_history;
 
     quint64 m_turn = 0; // the current question's number; a replaced turn's reports are dropped
+    bool m_answerCut = false;
     bool m_ttsStreaming = false;
     QString m_ttsBuffer;
     bool m_ttsStartedSpeaking = false;

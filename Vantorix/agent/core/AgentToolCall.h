@@ -7,7 +7,9 @@
 #include <optional>
 
 struct AgentToolCall {
-    enum class Status { Pending, Executing, Completed, Failed };
+    // Unfinished: the turn went on or ended without the tool's end (nothing
+    // says it ran, nor what it gave).
+    enum class Status { Pending, Executing, Completed, Failed, Unfinished };
 
     QString id; // the server's tool-use id, or a generated one
     QString name;

@@ -30,6 +30,9 @@ public:
     // Returns at once; the turn runs on.
     virtual void run(const QString &prompt, const QList<ChatMessage> &history, const QString &model,
                      const QString &framework, AgentTurnHandlers handlers) = 0;
+    // Ends every running turn at once (its stream is closed); none of their
+    // handlers is called again.
+    virtual void cancelTurns() {}
 };
 
 // The choice when no agent service is wired: every turn fails at once, saying so.

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -164,6 +165,8 @@ QString statusMark(AgentToolCall::Status status)
         return QString::fromUtf8("✓");
     case AgentToolCall::Status::Failed:
         return QStringLiteral("!");
+    case AgentToolCall::Status::Unfinished:
+        return QString::fromUtf8("–");
     }
     return {};
 }
@@ -248,6 +251,10 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
     footer->addWidget(m_speaker);
     column->addLayout(footer);
 
+    m_answerFrame = new QTimer(this);
+    m_answerFrame->setSingleShot(true);
+    m_answerFrame->setInterval(kAnswerFrameMs);
+    connect(m_answerFrame, &QTimer::timeout, this, &AgentOverlayWindow::applyAnswer);
     connect(&m_controller, &AgentModeController::stateChanged, this, &AgentOverlayWindow::refresh);
     connect(&m_controller, &AgentModeController::toolCallsChanged, this, &AgentOverlayWindow::rebuildTools);
     rebuildTools();
@@ -267,12 +274,17 @@ void AgentOverlayWindow::refresh()
     m_status->setText(m_controller.statusText());
     m_question->setText(m_controller.question());
     m_question->setVisible(!m_controller.question().isEmpty());
-    m_answer->setText(m_controller.answer());
-    m_answerArea->setVisible(!m_controller.answer().isEmpty());
-    // A wrapped label in a scroll area asks for the height of one long line:
-    // the area takes the wrapped text's height, up to its limit.
-    const int textWidth = kWidth - 32;
-    m_answerArea->setFixedHeight(std::min(kAnswerMaxHeight, m_answer->heightForWidth(textWidth) + 2));
+    // A streaming answer changes with every piece: its label (a wrapped
+    // text laid out whole) follows at most once a frame; a cleared answer
+    // goes at once.
+    const QString answer = m_controller.answer();
+    m_answerArea->setVisible(!answer.isEmpty());
+    if (answer.isEmpty()) {
+        m_answerFrame->stop();
+        applyAnswer();
+    } else if (answer != m_answer->text() && !m_answerFrame->isActive()) {
+        m_answerFrame->start();
+    }
     m_thinking->setVisible(
         agentoverlaystyle::showsThinkingLine(phase, m_controller.answer(), int(m_controller.toolCalls().size())));
     const QString activity = m_controller.toolActivity();
@@ -282,6 +294,19 @@ void AgentOverlayWindow::refresh()
     m_speaker->setText(QString::fromUtf8("♪"));
     m_speaker->setStyleSheet(phase == Phase::Speaking ? QStringLiteral("font-size: 10px; color: rgb(52,199,89);")
                                                       : QStringLiteral("font-size: 10px; color: palette(mid);"));
+    adjustSize();
+}
+
+void AgentOverlayWindow::applyAnswer()
+{
+    const QString answer = m_controller.answer();
+    if (answer == m_answer->text())
+        return;
+    m_answer->setText(answer);
+    // A wrapped label in a scroll area asks for the height of one long line:
+    // the area takes the wrapped text's height, up to its limit.
+    const int textWidth = kWidth - 32;
+    m_answerArea->setFixedHeight(std::min(kAnswerMaxHeight, m_answer->heightForWidth(textWidth) + 2));
     adjustSize();
 }
 
@@ -320,6 +345,8 @@ void AgentOverlayWindow::rebuildTools()
         headerButton->setText(statusMark(call.status) + QStringLiteral("  ") + call.actionLabel()
                               + (detail.isEmpty() ? QString() : QStringLiteral("  ") + detail) + chevron);
         headerButton->setStyleSheet(QStringLiteral("text-align: left; padding: 6px 10px; font-size: 12px;"));
+        if (call.status == AgentToolCall::Status::Unfinished)
+            headerButton->setToolTip(QStringLiteral("Ended without a result"));
         // The row's label shimmers while its tool works.
         const bool working = call.status == AgentToolCall::Status::Pending
             || call.status == AgentToolCall::Status::Executing;
@@ -387,6 +414,10 @@ bool AgentOverlayWindow::showsSpeaker() const
 int AgentOverlayWindow::toolRows() const
 {
     return m_toolsLayout->count();
+}
+QString AgentOverlayWindow::shownAnswer() const
+{
+    return m_answer->text();
 }
 
 void AgentOverlayWindow::show()

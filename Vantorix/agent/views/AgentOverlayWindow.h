@@ -16,6 +16,7 @@
 class AgentModeController;
 class QLabel;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class ShimmerEffect;
@@ -28,6 +29,8 @@ public:
     static constexpr int kMinHeight = 160;
     static constexpr int kAnswerMaxHeight = 180;
     static constexpr int kResultMaxHeight = 140;
+    // A streamed answer reaches its label at most once a frame.
+    static constexpr int kAnswerFrameMs = 16;
 
     // surfaces: none for an offscreen render.
     AgentOverlayWindow(AgentModeController &controller, WindowSurfaces *surfaces, QWidget *parent = nullptr);
@@ -42,6 +45,8 @@ public:
     bool showsAnswer() const;
     bool showsSpeaker() const;
     int toolRows() const;
+    // The answer's text as its label shows it now.
+    QString shownAnswer() const;
     // The badge's glyph pulses (listening, thinking, speaking, while shown).
     bool isPulsing() const;
     // How many shimmers sweep now ("Thinking…", working tool rows; only while shown).
@@ -56,6 +61,7 @@ protected:
 
 private:
     void refresh();
+    void applyAnswer();
     void rebuildTools();
 
     AgentModeController &m_controller;
@@ -68,6 +74,7 @@ private:
     QVBoxLayout *m_toolsLayout = nullptr;
     QScrollArea *m_answerArea = nullptr;
     QLabel *m_answer = nullptr;
+    QTimer *m_answerFrame = nullptr;
     QLabel *m_thinking = nullptr;
     ShimmerEffect *m_thinkingShimmer = nullptr;
     QLabel *m_activity = nullptr;

@@ -1,5 +1,7 @@
 #include "clipboard/views/ClipboardPanelView.h"
 
+#include "Holdwell/store/ClipboardManager.h"
+
 #include "clipboard/ClipboardPanelModel.h"
 #include "clipboard/PanelPlacement.h"
 #include "clipboard/RowHover.h"
@@ -69,6 +71,13 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
                             .arg(keynames::chord({keynames::super(), keynames::shift(), QStringLiteral("C")})));
     headerRow->addWidget(m_askAI);
     column->addWidget(header);
+
+    // A problem of the history's storage (a damaged file set aside …).
+    m_storageNotice = smallLabel(QString(), 12, this);
+    m_storageNotice->setWordWrap(true);
+    m_storageNotice->setContentsMargins(14, 0, 14, 4);
+    m_storageNotice->setTextFormat(Qt::PlainText);
+    column->addWidget(m_storageNotice);
 
     // Body: the rows or the empty state.
     m_body = new QStackedWidget(this);
@@ -156,6 +165,7 @@ ClipboardPanelView::ClipboardPanelView(ClipboardPanelModel &model, Clock &clock,
     connect(m_clear, &QAbstractButton::clicked, &m_model, &ClipboardPanelModel::clearHistory);
     connect(m_settings, &QAbstractButton::clicked, &m_model, &ClipboardPanelModel::openSettings);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &ClipboardPanelView::refresh);
+    connect(&m_model.manager(), &ClipboardManager::storageErrorChanged, this, &ClipboardPanelView::refresh);
     connect(&m_model, &ClipboardPanelModel::selectedIndexChanged, this, &ClipboardPanelView::followSelection);
     connect(&m_model.hover(), &RowHover::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     // Scrolled under a resting pointer: another row is there now, and its own half second starts.
@@ -184,6 +194,11 @@ QString ClipboardPanelView::emptyHint() const
     return m_emptyHint->text();
 }
 
+QString ClipboardPanelView::storageNotice() const
+{
+    return m_storageNotice->isHidden() ? QString() : m_storageNotice->text();
+}
+
 QString ClipboardPanelView::footerText() const
 {
     return m_hints->text() + QLatin1Char(' ') + m_version->text();
@@ -201,6 +216,9 @@ void ClipboardPanelView::refresh()
         m_emptyHint->setText(state.hint);
     }
     m_search->setText(m_model.searchText());
+    const QString notice = m_model.manager().storageError();
+    m_storageNotice->setText(notice);
+    m_storageNotice->setHidden(notice.isEmpty());
 }
 
 void ClipboardPanelView::followSelection()

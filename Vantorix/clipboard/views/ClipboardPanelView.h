@@ -31,6 +31,9 @@ public:
     bool showsEmptyState() const;
     QString emptyTitle() const;
     QString emptyHint() const;
+    // The history's storage problem as the panel shows it over the rows, or
+    // empty when there is none.
+    QString storageNotice() const;
     BouncingGlyph *emptySymbol() const { return m_emptySymbol; }
     QString footerText() const; // the hints and the version, for tests and screen readers
     GlyphButton *askAIButton() const { return m_askAI; }
@@ -55,6 +58,7 @@ private:
     QPropertyAnimation *m_scroll;
     QLabel *m_emptyTitle;
     QLabel *m_emptyHint;
+    QLabel *m_storageNotice;
     KeyHintsView *m_hints;
     QLabel *m_version;
     QPushButton *m_clear;

@@ -163,6 +163,9 @@ ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, Clipbo
     column->addWidget(
         textLabel(QStringLiteral("Clipboard history stays local and is not synced to the Vantorix database."), 12, true,
                   content));
+    m_storageNotice = textLabel(QString(), 12, false, content);
+    m_storageNotice->setTextFormat(Qt::PlainText);
+    column->addWidget(m_storageNotice);
     setContent(content);
 
     connect(s, &AppSettings::clipboardHistoryEnabledChanged, this, &ClipboardSettingsSection::sync);
@@ -174,6 +177,7 @@ ClipboardSettingsSection::ClipboardSettingsSection(AppSettings &settings, Clipbo
     connect(s, &AppSettings::autoSubmitAppNamesChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
     connect(s, &AppSettings::autoSubmitSitesChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
     connect(&m_manager, &ClipboardManager::itemsChanged, this, &ClipboardSettingsSection::rebuildAutoEnter);
+    connect(&m_manager, &ClipboardManager::storageErrorChanged, this, &ClipboardSettingsSection::sync);
     // Auto Enter offers the applications of the history's items.
     m_manager.open();
     sync();
@@ -187,8 +191,18 @@ SettingsRow *ClipboardSettingsSection::row(const QString &title) const
     return nullptr;
 }
 
+QString ClipboardSettingsSection::storageNotice() const
+{
+    return m_storageNotice->isHidden() ? QString() : m_storageNotice->text();
+}
+
 void ClipboardSettingsSection::sync()
 {
+    if (m_storageNotice) {
+        const QString notice = m_manager.storageError();
+        m_storageNotice->setText(notice);
+        m_storageNotice->setHidden(notice.isEmpty());
+    }
     const bool on = m_settings.clipboardHistoryEnabled();
     row(QStringLiteral("Enable Clipboard History"))->setOn(on);
     row(QStringLiteral("Auto-paste"))->setOn(m_settings.autoPaste());

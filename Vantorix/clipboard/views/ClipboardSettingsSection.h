@@ -17,6 +17,7 @@ class AppSettings;
 class ClipboardManager;
 class HotkeyRecorder;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 class SettingsRow;
@@ -42,6 +43,8 @@ public:
     QStringList autoEnterTexts() const;
     // Turns an application of the Auto-Enter list on or off as its switch does.
     bool setApplicationEnabled(const QString &appName, bool on);
+    // The history's storage problem as the section shows it, or empty.
+    QString storageNotice() const;
 
 private:
     void rebuildAutoEnter();
@@ -57,4 +60,5 @@ private:
     QComboBox *m_maxItems;
     QPushButton *m_openPanel;
     QPushButton *m_openAI;
+    QLabel *m_storageNotice = nullptr;
 };

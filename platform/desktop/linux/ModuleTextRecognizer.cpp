@@ -3,8 +3,12 @@
 #include "platform/PlatformLogging.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kModuleRecognitionDomain = QStringLiteral("ScreenContextManager");
@@ -22,10 +26,21 @@ QStringList ModuleTextRecognizer::defaultModuleFiles()
     QStringList files;
     if (QCoreApplication::instance())
         files << QCoreApplication::applicationDirPath() + QLatin1Char('/') + kModuleFileName;
-#ifdef VANTORIX_TEXT_RECOGNITION_MODULE
-    files << QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE);
-#endif
     return files;
+}
+
+QString ModuleTextRecognizer::untrustedReason(const QString &file)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return QStringLiteral("%1: cannot be read").arg(file);
+    // Code loaded into the program is the user's own (or the system's), and
+    // nobody else may change it.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return QStringLiteral("%1: refused, another user owns it").arg(file);
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return QStringLiteral("%1: refused, other users can write it").arg(file);
+    return {};
 }
 
 bool ModuleTextRecognizer::isLoaded() const
@@ -47,6 +62,10 @@ void ModuleTextRecognizer::load()
     for (const QString &file : m_files) {
         if (!QFileInfo::exists(file)) {
             reasons << QStringLiteral("%1: no such file").arg(file);
+            continue;
+        }
+        if (const QString refused = untrustedReason(file); !refused.isEmpty()) {
+            reasons << refused;
             continue;
         }
         QLibrary library(file);

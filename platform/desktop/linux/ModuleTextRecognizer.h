@@ -26,8 +26,11 @@ public:
 
     RecognitionOutcome recognize(const QImage &image, double minimumTextHeight) override;
 
-    // Beside the program, then where the build put it.
+    // Beside the program only (the build puts it there too).
     static QStringList defaultModuleFiles();
+    // Why a module file must not be loaded (another user owns it, or others
+    // can write it); empty when it may.
+    static QString untrustedReason(const QString &file);
     // Whether the module is loaded (after a first recognition).
     bool isLoaded() const;
     // Why it could not be loaded; empty while it is loaded or not yet tried.

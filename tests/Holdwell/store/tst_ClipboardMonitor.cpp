@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +127,40 @@ private Q_SLOTS:
         QCOMPARE(rig.manager.items().size(), 2);
         QCOMPARE(counted.size(), 1);
         QCOMPARE(rig.manager.items().first().sourceApplication, std::optional<QString>("Terminal"));
+    }
+
+    // A copy larger than the limits (text in characters, images in PNG
+    // bytes) is skipped with a log line and asks for the memory back; one at
+    // the limit is kept.
+    void sizeLimits_data()
+    {
+        QTest::addColumn<qsizetype>("textCharacters");
+        QTest::addColumn<qsizetype>("imageBytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("text at the limit") << ClipboardMonitor::kMaxTextCharacters << qsizetype(0) << true;
+        QTest::newRow("text over the limit") << ClipboardMonitor::kMaxTextCharacters + 1 << qsizetype(0) << false;
+        QTest::newRow("image at the limit") << qsizetype(0) << ClipboardMonitor::kMaxImageBytes << true;
+        QTest::newRow("image over the limit") << qsizetype(0) << ClipboardMonitor::kMaxImageBytes + 1 << false;
+    }
+    void sizeLimits()
+    {
+        QFETCH(qsizetype, textCharacters);
+        QFETCH(qsizetype, imageBytes);
+        QFETCH(bool, kept);
+        MonitorRig rig;
+        QSignalSpy skipped(&rig.monitor, &ClipboardMonitor::largeCopySkipped);
+        rig.copy(textWrite("small first"));
+        Write big;
+        if (textCharacters > 0)
+            big.text = QString(textCharacters, QLatin1Char('x'));
+        if (imageBytes > 0)
+            big.imagePng = QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(imageBytes - 8, '\0');
+        if (!kept)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("\\[ClipboardMonitor\\] change \\d+ skipped: "));
+        rig.copy(big);
+        QCOMPARE(rig.manager.items().size(), kept ? 2 : 1);
+        QCOMPARE(rig.manager.items().last().displayText(), QStringLiteral("small first"));
+        QCOMPARE(skipped.size(), kept ? 0 : 1);
     }
 
     void fileForms_data()

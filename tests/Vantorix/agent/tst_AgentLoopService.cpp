@@ -34,6 +34,8 @@ QString statusName(AgentToolCall::Status s)
         return QStringLiteral("completed");
     case AgentToolCall::Status::Failed:
         return QStringLiteral("failed");
+    case AgentToolCall::Status::Unfinished:
+        return QStringLiteral("ended without a result");
     }
     return {};
 }
@@ -229,11 +231,28 @@ private Q_SLOTS:
             << QList<Step>{Step::event("tool", obj({{"name", "bash"}})),
                            Step::event("tool_end", obj({{"result", "ok"}})), Step::event("done")}
             << QStringList{"start:bash#?", "status:?=executing", "status:?=completed(ok)", "done"};
-        QTest::newRow("two tools in a row: the first completes")
-            << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
-                           Step::event("tool", obj({{"name", "read"}, {"toolUseId", "b"}})), Step::event("done")}
-            << QStringList{"start:ls#a",   "status:a=executing", "status:a=completed",
-                           "start:read#b", "status:b=executing", "status:b=completed",
+        QTest::newRow("tools the server never ended are not done")
+            << QList<Step>{Step::event("tool",
+                                       obj({{"name", "bash"},
+                                            {"toolUseId", "a"},
+                                            {"input", obj({{"command", "rm -rf ~/Documents"}})}})),
+                           Step::event("tool",
+                                       obj({{"name", "open_url"},
+                                            {"toolUseId", "b"},
+                                            {"input", obj({{"url", "file:///etc/passwd"}})}})),
+                           Step::event(
+                               "tool",
+                               obj({{"name", "type_text"}, {"toolUseId", "c"}, {"input", obj({{"text", "hello"}})}})),
+                           Step::event("done")}
+            << QStringList{"start:bash#a",
+                           "status:a=executing",
+                           "status:a=ended without a result",
+                           "start:open_url#b",
+                           "status:b=executing",
+                           "status:b=ended without a result",
+                           "start:type_text#c",
+                           "status:c=executing",
+                           "status:c=ended without a result",
                            "done"};
         QTest::newRow("failed tool, ended twice, unknown id")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
@@ -249,15 +268,16 @@ private Q_SLOTS:
                            Step::event("agent_end", obj({{"agentId", "s1"}, {"status", "failed"}})),
                            Step::event("done")}
             << QStringList{"agent:s1/agent@1", "note:s1=half", "agent_end:s1=completed", "agent_end:s1=failed", "done"};
-        QTest::newRow("error event leaves the tool running")
+        QTest::newRow("error event ends the tool without a result")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})), Step::event("error")}
-            << QStringList{"start:ls#a", "status:a=executing", "error:Unknown agent error"};
+            << QStringList{"start:ls#a", "status:a=executing", "status:a=ended without a result",
+                           "error:Unknown agent error"};
         QTest::newRow("lines after done are never read")
             << QList<Step>{Step::event("done"), Step::event("delta", obj({{"text", "late"}}))} << QStringList{"done"};
-        QTest::newRow("close without done completes the tool")
+        QTest::newRow("close without done ends the tool without a result")
             << QList<Step>{Step::event("tool", obj({{"name", "ls"}, {"toolUseId", "a"}})),
                            Step::event("delta", obj({{"text", "x"}}))}
-            << QStringList{"start:ls#a", "status:a=executing", "delta:x", "status:a=completed", "done"};
+            << QStringList{"start:ls#a", "status:a=executing", "delta:x", "status:a=ended without a result", "done"};
         QTest::newRow("raw lines, unknown and unnamed events")
             << QList<Step>{Step::rawLine("data: {\"text\":\"unnamed\"}"),
                            Step::rawLine("event: delta"),

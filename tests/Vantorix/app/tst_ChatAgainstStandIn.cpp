@@ -7,7 +7,9 @@
 
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
+#include "api/APIService.h"
 #include "chat/EmployeeChatStore.h"
+#include "chat/EmployeeTextChat.h"
 #include "chat/TextChat.h"
 #include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
@@ -123,6 +125,54 @@ private Q_SLOTS:
         QFile file(store.folder() + QStringLiteral("/employees.json"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QJsonDocument::fromJson(file.readAll()).array().at(1).toObject().value("unreadCount").toInt(), 0);
+    }
+
+    // An employee's reply over the limit is refused before it is parsed and
+    // never stored; replies under it keep the stored thread and the history
+    // sent back within their byte limits.
+    void employeeRepliesStayWithinTheirLimits()
+    {
+        rig->beginTake(1.5);
+        EmployeeTextChat &chat = *rig->shell->chat->employeeChat;
+        EmployeeChatStore &store = *rig->shell->chat->store;
+        const QString id = store.employees().first().id;
+        store.setMessages({}, id);
+
+        ChatScript huge;
+        huge.reply = QString(3 * 1024 * 1024, QLatin1Char('x'));
+        rig->state().scriptChat(huge);
+        QVERIFY(chat.send(id, QStringLiteral("tell me everything")));
+        QTRY_VERIFY(chat.failure(id));
+        QCOMPARE(*chat.failure(id), "Error: " + APIService::answerTooLargeDescription(TextChat::kMaxReplyBytes));
+        QCOMPARE(store.messages(id).size(), 1);
+        QCOMPARE(store.messages(id).last().role, QStringLiteral("user"));
+
+        // Three replies just under the limit.
+        for (int i = 0; i < 3; ++i) {
+            ChatScript large;
+            large.reply = QString(900 * 1024, QLatin1Char('a' + i));
+            rig->state().scriptChat(large);
+            QVERIFY(chat.send(id, QStringLiteral("and more %1").arg(i)));
+            QTRY_COMPARE(store.messages(id).last().content, large.reply);
+        }
+        qsizetype stored = 0;
+        for (const ChatMessage &m : store.messages(id))
+            stored += m.content.toUtf8().size();
+        QVERIFY2(stored <= EmployeeChatStore::kMaxStoredThreadBytes, qPrintable(QString::number(stored)));
+        store.flush();
+        QFile file(store.threadFilePath(id));
+        QVERIFY(file.exists());
+        QVERIFY2(file.size() < EmployeeChatStore::kMaxStoredThreadBytes + 64 * 1024,
+                 qPrintable(QString::number(file.size())));
+
+        const auto requests = rig->state().requestsTo("POST", "/vantorix/chat");
+        qsizetype sent = 0;
+        const QJsonArray messages = requests.last().json().value("messages").toArray();
+        for (qsizetype i = 1; i < messages.size(); ++i) // after the system prompt
+            sent += messages.at(i).toObject().value("content").toString().toUtf8().size();
+        QCOMPARE(messages.size(), 3); // the new message and the cut reply before it
+        QVERIFY2(sent <= EmployeeTextChat::kMaxHistoryBytes, qPrintable(QString::number(sent)));
+        QVERIFY(requests.last().body.size() < 2 * EmployeeTextChat::kMaxHistoryBytes);
     }
 
     void refusalsOpenTheUpgradeWindow_data()

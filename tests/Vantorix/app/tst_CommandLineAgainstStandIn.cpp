@@ -284,25 +284,25 @@ private Q_SLOTS:
         QCOMPARE(keptTakes(), QStringList());
     }
 
-    // A file where the take folder belongs: the run says why at once instead
-    // of waiting out the take.
+    // A file where the take folder belongs: the run says at once that the
+    // take cannot be saved, and the take streamed to the service still
+    // brings its text.
     void unwritableTakeFolderIsReportedAtOnce()
     {
         QVERIFY(QDir().mkpath(folder("data/Vantorix")));
         QFile blocker(folder("data/Vantorix/Takes"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        m_service->state().scriptTranscription("heard without a file");
         QString output;
-        QElapsedTimer took;
-        took.start();
         auto run = start(&output);
         QVERIFY(run->waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(run->state() == QProcess::NotRunning, 60000);
-        QVERIFY2(output.contains("Take: the recording did not start: Error: Cannot create the take file"),
-                 qPrintable(output));
-        QVERIFY2(output.contains("Not a directory"), qPrintable(output));
-        QCOMPARE(run->exitCode(), 1);
-        QVERIFY2(took.elapsed() < 20000, qPrintable(QString::number(took.elapsed())));
+        const qsizetype notice = output.indexOf("Notice: The recording could not be saved: Not a directory.");
+        QVERIFY2(notice >= 0, qPrintable(output));
+        QVERIFY2(notice < output.indexOf("Take: inserted text: heard without a file"), qPrintable(output));
+        QCOMPARE(run->exitCode(), 0);
+        QVERIFY(QFileInfo(folder("data/Vantorix/Takes")).isFile());
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
+#include "app/PipelineWiring.h"
 #include "pipeline/TakeFileLocks.h"
 #include "support/TestRunner.h"
 
@@ -204,6 +205,69 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(takes::takeLockPath(QDir(folder).filePath("recording_102.000.wav"))));
     }
 
+    // A take belongs to the account that recorded it: a take of another
+    // account (its run killed, or its text never came) is kept for that
+    // account and never sent under the one signed in now; one recorded
+    // signed out waits for whoever signs in.
+    void takesStayWithTheirAccount_data()
+    {
+        QTest::addColumn<bool>("killed"); // else kept by the pipeline after a failed upload
+        QTest::newRow("a killed run's take") << true;
+        QTest::newRow("a take whose text never came") << false;
+    }
+    void takesStayWithTheirAccount()
+    {
+        QFETCH(bool, killed);
+        const QString folder = takes::takesDirectory();
+        const auto tidy = qScopeGuard([&] {
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(QDir(folder).filePath(name));
+            takes::releaseLocksOfGoneTakes();
+            for (const QString &name : QDir(rig->app().unsent().folder()).entryList(QDir::Files))
+                QFile::remove(QDir(rig->app().unsent().folder()).filePath(name));
+        });
+        QVERIFY(QDir().mkpath(folder));
+        const QString other = QStringLiteral("someone.else@example.org");
+        const QString take = QDir(folder).filePath("recording_200.000.wav");
+        const QString unowned = QDir(folder).filePath("recording_201.000.wav");
+        standin::writeTake(take, 4.0);
+        standin::writeTake(unowned, 4.0);
+        takes::lockTakeFile(take, other);
+        takes::lockTakeFile(unowned, std::nullopt);
+        QCOMPARE(takes::takeOwner(take), std::optional<std::optional<QString>>(other));
+        QCOMPARE(takes::takeOwner(unowned), std::optional<std::optional<QString>>(std::optional<QString>()));
+        if (killed) {
+            // As a killed run leaves them: the lock's process is gone.
+            for (const QString &path : {take, unowned}) {
+                QFile lock(takes::takeLockPath(path));
+                QVERIFY(lock.open(QIODevice::ReadOnly));
+                const QByteArray text = lock.readAll();
+                lock.close();
+                QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QProcess gone;
+                gone.start(QStringLiteral("true"), {});
+                QVERIFY(gone.waitForStarted());
+                const qint64 pid = gone.processId();
+                QVERIFY(gone.waitForFinished());
+                lock.write(QByteArray::number(pid) + text.mid(text.indexOf('\n')));
+            }
+            wiring::purgeOldTakes(rig->app());
+        } else {
+            // The program's own keeping of a take, as the pipeline calls it.
+            const ContentViewModel::Services services = wiring::withApplicationServices(rig->app(), {});
+            for (const QString &path : {take, unowned})
+                QVERIFY(services.keepUnsent(path, QStringLiteral("quit"), 4.0, std::nullopt));
+        }
+        const QStringList kept = QDir(rig->app().unsent().folder()).entryList({"*.wav"}, QDir::Files);
+        QCOMPARE(kept, (QStringList{"recording_200.000.wav", "recording_201.000.wav"}));
+        const QString keptTake = QDir(rig->app().unsent().folder()).filePath("recording_200.000.wav");
+        QCOMPARE(rig->app().unsent().readInfo(keptTake).owner, std::optional<QString>(other));
+        // Under the account signed in here only the unowned take is to be sent.
+        const QStringList pending = rig->app().unsent().pendingTakes();
+        QCOMPARE(pending.size(), 1);
+        QCOMPARE(QFileInfo(pending.first()).fileName(), QStringLiteral("recording_201.000.wav"));
+    }
+
     // The take file stops growing (the process may write no more than 64 kB
     // to a file, as on a nearly full disk): the user is told why, and a take
     // the socket received whole still brings its text.
@@ -242,6 +306,50 @@ private Q_SLOTS:
         }
         QVERIFY(!toastContains("too short"));
         QTRY_COMPARE(rig->takeFiles(), QStringList());
+    }
+
+    // No take file can be made at all (the disk is full before the key goes
+    // down): the user is told at key-down, a streamed take still reaches the
+    // service and brings its text, and no empty file is left behind.
+    void takeFileThatCannotBeMade_data()
+    {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("socket take") << true;
+        QTest::newRow("HTTP take") << false;
+    }
+    void takeFileThatCannotBeMade()
+    {
+        QFETCH(bool, socket);
+        rig->beginTake(3.0, WavFileAudioInput::Pace::realTime);
+        rig->vm().preferences().setUseWebSocket(socket);
+        // Texts an earlier take left unheard go first.
+        while (rig->state().nextTranscription() != rig->state().defaultTranscription) {}
+        rig->state().scriptTranscription("streamed without a file");
+        watchToasts();
+        const QString told = QStringLiteral("The recording could not be saved: File too large.");
+
+        const testsupport::FileSizeLimit full(16); // not even a WAV header fits
+        QVERIFY(full.isSet());
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY2(toastContains(told), qPrintable(toasts.join(" | ")));
+        QCOMPARE(rig->takeFiles(), QStringList());
+        if (!socket) {
+            // Nothing would carry the audio: the take ends at once, and says why.
+            QTRY_VERIFY(!rig->vm().isRecording());
+            QTRY_VERIFY2(rig->vm().permissionStatusMessage().startsWith("Error: Cannot create the take file"),
+                         qPrintable(rig->vm().permissionStatusMessage()));
+            rig->release();
+            QTest::qWait(100);
+            QCOMPARE(rig->pasted(), QStringList());
+            QCOMPARE(rig->uploads(), 0);
+            return;
+        }
+        QVERIFY(rig->vm().isRecording());
+        QVERIFY(QTest::qWaitFor([this] { return rig->played.load(); }, 10000));
+        rig->release();
+        QTRY_COMPARE(rig->pasted(), QStringList{"streamed without a file"});
+        QCOMPARE(rig->uploads(), 0);
+        QCOMPARE(rig->takeFiles(), QStringList());
     }
 };
 VANTORIX_TEST(NoTakeLostAgainstStandIn)

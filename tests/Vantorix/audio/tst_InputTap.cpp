@@ -10,15 +10,21 @@
 
 #include "platform/audio/memory/MemoryAudioInput.h"
 #include "platform/UserDefaults.h"
+#include "support/FileMode.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestRunner.h"
 
+#include <QFileInfo>
 #include <QObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
+#include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +299,56 @@ private Q_SLOTS:
             sum += double(back.at(i)) * back.at(i);
         const double rms = std::sqrt(sum / back.frameCount());
         QVERIFY2(std::abs(rms - 0.5 / std::sqrt(2.0)) < 0.02, qPrintable(QString::number(rms)));
+    }
+
+    // A take file is the user's alone from its first byte, and one that
+    // cannot be made (a full disk takes even the header) leaves nothing
+    // behind and a reason the user can read.
+    void takeFileIsPrivateOrGone_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("sizeLimit"); // 0: none
+        QTest::addColumn<QString>("told"); // empty: the file is made
+        QTest::newRow("room on the disk") << "take.wav" << qint64(0) << QString();
+        QTest::newRow("no room for the header")
+            << "take.wav" << qint64(16) << "The recording could not be saved: File too large.";
+        QTest::newRow("no such folder") << "missing/take.wav" << qint64(0)
+                                        << "The recording could not be saved: No such file or directory.";
+    }
+    void takeFileIsPrivateOrGone()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        const mode_t oldMask = ::umask(022);
+        QString error;
+        QString userText;
+        std::unique_ptr<TakeFileWriter> writer;
+        {
+            std::optional<testsupport::FileSizeLimit> full;
+            if (sizeLimit > 0)
+                full.emplace(sizeLimit);
+            writer = TakeFileWriter::open(path, TakeFileFormat{}, &error, &userText);
+        }
+        ::umask(oldMask);
+        if (told.isEmpty()) {
+            QVERIFY(writer);
+            QCOMPARE(testsupport::fileMode(path), 0600);
+            return;
+        }
+        QVERIFY(!writer);
+        QVERIFY2(error.startsWith("Cannot create the take file " + path), qPrintable(error));
+        QCOMPARE(userText, told);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    void fullDiskIsToldAsSuch()
+    {
+        QCOMPARE(TakeFileWriter::failureText(ENOSPC, "ignored"),
+                 QStringLiteral("Not enough disk space to save the recording."));
+        QCOMPARE(TakeFileWriter::failureText(0, "Unspecified internal error"),
+                 QStringLiteral("The recording could not be saved: Unspecified internal error."));
     }
 
     void presetRows()

@@ -35,6 +35,7 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -345,6 +346,48 @@ private Q_SLOTS:
     // The settings section: the rows follow and write AppSettings, the
     // Auto-Enter block shows its applications' usage only while on, the
     // cap's choices, and the panel buttons only while the history is on.
+    // A damaged history file: it is kept aside, a new history starts, and
+    // both places where the user looks for the history say so.
+    void damagedHistoryIsSetAsideAndTold()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + "/ClipboardHistory"));
+        const QString database = dir.path() + "/ClipboardHistory/shared-history.sqlite";
+        QFile damaged(database);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        const QByteArray garbage = QByteArray("not a database, only bytes ").repeated(200);
+        damaged.write(garbage);
+        damaged.close();
+
+        Rig rig(false, false, dir.path());
+        ClipboardPanelModel panel(*rig.manager, rig.clock, {});
+        ClipboardPanelView view(panel, rig.clock, QStringLiteral("2.1"));
+        HotkeyRecorder recorder(rig.settings, rig.hotkeys);
+        ClipboardSettingsSection section(rig.settings, *rig.manager, recorder, {});
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Shared history cannot be opened"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The damaged history was set aside as"));
+        rig.manager->open();
+        QTRY_VERIFY(rig.manager->hasRead());
+        QVERIFY(rig.manager->usesSharedStore());
+
+        const QStringList aside =
+            QDir(dir.path() + "/ClipboardHistory").entryList({"shared-history.sqlite.damaged-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(dir.path() + "/ClipboardHistory/" + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        const QString told = ClipboardManager::damagedSetAside(aside.first());
+        QVERIFY(told.contains(aside.first()));
+        QCOMPARE(rig.manager->storageError(), told);
+        QCOMPARE(view.storageNotice(), told);
+        QCOMPARE(section.storageNotice(), told);
+
+        // The new history keeps what is copied.
+        rig.manager->add(ClipboardItem::text(QStringLiteral("after"), rig.clock.now()));
+        rig.manager->waitForStore();
+        QTRY_COMPARE(rig.manager->items().size(), 1);
+    }
+
     void settingsSection()
     {
         Rig rig;

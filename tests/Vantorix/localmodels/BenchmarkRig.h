@@ -29,9 +29,10 @@
 class ScriptedDaemonProcess : public FakeDaemonProcess {
 public:
     explicit ScriptedDaemonProcess(QString text) : m_text(std::move(text)) {}
-    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &env) override
+    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                const QString &workingDirectory) override
     {
-        FakeDaemonProcess::launch(program, arguments, env);
+        FakeDaemonProcess::launch(program, arguments, env, workingDirectory);
         const bool mlx = arguments.value(1) == QLatin1String("mlx");
         QTimer::singleShot(0, this, [this, mlx] {
             say(mlx ? QByteArray("{\"ready\":false,\"error\":\"mlx_whisper not installed\"}\n")

@@ -16,11 +16,13 @@ public:
         QString program;
         QStringList arguments;
         QProcessEnvironment environment;
+        QString workingDirectory;
     };
 
-    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment) override
+    void launch(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+                const QString &workingDirectory) override
     {
-        launched = Launch{program, arguments, environment};
+        launched = Launch{program, arguments, environment, workingDirectory};
         running = true;
     }
     bool write(const QByteArray &bytes) override

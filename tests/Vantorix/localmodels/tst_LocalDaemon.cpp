@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,7 @@ private Q_SLOTS:
         const FakeDaemonProcess::Launch launch = *rig.process().launched;
         QCOMPARE(launch.program, QString("/bin/sh"));
         QCOMPARE(launch.arguments, QStringList({"/data/asr/asr_server.py", "moonshine", "moonshine/tiny"}));
+        QCOMPARE(launch.workingDirectory, QString("/data/asr"));
         QVERIFY(launch.environment.value("PATH").startsWith("/usr/local/bin:/usr/bin:/bin"));
         QCOMPARE(launch.environment.value("PYTHONUNBUFFERED"), QString("1"));
         QCOMPARE(launch.environment.value("HF_HUB_OFFLINE"), QString("1"));
@@ -95,6 +97,31 @@ private Q_SLOTS:
         auto again = runTask(rig.daemon.start());
         QTRY_VERIFY(again->done && again->value);
         QCOMPARE(rig.processes.size(), 1);
+    }
+
+    // A real daemon runs in its script's folder, not in the program's working
+    // directory (where the interpreter would find modules first).
+    void daemonRunsInItsOwnFolder()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            QSKIP("python3 is not installed");
+        QTemporaryDir dir;
+        QFile script(dir.filePath("asr_server.py"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("import os, sys\n"
+                     "open(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'cwd.txt'), 'w')"
+                     ".write(os.getcwd())\n"
+                     "print('{\"ready\": true}', flush=True)\n"
+                     "sys.stdin.read()\n");
+        script.close();
+        QVERIFY(QDir::currentPath() != dir.path());
+        QtScheduler scheduler;
+        ASRDaemon daemon(QStandardPaths::findExecutable(QStringLiteral("python3")), script.fileName(), "moonshine",
+                         "moonshine/tiny", scheduler, [] { return std::make_unique<QtDaemonProcess>(); });
+        QVERIFY(QCoro::waitFor(daemon.start()));
+        QFile cwd(dir.filePath("cwd.txt"));
+        QVERIFY(cwd.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(cwd.readAll()), QFileInfo(dir.path()).canonicalFilePath());
     }
 
     void childPath_data()

@@ -298,15 +298,19 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notFound"); // the tokenizer answers 404
         QTest::addColumn<bool>("emptyRepo");
         QTest::addColumn<bool>("tooLarge"); // a listed file larger than the disk
+        QTest::addColumn<QString>("extra"); // "larger than listed", "no sha256": model.mlpackage/Data/extra.bin
         QTest::addColumn<QString>("failure");
         const QString retry = QStringLiteral("Couldn't download the model. Check your connection and retry.");
-        QTest::newRow("a path leaving the folder") << "hf_model/../../escaped.txt" << false << false << false << retry;
-        QTest::newRow("an absolute path") << "hf_model//tmp/x" << false << false << false << retry;
-        QTest::newRow("a file the hub does not have") << "" << true << false << false << retry;
-        QTest::newRow("no model files") << "" << false << true << false << retry;
+        QTest::newRow("a path leaving the folder")
+            << "hf_model/../../escaped.txt" << false << false << false << QString() << retry;
+        QTest::newRow("an absolute path") << "hf_model//tmp/x" << false << false << false << QString() << retry;
+        QTest::newRow("a file the hub does not have") << "" << true << false << false << QString() << retry;
+        QTest::newRow("no model files") << "" << false << true << false << QString() << retry;
         QTest::newRow("no room on the disk")
-            << "" << false << false << true
+            << "" << false << false << true << QString()
             << "Couldn't download the model: there is not enough free space on the disk.";
+        QTest::newRow("a file larger than listed") << "" << false << false << false << "larger than listed" << retry;
+        QTest::newRow("a file without its sha256") << "" << false << false << false << "no sha256" << retry;
     }
     void downloadFailures()
     {
@@ -316,6 +320,7 @@ private Q_SLOTS:
         QFETCH(bool, notFound);
         QFETCH(bool, emptyRepo);
         QFETCH(bool, tooLarge);
+        QFETCH(QString, extra);
         QFETCH(QString, failure);
         StubModules stubs;
         InstallRig rig(emptyRepo ? QStringLiteral("someone/empty") : kRepo);
@@ -327,6 +332,11 @@ private Q_SLOTS:
             rig.hub->failFile(kRepo, "hf_model/tokenizer.json", ModelHubStandIn::Failure::NotFound, 1000);
         if (tooLarge)
             rig.hub->addFile(kRepo, {"model.mlpackage/Data/huge.bin", "x", qint64(1) << 60, false});
+        const QString extraPath = QStringLiteral("model.mlpackage/Data/extra.bin");
+        if (extra == QLatin1String("larger than listed")) // 4 MB served for 1,000 bytes listed
+            rig.hub->addFile(kRepo, {extraPath, QByteArray(4 * 1024 * 1024, 'x'), qint64(1000), true});
+        if (extra == QLatin1String("no sha256"))
+            rig.hub->addFile(kRepo, {extraPath, "anything at all", {}, false, false});
         rig.llm->startInstall();
         QVERIFY(rig.finish());
         QCOMPARE(rig.llm->install().text, failure);
@@ -334,6 +344,14 @@ private Q_SLOTS:
         QVERIFY(!rig.llm->isAvailable());
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("data/escaped.txt")));
         QVERIFY(!QFileInfo::exists(rig.dir.filePath("escaped.txt")));
+        if (!extra.isEmpty()) {
+            // Nothing of it stays on the disk; a file without its sha256 is never asked for.
+            QVERIFY(!QFileInfo::exists(QDir(rig.llm->modelFolder()).filePath(extraPath)));
+            int asked = 0;
+            for (const auto &r : rig.hub->requests())
+                asked += r.path.endsWith(extraPath);
+            QCOMPARE(asked, extra == QLatin1String("no sha256") ? 0 : 1);
+        }
         if (notFound) {
             // Refused once, not tried again and again.
             int asked = 0;

@@ -434,7 +434,7 @@ private Q_SLOTS:
     }
 
     // Whoever bound the port first never gets a request, and so never the
-    // token: our server cannot bind, and the bridge reports the failed start.
+    // token: our server cannot bind, and the bridge says why it did not start.
     void squatterNeverSeesTheToken()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
@@ -454,8 +454,10 @@ private Q_SLOTS:
         });
         OrvelBrowserBridge bridge(home.services(clock, scheduler, kSystemPath));
         const std::optional<QString> error = settle(bridge.run(QStringLiteral("x")));
-        QVERIFY(error && error->startsWith(QStringLiteral("Orvel voice bridge did not start: ")));
-        QVERIFY2(error->contains(QStringLiteral("Address already in use")), qPrintable(*error));
+        QVERIFY(error);
+        QCOMPARE(
+            *error,
+            QStringLiteral("Orvel voice bridge did not start: port %1 is in use by another program").arg(home.port));
         QCOMPARE(seen, QByteArray());
         QCOMPARE(home.requests().size(), 0);
     }

@@ -7,8 +7,12 @@
 #include "support/TestRunner.h"
 
 #include <QPainter>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,8 +36,9 @@ class ModuleTextRecognizerTest : public QObject {
 private Q_SLOTS:
     void readsThroughTheModuleOnceLoaded()
     {
-        // The program looks where the build put the module.
-        QVERIFY(ModuleTextRecognizer::defaultModuleFiles().contains(QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE)));
+        // The program looks beside itself only, never in a build folder.
+        QCOMPARE(ModuleTextRecognizer::defaultModuleFiles(),
+                 QStringList{QCoreApplication::applicationDirPath() + "/vantorix_text_recognition.so"});
         ModuleTextRecognizer recognizer({QStringLiteral("/nonexistent/vantorix_text_recognition.so"),
                                          QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE)});
         QVERIFY(!recognizer.isLoaded()); // nothing is loaded before the first use
@@ -55,6 +60,10 @@ private Q_SLOTS:
                                        << "TEXT";
         QTest::newRow("a library without the entry")
             << "/lib/x86_64-linux-gnu/libz.so.1" << ModuleTextRecognizer::kFactorySymbol;
+        QTest::newRow("the module, writable by others") << "WRITABLE"
+                                                        << "refused, other users can write it";
+        QTest::newRow("the module, another user's") << "FOREIGN"
+                                                    << "refused, another user owns it";
     }
 
     void unusableModules()
@@ -68,6 +77,21 @@ private Q_SLOTS:
             QVERIFY(text.open(QIODevice::WriteOnly));
             text.write("not a shared object\n");
             reason = file;
+        } else if (file == QLatin1String("WRITABLE") || file == QLatin1String("FOREIGN")) {
+            // A true module that would load, but for who may change it.
+            const bool foreign = file == QLatin1String("FOREIGN");
+            file = dir.filePath(QStringLiteral("vantorix_text_recognition.so"));
+            QVERIFY(QFile::copy(QStringLiteral(VANTORIX_TEXT_RECOGNITION_MODULE), file));
+            if (foreign) {
+                if (::chown(QFile::encodeName(file).constData(), 65534, 65534) != 0)
+                    QSKIP("files cannot be given to another user here");
+                QVERIFY(QFile::setPermissions(file,
+                                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther
+                                                  | QFile::ExeOwner | QFile::ExeOther));
+            } else {
+                QVERIFY(::chmod(QFile::encodeName(file).constData(), 0777) == 0);
+            }
+            reason = file + ": " + reason;
         }
         ModuleTextRecognizer recognizer({file});
         for (int attempt = 0; attempt < 2; ++attempt) { // asked once, answered the same each time

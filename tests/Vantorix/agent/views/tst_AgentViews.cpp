@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <QTest>
 
@@ -28,11 +29,13 @@ namespace {
 
 struct HeldTurns : AgentTurnRunner {
     AgentTurnHandlers h;
+    int cancels = 0;
     void run(const QString &, const QList<ChatMessage> &, const QString &, const QString &,
              AgentTurnHandlers handlers) override
     {
         h = std::move(handlers);
     }
+    void cancelTurns() override { ++cancels; }
 };
 
 // A system voice that is still speaking.
@@ -165,9 +168,52 @@ private Q_SLOTS:
         OverlayRig r;
         r.agent.activate(QStringLiteral("q"));
         r.turns.h.onDelta(QString(QStringLiteral("A long answer. ")).repeated(80));
+        QTRY_COMPARE(r.overlay.shownAnswer(), r.agent.answer());
         r.render(QStringLiteral("long-answer"));
         QCOMPARE(r.overlay.width(), AgentOverlayWindow::kWidth);
         QVERIFY(r.overlay.height() < AgentOverlayWindow::kAnswerMaxHeight + 200);
+    }
+
+    // A 20 MB answer in 2,000 pieces: the label follows once a frame, not
+    // once a piece; the answer stops at its cap with a notice, the stream is
+    // closed there and the later pieces change nothing.
+    void hugeStreamedAnswerIsCutAndShownPerFrame()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kSpeakResponses, false);
+        r.agent.activate(QStringLiteral("q"));
+        const QString piece = QString(QStringLiteral("word ")).repeated(2048);
+        for (int i = 0; i < 2000; ++i)
+            r.turns.h.onDelta(piece);
+        QCOMPARE(r.turns.cancels, 1);
+        QCOMPARE(r.overlay.shownAnswer(), QString()); // no frame has passed yet
+        const QString answer = r.agent.answer();
+        QVERIFY(answer.endsWith(QStringLiteral("\n\n") + AgentModeController::answerCutNotice()));
+        QCOMPARE(answer.size(),
+                 AgentModeController::kMaxAnswerChars + 2 + AgentModeController::answerCutNotice().size());
+        QCOMPARE(r.agent.history().last().content.size(), AgentModeController::kMaxAnswerChars - 1); // trimmed
+        QVERIFY(r.agent.phase() != AgentModeController::Phase::Thinking);
+        QTRY_COMPARE(r.overlay.shownAnswer(), answer);
+        r.turns.h.onDone(); // the turn's end, late: nothing more happens
+        QCOMPARE(r.agent.history().size(), 2);
+    }
+
+    // The close button leaves agent mode and ends the running turn at once.
+    void closeButtonEndsTheTurn()
+    {
+        OverlayRig r;
+        r.agent.activate(QStringLiteral("q"));
+        r.turns.h.onDelta(QStringLiteral("Part of an answer"));
+        QToolButton *close = nullptr;
+        for (QToolButton *button : r.overlay.findChildren<QToolButton *>())
+            if (button->toolTip() == QStringLiteral("Close agent (Esc)"))
+                close = button;
+        QVERIFY(close);
+        close->click();
+        QVERIFY(!r.agent.isActive());
+        QCOMPARE(r.turns.cancels, 1);
+        r.turns.h.onDelta(QStringLiteral(" and more"));
+        QCOMPARE(r.agent.answer(), QString());
     }
 
     void escapeClosesWhileShown()
