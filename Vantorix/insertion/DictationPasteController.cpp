@@ -40,7 +40,7 @@ QString trimmedCut(const QString &s)
 
 // Longer texts into windows off the accessibility bus are pasted: typing
 // them would hold the window's keyboard for too long (see bench/).
-constexpr qsizetype kLongestTypedText = 2000;
+constexpr qsizetype kLongestTypedText = 1000;
 
 } // namespace
 
