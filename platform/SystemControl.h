@@ -67,8 +67,8 @@ public:
     virtual bool pressKeys(const QStringList &combination, qint64 pid) = 0;
     // Writes a PNG of the whole screen.
     virtual bool saveScreenshot(const QString &file) = 0;
-    // The user's desktop folder (XDG).
-    virtual QString desktopFolder() = 0;
+    // The folder screenshots go to: the user's Pictures folder (XDG).
+    virtual QString picturesFolder() = 0;
 
     static SystemControl &shared();
     static void installShared(SystemControl *control); // not owned
@@ -91,5 +91,5 @@ public:
     bool minimizeActiveWindow() override { return false; }
     bool pressKeys(const QStringList &, qint64) override { return false; }
     bool saveScreenshot(const QString &) override { return false; }
-    QString desktopFolder() override { return {}; }
+    QString picturesFolder() override { return {}; }
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/FileLog.h"
 
+#include <QLocale>
 #include <QPointer>
 
 SpeechService::SpeechService(SpeechSynth &synth, QObject *parent) : QObject(parent), m_synth(synth)
@@ -27,11 +28,23 @@ std::optional<SpeechVoice> SpeechService::bestVoice(const QList<SpeechVoice> &vo
 {
     if (voices.isEmpty())
         return std::nullopt;
-    const QString wanted = (preferred.isEmpty() ? QStringLiteral("en") : preferred.first()).left(2).toLower();
-    auto languageScore = [&wanted](const SpeechVoice &v) {
+    const QString first = preferred.isEmpty() ? QStringLiteral("en") : preferred.first();
+    const QString wanted = first.left(2).toLower();
+    // A locale's tag, lower case with hyphens; a bare language stands for its
+    // main region ("en" is "en-us", as Qt names a US voice's language). The
+    // tag is compared as written: Qt takes a region it does not know
+    // ("en-029", the Caribbean) for the language's main one.
+    auto tagOf = [](const QString &language) {
+        QString tag = language.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        if (!tag.contains(QLatin1Char('-')))
+            tag = QLocale(language).name().toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+        return tag;
+    };
+    const QString wantedLocale = tagOf(first);
+    auto languageScore = [&wanted, &wantedLocale, &tagOf](const SpeechVoice &v) {
         const QString language = v.language.toLower();
         if (language.startsWith(wanted))
-            return 2;
+            return tagOf(v.language) == wantedLocale ? 3 : 2;
         return language.startsWith(QLatin1String("en")) ? 1 : 0;
     };
     auto quality = [](const SpeechVoice &v) { return v.quality >= 3 ? 3 : v.quality == 2 ? 2 : 1; };
@@ -40,6 +53,11 @@ std::optional<SpeechVoice> SpeechService::bestVoice(const QList<SpeechVoice> &vo
         if (quality(v) > quality(best) || (quality(v) == quality(best) && languageScore(v) > languageScore(best)))
             best = v;
     }
+    // A plain voice of the language but of another region ("English
+    // (Caribbean)" for a US user) is not chosen: the synthesiser's own
+    // default for the language speaks instead.
+    if (languageScore(best) == 2 && quality(best) == 1)
+        return std::nullopt;
     return best;
 }
 

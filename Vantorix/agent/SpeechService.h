@@ -31,8 +31,11 @@ public:
                std::function<void()> completion) override;
     void stop() override;
 
-    // The voice with the highest quality, then the best language score (2: the
-    // first preferred language, 1: English, 0: other); the earlier on a tie.
+    // The voice with the highest quality, then the best language score (3:
+    // the first preferred locale, 2: its language in another region, 1:
+    // English, 0: other); the earlier on a tie. None for a plain voice of the
+    // language in another region: the synthesiser's default for the language
+    // speaks then.
     static std::optional<SpeechVoice> bestVoice(const QList<SpeechVoice> &voices, const QStringList &preferred);
     static double clampedRate(double rate);
 

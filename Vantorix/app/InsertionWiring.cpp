@@ -197,6 +197,7 @@ private:
 InsertionSide::InsertionSide(AppServices &app)
     : m_app(app), m_ownInput(std::make_unique<FocusedOwnTextInput>()),
       m_keyEvents(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app.clock()))),
+      m_userInput(std::make_unique<OnDemandInputEventMonitor>(keyEventOpener(app.clock()))),
       m_context(std::make_unique<QObject>())
 {
     const qint64 ownPid = QCoreApplication::applicationPid();
@@ -206,7 +207,8 @@ InsertionSide::InsertionSide(AppServices &app)
         m_focusEvents = std::make_unique<AtspiFocusEvents>();
     m_controller = std::make_unique<DictationPasteController>(DictationPasteController::Services{
         Accessibility::shared(), FrontmostApplication::shared(), KeySender::shared(), Pasteboard::shared(),
-        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get()});
+        Clock::shared(), Scheduler::shared(), ownPid, m_conditions.get(), app.nameTagger(), m_focusEvents.get(),
+        m_userInput.get()});
 
     m_suggestion = std::make_unique<AutoSendSuggestionController>(
         AutoSendSuggestionController::Services{*m_controller, FrontmostApplication::shared(), *m_keyEvents, settings,

@@ -93,6 +93,9 @@ private:
     QPointer<ContentViewModel> m_vm;
     std::unique_ptr<OwnTextInput> m_ownInput;
     std::unique_ptr<OnDemandInputEventMonitor> m_keyEvents;
+    // The user's keys and clicks after text typed into a window off the
+    // accessibility bus (the next take's spacing).
+    std::unique_ptr<OnDemandInputEventMonitor> m_userInput;
     std::unique_ptr<PasteConditions> m_conditions;
     std::unique_ptr<FocusEvents> m_focusEvents;
     std::unique_ptr<DictationPasteController> m_controller;

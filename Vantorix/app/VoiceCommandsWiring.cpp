@@ -21,9 +21,12 @@
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
 #include "voicecommands/VoiceActionExecutor.h"
+#include "voicecommands/VoiceActionOutcome.h"
 #include "voicecommands/VoiceShortcutRunner.h"
+#include "voicecommands/ShortcutScripts.h"
 #include "voicecommands/AIAppLauncher.h"
 #include "voicecommands/core/VoiceShortcutList.h"
+#include "foundation/RecordingMode.h"
 #include "api/APIService.h"
 #include "voicecommands/core/CommandModeController.h"
 #include "voicecommands/core/VoiceCommandsSettings.h"
@@ -43,6 +46,8 @@
 #include <QDir>
 #include <QProcessEnvironment>
 
+#include <utility>
+
 namespace wiring {
 
 namespace {
@@ -57,6 +62,11 @@ QUrl intentRouterBase()
     return QUrl(QStringLiteral("https://api.tallyform.com"), QUrl::StrictMode);
 }
 
+QString shortcutFolder()
+{
+    return QDir(Paths::applicationSupport()).filePath(QStringLiteral("Shortcuts"));
+}
+
 void useLocalRouter(const QString &origin)
 {
     settings::write(UserDefaults::standard(), voicecommandssettings::kLocalRouterURL, origin);
@@ -64,8 +74,10 @@ void useLocalRouter(const QString &origin)
 
 VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
                                      VoiceShortcutList &shortcuts, APIService &api)
-    : m_shortcuts(shortcuts), m_hud(std::make_unique<CommandModeHUDState>())
+    : m_scripts(std::make_unique<ShortcutScripts>(shortcutFolder())), m_shortcuts(shortcuts),
+      m_hud(std::make_unique<CommandModeHUDState>())
 {
+    m_scripts->ensureFolder();
     m_menus = std::make_unique<AppMenuActions>(
         AppMenuActions::Services{Accessibility::shared(), clock, QCoreApplication::applicationPid(),
                                  [] { return FrontmostApplication::shared().frontmost(); }});
@@ -80,18 +92,20 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
         intentRouterBase(),
         QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
         {},
+        {},
         {}};
     // The clipboard is read where the classification's answer arrives: the GUI thread.
     rs.clipboard = [] { return Pasteboard::shared().plainText(); };
     rs.frontmostMenu = frontmostMenu;
+    rs.shortcutNames = [scripts = m_scripts.get()] { return scripts->names(); };
     m_router = std::make_unique<OrvelIntentRouter>(std::move(rs));
     m_listeners = std::make_unique<ProcLoopbackListeners>();
     m_bridge = std::make_unique<OrvelBrowserBridge>(OrvelBrowserBridge::Services{
         defaults, clock, scheduler, *m_listeners, QDir::homePath(), QProcessEnvironment::systemEnvironment(),
         OrvelBrowserBridge::kDefaultPort, Paths::caches() + QStringLiteral("/browser-bridge-server")});
 
-    VoiceActionExecutor::Services es{*m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {},
-                                     {}};
+    VoiceActionExecutor::Services es{
+        *m_router, SystemControl::shared(), clock, scheduler, {}, {}, {}, {}, {}, {}, {}, {}, nullptr};
     es.activateAgent = [this](const QString &question) {
         if (activateAgent) {
             activateAgent(question);
@@ -110,6 +124,7 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
     es.browserTask = [this](QString goal) {
         return m_bridge->runForVoice(goal, [this, goal] { return m_executor->openWebRequest(goal); });
     };
+    es.shortcuts = m_scripts.get();
     es.actionsPanel = [this](bool show) {
         if (actionsPanel)
             actionsPanel(show);
@@ -126,10 +141,14 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
             m_insertion->paste(text);
     };
     ds.showToast = [this](const QString &message, ToastType type, double seconds) {
-        if (commandModeEngaged())
-            m_hud->setLastResult(message, type == ToastType::Success);
         if (m_vm)
             m_vm->showToastMessage(message, type, seconds);
+    };
+    // Every executed action's outcome (the agent's and "Showing actions"
+    // too) is the card's last result while command mode is on.
+    ds.recordResult = [this](const VoiceActionOutcome &outcome) {
+        if (commandModeEngaged())
+            m_hud->setLastResult(outcome.message, outcome.success);
     };
     ds.flash = [this](const QString &icon, double seconds) {
         if (m_vm)
@@ -143,16 +162,27 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
 
     CommandModeListener::Services ls{clock, scheduler, {}, {}, {}, {}, {}};
     ls.startTake = [this] {
-        if (m_vm && !m_vm->isRecording())
+        if (!m_vm)
+            return;
+        if (!m_vm->isRecording()) {
+            m_vm->prepareTake(RecordingMode::Transcription);
             m_vm->startRecording();
+            return;
+        }
+        // A take thrown away is still winding down: the next one starts as
+        // soon as it has ended. Any other open take goes on.
+        if (m_takeCancelled)
+            m_startAfterCancel = true;
     };
     ls.stopTakeAndTranscribe = [this] {
         if (m_vm && m_vm->isRecording())
             m_vm->stopRecordingAndTranscribe();
     };
     ls.cancelTake = [this] {
-        if (m_vm && m_vm->isRecording())
+        if (m_vm && m_vm->isRecording()) {
+            m_takeCancelled = true;
             m_vm->cancelRecording();
+        }
     };
     ls.route = [this](const QString &text, std::function<void()> done) {
         // The guess made while the user spoke is carried out when the final
@@ -280,6 +310,16 @@ void VoiceCommandsSide::attach(ContentViewModel &viewModel, InsertionTarget &ins
     CommandModeListener *listener = m_listener.get();
     QObject::connect(&viewModel, &ContentViewModel::audioLevelChanged, listener,
                      [listener, vm = &viewModel] { listener->levelChanged(vm->audioLevel()); });
+    QObject::connect(&viewModel, &ContentViewModel::isRecordingChanged, listener, [this, listener, vm = &viewModel] {
+        if (vm->isRecording())
+            return;
+        m_takeCancelled = false;
+        if (std::exchange(m_startAfterCancel, false) && listener->state() == CommandModeListener::State::Listening) {
+            verboseLog(QStringLiteral("[VoiceCommandsWiring] command mode: the next take starts"));
+            vm->prepareTake(RecordingMode::Transcription);
+            vm->startRecording();
+        }
+    });
 }
 
 void VoiceCommandsSide::beginCommandMode()

@@ -30,6 +30,7 @@ class AIAppLauncher;
 class CommandModeHUDState;
 class CommandModePrediction;
 class AppMenuActions;
+class ShortcutScripts;
 class ActionsPanelController;
 class APIService;
 class LoopbackListeners;
@@ -44,6 +45,8 @@ class TrayDictation;
 // names one (--local-router), else the hosted service.
 QUrl intentRouterBase();
 void useLocalRouter(const QString &origin);
+// The folder of the user's shortcut files, under the program's data folder.
+QString shortcutFolder();
 
 class VoiceCommandsSide : public IntentRouting, public WebPageOpener {
 public:
@@ -87,8 +90,12 @@ public:
 
     // What the command mode card shows.
     CommandModeHUDState &hud() { return *m_hud; }
+    // Command mode's listening cycle, as the view model's takes and level drive it.
+    CommandModeListener &commandModeListener() { return *m_listener; }
     // The frontmost application's menu commands.
     AppMenuActions &menus() { return *m_menus; }
+    // The user's shortcut files ("run my backup").
+    ShortcutScripts &shortcutScripts() { return *m_scripts; }
     // "What can I say here?".
     ActionsPanelController &actionsPanelController() { return *m_actionsPanel; }
 
@@ -99,6 +106,7 @@ public:
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
 private:
+    std::unique_ptr<ShortcutScripts> m_scripts;
     std::unique_ptr<AppMenuActions> m_menus;
     std::unique_ptr<OrvelIntentRouter> m_router;
     std::unique_ptr<LoopbackListeners> m_listeners;
@@ -116,6 +124,10 @@ private:
     InsertionTarget *m_insertion = nullptr;
 
     bool commandModeEngaged() const;
+    // Command mode threw its take away and the view model still records it;
+    // the next take is wanted once it has ended.
+    bool m_takeCancelled = false;
+    bool m_startAfterCancel = false;
 };
 
 // Command mode's listening and the tray's "What can I say here?": fills the

@@ -38,6 +38,10 @@ QString trimmedCut(const QString &s)
     return s.trimmed().left(200);
 }
 
+// Longer texts into windows off the accessibility bus are pasted: typing
+// them would hold the window's keyboard for too long (see bench/).
+constexpr qsizetype kLongestTypedText = 1000;
+
 } // namespace
 
 DictationPasteController::DictationPasteController(Services services, QObject *parent)
@@ -48,6 +52,8 @@ DictationPasteController::~DictationPasteController()
 {
     if (m_trackingTimer)
         m_s.scheduler.cancel(m_trackingTimer);
+    if (m_inputWatch && m_s.userInput)
+        m_s.userInput->stop();
 }
 
 QCoro::Task<void> DictationPasteController::sleep(qint64 ms)
@@ -122,6 +128,8 @@ void DictationPasteController::readFocus()
     // announcement meanwhile makes another one after it.
     if (m_tickRunning)
         return;
+    if (m_ownInsertion)
+        noteFront(m_s.applications.frontmost());
     m_tickRunning = true;
     m_focusMoved = false;
     startDetached(
@@ -370,6 +378,7 @@ QCoro::Task<DictationPasteController::Destination> DictationPasteController::cur
     qint64 frontWithoutAccessibility = 0;
     if (!m_busy && m_conditions.isTrackingEnabled() && m_s.accessibility.isTrusted()) {
         const std::optional<RunningApplication> front = m_s.applications.frontmost();
+        noteFront(front);
         if (front && front->pid != m_s.ownPid) {
             const FocusedReading reading = co_await readFocusedOfFront(*front, 1000);
             if (reading.focused) {
@@ -697,8 +706,9 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
 {
     // An application that is not on the accessibility bus at all (toolkits
     // without it, terminals) may still have a field in its active window:
-    // the paste key reaches it, and nothing can be read back to verify it.
-    // One that is on the bus and shows no focused field has none.
+    // typed keys reach it whatever the toolkit binds to its paste keys, and
+    // nothing can be read back to verify it. One that is on the bus and shows
+    // no focused field has none.
     QPointer<DictationPasteController> self(this);
     const bool known = frontOffTheBus.has_value();
     const std::optional<RunningApplication> front = known ? frontOffTheBus : m_s.applications.frontmost();
@@ -717,12 +727,48 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
             co_return;
         }
     }
-    // The keys go to whatever has the focus: only while the same process is
+    // The keys go to whatever has the focus: only while the same window is
     // still in front and no take records (asked again after a wait).
     const std::optional<RunningApplication> now = known ? front : m_s.applications.frontmost();
+    if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents()) {
+        co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
+        co_return;
+    }
+    noteFront(now);
+    r->keyboardOnlyApp = front->name;
+    // Nothing before the caret can be read here: the text typed last into this
+    // window, when nothing happened there since, stands for it.
+    if (m_ownInsertion) {
+        const QString spaced = spacedText(r->text, m_ownInsertion->text, m_ownInsertion->text.size(), 0);
+        if (spaced != r->text) {
+            r->text = spaced;
+            putOnPasteboard(r->text, r->concealed);
+        }
+    }
+    m_ownInsertion.reset();
+
+    if (characterCount(r->text) <= kLongestTypedText) {
+        const qsizetype typed = typeInto(*now, r->text);
+        if (typed > 0) {
+            rememberOwnInsertion(*now, r->text.left(typed));
+            const bool whole = typed == r->text.size();
+            verboseLog(QStringLiteral("[DictationPasteController] %1 has no accessibility tree; typed %2 of %3 chars")
+                           .arg(front->name)
+                           .arg(characterCount(r->text.left(typed)))
+                           .arg(characterCount(r->text)));
+            co_await finish(r, whole ? QStringLiteral("typed_keys") : QStringLiteral("typed_keys_partial"), false,
+                            std::nullopt);
+            co_return;
+        }
+    }
+    // A character no key of the layout makes, or a text too long to type:
+    // the paste key, which the window may not bind; the text stays on the
+    // clipboard either way.
+    const std::optional<RunningApplication> last = m_s.applications.frontmost();
     const KeySender::Key key = classification::isTerminal(*front) ? KeySender::Key::TerminalPaste
                                                                   : KeySender::Key::Paste;
-    if (!now || now->pid != front->pid || !m_conditions.allowsKeyboardEvents() || !m_s.keys.press(key)) {
+    if (!last || last->pid != now->pid || last->window != now->window || !m_conditions.allowsKeyboardEvents()
+        || !m_s.keys.press(key)) {
         co_await finish(r, QStringLiteral("clipboard_only"), false, std::nullopt);
         co_return;
     }
@@ -730,8 +776,53 @@ QCoro::Task<void> DictationPasteController::pasteWithoutAccessibility(std::share
         QStringLiteral("[DictationPasteController] %1 has no accessibility tree; pasted with %2")
             .arg(front->name,
                  key == KeySender::Key::TerminalPaste ? QStringLiteral("Ctrl+Shift+V") : QStringLiteral("Ctrl+V")));
-    r->keyboardOnlyApp = front->name;
     co_await finish(r, QStringLiteral("cmd_v_focused_unverified"), false, std::nullopt);
+}
+
+qsizetype DictationPasteController::typeInto(const RunningApplication &front, const QString &text)
+{
+    const qint64 pid = front.pid;
+    const quint64 window = front.window;
+    return m_s.keys.typeWhile(text, [this, pid, window] {
+        if (!m_conditions.allowsKeyboardEvents())
+            return false;
+        const std::optional<RunningApplication> now = m_s.applications.frontmost();
+        return now && now->pid == pid && now->window == window;
+    });
+}
+
+void DictationPasteController::rememberOwnInsertion(const RunningApplication &front, const QString &text)
+{
+    m_ownInsertion = OwnInsertion{front.pid, front.window, text};
+    if (m_inputWatch || !m_s.userInput)
+        return;
+    QPointer<DictationPasteController> self(this);
+    m_inputWatch = m_s.userInput->start([self](const InputEvent &event) {
+        // Our own keys (and other programs') are synthetic; a modifier alone
+        // (the dictation key among them) types nothing.
+        if (!self || event.synthetic || (event.kind == InputEvent::Kind::KeyDown && event.modifierKey))
+            return;
+        self->forgetOwnInsertion(event.kind == InputEvent::Kind::KeyDown ? QStringLiteral("a key was pressed")
+                                                                         : QStringLiteral("a click"));
+    });
+}
+
+void DictationPasteController::forgetOwnInsertion(const QString &why)
+{
+    if (m_ownInsertion && !why.isEmpty())
+        verboseLog(QStringLiteral("[DictationPasteController] own text forgotten: %1").arg(why));
+    m_ownInsertion.reset();
+    if (m_inputWatch && m_s.userInput)
+        m_s.userInput->stop();
+    m_inputWatch = false;
+}
+
+void DictationPasteController::noteFront(const std::optional<RunningApplication> &front)
+{
+    if (!m_ownInsertion || !front || front->pid == m_s.ownPid)
+        return;
+    if (front->pid != m_ownInsertion->pid || front->window != m_ownInsertion->window)
+        forgetOwnInsertion(QStringLiteral("another window in front"));
 }
 
 QCoro::Task<Outcome> DictationPasteController::verify(const Target &target,

@@ -19,6 +19,7 @@
 #include "platform/FrontmostApplication.h"
 #include "platform/NameTagger.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/InputEventMonitor.h"
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
 
@@ -80,6 +81,20 @@ public:
         const NameTagger *names = nullptr;
         // Announcements of focus changes; none: the focus is read on a timer.
         FocusEvents *focusEvents = nullptr;
+        // The user's clicks and keys in other applications; none: only a
+        // change of the window in front ends the memory of the text typed
+        // into a window off the accessibility bus.
+        InputEventMonitor *userInput = nullptr;
+    };
+
+    // The text this program typed last into a window off the accessibility
+    // bus, while nothing has happened there since (no key of the user, no
+    // click, no other window in front): the next text for that window is
+    // spaced after it, as after a field's text that can be read.
+    struct OwnInsertion {
+        qint64 pid = 0;
+        quint64 window = 0;
+        QString text;
     };
 
     explicit DictationPasteController(Services services, QObject *parent = nullptr);
@@ -126,6 +141,7 @@ public:
     void putOnPasteboard(const QString &text, bool concealed = false);
     QString spacedText(const QString &text, const std::optional<QString> &fieldValue, qint64 location,
                        qint64 length) const;
+    const std::optional<OwnInsertion> &ownInsertion() const { return m_ownInsertion; }
 
     // Records a paste made elsewhere (the simple paste) and watches whether it
     // landed; a confirmed one is reported by manualPasteConfirmed.
@@ -163,6 +179,14 @@ private:
     QCoro::Task<void> sleep(qint64 ms);
     void requestAccessibility(const RunningApplication &app, bool missingFocus);
     bool pressKeyFor(const Target &target, KeySender::Key key);
+    // Types the text into the window in front, each key while that window is
+    // still in front and no take records; how much of it was typed.
+    qsizetype typeInto(const RunningApplication &front, const QString &text);
+    void rememberOwnInsertion(const RunningApplication &front, const QString &text);
+    void forgetOwnInsertion(const QString &why);
+    // Forgets the own insertion when another window (not this program's)
+    // is in front.
+    void noteFront(const std::optional<RunningApplication> &front);
     // Reads the focus after delayMs, or sooner when a reading is due sooner.
     void scheduleReading(qint64 delayMs);
     void readFocus();
@@ -190,4 +214,7 @@ private:
     // (this program in front, an element that could not be read); 0: never.
     qint64 m_readAgainMs = 0;
     int m_unsettledReadings = 0;
+    std::optional<OwnInsertion> m_ownInsertion;
+    // Watching the user's clicks and keys while an own insertion is remembered.
+    bool m_inputWatch = false;
 };

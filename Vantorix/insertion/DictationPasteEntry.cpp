@@ -359,10 +359,14 @@ QCoro::Task<void> DictationPasteEntry::runInsertText(QString text, std::optional
     request.frontWithoutAccessibility = destination->frontWithoutAccessibility;
     request.pressReturn = decision.kind == AutoEnterDecision::Kind::Submit;
     const bool terminal = target && classification::isTerminal(target->application);
-    request.completion = [self, text, decision, terminal](const QString &method,
-                                                          const std::optional<QString> &appName) {
-        if (self)
-            self->reportPasteOutcome(method, appName, text, decision, terminal);
+    request.completion = [self, text, decision, terminal, hasTarget = target.has_value()](
+                             const QString &method, const std::optional<QString> &appName) {
+        if (!self)
+            return;
+        // Without a field the keys went to the window in front.
+        const std::optional<RunningApplication> front = hasTarget ? std::nullopt : self->m_s.applications.frontmost();
+        self->reportPasteOutcome(method, appName, text, decision,
+                                 terminal || (front && classification::isTerminal(*front)));
     };
     m_s.controller.enqueue(std::move(request));
 }
@@ -384,6 +388,12 @@ void DictationPasteEntry::reportPasteOutcome(const QString &method, const std::o
     } else if (method.endsWith(QLatin1String("_unconfirmed"))) {
         showInfoToast(QStringLiteral("Couldn't paste into %1. Your text is on the clipboard; press %2.")
                           .arg(appName.value_or(QStringLiteral("the app")), dictationPasteKeys(terminal)));
+    } else if (method.endsWith(QLatin1String("_unverified"))) {
+        // Nothing could be read back: the text stays on the clipboard.
+        showInfoToast(QStringLiteral("Pasted — if nothing appeared, press %1").arg(dictationPasteKeys(terminal)));
+    } else if (method == QLatin1String("typed_keys_partial")) {
+        showInfoToast(QStringLiteral("Typing stopped before the end. Your text is on the clipboard; press %1.")
+                          .arg(dictationPasteKeys(terminal)));
     } else {
         Q_EMIT pasteSucceeded();
         autoenter::logDecision(decision);

@@ -502,6 +502,10 @@ StatusMenuActions AppDelegate::statusMenuActions()
         else
             shellroles::logNotAvailable(QStringLiteral("actions panel"));
     };
+    a.toggleHoverInspector = [self] {
+        if (self)
+            self->m_env.notifications->post(QStringLiteral("ToggleHoverInspector"));
+    };
     return a;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The nine things the status menu asks of the application, filled in by the
+// The ten things the status menu asks of the application, filled in by the
 // application delegate; each does nothing once the delegate is gone.
 
 #include <functional>
@@ -14,4 +14,6 @@ struct StatusMenuActions {
     std::function<void()> toggleCommandMode;
     std::function<void()> toggleAgent;
     std::function<void()> showActionsPanel;
+    // Opens the hover inspector, or closes it when it is open.
+    std::function<void()> toggleHoverInspector;
 };

@@ -200,6 +200,9 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
     rows << action(QString::fromUtf8("Voice Agent (“agent …”)"), QStringLiteral("sparkles"), a.toggleAgent,
                    s.agentEnabled);
     rows << action(QStringLiteral("What can I say here?"), QStringLiteral("list.bullet.rectangle"), a.showActionsPanel);
+    Row inspector = action(QStringLiteral("Hover Inspector"), QStringLiteral("scope"), a.toggleHoverInspector);
+    inspector.key = QStringLiteral("i");
+    rows << inspector;
     rows << Row::separator();
     if (s.signedIn) {
         rows << action(QStringLiteral("Open App"), QStringLiteral("macwindow"), a.openApp);

@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 CommandModeListener::CommandModeListener(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {}
 
@@ -13,6 +15,8 @@ CommandModeListener::~CommandModeListener()
 {
     disarm(m_silenceTimer);
     disarm(m_noSpeechTimer);
+    disarm(m_maxListenTimer);
+    disarm(m_restartTimer);
     disarm(m_idleTimer);
     disarm(m_watchdog);
 }
@@ -40,9 +44,10 @@ void CommandModeListener::setState(State state)
 
 bool CommandModeListener::isEndPhrase(const QString &text)
 {
-    static const QStringList phrases = {QStringLiteral("that's all"),        QStringLiteral("thats all"),
-                                        QStringLiteral("that is all"),       QStringLiteral("stop listening"),
-                                        QStringLiteral("exit command mode"), QStringLiteral("stop command mode")};
+    static const QStringList phrases = {QStringLiteral("stop listening"),    QStringLiteral("exit command mode"),
+                                        QStringLiteral("command mode off"),  QStringLiteral("stop"),
+                                        QStringLiteral("stop command mode"), QStringLiteral("that's all"),
+                                        QStringLiteral("thanks that's all")};
     QString t = text.toLower();
     t.replace(QChar(0x2019), QLatin1Char('\''));
     static const QString trimmed = QStringLiteral(" .,!?");
@@ -57,10 +62,27 @@ bool CommandModeListener::isEndPhrase(const QString &text)
 void CommandModeListener::armIdle()
 {
     arm(m_idleTimer, kIdleMs, [this] {
-        verboseLog(QStringLiteral("[CommandModeListener] No command for two minutes"));
-        if (m_s.endMode)
-            m_s.endMode(QStringLiteral("Command mode off: nothing heard for 2 minutes"));
+        m_idleTimer = 0;
+        idleCheck();
     });
+}
+
+void CommandModeListener::idleCheck()
+{
+    if (m_state == State::Off)
+        return;
+    // Only a take that has heard nothing counts as quiet; otherwise the
+    // utterance under way (or its transcript) decides: looked at again soon.
+    if (m_state != State::Listening || m_heardSpeech) {
+        arm(m_idleTimer, 100, [this] {
+            m_idleTimer = 0;
+            idleCheck();
+        });
+        return;
+    }
+    verboseLog(QStringLiteral("[CommandModeListener] No command for two minutes"));
+    if (m_s.endMode)
+        m_s.endMode(QStringLiteral("Command mode off (quiet for two minutes)"));
 }
 
 void CommandModeListener::begin()
@@ -74,6 +96,8 @@ void CommandModeListener::end()
     ++m_generation;
     disarm(m_silenceTimer);
     disarm(m_noSpeechTimer);
+    disarm(m_maxListenTimer);
+    disarm(m_restartTimer);
     disarm(m_idleTimer);
     disarm(m_watchdog);
     setState(State::Off);
@@ -83,43 +107,81 @@ void CommandModeListener::listenAgain()
 {
     disarm(m_watchdog);
     disarm(m_silenceTimer);
+    disarm(m_maxListenTimer);
+    disarm(m_restartTimer);
     m_heardSpeech = false;
+    m_listenStartMs = m_s.clock.monotonicMs();
     setState(State::Listening);
     if (m_s.startTake)
         m_s.startTake();
     arm(m_noSpeechTimer, kNoSpeechMs, [this] {
-        // No speech in this take: a fresh one, so the take stays short.
+        m_noSpeechTimer = 0;
+        // No speech in this take: it is thrown away and a fresh one starts
+        // shortly after, so the take stays short (the two minutes go on).
         if (m_state != State::Listening || m_heardSpeech)
             return;
+        verboseLog(QStringLiteral("[CommandModeListener] No speech for 10 s; listening anew"));
         if (m_s.cancelTake)
             m_s.cancelTake();
+        arm(m_restartTimer, kRestartMs, [this] {
+            m_restartTimer = 0;
+            if (m_state == State::Listening)
+                listenAgain();
+        });
+    });
+}
+
+void CommandModeListener::endUtterance()
+{
+    disarm(m_silenceTimer);
+    disarm(m_maxListenTimer);
+    disarm(m_noSpeechTimer);
+    if (m_state != State::Listening)
+        return;
+    setState(State::Transcribing);
+    // The end of an utterance counts as speech for the two minutes.
+    armIdle();
+    if (m_s.stopTakeAndTranscribe)
+        m_s.stopTakeAndTranscribe();
+    // A take that never brings its text back must not hold the mode.
+    arm(m_watchdog, kWorkingWatchdogMs, [this] {
+        m_watchdog = 0;
+        verboseLog(QStringLiteral("[CommandModeListener] No answer for the utterance; listening again"));
         listenAgain();
     });
 }
 
 void CommandModeListener::levelChanged(double level)
 {
-    if (m_state != State::Listening)
+    if (m_state != State::Listening || m_restartTimer)
         return;
-    if (level >= kSpeechLevel) {
-        m_heardSpeech = true;
-        disarm(m_noSpeechTimer);
+    const qint64 now = m_s.clock.monotonicMs();
+    // The view model publishes the level as a float: 0.12 there is 0.12.
+    const float heard = float(level);
+    if (heard >= float(kSpeechLevel)) {
+        if (!m_heardSpeech) {
+            m_heardSpeech = true;
+            disarm(m_noSpeechTimer);
+            // Speech that never pauses is cut once the take is 15 s long.
+            arm(m_maxListenTimer, std::max<qint64>(0, m_listenStartMs + kMaxListenMs - now), [this] {
+                m_maxListenTimer = 0;
+                verboseLog(QStringLiteral("[CommandModeListener] Utterance cut at 15 s"));
+                endUtterance();
+            });
+        }
         disarm(m_silenceTimer);
         return;
     }
+    if (heard >= float(kVoiceLevel)) {
+        // Quieter voice keeps an utterance going without starting one.
+        disarm(m_silenceTimer);
+        return;
+    }
+    // The level stays until it changes: the voice lasted until now.
     if (m_heardSpeech && !m_silenceTimer)
         arm(m_silenceTimer, kSilenceMs, [this] {
             m_silenceTimer = 0;
-            if (m_state != State::Listening)
-                return;
-            setState(State::Transcribing);
-            if (m_s.stopTakeAndTranscribe)
-                m_s.stopTakeAndTranscribe();
-            // A take that never brings its text back must not hold the mode.
-            arm(m_watchdog, kWorkingWatchdogMs, [this] {
-                verboseLog(QStringLiteral("[CommandModeListener] No answer for the utterance; listening again"));
-                listenAgain();
-            });
+            endUtterance();
         });
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// Command mode's listening cycle: a take per utterance, ended by 0.5 s of
-// silence after speech and then classified; a take with no speech for 10 s is
-// replaced by a new one; 2 minutes without an utterance end the mode. An
-// utterance that ends the mode ("that's all"), an empty one (listened to
-// again) and one that hangs (a watchdog listens again) never leave the mode
-// stuck.
+// Command mode's listening cycle: a take per utterance. A level of 0.12
+// starts speech and one of 0.06 keeps it going; 0.5 s below that after speech,
+// or 15 s of take once speech started, end the utterance, which is then
+// classified. A take with no speech for 10 s is thrown away and a new one
+// starts 0.2 s later; 2 minutes without an utterance end the mode. An
+// utterance that ends the mode ("stop", "that's all" …), an empty one
+// (listened to again) and one that hangs (a watchdog listens again) never
+// leave the mode stuck.
 
 #include <QObject>
 #include <QString>
@@ -28,9 +30,12 @@ public:
         std::function<void(const QString &reason)> endMode;
     };
 
-    static constexpr double kSpeechLevel = 0.1;
+    static constexpr double kSpeechLevel = 0.12;
+    static constexpr double kVoiceLevel = 0.06;
     static constexpr qint64 kSilenceMs = 500;
     static constexpr qint64 kNoSpeechMs = 10000;
+    static constexpr qint64 kMaxListenMs = 15000;
+    static constexpr qint64 kRestartMs = 200;
     static constexpr qint64 kIdleMs = 120000;
     static constexpr qint64 kWorkingWatchdogMs = 30000;
 
@@ -53,7 +58,9 @@ Q_SIGNALS:
 
 private:
     void armIdle();
+    void idleCheck();
     void listenAgain();
+    void endUtterance();
     void setState(State state);
     void arm(quint64 &id, qint64 ms, std::function<void()> fn);
     void disarm(quint64 &id);
@@ -61,8 +68,11 @@ private:
     Services m_s;
     State m_state = State::Off;
     bool m_heardSpeech = false;
+    qint64 m_listenStartMs = 0;
     quint64 m_silenceTimer = 0;
     quint64 m_noSpeechTimer = 0;
+    quint64 m_maxListenTimer = 0;
+    quint64 m_restartTimer = 0;
     quint64 m_idleTimer = 0;
     quint64 m_watchdog = 0;
     int m_generation = 0;

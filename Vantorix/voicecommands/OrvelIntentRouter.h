@@ -45,6 +45,8 @@ public:
         // The frontmost application's menu commands; empty: none are read.
         std::function<QCoro::Task<QList<AppMenuAction>>()> frontmostMenu;
         intentdecision::ClipboardText clipboard;
+        // The names of the user's shortcuts; empty: the user has none.
+        std::function<QStringList()> shortcutNames;
     };
 
     explicit OrvelIntentRouter(Services services, QObject *parent = nullptr);
@@ -60,8 +62,8 @@ public:
     // The catalogue as last built; a stale one is rebuilt in the background.
     AppCatalogue appCatalogue();
     QCoro::Task<AppCatalogue> freshAppCatalogue();
-    // No Shortcuts tool on this desktop: always empty.
-    QStringList shortcutNames() const { return {}; }
+    // The user's shortcut names, as the shortcut folder holds them now.
+    QStringList shortcutNames() const { return m_s.shortcutNames ? m_s.shortcutNames() : QStringList(); }
 
     // Throws OrvelRouterError, TransportError or ClassificationCancelled.
     QCoro::Task<VoiceRouteDecision> classify(QString utterance, VoiceRouteContext context,

@@ -1,5 +1,7 @@
 #include "voicecommands/VoiceActionExecutor.h"
 
+#include "voicecommands/ShortcutScripts.h"
+
 #include "voicecommands/CommandPrefilter.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/OrvelRouterError.h"
@@ -39,6 +41,33 @@ auto offThread(F f)
 VoiceActionExecutor::VoiceActionExecutor(Services services, QObject *parent) : QObject(parent), m_s(std::move(services))
 {}
 
+QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::runShortcut(QString name)
+{
+    const QString icon = QStringLiteral("square.stack.3d.up");
+    ShortcutScripts *scripts = m_s.shortcuts;
+    const std::optional<QString> path = scripts && !name.isEmpty() ? scripts->pathOf(name) : std::nullopt;
+    if (!path)
+        co_return VoiceActionOutcome{false, QStringLiteral("Shortcut not found: ") + name, icon, {}};
+    if (const std::optional<QString> why = ShortcutScripts::refusal(*path)) {
+        verboseLog(QStringLiteral("[VoiceActionExecutor] shortcut %1 not run: %2").arg(name, *why));
+        co_return VoiceActionOutcome{false,
+                                     QStringLiteral("Shortcut not run: ") + name + QStringLiteral(" (") + *why
+                                         + QLatin1Char(')'),
+                                     icon,
+                                     {}};
+    }
+    QPointer<VoiceActionExecutor> self(this);
+    auto job = offThread([file = *path] { return ShortcutScripts::run(file); });
+    const ShortcutScripts::Result result = co_await std::move(job);
+    if (!self)
+        co_return VoiceActionOutcome{};
+    verboseLog(QStringLiteral("[VoiceActionExecutor] shortcut %1 ended with status %2").arg(name).arg(result.exitCode));
+    if (result.started && result.exitCode == 0)
+        co_return VoiceActionOutcome{true, QStringLiteral("Ran shortcut ") + name, icon, {}};
+    co_return VoiceActionOutcome{
+        false, QStringLiteral("Shortcut failed: ") + result.output.trimmed().left(120), icon, {}};
+}
+
 QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::execute(VoiceRouteDecision decision)
 {
     QCoro::Task<VoiceActionOutcome> task;
@@ -53,10 +82,8 @@ QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::execute(VoiceRouteDecision 
         task = runBrowserTask(decision.utterance);
         break;
     case VoiceIntent::shortcut:
-        co_return VoiceActionOutcome{false,
-                                     QStringLiteral("Shortcut not found: ") + decision.shortcutName.value_or(QString()),
-                                     QStringLiteral("square.stack.3d.up"),
-                                     {}};
+        task = runShortcut(decision.shortcutName.value_or(QString()));
+        break;
     case VoiceIntent::system:
         if (!decision.systemAction)
             co_return VoiceActionOutcome{
@@ -283,14 +310,14 @@ QCoro::Task<VoiceActionOutcome> VoiceActionExecutor::performSystemAction(SystemA
             ? m_s.screenshotStamp()
             : m_s.clock.now().toString(QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
         auto shot = offThread([system, stamp] {
-            const QString folder = system->desktopFolder();
+            const QString folder = system->picturesFolder();
             if (folder.isEmpty() || !QDir().mkpath(folder))
                 return false;
             return system->saveScreenshot(screenshotFile(folder, stamp));
         });
         const bool ok = co_await shot;
         co_return VoiceActionOutcome{
-            ok, ok ? QStringLiteral("Saved screenshot to Desktop") : QStringLiteral("Screenshot failed"), icon, {}};
+            ok, ok ? QStringLiteral("Saved screenshot to Pictures") : QStringLiteral("Screenshot failed"), icon, {}};
     }
     default: {
         auto keys = pressKeys(action);

@@ -18,6 +18,7 @@
 class Clock;
 class OrvelIntentRouter;
 class Scheduler;
+class ShortcutScripts;
 class SystemControl;
 
 class VoiceActionExecutor : public QObject {
@@ -42,6 +43,8 @@ public:
         std::function<QCoro::Task<bool>(AppMenuAction)> pressMenu;
         // The screenshot's file time ("2025-03-07 at 14.05.09").
         std::function<QString()> screenshotStamp;
+        // The user's shortcut files; none: no shortcut is found.
+        ShortcutScripts *shortcuts = nullptr;
     };
 
     explicit VoiceActionExecutor(Services services, QObject *parent = nullptr);
@@ -49,6 +52,8 @@ public:
     QCoro::Task<VoiceActionOutcome> execute(VoiceRouteDecision decision);
 
     QCoro::Task<VoiceActionOutcome> openApp(QString name);
+    // Runs the user's shortcut of that name (a file of the shortcut folder).
+    QCoro::Task<VoiceActionOutcome> runShortcut(QString name);
     QCoro::Task<VoiceActionOutcome> performSystemAction(SystemAction action);
 
     // The page a web request opens without a browser task: the named site, or

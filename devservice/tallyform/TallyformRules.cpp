@@ -59,9 +59,17 @@ QJsonObject answer(const QJsonObject &request)
         if (o != "NONE" && spoken == normalized(o.section(QString::fromUtf8(" \u203A "), -1)))
             menu = o;
 
+    // One of the user's shortcuts run by its name ("run my backup").
+    QString shortcut;
+    for (const QString &o : optionsOf("shortcut_target"))
+        if (o != "NONE" && (spoken == "run " + normalized(o) || spoken == "run my " + normalized(o)))
+            shortcut = o;
+
     QString intent = QStringLiteral("dictation");
     if (!app.isEmpty())
         intent = "open_app";
+    else if (!shortcut.isEmpty())
+        intent = "shortcut";
     else if (!system.isEmpty())
         intent = "system";
     else if (!menu.isEmpty())
@@ -90,6 +98,8 @@ QJsonObject answer(const QJsonObject &request)
             choice = "FRONTMOST";
         else if (name == "menu_item")
             choice = menu.isEmpty() ? "NONE" : menu;
+        else if (name == "shortcut_target" && !shortcut.isEmpty())
+            choice = shortcut;
         else
             choice = options.contains("NONE") ? "NONE" : options.first();
         answers.insert(name, choose(options, choice));

@@ -18,6 +18,7 @@ struct InputEvent {
     Key key = Key::Other;
     bool autoRepeat = false;
     bool modified = false; // Shift, Control, Alt or Super held
+    bool modifierKey = false; // the key pressed is itself a modifier (Shift, Control, Alt, Super …)
     bool synthetic = false; // sent by a program, not typed
     qint64 timeMs = 0; // the monotonic clock of the program
 };

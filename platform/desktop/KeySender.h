@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class KeySender {
 public:
     enum class Key { Paste, TerminalPaste, Return, Tab };
@@ -22,6 +24,16 @@ public:
     virtual bool press(Key key) = 0;
     // Types the characters by the keys of the current layout.
     virtual bool type(const QString &text) = 0;
+    // Types the characters one key at a time, asking `mayPress` right before
+    // each character's key; once it answers false nothing more is typed. A key
+    // the user holds down meanwhile stops the typing too, so the user's own
+    // keys never land between ours. Answers how much of the text (in UTF-16
+    // units) was typed: 0 when the layout has no key for one of its characters
+    // (then nothing is typed at all).
+    virtual qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress)
+    {
+        return mayPress() && type(text) ? text.size() : 0;
+    }
     // Presses a combination: modifiers named "Ctrl", "Shift", "Alt", "Super",
     // then one key by its X keysym name ("w", "z", "Return"). False when it
     // could not be sent or a name is unknown.

@@ -16,7 +16,7 @@ public:
     bool muted = false;
     bool darkMode = false;
     bool failNext = false; // the next control call reports failure
-    QString desktop = QStringLiteral("/tmp/Desktop");
+    QString pictures = QStringLiteral("/tmp/Pictures");
     // Launching an entry starts this application (when set for the entry).
     QMap<QString, RunningApplication> startsOnLaunch;
     // The handler of each URL scheme.
@@ -39,7 +39,7 @@ public:
     bool minimizeActiveWindow() override;
     bool pressKeys(const QStringList &combination, qint64 pid) override;
     bool saveScreenshot(const QString &file) override;
-    QString desktopFolder() override { return desktop; }
+    QString picturesFolder() override { return pictures; }
 
 private:
     bool record(const QString &call);

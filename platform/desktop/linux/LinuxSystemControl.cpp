@@ -5,7 +5,9 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDir>
@@ -289,15 +291,45 @@ bool LinuxSystemControl::media(Media command)
 
 bool LinuxSystemControl::lockScreen()
 {
+    // The session's own lock through logind: the session this process runs
+    // in (by its id, else found by the process).
     QDBusConnection system = QDBusConnection::systemBus();
-    const QByteArray session = qgetenv("XDG_SESSION_ID");
-    if (system.isConnected() && !session.isEmpty()) {
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("LockSession"));
-        call << QString::fromUtf8(session);
-        if (system.call(call, QDBus::Block, kDBusTimeoutMs).type() == QDBusMessage::ReplyMessage)
+    if (system.isConnected()) {
+        const QString login1 = QStringLiteral("org.freedesktop.login1");
+        const QString manager = QStringLiteral("org.freedesktop.login1.Manager");
+        const QByteArray session = qgetenv("XDG_SESSION_ID");
+        QDBusMessage call;
+        if (!session.isEmpty()) {
+            call = QDBusMessage::createMethodCall(login1, QStringLiteral("/org/freedesktop/login1"), manager,
+                                                  QStringLiteral("LockSession"));
+            call << QString::fromUtf8(session);
+        } else {
+            QDBusMessage find = QDBusMessage::createMethodCall(login1, QStringLiteral("/org/freedesktop/login1"),
+                                                               manager, QStringLiteral("GetSessionByPID"));
+            find << quint32(QCoreApplication::applicationPid());
+            const QDBusMessage found = system.call(find, QDBus::Block, kDBusTimeoutMs);
+            if (found.type() == QDBusMessage::ReplyMessage && !found.arguments().isEmpty()) {
+                const QString path = qvariant_cast<QDBusObjectPath>(found.arguments().first()).path();
+                if (!path.isEmpty())
+                    call = QDBusMessage::createMethodCall(
+                        login1, path, QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("Lock"));
+            }
+        }
+        if (call.type() == QDBusMessage::MethodCallMessage
+            && system.call(call, QDBus::Block, kDBusTimeoutMs).type() == QDBusMessage::ReplyMessage)
             return true;
+    }
+    // The screen saver's interface on the session bus.
+    QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    if (sessionBus.isConnected()) {
+        const QList<std::pair<QString, QString>> savers{
+            {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver")},
+            {QStringLiteral("org.gnome.ScreenSaver"), QStringLiteral("/org/gnome/ScreenSaver")}};
+        for (const auto &[service, path] : savers) {
+            const QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Lock"));
+            if (sessionBus.call(call, QDBus::Block, kDBusTimeoutMs).type() == QDBusMessage::ReplyMessage)
+                return true;
+        }
     }
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("xdg-screensaver"));
     if (tool.isEmpty())
@@ -376,7 +408,7 @@ bool LinuxSystemControl::saveScreenshot(const QString &file)
     return saved;
 }
 
-QString LinuxSystemControl::desktopFolder()
+QString LinuxSystemControl::picturesFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 }

@@ -33,7 +33,7 @@ public:
     bool minimizeActiveWindow() override;
     bool pressKeys(const QStringList &combination, qint64 pid) override;
     bool saveScreenshot(const QString &file) override;
-    QString desktopFolder() override;
+    QString picturesFolder() override;
 
 private:
     LinuxFrontmostApplication &m_windows;

@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <vector>
 
 struct TesseractRecognizer::Engine {
@@ -21,6 +22,32 @@ TesseractRecognizer::~TesseractRecognizer()
 {
     if (m_engine)
         m_engine->api.End();
+}
+
+namespace {
+// The heights of the text lines the layout analysis finds, without
+// recognising anything.
+QList<int> tesseractLineHeights(tesseract::TessBaseAPI &api)
+{
+    QList<int> heights;
+    std::unique_ptr<tesseract::PageIterator> layout(api.AnalyseLayout());
+    if (!layout)
+        return heights;
+    do {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (layout->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2))
+            heights << y2 - y1;
+    } while (layout->Next(tesseract::RIL_TEXTLINE));
+    return heights;
+}
+} // namespace
+
+bool tesseractrecognizer::mostlySmallText(QList<int> lineHeights)
+{
+    if (lineHeights.isEmpty())
+        return false;
+    std::sort(lineHeights.begin(), lineHeights.end());
+    return lineHeights.at(lineHeights.size() / 2) < kSmallTextPixels;
 }
 
 RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double minimumTextHeight)
@@ -55,7 +82,7 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
         out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition is not available")};
         return out;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull() || rgb.width() < 1 || rgb.height() < 1)
         return out;
     tesseract::TessBaseAPI &api = m_engine->api;
@@ -63,6 +90,14 @@ RecognitionOutcome TesseractRecognizer::recognize(const QImage &image, double mi
     api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
     // A screen's resolution, so the engine neither guesses nor says it did.
     api.SetSourceResolution(96);
+    // Small text (the lines the layout finds are mostly under
+    // kSmallTextPixels high) loses its strokes in the engine's thresholding:
+    // such a frame is read at twice its size.
+    if (tesseractrecognizer::mostlySmallText(tesseractLineHeights(api))) {
+        rgb = rgb.scaled(rgb.width() * 2, rgb.height() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        api.SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+        api.SetSourceResolution(96);
+    }
     if (api.Recognize(nullptr) != 0) {
         out.error = CaptureError{kRecognitionDomain, 0, QStringLiteral("Text recognition failed")};
         api.Clear();

@@ -211,11 +211,8 @@ QList<KeyCode> xtestModifierKeys(Display *display, unsigned int mask)
 
 } // namespace
 
-bool XTestKeySender::type(const QString &text)
+std::optional<QList<QList<unsigned char>>> XTestKeySender::strokesOf(const QString &text)
 {
-    QMutexLocker lock(&m_mutex);
-    if (!display())
-        return false;
     // Every character is looked up before the first key, so a text the
     // layout cannot give is not typed in part.
     const QHash<char32_t, XTestStroke> strokes = xtestStrokesOfLayout(display());
@@ -223,16 +220,63 @@ bool XTestKeySender::type(const QString &text)
     for (char32_t c : text.toUcs4()) {
         const auto stroke = strokes.constFind(c);
         if (stroke == strokes.constEnd())
-            return false;
+            return std::nullopt;
         const QList<KeyCode> modifiers = xtestModifierKeys(display(), stroke->modifiers);
         if (stroke->modifiers != 0 && modifiers.isEmpty())
-            return false;
+            return std::nullopt;
         QList<unsigned char> codes(modifiers.cbegin(), modifiers.cend());
         codes << stroke->code;
         presses << codes;
     }
+    return presses;
+}
+
+bool XTestKeySender::anyKeyDown(const QList<unsigned char> &ours)
+{
+    char keys[32];
+    XQueryKeymap(display(), keys);
+    // The keys of the character just typed may not be up yet.
+    for (unsigned char code : ours)
+        keys[code / 8] = char(keys[code / 8] & ~(1 << (code % 8)));
+    for (char byte : keys)
+        if (byte)
+            return true;
+    return false;
+}
+
+bool XTestKeySender::type(const QString &text)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!display())
+        return false;
+    const std::optional<QList<QList<unsigned char>>> presses = strokesOf(text);
+    if (!presses)
+        return false;
     releaseHeldModifiers();
-    for (const QList<unsigned char> &codes : std::as_const(presses))
+    for (const QList<unsigned char> &codes : *presses)
         pressCodes(codes);
     return true;
+}
+
+qsizetype XTestKeySender::typeWhile(const QString &text, const std::function<bool()> &mayPress)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!display())
+        return 0;
+    const std::optional<QList<QList<unsigned char>>> presses = strokesOf(text);
+    if (!presses)
+        return 0;
+    releaseHeldModifiers();
+    // Our own keys are released before the next one goes, so a key down
+    // between two characters is one the user holds.
+    XSync(display(), False);
+    const QList<uint> characters = text.toUcs4();
+    qsizetype typed = 0;
+    for (qsizetype i = 0; i < presses->size(); ++i) {
+        if (!mayPress() || anyKeyDown(i > 0 ? presses->at(i - 1) : QList<unsigned char>()))
+            break;
+        pressCodes(presses->at(i));
+        typed += QChar::requiresSurrogates(characters.at(i)) ? 2 : 1;
+    }
+    return typed;
 }

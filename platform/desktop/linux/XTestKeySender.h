@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QMutex>
 
+#include <optional>
+
 struct _XDisplay;
 
 // Synthetic keys through the XTest extension, on a connection of its own. Keys
@@ -27,10 +29,18 @@ public:
     // the Shift, AltGr (level 3) or other modifiers its level needs. A text
     // with a character the layout has no key for is not typed at all (false).
     bool type(const QString &text) override;
+    // The same, one character at a time: before each, the guard is asked and
+    // the keyboard's state read; a key held down there (the user's) stops it.
+    qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
     bool pressCombination(const QStringList &keys) override;
 
 private:
     void releaseHeldModifiers();
+    // The key presses that give each character of the text in the layout now;
+    // none when one of them has no key.
+    std::optional<QList<QList<unsigned char>>> strokesOf(const QString &text);
+    // Whether any key but `ours` is held down now.
+    bool anyKeyDown(const QList<unsigned char> &ours);
     bool chord(const QList<unsigned long> &keysyms);
     void pressCodes(const QList<unsigned char> &codes);
 

@@ -10,6 +10,9 @@ public:
     bool isAvailable() const override { return true; }
     bool press(Key key) override;
     bool type(const QString &text) override;
+    // The guard is asked before each character; the part typed reaches the
+    // frontmost application as one text.
+    qsizetype typeWhile(const QString &text, const std::function<bool()> &mayPress) override;
 
 private:
     SimulatedDesktop &m_desktop;

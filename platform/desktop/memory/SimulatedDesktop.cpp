@@ -128,7 +128,11 @@ void SimulatedDesktop::pressKey(const QString &name)
 void SimulatedDesktop::typeText(const QString &text)
 {
     const auto front = m_apps.frontmost();
-    const qint64 pid = front ? front->pid : 0;
+    typeText(text, front ? front->pid : 0);
+}
+
+void SimulatedDesktop::typeText(const QString &text, qint64 pid)
+{
     keys << QStringLiteral("type:%1@%2").arg(text).arg(pid);
     if (const std::optional<int> id = pid ? focusedField(pid) : std::nullopt)
         insertInto(*id, text);

@@ -92,6 +92,8 @@ public:
     // Keyboard and clipboard.
     void pressKey(const QString &name);
     void typeText(const QString &text);
+    // Keys that reached that application (it was in front when they were pressed).
+    void typeText(const QString &text, qint64 pid);
     void writeClipboard(const ClipboardWrite &write);
     std::optional<QString> clipboardText() const;
     // The last write, also when something else replaced the text since.

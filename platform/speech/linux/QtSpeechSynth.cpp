@@ -94,13 +94,15 @@ QStringList QtSpeechSynth::namedLanguages(const QStringList &uiLanguages)
 quint64 QtSpeechSynth::speak(const QString &text, const std::optional<QString> &voiceIdentifier, double rate)
 {
     endCurrent(false);
-    if (voiceIdentifier) {
-        voices();
-        const auto it = m_byIdentifier.constFind(*voiceIdentifier);
-        if (it != m_byIdentifier.constEnd()) {
-            tts().setLocale(it->first);
-            tts().setVoice(it->second);
-        }
+    voices();
+    const auto it = voiceIdentifier ? m_byIdentifier.constFind(*voiceIdentifier) : m_byIdentifier.constEnd();
+    if (it != m_byIdentifier.constEnd()) {
+        tts().setLocale(it->first);
+        tts().setVoice(it->second);
+    } else {
+        // No voice chosen: the engine's default voice for the user's language.
+        const QStringList preferred = preferredLanguages();
+        tts().setLocale(QLocale(preferred.isEmpty() ? QStringLiteral("en") : preferred.first()));
     }
     tts().setRate(qtRate(rate));
     tts().setPitch(0.0);

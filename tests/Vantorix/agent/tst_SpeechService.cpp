@@ -42,6 +42,22 @@ private Q_SLOTS:
             << "ja";
         QTest::newRow("no voices") << QList<SpeechVoice>{} << "en-US"
                                    << "";
+        // The engine's voices in the order of their locales' names: the
+        // Caribbean one comes first among the English ones.
+        QTest::newRow("the full locale among the language's voices")
+            << QList<SpeechVoice>{voice("caribbean", "en-029", 1), voice("british", "en-GB", 1),
+                                  voice("american", "en-US", 1)}
+            << "en-US"
+            << "american";
+        QTest::newRow("the full locale as Qt names a US voice")
+            << QList<SpeechVoice>{voice("caribbean", "en-029", 1), voice("american", "en", 1)} << "en-US"
+            << "american";
+        QTest::newRow("no voice of the full locale: the engine's default for the language")
+            << QList<SpeechVoice>{voice("caribbean", "en-029", 1), voice("british", "en-GB", 1)} << "en-US"
+            << "";
+        QTest::newRow("a better voice of another region still wins")
+            << QList<SpeechVoice>{voice("caribbean", "en-029", 1), voice("british", "en-GB", 2)} << "en-US"
+            << "british";
     }
     void bestVoice()
     {

@@ -11,6 +11,7 @@
 #include "platform/memory/MemoryNameTagger.h"
 #include "platform/desktop/memory/MemoryAccessibility.h"
 #include "platform/desktop/memory/MemoryFocusEvents.h"
+#include "platform/desktop/memory/MemoryInputEventMonitor.h"
 #include "platform/desktop/memory/MemoryKeySender.h"
 #include "platform/desktop/memory/MemoryPasteboard.h"
 #include "platform/desktop/memory/SimulatedDesktop.h"
@@ -43,8 +44,10 @@ struct DesktopRig {
     MemoryPasteboard pasteboard{desktop};
     Conditions conditions;
     MemoryNameTagger names{{QStringLiteral("Anna")}};
+    // The user's keys and clicks, as a test delivers them.
+    MemoryInputEventMonitor userInput;
     DictationPasteController controller{{accessibility, desktop.applications(), keys, pasteboard, platform.clock(),
-                                         platform.clock(), kOwnPid, &conditions, &names}};
+                                         platform.clock(), kOwnPid, &conditions, &names, nullptr, &userInput}};
     bool recording = false;
     QList<Result> results;
 

@@ -253,28 +253,41 @@ private Q_SLOTS:
         QCOMPARE(rig.value(field), QStringLiteral("one.two."));
     }
 
-    // An application that is not on the accessibility bus gets the paste key
-    // in its active window, under the same guards as every key; one that is on
-    // the bus and shows no focused field gets nothing.
+    // An application that is not on the accessibility bus gets the text typed
+    // into its active window, under the same guards as every key; the paste
+    // key only where a character has no key. One that is on the bus and shows
+    // no focused field gets nothing.
     void applicationWithoutAccessibility_data()
     {
         QTest::addColumn<QString>("desktopId");
+        QTest::addColumn<QString>("untypeable");
         QTest::addColumn<bool>("onTheBus");
         QTest::addColumn<bool>("recording");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("key");
-        QTest::newRow("toolkit without accessibility") << "wish" << false << false << "cmd_v_focused_unverified"
-                                                       << "ctrl+v";
-        QTest::newRow("terminal") << "xterm" << false << false << "cmd_v_focused_unverified"
-                                  << "ctrl+shift+v";
-        QTest::newRow("a take records") << "wish" << false << true << "clipboard_only"
+        QTest::newRow("toolkit without accessibility") << "wish"
+                                                       << "" << false << false << "typed_keys"
+                                                       << "type:hello there";
+        QTest::newRow("terminal") << "xterm"
+                                  << "" << false << false << "typed_keys"
+                                  << "type:hello there";
+        QTest::newRow("a character without a key") << "wish"
+                                                   << "h" << false << false << "cmd_v_focused_unverified"
+                                                   << "ctrl+v";
+        QTest::newRow("a character without a key, terminal") << "xterm"
+                                                             << "h" << false << false << "cmd_v_focused_unverified"
+                                                             << "ctrl+shift+v";
+        QTest::newRow("a take records") << "wish"
+                                        << "" << false << true << "clipboard_only"
                                         << "";
-        QTest::newRow("on the bus, nothing focused") << "wish" << true << false << "clipboard_only"
+        QTest::newRow("on the bus, nothing focused") << "wish"
+                                                     << "" << true << false << "clipboard_only"
                                                      << "";
     }
     void applicationWithoutAccessibility()
     {
         QFETCH(QString, desktopId);
+        QFETCH(QString, untypeable);
         QFETCH(bool, onTheBus);
         QFETCH(bool, recording);
         QFETCH(QString, method);
@@ -289,17 +302,162 @@ private Q_SLOTS:
             rig.desktop.focusNothing(kPlain);
         else
             rig.desktop.inaccessible.insert(kPlain);
+        rig.desktop.untypeable = untypeable;
         rig.recording = recording;
         rig.insert(QStringLiteral("hello there"));
         rig.advance();
         QCOMPARE(rig.results.size(), 1);
         QCOMPARE(rig.results[0].method, method);
-        const bool pasted = !key.isEmpty();
-        QCOMPARE(rig.results[0].appName, pasted ? std::optional<QString>(QStringLiteral("Plain")) : std::nullopt);
-        QCOMPARE(rig.desktop.keys, pasted ? QStringList{key + QStringLiteral("@200")} : QStringList{});
-        QCOMPARE(rig.value(field), pasted ? QStringLiteral("hello there") : QString());
+        const bool sent = !key.isEmpty();
+        QCOMPARE(rig.results[0].appName, sent ? std::optional<QString>(QStringLiteral("Plain")) : std::nullopt);
+        QCOMPARE(rig.desktop.keys, sent ? QStringList{key + QStringLiteral("@200")} : QStringList{});
+        QCOMPARE(rig.value(field), sent ? QStringLiteral("hello there") : QString());
+        // Whatever happened, the text is on the clipboard too.
         QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("hello there"));
         QVERIFY(!rig.controller.isBusy());
+    }
+
+    // The typing stops at the first key the guards refuse (a take began, the
+    // window left the front): the part typed stays, the rest is not typed,
+    // and the whole text is on the clipboard.
+    void typingStopsWhenTheGuardsRefuse_data()
+    {
+        QTest::addColumn<bool>("takeBegins");
+        QTest::newRow("a take begins") << true;
+        QTest::newRow("another window comes to the front") << false;
+    }
+    void typingStopsWhenTheGuardsRefuse()
+    {
+        QFETCH(bool, takeBegins);
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("wish"));
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int field = rig.focusedField(f);
+        rig.desktop.inaccessible.insert(kPlain);
+        // The guards are asked before the insertion and before each key: the
+        // eighth time finds things changed, a few keys into the text.
+        int asked = 0;
+        rig.conditions.keysAllowed = [&] {
+            if (++asked == 8) {
+                if (takeBegins)
+                    rig.recording = true;
+                else
+                    rig.desktop.applications().setFrontmost(DesktopRig::kNotes);
+            }
+            return !rig.recording;
+        };
+        rig.insert(QStringLiteral("hello there"));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 1);
+        QCOMPARE(rig.results[0].method, QStringLiteral("typed_keys_partial"));
+        const QString typed = rig.value(field);
+        QVERIFY2(!typed.isEmpty() && typed.size() < 8 && QStringLiteral("hello there").startsWith(typed),
+                 qPrintable(typed));
+        QCOMPARE(rig.desktop.clipboard().text, QStringLiteral("hello there"));
+    }
+
+    // Nothing before the caret can be read in a window off the bus: the text
+    // typed there last stands for it, while nothing happened there since.
+    void spacesAfterItsOwnTextOffTheBus_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing happened") << ""
+                                          << "the quick brown fox"
+                                          << "the quick brown fox jumped over";
+        QTest::newRow("ended in a digit") << ""
+                                          << "room 12"
+                                          << "room 12 jumped over";
+        QTest::newRow("ended in a space") << ""
+                                          << "the fox "
+                                          << "the fox jumped over";
+        QTest::newRow("the dictation key pressed") << "modifier"
+                                                   << "the fox"
+                                                   << "the fox jumped over";
+        QTest::newRow("our own keys") << "synthetic"
+                                      << "the fox"
+                                      << "the fox jumped over";
+        QTest::newRow("the user typed a key") << "key"
+                                              << "the fox"
+                                              << "the foxjumped over";
+        QTest::newRow("a click") << "click"
+                                 << "the fox"
+                                 << "the foxjumped over";
+        QTest::newRow("another window was in front") << "front"
+                                                     << "the fox"
+                                                     << "the foxjumped over";
+    }
+    void spacesAfterItsOwnTextOffTheBus()
+    {
+        QFETCH(QString, between);
+        QFETCH(QString, first);
+        QFETCH(QString, expected);
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("wish"));
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int field = rig.focusedField(f);
+        rig.desktop.inaccessible.insert(kPlain);
+        rig.insert(first);
+        rig.advance();
+        QVERIFY(rig.controller.ownInsertion().has_value());
+        QVERIFY(rig.userInput.isWatching());
+        InputEvent event;
+        if (between == QLatin1String("modifier")) {
+            event.modifierKey = true;
+            rig.userInput.deliver(event);
+        } else if (between == QLatin1String("synthetic")) {
+            event.synthetic = true;
+            rig.userInput.deliver(event);
+        } else if (between == QLatin1String("key")) {
+            rig.userInput.deliver(event);
+        } else if (between == QLatin1String("click")) {
+            event.kind = InputEvent::Kind::MouseDown;
+            rig.userInput.deliver(event);
+        } else if (between == QLatin1String("front")) {
+            rig.desktop.applications().setFrontmost(DesktopRig::kNotes);
+            QCoro::waitFor(rig.controller.currentDestination());
+            rig.desktop.applications().setFrontmost(kPlain);
+        }
+        rig.insert(QStringLiteral("jumped over"));
+        rig.advance();
+        QCOMPARE(rig.results.size(), 2);
+        QCOMPARE(rig.results[1].method, QStringLiteral("typed_keys"));
+        QCOMPARE(rig.value(field), expected);
+        QCOMPARE(rig.desktop.clipboard().text, expected.mid(first.size()));
+    }
+
+    // Three takes in a row into the same window come out as one text with
+    // single spaces; the memory is of this window alone.
+    void threeTakesIntoOneWindowOffTheBus()
+    {
+        DesktopRig rig;
+        constexpr qint64 kPlain = 200;
+        constexpr qint64 kOther = 300;
+        rig.launch(kPlain, QStringLiteral("Plain"), QStringLiteral("xterm"));
+        rig.launch(kOther, QStringLiteral("Other"), QStringLiteral("wish"));
+        SimulatedDesktop::Field other;
+        other.pid = kOther;
+        const int otherField = rig.focusedField(other);
+        SimulatedDesktop::Field f;
+        f.pid = kPlain;
+        const int field = rig.focusedField(f);
+        rig.desktop.inaccessible = {kPlain, kOther};
+        for (const QString &take : {QStringLiteral("the quick brown fox jumped"), QStringLiteral("over the lazy dog"),
+                                    QStringLiteral("and then it went home")}) {
+            rig.insert(take);
+            rig.advance();
+        }
+        QCOMPARE(rig.value(field),
+                 QStringLiteral("the quick brown fox jumped over the lazy dog and then it went home"));
+        rig.desktop.focusField(otherField);
+        rig.insert(QStringLiteral("elsewhere"));
+        rig.advance();
+        QCOMPARE(rig.value(otherField), QStringLiteral("elsewhere"));
     }
 
     // The destination read at release finds the application in front off the
@@ -309,7 +467,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("otherInFront");
         QTest::addColumn<QString>("method");
-        QTest::newRow("still in front") << false << "cmd_v_focused_unverified";
+        QTest::newRow("still in front") << false << "typed_keys";
         QTest::newRow("a field of another in front since") << true << "ax_selected_text";
     }
     void applicationOffTheBusAtRelease()
@@ -341,7 +499,7 @@ private Q_SLOTS:
         QCOMPARE(rig.results[0].method, method);
         QCOMPARE(rig.value(otherInFront ? notes : plain), QStringLiteral("hello there"));
         QCOMPARE(rig.value(otherInFront ? plain : notes), QString());
-        QCOMPARE(rig.desktop.keys, otherInFront ? QStringList{} : QStringList{QStringLiteral("ctrl+v@200")});
+        QCOMPARE(rig.desktop.keys, otherInFront ? QStringList{} : QStringList{QStringLiteral("type:hello there@200")});
         if (!otherInFront)
             QCOMPARE(rig.accessibility.focusedElementReads(), reads);
     }

@@ -292,10 +292,22 @@ private Q_SLOTS:
         QCOMPARE(d.frontmost.frontmost().value_or(RunningApplication{}).window, target.application.window);
     }
 
-    // Applications that are not on the accessibility bus get the paste key in
-    // their active window: Ctrl+V in a Tk window, Ctrl+Shift+V in a terminal.
-    void pastesIntoATkWindow()
+    // Applications that are not on the accessibility bus get the text typed
+    // into their active window; a character no key of the layout makes is
+    // pasted instead (Ctrl+V in a Tk window). The clipboard holds the text
+    // either way.
+    void typesIntoATkWindow_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("typed") << QStringLiteral("Typed into Tk, 100% (ok)") << QStringLiteral("typed_keys");
+        QTest::newRow("a character without a key")
+            << QString::fromUtf8("costs 5 \u20ac") << QStringLiteral("cmd_v_focused_unverified");
+    }
+    void typesIntoATkWindow()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, method);
         VANTORIX_SKIP_UNLESS(kInsertionNeeds);
         if (!tkAvailable())
             QSKIP("needs Python's Tk module (python3-tk)");
@@ -313,26 +325,22 @@ private Q_SLOTS:
             QVERIFY(!reading.exposed);
             QVERIFY(!reading.focused);
         }
-        const QString text = QStringLiteral("Typed into Tk");
-        QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("cmd_v_focused_unverified"));
+        QCOMPARE(d.insert(text, std::nullopt), method);
         QTRY_COMPARE_WITH_TIMEOUT(tk.value("value"), text, 5000);
         QCOMPARE(QGuiApplication::clipboard()->text(), text);
     }
 
-    void pastesIntoATerminal()
+    // A terminal as it comes (xterm binds no paste key of its own): the
+    // typed text reaches the program in it byte for byte.
+    void typesIntoATerminal()
     {
         VANTORIX_SKIP_UNLESS(kTerminalNeeds);
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("typed"));
-        const QString text = QStringLiteral("echo from the terminal");
-        // The terminal's paste key as terminals bind it (xterm binds none by
-        // default); the shell keeps exactly the bytes that arrive.
+        const QString text = QStringLiteral("echo 'from the terminal' | grep -c \"term\" && ls ~/*.txt");
         QProcess xterm;
         xterm.start(QStringLiteral("xterm"),
-                    {QStringLiteral("-xrm"),
-                     QStringLiteral("XTerm*VT100.translations: #override Ctrl Shift <Key>V: "
-                                    "insert-selection(CLIPBOARD)"),
-                     QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                    {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
                      QStringLiteral("stty -icanon -echo; head -c %1 > '%2'").arg(text.size()).arg(out)});
         QVERIFY(xterm.waitForStarted(5000));
         const auto stop = qScopeGuard([&] {
@@ -347,7 +355,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(focusWindowOfClass("xterm")
                                      && d.frontmost.frontmost().value_or(RunningApplication{}).pid == xterm.processId(),
                                  10000);
-        QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("cmd_v_focused_unverified"));
+        QCOMPARE(d.insert(text, std::nullopt), QStringLiteral("typed_keys"));
         QTRY_VERIFY_WITH_TIMEOUT(xterm.state() == QProcess::NotRunning, 10000);
         QFile typed(out);
         QVERIFY(typed.open(QIODevice::ReadOnly));

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 StatusMenuState signedIn()
@@ -41,10 +43,28 @@ private Q_SLOTS:
         s.callSeconds = 12;
         s.version = QStringLiteral("0.1.0");
         const QStringList titles = statusmenu::titles(statusmenu::build(s, {}, {}));
-        QCOMPARE(titles,
-                 (QStringList{"[header]", "---", QString::fromUtf8("Sign In…"), "Command Mode (hands-free)",
-                              QString::fromUtf8("Voice Agent (“agent …”)"), "What can I say here?", "---",
-                              QString::fromUtf8("Check for Updates…"), "Restart", "Quit Vantorix", "Version 0.1.0"}));
+        QCOMPARE(
+            titles,
+            (QStringList{"[header]", "---", QString::fromUtf8("Sign In…"), "Command Mode (hands-free)",
+                         QString::fromUtf8("Voice Agent (“agent …”)"), "What can I say here?", "Hover Inspector", "---",
+                         QString::fromUtf8("Check for Updates…"), "Restart", "Quit Vantorix", "Version 0.1.0"}));
+    }
+
+    // The hover inspector is reached from the menu, also by Ctrl+I.
+    void hoverInspectorRow()
+    {
+        int toggles = 0;
+        StatusMenuActions a;
+        a.toggleHoverInspector = [&toggles] { ++toggles; };
+        const QList<StatusMenuRow> rows = statusmenu::build(StatusMenuState{}, a, {});
+        const auto row = std::find_if(rows.begin(), rows.end(), [](const StatusMenuRow &r) {
+            return r.title == QLatin1String("Hover Inspector");
+        });
+        QVERIFY(row != rows.end());
+        QCOMPARE(row->key, QStringLiteral("i"));
+        QVERIFY(row->action);
+        row->action();
+        QCOMPARE(toggles, 1);
     }
 
     void popupStaysOnTheAnchorsScreen_data()

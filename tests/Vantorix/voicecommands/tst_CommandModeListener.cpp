@@ -1,7 +1,8 @@
 // Command mode's listening cycle on the hand-driven clock with a fed speech
-// level: silence after speech ends the take, a silent take is replaced, two
-// idle minutes end the mode, "That's all!" ends it, an empty final and a
-// hanging utterance listen again.
+// level: silence after speech ends the take (0.12 starts speech, 0.06 keeps
+// it), speech is cut at 15 s, a silent take is replaced 0.2 s after it is
+// thrown away, two idle minutes end the mode, the exit phrases end it, an
+// empty final and a hanging utterance listen again.
 
 #include "voicecommands/CommandModeListener.h"
 
@@ -70,10 +71,57 @@ private Q_SLOTS:
         ListenerRig rig;
         rig.listener.begin();
         rig.clock.advance(10000);
+        QCOMPARE(rig.calls, (QStringList{"take", "cancel"}));
+        rig.clock.advance(CommandModeListener::kRestartMs - 1);
+        QCOMPARE(rig.calls, (QStringList{"take", "cancel"}));
+        rig.clock.advance(1);
         QCOMPARE(rig.calls, (QStringList{"take", "cancel", "take"}));
         rig.clock.advance(110000);
-        QCOMPARE(rig.calls.last(), QStringLiteral("end: Command mode off: nothing heard for 2 minutes"));
+        QCOMPARE(rig.calls.last(), QStringLiteral("end: Command mode off (quiet for two minutes)"));
         QCOMPARE(rig.listener.state(), CommandModeListener::State::Off);
+    }
+
+    // Levels fed 100 ms apart: whether and when the take ends.
+    void levelsEndTheUtterance_data()
+    {
+        QTest::addColumn<QList<double>>("levels");
+        QTest::addColumn<int>("transcribedAfterMs"); // -1: still listening after the feed
+        QTest::newRow("0.12 starts speech, silence ends it")
+            << QList<double>{0.12, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0} << 600;
+        QTest::newRow("0.11 is no speech") << QList<double>{0.11, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0} << -1;
+        QTest::newRow("0.06 keeps it going")
+            << QList<double>{0.3, 0.06, 0.06, 0.06, 0.06, 0.06, 0.06, 0.06, 0.0} << 1300;
+        QTest::newRow("0.05 does not") << QList<double>{0.3, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.0} << 600;
+    }
+    void levelsEndTheUtterance()
+    {
+        QFETCH(QList<double>, levels);
+        QFETCH(int, transcribedAfterMs);
+        ListenerRig rig;
+        rig.listener.begin();
+        int at = -1;
+        for (int i = 0; i < 20; ++i) {
+            if (i < levels.size())
+                rig.listener.levelChanged(levels[i]);
+            rig.clock.advance(100);
+            if (at < 0 && rig.calls.contains("transcribe"))
+                at = (i + 1) * 100;
+        }
+        QCOMPARE(at, transcribedAfterMs);
+    }
+
+    void speechThatNeverPausesIsCutAtFifteenSeconds()
+    {
+        ListenerRig rig;
+        rig.listener.begin();
+        rig.clock.advance(3000);
+        for (int i = 0; i < 119; ++i) {
+            rig.listener.levelChanged(i % 2 ? 0.5 : 0.4);
+            rig.clock.advance(100);
+        }
+        QCOMPARE(rig.calls, QStringList{"take"}); // 14.9 s of take
+        rig.clock.advance(100);
+        QCOMPARE(rig.calls, (QStringList{"take", "transcribe"}));
     }
 
     void endPhraseEndsTheMode_data()
@@ -83,7 +131,14 @@ private Q_SLOTS:
         QTest::newRow("That's all!") << "That's all!" << true;
         QTest::newRow("curly") << QString::fromUtf8("that’s all.") << true;
         QTest::newRow("stop listening") << "Stop listening" << true;
+        QTest::newRow("stop") << "Stop." << true;
+        QTest::newRow("command mode off") << "command mode off" << true;
+        QTest::newRow("thanks that's all") << "Thanks that's all!" << true;
+        QTest::newRow("exit command mode") << "exit command mode" << true;
+        QTest::newRow("stop command mode") << "stop command mode" << true;
         QTest::newRow("a command") << "that's all for the volume up" << false;
+        QTest::newRow("stop the music") << "stop the music" << false;
+        QTest::newRow("stop listening to music") << "stop listening to music" << false;
     }
     void endPhraseEndsTheMode()
     {

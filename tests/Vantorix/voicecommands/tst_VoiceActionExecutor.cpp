@@ -156,13 +156,13 @@ private Q_SLOTS:
     {
         ExecutorRig rig;
         QTemporaryDir dir;
-        rig.desktop.desktop = dir.filePath("Desktop");
+        rig.desktop.pictures = dir.filePath("Pictures");
         const VoiceActionOutcome first = rig.run(system(SystemAction::takeScreenshot));
         const VoiceActionOutcome second = rig.run(system(SystemAction::takeScreenshot));
-        QCOMPARE(first.message, QStringLiteral("Saved screenshot to Desktop"));
+        QCOMPARE(first.message, QStringLiteral("Saved screenshot to Pictures"));
         QVERIFY(second.success);
-        QVERIFY(QFile::exists(dir.filePath("Desktop/Screenshot 2026-01-01 at 09.00.00.png")));
-        QVERIFY(QFile::exists(dir.filePath("Desktop/Screenshot 2026-01-01 at 09.00.00 (2).png")));
+        QVERIFY(QFile::exists(dir.filePath("Pictures/Screenshot 2026-01-01 at 09.00.00.png")));
+        QVERIFY(QFile::exists(dir.filePath("Pictures/Screenshot 2026-01-01 at 09.00.00 (2).png")));
     }
 
     void panelAgentAndDictation()

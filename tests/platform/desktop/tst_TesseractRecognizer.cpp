@@ -172,6 +172,40 @@ private Q_SLOTS:
         QCOMPARE(tall.observations.first().candidate, std::optional<QString>(QStringLiteral("Large heading")));
     }
 
+    // Text ten pixels high loses its strokes at its own size: the frame is
+    // read at twice its size, and the boxes stay shares of the frame.
+    void smallTextIsReadAtTwiceItsSize()
+    {
+        TesseractRecognizer recognizer;
+        const QImage frame = frameWithLines(
+            {{QStringLiteral("ten pixel words"), 10}, {QStringLiteral("small print on the screen"), 10}},
+            QSize(400, 80));
+        const RecognitionOutcome out = recognizer.recognize(frame, 0.0);
+        QVERIFY(!out.error);
+        QCOMPARE(out.observations.size(), 2);
+        QCOMPARE(out.observations.at(0).candidate, std::optional<QString>(QStringLiteral("ten pixel words")));
+        QCOMPARE(out.observations.at(1).candidate, std::optional<QString>(QStringLiteral("small print on the screen")));
+        for (const TextObservation &o : out.observations)
+            QVERIFY(QRectF(0, 0, 1, 1).contains(o.box));
+    }
+
+    void whenTextCountsAsSmall_data()
+    {
+        QTest::addColumn<QList<int>>("heights");
+        QTest::addColumn<bool>("small");
+        QTest::newRow("no lines") << QList<int>{} << false;
+        QTest::newRow("ten pixels") << QList<int>{11, 12, 10} << true;
+        QTest::newRow("at the limit") << QList<int>{tesseractrecognizer::kSmallTextPixels} << false;
+        QTest::newRow("mostly large, one small") << QList<int>{30, 12, 28} << false;
+        QTest::newRow("mostly small, one heading") << QList<int>{40, 12, 11} << true;
+    }
+    void whenTextCountsAsSmall()
+    {
+        QFETCH(QList<int>, heights);
+        QFETCH(bool, small);
+        QCOMPARE(tesseractrecognizer::mostlySmallText(heights), small);
+    }
+
     // The engine's network asks for several threads in its parallel sections;
     // the recogniser runs them all on the calling thread, so no worker of
     // the runtime is ever started.

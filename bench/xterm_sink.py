@@ -1,0 +1,21 @@
+#!/usr/bin/env python3
+"""Runs inside an xterm for the typing benchmark: puts the terminal in raw
+mode and tells, for every read, the monotonic clock's nanoseconds and the
+number of bytes that have arrived so far, as a line "changed <ns> <total>"
+in the file named by its argument. It writes "ready" there first."""
+import os
+import sys
+import time
+import tty
+
+out = open(sys.argv[1], 'w', buffering=1)
+fd = sys.stdin.fileno()
+tty.setraw(fd)
+total = 0
+out.write('ready\n')
+while True:
+    data = os.read(fd, 65536)
+    if not data:
+        break
+    total += len(data)
+    out.write('changed %d %d\n' % (time.clock_gettime_ns(time.CLOCK_MONOTONIC), total))
