@@ -2,7 +2,7 @@
 // scripts/setup-local-speech makes (a private copy in a temporary folder):
 //   - Kokoro: the daemon's time to ready, its resident memory, and a sentence
 //     to WAV through the daemon against the same sentence made by flite alone;
-//   - recognition ("moonshine", served by pocketsphinx here): the daemon's time
+//   - recognition ("appleSpeech", the pocketsphinx row): the daemon's time
 //     to ready, its resident memory and the decode time per sentence;
 //   - accuracy: 20 held-out sentences spoken by flite (kal16 and rms voices),
 //     recognised by the local daemon (the call a local take makes) and by the
@@ -10,7 +10,7 @@
 //     decode floor); word error rates of both and the time per sentence;
 //   - release to text through the program's own dictation wiring (a WAV file
 //     as the microphone, the socket connected, the text pasted into a
-//     simulated field): "moonshine" against "server" (the stand-in service in
+//     simulated field): "appleSpeech" (pocketsphinx) against "server" (the stand-in service in
 //     this process recognising the streamed take), the same sentences
 //     alternating between the two. The local daemon decodes the take while it
 //     is recorded, so its time is mostly the tail's; the word error rates of
@@ -171,7 +171,7 @@ void releaseToText(int takes, const QString &dir)
         return;
     }
     QMap<QString, TakeTimes> times;
-    const QStringList engines = {QStringLiteral("moonshine"), QStringLiteral("server")};
+    const QStringList engines = {QStringLiteral("appleSpeech"), QStringLiteral("server")};
     QString text;
     // The first take of each engine launches its daemon or connects; not timed.
     const QString warm = QDir(dir).filePath("warm.wav");
@@ -207,8 +207,8 @@ void releaseToText(int takes, const QString &dir)
     }
     const double server = median(times["server"].ms);
     std::printf("release to text, local / stand-in: %.2fx (goal <= 0.8x)\n",
-                server > 0 ? median(times["moonshine"].ms) / server : 0.0);
-    const TakeTimes &local = times["moonshine"];
+                server > 0 ? median(times["appleSpeech"].ms) / server : 0.0);
+    const TakeTimes &local = times["appleSpeech"];
     const TakeTimes &standIn = times["server"];
     const double localWer = double(local.edits) / std::max(local.words, 1);
     const double standInWer = double(standIn.edits) / std::max(standIn.words, 1);
@@ -266,8 +266,8 @@ int main(int argc, char **argv)
     const double kokoroRss = childRssMB("kokoro_server.py");
 
     // Recognition.
-    LocalASRService asr({[] { return QStringLiteral("moonshine"); }, &scheduler, processes, support});
-    const ASREngine &engine = ASREngine::named("moonshine");
+    LocalASRService asr({[] { return QStringLiteral("appleSpeech"); }, &scheduler, processes, support});
+    const ASREngine &engine = ASREngine::named("appleSpeech");
     t.restart();
     if (!QCoro::waitFor(asr.daemon(engine))) {
         std::fprintf(stderr, "the recognition daemon did not start\n");

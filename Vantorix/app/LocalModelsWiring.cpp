@@ -42,6 +42,8 @@ OnDeviceDictation::OnDeviceDictation(AppServices &app)
     s.scheduler = &app.scheduler();
     s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
     s.supportFolder = Paths::applicationSupport();
+    const QString hub = settings::read(UserDefaults::standard(), localmodelssettings::kModelHubURL);
+    s.hub = QUrl(hub.isEmpty() ? app.api().webOrigin() + QStringLiteral("/modelhub") : hub);
     m_service = std::make_unique<LocalASRService>(std::move(s));
     LocalASRService *service = m_service.get();
     QObject::connect(settings, &AppSettings::agentASREngineChanged, service,
@@ -53,6 +55,15 @@ OnDeviceDictation::~OnDeviceDictation() = default;
 bool OnDeviceDictation::isReady()
 {
     return m_service->isSelectedEngineReady();
+}
+
+QString OnDeviceDictation::notReadyReason()
+{
+    const ASREngine &engine = m_service->selectedEngine();
+    // An engine that lacks its environment or model is prepared for the next take.
+    m_service->prewarmSelectedEngine();
+    return engine.displayName + QStringLiteral(" isn't ready (") + m_service->notReadyReason(engine)
+        + QStringLiteral("): dictation goes to the service.");
 }
 
 QCoro::Task<std::optional<QString>> OnDeviceDictation::transcribe(QString file)

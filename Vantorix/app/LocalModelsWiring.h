@@ -36,6 +36,7 @@ public:
     LocalASRService &service() { return *m_service; }
 
     bool isReady() override;
+    QString notReadyReason() override;
     QCoro::Task<std::optional<QString>> transcribe(QString file) override;
     std::function<void(const AudioBuffer &)> streamTake(const QString &file) override;
     void endStream(const QString &file) override;

@@ -172,6 +172,7 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     };
     c.barPlacementChosen = actions.barPlacementChosen;
     c.isEngineUsable = actions.isEngineUsable;
+    c.engineUnavailableReason = actions.engineUnavailableReason;
     c.onClose = std::move(closeSettings);
     c.signOut = [a] { signOutOfDesktop(*a); };
     c.resetOnboarding = std::move(resetOnboarding);

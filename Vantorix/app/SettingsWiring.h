@@ -31,6 +31,8 @@ struct SettingsPageActions {
     std::function<void(const QString &placement)> barPlacementChosen;
     // Whether an on-device engine can run here (the local models' readiness).
     std::function<bool(const QString &code)> isEngineUsable;
+    // Why it cannot run here; empty when it can.
+    std::function<QString(const QString &code)> engineUnavailableReason;
 };
 
 // Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out

@@ -196,8 +196,16 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.employeeChat = dictation->chat ? dictation->chat->employeeChat.get() : nullptr;
         windows.employeeAvatars = dictation->chat ? dictation->chat->avatars.get() : nullptr;
         wiring::OnDeviceDictation *onDevice = dictation->onDeviceDictation.get();
+        // An engine that can run here can be chosen; choosing it makes what it
+        // lacks (its environment, its model) before its first take.
         windows.settingsPage.isEngineUsable = [onDevice](const QString &code) {
-            return onDevice && onDevice->service().isReady(ASREngine::named(code));
+            const ASREngine &engine = ASREngine::named(code);
+            return onDevice && engine.usesDaemon() && !onDevice->service().unavailableReason(engine);
+        };
+        windows.settingsPage.engineUnavailableReason = [onDevice](const QString &code) {
+            if (!onDevice)
+                return QString();
+            return onDevice->service().unavailableReason(ASREngine::named(code)).value_or(QString());
         };
         windows.navigation = dictation->navigation.get();
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);

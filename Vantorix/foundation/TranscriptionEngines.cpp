@@ -6,10 +6,10 @@ const QList<QPair<QString, QString>> &all()
 {
     static const QList<QPair<QString, QString>> engines{
         {QStringLiteral("server"), QStringLiteral("Server (cloud)")},
-        {QStringLiteral("appleSpeech"), QStringLiteral("Apple Speech (native)")},
+        {QStringLiteral("appleSpeech"), QStringLiteral("Pocketsphinx (on this computer)")},
         {QStringLiteral("moonshine"), QStringLiteral("Moonshine Tiny (local)")},
-        {QStringLiteral("whisperLargeV3"), QStringLiteral("Whisper large-v3 4-bit (MLX)")},
-        {QStringLiteral("whisperTurbo"), QStringLiteral("Whisper turbo 4-bit (MLX)")},
+        {QStringLiteral("whisperLargeV3"), QStringLiteral("Whisper large-v3 (torch)")},
+        {QStringLiteral("whisperTurbo"), QStringLiteral("Whisper large-v3 turbo (torch)")},
         {QStringLiteral("whisperKit"), QStringLiteral("WhisperKit (CoreML)")},
     };
     return engines;

@@ -12,11 +12,16 @@ struct ASREngine {
     QString rawValue;
     QString displayName;
     // The daemon's two arguments; empty for the engines no daemon serves.
+    // For "whisper" the model is the name of its folder under "asr/models".
     QString backend;
     QString model;
+    // The hub repository the model's files come from; empty: nothing to download.
+    QString repository;
+    // Why the engine cannot run on this system at all; empty when it can.
+    QString unavailable;
 
     bool usesDaemon() const { return !backend.isEmpty(); }
-    // One daemon per backend and model: "mlx|mlx-community/whisper-large-v3-turbo-4bit".
+    // One daemon per backend and model: "whisper|whisper-large-v3-turbo".
     QString daemonKey() const { return backend + u'|' + model; }
 
     static const QList<ASREngine> &all();

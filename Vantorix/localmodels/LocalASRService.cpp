@@ -1,6 +1,7 @@
 #include "localmodels/LocalASRService.h"
 
 #include "localmodels/DaemonScripts.h"
+#include "localmodels/LocalModelsLogging.h"
 #include "localmodels/WavConversion.h"
 
 #include "foundation/DetachedTask.h"
@@ -16,16 +17,19 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QProcess>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <QCoroFuture>
+#include <QCoroProcess>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 const QString kASRScriptResource = QStringLiteral(":/vantorix/localmodels/asr_server.py");
+const QString kDownloadScriptResource = QStringLiteral(":/vantorix/localmodels/llm_download.py");
 constexpr double kStreamRate = 16000;
 
 // A take's buffers as the daemon's 16 kHz mono 16-bit little-endian PCM,
@@ -82,6 +86,11 @@ struct LocalASRService::TakeStream {
     qint64 bytes = 0; // audio taken, sent or waiting
 };
 
+const QString LocalASRService::kNoEnvironment = QStringLiteral(
+    "its Python environment could not be made (sudo apt install python3-venv)");
+const QString LocalASRService::kDownloadFailed = QStringLiteral(
+    "its model could not be downloaded; choose it again to retry");
+
 LocalASRService::LocalASRService(Sources sources, QObject *parent) : QObject(parent), m_s(std::move(sources))
 {
     Q_ASSERT(m_s.scheduler && m_s.processes && m_s.selectedEngine);
@@ -118,17 +127,153 @@ bool LocalASRService::isSelectedEngineReady() const
 
 bool LocalASRService::isReady(const ASREngine &engine) const
 {
-    if (!engine.usesDaemon())
+    if (!engine.usesDaemon() || unavailableReason(engine))
         return false;
     const QFileInfo python(pythonPath());
-    return python.isFile() && python.isExecutable();
+    if (!python.isFile() || !python.isExecutable())
+        return false;
+    if (engine.repository.isEmpty())
+        return true;
+    const QDir model(modelFolder(engine));
+    return QFileInfo::exists(model.filePath(QStringLiteral("model.pt")))
+        && QFileInfo::exists(model.filePath(QStringLiteral("multilingual.tiktoken")))
+        && QFileInfo::exists(model.filePath(QStringLiteral(".download_complete")));
+}
+
+std::optional<QString> LocalASRService::unavailableReason(const ASREngine &engine) const
+{
+    if (!engine.usesDaemon())
+        return engine.unavailable.isEmpty() ? std::nullopt : std::optional<QString>(engine.unavailable);
+    if (!engine.unavailable.isEmpty())
+        return engine.unavailable;
+    if (engine.backend == QLatin1String("pocketsphinx") && !QFileInfo(m_s.pocketsphinxModel).isDir())
+        return QStringLiteral("pocketsphinx is not installed (sudo apt install python3-pocketsphinx "
+                              "pocketsphinx-en-us)");
+    if (engine.backend == QLatin1String("whisper") && !QFileInfo(m_s.torchPackage).isDir())
+        return QStringLiteral("the torch runtime is missing (sudo apt install python3-torch python3-sentencepiece)");
+    return std::nullopt;
+}
+
+QString LocalASRService::notReadyReason(const ASREngine &engine) const
+{
+    if (const std::optional<QString> reason = unavailableReason(engine))
+        return *reason;
+    if (!engine.usesDaemon())
+        return QStringLiteral("it does not run on this computer");
+    if (const QString failure = m_preparationFailures.value(engine.rawValue); !failure.isEmpty())
+        return failure;
+    const QFileInfo python(pythonPath());
+    if (!python.isExecutable())
+        return m_preparing.contains(engine.rawValue) ? QStringLiteral("its Python environment is being made")
+                                                     : QStringLiteral("its Python environment is not made yet");
+    if (!isReady(engine))
+        return m_preparing.contains(engine.rawValue) ? QStringLiteral("its model is still downloading")
+                                                     : QStringLiteral("its model is not downloaded yet");
+    return QStringLiteral("it is still starting");
+}
+
+QString LocalASRService::modelFolder(const ASREngine &engine) const
+{
+    return QDir(m_s.supportFolder).filePath(QStringLiteral("asr/models/") + engine.model);
+}
+
+QCoro::Task<bool> LocalASRService::prepare(ASREngine engine)
+{
+    if (!engine.usesDaemon() || unavailableReason(engine) || m_preparing.contains(engine.rawValue))
+        co_return false;
+    QPointer<LocalASRService> self(this);
+    m_preparing.insert(engine.rawValue);
+    m_preparationFailures.remove(engine.rawValue);
+    Q_EMIT preparationChanged(engine.rawValue);
+    const auto finish = [self, engine](const QString &failure) {
+        if (!self)
+            return;
+        self->m_preparing.remove(engine.rawValue);
+        if (!failure.isEmpty()) {
+            self->m_preparationFailures.insert(engine.rawValue, failure);
+            qCWarning(lcLocalModels).noquote() << "[LocalASRService]" << engine.rawValue << "not prepared:" << failure;
+        }
+        Q_EMIT self->preparationChanged(engine.rawValue);
+    };
+
+    const QFileInfo python(pythonPath());
+    if (!python.isExecutable()) {
+        // The environment sees Debian's packages; nothing comes from a package index.
+        const QString venv = QDir(m_s.supportFolder).filePath(QStringLiteral("tts/venv"));
+        verboseLog(QStringLiteral("[LocalASRService] Making the speech environment %1").arg(venv));
+        const QStringList venvArguments{QStringLiteral("-m"), QStringLiteral("venv"),
+                                        QStringLiteral("--system-site-packages"), QStringLiteral("--without-pip"),
+                                        venv};
+        QCoro::Task<bool> making = runPreparationStep(m_s.systemPython, venvArguments);
+        const bool made = co_await std::move(making);
+        if (!self)
+            co_return false;
+        if (!made || !QFileInfo(pythonPath()).isExecutable()) {
+            finish(kNoEnvironment);
+            co_return false;
+        }
+    }
+    if (!engine.repository.isEmpty() && !isReady(engine)) {
+        const QString script = QDir(m_s.supportFolder).filePath(QStringLiteral("asr/model_download.py"));
+        daemonscripts::writeScript(kDownloadScriptResource, script);
+        verboseLog(
+            QStringLiteral("[LocalASRService] Downloading %1 from %2").arg(engine.repository, m_s.hub.toString()));
+        const QStringList downloadArguments{script, m_s.hub.toString(QUrl::StripTrailingSlash), engine.repository,
+                                            modelFolder(engine), QStringLiteral("model.pt,multilingual.tiktoken")};
+        QCoro::Task<bool> downloading = runPreparationStep(pythonPath(), downloadArguments);
+        const bool downloaded = co_await std::move(downloading);
+        if (!self)
+            co_return false;
+        if (!downloaded || !isReady(engine)) {
+            finish(kDownloadFailed);
+            co_return false;
+        }
+    }
+    QCoro::Task<ASRDaemon *> starting = daemon(engine);
+    ASRDaemon *ready = co_await std::move(starting);
+    if (!self)
+        co_return false;
+    const QString startFailure = QStringLiteral("its model did not start (the log has the details)");
+    finish(ready ? QString() : startFailure);
+    co_return ready != nullptr;
+}
+
+QCoro::Task<bool> LocalASRService::runPreparationStep(QString program, QStringList arguments)
+{
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessEnvironment(LocalDaemon::childEnvironment(
+        QProcessEnvironment::systemEnvironment(), {{QStringLiteral("PYTHONUNBUFFERED"), QStringLiteral("1")}}));
+    QPointer<QProcess> guard(process);
+    process->start(program, arguments);
+    const bool started = co_await qCoro(process).waitForStarted();
+    bool ok = false;
+    if (started && guard) {
+        co_await qCoro(process).waitForFinished(-1);
+        ok = guard && guard->exitStatus() == QProcess::NormalExit && guard->exitCode() == 0;
+    }
+    if (guard) {
+        const QByteArray output = guard->readAll();
+        if (!ok)
+            qCWarning(lcLocalModels).noquote()
+                << "[LocalASRService]" << QFileInfo(program).fileName() << arguments.value(0) << "failed:" << output;
+        guard->deleteLater();
+    }
+    co_return ok;
 }
 
 void LocalASRService::prewarmSelectedEngine()
 {
     const ASREngine &engine = selectedEngine();
-    if (!isReady(engine))
+    if (!engine.usesDaemon() || unavailableReason(engine))
         return;
+    if (!isReady(engine)) {
+        // A chosen engine that lacks its environment or its model gets them now.
+        startDetached([](QCoro::Task<bool> task) -> QCoro::Task<> { co_await task; }(prepare(engine)),
+                      QStringLiteral("[LocalASRService] prepare"));
+        return;
+    }
     verboseLog(QStringLiteral("[LocalASRService] Prewarming %1").arg(engine.rawValue));
     startDetached([](QCoro::Task<ASRDaemon *> task) -> QCoro::Task<> { co_await task; }(daemon(engine)),
                   QStringLiteral("[LocalASRService] prewarm"));
@@ -154,6 +299,15 @@ QCoro::Task<std::optional<QString>> LocalASRService::transcribe(QString file)
             co_return std::nullopt;
         // No text from the stream (an empty one included): the file has the last word.
         const bool fromStream = text && !text->trimmed().isEmpty();
+        // A daemon that died during the take is not started again for it: a
+        // new one would first load its model, and the service is quicker.
+        if (!fromStream && stream->begun && (!d || !d->isReady())) {
+            verboseLog(QStringLiteral("[LocalASRService] The daemon of %1 ended during the take; the service "
+                                      "transcribes it")
+                           .arg(engine.rawValue));
+            Q_EMIT takeStreamFinished(file, false);
+            co_return std::nullopt;
+        }
         verboseLog(QStringLiteral("[LocalASRService] Stream of %1 ms: %2")
                        .arg(stream->bytes / 32)
                        .arg(fromStream ? QStringLiteral("%1 characters").arg(text->size())
@@ -283,7 +437,8 @@ QCoro::Task<ASRDaemon *> LocalASRService::daemon(ASREngine engine)
     if (it == m_daemons.end())
         it = m_daemons
                  .emplace(key,
-                          std::make_unique<ASRDaemon>(pythonPath(), scriptPath(), engine.backend, engine.model,
+                          std::make_unique<ASRDaemon>(pythonPath(), scriptPath(), engine.backend,
+                                                      engine.repository.isEmpty() ? engine.model : modelFolder(engine),
                                                       *m_s.scheduler, m_s.processes))
                  .first;
     QPointer<ASRDaemon> d(it->second.get());
@@ -326,6 +481,12 @@ void LocalASRService::unload(const ASREngine &engine)
     std::unique_ptr<ASRDaemon> d = std::move(it->second);
     m_daemons.erase(it);
     d->stop();
+}
+
+std::optional<qint64> LocalASRService::daemonProcessId(const ASREngine &engine) const
+{
+    const auto it = m_daemons.find(engine.daemonKey());
+    return it == m_daemons.end() ? std::nullopt : it->second->processId();
 }
 
 bool LocalASRService::isLoaded(const ASREngine &engine) const

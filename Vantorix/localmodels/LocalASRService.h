@@ -16,7 +16,10 @@
 
 #include "platform/audio/AudioInput.h"
 
+#include <QMap>
 #include <QObject>
+#include <QSet>
+#include <QUrl>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -58,6 +61,12 @@ public:
         Scheduler *scheduler = nullptr;
         LocalDaemon::ProcessFactory processes;
         QString supportFolder; // the application's data folder
+        QUrl hub; // the model hub of the Whisper models
+        // The interpreter that makes the speech environment when it is missing.
+        QString systemPython = QStringLiteral("/usr/bin/python3");
+        // Where Debian's packages put what the engines need.
+        QString torchPackage = QStringLiteral("/usr/lib/python3/dist-packages/torch");
+        QString pocketsphinxModel = QStringLiteral("/usr/share/pocketsphinx/model/en-us");
     };
     explicit LocalASRService(Sources sources, QObject *parent = nullptr);
     ~LocalASRService() override;
@@ -69,9 +78,24 @@ public:
     void prewarmSelectedEngine();
     const ASREngine &selectedEngine() const;
     bool isSelectedEngineReady() const;
-    // The server, the listed-only engines and the system recogniser (none on
-    // this platform) are never ready; a daemon engine is when its interpreter exists.
+    // The server and the engines that cannot run here are never ready; a
+    // daemon engine is when its interpreter exists and, for Whisper, its model
+    // files landed.
     bool isReady(const ASREngine &engine) const;
+    // Why the engine cannot run on this computer (its runtime is another
+    // system's, or a Debian package is missing, with the package named);
+    // none when it can, once prepared.
+    std::optional<QString> unavailableReason(const ASREngine &engine) const;
+    // Why a selectable engine is not ready now: its reason above, the speech
+    // environment or the model still being made, or a failed preparation.
+    QString notReadyReason(const ASREngine &engine) const;
+    // Makes what a selectable engine lacks (the speech environment over
+    // Debian's packages, a Whisper model from the hub), then starts its
+    // daemon; true when it is ready. One preparation at a time per engine.
+    QCoro::Task<bool> prepare(ASREngine engine);
+    bool isPreparing(const ASREngine &engine) const { return m_preparing.contains(engine.rawValue); }
+    // The folder of a Whisper engine's "model.pt" and "multilingual.tiktoken".
+    QString modelFolder(const ASREngine &engine) const;
 
     // The selected engine's text of `file`; none: use the service. The
     // take's stream, when it has one, is finished first.
@@ -99,6 +123,8 @@ public:
     // Ends an engine's daemon and forgets it; the next use launches a new one.
     void unload(const ASREngine &engine);
     bool isLoaded(const ASREngine &engine) const;
+    // The process of the engine's daemon while it runs.
+    std::optional<qint64> daemonProcessId(const ASREngine &engine) const;
 
     // Megabytes (MiB) held for the engine: its daemon's resident memory (none
     // while it has no running daemon), or for the engines without a daemon
@@ -112,9 +138,13 @@ public:
 
     QString pythonPath() const;
     QString scriptPath() const;
+    static const QString kNoEnvironment;
+    static const QString kDownloadFailed;
     Scheduler &scheduler() const { return *m_s.scheduler; }
 
 Q_SIGNALS:
+    // An engine's preparation began or ended.
+    void preparationChanged(const QString &engine);
     // The take's stream was finished by transcribe(); `fromStream`: its text
     // is the stream's (else the file was transcribed).
     void takeStreamFinished(const QString &file, bool fromStream);
@@ -128,7 +158,11 @@ private:
     void receiveStreamAudio(const QString &file, qint64 number, const QByteArray &pcm16);
     void failStream(TakeStream &stream);
 
+    QCoro::Task<bool> runPreparationStep(QString program, QStringList arguments);
+
     Sources m_s;
+    QSet<QString> m_preparing; // engines being prepared
+    QMap<QString, QString> m_preparationFailures; // by engine: why the last one failed
     std::map<QString, std::unique_ptr<ASRDaemon>> m_daemons;
     std::unique_ptr<QTemporaryDir> m_conversions;
     std::map<QString, std::shared_ptr<TakeStream>> m_streams; // by take file

@@ -3,6 +3,7 @@
 #include "foundation/DetachedTask.h"
 #include "localmodels/DaemonScripts.h"
 #include "localmodels/DaemonWaiter.h"
+#include "localmodels/LocalModelsLogging.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -16,6 +17,8 @@ const QString LocalLLMService::kNotInstalled = QStringLiteral(
 const QString LocalLLMService::kStartupFailed = QStringLiteral(
     "Couldn't start the on-device model. Try re-downloading it in Settings.");
 const QString LocalLLMService::kCancelled = QStringLiteral("Download cancelled.");
+const QString LocalLLMService::kRuntimeMissing = QStringLiteral(
+    "The torch runtime is missing; install it with: sudo apt install python3-torch python3-sentencepiece");
 
 namespace {
 const QString kServerResource = QStringLiteral(":/vantorix/localmodels/llm_server.py");
@@ -23,7 +26,16 @@ const QString kDownloadResource = QStringLiteral(":/vantorix/localmodels/llm_dow
 const QString kDownloadFailed = QStringLiteral("Couldn't download the model. Check your connection and retry.");
 const QString kDiskFull = QStringLiteral("Couldn't download the model: there is not enough free space on the disk.");
 const QString kPythonMissing = QStringLiteral(
-    "Python 3.11 not found. Install it first:  sudo apt install python3.11 python3.11-venv");
+    "Python 3.11 was not found; install it with: sudo apt install python3.11 python3.11-venv");
+const QString kVenvFailed = QStringLiteral("Couldn't create the Python environment; install the venv module with: "
+                                           "sudo apt install python3.11-venv");
+const QString kRuntimeBroken = QStringLiteral(
+    "The torch runtime doesn't load (the log has the details); reinstall it with: "
+    "sudo apt install --reinstall python3-torch python3-sentencepiece");
+// How the daemon's not-ready text about a missing runtime begins.
+const QString kRuntimeMissingStart = QStringLiteral("The torch runtime is missing");
+const QString kModelDidNotStart = QStringLiteral(
+    "The downloaded model didn't start (the log has the details); remove the model folder and download it again.");
 // A step's output is kept up to this size, its end being what is shown.
 constexpr qsizetype kKeptOutputBytes = 64 * 1024;
 
@@ -58,8 +70,8 @@ QString LocalLLMService::pythonPath() const
 bool LocalLLMService::isAvailable() const
 {
     const QDir model(modelFolder());
-    return isExecutableFile(pythonPath()) && QFileInfo::exists(model.filePath(QStringLiteral("model.mlpackage")))
-        && QFileInfo::exists(model.filePath(QStringLiteral("hf_model/tokenizer.json")))
+    return isExecutableFile(pythonPath()) && QFileInfo::exists(model.filePath(QStringLiteral("config.json")))
+        && QFileInfo::exists(model.filePath(QStringLiteral("tokenizer.model")))
         && QFileInfo::exists(model.filePath(QStringLiteral(".download_complete")));
 }
 
@@ -79,9 +91,7 @@ QCoro::Task<std::optional<QString>> LocalLLMService::generate(QString prompt, QL
     if (!isAvailable())
         co_return kNotInstalled;
     writeServerScript();
-    if (!m_daemon)
-        m_daemon = std::make_unique<LLMDaemon>(pythonPath(), QDir(m_s.root).filePath(QStringLiteral("llm_server.py")),
-                                               modelFolder(), *m_s.scheduler, m_s.processes);
+    chatDaemon();
     QPointer<LocalLLMService> self(this);
     const bool started = co_await m_daemon->start();
     if (!self)
@@ -141,7 +151,7 @@ QCoro::Task<void> LocalLLMService::runInstall()
         return true;
     };
 
-    setInstall(InstallPhase::running(QStringLiteral("Locating Python 3.11…")));
+    setInstall(InstallPhase::running(QStringLiteral("Checking Python 3.11")));
     const std::optional<QString> python = co_await findPython();
     if (stopped())
         co_return;
@@ -152,7 +162,7 @@ QCoro::Task<void> LocalLLMService::runInstall()
     Paths::makePrivateFolder(modelFolder());
 
     if (!isExecutableFile(pythonPath())) {
-        setInstall(InstallPhase::running(QStringLiteral("Creating Python environment…")));
+        setInstall(InstallPhase::running(QStringLiteral("Creating the Python environment")));
         // The system's packages are seen from the environment: Debian provides them.
         const QStringList venvArguments{QStringLiteral("-m"), QStringLiteral("venv"),
                                         QStringLiteral("--system-site-packages"), QStringLiteral("--without-pip"),
@@ -161,46 +171,67 @@ QCoro::Task<void> LocalLLMService::runInstall()
         if (stopped())
             co_return;
         if (!venv.ok) {
-            setInstall(InstallPhase::failed(QStringLiteral("Couldn't create the Python environment.\n")
-                                            + lastLines(venv.output)));
+            logStepFailure(QStringLiteral("python3.11 -m venv"), venv.output);
+            setInstall(InstallPhase::failed(kVenvFailed));
             co_return;
         }
     }
 
-    // No package is fetched from a package index: the environment sees the
-    // system's packages, and these steps check that they are there.
-    setInstall(InstallPhase::running(QStringLiteral("Upgrading pip…")));
-    const QStringList wheelCheck{QStringLiteral("-c"), QStringLiteral("import wheel")};
-    co_await runStep(pythonPath(), wheelCheck);
-    if (stopped())
-        co_return;
-
-    setInstall(InstallPhase::running(QStringLiteral("Installing the CoreML runtime — this can take a few minutes…")));
-    const QStringList runtimeCheck{QStringLiteral("-c"), QStringLiteral("import coremltools, tokenizers, numpy")};
+    // Nothing is fetched from a package index: the environment sees Debian's
+    // torch and sentencepiece, and this step checks that they load.
+    setInstall(InstallPhase::running(QStringLiteral("Checking the torch runtime")));
+    const QStringList runtimeCheck{QStringLiteral("-c"), QStringLiteral("import torch, sentencepiece")};
     const StepResult runtime = co_await runStep(pythonPath(), runtimeCheck);
     if (stopped())
         co_return;
     if (!runtime.ok) {
-        setInstall(InstallPhase::failed(QStringLiteral("pip install failed.\n") + lastLines(runtime.output)));
+        logStepFailure(QStringLiteral("the torch runtime check"), runtime.output);
+        setInstall(InstallPhase::failed(runtime.output.contains(QLatin1String("No module named")) ? kRuntimeMissing
+                                                                                                  : kRuntimeBroken));
         co_return;
     }
 
-    if (isAvailable()) {
-        writeServerScript();
-        setInstall(InstallPhase{InstallPhase::Kind::Done, QString()});
-        co_return;
+    if (!isAvailable()) {
+        writeDownloadScript();
+        m_downloadFailure.clear();
+        const bool downloaded = co_await runDownload();
+        if (stopped())
+            co_return;
+        if (!downloaded) {
+            setInstall(InstallPhase::failed(m_downloadFailure.isEmpty() ? kDownloadFailed : m_downloadFailure));
+            co_return;
+        }
     }
-    writeDownloadScript();
-    m_downloadFailure.clear();
-    const bool downloaded = co_await runDownload();
+
+    // The model is loaded once by its daemon, which then stays ready for the
+    // first answer.
+    setInstall(InstallPhase::running(QStringLiteral("Verifying the model")));
+    writeServerScript();
+    LLMDaemon &daemon = chatDaemon();
+    const bool started = co_await daemon.start();
     if (stopped())
         co_return;
-    if (downloaded) {
-        writeServerScript();
-        setInstall(InstallPhase{InstallPhase::Kind::Done, QString()});
-    } else {
-        setInstall(InstallPhase::failed(m_downloadFailure.isEmpty() ? kDownloadFailed : m_downloadFailure));
+    if (!started) {
+        const QString why = daemon.startupError();
+        logStepFailure(QStringLiteral("the model's first start"),
+                       why.isEmpty() ? QStringLiteral("no ready line") : why);
+        setInstall(InstallPhase::failed(why.startsWith(kRuntimeMissingStart) ? kRuntimeMissing : kModelDidNotStart));
+        co_return;
     }
+    setInstall(InstallPhase{InstallPhase::Kind::Done, QString()});
+}
+
+void LocalLLMService::logStepFailure(const QString &step, const QString &output)
+{
+    qCWarning(lcLocalModels).noquote() << "[LocalLLMService]" << step << "failed:" << output;
+}
+
+LLMDaemon &LocalLLMService::chatDaemon()
+{
+    if (!m_daemon)
+        m_daemon = std::make_unique<LLMDaemon>(pythonPath(), QDir(m_s.root).filePath(QStringLiteral("llm_server.py")),
+                                               modelFolder(), *m_s.scheduler, m_s.processes);
+    return *m_daemon;
 }
 
 QCoro::Task<std::optional<QString>> LocalLLMService::findPython()

@@ -1,10 +1,11 @@
 #pragma once
 // The on-device chat model: where it lives (the "llm" folder of the
 // application's data: its own Python environment, the scripts and the model
-// folder "gemma-4-e2b"), whether it is installed, its installation (a Python
-// 3.11 environment, a check of the runtime packages, the model from the model
-// hub) with a published phase for the settings card, and the answers of its
-// daemon, piece by piece.
+// folder "gemma-4-e2b" with the weights, "config.json" and "tokenizer.model"),
+// whether it is installed, its installation (a Python 3.11 environment over
+// Debian's torch and sentencepiece, a check that they load, the model from the
+// model hub, a first start of the daemon) with a published phase for the
+// settings card, and the answers of its daemon, piece by piece.
 //
 // The installer's steps run as child processes; nothing waits on the GUI
 // thread. A run can be cancelled; what it left on disk stays, so the next run
@@ -58,6 +59,7 @@ public:
     static const QString kNotInstalled;
     static const QString kStartupFailed;
     static const QString kCancelled;
+    static const QString kRuntimeMissing; // the fix: the apt line of torch and sentencepiece
 
     QString root() const { return m_s.root; }
     QString modelFolder() const;
@@ -95,6 +97,9 @@ private:
                                     std::function<void(const QByteArray &line)> line = {});
     QCoro::Task<bool> runDownload();
     void setInstall(const InstallPhase &phase);
+    // The step's whole output goes to the log; the card shows one sentence.
+    static void logStepFailure(const QString &step, const QString &output);
+    LLMDaemon &chatDaemon();
     void writeServerScript();
     bool writeDownloadScript();
 

@@ -11,5 +11,5 @@ using settings::Key;
 inline const Key<QString> kModelHubURL{QStringLiteral("localModelHubURL"), QString()};
 // The chat model's repository on the hub.
 inline const Key<QString> kChatModelRepository{QStringLiteral("localChatModelRepository"),
-                                               QStringLiteral("vantorix/gemma-4-e2b-coreml")};
+                                               QStringLiteral("vantorix/gemma-4-e2b-torch")};
 } // namespace localmodelssettings

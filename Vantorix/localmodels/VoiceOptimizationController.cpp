@@ -35,6 +35,11 @@ bool VoiceOptimizationController::isAvailable(const ASREngine &engine) const
     return m_s.service->isReady(engine);
 }
 
+QString VoiceOptimizationController::unavailableText(const ASREngine &engine) const
+{
+    return QStringLiteral("Not available on this computer: ") + m_s.service->notReadyReason(engine);
+}
+
 void VoiceOptimizationController::setStatus(const QString &text)
 {
     m_status = text;
@@ -168,7 +173,8 @@ bool VoiceOptimizationController::checkRun(const ASREngine &engine)
         return false;
     }
     if (!isAvailable(engine)) {
-        setStatus(engine.displayName + QStringLiteral(" is not available on this machine."));
+        setStatus(engine.displayName + QStringLiteral(" is not available on this computer: ")
+                  + m_s.service->notReadyReason(engine) + u'.');
         return false;
     }
     return true;

@@ -42,6 +42,8 @@ public:
     // appleSpeech, moonshine, whisperLargeV3, whisperTurbo, whisperKit.
     static QList<ASREngine> engines();
     bool isAvailable(const ASREngine &engine) const;
+    // "Not available on this computer: " and why.
+    QString unavailableText(const ASREngine &engine) const;
 
     std::optional<QString> sampleFile() const { return m_sample; }
     // Also while the sample is being written.

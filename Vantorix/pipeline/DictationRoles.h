@@ -91,6 +91,9 @@ class OnDeviceRecognition {
 public:
     virtual ~OnDeviceRecognition() = default;
     virtual bool isReady() = 0;
+    // What the user is told, once, when the chosen engine is not ready and a
+    // take goes to the service instead.
+    virtual QString notReadyReason() { return {}; }
     // The recognised text; none: the engine failed and the service transcribes.
     virtual QCoro::Task<std::optional<QString>> transcribe(QString file) = 0;
     // An engine that decodes while the take is recorded gets its audio from

@@ -174,6 +174,8 @@ void TakeLifecycle::startRecording()
     if (m_p.take.onDeviceTake)
         verboseLog(QStringLiteral("[TakeLifecycle] On-device engine %1 is ready: the take is not streamed")
                        .arg(m_sources.agentASREngine()));
+    else if (transcription && m_sources.agentASREngine() != QLatin1String("server"))
+        tellEngineNotReadyOnce();
 
     m_afterFieldRead = {};
     m_fieldReadPending = true;
@@ -203,6 +205,20 @@ void TakeLifecycle::startRecording()
         }
     }
     prepareEngineAndTakeFile();
+}
+
+void TakeLifecycle::tellEngineNotReadyOnce()
+{
+    // The chosen engine is not ready: the take goes to the service as before,
+    // and the user hears why once per engine and reason.
+    if (m_roles.onDeviceRecognition->isReady())
+        return;
+    const QString reason = m_roles.onDeviceRecognition->notReadyReason();
+    if (reason.isEmpty() || m_toldNotReady.contains(reason))
+        return;
+    m_toldNotReady.insert(reason);
+    verboseLog(QStringLiteral("[TakeLifecycle] %1").arg(reason));
+    m_p.feedback.showToastMessage(reason, ToastType::Info, 5);
 }
 
 void TakeLifecycle::prepareEngineAndTakeFile()

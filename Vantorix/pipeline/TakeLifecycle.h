@@ -21,6 +21,7 @@
 #include "pipeline/TranscriptionUploads.h"
 
 #include <QObject>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ public:
 
 private:
     void prepareEngineAndTakeFile();
+    void tellEngineNotReadyOnce();
     void sendWebSocketStart(const QString &deviceId, const QList<DictionaryEntry> &dictionary);
     // Reads the focused field afresh for the take; the start message waits for
     // it, at most kFieldReadWaitMs.
@@ -135,4 +137,5 @@ private:
     std::function<void()> m_afterFieldRead;
     struct HeldSocketAudio;
     std::shared_ptr<HeldSocketAudio> m_heldAudio;
+    QSet<QString> m_toldNotReady; // the not-ready reasons the user was told of
 };

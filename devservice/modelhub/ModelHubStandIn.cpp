@@ -3,6 +3,11 @@
 #include "devservice/DevService.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerRouterRule>
@@ -59,8 +64,9 @@ ModelHubStandIn *ModelHubStandIn::install(DevService &service)
     hub->m_service = &service;
     using Handler = std::function<void(const QHttpServerRequest &, QHttpServerResponder &&)>;
     service.webServer().router()->addRule<Handler>(std::make_unique<HubRule>(hub));
-    for (const Entry &entry : fakeModel())
-        hub->addFile(QString::fromLatin1(kFakeRepository), entry);
+    hub->addTinyModel(QString::fromLatin1(kChatRepository), QStringLiteral("chat"));
+    for (const QString &repository : kWhisperRepositories)
+        hub->addTinyModel(repository, QStringLiteral("whisper"));
     return hub;
 }
 
@@ -69,21 +75,88 @@ QUrl ModelHubStandIn::baseUrl() const
     return m_service ? QUrl(m_service->webBaseUrl().toString() + QStringLiteral("/modelhub")) : QUrl();
 }
 
-QList<ModelHubStandIn::Entry> ModelHubStandIn::fakeModel()
+const QStringList ModelHubStandIn::kWhisperRepositories{QStringLiteral("vantorix/whisper-large-v3"),
+                                                        QStringLiteral("vantorix/whisper-large-v3-turbo")};
+
+QString ModelHubStandIn::tinyModelsFolder(QString *error)
 {
-    QByteArray weights;
-    for (int i = 0; i < 48 * 1024; ++i)
-        weights.append(char((i * 31 + 7) % 251));
-    return {
-        Entry{QStringLiteral("model.mlpackage/Manifest.json"), R"({"fileFormatVersion":"1.0.0"})", {}, true},
-        Entry{QStringLiteral("model.mlpackage/Data/weights/weight.bin"), weights, {}, true},
-        Entry{QStringLiteral("model_config.json"),
-              R"({"eos_token_id":1,"bos_token_id":2,"context_length":512})",
-              {},
-              false},
-        Entry{QStringLiteral("hf_model/tokenizer.json"), R"({"version":"1.0","model":{"type":"BPE"}})", {}, true},
-        Entry{QStringLiteral("README.md"), "A fake model of the stand-in.\n", {}, true},
-    };
+    static QString made;
+    static QString failure;
+    if (made.isEmpty() && failure.isEmpty()) {
+        QFile script(QStringLiteral(":/vantorix/devservice/make_tiny_models.py"));
+        script.open(QIODevice::ReadOnly);
+        const QByteArray text = script.readAll();
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(16));
+        const QString folder = QDir::temp().filePath(QStringLiteral("vantorix-modelhub-") + digest);
+        if (QFileInfo::exists(folder + QStringLiteral("/.complete"))) {
+            made = folder;
+        } else {
+            // Made beside the final folder and renamed into place, so that two
+            // test processes never see a half-made one.
+            QTemporaryDir work(folder + QStringLiteral("-XXXXXX"));
+            QFile copy(work.filePath(QStringLiteral("make_tiny_models.py")));
+            if (copy.open(QIODevice::WriteOnly))
+                copy.write(text);
+            copy.close();
+            QProcess maker;
+            maker.setProcessChannelMode(QProcess::MergedChannels);
+            maker.start(QStringLiteral("/usr/bin/python3"), {copy.fileName(), work.filePath(QStringLiteral("out"))});
+            const bool ran = maker.waitForFinished(180000) && maker.exitStatus() == QProcess::NormalExit
+                && maker.exitCode() == 0;
+            QFile marker(work.filePath(QStringLiteral("out/.complete")));
+            if (ran && marker.open(QIODevice::WriteOnly)) {
+                marker.close();
+                if (QDir().rename(work.filePath(QStringLiteral("out")), folder)
+                    || QFileInfo::exists(folder + "/.complete"))
+                    made = folder;
+            }
+            if (made.isEmpty()) {
+                const QStringList lines = QString::fromUtf8(maker.readAll()).split(u'\n', Qt::SkipEmptyParts);
+                failure = QStringLiteral("the tiny models could not be made: ")
+                    + (lines.isEmpty() ? maker.errorString() : lines.constLast());
+            }
+        }
+    }
+    if (error)
+        *error = failure;
+    return made;
+}
+
+QList<ModelHubStandIn::Entry> ModelHubStandIn::tinyModel(const QString &kind)
+{
+    const QString folder = tinyModelsFolder();
+    if (folder.isEmpty())
+        return {};
+    QList<Entry> entries;
+    const QDir dir(folder + u'/' + kind);
+    for (const QFileInfo &info : dir.entryInfoList(QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            entries.append(Entry{info.fileName(), file.readAll(), {}, true});
+    }
+    return entries;
+}
+
+void ModelHubStandIn::addTinyModel(const QString &repository, const QString &kind)
+{
+    m_tiny.insert(repository, kind);
+}
+
+bool ModelHubStandIn::resolveTiny(const QString &repository, QTcpSocket *socket)
+{
+    if (!m_tiny.contains(repository))
+        return true;
+    QString error;
+    if (tinyModelsFolder(&error).isEmpty()) {
+        answer(socket, 503, "Service Unavailable",
+               QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson());
+        return false;
+    }
+    const QList<Entry> made = tinyModel(m_tiny.take(repository));
+    QList<Entry> &entries = m_repositories[repository];
+    entries = made + entries;
+    return true;
 }
 
 void ModelHubStandIn::addFile(const QString &repository, const Entry &entry)
@@ -105,12 +178,15 @@ bool ModelHubStandIn::serve(const QHttpServerRequest &request, QTcpSocket *socke
     m_requests.append(Request{path, request.value("Range")});
     static const QRegularExpression tree(QStringLiteral("^/modelhub/api/models/([^/]+/[^/]+)/tree/main$"));
     static const QRegularExpression resolve(QStringLiteral("^/modelhub/([^/]+/[^/]+)/resolve/main/(.+)$"));
-    if (const QRegularExpressionMatch m = tree.match(path); m.hasMatch())
-        listing(m.captured(1), socket);
-    else if (const QRegularExpressionMatch f = resolve.match(path); f.hasMatch())
-        file(f.captured(1), f.captured(2), request.value("Range"), socket);
-    else
+    if (const QRegularExpressionMatch m = tree.match(path); m.hasMatch()) {
+        if (resolveTiny(m.captured(1), socket))
+            listing(m.captured(1), socket);
+    } else if (const QRegularExpressionMatch f = resolve.match(path); f.hasMatch()) {
+        if (resolveTiny(f.captured(1), socket))
+            file(f.captured(1), f.captured(2), request.value("Range"), socket);
+    } else {
         answer(socket, 404, "Not Found", R"({"error":"Not found"})");
+    }
     return true;
 }
 

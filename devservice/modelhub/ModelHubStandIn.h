@@ -5,12 +5,19 @@
 // "/modelhub/<owner>/<name>/resolve/main/<path>", with "Range: bytes=N-"
 // answered 206. A file can be refused (404), cut after some bytes (the
 // connection drops) or stalled after some bytes (the connection stays open).
+//
+// It holds tiny checkpoints that it makes itself (make_tiny_models.py, run
+// with Debian's python3, torch and sentencepiece, at the first request of one
+// of them; kept in the temporary folder under the script's digest): the chat
+// model's repository and the recognition models' repositories, so that the
+// daemons' real loading and generation code runs against them.
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -40,17 +47,25 @@ public:
 
     explicit ModelHubStandIn(QObject *parent = nullptr) : QObject(parent) {}
 
-    // Mounts the hub on the service's web port, holding the small fake model
-    // under kFakeRepository.
+    // Mounts the hub on the service's web port, holding the tiny chat model
+    // under kChatRepository and the tiny recognition model under each of
+    // kWhisperRepositories.
     static ModelHubStandIn *install(DevService &service);
     // "http://127.0.0.1:<web port>/modelhub" once the service listens.
     QUrl baseUrl() const;
 
-    static constexpr const char *kFakeRepository = "vantorix/gemma-4-e2b-coreml";
-    // A model set of a few kilobytes in the layout of the chat model's repository.
-    static QList<Entry> fakeModel();
+    static constexpr const char *kChatRepository = "vantorix/gemma-4-e2b-torch";
+    static const QStringList kWhisperRepositories;
+    // The folder of the made checkpoints ("chat", "whisper"), made on the
+    // first call; empty with `error` set when they cannot be made here.
+    static QString tinyModelsFolder(QString *error = nullptr);
+    // The files of one made checkpoint ("chat" or "whisper"), in the layout of
+    // its repository; empty when they cannot be made here.
+    static QList<Entry> tinyModel(const QString &kind);
 
     void addFile(const QString &repository, const Entry &entry);
+    // The repository holds the made checkpoint of `kind`, made at its first request.
+    void addTinyModel(const QString &repository, const QString &kind);
     // The next `times` downloads of the file fail this way; Cut and Stall send
     // `afterBytes` of it first.
     void failFile(const QString &repository, const QString &path, Failure failure, int times = 1,
@@ -69,8 +84,12 @@ private:
     void listing(const QString &repository, QTcpSocket *socket);
     void file(const QString &repository, const QString &path, const QByteArray &range, QTcpSocket *socket);
 
+    // Adds the made files of a repository added with addTinyModel; false when they cannot be made.
+    bool resolveTiny(const QString &repository, QTcpSocket *socket);
+
     DevService *m_service = nullptr;
     QMap<QString, QList<Entry>> m_repositories;
+    QMap<QString, QString> m_tiny; // repository -> kind, not made yet
     QMap<QString, Scripted> m_failures; // "<repository>/<path>"
     QList<Request> m_requests;
 };

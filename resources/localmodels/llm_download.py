@@ -1,5 +1,8 @@
-# Downloads the on-device chat model from the model hub. Arguments: the hub's
-# address, the repository ("owner/name"), the destination folder. One JSON
+# Downloads the on-device chat model (or, given the names of its files, another
+# model) from the model hub. Arguments: the hub's address, the repository
+# ("owner/name"), the destination folder, and optionally the files to take,
+# separated by commas (else the chat model's weights, configuration and
+# tokenizer). One JSON
 # object per line on standard output: {"phase": text} while it works,
 # {"done": true} when every file landed and was checked, or {"error": text,
 # "reason": "disk_full" | "not_found" | "refused" | "failed"} when it gives up.
@@ -21,8 +24,8 @@ import time
 import urllib.parse
 import urllib.request
 
-KEPT_PREFIXES = ("model.mlpackage/", "hf_model/")
-KEPT_FILES = ("model_config.json",)
+KEPT_SUFFIXES = (".safetensors",)
+KEPT_FILES = ("config.json", "model_config.json", "tokenizer.model", "model.safetensors.index.json")
 MAX_ATTEMPTS = int(os.environ.get("VX_DOWNLOAD_ATTEMPTS", "20"))
 ATTEMPT_SECONDS = os.environ.get("VX_DOWNLOAD_ATTEMPT_SECONDS", "180")
 TOTAL_SECONDS = float(os.environ.get("VX_DOWNLOAD_TOTAL_SECONDS", "7200"))
@@ -51,13 +54,15 @@ def api_tree(hub, repo):
     return entries
 
 
-def kept(entry):
+def kept(entry, names=None):
     if not isinstance(entry, dict) or entry.get("type") != "file":
         return False
     path = entry.get("path")
     if not isinstance(path, str):
         return False
-    return path.startswith(KEPT_PREFIXES) or path in KEPT_FILES
+    if names is not None:
+        return path in names
+    return path.endswith(KEPT_SUFFIXES) or path in KEPT_FILES
 
 
 def safe_target(dest, path):
@@ -168,16 +173,21 @@ def remove(path):
         pass
 
 
-def curl_resume(url, target, size, digest, deadline):
+def progress(have, size):
+    # The mebibytes on disk of a file large enough for them to say something.
+    return ", %d of %d MB" % (have // MIB, size // MIB) if size >= MIB else ""
+
+
+def curl_resume(url, target, size, digest, deadline, place):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     try:
-        fetch(url, target, size, digest, deadline)
+        fetch(url, target, size, digest, deadline, place)
     except BaseException:
         remove(target)  # what a failed download wrote goes with it
         raise
 
 
-def fetch(url, target, size, digest, deadline):
+def fetch(url, target, size, digest, deadline, place):
     name = os.path.basename(target)
     for _ in range(MAX_ATTEMPTS):
         have = size_of(target)
@@ -191,7 +201,7 @@ def fetch(url, target, size, digest, deadline):
             have = 0
         if time.monotonic() >= deadline:
             raise Refused("failed", "the download took too long")
-        emit({"phase": "Downloading %s \u2014 %d / %d MB" % (name, have // MIB, size // MIB)})
+        emit({"phase": "Downloading %s (%s)%s" % (name, place, progress(have, size))})
         result = curl(url, target, have > 0, size, deadline)
         if result.oversized or result.returncode == 63:
             raise Refused("refused", "%s is larger than the listed %d bytes" % (name, size))
@@ -206,7 +216,8 @@ def fetch(url, target, size, digest, deadline):
 
 def main():
     hub, repo, dest = sys.argv[1].rstrip("/"), sys.argv[2], sys.argv[3]
-    files = [e for e in api_tree(hub, repo) if kept(e)]
+    names = sys.argv[4].split(",") if len(sys.argv) > 4 else None
+    files = [e for e in api_tree(hub, repo) if kept(e, names)]
     if not files:
         raise Refused("failed", "repo has no model files")
     plan = [(e, safe_target(dest, e["path"])) for e in files]
@@ -218,9 +229,10 @@ def main():
         check_listed(entry)
     base = "%s/%s/resolve/main/" % (hub, repo)
     deadline = time.monotonic() + TOTAL_SECONDS
-    for entry, target in plan:
+    for number, (entry, target) in enumerate(plan, 1):
         url = base + urllib.parse.quote(entry["path"])
-        curl_resume(url, target, listed_size(entry), expected_digest(entry), deadline)
+        curl_resume(url, target, listed_size(entry), expected_digest(entry), deadline,
+                    "%d of %d" % (number, len(plan)))
     with open(os.path.join(dest, ".download_complete"), "w", encoding="utf-8") as f:
         f.write("ok")
     emit({"done": True})

@@ -137,10 +137,7 @@ void EngineRowView::refresh()
     if (!m_available)
         dot.setAlphaF(0.4f);
     m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(dot.name(QColor::HexArgb)));
-    m_note->setText(m_available ? QString()
-                        : m_engine.id == ASREngine::Id::whisperKit
-                        ? QStringLiteral("Not part of this build: its package has to be added to it.")
-                        : QStringLiteral("unavailable"));
+    m_note->setText(m_available ? QString() : m_c.unavailableText(m_engine));
     m_note->setVisible(!m_available);
     const bool running = m_c.running().contains(m_engine.rawValue);
     m_spinner->setVisible(running);

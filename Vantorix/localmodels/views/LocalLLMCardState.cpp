@@ -9,13 +9,11 @@ LocalLLMCardState LocalLLMCardState::of(const LocalLLMService::InstallPhase &pha
     case Kind::Running:
         s.status = phase.text;
         s.tone = Tone::Secondary;
-        s.statusLines = 2;
         s.cancellable = true;
         break;
     case Kind::Failed:
         s.status = phase.text;
         s.tone = Tone::Red;
-        s.statusLines = 3;
         break;
     case Kind::Idle:
     case Kind::Done:

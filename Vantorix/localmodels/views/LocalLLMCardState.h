@@ -14,7 +14,6 @@ struct LocalLLMCardState {
     Icon icon = Icon::Chip;
     QString status;
     Tone tone = Tone::Secondary;
-    int statusLines = 2;
     Control control = Control::Button;
     QString buttonText; // "Download" or "Retry"
     bool cancellable = false; // a running install can be cancelled

@@ -1,10 +1,12 @@
 #include "localmodels/views/LocalLLMSettingsSection.h"
 
+#include "foundation/DetachedTask.h"
 #include "localmodels/LocalLLMService.h"
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -16,6 +18,8 @@ const QString kEntryName = QStringLiteral("Gemma 4 E2B (local)");
 const QColor kAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
 const QColor kGreen = QColor(0x2e, 0xa0, 0x43);
 const QColor kRed = QColor(0xd7, 0x3a, 0x31);
+// A short answer is enough to see that the model runs.
+constexpr int kTryTokens = 128;
 
 // The row's symbol: a chip, or a green disc with a check once installed.
 class CardIcon : public QWidget {
@@ -91,10 +95,9 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
+    // No chat offers the model in a menu yet, so the card names none.
     column->addWidget(note(QStringLiteral("Download Gemma 4 E2B to chat fully offline. It runs locally on this "
-                                          "computer — no data leaves it. Once installed, pick \"%1\" from the "
-                                          "model menu in the chat tab.")
-                               .arg(kEntryName),
+                                          "computer — no data leaves it."),
                            10, content));
 
     auto *row = new QWidget(content);
@@ -137,8 +140,21 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     h->addWidget(m_button);
     column->addWidget(row);
 
-    column->addWidget(note(QStringLiteral("Downloads to %1 and runs offline. Requires Python 3.11 (sudo apt install "
-                                          "python3.11 python3.11-venv) and ~3 GB of free space.")
+    // Once installed, a question typed here is answered by the model, piece by piece.
+    m_tryField = new QLineEdit(content);
+    m_tryField->setObjectName(QStringLiteral("local-llm-try"));
+    m_tryField->setPlaceholderText(QStringLiteral("Ask the model something and press Enter"));
+    column->addWidget(m_tryField);
+    m_answer = new QLabel(content);
+    m_answer->setObjectName(QStringLiteral("local-llm-answer"));
+    m_answer->setWordWrap(true);
+    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_answer->hide();
+    column->addWidget(m_answer);
+
+    column->addWidget(note(QStringLiteral("Downloads to %1 and runs offline. Requires Python 3.11 and Debian's torch "
+                                          "runtime (sudo apt install python3.11-venv python3-torch "
+                                          "python3-sentencepiece) and ~3 GB of free space.")
                                .arg(homeAbbreviated(service.root())),
                            8, content));
     setContent(content);
@@ -146,7 +162,49 @@ LocalLLMSettingsSection::LocalLLMSettingsSection(LocalLLMService &service, QWidg
     connect(m_button, &QPushButton::clicked, this, [this] { m_service.startInstall(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_service.cancelInstall(); });
     connect(&m_service, &LocalLLMService::installChanged, this, &LocalLLMSettingsSection::refresh);
+    connect(m_tryField, &QLineEdit::returnPressed, this, &LocalLLMSettingsSection::ask);
     refresh();
+}
+
+void LocalLLMSettingsSection::ask()
+{
+    const QString question = m_tryField->text().trimmed();
+    if (question.isEmpty() || m_asking)
+        return;
+    m_asking = true;
+    m_tryField->setEnabled(false);
+    m_answer->setStyleSheet(QString());
+    m_answer->setText(QStringLiteral("…"));
+    m_answer->show();
+    startDetached(answer(question), QStringLiteral("[LocalLLMSettingsSection] try"));
+}
+
+QCoro::Task<void> LocalLLMSettingsSection::answer(QString question)
+{
+    QPointer<LocalLLMSettingsSection> self(this);
+    auto text = std::make_shared<QString>();
+    auto shown = [self, text](const QString &piece) {
+        *text += piece;
+        if (self)
+            self->m_answer->setText(*text);
+    };
+    QCoro::Task<std::optional<QString>> reply = m_service.generate(question, {}, kTryTokens, shown);
+    const std::optional<QString> error = co_await std::move(reply);
+    if (!self)
+        co_return;
+    m_asking = false;
+    m_tryField->setEnabled(true);
+    if (error) {
+        m_answer->setText(*error);
+        m_answer->setStyleSheet(QStringLiteral("color: %1;").arg(kRed.name()));
+    } else if (text->isEmpty()) {
+        m_answer->setText(QStringLiteral("The model gave no answer."));
+    }
+}
+
+QString LocalLLMSettingsSection::answerText() const
+{
+    return m_answer->isHidden() ? QString() : m_answer->text();
 }
 
 void LocalLLMSettingsSection::showEvent(QShowEvent *event)
@@ -180,13 +238,17 @@ void LocalLLMSettingsSection::refresh()
         : m_state.tone == LocalLLMCardState::Tone::Red                   ? kRed
                                                                          : palette().color(QPalette::PlaceholderText);
     m_status->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    m_status->setMaximumHeight(m_status->fontMetrics().lineSpacing() * m_state.statusLines + 2);
+    // The status wraps to as many lines as it has: nothing is cut under the title.
     m_progress->setVisible(m_state.control == LocalLLMCardState::Control::Progress);
     m_cancel->setVisible(m_state.cancellable);
     m_installed->setVisible(m_state.control == LocalLLMCardState::Control::InstalledMark);
     m_button->setVisible(m_state.control == LocalLLMCardState::Control::Button);
     m_button->setText(m_state.buttonText);
     m_button->setEnabled(!m_service.install().isRunning());
+    const bool canTry = m_service.isAvailable() && !m_service.install().isRunning();
+    m_tryField->setVisible(canTry);
+    if (!canTry)
+        m_answer->hide();
 }
 
 #include "moc_LocalLLMSettingsSection.cpp"

@@ -60,6 +60,19 @@ void SettingsPickerRowWithLabels::setOptionEnabled(const QString &code, bool ena
     item->setFlags(enabled ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
 }
 
+void SettingsPickerRowWithLabels::setOptionUnavailable(const QString &code, const QString &reason)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_picker->model());
+    const int index = m_picker->findData(code);
+    if (!model || index < 0)
+        return;
+    setOptionEnabled(code, false);
+    QStandardItem *item = model->item(index);
+    const QString name = index < m_options.size() ? m_options.at(index).second : item->text();
+    item->setText(name + QStringLiteral(" — Not available on this computer: ") + reason);
+    item->setToolTip(QStringLiteral("Not available on this computer: ") + reason);
+}
+
 bool SettingsPickerRowWithLabels::isOptionEnabled(const QString &code) const
 {
     auto *model = qobject_cast<QStandardItemModel *>(m_picker->model());

@@ -26,6 +26,8 @@ public:
     QList<Option> options() const { return m_options; }
     // Greys out an option: it stays listed and cannot be chosen.
     void setOptionEnabled(const QString &code, bool enabled);
+    // Greys the option out and says why it cannot be chosen on this computer.
+    void setOptionUnavailable(const QString &code, const QString &reason);
     bool isOptionEnabled(const QString &code) const;
     QComboBox *picker() const { return m_picker; }
 

@@ -8,10 +8,12 @@
 #include "support/WordEdits.h"
 
 #include "agent/core/AgentModeController.h"
+#include "devservice/modelhub/ModelHubStandIn.h"
 #include "app/AgentWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "insertion/AppSettings.h"
 #include "localmodels/LocalASRService.h"
+#include "pipeline/ContentViewModel.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -40,9 +42,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("engine");
         QTest::addColumn<bool>("environment");
         QTest::addColumn<QString>("route");
-        QTest::newRow("local engine: heard here, nothing sent") << "moonshine" << true << "local";
-        QTest::newRow("engine without its libraries: the service over HTTP") << "whisperTurbo" << true << "http";
-        QTest::newRow("no local environment: streamed as usual") << "moonshine" << false << "socket";
+        QTest::newRow("local engine: heard here, nothing sent") << "appleSpeech" << true << "local";
+        QTest::newRow("no local environment: streamed as usual") << "appleSpeech" << false << "socket";
         QTest::newRow("server: streamed as usual") << "server" << true << "socket";
     }
     void spokenTake()
@@ -92,13 +93,6 @@ private Q_SLOTS:
             QVERIFY2(streams.first().at(1).toBool(), "the text is the stream's");
             QVERIFY(rig->socketTakes().isEmpty());
             QCOMPARE(rig->uploads(), 0);
-        } else if (route == "http") {
-            // The engine's daemon cannot start: the stream gave nothing, nor did the file.
-            QCOMPARE(streams.size(), 1);
-            QVERIFY(!streams.first().at(1).toBool());
-            QCOMPARE(text, QString("from the service"));
-            QVERIFY(rig->socketTakes().isEmpty());
-            QCOMPARE(rig->uploads(), 1);
         } else {
             QVERIFY(!heardBeforeRelease);
             QCOMPARE(text, QString("from the service"));
@@ -116,16 +110,99 @@ private Q_SLOTS:
             QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
         const auto restore = qScopeGuard([&] { rig->app().settings().setAgentASREngine("server"); });
         rig->beginTake();
-        rig->app().settings().setAgentASREngine("moonshine");
+        rig->app().settings().setAgentASREngine("appleSpeech");
         LocalASRService &recognition = rig->shell->onDeviceDictation->service();
-        const ASREngine &moonshine = ASREngine::named("moonshine");
-        recognition.unload(moonshine);
-        QVERIFY(!recognition.isLoaded(moonshine));
+        const ASREngine &sphinx = ASREngine::named("appleSpeech");
+        recognition.unload(sphinx);
+        QVERIFY(!recognition.isLoaded(sphinx));
         AgentModeController &agent = rig->app().voiceAgent().controller();
         agent.activate(QStringLiteral("what time is it?"));
-        QTRY_VERIFY_WITH_TIMEOUT(recognition.isLoaded(moonshine), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(recognition.isLoaded(sphinx), 30000);
         agent.deactivate();
     }
+
+    // An engine chosen that cannot run here: the take goes to the service as
+    // before, and the user is told why.
+    void aChosenEngineThatCannotRunSaysSo()
+    {
+        const auto restore = qScopeGuard([&] { rig->app().settings().setAgentASREngine("server"); });
+        rig->app().settings().setAgentASREngine("moonshine");
+        rig->beginTake();
+        QStringList toasts;
+        connect(&rig->vm(), &ContentViewModel::toastMessageChanged, this, [&] {
+            if (!rig->vm().toastMessage().isEmpty())
+                toasts << rig->vm().toastMessage();
+        });
+        rig->state().scriptTranscription("from the service");
+        QVERIFY(!rig->recordWholeFile().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 30000);
+        QCOMPARE(rig->pasted().first(), QString("from the service"));
+        QCOMPARE(rig->socketTakes().size(), 1);
+        QCOMPARE(toasts.filter("isn't ready"),
+                 QStringList{"Moonshine Tiny (local) isn't ready (its runtime is not packaged for Debian): dictation "
+                             "goes to the service."});
+    }
+
+    // A Whisper engine chosen: its environment and the stand-in hub's tiny
+    // checkpoint are made ready, a take streams through its daemon on torch
+    // and its text is pasted; with the daemon killed mid-take, the take
+    // still lands, through the service.
+    void aWhisperTakeStreamsThroughTheDaemon()
+    {
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
+        const QString speech = fixtures::recognisableSpeechWav(rig->dir.path(), "call me back in ten minutes");
+        if (speech.isEmpty())
+            QSKIP("flite and sox make the spoken take");
+        if (!m_hub)
+            m_hub = devservice::ModelHubStandIn::install(*rig->service);
+        const auto restore = qScopeGuard([&] { rig->app().settings().setAgentASREngine("server"); });
+        rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
+        LocalASRService &recognition = rig->shell->onDeviceDictation->service();
+        const ASREngine &whisper = ASREngine::named("whisperTurbo");
+        rig->app().settings().setAgentASREngine("whisperTurbo"); // choosing it prepares it
+        QTRY_VERIFY_WITH_TIMEOUT(recognition.isPreparing(whisper), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!recognition.isPreparing(whisper), 240000);
+        QVERIFY2(recognition.isReady(whisper), qPrintable(recognition.notReadyReason(whisper)));
+        QVERIFY(recognition.isLoaded(whisper));
+
+        QSignalSpy streams(&recognition, &LocalASRService::takeStreamFinished);
+        rig->state().scriptTranscription("from the service");
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY(rig->vm().isRecording());
+        const QString file = rig->vm().take().recordingURL.value_or(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->played.load(), 10000);
+        QVERIFY(recognition.streamedMs(file).value_or(0) >= 1000);
+        rig->release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 120000);
+        QVERIFY(!rig->pasted().first().trimmed().isEmpty());
+        QVERIFY(rig->pasted().first() != QString("from the service"));
+        QCOMPARE(streams.size(), 1);
+        QVERIFY2(streams.first().at(1).toBool(), "the text is the stream's");
+        QVERIFY(rig->socketTakes().isEmpty());
+        QCOMPARE(rig->uploads(), 0);
+
+        // The daemon dies while the next take is recorded (the rig makes the
+        // program's dictation anew for it, whose daemon is started first).
+        rig->beginTake(0, WavFileAudioInput::Pace::realTime, speech);
+        LocalASRService &again = rig->shell->onDeviceDictation->service();
+        again.prewarmSelectedEngine();
+        QTRY_VERIFY_WITH_TIMEOUT(again.isLoaded(whisper), 120000);
+        rig->state().scriptTranscription("from the service");
+        rig->shell->takeControl->handleHotkeyPress();
+        QTRY_VERIFY(rig->vm().isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->played.load(), 10000);
+        const std::optional<qint64> pid = again.daemonProcessId(whisper);
+        QVERIFY(pid);
+        QCOMPARE(QProcess::execute("kill", {"-9", QString::number(*pid)}), 0);
+        rig->release();
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 120000);
+        QCOMPARE(rig->pasted().first(), QString("from the service"));
+        QCOMPARE(rig->uploads(), 1);
+    }
+
+private:
+    devservice::ModelHubStandIn *m_hub = nullptr;
 };
 VANTORIX_TEST(OnDeviceDictationAgainstStandIn)
 

@@ -1,7 +1,7 @@
 #pragma once
 // The benchmark controller over the real recognition service with scripted
-// daemons: "moonshine" answers a text, the Whisper engines (backend "mlx")
-// are never ready. The sample recorder writes a short tone as the sample.
+// daemons: pocketsphinx answers a text, the Whisper engines (backend
+// "whisper") never say ready. The sample recorder writes a short tone as the sample.
 
 #include "FakeDaemonProcess.h"
 
@@ -33,10 +33,10 @@ public:
                 const QString &workingDirectory) override
     {
         FakeDaemonProcess::launch(program, arguments, env, workingDirectory);
-        const bool mlx = arguments.value(1) == QLatin1String("mlx");
-        QTimer::singleShot(0, this, [this, mlx] {
-            say(mlx ? QByteArray("{\"ready\":false,\"error\":\"mlx_whisper not installed\"}\n")
-                    : QByteArray("{\"ready\":true}\n"));
+        const bool whisper = arguments.value(1) == QLatin1String("whisper");
+        QTimer::singleShot(0, this, [this, whisper] {
+            say(whisper ? QByteArray("{\"ready\":false,\"error\":\"the torch runtime is missing\"}\n")
+                        : QByteArray("{\"ready\":true}\n"));
         });
     }
     bool write(const QByteArray &bytes) override
@@ -102,7 +102,7 @@ struct BenchmarkRig {
     QTemporaryDir data;
     ManualClock clock;
     ToneSampleRecorder recorder;
-    QString moonshineText = QStringLiteral("please call me back");
+    QString sphinxText = QStringLiteral("please call me back");
     std::unique_ptr<LocalASRService> service;
     std::unique_ptr<VoiceOptimizationController> controller;
 
@@ -111,12 +111,22 @@ struct BenchmarkRig {
         if (interpreter) {
             QDir().mkpath(data.filePath("tts/venv/bin"));
             QFile::copy("/bin/true", data.filePath("tts/venv/bin/python3"));
+            for (const char *model : {"whisper-large-v3", "whisper-large-v3-turbo"}) {
+                QDir().mkpath(data.filePath(QStringLiteral("asr/models/") + model));
+                for (const char *file : {"model.pt", "multilingual.tiktoken", ".download_complete"}) {
+                    QFile f(data.filePath(QStringLiteral("asr/models/%1/%2").arg(model, file)));
+                    f.open(QIODevice::WriteOnly);
+                }
+            }
         }
         LocalASRService::Sources s;
         s.selectedEngine = [] { return QStringLiteral("server"); };
         s.scheduler = &clock;
-        s.processes = [this] { return std::make_unique<ScriptedDaemonProcess>(moonshineText); };
+        s.processes = [this] { return std::make_unique<ScriptedDaemonProcess>(sphinxText); };
         s.supportFolder = data.path();
+        s.torchPackage = data.path();
+        s.pocketsphinxModel = data.path();
+        s.systemPython = QStringLiteral("/bin/false");
         service = std::make_unique<LocalASRService>(std::move(s));
         VoiceOptimizationController::Sources c;
         c.service = service.get();

@@ -4,6 +4,8 @@
 #include "support/TestRunner.h"
 #include "support/WordEdits.h"
 
+#include "devservice/DevService.h"
+#include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/ASREngine.h"
 #include "localmodels/LocalASRService.h"
 #include "localmodels/QtDaemonProcess.h"
@@ -17,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtEndian>
@@ -122,7 +125,7 @@ QStringList kindsOfLines(const FakeDaemonProcess &p)
 struct ServiceRig {
     QTemporaryDir data;
     ManualClock clock;
-    QString engine = QStringLiteral("moonshine");
+    QString engine = QStringLiteral("appleSpeech");
     QList<QPointer<FakeDaemonProcess>> processes;
     std::unique_ptr<LocalASRService> service;
 
@@ -137,13 +140,27 @@ struct ServiceRig {
             return p;
         };
         s.supportFolder = data.path();
+        // Debian's packages as far as the rows ask (folders that exist), and
+        // no environment made here.
+        s.torchPackage = data.path();
+        s.pocketsphinxModel = data.path();
+        s.systemPython = QStringLiteral("/bin/false");
         service = std::make_unique<LocalASRService>(std::move(s));
     }
-    // The speech environment's interpreter, as far as readiness asks: an executable file.
+    // The speech environment's interpreter, as far as readiness asks (an
+    // executable file), and the Whisper engines' model files.
     void installInterpreter()
     {
         QDir().mkpath(data.filePath("tts/venv/bin"));
         QFile::copy("/bin/true", data.filePath("tts/venv/bin/python3"));
+        for (const char *name : {"whisperLargeV3", "whisperTurbo"}) {
+            const QDir model(service->modelFolder(ASREngine::named(name)));
+            QDir().mkpath(model.path());
+            for (const char *file : {"model.pt", "multilingual.tiktoken", ".download_complete"}) {
+                QFile f(model.filePath(file));
+                f.open(QIODevice::WriteOnly);
+            }
+        }
     }
     // Hands one tone buffer to the take's stream and lets the service take it.
     static void feed(const std::function<void(const AudioBuffer &)> &handOff, double rate, int channels, int frames)
@@ -163,11 +180,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("interpreter");
         QTest::addColumn<bool>("ready");
         QTest::newRow("server") << "server" << true << false;
-        QTest::newRow("listed only") << "whisperKit" << true << false;
-        QTest::newRow("no system recogniser here") << "appleSpeech" << true << false;
+        QTest::newRow("another system's runtime") << "whisperKit" << true << false;
+        QTest::newRow("not packaged for Debian") << "moonshine" << true << false;
         QTest::newRow("unknown value counts as the server") << "on-device" << true << false;
-        QTest::newRow("daemon engine, no environment") << "moonshine" << false << false;
-        QTest::newRow("daemon engine") << "moonshine" << true << true;
+        QTest::newRow("daemon engine, no environment") << "appleSpeech" << false << false;
+        QTest::newRow("daemon engine") << "appleSpeech" << true << true;
         QTest::newRow("whisper engine") << "whisperTurbo" << true << true;
     }
     // An engine that is not ready gives no text at once: no process, no file.
@@ -193,9 +210,10 @@ private Q_SLOTS:
 
     void engineTable()
     {
-        QCOMPARE(ASREngine::named("whisperTurbo").daemonKey(),
-                 QString("mlx|mlx-community/whisper-large-v3-turbo-4bit"));
-        QCOMPARE(ASREngine::named("moonshine").displayName, QString("Moonshine Tiny (local)"));
+        QCOMPARE(ASREngine::named("whisperTurbo").daemonKey(), QString("whisper|whisper-large-v3-turbo"));
+        QCOMPARE(ASREngine::named("appleSpeech").displayName, QString("Pocketsphinx (on this computer)"));
+        QCOMPARE(ASREngine::named("whisperLargeV3").displayName, QString("Whisper large-v3 (torch)"));
+        QVERIFY(!ASREngine::named("moonshine").unavailable.isEmpty());
         QCOMPARE(ASREngine::named("nonsense").id, ASREngine::Id::server);
         QStringList raw;
         for (const ASREngine &e : ASREngine::all())
@@ -243,7 +261,7 @@ private Q_SLOTS:
         reply(*rig.processes.first(), 1, "loaded");
         QTRY_VERIFY(first->done);
 
-        auto result = runTask(rig.service->coldWarmBenchmark(take, ASREngine::named("moonshine")));
+        auto result = runTask(rig.service->coldWarmBenchmark(take, ASREngine::named("appleSpeech")));
         QVERIFY(rig.processes.first().isNull() || rig.processes.first()->ended);
         QCOMPARE(rig.processes.size(), 2);
         FakeDaemonProcess &p = *rig.processes.last();
@@ -257,7 +275,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(result->done);
         const LocalASRService::ColdWarmResult &r = result->value;
-        QCOMPARE(r.engine.rawValue, QString("moonshine"));
+        QCOMPARE(r.engine.rawValue, QString("appleSpeech"));
         QVERIFY(r.forcedCold);
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.text, ok ? Text(text) : Text());
@@ -274,10 +292,10 @@ private Q_SLOTS:
     {
         ServiceRig rig;
         rig.installInterpreter();
-        QCOMPARE(rig.service->ramMB(ASREngine::named("moonshine")), std::optional<double>());
+        QCOMPARE(rig.service->ramMB(ASREngine::named("appleSpeech")), std::optional<double>());
         const std::optional<double> own = rig.service->ramMB(ASREngine::named("whisperKit"));
         QVERIFY(own && *own > 1);
-        QCOMPARE(rig.service->ramMB(ASREngine::named("appleSpeech")).has_value(), true);
+        QCOMPARE(rig.service->ramMB(ASREngine::named("server")).has_value(), true);
         QCOMPARE(LocalASRService::processRSSMB(0), std::optional<double>());
         QCOMPARE(LocalASRService::processRSSMB(std::numeric_limits<int>::max()), std::optional<double>());
         // Unloading an engine that has no daemon changes nothing.
@@ -297,7 +315,7 @@ private Q_SLOTS:
             auto text = runTask(rig.service->transcribe(take));
             QCOMPARE(rig.processes.size(), 1);
             FakeDaemonProcess &p = *rig.processes.first();
-            QCOMPARE(p.launched->arguments, QStringList({rig.service->scriptPath(), "moonshine", "moonshine/tiny"}));
+            QCOMPARE(p.launched->arguments, QStringList({rig.service->scriptPath(), "pocketsphinx", "en-us"}));
             if (round == 1) {
                 QVERIFY(QFile::exists(rig.service->scriptPath()));
                 p.say("{\"ready\": true}\n");
@@ -323,8 +341,8 @@ private Q_SLOTS:
         auto other = runTask(rig.service->transcribe(take));
         QCOMPARE(rig.processes.size(), 2);
         QCOMPARE(rig.processes.last()->launched->arguments.mid(1),
-                 QStringList({"mlx", "mlx-community/whisper-large-v3-turbo-4bit"}));
-        rig.processes.last()->say("{\"ready\": false, \"error\": \"mlx_whisper not installed: x\"}\n");
+                 QStringList({"whisper", rig.service->modelFolder(ASREngine::named("whisperTurbo"))}));
+        rig.processes.last()->say("{\"ready\": false, \"error\": \"the torch runtime is missing: x\"}\n");
         QTRY_VERIFY(other->done);
         QVERIFY(!other->value);
         QVERIFY(rig.processes.first()->running); // the first engine's daemon stays
@@ -406,7 +424,7 @@ private Q_SLOTS:
         const auto handOff = rig.service->streamTake(take);
         FakeDaemonProcess &p = *rig.processes.first();
         p.say(readyLine + '\n');
-        QTRY_VERIFY(rig.service->isLoaded(ASREngine::named("moonshine")));
+        QTRY_VERIFY(rig.service->isLoaded(ASREngine::named("appleSpeech")));
         ServiceRig::feed(handOff, 16000, 1, 4096);
         if (engineChanged)
             rig.engine = "whisperTurbo";
@@ -538,7 +556,7 @@ private Q_SLOTS:
                 == 0);
 
         QtScheduler scheduler;
-        QString engine = QStringLiteral("moonshine");
+        QString engine = QStringLiteral("appleSpeech");
         LocalASRService::Sources s;
         s.selectedEngine = [&engine] { return engine; };
         s.scheduler = &scheduler;
@@ -552,15 +570,103 @@ private Q_SLOTS:
         qInfo().noquote() << "recognised:" << *heard;
         QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(*heard), testsupport::wordsOf(sentence)) <= 1,
                  qPrintable(*heard));
-        QVERIFY(service.isLoaded(ASREngine::named("moonshine")));
+        QVERIFY(service.isLoaded(ASREngine::named("appleSpeech")));
 
         engine = QStringLiteral("whisperTurbo");
         QCOMPARE(QCoro::waitFor(service.transcribe(data.filePath("take.wav"))), Text());
-        QVERIFY(service.isLoaded(ASREngine::named("moonshine")));
+        QVERIFY(service.isLoaded(ASREngine::named("appleSpeech")));
         QVERIFY(!service.isLoaded(ASREngine::named("whisperTurbo")));
 
-        service.unload(ASREngine::named("moonshine"));
-        QVERIFY(!service.isLoaded(ASREngine::named("moonshine")));
+        service.unload(ASREngine::named("appleSpeech"));
+        QVERIFY(!service.isLoaded(ASREngine::named("appleSpeech")));
+    }
+
+    // A Whisper engine chosen with nothing in place: the speech environment is
+    // made over Debian's python3, the tiny checkpoint of the stand-in hub is
+    // downloaded, the daemon on torch loads it; then a file and a streamed
+    // take come back as text (the tiny model's words are noise: the path
+    // counts, not the words).
+    void whisperOnTheTinyCheckpoint()
+    {
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
+        devservice::DevService hubService;
+        devservice::ModelHubStandIn *hub = devservice::ModelHubStandIn::install(hubService);
+        QString error;
+        QVERIFY2(hubService.start(&error), qPrintable(error));
+        QTemporaryDir data;
+        QtScheduler scheduler;
+        LocalASRService::Sources s;
+        s.selectedEngine = [] { return QStringLiteral("whisperTurbo"); };
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        s.supportFolder = data.path();
+        s.hub = hub->baseUrl();
+        LocalASRService service(std::move(s));
+        const ASREngine &engine = service.selectedEngine();
+        QVERIFY(!service.unavailableReason(engine));
+        QVERIFY(!service.isSelectedEngineReady());
+        QCOMPARE(service.notReadyReason(engine), QString("its Python environment is not made yet"));
+        QSignalSpy preparation(&service, &LocalASRService::preparationChanged);
+        service.prewarmSelectedEngine();
+        QVERIFY(service.isPreparing(engine));
+        QTRY_VERIFY_WITH_TIMEOUT(!service.isPreparing(engine), 240000);
+        QVERIFY2(service.isSelectedEngineReady(), qPrintable(service.notReadyReason(engine)));
+        QVERIFY(service.isLoaded(engine));
+        QVERIFY(QFileInfo(data.filePath("tts/venv/bin/python3")).isExecutable());
+        QVERIFY(QFileInfo::exists(service.modelFolder(engine) + "/model.pt"));
+        QVERIFY(preparation.size() >= 2);
+
+        const QString take = writeTone(data.filePath("take.wav"), 48000, 2, 2.0);
+        const Text fromFile = QCoro::waitFor(service.transcribeFile(take, engine));
+        QVERIFY(fromFile && !fromFile->trimmed().isEmpty());
+
+        // The take streamed while it is recorded: its text is the stream's.
+        QSignalSpy finished(&service, &LocalASRService::takeStreamFinished);
+        const QString streamed = data.filePath("streamed.wav");
+        writeTone(streamed, 48000, 2, 2.0);
+        const auto handOff = service.streamTake(streamed);
+        QVERIFY(handOff);
+        for (int i = 0; i < 20; ++i)
+            ServiceRig::feed(handOff, 48000, 2, 4800);
+        QTRY_VERIFY_WITH_TIMEOUT(service.streamedMs(streamed).value_or(0) >= 1900, 10000);
+        const Text fromStream = QCoro::waitFor(service.transcribe(streamed));
+        QVERIFY(fromStream && !fromStream->trimmed().isEmpty());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(1).toBool(), true);
+    }
+
+    // A Whisper model that cannot load: the preparation ends, the engine
+    // stays not ready and says why.
+    void aBrokenWhisperModelIsNotReady()
+    {
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import torch"}) != 0)
+            QSKIP("python3-torch is not installed");
+        devservice::DevService hubService;
+        devservice::ModelHubStandIn *hub = devservice::ModelHubStandIn::install(hubService);
+        QString error;
+        QVERIFY2(hubService.start(&error), qPrintable(error));
+        hub->addFile("someone/broken-whisper", {"model.pt", "not a checkpoint", {}, true});
+        hub->addFile("someone/broken-whisper", {"multilingual.tiktoken", "QQ== 0\n", {}, true});
+        QTemporaryDir data;
+        QtScheduler scheduler;
+        LocalASRService::Sources s;
+        s.selectedEngine = [] { return QStringLiteral("whisperLargeV3"); };
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        s.supportFolder = data.path();
+        s.hub = hub->baseUrl();
+        LocalASRService service(std::move(s));
+        ASREngine engine = service.selectedEngine();
+        engine.repository = QStringLiteral("someone/broken-whisper");
+        const bool ready = QCoro::waitFor(service.prepare(engine));
+        QVERIFY(!ready);
+        QCOMPARE(service.notReadyReason(engine), QString("its model did not start (the log has the details)"));
+        // A repository the hub does not have: the download's own reason.
+        engine.repository = QStringLiteral("someone/missing");
+        engine.model = QStringLiteral("missing");
+        QVERIFY(!QCoro::waitFor(service.prepare(engine)));
+        QCOMPARE(service.notReadyReason(engine), LocalASRService::kDownloadFailed);
     }
 };
 

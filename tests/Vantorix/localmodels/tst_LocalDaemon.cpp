@@ -372,7 +372,7 @@ private Q_SLOTS:
         QtScheduler scheduler;
         ASRDaemon daemon("/usr/bin/python3",
                          qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/resources/localmodels/asr_server.py",
-                         "moonshine", "moonshine/tiny", scheduler, [] { return std::make_unique<QtDaemonProcess>(); });
+                         "pocketsphinx", "en-us", scheduler, [] { return std::make_unique<QtDaemonProcess>(); });
         QVERIFY(QCoro::waitFor(daemon.start()));
         QVERIFY(daemon.streams());
 

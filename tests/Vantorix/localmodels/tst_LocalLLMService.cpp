@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,7 +24,8 @@ using Phase = LocalLLMService::InstallPhase;
 
 namespace {
 const QString kPython311 = QStringLiteral("/usr/bin/python3.11");
-const QString kRepo = QString::fromLatin1(ModelHubStandIn::kFakeRepository);
+const QString kRepo = QString::fromLatin1(ModelHubStandIn::kChatRepository);
+const QString kSystemPython = QStringLiteral("/usr/bin/python3");
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -68,7 +71,7 @@ struct InstallRig {
         LocalLLMService::Sources s;
         s.root = dir.filePath(QStringLiteral("data/llm"));
         s.scheduler = &scheduler;
-        s.processes = [] { return std::make_unique<FakeDaemonProcess>(); };
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
         s.hub = hub->baseUrl();
         s.repository = repository;
         s.pythonCandidates = {QStringLiteral("/nonexistent/python3.11"), kPython311};
@@ -90,18 +93,42 @@ struct InstallRig {
     }
 };
 
-// Modules standing in for the runtime packages the system lacks, on the
-// children's import path.
-struct StubModules {
+// A torch that cannot be imported, first on the children's import path: the
+// runtime as a machine without python3-torch has it.
+struct MissingTorch {
     QTemporaryDir dir;
     std::unique_ptr<ScopedEnv> path;
-    StubModules()
+    MissingTorch()
     {
-        for (const char *name : {"coremltools", "tokenizers", "numpy", "wheel"})
-            writeFile(dir.filePath(QString::fromLatin1(name) + ".py"), "# stand-in\n");
+        writeFile(dir.filePath("torch.py"), "raise ModuleNotFoundError(\"No module named 'torch'\")\n");
         path = std::make_unique<ScopedEnv>("PYTHONPATH", dir.path().toUtf8());
     }
 };
+
+bool hasTorch()
+{
+    return QProcess::execute(kSystemPython, {QStringLiteral("-c"), QStringLiteral("import torch, sentencepiece")}) == 0;
+}
+
+// The hub's tiny chat model in `folder`, marked complete.
+void putTinyModel(const QString &folder)
+{
+    const QList<ModelHubStandIn::Entry> files = ModelHubStandIn::tinyModel(QStringLiteral("chat"));
+    QVERIFY2(!files.isEmpty(), qPrintable([] {
+        QString error;
+        ModelHubStandIn::tinyModelsFolder(&error);
+        return error;
+    }()));
+    for (const auto &entry : files)
+        writeFile(QDir(folder).filePath(entry.path), entry.bytes);
+    writeFile(QDir(folder).filePath(".download_complete"), "ok");
+}
+
+QStringList pythonLink(const QString &venvPython)
+{
+    QDir().mkpath(QFileInfo(venvPython).absolutePath());
+    return QFile::link(kSystemPython, venvPython) ? QStringList{venvPython} : QStringList{};
+}
 } // namespace
 
 class LocalLLMServiceTest : public QObject {
@@ -118,14 +145,17 @@ private Q_SLOTS:
         InstallRig rig;
         const QString model = rig.llm->modelFolder();
         QVERIFY(!rig.llm->isAvailable());
-        writeFile(model + "/model.mlpackage/Manifest.json", "{}");
-        writeFile(model + "/hf_model/tokenizer.json", "{}");
+        writeFile(model + "/config.json", "{}");
+        writeFile(model + "/tokenizer.model", "x");
         writeFile(model + "/.download_complete", "ok");
         QVERIFY(!rig.llm->isAvailable()); // no interpreter yet
         writeFile(rig.llm->pythonPath(), "#!/bin/sh\n");
         QVERIFY(!rig.llm->isAvailable()); // not executable
         QFile::setPermissions(rig.llm->pythonPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(rig.llm->isAvailable());
+        QFile::remove(model + "/tokenizer.model");
+        QVERIFY(!rig.llm->isAvailable());
+        writeFile(model + "/tokenizer.model", "x");
         QFile::remove(model + "/.download_complete");
         QVERIFY(!rig.llm->isAvailable());
     }
@@ -154,8 +184,8 @@ private Q_SLOTS:
             return p;
         };
         LocalLLMService llm(s);
-        writeFile(llm.modelFolder() + "/model.mlpackage/Manifest.json", "{}");
-        writeFile(llm.modelFolder() + "/hf_model/tokenizer.json", "{}");
+        writeFile(llm.modelFolder() + "/config.json", "{}");
+        writeFile(llm.modelFolder() + "/tokenizer.model", "x");
         writeFile(llm.modelFolder() + "/.download_complete", "ok");
         QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
         QVERIFY(QFile::copy("/bin/true", llm.pythonPath()));
@@ -164,29 +194,26 @@ private Q_SLOTS:
         QTRY_VERIFY(process);
         QCOMPARE(process->launched->arguments, QStringList({llm.root() + "/llm_server.py", llm.modelFolder()}));
         QVERIFY(QFileInfo::exists(llm.root() + "/llm_server.py"));
-        process->say("{\"ready\": false, \"error\": \"coremltools not installed: No module named 'coremltools'\"}\n");
+        process->say("{\"ready\": false, \"error\": \"couldn't load model: the weights lack model.norm.weight\"}\n");
         QTRY_VERIFY(answer->done);
-        QCOMPARE(answer->value, std::optional<QString>("coremltools not installed: No module named 'coremltools'"));
+        QCOMPARE(answer->value, std::optional<QString>("couldn't load model: the weights lack model.norm.weight"));
     }
 
-    // The real script over the hub's fake model, its runtime packages stood
-    // in for: the answer piece by piece, cut at the token limit, nothing but
-    // the done line for a limit of none.
+    // The real script on torch over the hub's tiny model: the answer piece by
+    // piece, never more pieces than the limit, nothing but the done line for a
+    // limit of none, and the same answer to the same question (greedy).
     void theScriptAnswersPieceByPiece_data()
     {
         QTest::addColumn<int>("maxTokens");
-        QTest::addColumn<QStringList>("pieces");
-        QTest::newRow("whole answer, the end of turn not shown")
-            << 512 << QStringList{"Hello", " from", " this", " computer."};
-        QTest::newRow("cut at the limit") << 2 << QStringList{"Hello", " from"};
-        QTest::newRow("no tokens") << 0 << QStringList();
+        QTest::newRow("a few tokens") << 6;
+        QTest::newRow("one token") << 1;
+        QTest::newRow("no tokens") << 0;
     }
     void theScriptAnswersPieceByPiece()
     {
         QFETCH(int, maxTokens);
-        QFETCH(QStringList, pieces);
-        if (!QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable())
-            QSKIP("Debian's python3 runs the script");
+        if (!hasTorch())
+            QSKIP("Debian's python3 with python3-torch and python3-sentencepiece runs the script");
         QTemporaryDir dir;
         QtScheduler scheduler;
         LocalLLMService::Sources s;
@@ -194,18 +221,78 @@ private Q_SLOTS:
         s.scheduler = &scheduler;
         s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
         LocalLLMService llm(s);
-        for (const auto &entry : ModelHubStandIn::fakeModel())
-            writeFile(QDir(llm.modelFolder()).filePath(entry.path), entry.bytes);
-        writeFile(QDir(llm.modelFolder()).filePath(".download_complete"), "");
-        QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
-        QVERIFY(QFile::link(QStringLiteral("/usr/bin/python3"), llm.pythonPath()));
-        ScopedEnv stubs("PYTHONPATH", qgetenv("VANTORIX_SOURCE_DIR") + "/tests/Vantorix/localmodels/runtime_stubs");
-        QStringList got;
-        auto answer = runTask(llm.generate("Who are you?", {{"system", "Be brief."}, {"assistant", "Hi."}}, maxTokens,
-                                           [&got](const QString &piece) { got << piece; }));
-        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 30000);
-        QCOMPARE(answer->value, std::optional<QString>());
-        QCOMPARE(got, pieces);
+        putTinyModel(llm.modelFolder());
+        QVERIFY(!pythonLink(llm.pythonPath()).isEmpty());
+        QList<QStringList> answers;
+        for (int round = 0; round < 2; ++round) {
+            QStringList got;
+            auto answer = runTask(llm.generate("Who are you?", {{"system", "Be brief."}, {"assistant", "Hi."}},
+                                               maxTokens, [&got](const QString &piece) { got << piece; }));
+            QTRY_VERIFY_WITH_TIMEOUT(answer->done, 60000);
+            QCOMPARE(answer->value, std::optional<QString>());
+            QVERIFY2(got.size() <= maxTokens, qPrintable(got.join('|')));
+            QVERIFY(!got.contains(QString()));
+            if (maxTokens > 0)
+                QVERIFY(!got.isEmpty());
+            answers << got;
+        }
+        QCOMPARE(answers.at(1), answers.at(0));
+    }
+
+    // What the script says when it cannot start, as the chat shows it.
+    void theScriptSaysWhyItCannotStart_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("answerStart");
+        QTest::newRow("no torch") << "torch"
+                                  << "The torch runtime is missing (No module named 'torch'). Install it with: "
+                                     "sudo apt install python3-torch python3-sentencepiece";
+        QTest::newRow("a weight file whose header runs past its end")
+            << "header"
+            << "couldn't load model: model.safetensors has a broken header";
+        QTest::newRow("a tensor outside the file") << "tensor"
+                                                   << "couldn't load model: model.safetensors: tensor ";
+        QTest::newRow("no tokenizer") << "tokenizer"
+                                      << "couldn't load tokenizer: ";
+    }
+    void theScriptSaysWhyItCannotStart()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, answerStart);
+        if (!hasTorch())
+            QSKIP("Debian's python3 with python3-torch and python3-sentencepiece runs the script");
+        QTemporaryDir dir;
+        QtScheduler scheduler;
+        LocalLLMService::Sources s;
+        s.root = dir.filePath("llm");
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        LocalLLMService llm(s);
+        putTinyModel(llm.modelFolder());
+        QVERIFY(!pythonLink(llm.pythonPath()).isEmpty());
+        std::unique_ptr<MissingTorch> missing;
+        const QString weights = QDir(llm.modelFolder()).filePath("model.safetensors");
+        QFile file(weights);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        if (fault == "torch") {
+            missing = std::make_unique<MissingTorch>();
+        } else if (fault == "header") {
+            const quint64 huge = quint64(bytes.size());
+            bytes.replace(0, 8, QByteArray(reinterpret_cast<const char *>(&huge), 8));
+        } else if (fault == "tensor") {
+            bytes.truncate(bytes.size() - 64);
+        } else {
+            QVERIFY(QFile::remove(QDir(llm.modelFolder()).filePath("tokenizer.model")));
+            writeFile(QDir(llm.modelFolder()).filePath("tokenizer.model"), "not a tokenizer");
+        }
+        QVERIFY(file.resize(0));
+        file.write(bytes);
+        file.close();
+        auto answer = runTask(llm.generate("hello", {}, 8, {}));
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 60000);
+        QVERIFY(answer->value);
+        QVERIFY2(answer->value->startsWith(answerStart), qPrintable(*answer->value));
     }
 
     void lastLines_data()
@@ -226,48 +313,62 @@ private Q_SLOTS:
         QCOMPARE(LocalLLMService::lastLines(output), expected);
     }
 
-    void theSystemPythonStopsAtTheRuntimeCheck()
+    // Without torch the run stops at its check with the apt line, having
+    // asked the hub for nothing; a retry finds the environment in place.
+    void withoutTheRuntimeTheCardGivesTheAptLine()
     {
         if (!QFileInfo(kPython311).isExecutable())
             QSKIP("python3.11 is not installed");
+        MissingTorch missing;
         InstallRig rig;
         rig.llm->startInstall();
         rig.llm->startInstall(); // a second press while it runs does nothing
         QVERIFY(rig.finish());
         QCOMPARE(rig.runningTexts(),
-                 QStringList({"Starting…", "Locating Python 3.11…", "Creating Python environment…", "Upgrading pip…",
-                              "Installing the CoreML runtime — this can take a few minutes…"}));
-        const Phase end = rig.llm->install();
-        QCOMPARE(end.kind, Phase::Kind::Failed);
-        QVERIFY2(end.text.startsWith("pip install failed.\n"), qPrintable(end.text));
-        QVERIFY2(end.text.contains("No module named 'coremltools'"), qPrintable(end.text));
-        QVERIFY(end.text.count(u'\n') <= 4);
+                 QStringList({"Starting…", "Checking Python 3.11", "Creating the Python environment",
+                              "Checking the torch runtime"}));
+        QCOMPARE(rig.llm->install(), Phase::failed(LocalLLMService::kRuntimeMissing));
+        QCOMPARE(LocalLLMService::kRuntimeMissing,
+                 QString("The torch runtime is missing; install it with: sudo apt install python3-torch "
+                         "python3-sentencepiece"));
         QVERIFY(QFileInfo(rig.llm->pythonPath()).isExecutable());
         QVERIFY(!rig.llm->isAvailable());
         QVERIFY(rig.hub->requests().isEmpty());
 
-        // A retry finds the environment in place and goes straight on.
         rig.phases.clear();
         rig.llm->startInstall();
         QVERIFY(rig.finish());
-        QVERIFY(!rig.runningTexts().contains("Creating Python environment…"));
-        QCOMPARE(rig.llm->install().kind, Phase::Kind::Failed);
+        QVERIFY(!rig.runningTexts().contains("Creating the Python environment"));
+        QCOMPARE(rig.llm->install(), Phase::failed(LocalLLMService::kRuntimeMissing));
     }
 
     void installsFromTheHubResumingACutFile()
     {
         if (!QFileInfo(kPython311).isExecutable())
             QSKIP("python3.11 is not installed");
-        StubModules stubs;
+        if (!hasTorch())
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
         InstallRig rig;
-        const QString weights = QStringLiteral("model.mlpackage/Data/weights/weight.bin");
+        const QString weights = QStringLiteral("model.safetensors");
         rig.hub->failFile(kRepo, weights, ModelHubStandIn::Failure::Cut, 1, 10000);
         rig.llm->startInstall();
-        QVERIFY(rig.finish());
+        QVERIFY(rig.finish(120000));
         QVERIFY2(rig.llm->install().kind == Phase::Kind::Done,
                  qPrintable(rig.runningTexts().join(" | ") + " => " + rig.llm->install().text));
         QVERIFY(rig.llm->isAvailable());
-        QVERIFY(rig.runningTexts().contains("Downloading weight.bin — 0 / 0 MB"));
+        // Every step names what it runs, the files counted, the model's first start last.
+        const QStringList texts = rig.runningTexts();
+        QCOMPARE(texts.mid(0, 4),
+                 QStringList({"Starting…", "Checking Python 3.11", "Creating the Python environment",
+                              "Checking the torch runtime"}));
+        const QList<ModelHubStandIn::Entry> files = ModelHubStandIn::tinyModel("chat");
+        QVERIFY(texts.contains(QString("Downloading model.safetensors (%1 of %2)")
+                                   .arg(1
+                                        + std::find_if(files.cbegin(), files.cend(),
+                                                       [](const auto &e) { return e.path == "model.safetensors"; })
+                                        - files.cbegin())
+                                   .arg(files.size())));
+        QCOMPARE(texts.constLast(), QString("Verifying the model"));
 
         // The cut file continued from the bytes on disk, and landed whole.
         QStringList ranges;
@@ -280,14 +381,23 @@ private Q_SLOTS:
         QVERIFY2(ranges.last().startsWith("bytes=") && ranges.last() != "bytes=0-", qPrintable(ranges.last()));
         QFile landed(QDir(rig.llm->modelFolder()).filePath(weights));
         QVERIFY(landed.open(QIODevice::ReadOnly));
-        QCOMPARE(landed.readAll(), ModelHubStandIn::fakeModel().at(1).bytes);
-        QVERIFY(!QFileInfo::exists(QDir(rig.llm->modelFolder()).filePath("README.md")));
+        for (const auto &entry : files) {
+            if (entry.path == weights)
+                QCOMPARE(landed.readAll(), entry.bytes);
+        }
         QVERIFY(QFileInfo::exists(rig.llm->root() + "/llm_server.py"));
+
+        // The daemon the check started answers, piece by piece.
+        QStringList pieces;
+        auto answer = runTask(rig.llm->generate("Hello?", {}, 4, [&pieces](const QString &p) { pieces << p; }));
+        QTRY_VERIFY_WITH_TIMEOUT(answer->done, 30000);
+        QCOMPARE(answer->value, std::optional<QString>());
+        QVERIFY(!pieces.isEmpty() && pieces.size() <= 4);
 
         // Installed: a second run downloads nothing.
         const qsizetype asked = rig.hub->requests().size();
         rig.llm->startInstall();
-        QVERIFY(rig.finish());
+        QVERIFY(rig.finish(120000));
         QCOMPARE(rig.llm->install().kind, Phase::Kind::Done);
         QCOMPARE(rig.hub->requests().size(), asked);
     }
@@ -298,12 +408,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("notFound"); // the tokenizer answers 404
         QTest::addColumn<bool>("emptyRepo");
         QTest::addColumn<bool>("tooLarge"); // a listed file larger than the disk
-        QTest::addColumn<QString>("extra"); // "larger than listed", "no sha256": model.mlpackage/Data/extra.bin
+        QTest::addColumn<QString>("extra"); // "larger than listed", "no sha256": extra.safetensors
         QTest::addColumn<QString>("failure");
         const QString retry = QStringLiteral("Couldn't download the model. Check your connection and retry.");
         QTest::newRow("a path leaving the folder")
-            << "hf_model/../../escaped.txt" << false << false << false << QString() << retry;
-        QTest::newRow("an absolute path") << "hf_model//tmp/x" << false << false << false << QString() << retry;
+            << "../../escaped.safetensors" << false << false << false << QString() << retry;
+        QTest::newRow("an absolute path")
+            << "shard//tmp/x.safetensors" << false << false << false << QString() << retry;
         QTest::newRow("a file the hub does not have") << "" << true << false << false << QString() << retry;
         QTest::newRow("no model files") << "" << false << true << false << QString() << retry;
         QTest::newRow("no room on the disk")
@@ -314,25 +425,24 @@ private Q_SLOTS:
     }
     void downloadFailures()
     {
-        if (!QFileInfo(kPython311).isExecutable())
-            QSKIP("python3.11 is not installed");
+        if (!hasTorch())
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
         QFETCH(QString, badPath);
         QFETCH(bool, notFound);
         QFETCH(bool, emptyRepo);
         QFETCH(bool, tooLarge);
         QFETCH(QString, extra);
         QFETCH(QString, failure);
-        StubModules stubs;
         InstallRig rig(emptyRepo ? QStringLiteral("someone/empty") : kRepo);
         if (emptyRepo)
             rig.hub->addFile("someone/empty", {"README.md", "nothing here", {}, true});
         if (!badPath.isEmpty())
             rig.hub->addFile(kRepo, {badPath, "escaped", {}, true});
         if (notFound)
-            rig.hub->failFile(kRepo, "hf_model/tokenizer.json", ModelHubStandIn::Failure::NotFound, 1000);
+            rig.hub->failFile(kRepo, "tokenizer.model", ModelHubStandIn::Failure::NotFound, 1000);
         if (tooLarge)
-            rig.hub->addFile(kRepo, {"model.mlpackage/Data/huge.bin", "x", qint64(1) << 60, false});
-        const QString extraPath = QStringLiteral("model.mlpackage/Data/extra.bin");
+            rig.hub->addFile(kRepo, {"huge.safetensors", "x", qint64(1) << 60, false});
+        const QString extraPath = QStringLiteral("extra.safetensors");
         if (extra == QLatin1String("larger than listed")) // 4 MB served for 1,000 bytes listed
             rig.hub->addFile(kRepo, {extraPath, QByteArray(4 * 1024 * 1024, 'x'), qint64(1000), true});
         if (extra == QLatin1String("no sha256"))
@@ -342,8 +452,8 @@ private Q_SLOTS:
         QCOMPARE(rig.llm->install().text, failure);
         QCOMPARE(rig.llm->install().kind, Phase::Kind::Failed);
         QVERIFY(!rig.llm->isAvailable());
-        QVERIFY(!QFileInfo::exists(rig.dir.filePath("data/escaped.txt")));
-        QVERIFY(!QFileInfo::exists(rig.dir.filePath("escaped.txt")));
+        QVERIFY(!QFileInfo::exists(rig.dir.filePath("data/escaped.safetensors")));
+        QVERIFY(!QFileInfo::exists(rig.dir.filePath("escaped.safetensors")));
         if (!extra.isEmpty()) {
             // Nothing of it stays on the disk; a file without its sha256 is never asked for.
             QVERIFY(!QFileInfo::exists(QDir(rig.llm->modelFolder()).filePath(extraPath)));
@@ -356,20 +466,22 @@ private Q_SLOTS:
             // Refused once, not tried again and again.
             int asked = 0;
             for (const auto &r : rig.hub->requests())
-                asked += r.path.endsWith("hf_model/tokenizer.json");
+                asked += r.path.endsWith("/tokenizer.model");
             QCOMPARE(asked, 1);
         }
     }
 
     void cancelEndsAStalledDownload()
     {
-        if (!QFileInfo(kPython311).isExecutable())
-            QSKIP("python3.11 is not installed");
-        StubModules stubs;
+        if (!hasTorch())
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
         InstallRig rig;
-        rig.hub->failFile(kRepo, "model.mlpackage/Data/weights/weight.bin", ModelHubStandIn::Failure::Stall, 1, 4096);
+        rig.hub->failFile(kRepo, "model.safetensors", ModelHubStandIn::Failure::Stall, 1, 4096);
         rig.llm->startInstall();
-        QTRY_VERIFY_WITH_TIMEOUT(rig.runningTexts().contains("Downloading weight.bin — 0 / 0 MB"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.runningTexts()
+                                      .filter(QRegularExpression("^Downloading model.safetensors \\(\\d of \\d\\)$"))
+                                      .isEmpty(),
+                                 30000);
         rig.llm->cancelInstall();
         QVERIFY(rig.finish(10000));
         QCOMPARE(rig.llm->install(), Phase::failed(LocalLLMService::kCancelled));

@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         const QString take = data.filePath("heard.wav");
         QVERIFY(writeWav16k(take, captured));
-        LocalASRService asr({[] { return QStringLiteral("moonshine"); }, &scheduler,
+        LocalASRService asr({[] { return QStringLiteral("appleSpeech"); }, &scheduler,
                              [] { return std::make_unique<QtDaemonProcess>(); }, support});
         const std::optional<QString> heard = QCoro::waitFor(asr.transcribe(take));
         QVERIFY(heard);

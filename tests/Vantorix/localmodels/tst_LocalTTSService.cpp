@@ -199,7 +199,7 @@ private Q_SLOTS:
         QVERIFY(wav && QFileInfo(*wav).size() > 1000);
         QVERIFY(!QCoro::waitFor(tts.synthesizeKokoro("   ", "am_adam")));
 
-        LocalASRService asr({[] { return QStringLiteral("moonshine"); }, &scheduler,
+        LocalASRService asr({[] { return QStringLiteral("appleSpeech"); }, &scheduler,
                              [] { return std::make_unique<QtDaemonProcess>(); }, support});
         const std::optional<QString> heard = QCoro::waitFor(asr.transcribe(*wav));
         QVERIFY(heard);

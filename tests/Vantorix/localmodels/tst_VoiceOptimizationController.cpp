@@ -51,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(c.statusMessage(), QString("Record a sample first."));
         QVERIFY(finish(startRun(c.testAllConcurrent())));
         QCOMPARE(c.statusMessage(), QString("Record a sample first."));
-        auto one = startRun(c.test(engine(ASREngine::Id::moonshine)));
+        auto one = startRun(c.test(engine(ASREngine::Id::appleSpeech)));
         QVERIFY(finish(one));
         QCOMPARE(c.statusMessage(), QString("Record a sample first."));
         QVERIFY(c.results().isEmpty() && c.running().isEmpty());
@@ -164,24 +164,24 @@ private Q_SLOTS:
         auto run = startRun(c.testAllSequential());
         QVERIFY(finish(run));
         QCOMPARE(statuses, QStringList({"Testing all engines sequentially…", "Sequential run complete."}));
-        QCOMPARE(c.results().keys(), QStringList({"moonshine", "whisperLargeV3", "whisperTurbo"}));
-        const auto moonshine = c.results().value("moonshine");
-        QVERIFY(moonshine.ok);
-        QCOMPARE(moonshine.text, std::optional<QString>("please call me back"));
-        QVERIFY(moonshine.milliseconds > 0);
+        QCOMPARE(c.results().keys(), QStringList({"appleSpeech", "whisperLargeV3", "whisperTurbo"}));
+        const auto sphinx = c.results().value("appleSpeech");
+        QVERIFY(sphinx.ok);
+        QCOMPARE(sphinx.text, std::optional<QString>("please call me back"));
+        QVERIFY(sphinx.milliseconds > 0);
         const auto whisper = c.results().value("whisperTurbo");
         QVERIFY(!whisper.ok);
         QVERIFY(!whisper.text);
         QVERIFY(whisper.milliseconds > 0);
         QVERIFY(c.running().isEmpty());
-        QVERIFY(c.latencyScaleMs() >= moonshine.milliseconds);
+        QVERIFY(c.latencyScaleMs() >= sphinx.milliseconds);
 
         // A second run of one engine replaces its own result only.
         const QUuid whisperId = whisper.id;
-        auto again = startRun(c.test(engine(ASREngine::Id::moonshine)));
+        auto again = startRun(c.test(engine(ASREngine::Id::appleSpeech)));
         QVERIFY(finish(again));
         QCOMPARE(c.results().size(), 3);
-        QVERIFY(c.results().value("moonshine").id != moonshine.id);
+        QVERIFY(c.results().value("appleSpeech").id != sphinx.id);
         QCOMPARE(c.results().value("whisperTurbo").id, whisperId);
     }
 
@@ -196,7 +196,10 @@ private Q_SLOTS:
         QVERIFY(c.results().isEmpty());
         auto kit = startRun(c.test(engine(ASREngine::Id::whisperKit)));
         QVERIFY(finish(kit));
-        QCOMPARE(c.statusMessage(), QString("WhisperKit (CoreML) is not available on this machine."));
+        QCOMPARE(
+            c.statusMessage(),
+            QString(
+                "WhisperKit (CoreML) is not available on this computer: it needs Core ML, which Linux does not have."));
     }
 
     void coldAndWarm()
@@ -204,18 +207,19 @@ private Q_SLOTS:
         BenchmarkRig rig;
         VoiceOptimizationController &c = *rig.controller;
         rig.recordSample();
-        auto run = startRun(c.testColdWarm(engine(ASREngine::Id::moonshine)));
-        QCOMPARE(c.statusMessage(), QString("Moonshine Tiny (local): cold run (loading model)…"));
-        QVERIFY(c.running().contains("moonshine"));
+        auto run = startRun(c.testColdWarm(engine(ASREngine::Id::appleSpeech)));
+        QCOMPARE(c.statusMessage(), QString("Pocketsphinx (on this computer): cold run (loading model)…"));
+        QVERIFY(c.running().contains("appleSpeech"));
         QVERIFY(finish(run));
-        const auto r = c.coldWarm().value("moonshine");
+        const auto r = c.coldWarm().value("appleSpeech");
         QVERIFY(r.ok && r.forcedCold && r.warmMs);
-        QCOMPARE(
-            c.statusMessage(),
-            QString("Moonshine Tiny (local): cold %1 ms · warm %2 ms").arg(qint64(r.coldMs)).arg(qint64(*r.warmMs)));
+        QCOMPARE(c.statusMessage(),
+                 QString("Pocketsphinx (on this computer): cold %1 ms · warm %2 ms")
+                     .arg(qint64(r.coldMs))
+                     .arg(qint64(*r.warmMs)));
         auto whisper = startRun(c.testColdWarm(engine(ASREngine::Id::whisperLargeV3)));
         QVERIFY(finish(whisper));
-        QCOMPARE(c.statusMessage(), QString("Whisper large-v3 4-bit (MLX): no result."));
+        QCOMPARE(c.statusMessage(), QString("Whisper large-v3 (torch): no result."));
         QVERIFY(!c.coldWarm().value("whisperLargeV3").warmMs);
     }
 
@@ -251,11 +255,11 @@ private Q_SLOTS:
         bool done = false;
         startDetachedRun(c.testAllSequential(), done);
         QTRY_VERIFY_WITH_TIMEOUT(done, 120000);
-        const auto moonshine = c.results().value("moonshine");
-        QVERIFY(moonshine.ok && moonshine.text);
-        QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(*moonshine.text), testsupport::wordsOf(sentence)) <= 1,
-                 qPrintable(*moonshine.text));
-        QVERIFY(moonshine.ramMB.value_or(0) > 0);
+        const auto sphinx = c.results().value("appleSpeech");
+        QVERIFY(sphinx.ok && sphinx.text);
+        QVERIFY2(testsupport::wordEdits(testsupport::wordsOf(*sphinx.text), testsupport::wordsOf(sentence)) <= 1,
+                 qPrintable(*sphinx.text));
+        QVERIFY(sphinx.ramMB.value_or(0) > 0);
         QVERIFY(!c.results().value("whisperTurbo").ok);
         QVERIFY(!c.results().contains("whisperKit"));
     }

@@ -32,6 +32,7 @@ public:
     std::function<bool()> routing;
     std::function<void()> routerWarmUp;
     std::function<bool()> engineReady;
+    QString engineNotReadyReason; // what the user is told when it is not ready
     std::function<QCoro::Task<std::optional<QString>>(QString)> engine;
     std::function<QCoro::Task<TranscriptOutcome>(VoiceCommand, QString)> webPage;
     std::function<void()> contactsFetch;
@@ -64,6 +65,7 @@ public:
     void warmUpIntentRouter() override { call(routerWarmUp); }
     void prewarmMenuActions() override {}
     bool isReady() override { return engineReady && engineReady(); }
+    QString notReadyReason() override { return engineNotReadyReason; }
     bool engineStreams = false; // the engine takes the audio while it is recorded
     QStringList streamedTakes;
     QStringList endedStreams;

@@ -9,6 +9,7 @@
 
 #include <QCoroSignal>
 #include <QJsonArray>
+#include <QCoreApplication>
 #include <QTest>
 
 #include <thread>
@@ -207,6 +208,32 @@ private Q_SLOTS:
         QCOMPARE(engineFiles, QStringList{file});
         QVERIFY(h.socket.stops.isEmpty());
         QVERIFY(h.posts.isEmpty());
+    }
+
+    // A chosen engine that is not ready: each take streams to the service as
+    // before, and the user is told why once, not at every take.
+    void aNotReadyEngineIsToldOnce()
+    {
+        Harness h;
+        h.asrEngine = "whisperTurbo";
+        h.roles.engineReady = [] { return false; };
+        h.roles.engineNotReadyReason = QStringLiteral("Whisper isn't ready (its model is still downloading).");
+        QStringList toasts;
+        QObject::connect(h.vm.get(), &ContentViewModel::toastMessageChanged, h.vm.get(), [&] {
+            if (!h.vm->toastMessage().isEmpty())
+                toasts << h.vm->toastMessage();
+        });
+        for (int take = 0; take < 3; ++take) {
+            h.vm->startRecording();
+            h.clock.advance(TakeLifecycle::kFieldReadWaitMs);
+            QVERIFY(h.vm->isRecording());
+            QVERIFY(h.capture.streamsToSocket);
+            h.vm->cancelRecording();
+            h.clock.advance(1000);
+            QCoreApplication::processEvents(); // the toast is shown from the event loop
+        }
+        QCOMPARE(h.socket.starts.size(), 3);
+        QTRY_COMPARE(toasts, QStringList{"Whisper isn't ready (its model is still downloading)."});
     }
 
     // An on-device take whose engine decodes while it is recorded gets the

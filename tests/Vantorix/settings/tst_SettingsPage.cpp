@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QComboBox>
 #include <QTest>
 
 namespace {
@@ -213,6 +214,31 @@ private Q_SLOTS:
             if (engines->isOptionEnabled(option.first))
                 enabled << option.first;
         QCOMPARE(enabled, usable);
+    }
+
+    // An engine that cannot run on this computer is greyed out with why; the
+    // others keep their names.
+    void anEngineThatCannotRunSaysWhy()
+    {
+        PageRig rig;
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "language");
+        SettingsPageContext c = rig.context();
+        c.isEngineUsable = [](const QString &code) { return code == QLatin1String("whisperTurbo"); };
+        c.engineUnavailableReason = [](const QString &code) {
+            return code == QLatin1String("whisperKit") ? QStringLiteral("it needs Core ML, which Linux does not have")
+                                                       : QString();
+        };
+        SettingsPage page(c);
+        auto *engines = page.paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-local-engine");
+        QVERIFY(engines);
+        QVERIFY(!engines->isOptionEnabled("whisperKit"));
+        QVERIFY(engines->isOptionEnabled("whisperTurbo"));
+        auto *picker = engines->findChild<QComboBox *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->itemText(picker->findData("whisperKit")),
+                 QString("WhisperKit (CoreML) — Not available on this computer: it needs Core ML, which Linux does "
+                         "not have"));
+        QCOMPARE(picker->itemText(picker->findData("whisperTurbo")), QString("Whisper large-v3 turbo (torch)"));
     }
 
     void barDesignTilesStoreAndReport_data()

@@ -39,6 +39,8 @@ struct SettingsPageContext {
     // Whether an on-device engine (by its stored code) can transcribe on this
     // machine; the others are greyed out. Unset: the service alone is usable.
     std::function<bool(const QString &code)> isEngineUsable;
+    // Why an on-device engine cannot run on this computer; empty when it can.
+    std::function<QString(const QString &code)> engineUnavailableReason;
     // Whether the autostart entry is there now (read when the General pane appears).
     std::function<bool()> startsAtLogin;
     // Sends the account's deletion; true when the service kept the sign-in.

@@ -147,9 +147,15 @@ QWidget *languagePane(const SettingsPageContext &c, QWidget *body)
     auto *engines = new SettingsPickerRowWithLabels(QStringLiteral("Local transcription"), transcriptionengines::all(),
                                                     s->agentASREngine(), model);
     engines->setObjectName(QStringLiteral("settings-local-engine"));
-    // The service (listed first) always transcribes; an on-device engine only where it can run here.
-    for (const auto &[code, name] : transcriptionengines::all().mid(1))
-        engines->setOptionEnabled(code, c.isEngineUsable && c.isEngineUsable(code));
+    // The service (listed first) always transcribes; an on-device engine only
+    // where it can run here, and one that cannot says why.
+    for (const auto &[code, name] : transcriptionengines::all().mid(1)) {
+        const QString reason = c.engineUnavailableReason ? c.engineUnavailableReason(code) : QString();
+        if (!reason.isEmpty())
+            engines->setOptionUnavailable(code, reason);
+        else
+            engines->setOptionEnabled(code, c.isEngineUsable && c.isEngineUsable(code));
+    }
     QObject::connect(engines, &SettingsPickerRowWithLabels::selectionChosen, engines, [s](const QString &code) {
         s->setAgentASREngine(code);
         s->save();

@@ -982,14 +982,15 @@ private Q_SLOTS:
         QTRY_VERIFY(answerShown().contains(QStringLiteral("isn't downloaded yet")));
         QCOMPARE(store.employees().at(0).status, EmployeeStatus::Error);
 
-        // The hub's model files in the model folder, the interpreter, the
-        // runtime packages stood in for on the children's import path.
+        // The hub's tiny model in the model folder and Debian's interpreter,
+        // which runs it on torch.
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
         LocalLLMService &llm = services->localChatModel();
-        const auto cleanUp = qScopeGuard([&llm] {
-            qunsetenv("PYTHONPATH");
-            QDir(llm.root()).removeRecursively();
-        });
-        for (const auto &entry : devservice::ModelHubStandIn::fakeModel()) {
+        const auto cleanUp = qScopeGuard([&llm] { QDir(llm.root()).removeRecursively(); });
+        const QList<devservice::ModelHubStandIn::Entry> files = devservice::ModelHubStandIn::tinyModel("chat");
+        QVERIFY(!files.isEmpty());
+        for (const auto &entry : files) {
             const QString path = QDir(llm.modelFolder()).filePath(entry.path);
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             QFile file(path);
@@ -1002,15 +1003,16 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(QFileInfo(llm.pythonPath()).absolutePath()));
         QVERIFY(QFile::link(QStringLiteral("/usr/bin/python3"), llm.pythonPath()));
         QVERIFY(llm.isAvailable());
-        qputenv("PYTHONPATH", qgetenv("VANTORIX_SOURCE_DIR") + "/tests/Vantorix/localmodels/runtime_stubs");
 
+        // The answer is the tiny model's words: whatever they are, they come
+        // from the model, not from an error.
         QTest::keyClicks(page->composer(), QStringLiteral("Who are you?"));
         QTest::keyClick(page->composer(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(store.messages(id).constLast().content, QStringLiteral("Hello from this computer."),
-                                  30000);
-        QTRY_COMPARE(store.employees().at(0).status, EmployeeStatus::Idle);
+        QTRY_COMPARE_WITH_TIMEOUT(store.employees().at(0).status, EmployeeStatus::Idle, 60000);
         QTRY_COMPARE(page->bubbles().size(), 4);
-        QTRY_VERIFY(answerShown().contains(QStringLiteral("Hello from this computer.")));
+        const QString answer = store.messages(id).constLast().content;
+        QVERIFY2(!answer.trimmed().isEmpty() && !answer.startsWith(QStringLiteral("Couldn't")), qPrintable(answer));
+        QTRY_VERIFY(answerShown().contains(answer.trimmed().left(3)));
         QVERIFY(app.service.state().requestsTo(QStringLiteral("POST"), QStringLiteral("/vantorix/chat")).isEmpty());
     }
 };

@@ -1,12 +1,17 @@
 #include "support/TestRunner.h"
 
+#include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/LocalLLMService.h"
+#include "localmodels/QtDaemonProcess.h"
 #include "localmodels/views/LocalLLMSettingsSection.h"
 
 #include "platform/Clock.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +35,8 @@ void put(const QString &path, QFile::Permissions permissions = QFile::ReadOwner 
 void installModel(const QString &root)
 {
     put(root + "/venv/bin/python3", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    put(root + "/gemma-4-e2b/model.mlpackage/Manifest.json");
-    put(root + "/gemma-4-e2b/hf_model/tokenizer.json");
+    put(root + "/gemma-4-e2b/config.json");
+    put(root + "/gemma-4-e2b/tokenizer.model");
     put(root + "/gemma-4-e2b/.download_complete");
 }
 } // namespace
@@ -52,15 +57,15 @@ private Q_SLOTS:
         const int secondary = int(State::Tone::Secondary), green = int(State::Tone::Green), red = int(State::Tone::Red);
         const int progress = int(State::Control::Progress), mark = int(State::Control::InstalledMark),
                   button = int(State::Control::Button);
-        QTest::newRow("running, not installed") << Phase::running("Upgrading pip…") << false << chip << "Upgrading pip…"
-                                                << secondary << progress << "Download";
+        QTest::newRow("running, not installed") << Phase::running("Checking the torch runtime") << false << chip
+                                                << "Checking the torch runtime" << secondary << progress << "Download";
         QTest::newRow("running over an installed model")
             << Phase::running("Starting…") << true << done << "Starting…" << secondary << progress << "Download";
-        QTest::newRow("failed, nothing installed")
-            << Phase::failed("pip install failed.\nNo module named 'coremltools'") << false << chip
-            << "pip install failed.\nNo module named 'coremltools'" << red << button << "Retry";
+        QTest::newRow("failed, nothing installed") << Phase::failed(LocalLLMService::kRuntimeMissing) << false << chip
+                                                   << LocalLLMService::kRuntimeMissing << red << button << "Retry";
         QTest::newRow("failed after an earlier install: mark, no retry")
-            << Phase::failed("pip install failed.") << true << done << "pip install failed." << red << mark << "Retry";
+            << Phase::failed(LocalLLMService::kRuntimeMissing) << true << done << LocalLLMService::kRuntimeMissing
+            << red << mark << "Retry";
         QTest::newRow("idle, not installed")
             << Phase{} << false << chip << "~2.4 GB · runs on this computer" << secondary << button << "Download";
         QTest::newRow("idle with a complete model folder")
@@ -98,6 +103,7 @@ private Q_SLOTS:
         QCOMPARE(card.statusText(), QString("Installed · ready in chat"));
         QVERIFY(card.showsInstalledMark());
         QVERIFY(card.button()->isHidden());
+        QVERIFY(!card.tryField()->isHidden());
 
         // The folder removed while the card was away: shown again, it offers the download.
         card.hide();
@@ -106,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(card.statusText(), QString("~2.4 GB · runs on this computer"));
         QVERIFY(!card.button()->isHidden());
         QCOMPARE(card.button()->text(), QString("Download"));
+        QVERIFY(card.tryField()->isHidden());
 
         // Pressing it starts the run (no Python here: "which" is /bin/false), the
         // card follows it to the failure and offers a retry.
@@ -114,10 +121,79 @@ private Q_SLOTS:
         QVERIFY(card.showsProgress());
         QVERIFY(!card.cancelButton()->isHidden());
         QTRY_COMPARE(service.install().kind, Phase::Kind::Failed);
-        QVERIFY(card.statusText().startsWith("Python 3.11 not found."));
+        QCOMPARE(card.statusText(),
+                 QString("Python 3.11 was not found; install it with: sudo apt install python3.11 python3.11-venv"));
         QCOMPARE(card.button()->text(), QString("Retry"));
         QVERIFY(card.button()->isEnabled());
         QVERIFY(!card.showsProgress());
+    }
+
+    // A failure of several lines on a narrow card: every line is laid out
+    // in full below the title, none cut.
+    void aLongFailureIsNotClipped()
+    {
+        QTemporaryDir dir;
+        ManualClock clock;
+        LocalLLMService service(
+            {dir.filePath("llm"), &clock, {}, QUrl("http://127.0.0.1:1/modelhub"), "a/b", {}, "/bin/false"});
+        LocalLLMSettingsSection card(service);
+        card.resize(360, 400);
+        card.show();
+        QTest::mouseClick(card.button(), Qt::LeftButton);
+        QTRY_COMPARE(service.install().kind, Phase::Kind::Failed);
+        card.adjustSize();
+        QCoreApplication::processEvents();
+        auto *status = card.findChild<QLabel *>("local-llm-status");
+        QVERIFY(status);
+        QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) > status->width()); // it wraps
+        QVERIFY2(status->height() >= status->heightForWidth(status->width()),
+                 qPrintable(QString("%1 < %2").arg(status->height()).arg(status->heightForWidth(status->width()))));
+        const QList<QLabel *> labels = card.findChildren<QLabel *>();
+        const auto title = std::find_if(labels.cbegin(), labels.cend(),
+                                        [](QLabel *l) { return l->text() == QLatin1String("Gemma 4 E2B (local)"); });
+        QVERIFY(title != labels.cend());
+        QVERIFY((*title)->geometry().bottom() < status->geometry().top());
+    }
+
+    // The field under the installed model: the question is answered in the
+    // card by the model on torch, piece by piece.
+    void theInstalledModelAnswersInTheCard()
+    {
+        if (QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
+        const QList<devservice::ModelHubStandIn::Entry> files = devservice::ModelHubStandIn::tinyModel("chat");
+        QVERIFY(!files.isEmpty());
+        QTemporaryDir dir;
+        QtScheduler scheduler;
+        const QString root = dir.filePath("llm");
+        LocalLLMService service({root,
+                                 &scheduler,
+                                 [] { return std::make_unique<QtDaemonProcess>(); },
+                                 QUrl("http://127.0.0.1:1/modelhub"),
+                                 "a/b",
+                                 {},
+                                 "/bin/false"});
+        for (const auto &entry : files) {
+            put(root + "/gemma-4-e2b/" + entry.path);
+            QFile f(root + "/gemma-4-e2b/" + entry.path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(entry.bytes);
+        }
+        put(root + "/gemma-4-e2b/.download_complete");
+        QDir().mkpath(root + "/venv/bin");
+        QVERIFY(QFile::link("/usr/bin/python3", root + "/venv/bin/python3"));
+        LocalLLMSettingsSection card(service);
+        card.show();
+        QVERIFY(!card.tryField()->isHidden());
+        QCOMPARE(card.answerText(), QString());
+        QTest::keyClicks(card.tryField(), "Who are you?");
+        QTest::keyClick(card.tryField(), Qt::Key_Return);
+        QVERIFY(!card.tryField()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(card.tryField()->isEnabled(), 60000);
+        QVERIFY(!card.answerText().isEmpty());
+        QVERIFY(card.answerText() != QString("…"));
+        QVERIFY2(!card.answerText().startsWith("Couldn't") && !card.answerText().startsWith("The "),
+                 qPrintable(card.answerText()));
     }
 };
 

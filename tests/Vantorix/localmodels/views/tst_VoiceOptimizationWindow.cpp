@@ -49,10 +49,12 @@ private Q_SLOTS:
         }
         // Engines this machine cannot run are grey with their note.
         QVERIFY(!view.row("whisperKit")->showsAvailableDot());
-        QVERIFY(view.row("whisperKit")->noteText().startsWith("Not part of this build"));
-        QVERIFY(!view.row("appleSpeech")->showsAvailableDot());
-        QCOMPARE(view.row("appleSpeech")->noteText(), QString("unavailable"));
-        QVERIFY(view.row("moonshine")->showsAvailableDot());
+        QCOMPARE(view.row("whisperKit")->noteText(),
+                 QString("Not available on this computer: it needs Core ML, which Linux does not have"));
+        QVERIFY(!view.row("moonshine")->showsAvailableDot());
+        QCOMPARE(view.row("moonshine")->noteText(),
+                 QString("Not available on this computer: its runtime is not packaged for Debian"));
+        QVERIFY(view.row("appleSpeech")->showsAvailableDot());
     }
 
     void rowsShowTheRuns()
@@ -71,20 +73,20 @@ private Q_SLOTS:
         QTest::mouseClick(view.sequentialButton(), Qt::LeftButton);
         // While engines run the run-all buttons wait, and a running row spins.
         QVERIFY(!view.sequentialButton()->isEnabled());
-        QVERIFY(view.row("moonshine")->showsSpinner());
+        QVERIFY(view.row("appleSpeech")->showsSpinner());
         QTRY_COMPARE(view.statusLabel()->text(), QString("Sequential run complete."));
         QVERIFY(view.sequentialButton()->isEnabled());
-        QCOMPARE(view.row("moonshine")->lineText(), QString("please call me back"));
+        QCOMPARE(view.row("appleSpeech")->lineText(), QString("please call me back"));
         for (const QString &whisper : {"whisperLargeV3", "whisperTurbo"})
             QCOMPARE(view.row(whisper)->lineText(), QString("No result (model/daemon unavailable or errored)."));
         // The slowest run fills its bar; a figure is shown for each.
         QVERIFY(view.row("whisperTurbo")->meterTexts().value(0).endsWith(" ms"));
 
         // Cold and warm replaces the single result's meters of that engine.
-        QTest::mouseClick(view.row("moonshine")->coldWarmButton(), Qt::LeftButton);
-        QTRY_VERIFY(rig.controller->coldWarm().contains("moonshine"));
-        QTRY_VERIFY(!view.row("moonshine")->showsSpinner());
-        const QStringList meters = view.row("moonshine")->meterTexts();
+        QTest::mouseClick(view.row("appleSpeech")->coldWarmButton(), Qt::LeftButton);
+        QTRY_VERIFY(rig.controller->coldWarm().contains("appleSpeech"));
+        QTRY_VERIFY(!view.row("appleSpeech")->showsSpinner());
+        const QStringList meters = view.row("appleSpeech")->meterTexts();
         QCOMPARE(meters.size(), 3);
         QVERIFY(meters.value(0).startsWith("Cold (load): "));
         QVERIFY(meters.value(1).startsWith("Warm: "));

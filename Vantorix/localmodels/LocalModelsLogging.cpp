@@ -1,0 +1,3 @@
+#include "localmodels/LocalModelsLogging.h"
+
+Q_LOGGING_CATEGORY(lcLocalModels, "vantorix.localmodels")
