@@ -2,7 +2,7 @@
 // The hover inspector on the program's services: one manager for the run,
 // handed to the window manager, whose panels it opens and closes; the
 // notice kToggleHoverInspector closes the inspector when its information
-// panel is up and shows it otherwise (nothing in the program posts it yet), and
+// panel is up and shows it otherwise (the tray menu posts it), and
 // the panel's close button closes it. With windows the manager
 // reads the X11 window list and pointer on a query thread of its own and logs
 // other applications' clicks through XInput 2; without, it has nothing to
@@ -10,7 +10,7 @@
 // when the inspector starts and closed when it stops: a run that never shows
 // the inspector never opens it.
 
-#include "platform/NotificationName.h"
+#include "shell/ShellRoles.h"
 #include "platform/OnDemandEventMonitorSource.h"
 
 #include <QObject>
@@ -28,7 +28,7 @@ class WindowSurfaces;
 
 namespace wiring {
 
-inline const notifications::Name<> kToggleHoverInspector{QStringLiteral("ToggleHoverInspector")};
+using shellroles::kToggleHoverInspector;
 
 class HoverInspectorWiring {
 public:

@@ -504,7 +504,7 @@ StatusMenuActions AppDelegate::statusMenuActions()
     };
     a.toggleHoverInspector = [self] {
         if (self)
-            self->m_env.notifications->post(QStringLiteral("ToggleHoverInspector"));
+            self->m_env.notifications->post(shellroles::kToggleHoverInspector);
     };
     return a;
 }

@@ -5,6 +5,7 @@
 // that it is missing and does nothing, so an unwired piece is visible.
 
 #include "desktop/Navigation.h"
+#include "platform/NotificationName.h"
 
 #include <QString>
 #include <functional>
@@ -15,6 +16,10 @@ class TakeControl;
 struct VantorixConnectSession;
 
 namespace shellroles {
+
+// The tray menu's "Hover Inspector": shows the hover inspector, or closes it
+// when its information panel is up.
+inline const notifications::Name<> kToggleHoverInspector{QStringLiteral("ToggleHoverInspector")};
 
 // The status item in the system tray.
 class StatusItem {
