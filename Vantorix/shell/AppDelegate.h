@@ -18,6 +18,7 @@
 
 #include "desktop/Navigation.h"
 #include "pages/DictionaryRequest.h"
+#include "pipeline/DictationFeedback.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,6 +5,7 @@
 // clicks and badge, toast cards and limit notices.
 
 #include "Holdwell/store/SharedClipboardStore.h"
+#include "pipeline/DictationFeedback.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "shell/AppDelegate.h"
 #include "app/FeatureCoresWiring.h"

@@ -5,6 +5,7 @@
 
 #include "support/StandInDictation.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "app/ChatWiring.h"
 #include "app/RecordingModesWiring.h"
 #include "api/APIService.h"

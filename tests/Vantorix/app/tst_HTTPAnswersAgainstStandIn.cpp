@@ -5,6 +5,7 @@
 
 #include "support/StandInDictation.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "audio/UnsentRecordings.h"
 #include "support/TestRunner.h"
 

@@ -5,6 +5,7 @@
 // file that cannot be written says so (the socket's copy is still transcribed).
 
 #include "support/FileSizeLimit.h"
+#include "pipeline/DictationFeedback.h"
 #include "support/StandInDictation.h"
 
 #include "audio/UnsentRecordings.h"

@@ -4,6 +4,7 @@
 
 #include "chat/TextChat.h"
 
+#include "pipeline/DictationFeedback.h"
 #include "Vantorix/pipeline/ViewModelHarness.h"
 #include "support/TestRunner.h"
 

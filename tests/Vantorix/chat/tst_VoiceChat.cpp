@@ -2,6 +2,7 @@
 // answer means, and the whole take through a view model on a hand-driven clock.
 
 #include "chat/VoiceChatForm.h"
+#include "pipeline/DictationFeedback.h"
 #include "chat/VoiceChatOverHTTP.h"
 #include "chat/VoiceChatReply.h"
 

@@ -1,4 +1,5 @@
 #include "support/TestRunner.h"
+#include "pipeline/DictationFeedback.h"
 #include "support/InstalledCredentials.h"
 #include "support/InstalledSession.h"
 #include "support/VerboseLogging.h"

@@ -1,4 +1,5 @@
 #include "support/TakeStateDriver.h"
+#include "pipeline/DictationFeedback.h"
 #include "support/TestRunner.h"
 
 #include "ViewModelHarness.h"

@@ -5,6 +5,7 @@
 // that a second vantorix process hands over to the running one.
 
 #include "app/AppServices.h"
+#include "pipeline/DictationFeedback.h"
 #include "app/TrayApplication.h"
 #include "shell/views/PopoverWindow.h"
 #include "support/InstalledCredentials.h"
