@@ -56,7 +56,8 @@ const QStringList &ClipboardMonitor::codeResourceTypes()
 ClipboardMonitor::ClipboardMonitor(Services services, QObject *parent)
     : QObject(parent), m_pasteboard(services.pasteboard), m_frontmost(services.frontmost), m_manager(services.manager),
       m_clock(services.clock), m_scheduler(services.scheduler), m_copySource(std::move(services.copySource)),
-      m_paths(std::make_shared<CopiedFilePaths>(services.clock)), m_lastChangeCount(m_pasteboard.changeCount())
+      m_clipboardOwner(std::move(services.clipboardOwner)), m_paths(std::make_shared<CopiedFilePaths>(services.clock)),
+      m_lastChangeCount(m_pasteboard.changeCount())
 {
     // Where the desktop announces its clipboard's changes, each one is looked
     // at when it comes (on the next turn of the event loop, out of the
@@ -156,8 +157,11 @@ void ClipboardMonitor::checkForChanges()
     Change change;
     change.count = count;
     change.countsAsCopy = !m_pasteboard.formats().contains(QString::fromLatin1(Pasteboard::typedTextMarker));
-    if (const auto front = m_frontmost.frontmost(); front && !front->name.isEmpty())
-        change.source = front->name;
+    std::optional<RunningApplication> maker = m_clipboardOwner ? m_clipboardOwner() : std::nullopt;
+    if (!maker)
+        maker = m_frontmost.frontmost();
+    if (maker && !maker->name.isEmpty())
+        change.source = maker->name;
     change.at = m_clock.now();
     change.files = readFiles();
     if (change.files.isEmpty())
@@ -192,8 +196,13 @@ void ClipboardMonitor::checkForChanges()
 QList<ClipboardItem> ClipboardMonitor::items(const Change &change) const
 {
     QList<ClipboardItem> items;
-    for (const QUrl &url : change.files)
-        items << ClipboardItem::file(url, change.at, change.source);
+    // The files of one copy are stored in their order, the last one newest:
+    // each a millisecond before the next, the last at the copy's time. With
+    // one time for all, a history ordered by time (the shared one) would
+    // order them by their random ids.
+    const qsizetype count = change.files.size();
+    for (qsizetype i = 0; i < count; ++i)
+        items << ClipboardItem::file(change.files.at(i), change.at.addMSecs(i - (count - 1)), change.source);
     if (!items.isEmpty())
         return items;
     if (change.png)

@@ -26,6 +26,7 @@
 #include "Holdwell/store/core/ClipboardItem.h"
 
 #include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -38,7 +39,6 @@
 #include <optional>
 
 class ClipboardManager;
-class FrontmostApplication;
 class Pasteboard;
 
 class ClipboardMonitor : public QObject {
@@ -65,6 +65,10 @@ public:
         // The label of where a secret was copied (application and window);
         // none: not recorded.
         std::function<std::optional<QString>()> copySource = {};
+        // The application that made the clipboard's content, as the desktop
+        // knows it (the owner of the selection, also a tool without a
+        // window); none, or unset: the application in front is credited.
+        std::function<std::optional<RunningApplication>()> clipboardOwner = {};
     };
 
     explicit ClipboardMonitor(Services services, QObject *parent = nullptr);
@@ -127,6 +131,7 @@ private:
     Clock &m_clock;
     Scheduler &m_scheduler;
     std::function<std::optional<QString>()> m_copySource;
+    std::function<std::optional<RunningApplication>()> m_clipboardOwner;
     std::shared_ptr<CopiedFilePaths> m_paths;
     QFuture<void> m_resolution;
     bool m_resolving = false; // until the worker's answer is recorded

@@ -18,6 +18,7 @@
 #include "platform/desktop/KeySender.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/WindowSurfaces.h"
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
 #include "platform/linux/EnchantSpellChecker.h"
 
 namespace wiring {
@@ -32,6 +33,15 @@ std::optional<QString> secretCopySource(const WindowSurfaces &surfaces)
     const QString title = front->window ? surfaces.windowTitle(front->window) : QString();
     const auto text = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
     return ClipboardCopySource::label(text(front->name), text(front->desktopId), text(title));
+}
+
+// Who made the clipboard's content, asked of the X server (a copy by a tool
+// without a window is not the application in front).
+std::optional<RunningApplication> clipboardOwner()
+{
+    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&FrontmostApplication::shared()))
+        return x11->clipboardOwner();
+    return std::nullopt;
 }
 } // namespace
 
@@ -93,7 +103,7 @@ ClipboardMonitor &ClipboardStoreParts::monitor()
     if (!m_monitor) {
         m_monitor = std::make_unique<ClipboardMonitor>(ClipboardMonitor::Services{
             Pasteboard::shared(), FrontmostApplication::shared(), manager(), Clock::shared(), Scheduler::shared(),
-            [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }});
+            [surfaces = &m_app.windowSurfaces()] { return secretCopySource(*surfaces); }, &clipboardOwner});
         // What reading a copy too large to keep took goes back to the system.
         m_heapRelease = std::make_unique<HeapRelease>(Scheduler::shared(), HeapRelease::processHooks());
         QObject::connect(m_monitor.get(), &ClipboardMonitor::largeCopySkipped, m_monitor.get(),

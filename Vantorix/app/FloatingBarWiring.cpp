@@ -13,6 +13,7 @@
 #include "floatingbar/EmployeeChatSelection.h"
 #include "floatingbar/WindowManager.h"
 #include "floatingbar/views/BorderlessMainWindow.h"
+#include "floatingbar/views/DrawnOutlines.h"
 #include "floatingbar/views/FloatingChatWindow.h"
 #include "floatingbar/views/MaterialBackground.h"
 #include "floatingbar/views/TrashWindow.h"
@@ -166,6 +167,8 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     Scheduler &scheduler = Scheduler::shared();
     screens = &app.screens();
     surfaces = &app.windowSurfaces();
+    if (m_windows)
+        outlines = std::make_unique<DrawnOutlines>(*surfaces);
     ScreenProvider *scr = screens;
     if (m_windows)
         motion = std::make_unique<GnomeMotionPreference>();

@@ -23,6 +23,7 @@
 class AppServices;
 class CardSurfaceFactory;
 class CompactNotificationController;
+class DrawnOutlines;
 class ContentViewModel;
 class DictationPermissions;
 class EmployeeChatSelection;
@@ -97,6 +98,8 @@ public:
     // The desktop's wish for less motion (cards and glow animate without time).
     std::unique_ptr<MotionPreference> motion;
     WindowSurfaces *surfaces = nullptr;
+    // Every window's outline without a compositing manager (with windows only).
+    std::unique_ptr<DrawnOutlines> outlines;
     std::unique_ptr<FloatingBarStatus> status;
     std::unique_ptr<FloatingBarFocusCoordinator> focus;
     std::unique_ptr<FloatingBarHaptics> haptics;

@@ -176,7 +176,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             if (tray && tray->m_running->get())
                 tray->terminate();
         };
-        windows.settingsPage.versionString = [] { return AppInfo::current().shortVersion(); };
+        windows.settingsPage.versionString = [] { return AppInfo::current().versionString(); };
         ViewModelTakeModel *takeModel = dictation->hotkeys->takeModel.get();
         windows.settingsPage.makeShortcutsSection = [store, takeModel]() -> QWidget * {
             return new VoiceHotkeysSettingsSection(*store, *takeModel);

@@ -9,6 +9,8 @@
 #include "shell/SingleInstance.h"
 #include "app/TerminationSignals.h"
 #include "shell/WaitForProcess.h"
+#include "shell/InstallLayout.h"
+#include "pipeline/LoginItem.h"
 #include "app/TrayApplication.h"
 
 #include "foundation/FileLog.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include <sys/prctl.h>
 
@@ -258,6 +261,12 @@ int runTray(int argc, char **argv)
         options.runArguments << QStringLiteral("--local-web") << parser.value(o.localWeb);
     if (parser.isSet(o.localRouter))
         options.runArguments << QStringLiteral("--local-router") << parser.value(o.localRouter);
+    // "Start at login" starts what the user ran: an installed copy through
+    // its "current" link (so an update is started), any other with this run's
+    // arguments.
+    const std::optional<InstallLayout> installed = InstallLayout::ofExecutable(options.executableDir);
+    if (auto *autostart = dynamic_cast<XdgAutostartLoginItem *>(&services.loginItems()))
+        autostart->setCommand(installed ? installed->currentExecutable() : options.executable, options.runArguments);
     TrayApplication tray(services, options);
     // SIGTERM, SIGINT or SIGHUP quit as the menu's Quit does: the take that
     // waits for its text is kept, the surfaces close, then the process ends.

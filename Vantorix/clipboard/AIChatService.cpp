@@ -170,15 +170,17 @@ void AIChatService::prepareForStream()
     setRateLimitError({});
 }
 
-void AIChatService::send(const QString &prompt, std::function<void()> completion)
+void AIChatService::send(const QString &prompt, std::optional<RunningApplication> target,
+                         std::function<void()> completion)
 {
     cancel();
     // A new answer: untyped pieces of the last one are gone, the first piece
-    // clicks again, and it goes to the application in front now.
+    // clicks again, and it goes to the application asked from (none: to the
+    // clipboard).
     dropUntyped();
     m_firstPiece = true;
     m_stopped = false;
-    m_target = m_s.frontmost.frontmost();
+    m_target = std::move(target);
     setStreaming(true);
     setError({});
     setStreamedText({});
@@ -426,7 +428,10 @@ void AIChatService::stopTyping()
     m_s.pasteboard.writeTypedText(m_streamedText);
     m_earlierText.reset();
     m_ourChange.reset();
-    setError(answerOnClipboardMessage());
+    setError(m_target ? answerOnClipboardMessage() : noTargetMessage());
+    verboseLog(QStringLiteral("[AIChatService] answer left on the clipboard: %1")
+                   .arg(m_target ? QStringLiteral("%1 is not in front").arg(m_target->name)
+                                 : QStringLiteral("no application to type into")));
 }
 
 void AIChatService::maybeRestoreClipboard()

@@ -67,6 +67,11 @@ public:
     {
         return QStringLiteral("The window you asked from is no longer in front; the answer is on the clipboard.");
     }
+    // The line shown when no other application was in front to type into.
+    static QString noTargetMessage()
+    {
+        return QStringLiteral("No other application was in front to type into; the answer is on the clipboard.");
+    }
     // The typing pace in milliseconds: the first piece clicks, waits, writes,
     // waits, pastes and waits; every later one writes, waits, pastes and waits.
     static constexpr int kFirstClickToWriteMs = 150;
@@ -84,7 +89,8 @@ public:
 
     // askai::Stream
     void prepareForStream() override;
-    void send(const QString &prompt, std::function<void()> completion) override;
+    void send(const QString &prompt, std::optional<RunningApplication> target,
+              std::function<void()> completion) override;
     void cancel() override;
     bool isStreaming() const override { return m_streaming; }
 

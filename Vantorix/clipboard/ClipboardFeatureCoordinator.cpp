@@ -105,11 +105,23 @@ void ClipboardFeatureCoordinator::siblingYielded()
 void ClipboardFeatureCoordinator::rememberPreviousApp()
 {
     const std::optional<RunningApplication> front = m_s.applications.frontmost();
-    if (!front || front->pid == m_s.ownPid)
+    const bool ours = !front || front->pid == m_s.ownPid;
+    // One of the panels in front (shown, or handing over to the other): the
+    // application from before it stays the one to paste or type into.
+    if (ours
+        && (m_switchingPanels || m_s.windows.isShown(ClipboardPanelWindows::Window::History)
+            || m_s.windows.isShown(ClipboardPanelWindows::Window::AskAI)))
         return;
     const quint64 generation = ++m_previousGeneration;
-    m_previous = front;
     m_previousHost.reset();
+    // Another window of this program in front (its settings) takes neither a
+    // paste nor an answer: nothing is remembered, so nothing lands in one of
+    // our panels; the item or answer stays on the clipboard, with a notice.
+    if (ours) {
+        m_previous.reset();
+        return;
+    }
+    m_previous = front;
     // The page cannot change while a panel holds the keyboard: read it now,
     // so the paste needs no answer from the accessibility bus.
     if (m_s.pageHost && classification::isWebBrowser(*front))
@@ -191,8 +203,10 @@ void ClipboardFeatureCoordinator::showHistory()
     actions.switchToAI = [self] {
         if (!self)
             return;
+        self->m_switchingPanels = true;
         self->hidePanel();
         self->showAIPanel();
+        self->m_switchingPanels = false;
     };
     actions.openSettings = [self] {
         if (!self)
@@ -264,8 +278,10 @@ void ClipboardFeatureCoordinator::showAIPanel()
         hooks.switchToClipboard = [self] {
             if (!self)
                 return;
+            self->m_switchingPanels = true;
             self->hideAIPanel();
             self->showPanel();
+            self->m_switchingPanels = false;
         };
         content = m_s.askAI.makePanel(hooks);
     }
@@ -324,8 +340,8 @@ void ClipboardFeatureCoordinator::askAI(const QString &prompt)
         m_s.applications.activate(*m_previous);
     // The answer is typed into the application in front by then.
     askai::Stream *stream = m_s.askAI.stream;
-    m_s.scheduler.schedule(kAskDelayMs, nullptr, [stream, prompt] {
-        stream->send(prompt, [] { verboseLog(QStringLiteral("AI streaming complete")); });
+    m_s.scheduler.schedule(kAskDelayMs, nullptr, [stream, prompt, target = m_previous] {
+        stream->send(prompt, target, [] { verboseLog(QStringLiteral("AI streaming complete")); });
     });
 }
 
@@ -344,8 +360,8 @@ void ClipboardFeatureCoordinator::submitAIPrompt(const QString &prompt)
     if (m_previous)
         m_s.applications.activate(*m_previous);
     askai::Stream *stream = m_s.askAI.stream;
-    m_s.scheduler.schedule(kAskDelayMs, nullptr, [stream, prompt] {
-        stream->send(prompt, [] { verboseLog(QStringLiteral("AI streaming complete")); });
+    m_s.scheduler.schedule(kAskDelayMs, nullptr, [stream, prompt, target = m_previous] {
+        stream->send(prompt, target, [] { verboseLog(QStringLiteral("AI streaming complete")); });
     });
 }
 

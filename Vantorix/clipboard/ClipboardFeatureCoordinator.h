@@ -142,6 +142,9 @@ private:
     std::optional<RunningApplication> m_previous;
     std::optional<QString> m_previousHost;
     quint64 m_previousGeneration = 0;
+    // One panel hands over to the other: the application remembered by the
+    // first stays the one to paste or type into.
+    bool m_switchingPanels = false;
     std::shared_ptr<ClipboardPanelModel> m_panelModel;
     quint64 m_historyGeneration = 0;
     quint64 m_panelRequest = 0; // a show waiting for the first read runs only while current

@@ -10,7 +10,15 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable) : m_executable(std::move(executable)) {}
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString executable, QStringList arguments)
+    : m_executable(std::move(executable)), m_arguments(std::move(arguments))
+{}
+
+void XdgAutostartLoginItem::setCommand(QString executable, QStringList arguments)
+{
+    m_executable = std::move(executable);
+    m_arguments = std::move(arguments);
+}
 
 QString XdgAutostartLoginItem::entryPath()
 {
@@ -63,9 +71,12 @@ bool XdgAutostartLoginItem::registerItem()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    QStringList command{execValue(program)};
+    for (const QString &argument : m_arguments)
+        command << execValue(argument);
     const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=Vantorix\nExec=%1\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(execValue(program));
+                              .arg(command.join(QLatin1Char(' ')));
     return savefile::commitWhole(file, entry.toUtf8());
 }
 

@@ -3,6 +3,7 @@
 // "$XDG_CONFIG_HOME/autostart/vantorix.desktop".
 
 #include <QString>
+#include <QStringList>
 
 class LoginItemService {
 public:
@@ -17,8 +18,11 @@ public:
 
 class XdgAutostartLoginItem : public LoginItemService {
 public:
-    // executable empty: the running program.
-    explicit XdgAutostartLoginItem(QString executable = {});
+    // executable empty: the running program. The entry starts it with the
+    // arguments of this run (a run against a local server starts against it
+    // again).
+    explicit XdgAutostartLoginItem(QString executable = {}, QStringList arguments = {});
+    void setCommand(QString executable, QStringList arguments);
     Status status() const override;
     bool registerItem() override;
     bool unregisterItem() override;
@@ -30,6 +34,7 @@ public:
 
 private:
     QString m_executable;
+    QStringList m_arguments;
 };
 
 // A run whose settings outlive nothing (headless) registers no login item:

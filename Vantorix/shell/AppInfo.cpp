@@ -7,22 +7,38 @@
 #ifndef VANTORIX_VERSION
 #define VANTORIX_VERSION "1.0.0"
 #endif
+#ifndef VANTORIX_BUILD_NUMBER
+#define VANTORIX_BUILD_NUMBER ""
+#endif
 #ifndef VANTORIX_UPDATE_FEED_URL
 #define VANTORIX_UPDATE_FEED_URL "https://vantorix.app/vantorix/appcast.xml"
 #endif
 
 namespace {
+QVariantMap builtInValues()
+{
+    QVariantMap values{{QStringLiteral("CFBundleShortVersionString"), AppInfo::buildVersion()},
+                       {QStringLiteral("SUFeedURL"), AppInfo::builtInFeedURL().toString()}};
+    if (!AppInfo::buildNumber().isEmpty())
+        values.insert(QStringLiteral("CFBundleVersion"), AppInfo::buildNumber());
+    return values;
+}
+
 AppInfo &currentInfo()
 {
-    static AppInfo info(QVariantMap{{QStringLiteral("CFBundleShortVersionString"), AppInfo::buildVersion()},
-                                    {QStringLiteral("SUFeedURL"), AppInfo::builtInFeedURL().toString()}});
+    static AppInfo info(builtInValues());
     return info;
 }
-}
+} // namespace
 
 QString AppInfo::buildVersion()
 {
     return QStringLiteral(VANTORIX_VERSION);
+}
+
+QString AppInfo::buildNumber()
+{
+    return QStringLiteral(VANTORIX_BUILD_NUMBER);
 }
 
 QUrl AppInfo::builtInFeedURL()
@@ -32,8 +48,7 @@ QUrl AppInfo::builtInFeedURL()
 
 AppInfo AppInfo::load(const QString &executableDir)
 {
-    QVariantMap values{{QStringLiteral("CFBundleShortVersionString"), buildVersion()},
-                       {QStringLiteral("SUFeedURL"), builtInFeedURL().toString()}};
+    QVariantMap values = builtInValues();
     QFile file(executableDir + QStringLiteral("/Info.json"));
     if (file.open(QIODevice::ReadOnly)) {
         const QJsonDocument doc = QJsonDocument::fromJson(file.read(1024 * 1024));
@@ -50,6 +65,15 @@ QString AppInfo::shortVersion() const
 {
     const QVariant v = value(QStringLiteral("CFBundleShortVersionString"));
     return v.typeId() == QMetaType::QString ? v.toString() : QStringLiteral("1.0.0");
+}
+
+QString AppInfo::versionString() const
+{
+    const auto text = [this](const char *key) {
+        const QVariant v = value(QString::fromLatin1(key));
+        return v.typeId() == QMetaType::QString ? v.toString() : QStringLiteral("Unknown");
+    };
+    return QStringLiteral("%1 (%2)").arg(text("CFBundleShortVersionString"), text("CFBundleVersion"));
 }
 
 const AppInfo &AppInfo::current()

@@ -57,6 +57,10 @@ public:
     virtual void moveWindow(quintptr, const QRect &) {}
     // Calls back when the current desktop changes (one watcher; replaces).
     virtual void watchDesktopSwitch(std::function<void()>) {}
+    // Calls back when a compositing manager starts or ends (one watcher;
+    // replaces; an empty function stops watching): what was shaped for one
+    // state shows wrong in the other.
+    virtual void watchCompositingManager(std::function<void()>) {}
     // The pointer's position in the window system's coordinates; nothing
     // without a display. Safe to call from another thread.
     virtual std::optional<QPoint> pointerPosition() const { return std::nullopt; }

@@ -5,8 +5,11 @@
 // on its own. A part left empty is not available: the coordinator says so
 // instead of opening its window.
 
+#include "platform/FrontmostApplication.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -19,9 +22,13 @@ public:
     // Drops what an earlier answer has not typed yet; called before the
     // previous application is brought forward.
     virtual void prepareForStream() = 0;
-    // Streams the answer to the prompt and types it into the frontmost
-    // application; completion runs once when the answer ends (also on error).
-    virtual void send(const QString &prompt, std::function<void()> completion) = 0;
+    // Streams the answer to the prompt and types it into `target`, the
+    // application that was in front before the panel opened, while it is in
+    // front; without one (none, or this program's own window) the answer
+    // is left on the clipboard with a notice. Completion runs once when the
+    // answer ends (also on error).
+    virtual void send(const QString &prompt, std::optional<RunningApplication> target,
+                      std::function<void()> completion) = 0;
     virtual void cancel() = 0;
     virtual bool isStreaming() const = 0;
 };

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -59,8 +60,18 @@ void stopTyping(QWidget *w)
         handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
 }
 
+namespace {
+constexpr char kShapesItself[] = "vantorixShapesItself";
+} // namespace
+
+bool shapesItself(const QWidget *window)
+{
+    return window->property(kShapesItself).toBool();
+}
+
 void applyShape(QWidget *w, WindowSurfaces &surfaces, const QRegion &input, const std::function<QRegion()> &outline)
 {
+    w->setProperty(kShapesItself, true);
     if (!w->isVisible())
         return;
     const quintptr id = quintptr(w->winId());

@@ -34,6 +34,8 @@ void stopTyping(QWidget *window);
 // `outline` gives that outline in device pixels and is asked only then.
 void applyShape(QWidget *window, WindowSurfaces &surfaces, const QRegion &input,
                 const std::function<QRegion()> &outline);
+// Whether the window gives itself its outline (through applyShape).
+bool shapesItself(const QWidget *window);
 // A rounded rectangle as a region (for outlines), in window coordinates.
 QRegion roundedRegion(const QRectF &rect, double radius);
 // A region of window coordinates in the device pixels of a ratio.

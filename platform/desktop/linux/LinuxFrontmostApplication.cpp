@@ -1,5 +1,6 @@
 #include "platform/desktop/linux/LinuxFrontmostApplication.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <xcb/xcb.h>
@@ -168,6 +169,40 @@ std::optional<RunningApplication> LinuxFrontmostApplication::applicationOfWindow
         xcb_icccm_get_wm_class_reply_wipe(&wmClass);
     }
     app.executable = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return app;
+}
+
+std::optional<RunningApplication> LinuxFrontmostApplication::clipboardOwner() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection)
+        return std::nullopt;
+    static const char kClipboard[] = "CLIPBOARD";
+    Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 1, quint16(sizeof kClipboard - 1), kClipboard), nullptr));
+    if (!atom || atom->atom == XCB_NONE)
+        return std::nullopt;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, atom->atom), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return std::nullopt;
+    const qint64 pid = pidOfWindow(owner->owner);
+    if (pid == 0)
+        return std::nullopt;
+    // Named as its windows name it: the owner's class, else that of the
+    // process's shown window, else the process's own name.
+    std::optional<RunningApplication> app = applicationOfWindow(owner->owner);
+    if (app && app->name.isEmpty()) {
+        if (const quint64 shown = windowOfPid(pid))
+            if (const std::optional<RunningApplication> ofShown = applicationOfWindow(shown))
+                app = ofShown;
+    }
+    if (app && app->name.isEmpty()) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly))
+            app->name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        app->window = 0;
+    }
     return app;
 }
 

@@ -39,6 +39,11 @@ public:
     // to IconicState).
     bool iconifyActiveWindow();
 
+    // The application that owns the clipboard (the CLIPBOARD selection's
+    // owner window and its process; a tool without a window, xclip, by its
+    // process's name); none when nobody owns it or its process is unknown.
+    std::optional<RunningApplication> clipboardOwner() const;
+
     // The application owning a top-level window (0: none).
     std::optional<RunningApplication> applicationOfWindow(quint64 window) const;
 

@@ -7,6 +7,7 @@
 
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -265,8 +266,58 @@ private:
     std::function<void()> m_onSwitch;
 };
 
+class X11WindowSurfaces::CompositingFilter : public QAbstractNativeEventFilter {
+public:
+    CompositingFilter(quint8 firstEvent, xcb_atom_t selection, std::function<void()> changed)
+        : m_notify(quint8(firstEvent + XCB_XFIXES_SELECTION_NOTIFY)), m_selection(selection),
+          m_changed(std::move(changed))
+    {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        auto *ev = static_cast<xcb_generic_event_t *>(message);
+        if ((ev->response_type & ~0x80) != m_notify)
+            return false;
+        if (reinterpret_cast<xcb_xfixes_selection_notify_event_t *>(ev)->selection == m_selection && m_changed)
+            m_changed();
+        return false; // Qt follows the compositing manager too
+    }
+
+private:
+    quint8 m_notify;
+    xcb_atom_t m_selection;
+    std::function<void()> m_changed;
+};
+
+void X11WindowSurfaces::watchCompositingManager(std::function<void()> changed)
+{
+    if (!m_conn || !qApp)
+        return;
+    if (m_compositingFilter) {
+        qApp->removeNativeEventFilter(m_compositingFilter.get());
+        m_compositingFilter.reset();
+    }
+    if (!changed)
+        return;
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(m_conn, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return;
+    std::free(xcb_xfixes_query_version_reply(m_conn, xcb_xfixes_query_version(m_conn, 5, 0), nullptr));
+    const xcb_atom_t selection = atom("_NET_WM_CM_S0");
+    xcb_xfixes_select_selection_input(m_conn, m_root, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(m_conn);
+    m_compositingFilter = std::make_unique<CompositingFilter>(xfixes->first_event, selection, std::move(changed));
+    qApp->installNativeEventFilter(m_compositingFilter.get());
+}
+
 X11WindowSurfaces::~X11WindowSurfaces()
 {
+    if (m_compositingFilter && qApp)
+        qApp->removeNativeEventFilter(m_compositingFilter.get());
     if (m_switchFilter && qApp)
         qApp->removeNativeEventFilter(m_switchFilter.get());
     if (m_mapFilter && qApp)

@@ -50,6 +50,7 @@ public:
                     w.frame = m.second;
     }
     void watchDesktopSwitch(std::function<void()> f) override { desktopSwitched = std::move(f); }
+    void watchCompositingManager(std::function<void()> f) override { compositingChanged = std::move(f); }
     std::optional<QPoint> pointerPosition() const override { return pointer; }
     void setBlurBehind(quintptr w, const QRegion &r) override { blurRegions[w] = r; }
     QString windowTitle(quintptr id) const override { return titles.value(id); }
@@ -67,6 +68,7 @@ public:
     bool deferMoves = false; // moves take effect at applyDeferredMoves()
     QList<QPair<quintptr, QRect>> deferred;
     std::function<void()> desktopSwitched;
+    std::function<void()> compositingChanged;
     std::optional<QPoint> pointer;
     QHash<quintptr, QString> titles;
     QHash<quintptr, QRegion> blurRegions;

@@ -9,6 +9,9 @@ separate process by the tests.
     fennick_peer.py FOLDER delete ID
     fennick_peer.py FOLDER hold SECONDS        holds the write lock, prints "held"
     fennick_peer.py FOLDER find TEXT           prints how many rows hold the text
+    fennick_peer.py FOLDER list                one line a row, newest first: the
+                                               text or the file's name, a tab, the
+                                               application it was copied in
     fennick_peer.py FOLDER revision
 """
 import datetime
@@ -94,6 +97,13 @@ def main():
             if json.loads(payload).get("textContent") == args[0]:
                 count += 1
         print(count, flush=True)
+    elif command == "list":
+        for (payload,) in db.execute("SELECT payload FROM clips ORDER BY modified DESC, id"):
+            item = json.loads(payload)
+            shown = item.get("textContent")
+            if shown is None and item.get("fileURLString"):
+                shown = os.path.basename(item["fileURLString"])
+            print("%s\t%s" % (shown, item.get("sourceApplication", "")), flush=True)
     elif command == "revision":
         print(db.execute("SELECT value FROM metadata WHERE key='revision'").fetchone()[0], flush=True)
     else:

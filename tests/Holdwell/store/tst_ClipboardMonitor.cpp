@@ -4,6 +4,7 @@
 
 #include "Holdwell/store/ClipboardManager.h"
 #include "Holdwell/store/ClipboardMonitor.h"
+#include "Holdwell/store/SharedClipboardStore.h"
 #include "Holdwell/store/core/HoldwellConfig.h"
 
 #include "platform/desktop/memory/MemoryPasteboard.h"
@@ -211,6 +212,46 @@ private Q_SLOTS:
         for (QString &s : shown)
             s.replace(QStringLiteral("%1"), root);
         QCOMPARE(rig.shown(), shown);
+    }
+
+    // Files copied together keep their order, the last on top, in the local
+    // history and in the one shared with the sibling application (ordered by
+    // time there, read back by another connection).
+    void filesOfOneCopyKeepTheirOrder_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("local history") << false;
+        QTest::newRow("shared history") << true;
+    }
+    void filesOfOneCopyKeepTheirOrder()
+    {
+        QFETCH(bool, shared);
+        QTemporaryDir history;
+        if (shared) {
+            HoldwellConfig::setHistoryDirectoryOverride(history.path());
+            HoldwellConfig::enableSharedHistory("vantorix");
+        }
+        Write w;
+        w.hasText = false;
+        for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            w.urls << QUrl::fromLocalFile(makeFile(QString::fromLatin1(name)));
+        MonitorRig rig;
+        rig.manager.open();
+        if (shared)
+            QTRY_VERIFY(rig.manager.usesSharedStore());
+        rig.copy(w);
+        const QStringList expected{"📁 d.txt", "📁 c.txt", "📁 b.txt", "📁 a.txt"};
+        QTRY_COMPARE(rig.shown(), expected);
+        if (!shared)
+            return;
+        SharedClipboardStore reader(HoldwellConfig::historyDirectory());
+        QStringList stored;
+        for (const ClipboardItem &item : reader.snapshot(10).items)
+            stored << item.displayText();
+        QCOMPARE(stored, expected);
+        // The manager's own list as read back from the store.
+        rig.clock.advance(2000);
+        QTRY_COMPARE(rig.shown(), expected);
     }
 
     void pollerStates_data()

@@ -161,9 +161,14 @@ public:
     ManualClock *clock = nullptr;
     bool streaming = false;
     void prepareForStream() override { calls << QStringLiteral("prepare"); }
-    void send(const QString &prompt, std::function<void()> completion) override
+    // "send <prompt>@<time> → <application asked from, or none>"
+    void send(const QString &prompt, std::optional<RunningApplication> target,
+              std::function<void()> completion) override
     {
-        calls << QStringLiteral("send %1@%2").arg(prompt).arg(clock ? clock->monotonicMs() : -1);
+        calls << QStringLiteral("send %1@%2 → %3")
+                     .arg(prompt)
+                     .arg(clock ? clock->monotonicMs() : -1)
+                     .arg(target ? QString::number(target->pid) : QStringLiteral("none"));
         if (completion)
             completion();
     }

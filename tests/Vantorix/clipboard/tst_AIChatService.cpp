@@ -73,7 +73,8 @@ struct AskAIRig {
     void ask(const QString &question = QStringLiteral("hi"))
     {
         const int before = completions;
-        ai->send(question, [this] { ++completions; });
+        // The application in front when the panel opened is the one asked from.
+        ai->send(question, desktop.applications().frontmost(), [this] { ++completions; });
         QTRY_VERIFY_WITH_TIMEOUT(completions > before, 10000);
     }
     // Runs the typing to its end.
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QFETCH(QString, endpoint);
         AskAIRig rig;
         rig.endpoint = endpoint;
-        rig.ai->send(QStringLiteral("q"), [&rig] { ++rig.completions; });
+        rig.ai->send(QStringLiteral("q"), rig.desktop.applications().frontmost(), [&rig] { ++rig.completions; });
         QCOMPARE(rig.completions, 1);
         QCOMPARE(rig.ai->error(), QStringLiteral("Invalid URL"));
         QVERIFY(!rig.ai->isStreaming());
@@ -357,20 +358,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("switchAfterMs"); // -1: nothing in front when asked
         QTest::addColumn<QString>("typed");
-        QTest::newRow("before the first paste") << 200 << "";
-        QTest::newRow("between pieces") << 360 << "one ";
-        QTest::newRow("nothing in front when asked") << -1 << "";
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("before the first paste") << 200 << "" << AIChatService::answerOnClipboardMessage();
+        QTest::newRow("between pieces") << 360 << "one " << AIChatService::answerOnClipboardMessage();
+        // Nothing to type into (this program's own window was in front): the
+        // answer never goes to whatever is in front when it arrives.
+        QTest::newRow("no application asked from") << -1 << "" << AIChatService::noTargetMessage();
     }
     void anotherWindowInFrontStopsTypingAndKeepsTheAnswer()
     {
         QFETCH(int, switchAfterMs);
         QFETCH(QString, typed);
+        QFETCH(QString, notice);
         AskAIRig rig;
         rig.standIn->scriptAnswer({.pieces = {"one ", "two ", "three"}});
-        if (switchAfterMs < 0)
-            rig.desktop.applications().setFrontmost(0);
-        rig.ask();
-        if (switchAfterMs >= 0) {
+        if (switchAfterMs < 0) {
+            const int before = rig.completions;
+            rig.ai->send(QStringLiteral("hi"), std::nullopt, [&rig] { ++rig.completions; });
+            QTRY_VERIFY_WITH_TIMEOUT(rig.completions > before, 10000);
+        } else {
+            rig.ask();
             rig.clock.advance(switchAfterMs);
             rig.desktop.applications().setFrontmost(kOtherPid);
         }
@@ -382,7 +389,7 @@ private Q_SLOTS:
         // Kept in the history as text this program typed.
         QVERIFY(rig.desktop.clipboard().marker);
         QVERIFY(!rig.desktop.clipboard().data.contains(kTransientType));
-        QCOMPARE(rig.ai->error(), AIChatService::answerOnClipboardMessage());
+        QCOMPARE(rig.ai->error(), notice);
     }
 
     void terminalsPasteWithShift()
@@ -417,11 +424,11 @@ private Q_SLOTS:
     {
         AskAIRig rig;
         rig.service.state().addFailure(askAIFailure(200, {}, devservice::FailureAction::Stall));
-        rig.ai->send(QStringLiteral("first"), [&rig] { ++rig.completions; });
+        rig.ai->send(QStringLiteral("first"), rig.desktop.applications().frontmost(), [&rig] { ++rig.completions; });
         QTRY_COMPARE(rig.service.state().requestsTo("POST", "/ai/chat").size(), 1);
         rig.service.state().addFailure(askAIFailure(200, {}, devservice::FailureAction::Stall));
         int second = 0;
-        rig.ai->send(QStringLiteral("second"), [&second] { ++second; });
+        rig.ai->send(QStringLiteral("second"), rig.desktop.applications().frontmost(), [&second] { ++second; });
         QCOMPARE(rig.completions, 1); // the first ended once, when it was replaced
         QTRY_COMPARE(rig.service.state().requestsTo("POST", "/ai/chat").size(), 2);
         QTest::qWait(50);

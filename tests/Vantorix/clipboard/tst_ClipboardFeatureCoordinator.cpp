@@ -301,7 +301,35 @@ private Q_SLOTS:
         rig.clock.advance(999);
         QCOMPARE(rig.stream.calls, QStringList{"prepare"});
         rig.clock.advance(1);
-        QCOMPARE(rig.stream.calls, QStringList({"prepare", "send what is this@1000"}));
+        QCOMPARE(rig.stream.calls, QStringList({"prepare", "send what is this@1000 → 42"}));
+    }
+
+    // Asked with this program's own window in front (its settings): the
+    // answer has no application to go to, not the last one remembered nor
+    // whatever is in front when it arrives; a paste says so.
+    void askedFromOurOwnWindowGoesNowhere()
+    {
+        Rig rig(true);
+        rig.start();
+        rig.coordinator->showPanel(); // the editor in front: remembered
+        rig.coordinator->closePanels();
+        rig.clock.advance(1000); // faded out
+        QVERIFY(!rig.windows.isShown(Window::History));
+        rig.desktop.applications().setFrontmost(Rig::kOwnPid);
+        rig.coordinator->showAIPanel();
+        QVERIFY(rig.windows.isShown(Window::AskAI));
+        rig.coordinator->submitAIPrompt(QStringLiteral("summarize my clipboard"));
+        rig.clock.advance(1000);
+        QVERIFY2(rig.stream.calls.last().startsWith(QStringLiteral("send summarize my clipboard@"))
+                     && rig.stream.calls.last().endsWith(QStringLiteral(" → none")),
+                 qPrintable(rig.stream.calls.last()));
+        QCOMPARE(rig.desktop.applications().frontmost()->pid, Rig::kOwnPid);
+
+        rig.coordinator->showPanel();
+        rig.coordinator->paste();
+        rig.clock.advance(1000);
+        QCOMPARE(rig.told.last(),
+                 QStringLiteral("Not pasted: no application to paste into. The item is on the clipboard."));
     }
 
     // The paste: the panel goes at once, the previous application comes

@@ -31,6 +31,22 @@ private Q_SLOTS:
         QVERIFY(item.unregisterItem()); // nothing left to remove
     }
 
+    // The entry starts the run the user made: its arguments follow the
+    // program, each quoted.
+    void entryCarriesTheRunsArguments()
+    {
+        XdgAutostartLoginItem item;
+        item.setCommand("/home/dee/vantorix/build/Vantorix/app/vantorix",
+                        {"--local-server", "http://localhost:18101", "--local-web", "http://localhost:18100"});
+        QVERIFY(item.registerItem());
+        QFile file(XdgAutostartLoginItem::entryPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().contains("Exec=\"/home/dee/vantorix/build/Vantorix/app/vantorix\" \"--local-server\" "
+                                         "\"http://localhost:18101\" \"--local-web\" \"http://localhost:18100\"\n"),
+                 "the entry's command is not the run's");
+        QVERIFY(item.unregisterItem());
+    }
+
     void execQuoting_data()
     {
         QTest::addColumn<QString>("program");

@@ -4,12 +4,14 @@
 #include "settings/pages/views/SettingsPanes.h"
 #include "settings/views/DesktopPageHeader.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -169,6 +171,14 @@ void SettingsPage::escape()
             return;
     if (m_c.onClose)
         m_c.onClose();
+}
+
+void SettingsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void SettingsPage::keyPressEvent(QKeyEvent *event)

@@ -43,6 +43,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Shown (Ctrl+, or the sidebar) with the keyboard elsewhere or nowhere:
+    // the page takes it, so that Escape reaches it.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void showPane();

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QCOMPARE(feature->name(), QStringLiteral("clipboard AI chat"));
 
         bool ended = false;
-        parts.stream->send(QStringLiteral("greet me"), [&ended] { ended = true; });
+        parts.stream->send(QStringLiteral("greet me"), desktop.applications().frontmost(), [&ended] { ended = true; });
         QCOMPARE(feature->busy(), Feature::Busy::Busy);
         QTRY_VERIFY(ended);
         QCOMPARE(feature->busy(), Feature::Busy::No);
@@ -61,7 +61,8 @@ private Q_SLOTS:
         service.state().addFailure(
             {QStringLiteral("POST"), QStringLiteral("/ai/chat"), {}, devservice::FailureAction::Stall});
         bool cancelledEnded = false;
-        parts.stream->send(QStringLiteral("again"), [&cancelledEnded] { cancelledEnded = true; });
+        parts.stream->send(QStringLiteral("again"), desktop.applications().frontmost(),
+                           [&cancelledEnded] { cancelledEnded = true; });
         feature->stop();
         QVERIFY(cancelledEnded);
         QVERIFY(!parts.stream->isStreaming());

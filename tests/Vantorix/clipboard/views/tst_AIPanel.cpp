@@ -48,7 +48,7 @@ struct PanelRig {
     // A question that the service refuses at once ("Invalid URL").
     void refuse()
     {
-        service.send(QStringLiteral("q"), [] {});
+        service.send(QStringLiteral("q"), std::nullopt, [] {});
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
+#include "platform/desktop/linux/TesseractRecognizer.h"
+#include "platform/desktop/linux/XcbScreenCapture.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -23,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace desktop {
 
@@ -279,6 +282,106 @@ QRect waitForTrayIcon(int timeoutMs)
         },
         timeoutMs);
     return docked ? icon : QRect();
+}
+
+// Runs the job on a thread of its own while this thread's event loop (the
+// stand-in) keeps running.
+static void offThread(const std::function<void()> &job)
+{
+    std::unique_ptr<QThread> thread(QThread::create(job));
+    thread->start();
+    while (!thread->isFinished())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    thread->wait();
+}
+
+QImage screenshot()
+{
+    QImage shot;
+    offThread([&] {
+        XcbScreenCapture capture;
+        const auto content = capture.shareableContent();
+        const auto *c = std::get_if<ShareableContent>(&content);
+        if (!c || !c->mainDisplay)
+            return;
+        ShareableWindow everything;
+        everything.frame = QRectF(QPointF(0, 0), QSizeF(*c->mainDisplay));
+        const auto frame = capture.captureFrame({everything}, *c->mainDisplay);
+        if (const QImage *image = std::get_if<QImage>(&frame))
+            shot = image->copy();
+    });
+    return shot;
+}
+
+QList<std::pair<QString, QRect>> linesShownIn(const QString &windowId)
+{
+    QList<std::pair<QString, QRect>> out;
+    const QRect g = windowGeometry(windowId);
+    if (g.isEmpty())
+        return out;
+    const QImage screen = screenshot();
+    if (screen.isNull())
+        return out;
+    offThread([&] {
+        // Twice the size: menu text is small for the recogniser.
+        const QImage shown = screen.copy(g).scaled(g.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        TesseractRecognizer recognizer;
+        for (const TextObservation &o : recognizer.recognize(shown, 0.005).observations) {
+            if (!o.candidate)
+                continue;
+            // Normalised with the origin at the bottom left.
+            const QRectF box = o.box;
+            const QRect onScreen(int(g.left() + box.left() * g.width()),
+                                 int(g.top() + (1 - box.top() - box.height()) * g.height()),
+                                 int(box.width() * g.width()), int(box.height() * g.height()));
+            out.append({*o.candidate, onScreen});
+        }
+    });
+    return out;
+}
+
+QString joined(const QList<std::pair<QString, QRect>> &lines)
+{
+    QStringList texts;
+    for (const auto &line : lines)
+        texts << line.first;
+    return texts.join(QLatin1Char('\n'));
+}
+
+bool pressTrayItem(App &app, const QString &item, QString &shown)
+{
+    return pressTrayItem(app.pid(), item, shown);
+}
+
+bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
+{
+    const QRect icon = trayIcon();
+    if (icon.width() < 20)
+        return false;
+    const QStringList before = visibleWindowsOf(pid);
+    click(icon.center(), 3);
+    QString menu;
+    const bool opened = QTest::qWaitFor(
+        [&] {
+            for (const QString &w : visibleWindowsOf(pid))
+                if (!before.contains(w) && windowGeometry(w).height() > 200)
+                    menu = w;
+            return !menu.isEmpty();
+        },
+        5000);
+    if (!opened)
+        return false;
+    QTest::qWait(300); // drawn
+    const QList<std::pair<QString, QRect>> lines = linesShownIn(menu);
+    shown = joined(lines);
+    for (const auto &[text, where] : lines)
+        if (text.contains(item)) {
+            // The item's row: the text's height, anywhere along the row.
+            click(where.center());
+            return true;
+        }
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    return false;
 }
 
 bool openSettingsFromTheTray(App &app)

@@ -6,6 +6,8 @@
 #include "devservice/DevService.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -52,7 +54,22 @@ QString describeActiveWindow();
 // while the stand-in keeps answering; none after 10 s.
 std::optional<QRect> controlNamed(LinuxAccessibility &accessibility, qint64 pid, const QString &name);
 
+// The whole screen as the X server shows it (one GetImage of the root
+// window, read off the GUI thread while the stand-in keeps answering); a
+// null image when it could not be read.
+QImage screenshot();
+// The lines of text a window draws, each with where it lies on screen (text
+// recognition of the window's pixels: Qt leaves popup menus out of the
+// accessibility tree).
+QList<std::pair<QString, QRect>> linesShownIn(const QString &windowId);
+QString joined(const QList<std::pair<QString, QRect>> &lines);
+
 class App;
+// Opens the tray's menu and clicks the item that reads `item`; false (with
+// what the menu showed in `shown`) when it is not found.
+bool pressTrayItem(App &app, const QString &item, QString &shown);
+// The same for the program running as that process.
+bool pressTrayItem(qint64 pid, const QString &item, QString &shown);
 // Opens the desktop window from the tray's popover (Ctrl+O), then its
 // Settings page (Ctrl+,); false when a step did not show.
 bool openSettingsFromTheTray(App &app);

@@ -2,7 +2,8 @@
 // another application's copy lands in the history shared with the sibling
 // application (a peer process reads it), a copy marked secret does not, and
 // with "clear at quit" on, quitting leaves no row and neither text in any
-// file of the history's folder.
+// file of the history's folder. Files copied together by a tool without a
+// window (xclip) land in their order, the last on top, credited to that tool.
 
 #include "DesktopSession.h"
 
@@ -17,6 +18,7 @@
 #include "support/TestRunner.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,6 +45,21 @@ bool historyFolderHolds(const QByteArray &text)
             return true;
     }
     return false;
+}
+
+// Puts the bytes on the clipboard as that type with xclip, which serves them
+// in the foreground (-quiet: the process that made the copy is the one the X
+// server knows) until another copy.
+bool copyWithXclip(QProcess &xclip, const QByteArray &bytes, const QString &type)
+{
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                 QStringLiteral("-t"), type});
+    if (!xclip.waitForStarted(5000))
+        return false;
+    xclip.write(bytes);
+    xclip.closeWriteChannel();
+    return true;
 }
 } // namespace
 
@@ -91,6 +108,49 @@ private Q_SLOTS:
         QVERIFY(!historyFolderHolds(secret));
         QVERIFY(!app.log().contains(QStringLiteral("clipboard monitor: not available")));
         QVERIFY(!app.log().contains(QStringLiteral("clipboard history: not available")));
+        settings::remove(d, clipboardsettings::kHistoryEnabled);
+        settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
+        d.synchronize();
+    }
+
+    void aToolsCopyOfSeveralFiles()
+    {
+        if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            QSKIP("needs a private desktop, python3 and xclip; scripts/with-desktop runs this");
+        platform::installLinuxServices();
+        UserDefaults &d = UserDefaults::standard();
+        settings::write(d, clipboardsettings::kHistoryEnabled, true);
+        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
+        d.synchronize();
+        HoldwellConfig::reset();
+        QTemporaryDir files;
+        QByteArray uris;
+        for (const char *name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+            QFile f(files.filePath(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            uris += QUrl::fromLocalFile(f.fileName()).toEncoded() + "\r\n";
+        }
+
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: clipboard monitor")), qPrintable(app.log()));
+        // The program's own window in front, as when a user copies in a terminal
+        // tool while looking at it.
+        desktop::click(desktop::waitForTrayIcon().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), 5000);
+        QProcess xclip;
+        QVERIFY(copyWithXclip(xclip, uris, QStringLiteral("text/uri-list")));
+        const QString expected = QStringLiteral("d.txt\txclip\nc.txt\txclip\nb.txt\txclip\na.txt\txclip");
+        QString listed;
+        QVERIFY2(QTest::qWaitFor([&] { return (listed = clipboardPeer({"list"})).count(QLatin1Char('\n')) >= 3; },
+                                 testsupport::kSettleMs),
+                 qPrintable(listed));
+        QCOMPARE(listed, expected);
+        xclip.kill();
+        xclip.waitForFinished();
+
+        app.stop();
         settings::remove(d, clipboardsettings::kHistoryEnabled);
         settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
         d.synchronize();

@@ -5,7 +5,8 @@
 // and writes it again; the Account pane's "Log Out" shows the sign-in page at
 // once, the token leaves the keyring and the stand-in hears the disconnect; "Delete…" against a paid plan
 // shows "Open Billing", then deletes the stand-in's user and signs out; a
-// deletion the service holds keeps "Deleting…" through Escape.
+// deletion the service holds keeps "Deleting…" through Escape; Escape leaves
+// the page opened with Ctrl+, before any click in it.
 
 #include "DesktopSession.h"
 
@@ -18,6 +19,7 @@
 
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -136,6 +138,24 @@ private Q_SLOTS:
         app.stop();
     }
 
+    void escapeLeavesTheSettingsOpenedWithTheKey()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log()));
+        QTest::qWait(300);
+        const qsizetype pagesBefore = app.log().count(QStringLiteral("[DesktopWindow] Page:"));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(app.log().count(QStringLiteral("[DesktopWindow] Page:")) > pagesBefore, 5000);
+        const QString log = app.log();
+        const QString last = log.mid(log.lastIndexOf(QStringLiteral("[DesktopWindow] Page:")));
+        QVERIFY2(!last.startsWith(QStringLiteral("[DesktopWindow] Page: Settings")), qPrintable(last.left(80)));
+        app.stop();
+    }
+
     void startAtLoginWritesAndRemovesTheAutostartEntry()
     {
         if (!desktop::haveDesktop())
@@ -159,6 +179,15 @@ private Q_SLOTS:
             QVERIFY2(toggle, "the switch is not in the accessibility tree");
             desktop::click(toggle->center());
             QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(entry), expected, 5000);
+            if (!expected)
+                continue;
+            // It starts the run the user made: this build's program against
+            // the same local server, not the build's program alone.
+            QFile file(entry);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray text = file.readAll();
+            QVERIFY2(text.contains("\"--local-server\" \"" + app.service().apiBaseUrl().toString().toUtf8() + "\""),
+                     text.constData());
         }
         app.stop();
     }

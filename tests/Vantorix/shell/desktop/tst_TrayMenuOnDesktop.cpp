@@ -11,109 +11,11 @@
 
 #include "devservice/tallyform/TallyformStandIn.h"
 
-#include "platform/desktop/linux/TesseractRecognizer.h"
-#include "platform/desktop/linux/XcbScreenCapture.h"
-
 #include "support/TestRunner.h"
 
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <QThread>
-
-#include <functional>
-
-namespace {
-
-// Runs the job on a thread of its own while this thread's event loop (the
-// stand-in) keeps running.
-void offThread(const std::function<void()> &job)
-{
-    std::unique_ptr<QThread> thread(QThread::create(job));
-    thread->start();
-    while (!thread->isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    thread->wait();
-}
-
-// The lines of text a window draws, each with where it lies on screen.
-QList<std::pair<QString, QRect>> linesShownIn(const QString &windowId)
-{
-    QList<std::pair<QString, QRect>> out;
-    const QRect g = desktop::windowGeometry(windowId);
-    if (g.isEmpty())
-        return out;
-    offThread([&] {
-        XcbScreenCapture capture;
-        const auto content = capture.shareableContent();
-        const auto *c = std::get_if<ShareableContent>(&content);
-        if (!c || !c->mainDisplay)
-            return;
-        ShareableWindow window;
-        window.frame = g;
-        const auto frame = capture.captureFrame({window}, *c->mainDisplay);
-        const QImage *image = std::get_if<QImage>(&frame);
-        if (!image)
-            return;
-        // Twice the size: menu text is small for the recogniser.
-        const QImage shown = image->copy(g).scaled(g.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        TesseractRecognizer recognizer;
-        for (const TextObservation &o : recognizer.recognize(shown, 0.005).observations) {
-            if (!o.candidate)
-                continue;
-            // Normalised with the origin at the bottom left.
-            const QRectF box = o.box;
-            const QRect onScreen(int(g.left() + box.left() * g.width()),
-                                 int(g.top() + (1 - box.top() - box.height()) * g.height()),
-                                 int(box.width() * g.width()), int(box.height() * g.height()));
-            out.append({*o.candidate, onScreen});
-        }
-    });
-    return out;
-}
-
-QString joined(const QList<std::pair<QString, QRect>> &lines)
-{
-    QStringList texts;
-    for (const auto &line : lines)
-        texts << line.first;
-    return texts.join(QLatin1Char('\n'));
-}
-
-// Opens the tray's menu and clicks the item that reads `item`; false (with
-// what the menu showed) when it is not found.
-bool pressTrayItem(desktop::App &app, const QString &item, QString &shown)
-{
-    const QRect icon = desktop::trayIcon();
-    if (icon.width() < 20)
-        return false;
-    const QStringList before = desktop::visibleWindowsOf(app.pid());
-    desktop::click(icon.center(), 3);
-    QString menu;
-    const bool opened = QTest::qWaitFor(
-        [&] {
-            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
-                if (!before.contains(w) && desktop::windowGeometry(w).height() > 200)
-                    menu = w;
-            return !menu.isEmpty();
-        },
-        5000);
-    if (!opened)
-        return false;
-    QTest::qWait(300); // drawn
-    const QList<std::pair<QString, QRect>> lines = linesShownIn(menu);
-    shown = joined(lines);
-    for (const auto &[text, where] : lines)
-        if (text.contains(item)) {
-            // The item's row: the text's height, anywhere along the row.
-            desktop::click(where.center());
-            return true;
-        }
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
-    return false;
-}
-
-} // namespace
 
 class TrayMenuOnDesktop : public QObject {
     Q_OBJECT
@@ -153,13 +55,13 @@ private Q_SLOTS:
         // "What can I say here?": the panel lists the helper's menus.
         QString shown;
         // The recogniser may read the "I" as "|".
-        QVERIFY2(pressTrayItem(app, QStringLiteral("say here"), shown), qPrintable(shown));
+        QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("say here"), shown), qPrintable(shown));
         QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("What can I say here")).isEmpty(), 10000);
         const QString panel = desktop::visibleWindowsNamed(QStringLiteral("What can I say here")).first();
         QString panelText;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         panelText = joined(linesShownIn(panel));
+                         panelText = desktop::joined(desktop::linesShownIn(panel));
                          return panelText.contains(QStringLiteral("New Note"));
                      },
                      15000),
@@ -171,7 +73,7 @@ private Q_SLOTS:
 
         // "Command Mode (hands-free)": command mode starts and its card shows.
         const QStringList before = desktop::visibleWindowsOf(app.pid());
-        QVERIFY2(pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
+        QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
         QVERIFY2(app.waitForLog(QStringLiteral("[CommandModeController] Started"), 10000), qPrintable(app.log()));
         QVERIFY2(QTest::qWaitFor(
                      [&] {

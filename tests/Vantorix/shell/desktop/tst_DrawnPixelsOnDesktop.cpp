@@ -1,0 +1,327 @@
+// What the whole screen shows of the real program on a private desktop,
+// with and without a compositing manager: the root painted one colour, the
+// program started as scripts/run starts it while xcompmgr runs, and for each
+// of its surfaces (the bar at rest, the popover, the profile menu, the
+// workspace switcher, the clipboard panel, the Ask AI panel, a toast) a
+// screenshot of the whole screen with xcompmgr and one after it has ended
+// (and the popover once the other way round). The composited screenshot is
+// what the program draws: its transparent pixels show the root there. Without
+// the compositing manager no pixel outside that may differ from the root (a
+// window that shows pixels it did not draw shows them black).
+
+#include "DesktopSession.h"
+
+#include "Holdwell/store/core/HoldwellConfig.h"
+#include "clipboard/core/ClipboardSettings.h"
+#include "settings/core/SettingsPagesSettings.h"
+
+#include "platform/Platform.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+#include "platform/UserDefaults.h"
+
+#include "support/TestRunner.h"
+
+// Keys through XTest as a keyboard sends them.
+#include "Vantorix/hotkeys/x11/XTestKeyboard.h"
+
+#include <QDir>
+#include <QHash>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int kStepMs = 20000;
+// The root's colour: one no surface of the program draws.
+const QColor kRootColour(0x2e, 0x8b, 0x57);
+
+void paintRoot(const QColor &colour)
+{
+    desktop::run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), colour.name()});
+}
+
+bool compositorRuns()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", 0);
+    const bool owned = XGetSelectionOwner(display, selection) != 0;
+    XCloseDisplay(display);
+    return owned;
+}
+
+// The colour most of the screen shows: the root's.
+QRgb rootOf(const QImage &shot)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            ++counts[shot.pixel(x, y) & 0xffffff];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+// Pixels of the plain screenshot that differ from its root where the
+// composited one shows the root: shown there without having been drawn.
+// One pixel around what is drawn is allowed for the edge of a shape (an
+// outline keeps the pixels at least half opaque, which a compositing manager
+// blends). Returns how many, and their bounds.
+std::pair<int, QRect> strayPixels(const QImage &plain, const QImage &composited)
+{
+    const QRgb plainRoot = rootOf(plain), drawnRoot = rootOf(composited);
+    const int w = plain.width(), h = plain.height();
+    auto drawn = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < w && py < h && (composited.pixel(px, py) & 0xffffff) != drawnRoot)
+                    return true;
+            }
+        return false;
+    };
+    int count = 0;
+    QRect bounds;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((plain.pixel(x, y) & 0xffffff) != plainRoot && !drawn(x, y)) {
+                ++count;
+                bounds |= QRect(x, y, 1, 1);
+            }
+    return {count, bounds};
+}
+
+// The history switched on (and emptied at quit), the workspace switcher shown.
+void prepareSettings(bool on)
+{
+    platform::installLinuxServices(); // the settings file the program reads
+    UserDefaults &d = UserDefaults::standard();
+    if (on) {
+        settings::write(d, clipboardsettings::kHistoryEnabled, true);
+        settings::write(d, clipboardsettings::kClearHistoryOnQuit, true);
+        settings::write(d, settingspagessettings::kShowWorkspaceSwitcher, true);
+    } else {
+        settings::remove(d, clipboardsettings::kHistoryEnabled);
+        settings::remove(d, clipboardsettings::kClearHistoryOnQuit);
+        settings::remove(d, settingspagessettings::kShowWorkspaceSwitcher);
+    }
+    d.synchronize();
+    HoldwellConfig::reset();
+}
+
+void pressWithSuperShift(xtest::Keyboard &keys, unsigned long key)
+{
+    keys.press(XK_Super_L);
+    keys.press(XK_Shift_L);
+    keys.tap(key);
+    keys.release(XK_Shift_L);
+    keys.release(XK_Super_L);
+}
+
+// A window of the program that was not there before.
+QString newWindowOf(desktop::App &app, const QStringList &before, int timeoutMs = 10000)
+{
+    QString found;
+    QTest::qWaitFor(
+        [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid()))
+                if (!before.contains(w) && desktop::isViewable(w))
+                    found = w;
+            return !found.isEmpty();
+        },
+        timeoutMs);
+    return found;
+}
+
+} // namespace
+
+#define VERIFY_DRAWN(surface, ...)                                                                                     \
+    do {                                                                                                               \
+        const QString stray = strayShown(surface __VA_OPT__(, ) __VA_ARGS__);                                          \
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));                                                                  \
+    } while (false)
+
+class DrawnPixelsOnDesktop : public QObject {
+    Q_OBJECT
+
+    QProcess m_compositor;
+
+    bool startCompositor()
+    {
+        m_compositor.start(QStringLiteral("xcompmgr"), {});
+        if (!m_compositor.waitForStarted(5000) || !QTest::qWaitFor(compositorRuns, 5000))
+            return false;
+        QTest::qWait(800); // the screen composited, the program told
+        return true;
+    }
+    void stopCompositor()
+    {
+        m_compositor.terminate();
+        m_compositor.waitForFinished(5000);
+        QTest::qWaitFor([] { return !compositorRuns(); }, 5000);
+        QTest::qWait(800); // drawn again without it, the program told
+    }
+
+    // What shows now, composited and then without the compositing manager
+    // (which is started again afterwards when `thenComposited`); empty when
+    // no pixel shows that was not drawn, else what showed (the pictures are
+    // kept).
+    QString strayShown(const QString &surface, bool thenComposited = true)
+    {
+        QTest::qWait(800); // shown, its entrance eased in
+        const QImage composited = desktop::screenshot();
+        stopCompositor();
+        const QImage plain = desktop::screenshot();
+        if (thenComposited && !startCompositor())
+            return QStringLiteral("xcompmgr did not start again");
+        if (plain.isNull() || composited.isNull())
+            return QStringLiteral("no screenshot");
+        return compare(surface, plain, composited);
+    }
+    // The same for a surface shown without a compositing manager: plain
+    // first, then composited.
+    QString strayShownWithoutCompositor(const QString &surface)
+    {
+        QTest::qWait(800);
+        const QImage plain = desktop::screenshot();
+        if (!startCompositor())
+            return QStringLiteral("xcompmgr did not start");
+        const QImage composited = desktop::screenshot();
+        if (plain.isNull() || composited.isNull())
+            return QStringLiteral("no screenshot");
+        return compare(surface, plain, composited);
+    }
+    static QString compare(const QString &surface, const QImage &plain, const QImage &composited)
+    {
+        const auto [count, bounds] = strayPixels(plain, composited);
+        if (count == 0)
+            return {};
+        const QString folder = QDir::tempPath() + QStringLiteral("/vantorix-drawn-pixels");
+        QDir().mkpath(folder);
+        const QString name = QString(surface).replace(QLatin1Char(' '), QLatin1Char('-'));
+        plain.save(folder + QStringLiteral("/%1-plain.png").arg(name));
+        composited.save(folder + QStringLiteral("/%1-composited.png").arg(name));
+        return QStringLiteral(
+                   "%1: %2 pixels shown that the program did not draw, within %3,%4 %5x%6 (screenshots in %7)")
+            .arg(surface)
+            .arg(count)
+            .arg(bounds.x())
+            .arg(bounds.y())
+            .arg(bounds.width())
+            .arg(bounds.height())
+            .arg(folder);
+    }
+
+private Q_SLOTS:
+    void noPixelShowsThatWasNotDrawn()
+    {
+        if (!desktop::haveDesktop() || QStandardPaths::findExecutable(QStringLiteral("xcompmgr")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xsetroot")).isEmpty())
+            QSKIP("needs scripts/with-desktop, xcompmgr and xsetroot");
+        paintRoot(kRootColour);
+        prepareSettings(true);
+        const auto restore = qScopeGuard([this] {
+            prepareSettings(false);
+            m_compositor.terminate();
+            m_compositor.waitForFinished(5000);
+        });
+        // A desktop whose compositing manager runs when the program starts,
+        // and goes and comes while it runs.
+        QVERIFY(startCompositor());
+        desktop::App app;
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kStepMs),
+                 qPrintable(app.log()));
+        QVERIFY2(app.waitForLog(QStringLiteral("HotkeyHandler: Started listening"), kStepMs), qPrintable(app.log()));
+        QVERIFY(!desktop::waitForTrayIcon().isEmpty());
+
+        VERIFY_DRAWN(QStringLiteral("the bar at rest"));
+
+        // The popover, then the desktop window from it.
+        QStringList before = desktop::visibleWindowsOf(app.pid());
+        desktop::click(desktop::trayIcon().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), kStepMs);
+        VERIFY_DRAWN(QStringLiteral("the popover"));
+        const QString panel = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).first();
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panel});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+        QStringList windows;
+        QTRY_VERIFY_WITH_TIMEOUT(!(windows = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$"))).isEmpty(),
+                                 kStepMs);
+        const QString main = windows.first();
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main});
+        QTest::qWait(500);
+        const QRect frame = desktop::windowGeometry(main);
+
+        // The profile menu, from the account row at the sidebar's foot; after
+        // Escape it opens again.
+        const QPoint account(frame.left() + 60, frame.bottom() - 30);
+        for (int opening = 0; opening < 2; ++opening) {
+            before = desktop::visibleWindowsOf(app.pid());
+            desktop::click(account);
+            const QString menu = newWindowOf(app, before);
+            QVERIFY2(!menu.isEmpty(), qPrintable(QStringLiteral("opening %1: no profile menu").arg(opening + 1)));
+            VERIFY_DRAWN(QStringLiteral("the profile menu"));
+            desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(menu), kStepMs);
+        }
+
+        // The workspace switcher, below the brand at the sidebar's top.
+        LinuxAccessibility accessibility;
+        QVERIFY(accessibility.waitForProbe(10000));
+        const std::optional<QRect> picker = desktop::controlNamed(accessibility, app.pid(),
+                                                                  QStringLiteral("Workspace"));
+        QVERIFY2(picker, "no workspace picker");
+        before = desktop::visibleWindowsOf(app.pid());
+        desktop::click(picker->center());
+        const QString switcher = newWindowOf(app, before);
+        QVERIFY2(!switcher.isEmpty(), "no workspace switcher");
+        VERIFY_DRAWN(QStringLiteral("the workspace switcher"));
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::isViewable(switcher), kStepMs);
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main});
+
+        // The clipboard panel and the Ask AI panel, from their keys.
+        xtest::Keyboard keys;
+        QVERIFY(keys.isValid());
+        pressWithSuperShift(keys, XK_v);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(), kStepMs);
+        VERIFY_DRAWN(QStringLiteral("the clipboard panel"));
+        keys.tap(XK_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(), kStepMs);
+        pressWithSuperShift(keys, XK_c);
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(), kStepMs);
+        VERIFY_DRAWN(QStringLiteral("the Ask AI panel"));
+        keys.tap(XK_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(desktop::visibleWindowsNamed(QStringLiteral("Ask AI")).isEmpty(), kStepMs);
+
+        // A toast: command mode asked for without its routing.
+        before = desktop::visibleWindowsOf(app.pid());
+        QString shown;
+        QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
+        QVERIFY2(!newWindowOf(app, before).isEmpty(), "no toast");
+        VERIFY_DRAWN(QStringLiteral("a toast"));
+
+        // At rest again; then the popover opened without a compositing manager.
+        QTest::qWait(5000);
+        VERIFY_DRAWN(QStringLiteral("the bar at rest again"), false);
+        desktop::click(desktop::trayIcon().center());
+        QTRY_VERIFY_WITH_TIMEOUT(!desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel")).isEmpty(), kStepMs);
+        const QString stray = strayShownWithoutCompositor(QStringLiteral("the popover without a compositor"));
+        QVERIFY2(stray.isEmpty(), qPrintable(stray));
+        app.stop();
+    }
+};
+
+VANTORIX_TEST(DrawnPixelsOnDesktop)
+#include "tst_DrawnPixelsOnDesktop.moc"
