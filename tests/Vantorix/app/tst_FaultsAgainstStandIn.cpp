@@ -160,6 +160,10 @@ private Q_SLOTS:
         if (!fileInItsPlace && ::geteuid() == 0)
             QSKIP("the superuser writes into read-only folders");
         rig->beginTake(3.5, WavFileAudioInput::Pace::realTime);
+        // An HTTP take needs its file; a streamed one goes on without it
+        // (NoTakeLostAgainstStandIn::takeFileThatCannotBeMade).
+        rig->vm().preferences().setUseWebSocket(false);
+        const auto streamAgain = qScopeGuard([&] { rig->vm().preferences().setUseWebSocket(true); });
         const QString folder = takes::takesDirectory();
         QVERIFY(QDir(folder).removeRecursively());
         if (fileInItsPlace) {

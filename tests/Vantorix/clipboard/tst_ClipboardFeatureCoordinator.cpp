@@ -10,12 +10,21 @@
 
 #include "Holdwell/store/SharedClipboardStore.h"
 
+#include "platform/KeyChord.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+
+namespace {
+// The two clipboard keys as the grabber is given them: Super+Shift+V, Super+Shift+C.
+constexpr quint32 kSuperShift = keymods::super | keymods::shift;
+constexpr quint32 kHistoryKeysym = 'v';
+constexpr quint32 kAskAIKeysym = 'c';
+} // namespace
 
 using namespace coordinatorrig;
 
@@ -97,8 +106,8 @@ private Q_SLOTS:
     {
         Rig rig(true);
         rig.start();
-        QVERIFY(rig.grabber.isRegistered(9, 768));
-        QVERIFY(rig.grabber.isRegistered(8, 768));
+        QVERIFY(rig.grabber.isRegistered(kHistoryKeysym, kSuperShift));
+        QVERIFY(rig.grabber.isRegistered(kAskAIKeysym, kSuperShift));
         rig.coordinator->showPanel();
         rig.coordinator->showAIPanel();
         QVERIFY(rig.coordinator->hasPointerMonitor());
@@ -111,8 +120,8 @@ private Q_SLOTS:
         QVERIFY(!rig.windows.isShown(Window::AskAI));
         QVERIFY(rig.stream.calls.contains(QStringLiteral("cancel")));
         QVERIFY(!rig.hotkeys.isActive());
-        QVERIFY(!rig.grabber.isRegistered(9, 768));
-        QVERIFY(!rig.grabber.isRegistered(8, 768));
+        QVERIFY(!rig.grabber.isRegistered(kHistoryKeysym, kSuperShift));
+        QVERIFY(!rig.grabber.isRegistered(kAskAIKeysym, kSuperShift));
         QCOMPARE(rig.pointerEvents.monitorCount(), 0);
 
         rig.windows.calls.clear();
@@ -123,10 +132,10 @@ private Q_SLOTS:
 
         rig.settings.setClipboardHistoryEnabled(true);
         rig.settle();
-        QVERIFY(rig.grabber.isRegistered(9, 768));
+        QVERIFY(rig.grabber.isRegistered(kHistoryKeysym, kSuperShift));
         QVERIFY(rig.windows.calls.isEmpty());
         // The history key opens the panel.
-        QCOMPARE(rig.grabber.pressHotKey(9, 768), 0);
+        QCOMPARE(rig.grabber.pressHotKey(kHistoryKeysym, kSuperShift), 0);
         rig.settle();
         QVERIFY(rig.windows.isShown(Window::History));
     }
@@ -148,15 +157,15 @@ private Q_SLOTS:
         const int registrations = int(rig.grabber.registrations().size());
         rig.siblings.deliver(ClipboardFeatureCoordinator::kSiblingYielded);
         QCOMPARE(int(rig.grabber.registrations().size()), registrations);
-        QVERIFY(!rig.grabber.isRegistered(9, 768));
+        QVERIFY(!rig.grabber.isRegistered(kHistoryKeysym, kSuperShift));
 
         // On: another process held the history key, so ours failed; after
         // its yield both keys end registered.
-        rig.grabber.holdElsewhere(9, 768);
+        rig.grabber.holdElsewhere(kHistoryKeysym, kSuperShift);
         rig.settings.setClipboardHistoryEnabled(true);
         rig.settle();
         QVERIFY(!rig.hotkeys.hasHotKey());
-        rig.grabber.releaseElsewhere(9, 768);
+        rig.grabber.releaseElsewhere(kHistoryKeysym, kSuperShift);
         rig.siblings.deliver(ClipboardFeatureCoordinator::kSiblingYielded);
         QVERIFY(rig.hotkeys.hasHotKey());
         QVERIFY(rig.hotkeys.hasAIHotKey());
@@ -276,7 +285,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.start();
-        QCOMPARE(rig.grabber.pressHotKey(8, 768), 0);
+        QCOMPARE(rig.grabber.pressHotKey(kAskAIKeysym, kSuperShift), 0);
         rig.settle();
         QVERIFY(rig.windows.isShown(Window::AskAI));
         QVERIFY(!rig.windows.askAIHadContent);

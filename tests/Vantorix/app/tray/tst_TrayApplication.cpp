@@ -170,6 +170,9 @@ struct RunningTray {
     std::unique_ptr<SingleInstance> instance;
     std::unique_ptr<TrayApplication> tray;
     MemoryUrlOpener opener;
+    // The desktop's notifications, which a headless run has none of: the
+    // test's own, to see what the service's alerts become.
+    MemoryUserNotificationCenter notifications;
     bool signedIn = false; // a stored session, the onboarding not finished
     std::function<void()> beforeLaunch; // with the services installed
     OnDemandEventMonitorSource::Opener openClickEvents; // unset: none on this platform
@@ -180,6 +183,7 @@ struct RunningTray {
             return false;
         wiring::installServices(services, true);
         UrlOpener::installShared(&opener);
+        UserNotificationCenter::installShared(&notifications);
         wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
         UserDefaults &defaults = UserDefaults::standard();
         defaults.setBool("vantorix_verbose_logging", true);
@@ -218,6 +222,7 @@ struct RunningTray {
             tray->delegate().applicationWillTerminate();
         tray.reset();
         UrlOpener::installShared(nullptr);
+        UserNotificationCenter::installShared(nullptr);
         // The headless secret store lives as long as the process: the next test starts signed out.
         testsupport::installedCredentials().deleteAccessToken();
     }
