@@ -117,8 +117,8 @@ PlaybookRow::PlaybookRow(const VantorixPlaybook &playbook, const QString &symbol
     m_caption->setFixedWidth(130);
     m_caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(m_caption);
-    layout->addWidget(new RowSymbol(QStringLiteral("chevron.right"), 11, desktoppalette::primary(palette(), 0.3),
-                                    12, this));
+    layout->addWidget(
+        new RowSymbol(QStringLiteral("chevron.right"), 11, desktoppalette::primary(palette(), 0.3), 12, this));
 }
 
 void PlaybookRow::setHovered(bool hovered)
@@ -154,8 +154,7 @@ void PlaybookRow::contextMenuEvent(QContextMenuEvent *event)
     connect(menu.addAction(QStringLiteral("Edit details")), &QAction::triggered, this,
             &PlaybookRow::editDetailsRequested);
     menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("Delete\u2026")), &QAction::triggered, this,
-            &PlaybookRow::deleteRequested);
+    connect(menu.addAction(QStringLiteral("Delete\u2026")), &QAction::triggered, this, &PlaybookRow::deleteRequested);
     menu.exec(event->globalPos());
 }
 

@@ -184,8 +184,8 @@ QWidget *PlaybooksPage::makeHeader()
     if (!m_model.selectedPlaybook()) {
         auto *add = new PlaybookActionButton(QStringLiteral("New playbook"), QStringLiteral("plus"), Kind::Primary, 30);
         connect(add, &QAbstractButton::clicked, &m_model, &PlaybooksPageModel::requestNewPlaybook);
-        row->addWidget(new DesktopPageHeader(
-            {QStringLiteral("Playbooks"), m_model.listSubtitle(), std::nullopt, {}, add}, box));
+        row->addWidget(
+            new DesktopPageHeader({QStringLiteral("Playbooks"), m_model.listSubtitle(), std::nullopt, {}, add}, box));
         return box;
     }
     const VantorixPlaybook &opened = *m_model.selectedPlaybook();
@@ -291,8 +291,8 @@ QWidget *PlaybooksPage::makeInlineRow()
     auto *cancel = new PlaybookActionButton(QStringLiteral("Cancel"), std::nullopt, Kind::Secondary, 26, row);
     connect(cancel, &QAbstractButton::clicked, &m_model, &PlaybooksPageModel::cancelNameField);
     layout->addWidget(cancel);
-    auto *commit = new PlaybookActionButton(renaming ? QStringLiteral("Save") : QStringLiteral("Create"),
-                                            std::nullopt, Kind::Primary, 26, row);
+    auto *commit = new PlaybookActionButton(renaming ? QStringLiteral("Save") : QStringLiteral("Create"), std::nullopt,
+                                            Kind::Primary, 26, row);
     connect(commit, &QAbstractButton::clicked, &m_model, &PlaybooksPageModel::commitNameField);
     layout->addWidget(commit);
     m_commitName = commit;
@@ -345,7 +345,8 @@ QWidget *PlaybooksPage::makeEmpty()
                             13, QFont::Normal, true, box);
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
-    auto *add = new PlaybookActionButton(QStringLiteral("New playbook"), QStringLiteral("plus"), Kind::Primary, 30, box);
+    auto *add = new PlaybookActionButton(QStringLiteral("New playbook"), QStringLiteral("plus"), Kind::Primary, 30,
+                                         box);
     connect(add, &QAbstractButton::clicked, &m_model, &PlaybooksPageModel::requestNewPlaybook);
     layout->addSpacing(8);
     layout->addWidget(add, 0, Qt::AlignHCenter);
@@ -463,8 +464,8 @@ QWidget *PlaybooksPage::makeExamples()
     header->setSpacing(12);
     header->addWidget(new DesktopListSectionTitle(QStringLiteral("Examples"), box));
     if (!m_model.showAddExample()) {
-        auto *add = new PlaybookActionButton(QStringLiteral("Add example"), QStringLiteral("plus"), Kind::Secondary,
-                                             26, box);
+        auto *add = new PlaybookActionButton(QStringLiteral("Add example"), QStringLiteral("plus"), Kind::Secondary, 26,
+                                             box);
         connect(add, &QAbstractButton::clicked, &m_model, &PlaybooksPageModel::toggleAddExample);
         header->addWidget(add, 0, Qt::AlignBottom);
     }

@@ -4,12 +4,12 @@
 // and examples) and hands every action to it. Each time the page comes on
 // screen the model loads the list again.
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 class PlaybooksPageModel;
 class QAbstractButton;
-class QMessageBox;
 class QScrollArea;
 class QVBoxLayout;
 

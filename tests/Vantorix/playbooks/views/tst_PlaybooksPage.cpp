@@ -62,6 +62,17 @@ QList<PlaybookExampleRow *> shownExamples(QWidget *page)
     return shown;
 }
 
+// Clicks the shown button of that title once the page has it.
+template<class T>
+bool clickTitled(QWidget *root, const QString &title)
+{
+    T *button = nullptr;
+    if (!QTest::qWaitFor([&] { return (button = buttonTitled<T>(root, title)) != nullptr; }, 3000))
+        return false;
+    button->click();
+    return true;
+}
+
 struct ViewRig {
     FakePlaybooksClient client;
     UserDefaults defaults;
@@ -130,7 +141,7 @@ private Q_SLOTS:
             shown |= l->text() == QStringLiteral("HTTP error: 500") && l->isVisible();
         QVERIFY(shown);
         rig.client.failing.clear();
-        buttonTitled<QPushButton>(rig.page.get(), QStringLiteral("Retry"))->click();
+        QVERIFY(clickTitled<QPushButton>(rig.page.get(), QStringLiteral("Retry")));
         QTRY_VERIFY(buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("New playbook")));
         QTRY_VERIFY(!buttonTitled<QPushButton>(rig.page.get(), QStringLiteral("Retry")));
     }
@@ -139,12 +150,12 @@ private Q_SLOTS:
     {
         ViewRig rig;
         rig.show();
-        buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("New playbook"))->click();
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("New playbook")));
         QLineEdit *field = nullptr;
         QTRY_VERIFY((field = rig.page->findChild<QLineEdit *>(QStringLiteral("playbookNameField"))));
         QCOMPARE(field->placeholderText(), QStringLiteral("Name the new playbook"));
-        PlaybookActionButton *create = buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Create"));
-        QVERIFY(create);
+        PlaybookActionButton *create = nullptr;
+        QTRY_VERIFY((create = buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Create"))));
         QVERIFY(!create->isEnabled());
         QTest::keyClicks(field, QStringLiteral("   "));
         QVERIFY(!create->isEnabled());
@@ -179,7 +190,7 @@ private Q_SLOTS:
     {
         ViewRig rig;
         rig.show();
-        buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("New playbook"))->click();
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("New playbook")));
         QLineEdit *field = nullptr;
         QTRY_VERIFY((field = rig.page->findChild<QLineEdit *>(QStringLiteral("playbookNameField"))));
         QTest::keyClicks(field, QStringLiteral("x"));
@@ -234,23 +245,30 @@ private Q_SLOTS:
         QTest::mouseClick(rig.rows().first(), Qt::LeftButton, {}, QPoint(60, 20));
         QTRY_VERIFY(shownExamples(rig.page.get()).value(0));
         QVERIFY(shownExamples(rig.page.get()).value(0)->showsOutput());
-        auto *header = rig.page->findChild<DesktopPageHeader *>();
+        DesktopPageHeader *header = nullptr;
+        QTRY_VERIFY(([&] {
+            for (DesktopPageHeader *h : rig.page->findChildren<DesktopPageHeader *>())
+                if (h->isVisible() && h->title() == QStringLiteral("Alpha"))
+                    header = h;
+            return header != nullptr;
+        }()));
         QCOMPARE(header->title(), QStringLiteral("Alpha"));
         QCOMPARE(header->subtitleLabel()->text(), QStringLiteral("1 example \u00B7 Created today"));
-        buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Edit details"))->click();
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Edit details")));
         QLineEdit *triggers = nullptr;
         QTRY_VERIFY((triggers = rig.page->findChild<QLineEdit *>(QStringLiteral("detailTriggers"))));
         QVERIFY(!buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Edit details")));
         QTest::keyClicks(triggers, QStringLiteral("follow up, chase"));
-        buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Save"))->click();
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Save")));
         QTRY_COMPARE(rig.client.updates.size(), 1);
         QCOMPARE(rig.client.updates.first().triggers, std::optional<QStringList>({"follow up", "chase"}));
         QTRY_VERIFY(!rig.page->findChild<QLineEdit *>(QStringLiteral("detailTriggers")));
         // Examples: "Add" stays off for blanks; the text goes out trimmed.
-        buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Add example"))->click();
+        QVERIFY(clickTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Add example")));
         QPlainTextEdit *text = nullptr;
         QTRY_VERIFY((text = rig.page->findChild<QPlainTextEdit *>(QStringLiteral("newExampleText"))));
-        PlaybookActionButton *add = buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Add"));
+        PlaybookActionButton *add = nullptr;
+        QTRY_VERIFY((add = buttonTitled<PlaybookActionButton>(rig.page.get(), QStringLiteral("Add"))));
         text->setPlainText(QStringLiteral("  \n"));
         QVERIFY(!add->isEnabled());
         text->setPlainText(QStringLiteral(" Thanks for the call \n"));
