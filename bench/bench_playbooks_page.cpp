@@ -38,7 +38,8 @@ QList<VantorixPlaybook> samplePlaybooks()
         p.example_count = i * 7;
         p.trigger_phrases = QStringList{QStringLiteral("reply"), QStringLiteral("follow up")};
         p.created_at = QStringLiteral("2025-11-01T08:00:00.000Z");
-        p.updated_at = QDateTime(QDate(2026, 1, 1).addDays(-(i % 40)), QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+        p.updated_at =
+            QDateTime(QDate(2026, 1, 1).addDays(-(i % 40)), QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs);
         list << p;
     }
     return list;
@@ -55,14 +56,20 @@ public:
     }
     QCoro::Task<VantorixPlaybook> fetchPlaybook(QString) override { throw std::logic_error("not in the bench"); }
     QCoro::Task<VantorixPlaybook> createPlaybook(QString) override { throw std::logic_error("not in the bench"); }
-    QCoro::Task<VantorixPlaybook> renamePlaybook(QString, QString) override { throw std::logic_error("not in the bench"); }
+    QCoro::Task<VantorixPlaybook> renamePlaybook(QString, QString) override
+    {
+        throw std::logic_error("not in the bench");
+    }
     QCoro::Task<void> updatePlaybook(QString, QString, std::optional<QString>, std::optional<QString>,
                                      std::optional<QStringList>) override
     {
         throw std::logic_error("not in the bench");
     }
     QCoro::Task<void> deletePlaybook(QString) override { throw std::logic_error("not in the bench"); }
-    QCoro::Task<VantorixPlaybookExample> addExample(QString, QString) override { throw std::logic_error("not in the bench"); }
+    QCoro::Task<VantorixPlaybookExample> addExample(QString, QString) override
+    {
+        throw std::logic_error("not in the bench");
+    }
     QCoro::Task<VantorixPlaybookExample> updateExample(QString, QString, QString) override
     {
         throw std::logic_error("not in the bench");

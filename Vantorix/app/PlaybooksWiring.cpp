@@ -24,12 +24,14 @@ public:
 struct PlaybooksPageParts : QObject {
     PlaybooksPageParts(AccountShell &account, std::function<QStringList()> keycapLabels, QObject *owner)
         : QObject(owner), client(account.api()), icons(account.defaults(), &playbooksymbol::isKnown, this),
-          model({client, icons, account.clock(), &account.notifications(),
+          model({client,
+                 icons,
+                 account.clock(),
+                 &account.notifications(),
                  [keycapLabels] { return keycapLabels ? keycapLabels().join(QStringLiteral(" + ")) : QString(); },
                  {}},
                 this)
-    {
-    }
+    {}
     APIPlaybooksClient client;
     PlaybookIconStore icons;
     PlaybooksPageModel model;
