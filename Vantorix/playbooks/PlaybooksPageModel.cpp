@@ -8,6 +8,7 @@
 #include "api/APIError.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
@@ -44,7 +45,7 @@ PlaybooksPageModel::PlaybooksPageModel(Services services, QObject *parent) : QOb
     connect(&m_s.icons, &PlaybookIconStore::symbolsChanged, this, &PlaybooksPageModel::changed);
     // The developer pane's switch of server: what was opened belongs to the other server.
     if (m_s.notifications)
-        m_s.notifications->observe(QStringLiteral("LocalServerModeChanged"), this, [this](const Notification &) {
+        m_s.notifications->observe(foundationsettings::kLocalServerModeChanged, this, [this] {
             resetPage();
             loadPlaybooks();
         });

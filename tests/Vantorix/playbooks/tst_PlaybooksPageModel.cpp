@@ -5,6 +5,7 @@
 
 #include "FakePlaybooksClient.h"
 
+#include "foundation/FoundationSettings.h"
 #include "playbooks/PlaybookIconStore.h"
 #include "playbooks/PlaybooksPageModel.h"
 #include "playbooks/PlaybooksSettings.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
         rig.model.beginEditingDetails(*rig.model.selectedPlaybook());
         rig.model.toggleAddExample();
         rig.client.stored = {playbook("z", "Zeta")};
-        rig.notifications.post(QStringLiteral("LocalServerModeChanged"));
+        rig.notifications.post(foundationsettings::kLocalServerModeChanged);
         QVERIFY(!rig.model.selectedPlaybook());
         QVERIFY(!rig.model.isEditingDetails());
         QVERIFY(!rig.model.showAddExample());

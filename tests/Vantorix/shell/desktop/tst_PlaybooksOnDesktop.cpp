@@ -75,7 +75,8 @@ bool clickPlaybooksControl(desktop::App &app, LinuxAccessibility &accessibility,
 
 void typeText(const QString &text)
 {
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
 }
 
 // The program started and signed in, its desktop window on the Playbooks page.
@@ -98,10 +99,12 @@ bool openPlaybooksPage(desktop::App &app, LinuxAccessibility &accessibility)
         return false;
     desktop::click(icon.center());
     QStringList panels;
-    if (!QTest::qWaitFor([&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
-                         5000))
+    if (!QTest::qWaitFor(
+            [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
+            5000))
         return false;
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
     desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
         return false;
@@ -162,7 +165,8 @@ private Q_SLOTS:
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(storedPlaybooks(app).size(), 1, 5000);
         const QString id = storedPlaybooks(app).first().value(QStringLiteral("id")).toString();
-        QCOMPARE(storedPlaybooks(app).first().value(QStringLiteral("name")).toString(), QStringLiteral("Sales follow-up"));
+        QCOMPARE(storedPlaybooks(app).first().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Sales follow-up"));
         QTRY_COMPARE_WITH_TIMEOUT(writtenIcons().value(id).toString(), QStringLiteral("envelope"), 5000);
         // The row draws the envelope.
         QVERIFY(playbooksControl(accessibility, app.pid(), QStringLiteral("Envelope")));
@@ -198,10 +202,12 @@ private Q_SLOTS:
         QStringList question;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return !(question = desktop::visibleWindowsNamed(QStringLiteral("Delete .Sales follow-up.\\?"))).isEmpty();
+                return !(question = desktop::visibleWindowsNamed(QStringLiteral("Delete .Sales follow-up.\\?")))
+                            .isEmpty();
             },
             5000));
-        QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Delete"), desktop::windowGeometry(question.first())));
+        QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Delete"),
+                                      desktop::windowGeometry(question.first())));
         QTRY_VERIFY_WITH_TIMEOUT(storedPlaybooks(app).isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!writtenIcons().contains(id), 5000);
         app.stop();
@@ -220,9 +226,13 @@ private Q_SLOTS:
         devservice::UserData &d = state.data(state.userForEmail(QStringLiteral("dee@example.com")).id);
         const QString stamp = devservice::DevServiceState::timestamp();
         for (const QString &name : {QStringLiteral("Alpha"), QStringLiteral("Beta")}) {
-            d.playbooks << QJsonObject{{"id", name.toLower()}, {"name", name}, {"created_at", stamp}, {"updated_at", stamp}};
-            d.examples << QJsonObject{{"id", "e-" + name.toLower()}, {"playbook_id", name.toLower()},
-                                      {"input", "from " + name}, {"output", "from " + name}, {"position", 0},
+            d.playbooks << QJsonObject{
+                {"id", name.toLower()}, {"name", name}, {"created_at", stamp}, {"updated_at", stamp}};
+            d.examples << QJsonObject{{"id", "e-" + name.toLower()},
+                                      {"playbook_id", name.toLower()},
+                                      {"input", "from " + name},
+                                      {"output", "from " + name},
+                                      {"position", 0},
                                       {"created_at", stamp}};
         }
         QVERIFY2(openPlaybooksPage(app, accessibility), qPrintable(app.log()));
@@ -239,11 +249,16 @@ private Q_SLOTS:
         late.delayMs = 3000;
         app.service().state().addFailure(late);
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Save")));
-        QTRY_VERIFY_WITH_TIMEOUT(!app.service().state().requestsTo(QStringLiteral("PUT"), QStringLiteral("/vantorix/playbooks/alpha")).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.service()
+                                      .state()
+                                      .requestsTo(QStringLiteral("PUT"), QStringLiteral("/vantorix/playbooks/alpha"))
+                                      .isEmpty(),
+                                 5000);
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Back to Playbooks")));
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Beta")));
-        QVERIFY2(app.waitForLog(QStringLiteral("[PlaybooksPageModel] Saved playbook alpha updates the list only"), 10000),
-                 qPrintable(app.log()));
+        QVERIFY2(
+            app.waitForLog(QStringLiteral("[PlaybooksPageModel] Saved playbook alpha updates the list only"), 10000),
+            qPrintable(app.log()));
         QVERIFY(playbooksControl(accessibility, app.pid(), QStringLiteral("from Beta")));
         QVERIFY(!app.log().contains(QStringLiteral("[PlaybooksPageModel] Saved playbook alpha shown")));
         app.stop();
