@@ -162,6 +162,8 @@ private Q_SLOTS:
         QTest::qWait(500);
         desktop::click(QPoint(tile->left() + 12 + 32 + 4 + 16, tile->bottom() + 4 + 12 + 16 + 8 + 16));
         QTest::qWait(300);
+        // Return in the name field (clicked again, in case the picker kept the keyboard).
+        QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Name the new playbook")));
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(storedPlaybooks(app).size(), 1, 5000);
         const QString id = storedPlaybooks(app).first().value(QStringLiteral("id")).toString();
@@ -201,10 +203,7 @@ private Q_SLOTS:
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Delete")));
         QStringList question;
         QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !(question = desktop::visibleWindowsNamed(QStringLiteral("Delete .Sales follow-up.\\?")))
-                            .isEmpty();
-            },
+            [&] { return !(question = desktop::visibleWindowsNamed(QStringLiteral("Sales follow-up"))).isEmpty(); },
             5000));
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Delete"),
                                       desktop::windowGeometry(question.first())));
