@@ -128,6 +128,14 @@ User *DevServiceState::userById(const QString &id)
     return it == m_users.end() ? nullptr : &*it;
 }
 
+QList<UserData *> DevServiceState::allData()
+{
+    QList<UserData *> all;
+    for (auto it = m_data.begin(); it != m_data.end(); ++it)
+        all.append(&it.value());
+    return all;
+}
+
 UserData &DevServiceState::data(const QString &userId)
 {
     return m_data[userId];

@@ -47,6 +47,10 @@ struct UserData {
     QList<QJsonObject> listItems;
     QList<QJsonObject> playbooks; // without "examples"/"example_count"
     QList<QJsonObject> examples;
+    // Controls of the playbook answers: leave out "example_count" and
+    // "examples"; serve this "updated_at" instead of the stored one.
+    bool playbooksWithoutCounts = false;
+    std::optional<QString> playbookUpdatedAt;
     QList<QJsonObject> transcriptions; // newest first
     QHash<QString, QByteArray> transcriptionAudio; // id -> WAV bytes
     QHash<QString, QString> mediaSignatures; // id -> secret of its audio address
@@ -129,6 +133,8 @@ public:
     User &userForEmail(const QString &email); // made on first use
     User *userById(const QString &id);
     UserData &data(const QString &userId);
+    // Every account's data made so far.
+    QList<UserData *> allData();
     // The account whose dictation `id` has the audio address secret `sig`.
     const UserData *ownerOfMedia(const QString &id, const QString &sig) const;
     Session createSession(const QString &userId, const QString &deviceId);

@@ -24,6 +24,10 @@ QList<QJsonObject *> examplesOf(UserData &d, const QString &playbookId)
 QJsonObject playbookJson(UserData &d, const QJsonObject &playbook, bool withExamples)
 {
     QJsonObject o = playbook;
+    if (d.playbookUpdatedAt)
+        o.insert(QStringLiteral("updated_at"), *d.playbookUpdatedAt);
+    if (d.playbooksWithoutCounts)
+        return o;
     const auto examples = examplesOf(d, playbook.value(kId).toString());
     o.insert(QStringLiteral("example_count"), examples.size());
     if (withExamples) {
@@ -35,9 +39,18 @@ QJsonObject playbookJson(UserData &d, const QJsonObject &playbook, bool withExam
     return o;
 }
 
-// "name", "description", "system_prompt" as strings and "trigger_phrases" as an array.
+// "name", "description", "system_prompt" as strings and "trigger_phrases" as an
+// array. The client leaves out what it does not set: a null, an empty text or
+// an empty array is refused.
 QString readPlaybook(const QJsonObject &body, bool create, QJsonObject *into)
 {
+    for (const QString key : {QStringLiteral("description"), QStringLiteral("system_prompt")}) {
+        if (body.contains(key) && (body.value(key).isNull() || body.value(key).toString().isEmpty()))
+            return QStringLiteral("\"%1\" is left out when it is empty").arg(key);
+    }
+    const QString phrasesKey = QStringLiteral("trigger_phrases");
+    if (body.contains(phrasesKey) && (body.value(phrasesKey).isNull() || body.value(phrasesKey).toArray().isEmpty()))
+        return QStringLiteral("\"trigger_phrases\" is left out when it is empty");
     BodyFields f(body);
     const auto name = f.string(QStringLiteral("name"), create);
     const auto description = f.string(QStringLiteral("description"), false);
@@ -83,6 +96,19 @@ void installPlaybooks(DevService &service)
 {
     DevServiceState &state = service.state();
     using Auth = DevService::Auth;
+
+    // {"without_counts": bool, "updated_at": text or null} for every account's answers.
+    service.addRoute("POST", "/__control/playbook-answers", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body))
+            return badBody();
+        for (UserData *d : state.allData()) {
+            d->playbooksWithoutCounts = body.value(QStringLiteral("without_counts")).toBool();
+            const QJsonValue updated = body.value(QStringLiteral("updated_at"));
+            d->playbookUpdatedAt = updated.isString() ? std::optional<QString>(updated.toString()) : std::nullopt;
+        }
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
+    });
 
     service.addRoute("GET", "/vantorix/playbooks", Auth::Bearer, [&state](Call &call) {
         UserData &d = state.data(call.session->userId);

@@ -8,6 +8,7 @@
 #include "app/FeatureCoresWiring.h"
 #include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
+#include "app/PlaybooksWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
 #include "app/VoiceCommandsWiring.h"
@@ -59,6 +60,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
+        .add(L::None, Q::None, playbooksFeature())
         .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,

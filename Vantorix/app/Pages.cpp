@@ -3,6 +3,7 @@
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
 #include "app/DictionaryWiring.h"
+#include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
 
 namespace wiring {
@@ -13,6 +14,7 @@ DesktopPages applicationPages(PageParts &parts)
     DesktopPages pages;
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
+    addPlaybooksPage(pages, parts);
     addSettingsPage(pages, parts);
     addUpgradePage(pages, parts);
     return pages;

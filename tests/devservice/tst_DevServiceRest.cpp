@@ -236,6 +236,48 @@ private Q_SLOTS:
         QCOMPARE(call("GET", path).status, 404);
     }
 
+    void playbookBodiesLeaveOutWhatIsNotSet_data()
+    {
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<int>("updateStatus"); // the same body without "name" as an update
+        QTest::newRow("empty description") << QJsonObject{{"name", "A"}, {"description", ""}} << 400;
+        QTest::newRow("null system prompt") << QJsonObject{{"name", "A"}, {"system_prompt", QJsonValue()}} << 400;
+        QTest::newRow("empty phrases") << QJsonObject{{"name", "A"}, {"trigger_phrases", QJsonArray()}} << 400;
+        QTest::newRow("no name on create, an update may") << QJsonObject{{"description", "d"}} << 200;
+    }
+    void playbookBodiesLeaveOutWhatIsNotSet()
+    {
+        QFETCH(QJsonObject, body);
+        QFETCH(int, updateStatus);
+        QCOMPARE(call("POST", "/vantorix/playbooks", body).status, 400);
+        const QString id =
+            field(call("POST", "/vantorix/playbooks", {{"name", "A"}}).json(), "playbook").value("id").toString();
+        body.remove("name");
+        QCOMPARE(call("PUT", "/vantorix/playbooks/" + id, body).status, updateStatus);
+        QCOMPARE(call("GET", "/vantorix/playbooks").json().value("count").toInt(), 1);
+    }
+
+    void playbookAnswersFollowTheirControl()
+    {
+        const QString id =
+            field(call("POST", "/vantorix/playbooks", {{"name", "A"}}).json(), "playbook").value("id").toString();
+        QCOMPARE(http.call("POST", api("/__control/playbook-answers"), QString(),
+                           {{"without_counts", true}, {"updated_at", "2999-01-01T00:00:00Z"}})
+                     .status,
+                 200);
+        const QJsonObject listed =
+            call("GET", "/vantorix/playbooks").json().value("playbooks").toArray().at(0).toObject();
+        QVERIFY(!listed.contains("example_count"));
+        const QJsonObject one = field(call("GET", "/vantorix/playbooks/" + id).json(), "playbook");
+        QVERIFY(!one.contains("examples"));
+        QCOMPARE(one.value("updated_at").toString(), QString("2999-01-01T00:00:00Z"));
+        QCOMPARE(http.call("POST", api("/__control/playbook-answers"), QString(), {{"without_counts", false}}).status,
+                 200);
+        const QJsonObject again = field(call("GET", "/vantorix/playbooks/" + id).json(), "playbook");
+        QCOMPARE(again.value("example_count").toInt(), 0);
+        QVERIFY(again.value("updated_at").toString() != QString("2999-01-01T00:00:00Z"));
+    }
+
     void timeSessionsRoundTrip()
     {
         QCOMPARE(call("PUT", "/vantorix/time/settings", {{"enabled", true}}).json().value("enabled").toBool(), true);
