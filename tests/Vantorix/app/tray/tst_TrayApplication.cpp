@@ -174,6 +174,9 @@ struct RunningTray {
     // test's own, to see what the service's alerts become.
     MemoryUserNotificationCenter notifications;
     bool signedIn = false; // a stored session, the onboarding not finished
+    // The simulated desktop in place of the headless run's layers, installed
+    // over them once the services are.
+    SimulatedDesktop *desktop = nullptr;
     std::function<void()> beforeLaunch; // with the services installed
     OnDemandEventMonitorSource::Opener openClickEvents; // unset: none on this platform
 
@@ -182,6 +185,8 @@ struct RunningTray {
         if (!service.start() || !socketDir.isValid())
             return false;
         wiring::installServices(services, true);
+        if (desktop)
+            testsupport::installSimulatedDesktop(services);
         UrlOpener::installShared(&opener);
         UserNotificationCenter::installShared(&notifications);
         wiring::useLocalServer(service.apiBaseUrl().toString(), service.webBaseUrl().toString());
@@ -374,6 +379,7 @@ private Q_SLOTS:
         RunningTray app(*services);
         app.signedIn = true;
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.desktop = &desktop;
         app.beforeLaunch = [&desktop] {
             UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
             desktop.reset();
@@ -603,8 +609,9 @@ private Q_SLOTS:
         RunningTray app(*services);
         app.signedIn = true;
         app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
-        QVERIFY(app.start());
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.desktop = &desktop;
+        QVERIFY(app.start());
         desktop.reset();
         desktop.trusted = trusted;
         desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
@@ -696,8 +703,9 @@ private Q_SLOTS:
     void captureFromSettingsOpensTheDebugPanel()
     {
         RunningTray app(*services);
-        QVERIFY(app.start());
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.desktop = &desktop;
+        QVERIFY(app.start());
         constexpr qint64 kNotes = 4711;
         desktop.applications().launch(
             RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 0});
@@ -740,8 +748,9 @@ private Q_SLOTS:
     void whatCanISayHereListsTheMenusInFront()
     {
         RunningTray app(*services);
-        QVERIFY(app.start());
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.desktop = &desktop;
+        QVERIFY(app.start());
         constexpr qint64 kNotes = 4712;
         desktop.applications().launch(
             RunningApplication{kNotes, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 3});
