@@ -44,7 +44,7 @@ QJsonObject playbookJson(UserData &d, const QJsonObject &playbook, bool withExam
 // an empty array is refused.
 QString readPlaybook(const QJsonObject &body, bool create, QJsonObject *into)
 {
-    for (const QString key : {QStringLiteral("description"), QStringLiteral("system_prompt")}) {
+    for (const QString &key : {QStringLiteral("description"), QStringLiteral("system_prompt")}) {
         if (body.contains(key) && (body.value(key).isNull() || body.value(key).toString().isEmpty()))
             return QStringLiteral("\"%1\" is left out when it is empty").arg(key);
     }

@@ -132,7 +132,8 @@ void pressWithSuperShift(xtest::Keyboard &keys, unsigned long key)
 QString newWindowOf(desktop::App &app, const QStringList &before, int timeoutMs = 10000)
 {
     QString found;
-    QTest::qWaitFor(
+    // No new window leaves found empty, which the caller checks.
+    (void)QTest::qWaitFor(
         [&] {
             for (const QString &w : desktop::visibleWindowsOf(app.pid()))
                 if (!before.contains(w) && desktop::isViewable(w))
@@ -168,7 +169,7 @@ class DrawnPixelsOnDesktop : public QObject {
     {
         m_compositor.terminate();
         m_compositor.waitForFinished(5000);
-        QTest::qWaitFor([] { return !compositorRuns(); }, 5000);
+        QVERIFY(QTest::qWaitFor([] { return !compositorRuns(); }, 5000));
         QTest::qWait(800); // drawn again without it, the program told
     }
 
