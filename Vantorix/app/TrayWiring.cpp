@@ -27,7 +27,9 @@
 #include "foundation/ToastType.h"
 #include "hotkeys/HotkeyHandler.h"
 #include "insertion/DictationPasteController.h"
+#include "pages/DictionaryVoiceTrigger.h"
 #include "pipeline/ContentViewModel.h"
+#include "pipeline/TranscriptRouter.h"
 #include "transcription/WebSocketService.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 
@@ -407,6 +409,18 @@ std::unique_ptr<DictationShell> makeTrayDictationShell(AppServices &app, TrayDic
     ContentViewModel *vm = shell->viewModel.get();
     QObject::connect(&account->permissions(), &Permissions::changed, vm, [vm] { vm->refreshAccessibilityStatus(); });
     account->permissions().refresh();
+    // "Open dictionary", "add to my dictionary" …: the page opens (with the
+    // selection in front for an addition) and nothing is typed.
+    TranscriptRouter::Hooks &router = shell->router->hooks();
+    router.dictionaryTriggerAction = [](const QString &text) -> std::optional<int> {
+        if (const auto action = dictionaryvoicetrigger::action(text))
+            return int(*action);
+        return std::nullopt;
+    };
+    router.handleDictionaryTrigger = [delegate](int action) {
+        if (AppDelegate *d = delegate->get())
+            d->openDictionaryPage(AppDelegate::DictionaryAction(action));
+    };
     return shell;
 }
 

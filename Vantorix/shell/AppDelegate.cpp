@@ -5,6 +5,7 @@
 #include "shell/UpdaterDelegate.h"
 
 #include "settings/pages/SettingsRequest.h"
+#include "pages/DictionaryVoiceTrigger.h"
 #include "insertion/AppSettings.h"
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
@@ -609,15 +610,9 @@ void AppDelegate::openDictionaryPage(DictionaryAction action)
     auto run = [](QPointer<AppDelegate> self, DictionaryAction action, shellroles::FocusedSelection *read,
                   Open open) -> QCoro::Task<void> {
         const std::optional<QString> selection = co_await read->selectedText();
-        std::optional<QString> prefill;
-        if (selection) {
-            const QString text = action == DictionaryAction::AddShortcut ? selection->trimmed()
-                                                                         : selection->simplified();
-            if (!text.isEmpty()) {
-                verboseLog(log(QStringLiteral("Dictionary add prefilled from selection (%1 chars)").arg(text.size())));
-                prefill = text;
-            }
-        }
+        const std::optional<QString> prefill = dictionaryvoicetrigger::prefill(selection, action);
+        if (prefill)
+            verboseLog(log(QStringLiteral("Dictionary add prefilled from selection (%1 chars)").arg(prefill->size())));
         open(self, action, prefill);
     };
     startDetached(run(this, action, selection, open), log(QStringLiteral("Dictionary page")));

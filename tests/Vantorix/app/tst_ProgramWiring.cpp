@@ -115,6 +115,7 @@ private Q_SLOTS:
         qInfo().noquote() << "Router hooks not connected:" << router.join(QStringLiteral(", "));
         qInfo().noquote() << "View model roles not available:" << viewModel.join(QStringLiteral(", "));
 
+        // The command line has no desktop window: a spoken dictionary phrase is dictation there.
         const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
         const QStringList viewModelMayBeUnset{"permissions", "recording modes", "contacts sync"};

@@ -589,20 +589,24 @@ private Q_SLOTS:
         QTRY_VERIFY(tryStep->findChild<ShortcutKeyEditor *>());
     }
 
-    // "Add to the Dictionary" reads the selection of the focused field of the
-    // application in front, through the insertion side's accessibility layer
-    // (here the simulated desktop of a headless run).
+    // A spoken "add to my dictionary" is not typed: it opens the dictionary
+    // page with the selection of the focused field of the application in
+    // front, read through the insertion side's accessibility layer (here the
+    // simulated desktop of a headless run). The tray's action does the same.
     void dictionaryOpensWithTheSelectionInFront_data()
     {
+        QTest::addColumn<QString>("spoken"); // empty: the tray's action
         QTest::addColumn<bool>("trusted");
         QTest::addColumn<bool>("password");
         QTest::addColumn<QString>("prefill"); // "-": none
-        QTest::newRow("selection in a text field") << true << false << "two words";
-        QTest::newRow("password field") << true << true << "-";
-        QTest::newRow("typing into applications not allowed") << false << false << "-";
+        QTest::newRow("spoken, selection in a text field") << "ADD   to my dictionary!" << true << false << "two words";
+        QTest::newRow("spoken, password field") << "add to the dictionary" << true << true << "-";
+        QTest::newRow("spoken, typing into applications not allowed") << "Add dictionary." << false << false << "-";
+        QTest::newRow("tray action") << "" << true << false << "two words";
     }
     void dictionaryOpensWithTheSelectionInFront()
     {
+        QFETCH(QString, spoken);
         QFETCH(bool, trusted);
         QFETCH(bool, password);
         QFETCH(QString, prefill);
@@ -622,11 +626,17 @@ private Q_SLOTS:
         field.role = password ? QStringLiteral("password text") : QStringLiteral("text");
         field.value = QStringLiteral("keep  two   words \n here");
         field.selection = TextRange{5, 14};
-        desktop.focusField(desktop.addField(field));
+        const int fieldId = desktop.addField(field);
+        desktop.focusField(fieldId);
 
         // The window opens on the dictionary page, its new word's form holding the selection.
-        app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
         wiring::DictationShell &d = app.pipeline();
+        if (spoken.isEmpty()) {
+            app.tray->delegate().openDictionaryPage(AppDelegate::DictionaryAction::Add);
+        } else {
+            QCOMPARE(d.viewModel->take().currentRecordingMode, RecordingMode::Transcription);
+            d.router->handleTranscriptionComplete(spoken);
+        }
         QTRY_VERIFY(d.accountWindows->isDesktopWindowVisible());
         DesktopWindow &window = d.accountWindows->desktopWindow();
         QTRY_COMPARE(window.model().selectedTab(), AppTab::Dictionary);
@@ -638,6 +648,8 @@ private Q_SLOTS:
         const QList<QLineEdit *> fields = form->findChildren<QLineEdit *>();
         QVERIFY(!fields.isEmpty());
         QCOMPARE(fields.first()->text().isEmpty() ? QStringLiteral("-") : fields.first()->text(), prefill);
+        // Nothing was typed or pasted into the field in front.
+        QCOMPARE(desktop.field(fieldId).value, QStringLiteral("keep  two   words \n here"));
         desktop.reset();
     }
 
