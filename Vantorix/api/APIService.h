@@ -237,6 +237,8 @@ public:
                                                  std::optional<QString> dueDate = std::nullopt,
                                                  std::optional<QString> notes = std::nullopt);
     QCoro::Task<void> deleteListItem(QString listID, QString itemID);
+    // PUT of "is_completed" alone; the answer's item.
+    QCoro::Task<VantorixListItem> setListItemCompleted(QString listID, QString itemID, bool completed);
 
     // ---- Playbooks ----------------------------------------------------------------------------
     QCoro::Task<QList<VantorixPlaybook>> fetchPlaybooks();

@@ -493,6 +493,14 @@ QCoro::Task<void> APIService::deleteListItem(QString listID, QString itemID)
                                QString::fromLatin1("DELETE"));
 }
 
+QCoro::Task<VantorixListItem> APIService::setListItemCompleted(QString listID, QString itemID, bool completed)
+{
+    const QString path = QString::fromLatin1("/vantorix/lists/") + seg(listID) + QString::fromLatin1("/items/")
+        + seg(itemID);
+    const QJsonObject body{{"is_completed", completed}};
+    co_return decode<SingleListItemResponse>(co_await sendJson(path, QString::fromLatin1("PUT"), body)).item;
+}
+
 // ---- Playbooks --------------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<VantorixPlaybook>> APIService::fetchPlaybooks()

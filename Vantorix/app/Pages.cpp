@@ -3,6 +3,7 @@
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
 #include "app/DictionaryWiring.h"
+#include "app/ListsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
 
@@ -14,6 +15,7 @@ DesktopPages applicationPages(PageParts &parts)
     DesktopPages pages;
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
+    addListsPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addSettingsPage(pages, parts);
     addUpgradePage(pages, parts);

@@ -1,4 +1,5 @@
 #include "app/ServiceWiring.h"
+#include "shell/ShellRoles.h"
 #include "app/AgentWiring.h"
 #include "app/InsertionWiring.h"
 

@@ -384,7 +384,7 @@ bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
     return false;
 }
 
-bool openSettingsFromTheTray(App &app)
+bool openDesktopWindowFromTheTray(App &app)
 {
     const QRect icon = waitForTrayIcon();
     if (icon.isEmpty())
@@ -419,6 +419,13 @@ bool openSettingsFromTheTray(App &app)
             5000))
         return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
+    return true;
+}
+
+bool openSettingsFromTheTray(App &app)
+{
+    if (!openDesktopWindowFromTheTray(app))
+        return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
     return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), 5000);
 }

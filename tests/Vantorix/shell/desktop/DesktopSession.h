@@ -70,8 +70,10 @@ class App;
 bool pressTrayItem(App &app, const QString &item, QString &shown);
 // The same for the program running as that process.
 bool pressTrayItem(qint64 pid, const QString &item, QString &shown);
-// Opens the desktop window from the tray's popover (Ctrl+O), then its
-// Settings page (Ctrl+,); false when a step did not show.
+// Opens the desktop window from the tray's popover (Ctrl+O) and activates
+// it; false when a step did not show.
+bool openDesktopWindowFromTheTray(App &app);
+// The same, then its Settings page (Ctrl+,).
 bool openSettingsFromTheTray(App &app);
 
 class App {
