@@ -36,8 +36,8 @@ const QString kDbusmenu = QStringLiteral("com.canonical.dbusmenu");
 constexpr uint32_t kMaxPropertyWords = 256;
 
 const std::array<const char *, 7> kMenuProperties = {
-    "_GTK_UNIQUE_BUS_NAME",           "_GTK_MENUBAR_OBJECT_PATH",       "_GTK_APP_MENU_OBJECT_PATH",
-    "_GTK_APPLICATION_OBJECT_PATH",   "_GTK_WINDOW_OBJECT_PATH",        "_KDE_NET_WM_APPMENU_SERVICE_NAME",
+    "_GTK_UNIQUE_BUS_NAME",           "_GTK_MENUBAR_OBJECT_PATH", "_GTK_APP_MENU_OBJECT_PATH",
+    "_GTK_APPLICATION_OBJECT_PATH",   "_GTK_WINDOW_OBJECT_PATH",  "_KDE_NET_WM_APPMENU_SERVICE_NAME",
     "_KDE_NET_WM_APPMENU_OBJECT_PATH"};
 
 // A blocking call that ends within the call's time-out and the reading's
@@ -77,7 +77,8 @@ bool ownedBy(QDBusConnection &bus, const QString &service, qint64 pid, const QDe
     const qint64 owner = ownerPid(bus, service, deadline);
     if (owner == pid && pid > 0)
         return true;
-    qCDebug(lcPlatform).noquote() << QStringLiteral("[DBusExportedMenus] %1 belongs to process %2, not to the window's %3")
+    qCDebug(lcPlatform).noquote() << QStringLiteral(
+                                         "[DBusExportedMenus] %1 belongs to process %2, not to the window's %3")
                                          .arg(service)
                                          .arg(owner)
                                          .arg(pid);
@@ -133,8 +134,8 @@ std::optional<DbusmenuNode> readLayout(QDBusConnection &bus, const QString &serv
 {
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, kDbusmenu, QStringLiteral("GetLayout"));
     call << 0 << Limits{}.maxLevels
-         << QStringList{QStringLiteral("label"),   QStringLiteral("enabled"),          QStringLiteral("visible"),
-                        QStringLiteral("type"),    QStringLiteral("children-display"), QStringLiteral("shortcut")};
+         << QStringList{QStringLiteral("label"), QStringLiteral("enabled"),          QStringLiteral("visible"),
+                        QStringLiteral("type"),  QStringLiteral("children-display"), QStringLiteral("shortcut")};
     const std::optional<QDBusMessage> reply = callWithin(bus, call, deadline, QStringLiteral("u(ia{sv}av)"));
     if (!reply)
         return std::nullopt;
@@ -157,12 +158,14 @@ std::optional<DbusmenuNode> DBusExportedMenus::readDbusmenu(QDBusConnection &bus
         if (unfilled.isEmpty())
             break;
         asked += unfilled;
-        QDBusMessage group = QDBusMessage::createMethodCall(service, path, kDbusmenu, QStringLiteral("AboutToShowGroup"));
+        QDBusMessage group = QDBusMessage::createMethodCall(service, path, kDbusmenu,
+                                                            QStringLiteral("AboutToShowGroup"));
         group << QVariant::fromValue(unfilled);
         if (!callWithin(bus, group, deadline, QStringLiteral("aiai"))) {
             // An older exporter knows only the one-item form.
             for (int id : std::as_const(unfilled)) {
-                QDBusMessage one = QDBusMessage::createMethodCall(service, path, kDbusmenu, QStringLiteral("AboutToShow"));
+                QDBusMessage one = QDBusMessage::createMethodCall(service, path, kDbusmenu,
+                                                                  QStringLiteral("AboutToShow"));
                 one << id;
                 if (!callWithin(bus, one, deadline, QStringLiteral("b")) && deadline.hasExpired())
                     break;
@@ -178,8 +181,7 @@ std::optional<DbusmenuNode> DBusExportedMenus::readDbusmenu(QDBusConnection &bus
 
 DBusExportedMenus::DBusExportedMenus(const QByteArray &displayName, QDBusConnection bus)
     : m_displayName(displayName), m_bus(std::move(bus))
-{
-}
+{}
 
 DBusExportedMenus::~DBusExportedMenus()
 {
@@ -214,8 +216,8 @@ QString DBusExportedMenus::windowProperty(quint64 window, const char *name)
                                              kMaxPropertyWords);
         if (xcb_get_property_reply_t *reply = xcb_get_property_reply(c, cookie, nullptr)) {
             // A value cut at the limit names nothing whole: it is not used.
-            if ((reply->type == utf8->atom || reply->type == XCB_ATOM_STRING) && reply->format == 8 &&
-                reply->bytes_after == 0) {
+            if ((reply->type == utf8->atom || reply->type == XCB_ATOM_STRING) && reply->format == 8
+                && reply->bytes_after == 0) {
                 const int length = xcb_get_property_value_length(reply);
                 out = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(reply)), length);
             }
@@ -235,9 +237,9 @@ DBusExportedMenus::Where DBusExportedMenus::locate(quint64 window)
     Where where;
     if (isValidBusName(values[0])) {
         where.gtkService = values[0];
-        for (auto [field, value] : {std::pair{&where.menubarPath, values[1]}, std::pair{&where.appMenuPath, values[2]},
-                                    std::pair{&where.applicationPath, values[3]},
-                                    std::pair{&where.windowPath, values[4]}})
+        for (auto [field, value] :
+             {std::pair{&where.menubarPath, values[1]}, std::pair{&where.appMenuPath, values[2]},
+              std::pair{&where.applicationPath, values[3]}, std::pair{&where.windowPath, values[4]}})
             if (isValidObjectPath(value))
                 *field = value;
     }
@@ -272,7 +274,8 @@ std::optional<QList<ExportedMenuEntry>> DBusExportedMenus::read(const RunningApp
         if (!where.appMenuPath.isEmpty()) {
             ExportedMenuEntry appMenu;
             appMenu.title = application.name.isEmpty() ? QStringLiteral("Application") : application.name;
-            appMenu.children = gmenuEntries(readMenuModel(m_bus, where.gtkService, where.appMenuPath, deadline), source);
+            appMenu.children = gmenuEntries(readMenuModel(m_bus, where.gtkService, where.appMenuPath, deadline),
+                                            source);
             if (!appMenu.children.isEmpty())
                 out.append(std::move(appMenu));
         }
@@ -280,20 +283,20 @@ std::optional<QList<ExportedMenuEntry>> DBusExportedMenus::read(const RunningApp
             out.append(gmenuEntries(readMenuModel(m_bus, where.gtkService, where.menubarPath, deadline), source));
     }
     if (out.isEmpty() && dbusmenu && ownedBy(m_bus, where.dbusmenuService, application.pid, deadline)) {
-        if (const std::optional<DbusmenuNode> root =
-                readDbusmenu(m_bus, where.dbusmenuService, where.dbusmenuPath, deadline))
+        if (const std::optional<DbusmenuNode> root = readDbusmenu(m_bus, where.dbusmenuService, where.dbusmenuPath,
+                                                                  deadline))
             out = dbusmenuEntries(*root, where.dbusmenuService, where.dbusmenuPath, application.pid);
     }
     if (deadline.hasExpired())
-        qCDebug(lcPlatform).noquote() << QStringLiteral("[DBusExportedMenus] reading %1's menus ran out of time")
-                                             .arg(application.name);
+        qCDebug(lcPlatform).noquote()
+            << QStringLiteral("[DBusExportedMenus] reading %1's menus ran out of time").arg(application.name);
     return out;
 }
 
 bool DBusExportedMenus::activate(const ExportedMenuTarget &target)
 {
-    if (target.kind == ExportedMenuTarget::Kind::None || !isValidBusName(target.service) ||
-        !isValidObjectPath(target.path) || !m_bus.isConnected())
+    if (target.kind == ExportedMenuTarget::Kind::None || !isValidBusName(target.service)
+        || !isValidObjectPath(target.path) || !m_bus.isConnected())
         return false;
     const QDeadlineTimer deadline(2 * kCallTimeoutMs);
     if (!ownedBy(m_bus, target.service, target.pid, deadline))

@@ -27,8 +27,7 @@ public:
     static constexpr int kMaxRounds = 4;
 
     // displayName: the X display (empty: $DISPLAY); bus: the session bus.
-    explicit DBusExportedMenus(const QByteArray &displayName = {},
-                               QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit DBusExportedMenus(const QByteArray &displayName = {}, QDBusConnection bus = QDBusConnection::sessionBus());
     ~DBusExportedMenus() override;
 
     std::optional<QList<ExportedMenuEntry>> read(const RunningApplication &application) override;

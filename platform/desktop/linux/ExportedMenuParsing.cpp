@@ -168,8 +168,8 @@ struct DbusmenuWalk {
     static bool hidden(const DbusmenuNode &node)
     {
         const QVariant visible = node.properties.value(QStringLiteral("visible"));
-        return (visible.typeId() == QMetaType::Bool && !visible.toBool()) ||
-               node.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
+        return (visible.typeId() == QMetaType::Bool && !visible.toBool())
+            || node.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
     }
 
     QList<ExportedMenuEntry> walk(const DbusmenuNode &parent, int level)
@@ -181,8 +181,8 @@ struct DbusmenuWalk {
             ++visits;
             if (hidden(node))
                 continue;
-            const std::optional<QString> title =
-                titleOf(node.properties.value(QStringLiteral("label")).toString(), limits);
+            const std::optional<QString> title = titleOf(node.properties.value(QStringLiteral("label")).toString(),
+                                                         limits);
             if (!title)
                 continue;
             ExportedMenuEntry entry;
@@ -190,9 +190,8 @@ struct DbusmenuWalk {
             const QVariant enabled = node.properties.value(QStringLiteral("enabled"));
             entry.enabled = enabled.typeId() != QMetaType::Bool || enabled.toBool();
             entry.shortcut = boundedShortcut(node.properties.value(QStringLiteral("shortcut")).toString(), limits);
-            const bool submenu = !node.children.isEmpty() ||
-                                 node.properties.value(QStringLiteral("children-display")).toString() ==
-                                     QLatin1String("submenu");
+            const bool submenu = !node.children.isEmpty()
+                || node.properties.value(QStringLiteral("children-display")).toString() == QLatin1String("submenu");
             if (submenu) {
                 if (level >= limits.maxLevels)
                     continue;
@@ -221,8 +220,9 @@ void gatherUnfilled(const DbusmenuNode &parent, int level, const Limits &limits,
         if (!node.children.isEmpty()) {
             if (level < limits.maxLevels)
                 gatherUnfilled(node, level + 1, limits, visits, out);
-        } else if (level < limits.maxLevels &&
-                   node.properties.value(QStringLiteral("children-display")).toString() == QLatin1String("submenu")) {
+        } else if (level < limits.maxLevels
+                   && node.properties.value(QStringLiteral("children-display")).toString()
+                       == QLatin1String("submenu")) {
             out.append(node.id);
         }
     }
@@ -270,8 +270,8 @@ std::optional<DbusmenuNode> readNode(const QDBusArgument &arg, int level, int &b
         arg.endMapEntry();
         if (key == QLatin1String("shortcut")) {
             node.properties.insert(key, shortcutOf(value, limits));
-        } else if (key == QLatin1String("label") || key == QLatin1String("type") ||
-                   key == QLatin1String("children-display")) {
+        } else if (key == QLatin1String("label") || key == QLatin1String("type")
+                   || key == QLatin1String("children-display")) {
             if (value.variant().typeId() == QMetaType::QString)
                 node.properties.insert(key, value.variant().toString().left(limits.maxTitleChars + 1));
         } else if (key == QLatin1String("enabled") || key == QLatin1String("visible")) {
@@ -328,8 +328,9 @@ bool isValidBusName(const QString &name, const Limits &limits)
         if (element.isEmpty() || (!unique && element.at(0).isDigit()))
             return false;
         for (const QChar c : element)
-            if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                  (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_') || c == QLatin1Char('-')))
+            if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                  || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')
+                  || c == QLatin1Char('-')))
                 return false;
     }
     return true;
@@ -346,8 +347,8 @@ bool isValidObjectPath(const QString &path, const Limits &limits)
         if (element.isEmpty())
             return false;
         for (const QChar c : element)
-            if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                  (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')))
+            if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                  || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || c == QLatin1Char('_')))
                 return false;
     }
     return true;
@@ -429,12 +430,11 @@ std::optional<QHash<QString, bool>> readActionDescriptions(const QDBusArgument &
     while (!reply.atEnd() && out.size() < limits.maxActions) {
         QString name;
         bool enabled = false;
-        QDBusSignature parameterType;
         reply.beginMapEntry();
         reply >> name;
         reply.beginStructure();
-        reply >> enabled >> parameterType;
-        // The state is not needed: its array is passed over unread.
+        reply >> enabled;
+        // The parameter's type and the state are not needed: passed over unread.
         reply.endStructure();
         reply.endMapEntry();
         if (name.size() <= limits.maxTitleChars)

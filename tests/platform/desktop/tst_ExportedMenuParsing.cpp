@@ -100,9 +100,14 @@ GMenuMenus gmenuOf(GMenuShape shape)
         m[{0, 0}] = {link("Menu", 1, 0)};
         GMenuItem unusable = action("Struct Target", "app.a");
         unusable.targetUsable = false;
-        m[{1, 0}] = {action("App", "app.a"),         action("Off", "app.off"),     action("Missing", "app.gone"),
-                     action("Window", "win.w", "t"), action("Other", "unity.a"),   action("None", QString()),
-                     unusable,                       action("Bare", "a")};
+        m[{1, 0}] = {action("App", "app.a"),
+                     action("Off", "app.off"),
+                     action("Missing", "app.gone"),
+                     action("Window", "win.w", "t"),
+                     action("Other", "unity.a"),
+                     action("None", QString()),
+                     unusable,
+                     action("Bare", "a")};
         break;
     }
     case GMenuShape::Sections:
@@ -151,12 +156,10 @@ DbusmenuNode dbusmenuOf(DbusmenuShape shape)
     }
     case DbusmenuShape::Kinds: {
         DbusmenuNode menu = dbusItem(1, "_Edit");
-        menu.children = {dbusItem(2, "Undo", {{"shortcut", "Control+z"}}),
-                         dbusItem(3, "Hidden", {{"visible", false}}),
-                         dbusItem(4, QString(), {{"type", "separator"}}),
-                         dbusItem(5, "Off", {{"enabled", false}}),
-                         dbusItem(6, "Later", {{"children-display", "submenu"}}),
-                         dbusItem(7, "Not A Flag", {{"visible", "no"}})};
+        menu.children = {
+            dbusItem(2, "Undo", {{"shortcut", "Control+z"}}),        dbusItem(3, "Hidden", {{"visible", false}}),
+            dbusItem(4, QString(), {{"type", "separator"}}),         dbusItem(5, "Off", {{"enabled", false}}),
+            dbusItem(6, "Later", {{"children-display", "submenu"}}), dbusItem(7, "Not A Flag", {{"visible", "no"}})};
         root.children = {menu};
         break;
     }
@@ -184,12 +187,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("mnemonic") << "_File" << "File";
-        QTest::newRow("inner mnemonic") << "Save _As" << "Save As";
-        QTest::newRow("doubled underscore") << "snake__case" << "snake_case";
-        QTest::newRow("control characters") << "Two\nLines\tand\x01more" << "Two Lines and more";
-        QTest::newRow("spaces") << "  Open   Recent  " << "Open Recent";
-        QTest::newRow("only a mnemonic") << "_" << "";
+        QTest::newRow("mnemonic") << "_File"
+                                  << "File";
+        QTest::newRow("inner mnemonic") << "Save _As"
+                                        << "Save As";
+        QTest::newRow("doubled underscore") << "snake__case"
+                                            << "snake_case";
+        QTest::newRow("control characters") << "Two\nLines\tand\x01more"
+                                            << "Two Lines and more";
+        QTest::newRow("spaces") << "  Open   Recent  "
+                                << "Open Recent";
+        QTest::newRow("only a mnemonic") << "_"
+                                         << "";
     }
     void labels()
     {
@@ -244,10 +253,9 @@ private Q_SLOTS:
                                 << 2;
         // Enabled or not as the group says; missing actions, other groups,
         // bare names and targets that are no plain value are left out.
-        QTest::newRow("actions") << GMenuShape::Actions << QStringList{"Menu/App", "Menu/Off", "Menu/Window"} << 3
-                                 << 2;
-        QTest::newRow("sections in place") << GMenuShape::Sections << QStringList{"Menu/One", "Menu/Sub/Three", "Menu/Two"}
-                                           << 3 << 3;
+        QTest::newRow("actions") << GMenuShape::Actions << QStringList{"Menu/App", "Menu/Off", "Menu/Window"} << 3 << 2;
+        QTest::newRow("sections in place")
+            << GMenuShape::Sections << QStringList{"Menu/One", "Menu/Sub/Three", "Menu/Two"} << 3 << 3;
     }
     void gmenuModels()
     {
@@ -331,8 +339,8 @@ private Q_SLOTS:
         QFETCH(QStringList, firstEntries);
         QFETCH(int, entries);
         QFETCH(int, levels);
-        const QList<ExportedMenuEntry> read =
-            dbusmenuEntries(dbusmenuOf(shape), QStringLiteral(":1.9"), QStringLiteral("/MenuBar"), 99);
+        const QList<ExportedMenuEntry> read = dbusmenuEntries(dbusmenuOf(shape), QStringLiteral(":1.9"),
+                                                              QStringLiteral("/MenuBar"), 99);
         const QStringList all = flat(read);
         QCOMPARE(all.mid(0, firstEntries.size()), firstEntries);
         QCOMPARE(all.size(), entries);
@@ -341,8 +349,8 @@ private Q_SLOTS:
 
     void dbusmenuItems()
     {
-        const QList<ExportedMenuEntry> read =
-            dbusmenuEntries(dbusmenuOf(DbusmenuShape::Kinds), QStringLiteral(":1.9"), QStringLiteral("/MenuBar"), 99);
+        const QList<ExportedMenuEntry> read = dbusmenuEntries(dbusmenuOf(DbusmenuShape::Kinds), QStringLiteral(":1.9"),
+                                                              QStringLiteral("/MenuBar"), 99);
         const ExportedMenuEntry &undo = read.first().children.first();
         QCOMPARE(undo.shortcut, QStringLiteral("Control+z"));
         QVERIFY(undo.enabled);

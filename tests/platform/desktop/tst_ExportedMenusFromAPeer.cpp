@@ -171,10 +171,11 @@ private Q_SLOTS:
     {
         if (!servePeer())
             QSKIP("needs a session bus: the CTest entry runs it under dbus-run-session");
-        m_peer.answer = [](const QDBusMessage &call) -> std::optional<QDBusMessage> {
-            PeerMenu menu;
-            for (int i = 0; i < 20000; ++i)
-                menu.items << menuItem(QStringLiteral("Item %1").arg(i), QStringLiteral("app.a"));
+        // Made before the call, so that the answer goes out well within the call's time-out.
+        PeerMenu menu;
+        for (int i = 0; i < 4 * exportedmenus::Limits{}.maxVisits; ++i)
+            menu.items << menuItem(QStringLiteral("Item %1").arg(i), QStringLiteral("app.a"));
+        m_peer.answer = [menu](const QDBusMessage &call) -> std::optional<QDBusMessage> {
             return startAnswer(call, {menu});
         };
         const exportedmenus::GMenuMenus menus = readMenuModel();
@@ -265,8 +266,8 @@ private Q_SLOTS:
             if (call.member() == QLatin1String("GetLayout")) {
                 ++*layouts;
                 PeerNode root;
-                root.children << QDBusVariant(QVariant::fromValue(
-                    PeerNode{*layouts, {{"label", "File"}, {"children-display", "submenu"}}, {}}));
+                root.children << QDBusVariant(
+                    QVariant::fromValue(PeerNode{*layouts, {{"label", "File"}, {"children-display", "submenu"}}, {}}));
                 return layoutAnswer(call, root);
             }
             QDBusMessage reply = call.createReply();

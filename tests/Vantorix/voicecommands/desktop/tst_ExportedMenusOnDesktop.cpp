@@ -42,8 +42,8 @@ struct ExportRig {
         if (!helper.startProgram(QStringLiteral("/usr/bin/python3"),
                                  {QString::fromLocal8Bit(qgetenv("VANTORIX_EXPORTED_MENUS_HELPER")), mode}))
             return false;
-        app = RunningApplication{helper.pid(), QStringLiteral("Exported menus"), {}, {},
-                                 helper.command("window").toULongLong()};
+        app = RunningApplication{
+            helper.pid(), QStringLiteral("Exported menus"), {}, {}, helper.command("window").toULongLong()};
         return app.window != 0;
     }
 
