@@ -6,7 +6,7 @@
 // the menus are read with blocking QtDBus calls, each bounded by a time-out
 // and the whole reading by a deadline. The bus name must belong to the
 // window's process (asked of the bus before reading and before activating).
-// Any thread but the GUI thread; calls are serialised.
+// Any thread but the GUI thread, several at once.
 
 #include "platform/desktop/ExportedMenus.h"
 #include "platform/desktop/linux/ExportedMenuParsing.h"
