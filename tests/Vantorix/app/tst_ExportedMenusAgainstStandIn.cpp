@@ -28,10 +28,8 @@
 #include <utility>
 
 namespace {
-const testsupport::DesktopNeeds kExportedMenusNeeds{.tools = {"/usr/bin/python3"},
-                                                    .display = true,
-                                                    .sessionBus = true,
-                                                    .runBy = "the CTest entry app_exported_menus"};
+const testsupport::DesktopNeeds kExportedMenusNeeds{
+    .tools = {"/usr/bin/python3"}, .display = true, .sessionBus = true, .runBy = "the CTest entry app_exported_menus"};
 } // namespace
 
 class ExportedMenusAgainstStandInTest : public standin::RigTest {
@@ -57,9 +55,9 @@ private Q_SLOTS:
         });
 
         testsupport::FieldHelperProcess helper;
-        QVERIFY(helper.startProgram(QStringLiteral("/usr/bin/python3"),
-                                    {QString::fromLocal8Bit(qgetenv("VANTORIX_EXPORTED_MENUS_HELPER")),
-                                     QStringLiteral("gtk")}));
+        QVERIFY(helper.startProgram(
+            QStringLiteral("/usr/bin/python3"),
+            {QString::fromLocal8Bit(qgetenv("VANTORIX_EXPORTED_MENUS_HELPER")), QStringLiteral("gtk")}));
         QTRY_VERIFY_WITH_TIMEOUT(desktop.frontmost() && desktop.frontmost()->pid == helper.pid(),
                                  testsupport::kSettleMs);
 
@@ -81,13 +79,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(helper.command("triggered"), QByteArray("new-note"), testsupport::kSettleMs);
         // The commands offered were the exported model's.
         const QJsonObject request = classifier.posts().last().json();
-        const QStringList offered = request.value("questions")
-                                        .toObject()
-                                        .value("menu_item")
-                                        .toObject()
-                                        .value("criteria")
-                                        .toObject()
-                                        .keys();
+        const QStringList offered =
+            request.value("questions").toObject().value("menu_item").toObject().value("criteria").toObject().keys();
         QVERIFY2(offered.contains(QString::fromUtf8("File \u203A Recent \u203A More \u203A Archive.txt")),
                  qPrintable(offered.join('\n')));
     }
