@@ -5,6 +5,7 @@
 #include "app/AccountWiring.h"
 #include "app/AppServices.h"
 #include "app/Pages.h"
+#include "app/VoiceCommandsWiring.h"
 
 #include "api/APIService.h"
 #include "api/NetworkAccess.h"
@@ -33,6 +34,7 @@
 #include <QNetworkRequest>
 
 #include "platform/Paths.h"
+#include "platform/UrlOpener.h"
 
 #include <memory>
 #include <stdexcept>
@@ -139,6 +141,21 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     c.slots = &app->settingsSections();
 
     c.makeShortcutsSection = actions.makeShortcutsSection;
+    // The folder the shortcut runner reads; opened in the desktop's file manager.
+    const QString scripts = shortcutFolder();
+    c.shortcutScriptsFolder = scripts;
+    UrlOpener *opener = c.opener;
+    c.openShortcutScriptsFolder = [scripts, opener] {
+        QString error;
+        if (!Paths::makePrivateFolder(scripts, &error)) {
+            verboseLog(QStringLiteral("[SettingsWiring] the shortcut folder could not be made: %1").arg(error));
+            return false;
+        }
+        const bool opened = opener && opener->open(QUrl::fromLocalFile(scripts));
+        if (!opened)
+            verboseLog(QStringLiteral("[SettingsWiring] the shortcut folder could not be opened"));
+        return opened;
+    };
     c.makePermissionsSection = std::move(makePermissionsSection);
     const TranscriptionServices services = app->transcriptionServices();
     c.makeModelPicker = [vm, services]() -> QWidget * {

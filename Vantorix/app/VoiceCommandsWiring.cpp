@@ -40,6 +40,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/linux/DBusExportedMenus.h"
 #include "platform/desktop/Pasteboard.h"
 
 #include <QApplication>
@@ -74,13 +75,14 @@ void useLocalRouter(const QString &origin)
 
 VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Scheduler &scheduler,
                                      VoiceShortcutList &shortcuts, APIService &api)
-    : m_scripts(std::make_unique<ShortcutScripts>(shortcutFolder())), m_shortcuts(shortcuts),
+    : m_exportedMenus(std::make_unique<DBusExportedMenus>()),
+      m_scripts(std::make_unique<ShortcutScripts>(shortcutFolder())), m_shortcuts(shortcuts),
       m_hud(std::make_unique<CommandModeHUDState>())
 {
     m_scripts->ensureFolder();
     m_menus = std::make_unique<AppMenuActions>(
         AppMenuActions::Services{Accessibility::shared(), clock, QCoreApplication::applicationPid(),
-                                 [] { return FrontmostApplication::shared().frontmost(); }});
+                                 [] { return FrontmostApplication::shared().frontmost(); }, m_exportedMenus.get()});
     AppMenuActions *menus = m_menus.get();
     auto frontmostMenu = [menus]() { return menus->actionsAsync(FrontmostApplication::shared().frontmost()); };
     OrvelIntentRouter::Services rs{

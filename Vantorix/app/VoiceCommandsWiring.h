@@ -30,6 +30,7 @@ class AIAppLauncher;
 class CommandModeHUDState;
 class CommandModePrediction;
 class AppMenuActions;
+class ExportedMenus;
 class ShortcutScripts;
 class ActionsPanelController;
 class APIService;
@@ -106,6 +107,8 @@ public:
     RoutingDispatcher &dispatcher() { return *m_dispatcher; }
 
 private:
+    // The menus windows export over the session bus (outlives the reader).
+    std::unique_ptr<ExportedMenus> m_exportedMenus;
     std::unique_ptr<ShortcutScripts> m_scripts;
     std::unique_ptr<AppMenuActions> m_menus;
     std::unique_ptr<OrvelIntentRouter> m_router;

@@ -1,9 +1,11 @@
 #pragma once
 // One command of an application's menu bar, as read through the
-// accessibility layer: its path ("File › New Note"), its keyboard shortcut
-// and the element that presses it.
+// accessibility layer or from the menus the application exports over the
+// session bus: its path ("File › New Note"), its keyboard shortcut and what
+// carries it out (the element to press, or the exported command).
 
 #include "platform/desktop/AccessibleTree.h"
+#include "platform/desktop/ExportedMenus.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,9 @@ struct AppMenuAction {
     NodeRef element;
     // Whether the command was enabled when read (every listed command is).
     bool enabled = true;
+    // For a command read from an exported menu: what activates it (the
+    // element is then empty).
+    ExportedMenuTarget exported;
 
     bool operator==(const AppMenuAction &) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/desktop/Accessibility.h"
+#include "platform/desktop/ExportedMenus.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -44,6 +45,12 @@ QString trimSpacesAndTabs(const QString &s)
     while (e > b && blank(s.at(e - 1)))
         --e;
     return s.mid(b, e - b);
+}
+
+bool skippedTitle(const QString &title)
+{
+    return std::any_of(kSkippedTitles.cbegin(), kSkippedTitles.cend(),
+                       [&](const QString &skip) { return title.startsWith(skip); });
 }
 
 bool isRole(AccessibleTree &tree, const NodeRef &node, QLatin1String role)
@@ -120,8 +127,7 @@ void collect(AccessibleTree &tree, const NodeRef &menu, const QStringList &title
         const QString title = trimSpacesAndTabs(*read);
         if (title.isEmpty())
             continue;
-        if (std::any_of(kSkippedTitles.cbegin(), kSkippedTitles.cend(),
-                        [&](const QString &skip) { return title.startsWith(skip); }))
+        if (skippedTitle(title))
             continue;
         // An item whose state cannot be read counts as enabled.
         const bool enabled = tree.flag(item, QStringLiteral("AXEnabled")).value_or(true);
@@ -143,6 +149,35 @@ void collect(AccessibleTree &tree, const NodeRef &menu, const QStringList &title
         action.shortcut = AppMenuActions::shortcutText(
             tree.text(item, QStringLiteral("AXKeyShortcut")).value_or(QString()));
         action.element = item;
+        action.enabled = true;
+        out.append(std::move(action));
+    }
+}
+
+void collectExported(const QList<ExportedMenuEntry> &entries, const QStringList &titles, int depth,
+                     QList<AppMenuAction> &out)
+{
+    if (depth > AppMenuActions::kMaxDepth)
+        return;
+    for (const ExportedMenuEntry &entry : entries) {
+        if (out.size() >= AppMenuActions::kMaxItems)
+            return;
+        const QString title = trimSpacesAndTabs(entry.title);
+        if (title.isEmpty() || skippedTitle(title))
+            continue;
+        const QStringList path = titles + QStringList{title};
+        if (!entry.children.isEmpty()) {
+            collectExported(entry.children, path, depth + 1, out);
+            continue;
+        }
+        // A submenu that holds nothing, or an item with nothing to run, is no command.
+        if (!entry.enabled || entry.target.kind == ExportedMenuTarget::Kind::None)
+            continue;
+        AppMenuAction action;
+        action.titles = path;
+        action.path = path.join(kMenuPathSeparator);
+        action.shortcut = AppMenuActions::shortcutText(entry.shortcut);
+        action.exported = entry.target;
         action.enabled = true;
         out.append(std::move(action));
     }
@@ -186,6 +221,19 @@ QList<AppMenuAction> AppMenuActions::readMenuBar(AccessibleTree &tree, qint64 pi
         if (children.isEmpty())
             continue;
         collect(tree, menuOf(tree, top, children), {title}, 1, out);
+    }
+    return out;
+}
+
+QList<AppMenuAction> AppMenuActions::fromExported(const QList<ExportedMenuEntry> &menus)
+{
+    QList<AppMenuAction> out;
+    for (const ExportedMenuEntry &top : menus) {
+        if (out.size() >= kMaxItems)
+            break;
+        if (top.title.isEmpty() || kSkippedMenus.contains(top.title) || top.children.isEmpty())
+            continue;
+        collectExported(top.children, {top.title}, 1, out);
     }
     return out;
 }
@@ -271,7 +319,15 @@ QList<AppMenuAction> AppMenuActions::actions(const std::optional<RunningApplicat
     }
     // Read without the lock: two readers of one process both read, the later one is kept.
     QList<AppMenuAction> read;
-    m_s.accessibility.readTree([&read, pid](AccessibleTree &tree) { read = readMenuBar(tree, pid); });
+    if (m_s.exported && application->window)
+        if (const std::optional<QList<ExportedMenuEntry>> menus = m_s.exported->read(*application)) {
+            read = fromExported(*menus);
+            verboseLog(QStringLiteral("[AppMenuActions] %1 exports its menus: %2 commands")
+                           .arg(application->name.isEmpty() ? QStringLiteral("-") : application->name)
+                           .arg(read.size()));
+        }
+    if (read.isEmpty())
+        m_s.accessibility.readTree([&read, pid](AccessibleTree &tree) { read = readMenuBar(tree, pid); });
     QMutexLocker locker(&m_lock);
     m_cache.insert(pid, Reading{m_s.clock.monotonicMs(), read});
     return read;
@@ -280,8 +336,11 @@ QList<AppMenuAction> AppMenuActions::actions(const std::optional<RunningApplicat
 bool AppMenuActions::press(const AppMenuAction &action)
 {
     bool ok = false;
-    m_s.accessibility.readTree(
-        [&ok, &action](AccessibleTree &tree) { ok = action.element && tree.press(action.element); });
+    if (action.exported.kind != ExportedMenuTarget::Kind::None)
+        ok = m_s.exported && m_s.exported->activate(action.exported);
+    else
+        m_s.accessibility.readTree(
+            [&ok, &action](AccessibleTree &tree) { ok = action.element && tree.press(action.element); });
     if (!ok)
         verboseLog(QStringLiteral("[AppMenuActions] press failed for %1").arg(action.path));
     return ok;

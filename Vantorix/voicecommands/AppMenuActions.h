@@ -6,6 +6,11 @@
 // that end the session or the application ("Quit …", "Log Out" …) are left
 // out; at most 140 commands, at most three menu levels below the bar.
 //
+// An application whose window exports its menus over the session bus (a
+// GTK application's menu model, a dbusmenu menu bar) has them read from
+// there, by the same rules; its accessibility tree is read when the window
+// exports none, or nothing usable.
+//
 // Reading is slow work across processes: it runs on the accessibility
 // service's thread and blocks its caller, so never call actions() or press()
 // on the GUI thread (prewarm() and the *Async forms run on a worker). A
@@ -27,6 +32,8 @@
 class Accessibility;
 class AccessibleTree;
 class Clock;
+class ExportedMenus;
+struct ExportedMenuEntry;
 class QThreadPool;
 
 class AppMenuActions {
@@ -42,6 +49,9 @@ public:
         qint64 ownPid = 0;
         // The application in front now, or none (for prewarm()).
         std::function<std::optional<RunningApplication>()> frontmost;
+        // The menus windows export over the session bus; none: only the
+        // accessibility tree is read.
+        ExportedMenus *exported = nullptr;
     };
 
     explicit AppMenuActions(Services services);
@@ -65,6 +75,8 @@ public:
 
     // The walk itself, over one tree.
     static QList<AppMenuAction> readMenuBar(AccessibleTree &tree, qint64 pid);
+    // The commands of exported top-level menus, by the same rules.
+    static QList<AppMenuAction> fromExported(const QList<ExportedMenuEntry> &menus);
     // A toolkit's shortcut ("<Control><Shift>s", "<Primary>q", "Ctrl+Alt+F",
     // "n;<Alt>f:n;<Control>n") in the program's words: "Ctrl+Shift+S";
     // empty when it names no key.

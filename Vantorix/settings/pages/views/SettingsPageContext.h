@@ -34,6 +34,12 @@ struct SettingsPageContext {
     std::function<QWidget *()> makeOpenRouterSection;
     std::function<QWidget *()> makeAudioQualitySection;
 
+    // The folder whose executable files are the user's shortcuts, shown on
+    // the shortcuts pane with a button that opens it (made first when
+    // missing); false when it could not be opened. Empty: no such section.
+    QString shortcutScriptsFolder;
+    std::function<bool()> openShortcutScriptsFolder;
+
     // The system's preferred languages and keyboard languages, as tags.
     std::function<QStringList()> systemLanguageTags;
     // Whether an on-device engine (by its stored code) can transcribe on this

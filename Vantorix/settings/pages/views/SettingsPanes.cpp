@@ -109,10 +109,51 @@ QPushButton *actionButton(const QString &title, const QString &objectName, std::
     return button;
 }
 
-// The shortcuts pane: the voice shortcuts, then the send-to-AI-apps switches.
+// Where the shortcut files are, and a button that opens the folder.
+QWidget *shortcutScriptsSection(const SettingsPageContext &c)
+{
+    QWidget *rows = column(nullptr, 10);
+    add(rows,
+        explanation(QStringLiteral("Each executable file in this folder is a shortcut you can run by voice: say "
+                                   "\"run\" and its name (\"run backup\" runs backup.sh). It runs without a "
+                                   "shell or arguments; a file other users can change is never run."),
+                    rows));
+    auto *folder = new QLabel(c.shortcutScriptsFolder, rows);
+    folder->setObjectName(QStringLiteral("settings-shortcut-folder"));
+    folder->setTextFormat(Qt::PlainText);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folder->setWordWrap(true);
+    add(rows, folder);
+    auto *status = explanation(QString(), rows);
+    status->setObjectName(QStringLiteral("settings-shortcut-folder-status"));
+    status->hide();
+    std::function<bool()> open = c.openShortcutScriptsFolder;
+    auto *button = actionButton(
+        QStringLiteral("Open Folder"), QStringLiteral("settings-open-shortcut-folder"),
+        [open, status] {
+            const bool opened = open && open();
+            status->setText(opened ? QString() : QStringLiteral("The folder could not be opened."));
+            status->setVisible(!opened);
+        },
+        rows);
+    button->setEnabled(bool(open));
+    auto *line = new QWidget(rows);
+    auto *lineLayout = new QHBoxLayout(line);
+    lineLayout->setContentsMargins(0, 0, 0, 0);
+    lineLayout->addWidget(button);
+    lineLayout->addStretch(1);
+    add(rows, line);
+    add(rows, status);
+    return section(QStringLiteral("Shortcut Files"), rows);
+}
+
+// The shortcuts pane: the voice shortcuts, the shortcut files' folder, then
+// the send-to-AI-apps switches.
 QWidget *shortcutsPane(const SettingsPageContext &c, QWidget *body)
 {
     add(body, supplied(c.makeShortcutsSection, QStringLiteral("Voice Shortcuts")));
+    if (!c.shortcutScriptsFolder.isEmpty())
+        add(body, shortcutScriptsSection(c));
     AppSettings *s = c.settings;
     QWidget *rows = column(nullptr, 16);
     add(rows,
