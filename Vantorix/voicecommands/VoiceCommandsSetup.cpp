@@ -1,6 +1,7 @@
 #include "voicecommands/VoiceCommandsSetup.h"
 
 #include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
 #include "insertion/AppSettings.h"
 #include "voicecommands/OrvelBrowserBridge.h"
 #include "voicecommands/OrvelIntentRouter.h"
@@ -13,7 +14,8 @@ VoiceCommandsSetup::VoiceCommandsSetup(Services services, QObject *parent) : QOb
 {
     connect(&m_s.settings, &AppSettings::orvelRoutingEnabledChanged, this, [this] { Q_EMIT changed(); });
     // The settings store the new folder after they tell of it.
-    connect(&m_s.settings, &AppSettings::orvelProjectPathChanged, this, [this] { recheck(); }, Qt::QueuedConnection);
+    connect(
+        &m_s.settings, &AppSettings::orvelProjectPathChanged, this, [this] { recheck(); }, Qt::QueuedConnection);
 }
 
 bool VoiceCommandsSetup::routingOn() const
@@ -76,6 +78,8 @@ void VoiceCommandsSetup::recheck()
             if (!self || self->m_check != check)
                 co_return;
             self->m_key = found ? KeyState::Found : KeyState::Missing;
+            verboseLog(QStringLiteral("[VoiceCommandsSetup] Tallyform key: %1 (key file %2)")
+                           .arg(found ? QStringLiteral("found") : QStringLiteral("none"), self->keyFile()));
             Q_EMIT self->changed();
         }(self, &m_s.router, check),
         QStringLiteral("[VoiceCommandsSetup] key check"));

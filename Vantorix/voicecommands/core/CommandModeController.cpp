@@ -39,6 +39,8 @@ void CommandModeController::start()
     if (m_active)
         return;
     if (!ask(m_s.isRoutingAvailable)) {
+        verboseLog(
+            QStringLiteral("[CommandModeController] Not started: voice commands are off or have no Tallyform key"));
         toast(commandModeNeedsSetupMessage(), ToastType::Warning, 4);
         return;
     }

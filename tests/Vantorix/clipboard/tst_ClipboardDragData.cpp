@@ -55,7 +55,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, format);
         QTemporaryDir runtime;
         QVERIFY(runtime.isValid());
-        const ClipboardItem item = ClipboardItem::image(encodedPicture(format.constData()), QDateTime::currentDateTimeUtc());
+        const ClipboardItem item = ClipboardItem::image(encodedPicture(format.constData()),
+                                                        QDateTime::currentDateTimeUtc());
         std::unique_ptr<QMimeData> data(clipboarddrag::mimeData(item, runtime.path()));
         QVERIFY(data);
         QVERIFY(data->hasFormat(QStringLiteral("image/png")));
@@ -109,8 +110,8 @@ private Q_SLOTS:
             runtimePath.clear();
         else if (plant == QLatin1String("open folder")) {
             QVERIFY(QDir().mkdir(folder));
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                      | QFile::ReadOther | QFile::ExeOther));
+            QVERIFY(QFile::setPermissions(
+                folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
         } else if (plant == QLatin1String("link")) {
             QVERIFY(QFile::link(elsewhere.path(), folder));
         } else {

@@ -67,7 +67,7 @@ private Q_SLOTS:
         // points, and each step waits for the other program's answer), and
         // let go over the helper.
         QStringList steps{QStringLiteral("mousemove"), QString::number(tile.x()), QString::number(tile.y()),
-                          QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousedown"),
+                          QStringLiteral("sleep"),     QStringLiteral("0.3"),     QStringLiteral("mousedown"),
                           QStringLiteral("1")};
         for (int i = 1; i <= 8; ++i) {
             const QPoint at = tile + (target - tile) * i / 8;
