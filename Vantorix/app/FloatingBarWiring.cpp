@@ -30,7 +30,6 @@
 #include "floatingbar/FloatingBarSettings.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "floatingbar/WindowlessSurfaces.h"
-#include "floatingbar/NotchGeometry.h"
 #include "floatingbar/NotchIslandController.h"
 #include "floatingbar/ScreenGlowController.h"
 #include "floatingbar/ToastCardPresenter.h"
@@ -171,14 +170,6 @@ FloatingSurfaces::FloatingSurfaces(ContentViewModel &viewModel, AppServices &app
     if (m_windows)
         outlines = std::make_unique<DrawnOutlines>(*surfaces);
     ScreenProvider *scr = screens;
-    // The design a user has not chosen is the one that shows: the Island
-    // shows as Floating on a desktop whose screens have no notch, so there
-    // the first start stores Floating, and the pickers show it chosen.
-    if (m_windows && QGuiApplication::platformName() == QLatin1String("xcb")
-        && !settings::contains(defaults, floatingbarsettings::kPlacement) && !NotchGeometry::current(*scr)) {
-        settings::write(defaults, floatingbarsettings::kPlacement, QStringLiteral("bottom"));
-        verboseLog(QStringLiteral("[FloatingBarWiring] bar design: Floating, the one these screens show"));
-    }
     if (m_windows)
         motion = std::make_unique<GnomeMotionPreference>();
     else

@@ -57,7 +57,8 @@ QString lettersOnly(const QString &text)
 
 std::optional<Action> action(const QString &transcript)
 {
-    const QString normalised = lettersOnly(transcript).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    const QString normalised =
+        lettersOnly(transcript).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
     const auto found = phrases().constFind(normalised);
     if (found == phrases().constEnd())
         return std::nullopt;

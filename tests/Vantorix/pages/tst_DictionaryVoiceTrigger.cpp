@@ -57,8 +57,8 @@ private Q_SLOTS:
         }
         const auto text = std::optional(QStringLiteral("  New\n  York  "));
         QTest::newRow("a word is one line") << text << Action::Add << std::optional(QStringLiteral("New York"));
-        QTest::newRow("a shortcut keeps its lines") << text << Action::AddShortcut
-                                                    << std::optional(QStringLiteral("New\n  York"));
+        QTest::newRow("a shortcut keeps its lines")
+            << text << Action::AddShortcut << std::optional(QStringLiteral("New\n  York"));
     }
     void prefill()
     {
