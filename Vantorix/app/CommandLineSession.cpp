@@ -1,6 +1,8 @@
 #include "app/CommandLineSession.h"
 
 #include "app/AppServices.h"
+#include "app/AgentWiring.h"
+#include "agent/core/AgentModeController.h"
 
 #include "insertion/DictationPasteEntry.h"
 
@@ -176,7 +178,29 @@ QCoro::Task<bool> CommandLineSession::runTake()
     const QMetaObject::Connection routing = QObject::connect(
         &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
         [&routedTexts](const QString &text) { routedTexts << text; });
-    const std::function<bool()> routed = [&routedTexts] { return !routedTexts.isEmpty(); };
+    // A take that asks the agent ("Agent, …") goes there instead: its
+    // question and, once the turn ends, its answer are printed.
+    AgentModeController &agent = m_app.voiceAgent().controller();
+    QString agentQuestion;
+    bool agentOpened = false;
+    bool agentThinking = false;
+    bool agentAnswered = false;
+    const QMetaObject::Connection agentTurn = QObject::connect(&agent, &AgentModeController::stateChanged, &input, [&] {
+        if (!agent.isActive())
+            return;
+        agentOpened = true;
+        if (agent.phase() == AgentModeController::Phase::Thinking && !agent.question().isEmpty()) {
+            if (agentQuestion.isEmpty())
+                say(QStringLiteral("Take: routed to the agent: %1").arg(agent.question()));
+            agentQuestion = agent.question();
+            agentThinking = true;
+        } else if (agentThinking) {
+            agentThinking = false;
+            agentAnswered = true;
+        }
+    });
+    const auto agentTurnEnd = qScopeGuard([agentTurn] { QObject::disconnect(agentTurn); });
+    const std::function<bool()> routed = [&routedTexts, &agentOpened] { return !routedTexts.isEmpty() || agentOpened; };
 
     // What the program tells the user during the take (a take file that
     // cannot be written …) is printed as it comes.
@@ -204,6 +228,30 @@ QCoro::Task<bool> CommandLineSession::runTake()
 
     const bool wasRouted = co_await waitFor(routed, 30000);
     QObject::disconnect(routing);
+    if (wasRouted && routedTexts.isEmpty()) {
+        // The agent's turn runs on the service: up to its own limit.
+        const std::function<bool()> answered = [&agentAnswered, &agentQuestion, &agent] {
+            return agentAnswered || (agentQuestion.isEmpty() && !agent.isActive());
+        };
+        if (agentQuestion.isEmpty()) {
+            // Only "agent" was said: the agent opened to listen.
+            co_await waitFor(answered, 2000);
+        } else if (!co_await waitFor(answered, 600000)) {
+            say(QStringLiteral("Agent: no answer came."));
+            agent.deactivate();
+            co_return false;
+        }
+        if (agentQuestion.isEmpty()) {
+            say(QStringLiteral("Take: the agent opened and listens; a run from the command line ends it here."));
+            agent.deactivate();
+            co_return true;
+        }
+        const QString answer = agent.answer().trimmed();
+        const bool failed = agent.phase() == AgentModeController::Phase::Error;
+        say(QStringLiteral("Agent: %1").arg(answer.isEmpty() ? QStringLiteral("(no answer)") : answer));
+        agent.deactivate();
+        co_return !failed;
+    }
     if (!wasRouted) {
         const QString status = shell.viewModel->permissionStatusMessage();
         // A take still waiting for its text is not lost with the run.

@@ -1,6 +1,6 @@
 #pragma once
 // Screen context in the tray application: the one ScreenContextManager, the
-// window manager's capture action and "Screen Context Debug" panel (opened
+// window manager's capture action and "Screen Context" panel (opened
 // and closed as the manager's showDebugWindow says), and the settings page's
 // "Capture" section.
 

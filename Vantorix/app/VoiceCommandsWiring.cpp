@@ -17,6 +17,10 @@
 #include "voicecommands/CommandModeListener.h"
 #include "voicecommands/views/ActionsPanelView.h"
 #include "voicecommands/views/CommandModeHUD.h"
+#include "voicecommands/views/VoiceCommandsSection.h"
+#include "voicecommands/VoiceCommandsSetup.h"
+#include "settings/core/SettingsSectionSlots.h"
+#include "app/AppServices.h"
 #include "voicecommands/OrvelBrowserBridge.h"
 #include "voicecommands/OrvelIntentRouter.h"
 #include "voicecommands/RoutingDispatcher.h"
@@ -92,7 +96,9 @@ VoiceCommandsSide::VoiceCommandsSide(UserDefaults &defaults, Clock &clock, Sched
         SystemControl::shared(),
         SecretStore::shared(),
         intentRouterBase(),
-        QDir(OrvelBrowserBridge::projectPath(defaults, QDir::homePath())).filePath(QStringLiteral(".env")),
+        [d = &defaults] {
+            return QDir(OrvelBrowserBridge::projectPath(*d, QDir::homePath())).filePath(QStringLiteral(".env"));
+        },
         {},
         {},
         {}};
@@ -434,12 +440,24 @@ public:
                 s->endCommandModeListening();
         };
     }
+    ~VoiceCommandMode() override
+    {
+        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands, {});
+        m_setup.reset();
+    }
     QString name() const override { return QStringLiteral("command mode listening"); }
     void start() override
     {
         DictationShell *shell = m_dictation.shell();
         if (!shell)
             return;
+        // The settings section where the user turns voice commands on and
+        // gives the Tallyform key that command mode needs.
+        m_setup = std::make_unique<VoiceCommandsSetup>(
+            VoiceCommandsSetup::Services{m_cores.app.settings(), shell->voiceCommands->router(), QDir::homePath()});
+        VoiceCommandsSetup *setup = m_setup.get();
+        m_cores.app.settingsSections().set(SettingsSlot::VoiceCommands,
+                                           [setup]() -> QWidget * { return new VoiceCommandsSection(*setup); });
         CommandModeController *mode = m_cores.commandMode.get();
         // The card shows while command mode is on; it never takes the focus.
         CommandModeHUDState *hud = &shell->voiceCommands->hud();
@@ -474,6 +492,7 @@ public:
 private:
     FeatureCores &m_cores;
     TrayDictation &m_dictation;
+    std::unique_ptr<VoiceCommandsSetup> m_setup;
     std::unique_ptr<CommandModeHUD> m_hud;
     std::unique_ptr<ActionsPanelView> m_panel;
 };

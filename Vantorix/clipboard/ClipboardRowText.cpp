@@ -19,6 +19,24 @@ Badge badge(int position)
     return b;
 }
 
+QString label(const ClipboardItem &item)
+{
+    const QString shown = item.displayText();
+    switch (item.contentType) {
+    case ClipboardContentType::Image:
+        return QStringLiteral("Image");
+    case ClipboardContentType::FileURL: {
+        // The display text is the folder character, a space and the name.
+        const qsizetype space = shown.indexOf(QLatin1Char(' '));
+        return space < 0 ? shown : shown.mid(space + 1);
+    }
+    case ClipboardContentType::Text:
+    case ClipboardContentType::RichText:
+        break;
+    }
+    return shown;
+}
+
 QString relativeAge(const QDateTime &when, const QDateTime &now)
 {
     const qint64 seconds = std::max<qint64>(0, when.secsTo(now));

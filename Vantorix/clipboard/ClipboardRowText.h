@@ -21,5 +21,9 @@ Badge badge(int position);
 QString relativeAge(const QDateTime &when, const QDateTime &now);
 // The source application when the entry has one, then the age.
 QString infoLine(const ClipboardItem &item, const QDateTime &now);
+// The words a row draws beside its symbol: an image's "Image", a file's
+// name (or "File") without the folder character of its display text, which
+// the row draws itself as a line symbol; a text entry's display text.
+QString label(const ClipboardItem &item);
 
 } // namespace clipboardrowtext

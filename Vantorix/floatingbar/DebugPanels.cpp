@@ -25,11 +25,14 @@ void DebugPanels::showScreenContextDebug()
             return;
         }
         auto panel = m_s.makeScreenContextPanel(*m_screenContext);
-        QRectF frame(0, 0, 500, 300);
+        // 500 by 300, or the size the panel's controls need whole.
+        QSizeF size = panel->frame().size().expandedTo(QSizeF(500, 300));
+        QRectF frame(QPointF(0, 0), size);
         if (auto main = m_s.screens->mainScreen()) {
             // 20 from the right edge, 100 below the top (y up).
             const QRectF v = main->visibleFrame;
-            frame = QRectF(v.x() + v.width() - 500 - 20, v.y() + v.height() - 300 - 100, 500, 300);
+            frame = QRectF(v.x() + v.width() - size.width() - 20, v.y() + v.height() - size.height() - 100,
+                           size.width(), size.height());
         }
         panel->setFrame(frame);
         panel->setLevel(WindowLevel::Floating);

@@ -221,9 +221,9 @@ void NotchIslandController::noteSkip(std::optional<NotchIslandPhase> phase, bool
         m_lastSkipReason.reset();
         return;
     }
-    const QString reason = barHasCommand
-        ? QStringLiteral("the bar has a command's input or icon")
-        : QStringLiteral("no notch on the screen in use: ") + NotchGeometry::describeScreens(*m_s.screens);
+    const QString reason = barHasCommand ? QStringLiteral("the bar has a command's input or icon")
+                                         : QStringLiteral("the Island design shows as Floating on this screen: ")
+            + NotchGeometry::describeScreens(*m_s.screens);
     if (m_lastSkipReason == reason)
         return;
     m_lastSkipReason = reason;

@@ -233,7 +233,7 @@ void AppDelegate::cleanupEventMonitors()
         m_roles.hotkeys->unregisterHotKeys();
         m_roles.hotkeys->resetTakeState();
     }
-    verboseLog(log(QStringLiteral("Cleaned up event monitors and reset Fn key state")));
+    verboseLog(log(QStringLiteral("Cleaned up event monitors and released the dictation keys")));
 }
 
 void AppDelegate::prepareForTermination()

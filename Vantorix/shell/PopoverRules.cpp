@@ -89,40 +89,31 @@ int pickerListHeight(int optionCount)
     return std::min(31 * optionCount, 240);
 }
 
-const QList<TierStop> &tierStops()
+int tierIndex(const QStringList &codes, const QString &selection)
 {
-    static const QList<TierStop> stops{
-        {QStringLiteral("Fast"), QStringLiteral("vx-qwen3-asr-fast"), QStringLiteral("Qwen Fast")},
-        {QStringLiteral("Balanced"), QStringLiteral("gpt-transcribe"), QStringLiteral("GPT transcription")},
-        {QStringLiteral("Smart"), QStringLiteral("microsoft/mai-transcribe-2"),
-         QStringLiteral("Microsoft MAI-Transcribe 2")},
-    };
-    return stops;
+    const qsizetype at = codes.indexOf(selection);
+    if (at >= 0)
+        return int(at);
+    return codes.size() > 1 ? 1 : 0;
 }
 
-int tierIndex(const QString &selection)
-{
-    for (int i = 0; i < tierStops().size(); ++i)
-        if (tierStops().at(i).code == selection)
-            return i;
-    return 1;
-}
-
-double tierDragPosition(double x, double trackWidth)
+double tierDragPosition(double x, double trackWidth, int count)
 {
     double e = (x - 17.0) / trackWidth;
     if (!std::isfinite(e) || e < 0)
         e = 0;
     if (e > 1)
         e = 1;
-    const double f = std::round(2 * e) / 2;
+    const int gaps = std::max(1, count - 1);
+    const double f = std::round(gaps * e) / gaps;
     const double pull = std::max(0.0, 1.0 - std::abs(e - f) * trackWidth / 20.0);
     return e + (f - e) * pull * 0.22;
 }
 
-int tierReleaseIndex(double position)
+int tierReleaseIndex(double position, int count)
 {
-    return std::clamp(int(std::round(2 * position)), 0, 2);
+    const int last = std::max(0, count - 1);
+    return std::clamp(int(std::round(last * position)), 0, last);
 }
 
 const QStringList &commonDictationLanguages()

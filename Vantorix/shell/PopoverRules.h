@@ -28,19 +28,16 @@ QList<QPair<QString, QString>> filteredOptions(const QList<QPair<QString, QStrin
 // The list's height: 31 points per option, at most 240.
 int pickerListHeight(int optionCount);
 
-// The model tier picker.
-struct TierStop {
-    QString label;
-    QString code;
-    QString name;
-};
-const QList<TierStop> &tierStops();
-int tierIndex(const QString &selection); // 1 when the selection is none of the three
+// The model slider of the popover, over the same stops as the status menu's
+// and the settings page's (the catalogue's, else the built-in ones).
+// The stop of the selection; the second stop when the selection is none.
+int tierIndex(const QStringList &codes, const QString &selection);
 // The knob's position (0…1) while dragging with the pointer at x over a track
-// of that width (17 points of margin each side).
-double tierDragPosition(double x, double trackWidth);
+// of that width (17 points of margin each side), drawn towards the nearest of
+// `count` evenly spaced stops.
+double tierDragPosition(double x, double trackWidth, int count);
 // The stop a released drag selects (halves go to the later stop).
-int tierReleaseIndex(double position);
+int tierReleaseIndex(double position, int count);
 
 // The common dictation languages the status menu offers after the user's own.
 const QStringList &commonDictationLanguages();

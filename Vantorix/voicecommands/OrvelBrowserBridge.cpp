@@ -109,7 +109,12 @@ OrvelBrowserBridge::~OrvelBrowserBridge()
 
 QString OrvelBrowserBridge::projectPath(const UserDefaults &defaults, const QString &home)
 {
-    const QString folder = settings::read(defaults, voicecommandssettings::kOrvelProjectPath).trimmed();
+    return projectPath(settings::read(defaults, voicecommandssettings::kOrvelProjectPath), home);
+}
+
+QString OrvelBrowserBridge::projectPath(const QString &stored, const QString &home)
+{
+    const QString folder = stored.trimmed();
     if (folder.isEmpty())
         return home + QStringLiteral("/Projects/Orvel-BrowserUse");
     if (folder.startsWith(QLatin1Char('~')))

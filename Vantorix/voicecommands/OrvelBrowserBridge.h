@@ -74,6 +74,8 @@ public:
     // The project folder: the setting, "~" expanded, else
     // <home>/Projects/Orvel-BrowserUse.
     static QString projectPath(const UserDefaults &defaults, const QString &home);
+    // The same from the stored text.
+    static QString projectPath(const QString &stored, const QString &home);
     // The runner: ~/.local/bin, /usr/local/bin, ~/.cargo/bin, then the PATH
     // of the given environment. Empty when none is executable.
     static QString findExecutable(const QString &name, const QString &home, const QProcessEnvironment &environment);

@@ -36,7 +36,7 @@ OrvelIntentRouter::~OrvelIntentRouter()
 
 std::optional<QString> OrvelIntentRouter::refreshKeyNow()
 {
-    const auto key = routercatalogues::resolveKey(routercatalogues::readKeySources(m_s.secrets, m_s.dotEnvFile));
+    const auto key = routercatalogues::resolveKey(routercatalogues::readKeySources(m_s.secrets, keyFile()));
     QMutexLocker lock(&m_mutex);
     m_key = key;
     return key;
@@ -45,7 +45,7 @@ std::optional<QString> OrvelIntentRouter::refreshKeyNow()
 QCoro::Task<std::optional<QString>> OrvelIntentRouter::freshKey()
 {
     SecretStore *secrets = &m_s.secrets;
-    const QString file = m_s.dotEnvFile;
+    const QString file = keyFile();
     // Built apart from the co_await: GCC destroys temporaries of an awaited
     // expression twice.
     auto read = QtConcurrent::run(
@@ -59,6 +59,18 @@ QCoro::Task<std::optional<QString>> OrvelIntentRouter::freshKey()
     QMutexLocker lock(&m_mutex);
     m_key = key;
     co_return key;
+}
+
+QString OrvelIntentRouter::keyFile() const
+{
+    return m_s.dotEnvFile ? m_s.dotEnvFile() : QString();
+}
+
+QCoro::Task<bool> OrvelIntentRouter::checkKey()
+{
+    auto read = freshKey();
+    const std::optional<QString> key = co_await std::move(read);
+    co_return key.has_value();
 }
 
 bool OrvelIntentRouter::isRoutingAvailable() const

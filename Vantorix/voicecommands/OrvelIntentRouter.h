@@ -40,8 +40,9 @@ public:
         SecretStore &secrets;
         // The classification service's base address (https, or http to loopback).
         QUrl base;
-        // The ".env" file that may hold the key.
-        QString dotEnvFile;
+        // The ".env" file that may hold the key, asked at each read (the
+        // project folder is a setting); empty: no file.
+        std::function<QString()> dotEnvFile;
         // The frontmost application's menu commands; empty: none are read.
         std::function<QCoro::Task<QList<AppMenuAction>>()> frontmostMenu;
         intentdecision::ClipboardText clipboard;
@@ -77,6 +78,8 @@ public:
 
     // Reads the key's sources now (blocking) and keeps the result.
     std::optional<QString> refreshKeyNow();
+    // Reads the key's sources again off the GUI thread; true when one holds a key.
+    QCoro::Task<bool> checkKey();
     TallyformClient &client() { return *m_client; }
 
 Q_SIGNALS:
@@ -84,6 +87,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<std::optional<QString>> freshKey();
+    QString keyFile() const;
     void refreshInBackground();
     bool catalogueIsStale() const;
     void storeCatalogue(const AppCatalogue &catalogue);

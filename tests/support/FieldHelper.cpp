@@ -22,6 +22,11 @@
 //                                 "changed <ns> <text>": the monotonic clock's
 //                                 nanoseconds then and the percent-encoded text;
 //                                 "ok"
+//   dropped                       the last drop on the main window: its
+//                                 formats joined by ",", then a space and its
+//                                 percent-encoded URLs joined by ","; "none"
+//                                 before any drop
+//   geometry                      the main window's "x y width height" on the screen
 //   quit
 //
 // Above the fields is the label "Shopping list".
@@ -32,6 +37,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +65,28 @@ public:
         if (event->type() == QEvent::KeyPress && watched->isWindowType()
             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F8)
             ++presses;
+        return false;
+    }
+};
+// Takes every drag over the window and keeps what the last drop carried.
+class DropTaker : public QObject {
+public:
+    QByteArray last = "none";
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            static_cast<QDropEvent *>(event)->acceptProposedAction();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto *drop = static_cast<QDropEvent *>(event);
+            QByteArrayList urls;
+            for (const QUrl &url : drop->mimeData()->urls())
+                urls << QUrl::toPercentEncoding(url.toString());
+            last = drop->mimeData()->formats().join(QLatin1Char(',')).toUtf8() + ' ' + urls.join(',');
+            drop->acceptProposedAction();
+            return true;
+        }
         return false;
     }
 };
@@ -90,6 +118,9 @@ int main(int argc, char **argv)
     app.installEventFilter(&f8s);
     QObject::connect(line, &QLineEdit::returnPressed, [&] { ++returns; });
     QObject::connect(password, &QLineEdit::returnPressed, [&] { ++returns; });
+    DropTaker drops;
+    window.setAcceptDrops(true);
+    window.installEventFilter(&drops);
     window.resize(400, 120);
     window.show();
     window.activateWindow();
@@ -200,6 +231,12 @@ int main(int argc, char **argv)
                     });
                 }
                 say("ok");
+            } else if (verb == QLatin1String("geometry")) {
+                const QRect g(window.mapToGlobal(QPoint(0, 0)), window.size());
+                say(QByteArray::number(g.x()) + ' ' + QByteArray::number(g.y()) + ' ' + QByteArray::number(g.width())
+                    + ' ' + QByteArray::number(g.height()));
+            } else if (verb == QLatin1String("dropped")) {
+                say(drops.last);
             } else if (verb == QLatin1String("quit")) {
                 app.quit();
             } else {

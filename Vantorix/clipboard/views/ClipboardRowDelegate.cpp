@@ -119,7 +119,7 @@ void ClipboardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
         right -= width + 10;
     }
 
-    QString label = item.displayText();
+    const QString label = clipboardrowtext::label(item);
     if (item.contentType == ClipboardContentType::Image) {
         const QRect thumb(x, inner.center().y() - 20, 40, 40);
         auto it = m_thumbnails.find(item.id);
@@ -149,7 +149,6 @@ void ClipboardRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
                               withAlpha(secondary, 0.4));
         }
         x = thumb.right() + 10;
-        label = QStringLiteral("Image");
     } else if (item.contentType == ClipboardContentType::FileURL) {
         panelglyph::paint(*p, QRectF(x, inner.center().y() - 8, 16, 16), panelglyph::Glyph::Folder, kFolderOrange);
         x += 18 + 10;

@@ -1,5 +1,7 @@
 #include "clipboard/views/MediaBarView.h"
 
+#include "clipboard/ClipboardDragData.h"
+
 #include "Holdwell/store/core/HoldwellConfig.h"
 #include "Holdwell/store/views/FilePreviews.h"
 
@@ -232,22 +234,9 @@ QImage MediaBarView::thumbnail(const ClipboardItem &item)
 
 bool MediaBarView::dragOut(const ClipboardItem &item)
 {
-    auto *data = new QMimeData;
-    if (item.contentType == ClipboardContentType::FileURL) {
-        const std::optional<QUrl> url = item.fileURL();
-        if (!url) {
-            delete data;
-            return false;
-        }
-        data->setUrls({*url});
-    } else {
-        const QImage image = QImage::fromData(item.imageBytes().value_or(QByteArray()));
-        if (image.isNull()) {
-            delete data;
-            return false;
-        }
-        data->setImageData(image);
-    }
+    QMimeData *data = clipboarddrag::mimeData(item, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!data)
+        return false;
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     const QImage picture = thumbnail(item);

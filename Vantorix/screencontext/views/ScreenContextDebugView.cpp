@@ -31,10 +31,13 @@ ScreenContextDebugView::ScreenContextDebugView(ScreenContextManager &manager, st
                                                QWidget *parent)
     : QWidget(parent), m_manager(manager), m_copyText(std::move(copy))
 {
-    setWindowTitle(QStringLiteral("Screen Context Debug"));
+    setWindowTitle(QStringLiteral("Screen Context"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // The panel is as large as its rows need: the text area keeps its height,
+    // and the footer's buttons are never squeezed over it nor cut.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     // Header.
     auto *header = new QHBoxLayout;
@@ -153,7 +156,8 @@ void ScreenContextDebugView::setExpanded(bool expanded)
     m_expanded = expanded;
     m_expand->setText(expanded ? QStringLiteral("▲") : QStringLiteral("▼"));
     m_text->setFixedHeight(expanded ? kExpandedTextHeight : kTextHeight);
-    setFixedSize(kWidth, expanded ? kExpandedHeight : kHeight);
+    m_text->setMinimumWidth(kWidth);
+    layout()->activate();
 }
 
 void ScreenContextDebugView::refresh()

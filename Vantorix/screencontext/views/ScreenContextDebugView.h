@@ -1,5 +1,5 @@
 #pragma once
-// The "Screen Context Debug" panel: the captured text of the windows on
+// The "Screen Context" panel: the captured text of the windows on
 // screen, filtered by a search and an application; capture again, read the
 // frontmost application's selection, clear, copy, enlarge and close. Every
 // decision is the manager's; the panel shows its state and calls it.
@@ -20,8 +20,6 @@ class ScreenContextDebugView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 500;
-    static constexpr int kHeight = 300;
-    static constexpr int kExpandedHeight = 500;
     static constexpr int kTextHeight = 200;
     static constexpr int kExpandedTextHeight = 400;
 

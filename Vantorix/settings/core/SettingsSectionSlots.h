@@ -17,6 +17,7 @@ enum class SettingsSlot {
     Clipboard, // clipboard history
     Meetings, // meetings and call recording
     ReadAloud, // read aloud
+    VoiceCommands, // voice commands: the switch and the Tallyform key
     Count
 };
 

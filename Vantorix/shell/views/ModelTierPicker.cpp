@@ -16,9 +16,18 @@
 namespace {
 const QColor kAccent = QColor::fromRgbF(0.14f, 0.45f, 0.95f);
 constexpr double kTrackTop = 0, kTrackHeight = 34, kLabelTop = 43, kLabelHeight = 22;
-}
 
-ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent) : QWidget(parent), m_defaults(defaults)
+QFont tierLabelFont(const QFont &base, bool bold)
+{
+    QFont f = base;
+    f.setPointSizeF(8.5);
+    f.setBold(bold);
+    return f;
+}
+} // namespace
+
+ModelTierPicker::ModelTierPicker(UserDefaults &defaults, QWidget *parent)
+    : QWidget(parent), m_defaults(defaults), m_stops(TranscriptionModelPickerModel::defaultStops(defaults))
 {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumHeight(65);
@@ -30,18 +39,32 @@ void ModelTierPicker::setSelection(const QString &code)
     if (m_selection == code)
         return;
     m_selection = code;
-    setToolTip(popoverrules::tierStops().at(selectedIndex()).name);
+    if (!m_stops.isEmpty())
+        setToolTip(m_stops.at(selectedIndex()).first);
     update();
+}
+
+QStringList ModelTierPicker::codes() const
+{
+    QStringList out;
+    for (const auto &stop : m_stops)
+        out << stop.second;
+    return out;
 }
 
 int ModelTierPicker::selectedIndex() const
 {
-    return popoverrules::tierIndex(m_selection);
+    return popoverrules::tierIndex(codes(), m_selection);
+}
+
+double ModelTierPicker::stopPosition(int index) const
+{
+    return count() > 1 ? double(index) / (count() - 1) : 0.0;
 }
 
 double ModelTierPicker::position() const
 {
-    return m_dragPosition.value_or(selectedIndex() * 0.5);
+    return m_dragPosition.value_or(stopPosition(selectedIndex()));
 }
 
 double ModelTierPicker::trackWidth() const
@@ -51,9 +74,11 @@ double ModelTierPicker::trackWidth() const
 
 void ModelTierPicker::select(int index)
 {
-    index = std::clamp(index, 0, 2);
+    if (m_stops.isEmpty())
+        return;
+    index = std::clamp(index, 0, count() - 1);
     m_dragPosition.reset();
-    setSelection(popoverrules::tierStops().at(index).code);
+    setSelection(m_stops.at(index).second);
     // Recorded again even when it was already the selection.
     TranscriptionModelPickerModel::selectModel(m_defaults, m_selection);
     Q_EMIT tierSelected(m_selection);
@@ -62,9 +87,12 @@ void ModelTierPicker::select(int index)
 
 QRectF ModelTierPicker::labelRect(int index) const
 {
-    const QString label = popoverrules::tierStops().at(index).label;
-    const double w = fontMetrics().horizontalAdvance(label) + 8;
-    const double x = index == 0 ? 0 : index == 1 ? (width() - w) / 2 : width() - w;
+    const QString label = m_stops.at(index).first;
+    // Wide enough for the label in bold, as the selected one is drawn.
+    const double w = QFontMetricsF(tierLabelFont(font(), true)).horizontalAdvance(label) + 8;
+    // The first and the last against the edges, the others under their stops.
+    const double centre = stopPosition(index) * trackWidth() + 17;
+    const double x = index == 0 ? 0 : index == count() - 1 ? width() - w : centre - w / 2;
     return {x, kLabelTop, w, kLabelHeight};
 }
 
@@ -83,8 +111,8 @@ void ModelTierPicker::paintEvent(QPaintEvent *)
     p.setClipPath(capsule);
     p.fillRect(QRectF(0, track.top(), knobX, track.height()), kAccent);
     p.restore();
-    for (int i = 0; i < 3; ++i) {
-        const double s = 0.5 * i;
+    for (int i = 0; i < count(); ++i) {
+        const double s = stopPosition(i);
         const double cx = s * tw + 17;
         const QColor c = pos > s ? QColor(255, 255, 255, 140) : QColor(128, 128, 128, 153);
         p.setPen(Qt::NoPen);
@@ -99,20 +127,17 @@ void ModelTierPicker::paintEvent(QPaintEvent *)
         p.setPen(QPen(kAccent, 2));
         p.drawRoundedRect(QRectF(-4, kTrackTop - 4, width() + 8, kTrackHeight + 8).adjusted(1, 1, -1, -1), 20, 20);
     }
-    for (int i = 0; i < 3; ++i) {
-        QFont f = font();
-        f.setPointSizeF(8.5);
-        f.setBold(i == selectedIndex());
-        p.setFont(f);
+    for (int i = 0; i < count(); ++i) {
+        p.setFont(tierLabelFont(font(), i == selectedIndex()));
         p.setPen(i == selectedIndex() ? kAccent : palette().color(QPalette::PlaceholderText));
-        p.drawText(labelRect(i), Qt::AlignCenter, popoverrules::tierStops().at(i).label);
+        p.drawText(labelRect(i), Qt::AlignCenter, m_stops.at(i).first);
     }
 }
 
 void ModelTierPicker::mousePressEvent(QMouseEvent *e)
 {
     const QPointF at = e->position();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < count(); ++i)
         if (labelRect(i).contains(at)) {
             select(i);
             m_pressOnTrack = false;
@@ -128,7 +153,7 @@ void ModelTierPicker::mouseMoveEvent(QMouseEvent *e)
     if (!m_pressOnTrack)
         return;
     m_keyboardAdjusting = false;
-    m_dragPosition = popoverrules::tierDragPosition(e->position().x(), trackWidth());
+    m_dragPosition = popoverrules::tierDragPosition(e->position().x(), trackWidth(), count());
     update();
 }
 
@@ -137,7 +162,7 @@ void ModelTierPicker::mouseReleaseEvent(QMouseEvent *)
     if (!m_pressOnTrack)
         return;
     m_pressOnTrack = false;
-    select(popoverrules::tierReleaseIndex(position()));
+    select(popoverrules::tierReleaseIndex(position(), count()));
 }
 
 void ModelTierPicker::keyPressEvent(QKeyEvent *e)

@@ -1,9 +1,11 @@
 #pragma once
-// The three-stop model slider at the top of the popover's quick settings:
-// "Fast", "Balanced", "Smart". A drag snaps towards the nearest stop, a click
-// on a label or an arrow key selects; every selection is recorded as the
-// user's own choice.
+// The model slider at the top of the popover's quick settings, over the
+// same stops as the status menu's slider and the settings page's picker (the
+// catalogue's, else the built-in ones), taken once when it is made. A drag
+// snaps towards the nearest stop, a click on a label or an arrow key selects;
+// every selection is recorded as the user's own choice.
 
+#include <QPair>
 #include <QWidget>
 #include <optional>
 
@@ -22,6 +24,8 @@ public:
     std::optional<double> dragPosition() const { return m_dragPosition; }
     bool keyboardAdjusting() const { return m_keyboardAdjusting; }
     void select(int index);
+    // The stops as (label, code), in order.
+    const QList<QPair<QString, QString>> &stops() const { return m_stops; }
 
     QSize sizeHint() const override { return {300, 65}; }
 
@@ -42,6 +46,12 @@ private:
 
     UserDefaults &m_defaults;
     QRectF labelRect(int index) const;
+    QStringList codes() const;
+    int count() const { return int(m_stops.size()); }
+    // Where stop i sits on the track, 0…1.
+    double stopPosition(int index) const;
+
+    QList<QPair<QString, QString>> m_stops;
 
     QString m_selection;
     std::optional<double> m_dragPosition;

@@ -41,6 +41,17 @@ const QHash<QString, QString> &statusMenuIcons()
         {QStringLiteral("arrow.down.circle"), QLatin1String(appicons::kUpdate)},
         {QStringLiteral("globe"), QLatin1String(appicons::kGlobe)},
         {QStringLiteral("macwindow"), QLatin1String(appicons::kWindow)},
+        {QStringLiteral("arrow.clockwise.icloud"), QLatin1String(appicons::kRefresh)},
+        {QStringLiteral("character.bubble"), QStringLiteral("vantorix-symbol-quote")},
+        {QStringLiteral("cpu"), QStringLiteral("vantorix-symbol-brain")},
+        {QStringLiteral("waveform"), QStringLiteral("vantorix-symbol-waveform")},
+        {QStringLiteral("person.crop.circle.badge.checkmark"), QStringLiteral("vantorix-symbol-person")},
+        {QStringLiteral("mic.badge.plus"), QStringLiteral("vantorix-symbol-speaker")},
+        {QStringLiteral("sparkles"), QStringLiteral("vantorix-symbol-sparkles")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("vantorix-symbol-listbullet")},
+        {QStringLiteral("scope"), QStringLiteral("vantorix-symbol-hand")},
+        {QStringLiteral("bubble.left.and.bubble.right"), QStringLiteral("vantorix-symbol-bubbles")},
+        {QStringLiteral("rectangle.on.rectangle"), QStringLiteral("vantorix-symbol-clipboard")},
     };
     return icons;
 }

@@ -28,13 +28,20 @@ void CommandModeController::toast(const QString &message, ToastType type, double
         m_s.showToast(message, type, seconds);
 }
 
+QString CommandModeController::commandModeNeedsSetupMessage()
+{
+    return QString::fromUtf8("Command mode needs voice commands on and a Tallyform key "
+                             "(Settings → Shortcuts → Voice Commands).");
+}
+
 void CommandModeController::start()
 {
     if (m_active)
         return;
     if (!ask(m_s.isRoutingAvailable)) {
-        toast(QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."), ToastType::Warning,
-              4);
+        verboseLog(
+            QStringLiteral("[CommandModeController] Not started: voice commands are off or have no Tallyform key"));
+        toast(commandModeNeedsSetupMessage(), ToastType::Warning, 4);
         return;
     }
     if (ask(m_s.isAgentEngaged)) {

@@ -41,6 +41,10 @@ public:
     void start();
     void stop(const QString &reason);
 
+    // What start() says when voice commands are off or have no key: where
+    // the user turns them on and gives the key.
+    static QString commandModeNeedsSetupMessage();
+
 Q_SIGNALS:
     void isActiveChanged(bool active);
 

@@ -4,6 +4,7 @@
 // that signal kept, and a take folder that cannot be written.
 
 #include "devservice/DevService.h"
+#include "devservice/agent/AgentStandIn.h"
 #include "devservice/transcription/TranscriptionSocket.h"
 
 #include "support/StandInDictation.h"
@@ -117,6 +118,8 @@ private Q_SLOTS:
         options.testControl = true;
         m_service = std::make_unique<devservice::DevService>(options);
         m_socket = devservice::TranscriptionSocketServer::install(*m_service);
+        // The agent's stream, for a take that asks the agent.
+        devservice::AgentStandIn::install(*m_service);
         QVERIFY(m_service->start());
         m_wav = standin::writeTake(m_root.filePath("mic.wav"), 3.5);
     }
@@ -239,6 +242,24 @@ private Q_SLOTS:
             const QString path = it.next();
             QCOMPARE(testsupport::fileMode(path), QFileInfo(path).isDir() ? 0700 : 0600);
         }
+    }
+
+    // A take that asks the agent goes there: the run prints where it went
+    // and, once the turn ends, the agent's answer (the stand-in's turn runs
+    // a tool and says the time).
+    void takeForTheAgentPrintsItsAnswer()
+    {
+        m_service->state().scriptTranscription("Agent, what time is it?");
+        QString output;
+        auto run = start(&output);
+        QVERIFY(run->waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(run->state() == QProcess::NotRunning, 60000);
+        QVERIFY2(output.contains("Take: routed to the agent: ") && output.contains("what time is it"),
+                 qPrintable(output));
+        QVERIFY2(output.contains("Agent: It is 10:30. Anything else?"), qPrintable(output));
+        QVERIFY2(!output.contains("no text was routed"), qPrintable(output));
+        QVERIFY2(!output.contains("Take: inserted text"), qPrintable(output));
+        QCOMPARE(run->exitCode(), 0);
     }
 
     // SIGTERM while the take's upload waits for its answer: the take is kept

@@ -56,6 +56,43 @@ private Q_SLOTS:
         QTEST(clipboardrowtext::relativeAge(now.addSecs(-seconds), now), "text");
     }
 
+    // A row draws its symbol itself; the words beside it hold no character
+    // that needs an emoji font (a desktop without one shows a box instead).
+    void labelsBesideTheDrawnSymbol_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("file") << "file"
+                              << "/home/ona/report 2.pdf"
+                              << "report 2.pdf";
+        QTest::newRow("file without a location") << "file" << QString() << "File";
+        QTest::newRow("image") << "image" << QString() << "Image";
+        QTest::newRow("text keeps the user's own characters")
+            << "text" << QString::fromUtf8("\U0001F4C1 not a file") << QString::fromUtf8("\U0001F4C1 not a file");
+    }
+    void labelsBesideTheDrawnSymbol()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, content);
+        QFETCH(QString, label);
+        const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        ClipboardItem item = ClipboardItem::text(content, now);
+        if (kind == QLatin1String("file")) {
+            item = ClipboardItem::file(QUrl::fromLocalFile(content.isEmpty() ? QStringLiteral("/tmp/a") : content),
+                                       now);
+            if (content.isEmpty())
+                item.fileURLString.reset();
+        } else if (kind == QLatin1String("image")) {
+            item = ClipboardItem::image(QByteArray("png"), now);
+        }
+        QCOMPARE(clipboardrowtext::label(item), label);
+        if (kind == QLatin1String("text"))
+            return;
+        for (const char32_t c : label.toUcs4())
+            QVERIFY2(c < 0x2000, qPrintable(QStringLiteral("U+%1 in %2").arg(uint(c), 4, 16).arg(label)));
+    }
+
     void infoLineNamesTheSource()
     {
         const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);

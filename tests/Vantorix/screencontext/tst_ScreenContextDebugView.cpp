@@ -14,7 +14,9 @@
 
 #include "support/TestRunner.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLayout>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -57,6 +59,28 @@ struct DebugViewRig {
         manager->captureContext(false);
         QTRY_VERIFY(!manager->isCapturing());
     }
+    // Every control of the panel inside it, none over the text area, and
+    // each footer button at least as wide as its text needs.
+    QString layoutFault() const
+    {
+        view->layout()->activate();
+        const QRect panel = view->rect();
+        const QRect text(view->textArea()->mapTo(view.get(), QPoint(0, 0)), view->textArea()->size());
+        if (!panel.contains(text))
+            return QStringLiteral("the text area leaves the panel");
+        const QList<QAbstractButton *> footer{view->refreshButton(), view->fullPageButton(), view->selectedButton(),
+                                              view->clearButton(),   view->expandButton(),   view->copyButton()};
+        for (QAbstractButton *b : footer) {
+            const QRect r(b->mapTo(view.get(), QPoint(0, 0)), b->size());
+            if (!panel.contains(r))
+                return b->text() + QStringLiteral(" leaves the panel");
+            if (r.intersects(text))
+                return b->text() + QStringLiteral(" covers the text area");
+            if (b->width() < b->sizeHint().width())
+                return b->text() + QStringLiteral(" is cut: %1 of %2").arg(b->width()).arg(b->sizeHint().width());
+        }
+        return {};
+    }
     QStringList menuItems() const
     {
         QStringList items;
@@ -73,13 +97,40 @@ private Q_SLOTS:
     void emptyState()
     {
         DebugViewRig rig;
-        QCOMPARE(rig.view->windowTitle(), QStringLiteral("Screen Context Debug"));
+        QCOMPARE(rig.view->windowTitle(), QStringLiteral("Screen Context"));
         QCOMPARE(rig.view->textArea()->placeholderText(), QStringLiteral("No context captured yet"));
         QVERIFY(!rig.view->clearButton()->isEnabled());
         QVERIFY(!rig.view->copyButton()->isEnabled());
         QVERIFY(rig.view->appMenu()->isHidden());
         QVERIFY(rig.view->clearSearchButton()->isHidden());
-        QCOMPARE(rig.view->size(), QSize(500, 300));
+        QVERIFY(rig.view->width() >= 500);
+        QVERIFY(rig.view->height() >= 300);
+    }
+
+    // The panel grows to what its controls need, whatever the desktop's
+    // font: the buttons never cover the text nor are cut.
+    void controlsStayWhole_data()
+    {
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("12 px") << 12 << false;
+        QTest::newRow("15 px") << 15 << false;
+        QTest::newRow("20 px") << 20 << false;
+        QTest::newRow("20 px, expanded") << 20 << true;
+    }
+    void controlsStayWhole()
+    {
+        QFETCH(int, pixels);
+        QFETCH(bool, expanded);
+        DebugViewRig rig;
+        QFont font = rig.view->font();
+        font.setPixelSize(pixels);
+        rig.view->setFont(font);
+        rig.view->setExpanded(expanded);
+        rig.captureApps({QStringLiteral("Notes"), QStringLiteral("Mail")});
+        const QString fault = rig.layoutFault();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QCOMPARE(rig.view->textArea()->height(), expanded ? 400 : 200);
     }
 
     void appMenuOrderAndAllApps()
@@ -121,11 +172,13 @@ private Q_SLOTS:
     {
         DebugViewRig rig;
         rig.manager->setShowDebugWindow(true);
+        const QSize collapsed = rig.view->size();
         rig.view->expandButton()->click();
-        QCOMPARE(rig.view->size(), QSize(500, 500));
+        QCOMPARE(rig.view->size(), collapsed + QSize(0, 200));
         QCOMPARE(rig.view->textArea()->height(), 400);
+        QCOMPARE(rig.layoutFault(), QString());
         rig.view->expandButton()->click();
-        QCOMPARE(rig.view->size(), QSize(500, 300));
+        QCOMPARE(rig.view->size(), collapsed);
         QCOMPARE(rig.view->textArea()->height(), 200);
         rig.view->closeButton()->click();
         QVERIFY(!rig.manager->showDebugWindow());
@@ -136,7 +189,7 @@ private Q_SLOTS:
         DebugViewRig rig;
         rig.captureApps({QStringLiteral("Notes"), QStringLiteral("Mail")});
         const QImage image = rig.view->grab().toImage();
-        QCOMPARE(image.size() / image.devicePixelRatio(), QSize(500, 300));
+        QCOMPARE(image.size() / image.devicePixelRatio(), rig.view->size());
         QVERIFY(image.save(QDir(QCoreApplication::applicationDirPath()).filePath("screen_context_debug.png")));
     }
 };

@@ -274,20 +274,32 @@ private Q_SLOTS:
 
     void tierPicker_data()
     {
+        QTest::addColumn<int>("stops");
         QTest::addColumn<double>("x");
         QTest::addColumn<int>("released");
-        // Track 266 wide (picker 300): stops at 17, 150, 283.
-        QTest::newRow("beyond the leading end") << -40.0 << 0;
-        QTest::newRow("half way to Balanced") << 17.0 + 266 * 0.25 << 1;
-        QTest::newRow("near Smart") << 270.0 << 2;
-        QTest::newRow("beyond the trailing end") << 400.0 << 2;
+        // Track 266 wide (picker 300): three stops at 17, 150, 283; four at
+        // 17, 105.7, 194.3, 283.
+        QTest::newRow("three, beyond the leading end") << 3 << -40.0 << 0;
+        QTest::newRow("three, half way to the second") << 3 << 17.0 + 266 * 0.25 << 1;
+        QTest::newRow("three, near the last") << 3 << 270.0 << 2;
+        QTest::newRow("three, beyond the trailing end") << 3 << 400.0 << 2;
+        QTest::newRow("four, half way to the second") << 4 << 17.0 + 266 / 6.0 << 1;
+        QTest::newRow("four, just short of half way") << 4 << 17.0 + 266 / 6.0 - 2 << 0;
+        QTest::newRow("four, near the third") << 4 << 190.0 << 2;
+        QTest::newRow("four, beyond the trailing end") << 4 << 400.0 << 3;
     }
     void tierPicker()
     {
+        QFETCH(int, stops);
         QFETCH(double, x);
         QFETCH(int, released);
-        QCOMPARE(popoverrules::tierReleaseIndex(popoverrules::tierDragPosition(x, 266)), released);
-        QCOMPARE(popoverrules::tierIndex(QStringLiteral("custom")), 1);
+        QCOMPARE(popoverrules::tierReleaseIndex(popoverrules::tierDragPosition(x, 266, stops), stops), released);
+        QStringList codes;
+        for (int i = 0; i < stops; ++i)
+            codes << QStringLiteral("model-%1").arg(i);
+        // A model that is no stop rests on the second stop.
+        QCOMPARE(popoverrules::tierIndex(codes, QStringLiteral("custom")), 1);
+        QCOMPARE(popoverrules::tierIndex(codes, codes.last()), stops - 1);
         QCOMPARE(popoverrules::badgeDotDiameter(16), 7.2);
         QCOMPARE(popoverrules::badgeDotDiameter(12), 7.0);
     }

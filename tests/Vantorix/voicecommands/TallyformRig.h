@@ -33,7 +33,7 @@ struct TallyformRig {
             secrets.add(routercatalogues::kSecretService, routercatalogues::kSecretAccount, "tallyform-test-key");
         desktop.installed = {{"Terminal", "/apps/terminal.desktop"}, {"Calculator", "/apps/calculator.desktop"}};
         router = std::make_unique<OrvelIntentRouter>(
-            OrvelIntentRouter::Services{defaults, clock, clock, desktop, secrets, standIn.origin(), QString(), {}, {}});
+            OrvelIntentRouter::Services{defaults, clock, clock, desktop, secrets, standIn.origin(), {}, {}, {}});
         router->refreshKeyNow();
     }
 };

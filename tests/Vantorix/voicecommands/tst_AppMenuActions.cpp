@@ -278,7 +278,7 @@ private Q_SLOTS:
                                                                                          service.desktop,
                                                                                          service.secrets,
                                                                                          service.standIn.origin(),
-                                                                                         QString(),
+                                                                                         {},
                                                                                          menus,
                                                                                          {}});
         service.router->refreshKeyNow();

@@ -68,9 +68,9 @@ private Q_SLOTS:
         rig.agent.deactivate();
         QVERIFY(!rig.mode.isActive());
         QCOMPARE(rig.calls,
-                 (QStringList{
-                     QString::fromUtf8("toast Command mode needs Orvel routing on (Settings → Voice Actions). (4 s)"),
-                     "toast Close the agent first, then start command mode. (3 s)"}));
+                 (QStringList{QString::fromUtf8("toast Command mode needs voice commands on and a Tallyform key "
+                                                "(Settings → Shortcuts → Voice Commands). (4 s)"),
+                              "toast Close the agent first, then start command mode. (3 s)"}));
         QVERIFY(!rig.agent.isActive());
     }
 };

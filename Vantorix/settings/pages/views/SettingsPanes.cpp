@@ -171,6 +171,7 @@ QWidget *shortcutsPane(const SettingsPageContext &c, QWidget *body)
                  QStringLiteral("Say \"Claude Code\", then your task. Opens a new session."),
                  s->sendToClaudeCodeEnabled(), rows, [s](bool on) { s->setSendToClaudeCodeEnabled(on); }));
     add(body, section(QStringLiteral("Send to AI Apps"), rows));
+    add(body, slotSection(c, SettingsSlot::VoiceCommands, QStringLiteral("Voice Commands")));
     return body;
 }
 

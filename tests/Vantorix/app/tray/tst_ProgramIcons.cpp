@@ -6,6 +6,7 @@
 #include "shell/views/LastDictationRow.h"
 #include "shell/views/StatusMenu.h"
 
+#include "shell/StatusMenuModel.h"
 #include "support/TestRunner.h"
 
 #include "platform/Clock.h"
@@ -47,6 +48,31 @@ void ProgramIconsTest::popoverAndMenuIcons()
 {
     for (const QString &symbol : StatusMenu::symbols())
         QVERIFY2(!StatusMenu::iconFor(symbol).pixmap(16, 16).isNull(), qPrintable(symbol));
+    // Every row of the menu that names a symbol draws it, signed in and out,
+    // with every optional row there.
+    for (const bool signedIn : {false, true}) {
+        StatusMenuState state;
+        state.signedIn = signedIn;
+        state.accessibilityTrusted = false;
+        state.callSeconds = 12.0;
+        state.unsentCount = 2;
+        state.serviceUnreachable = true;
+        state.showChatHub = true;
+        state.models = {{QStringLiteral("gpt-transcribe"), QStringLiteral("GPT"), QString()}};
+        state.selectedModel = QStringLiteral("gpt-transcribe");
+        QList<StatusMenuRow> rows = statusmenu::build(state, StatusMenuActions{}, StatusMenuHandlers{});
+        int withIcon = 0;
+        while (!rows.isEmpty()) {
+            const StatusMenuRow row = rows.takeFirst();
+            rows += row.children;
+            if (row.icon.isEmpty())
+                continue;
+            ++withIcon;
+            QVERIFY2(!StatusMenu::iconFor(row.icon).pixmap(16, 16).isNull(),
+                     qPrintable(row.title + QStringLiteral(": ") + row.icon));
+        }
+        QVERIFY(withIcon > 8);
+    }
     ManualClock clock;
     LastDictationRow row(clock);
     row.setText(QStringLiteral("hello"));

@@ -62,6 +62,13 @@
 #include "settings/core/SettingsSectionSlots.h"
 #include "transcription/WebSocketService.h"
 #include "voicecommands/views/ActionsPanelView.h"
+#include "clipboard/AIChatService.h"
+#include "clipboard/views/AIPanel.h"
+#include "clipboard/views/AIPanelModel.h"
+#include "voicecommands/core/CommandModeController.h"
+#include "settings/views/SettingsRow.h"
+#include "settings/views/SettingsSwitch.h"
+#include "app/VoiceCommandsWiring.h"
 
 #include "support/CountingMonitorOpener.h"
 #include "support/SimulatedDesktopInstall.h"
@@ -78,6 +85,7 @@
 #include "platform/memory/MemoryUrlOpener.h"
 #include "platform/memory/MemoryUserNotificationCenter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QScopeGuard>
 #include <QJsonDocument>
@@ -90,6 +98,7 @@
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -423,8 +432,10 @@ private Q_SLOTS:
         AppDelegate &delegate = app.tray->delegate();
         ContentViewModel *vm = delegate.viewModel();
         delegate.statusMenuActions().toggleCommandMode();
-        QTRY_COMPARE(vm->toastMessage(),
-                     QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."));
+        QTRY_COMPARE(
+            vm->toastMessage(),
+            QString::fromUtf8(
+                "Command mode needs voice commands on and a Tallyform key (Settings → Shortcuts → Voice Commands)."));
         QVERIFY(!delegate.updaterIsBusy() || QGuiApplication::applicationState() == Qt::ApplicationActive);
 
         // The service's desktop alerts reach the desktop's notifications
@@ -744,7 +755,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         auto *view = qobject_cast<ScreenContextDebugView *>(panel->widget());
         QVERIFY(view);
-        QCOMPARE(view->windowTitle(), QStringLiteral("Screen Context Debug"));
+        QCOMPARE(view->windowTitle(), QStringLiteral("Screen Context"));
         QTRY_COMPARE(view->textArea()->toPlainText(), QStringLiteral("[Notes] Groceries\nGroceries Buy milk"));
         // Its close button closes it.
         view->closeButton()->click();
@@ -752,6 +763,80 @@ private Q_SLOTS:
         desktop.tree().clear();
         desktop.applications().quit(kNotes);
         simulatedScreen->content.windows.clear();
+    }
+
+    // Command mode needs voice commands on and a Tallyform key. Settings →
+    // Shortcuts → Voice Commands, where its notice sends the user, says what
+    // is missing, takes the folder whose ".env" holds the key, finds the key
+    // there, and command mode then starts; with the switch off it refuses
+    // again and the section says so.
+    void commandModeStartsOnceVoiceCommandsAreSetUp()
+    {
+        const QByteArray keyBefore = qgetenv("TALLYFORM_API_KEY");
+        qunsetenv("TALLYFORM_API_KEY");
+        const auto restore = qScopeGuard([&] {
+            if (!keyBefore.isEmpty())
+                qputenv("TALLYFORM_API_KEY", keyBefore);
+        });
+        // A run of its own: its settings object is made over the settings
+        // this run installs, as in the program, where there is one of each.
+        AppServices own;
+        RunningTray app(own);
+        QVERIFY(app.start());
+        AppSettings &settings = own.settings();
+        AppDelegate &delegate = app.tray->delegate();
+        ContentViewModel *vm = delegate.viewModel();
+        wiring::VoiceCommandsSide &side = *app.pipeline().voiceCommands;
+        const auto engaged = [&side] { return side.commandMode && side.commandMode->isActive(); };
+
+        std::unique_ptr<QWidget> section(own.settingsSections().make(SettingsSlot::VoiceCommands));
+        QVERIFY(section);
+        auto *folder = section->findChild<QLineEdit *>(QStringLiteral("voice-commands-folder"));
+        auto *status = section->findChild<QLabel *>(QStringLiteral("voice-commands-status"));
+        auto *again = section->findChild<QPushButton *>(QStringLiteral("voice-commands-check-again"));
+        auto *toggle = section->findChild<SettingsRow *>(QStringLiteral("voice-commands-switch"));
+        QVERIFY(folder && status && again && toggle);
+        QVERIFY(toggle->isOn());
+
+        // A folder without the key: the section says where to put it.
+        QTemporaryDir project;
+        QVERIFY(project.isValid());
+        folder->setText(project.path());
+        Q_EMIT folder->editingFinished();
+        QCOMPARE(settings.orvelProjectPath(), project.path());
+        const QString envFile = QDir(project.path()).filePath(QStringLiteral(".env"));
+        QTRY_COMPARE(status->text(),
+                     QStringLiteral("No Tallyform key found. Add the line TALLYFORM_API_KEY=your key to %1, or start "
+                                    "Vantorix with TALLYFORM_API_KEY set in its environment.")
+                         .arg(envFile));
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_COMPARE(vm->toastMessage(), CommandModeController::commandModeNeedsSetupMessage());
+        QVERIFY(vm->toastMessage().contains(QString::fromUtf8("Settings → Shortcuts → Voice Commands")));
+        QVERIFY(!engaged());
+
+        // The key put there and checked again: command mode starts.
+        {
+            QFile env(envFile);
+            QVERIFY(env.open(QIODevice::WriteOnly));
+            env.write("OTHER=1\nTALLYFORM_API_KEY=tf-test-key\n");
+        }
+        again->click();
+        QTRY_COMPARE(status->text(), QStringLiteral("Ready: the Tallyform key was found."));
+        QVERIFY(side.routingAvailable());
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_VERIFY(engaged());
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_VERIFY(!engaged());
+
+        // Switched off in the section: refused again, and the section says why.
+        vm->showToastMessage(QString(), ToastType::Info, 0);
+        QTRY_VERIFY(vm->toastMessage().isEmpty());
+        toggle->switchButton()->click();
+        QVERIFY(!settings.orvelRoutingEnabled());
+        QTRY_COMPARE(status->text(), QStringLiteral("Voice commands are off."));
+        delegate.statusMenuActions().toggleCommandMode();
+        QTRY_COMPARE(vm->toastMessage(), CommandModeController::commandModeNeedsSetupMessage());
+        QVERIFY(!engaged());
     }
 
     // "What can I say here?" through the program's own wiring: the panel
@@ -873,6 +958,78 @@ private Q_SLOTS:
         QVERIFY(texts.contains(QStringLiteral("Enable Clipboard History")));
         services->settings().setClipboardHistoryEnabled(false);
     }
+    // Ask AI through the running program: the answer is typed into the
+    // application that was in front when the panel opened; when that was one
+    // of the program's own windows (its settings), nothing is typed into the
+    // program and the answer stays on the clipboard with a notice.
+    void askAIAnswersIntoTheApplicationInFront_data()
+    {
+        QTest::addColumn<bool>("ownWindowInFront");
+        QTest::newRow("another application") << false;
+        QTest::newRow("the program's own window") << true;
+    }
+    void askAIAnswersIntoTheApplicationInFront()
+    {
+        QFETCH(bool, ownWindowInFront);
+        RunningTray app(*services);
+        SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
+        app.desktop = &desktop;
+        services->settings().setClipboardHistoryEnabled(true);
+        const auto historyOff = qScopeGuard([this] { services->settings().setClipboardHistoryEnabled(false); });
+        QVERIFY(app.start());
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: clipboard feature")));
+        constexpr qint64 kEditor = 4713;
+        desktop.applications().launch(
+            RunningApplication{kEditor, QStringLiteral("Editor"), QStringLiteral("editor"), {}, 3});
+        const int field = desktop.addField({.pid = kEditor});
+        desktop.focusField(field);
+        const qint64 own = QCoreApplication::applicationPid();
+        if (ownWindowInFront) {
+            desktop.applications().launch(
+                RunningApplication{own, QStringLiteral("Vantorix"), QStringLiteral("vantorix"), {}, 3});
+            desktop.applications().setFrontmost(own);
+        }
+        const auto cleanUp = qScopeGuard([&desktop, own] {
+            desktop.applications().quit(kEditor);
+            desktop.applications().quit(own);
+            desktop.reset();
+        });
+
+        AppDelegate &delegate = app.tray->delegate();
+        QVERIFY(!delegate.clipboardOperation(QStringLiteral("showAIPanel")));
+        AIPanel *panel = nullptr;
+        QTRY_VERIFY((panel = [] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = w->findChild<AIPanel *>(); p && p->isVisible())
+                    return p;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *p = qobject_cast<AIPanel *>(w); p && p->isVisible())
+                    return p;
+            return static_cast<AIPanel *>(nullptr);
+        }()));
+        const QPointer<AIPanel> shown(panel);
+        QTest::keyClicks(panel->field(), QStringLiteral("summarize my clipboard"));
+        QCOMPARE(panel->model().inputText(), QStringLiteral("summarize my clipboard"));
+        QTest::keyClick(panel->field(), Qt::Key_Return);
+        QTRY_VERIFY2(verboseLines().contains(QStringLiteral("[AIChatService] question sent (22 characters)")),
+                     qPrintable(verboseLines().join(QLatin1Char('\n')).right(3000)));
+
+        const QString answer = QStringLiteral("Hello world");
+        if (!ownWindowInFront) {
+            QTRY_COMPARE_WITH_TIMEOUT(desktop.field(field).value, answer, 15000);
+            return;
+        }
+        // Nothing lands in the program's own window or the panel's field.
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.clipboardText().value_or(QString()), answer, 15000);
+        QTRY_VERIFY(verboseLines().contains(
+            QStringLiteral("[AIChatService] answer left on the clipboard: no application to type into")));
+        QCOMPARE(desktop.field(field).value, QString());
+        // The panel says where the answer went.
+        QVERIFY(shown);
+        QVERIFY(shown->field()->text() != answer);
+        QTRY_COMPARE(shown->model().refusalText(), AIChatService::noTargetMessage());
+    }
+
     // The AI Employee tab: an employee picked in the sidebar, a typed
     // question sent to the service's chat, the answer rendered in the thread
     // and kept on disk, and a refusal shown on the page.

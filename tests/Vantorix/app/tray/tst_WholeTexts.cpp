@@ -83,7 +83,8 @@ void WholeTextsTest::toastCardsKeepEveryWord_data()
         "The server didn't answer. Your dictation is saved and will be sent when the server is back.",
         "Text copied. Focus a text field and press Ctrl+V to paste.",
         "Couldn't paste into Visual Studio Code - Insiders. Your text is on the clipboard; press Ctrl+Shift+V.",
-        QString::fromUtf8("Command mode needs Orvel routing on (Settings → Voice Actions)."),
+        QString::fromUtf8(
+            "Command mode needs voice commands on and a Tallyform key (Settings → Shortcuts → Voice Commands)."),
         "Close the agent first, then start command mode.",
         "Custom OpenRouter models need your key enabled and Server (cloud) dictation selected. Choose a built-in "
         "model for voice chat.",

@@ -1,7 +1,7 @@
 // Screen context in the running program on a private desktop: another
 // application shows a title, a label and a password field; the desktop
 // window's Settings page (opened from the tray) holds "Capture" in its
-// General pane, and a click on it opens "Screen Context Debug", whose text, read over the accessibility
+// General pane, and a click on it opens "Screen Context", whose text, read over the accessibility
 // bus like any other application's, holds the other application's title and
 // label and never its password.
 
@@ -13,6 +13,9 @@
 #include "platform/desktop/AccessibleTree.h"
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QDir>
+#include <QCoreApplication>
+#include <QImage>
 #include <QDeadlineTimer>
 #include <QTest>
 #include <QThreadPool>
@@ -152,15 +155,14 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(missing));
 
         // Every successful capture opens the debug window.
-        QVERIFY2(QTest::qWaitFor(
-                     [] { return !desktop::visibleWindowsNamed(QStringLiteral("^Screen Context Debug$")).isEmpty(); },
-                     kStepMs),
-                 qPrintable(app.log()));
+        QVERIFY2(
+            QTest::qWaitFor([] { return !desktop::visibleWindowsNamed(QStringLiteral("^Screen Context$")).isEmpty(); },
+                            kStepMs),
+            qPrintable(app.log()));
         ProgramRead debug;
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         debug = readProgram(accessibility, app.pid(), QString(),
-                                             QStringLiteral("Screen Context Debug"));
+                         debug = readProgram(accessibility, app.pid(), QString(), QStringLiteral("Screen Context"));
                          const QString text = debug.windowTexts.join(QLatin1Char('\n'));
                          return text.contains(QLatin1String("Field helper"))
                              && text.contains(QLatin1String("Shopping list"));
@@ -169,6 +171,32 @@ private Q_SLOTS:
                  qPrintable(debug.windowTexts.join(QLatin1Char('\n')) + QLatin1Char('\n') + app.log()));
         const QString text = debug.windowTexts.join(QLatin1Char('\n'));
         QVERIFY2(text.contains(QLatin1String("Buy milk")), qPrintable(text));
+
+        // The panel holds its footer whole, below the text list (at least 200
+        // high under its header): no button is cut or drawn over the text.
+        const QStringList shown = desktop::visibleWindowsNamed(QStringLiteral("^Screen Context$"));
+        QVERIFY(!shown.isEmpty());
+        const QRect panel = desktop::windowGeometry(shown.first());
+        const QImage shot = desktop::screenshot();
+        shot.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("capture_on_desktop.png")));
+        for (const QString &title : {QStringLiteral("Refresh"), QStringLiteral("Full Page"),
+                                     QStringLiteral("Get Selected"), QStringLiteral("Clear"), QStringLiteral("Copy")}) {
+            const std::optional<QRectF> button = readProgram(accessibility, app.pid(), title, QString()).element;
+            QVERIFY2(button, qPrintable(title));
+            const QRect r = button->toAlignedRect();
+            QVERIFY2(panel.contains(r),
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 in the panel %6,%7 %8x%9")
+                                    .arg(title)
+                                    .arg(r.x())
+                                    .arg(r.y())
+                                    .arg(r.width())
+                                    .arg(r.height())
+                                    .arg(panel.x())
+                                    .arg(panel.y())
+                                    .arg(panel.width())
+                                    .arg(panel.height())));
+            QVERIFY2(r.top() - panel.top() >= 230, qPrintable(title + QStringLiteral(" over the text list")));
+        }
         QVERIFY2(!text.contains(QLatin1String("hunter2")), qPrintable(text));
         app.stop();
     }

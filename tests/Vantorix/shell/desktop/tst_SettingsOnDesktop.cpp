@@ -19,8 +19,11 @@
 
 #include "platform/desktop/linux/LinuxAccessibility.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -153,6 +156,72 @@ private Q_SLOTS:
         const QString log = app.log();
         const QString last = log.mid(log.lastIndexOf(QStringLiteral("[DesktopWindow] Page:")));
         QVERIFY2(!last.startsWith(QStringLiteral("[DesktopWindow] Page: Settings")), qPrintable(last.left(80)));
+        app.stop();
+    }
+
+    // Settings → Shortcuts → Voice Commands, where command mode's notice
+    // sends the user: a folder typed in finds the Tallyform key in its
+    // ".env", the section says voice commands are ready, and command mode
+    // then starts from the tray menu. The whole screen is kept as a picture.
+    void voiceCommandsAreSetUpInTheShortcutsPane()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        qunsetenv("TALLYFORM_API_KEY");
+        QTemporaryDir project;
+        QVERIFY(project.isValid());
+        {
+            QFile env(QDir(project.path()).filePath(QStringLiteral(".env")));
+            QVERIFY(env.open(QIODevice::WriteOnly));
+            env.write("TALLYFORM_API_KEY=tf-desktop-key\n");
+        }
+        desktop::App app;
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")), qPrintable(app.log()));
+        QString shown;
+        QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
+        QVERIFY2(app.waitForLog(QStringLiteral("[CommandModeController] Not started: voice commands are off or have no "
+                                               "Tallyform key"),
+                                10000),
+                 qPrintable(app.log().right(2000)));
+        QVERIFY2(desktop::openSettingsFromTheTray(app), qPrintable(app.log()));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Shortcuts")));
+
+        // The section is at the pane's end: the wheel brings its field into the window.
+        const QStringList windows = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$"));
+        QVERIFY(!windows.isEmpty());
+        const QRect frame = desktop::windowGeometry(windows.first());
+        std::optional<QRect> field;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                field = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Tallyform key folder"));
+                if (field && frame.contains(field->center()))
+                    return true;
+                desktop::run(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(frame.center().x() + 100),
+                              QString::number(frame.center().y()), QStringLiteral("click"), QStringLiteral("--repeat"),
+                              QStringLiteral("5"), QStringLiteral("5")});
+                return false;
+            },
+            30000));
+        desktop::click(field->center());
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), project.path()});
+        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Tab")});
+        QVERIFY2(app.waitForLog(
+                     QStringLiteral("[VoiceCommandsSetup] Tallyform key: found (key file %1/.env)").arg(project.path()),
+                     15000),
+                 qPrintable(app.log().right(2000)));
+        QTest::qWait(300); // the section redraws its line
+        desktop::screenshot().save(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("voice_commands_on_desktop.png")));
+
+        QVERIFY2(desktop::pressTrayItem(app, QStringLiteral("Command Mode"), shown), qPrintable(shown));
+        QVERIFY2(app.waitForLog(QStringLiteral("[CommandModeController] Started"), 10000), qPrintable(app.log()));
         app.stop();
     }
 

@@ -11,6 +11,7 @@
 #include "shell/views/MenuPickerRow.h"
 #include "shell/views/ModelStopsMenuView.h"
 #include "shell/views/ModelTierPicker.h"
+#include "transcription/views/TranscriptionModelPicker.h"
 #include "shell/views/PopoverWindow.h"
 #include "shell/views/QuickSettingsView.h"
 #include "shell/views/StatusIconArt.h"
@@ -251,23 +252,29 @@ private Q_SLOTS:
         UserDefaults &d = UserDefaults::standard();
         ModelTierPicker picker(d);
         picker.resize(300, 65);
+        // The same stops as the status menu's slider and the settings page's
+        // picker: without a catalogue, the built-in four.
+        QCOMPARE(picker.stops(), TranscriptionModelPickerModel::defaultStops(d));
+        QCOMPARE(picker.stops().size(), 4);
         QString written;
         QObject::connect(&picker, &ModelTierPicker::tierSelected, &picker,
                          [&](const QString &code) { written = code; });
         picker.setSelection(QStringLiteral("custom/other"));
-        QCOMPARE(picker.selectedIndex(), 1); // shown as Balanced, untouched
+        QCOMPARE(picker.selectedIndex(), 1); // shown on the second stop, untouched
         QCOMPARE(picker.selection(), QStringLiteral("custom/other"));
         picker.show();
-        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 54)); // the "Balanced" label
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(106, 54)); // the "GPT" label, under its stop
         QCOMPARE(written, QStringLiteral("gpt-transcribe"));
         QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("gpt-transcribe"));
         QVERIFY(d.boolValue("userOverrodeSelectedModel"));
         picker.setFocus();
         QTest::keyClick(&picker, Qt::Key_Up);
-        QCOMPARE(picker.selection(), QStringLiteral("microsoft/mai-transcribe-2"));
+        QCOMPARE(picker.selection(), QStringLiteral("vx-qwen3-asr-fast"));
         QVERIFY(picker.keyboardAdjusting());
-        QTest::keyClick(&picker, Qt::Key_Right); // stays on Smart, recorded again
-        QCOMPARE(picker.selectedIndex(), 2);
+        QTest::keyClick(&picker, Qt::Key_Right);
+        QCOMPARE(picker.selection(), QStringLiteral("microsoft/mai-transcribe-2"));
+        QTest::keyClick(&picker, Qt::Key_Right); // stays on the last, recorded again
+        QCOMPARE(picker.selectedIndex(), 3);
         d.remove("selectedModel");
         QTest::keyClick(&picker, Qt::Key_Right);
         QCOMPARE(d.string("selectedModel").value_or(QString()), QStringLiteral("microsoft/mai-transcribe-2"));
