@@ -5,6 +5,7 @@
 #include "app/DictionaryWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
+#include "app/TimeTrackingWiring.h"
 
 namespace wiring {
 
@@ -12,6 +13,7 @@ namespace wiring {
 DesktopPages applicationPages(PageParts &parts)
 {
     DesktopPages pages;
+    addAnalyticsPage(pages, parts);
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
     addPlaybooksPage(pages, parts);

@@ -8,6 +8,8 @@
 
 #include "audio/MicrophoneWarmup.h"
 
+#include "platform/Permissions.h"
+
 #include <QPointer>
 #include <functional>
 

@@ -36,6 +36,7 @@
 #include "pipeline/TranscriptRouter.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "app/FloatingBarWiring.h"
+#include "shell/ShellRoles.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
