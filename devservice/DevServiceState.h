@@ -58,6 +58,7 @@ struct UserData {
     QList<QJsonObject> timeSessions; // {"app","start","end","site"?,"title"?} with epoch ms in "s_ms"/"e_ms"
     QString timeZone = QStringLiteral("UTC");
     QJsonObject timeSettings; // TimeSettingsResponse
+    int timeBuildingAnswers = 0; // range and day answers still to say "building": true
     QJsonObject coach; // CoachResponse
     QJsonObject contexts; // VantorixContexts
     QJsonObject subscription; // VantorixSubscription

@@ -89,12 +89,40 @@ bool moveWorkspace(QJsonObject &settings, const QString &from, const QString &to
     return false;
 }
 
+// Whether this answer still says the figures are being built.
+bool takeBuilding(UserData &d)
+{
+    if (d.timeBuildingAnswers <= 0)
+        return false;
+    --d.timeBuildingAnswers;
+    return true;
+}
+
 } // namespace
 
 void installTime(DevService &service)
 {
     DevServiceState &state = service.state();
     using Auth = DevService::Auth;
+
+    // One account's time switches and sharing requests as the service holds
+    // them: {"email", "recording"?, "titles"?, "requests"?: [{"company_id", "name"?}],
+    //  "building"?: how many range and day answers say the figures are being built}.
+    service.addRoute("POST", "/__control/time", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("email")).isString())
+            return badBody(QStringLiteral("\"email\" is required"));
+        UserData &d = state.data(state.userForEmail(body.value(QStringLiteral("email")).toString()).id);
+        if (body.value(QStringLiteral("recording")).isBool())
+            d.timeSettings.insert(QStringLiteral("enabled"), body.value(QStringLiteral("recording")));
+        if (body.value(QStringLiteral("titles")).isBool())
+            d.timeSettings.insert(QStringLiteral("titles"), body.value(QStringLiteral("titles")));
+        if (body.value(QStringLiteral("requests")).isArray())
+            d.timeSettings.insert(QStringLiteral("requests"), body.value(QStringLiteral("requests")));
+        if (body.value(QStringLiteral("building")).isDouble())
+            d.timeBuildingAnswers = body.value(QStringLiteral("building")).toInt();
+        return Reply::json(d.timeSettings);
+    });
 
     service.addRoute("GET", "/vantorix/time/settings", Auth::Bearer,
                      [&state](Call &call) { return Reply::json(state.data(call.session->userId).timeSettings); });
@@ -113,6 +141,8 @@ void installTime(DevService &service)
             return Reply::error(400, f.error());
         if (!enabled && !titles && !accept && !decline && !stop)
             return Reply::error(400, QStringLiteral("Nothing to change"));
+        if (int(bool(enabled)) + int(bool(titles)) + int(bool(accept)) + int(bool(decline)) + int(bool(stop)) > 1)
+            return Reply::error(400, QStringLiteral("One change at a time"));
         QJsonObject settings = state.data(call.session->userId).timeSettings;
         if (enabled)
             settings.insert(QStringLiteral("enabled"), *enabled);
@@ -218,7 +248,7 @@ void installTime(DevService &service)
                                        {QStringLiteral("tasks"), QJsonArray{}},
                                        {QStringLiteral("wasted"), QJsonArray{}},
                                        {QStringLiteral("categories"), QJsonObject{}},
-                                       {QStringLiteral("building"), false}});
+                                       {QStringLiteral("building"), takeBuilding(state.data(call.session->userId))}});
     });
 
     service.addRoute("GET", "/vantorix/time/day", Auth::Bearer, [&state](Call &call) {
@@ -244,7 +274,7 @@ void installTime(DevService &service)
                                        {QStringLiteral("active_seconds"), active},
                                        {QStringLiteral("blocks"), blocks},
                                        {QStringLiteral("apps"), appTotals(perApp)},
-                                       {QStringLiteral("building"), false}});
+                                       {QStringLiteral("building"), takeBuilding(state.data(call.session->userId))}});
     });
 
     service.addRoute("DELETE", "/vantorix/time/data", Auth::Bearer, [&state](Call &call) {

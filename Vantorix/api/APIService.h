@@ -223,6 +223,10 @@ public:
     QCoro::Task<TimeUploadResponse> uploadTimeSessions(QByteArray body);
     QCoro::Task<TimeRangeResponse> fetchTimeRange(QString from, QString to);
     QCoro::Task<TimeDayResponse> fetchTimeDay(QString day);
+    // PUT of one change ({"enabled":…}, {"titles":…}, {"accept":id} …); the settings as they now stand.
+    QCoro::Task<TimeSettingsResponse> updateTimeSettings(QJsonObject change);
+    // Deletes the account's time data on the service.
+    QCoro::Task<void> deleteTimeData();
 
     // ---- Lists ------------------------------------------------------------------------------
     QCoro::Task<QList<VantorixList>> fetchLists();

@@ -435,6 +435,18 @@ QCoro::Task<TimeDayResponse> APIService::fetchTimeDay(QString day)
         co_await getJson(QString::fromLatin1("/vantorix/time/day?day=") + queryValue(day)));
 }
 
+QCoro::Task<TimeSettingsResponse> APIService::updateTimeSettings(QJsonObject change)
+{
+    const QByteArray body = QJsonDocument(change).toJson(QJsonDocument::Compact);
+    co_return decode<TimeSettingsResponse>(
+        co_await structuredRequest(QString::fromLatin1("/vantorix/time/settings"), QString::fromLatin1("PUT"), body));
+}
+
+QCoro::Task<void> APIService::deleteTimeData()
+{
+    co_await structuredRequest(QString::fromLatin1("/vantorix/time/data"), QString::fromLatin1("DELETE"), {});
+}
+
 // ---- Lists ----------------------------------------------------------------------------------------------------
 
 QCoro::Task<QList<VantorixList>> APIService::fetchLists()

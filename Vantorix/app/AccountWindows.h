@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class AppTimeTracker;
 class AvatarImageCache;
 class DesktopNavigation;
 class DesktopWindow;
@@ -68,6 +69,9 @@ public:
         // The program's navigation, which the window's shell attaches to (none:
         // the window opens pages by its own controls only).
         DesktopNavigation *navigation = nullptr;
+        // The time tracker the analytics page's time card switches (none: the
+        // card's switches reach the service only).
+        AppTimeTracker *timeTracker = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

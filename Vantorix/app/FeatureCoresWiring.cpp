@@ -1,4 +1,5 @@
 #include "app/FeatureCoresWiring.h"
+#include "app/TimeTrackingWiring.h"
 
 #include "app/ClipboardAIWiring.h"
 #include "app/ClipboardStoreWiring.h"
@@ -48,14 +49,6 @@ ContentViewModel *runningViewModel(const RunningDelegate &delegate)
 {
     AppDelegate *d = delegate.get();
     return d ? d->viewModel() : nullptr;
-}
-
-bool isSignedIn(AppServices &app)
-{
-    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
-        return false;
-    const std::optional<QString> token = app.credentials().loadAccessToken();
-    return token && !token->isEmpty();
 }
 
 } // namespace
@@ -121,9 +114,7 @@ FeatureCores::FeatureCores(AppServices &app, const RunningDelegate &running)
             vm->cancelRecording();
     };
     commandMode = std::make_unique<CommandModeController>(std::move(command));
-    timeTracker = std::make_unique<AppTimeTracker>(AppTimeTracker::Services{
-        FrontmostApplication::shared(), UserDefaults::standard(), Clock::shared(), Scheduler::shared(),
-        [&app] { return isSignedIn(app); }, AppTimeTracker::defaultFileName()});
+    timeTracker = makeTimeTracker(app);
     QNetworkAccessManager *nam = &app.network();
     NotificationService::Services ns{
         UserNotificationCenter::shared(), UserDefaults::standard(), {}, {}, {}, {}, {}, nullptr, {}, {}};
@@ -215,23 +206,6 @@ private:
     const shellroles::Dictation &m_dictation;
 };
 
-class TimeTracking : public Feature {
-public:
-    explicit TimeTracking(AppTimeTracker &tracker) : m_tracker(tracker) {}
-    QString name() const override { return QStringLiteral("time tracking"); }
-    void start() override { m_tracker.start(); }
-    bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
-    void stop() override
-    {
-        m_tracker.closeCurrentSession(Clock::shared().now());
-        m_tracker.savePending();
-        m_tracker.flush();
-    }
-
-private:
-    AppTimeTracker &m_tracker;
-};
-
 } // namespace
 
 std::unique_ptr<Feature> notificationServiceFeature(FeatureCores &cores)
@@ -247,11 +221,6 @@ std::unique_ptr<Feature> clipboardPackageFeature(AppServices &app)
 std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation)
 {
     return std::make_unique<AgentAndCommandMode>(*cores.agentMode, *cores.commandMode, dictation);
-}
-
-std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
-{
-    return std::make_unique<TimeTracking>(*cores.timeTracker);
 }
 
 } // namespace wiring

@@ -56,7 +56,5 @@ std::unique_ptr<Feature> clipboardPackageFeature(AppServices &app);
 // The agent and command mode get the view model; busy while either runs;
 // the status menu's switches (shellroles::Agent, shellroles::CommandMode).
 std::unique_ptr<Feature> agentAndCommandModeFeature(FeatureCores &cores, const shellroles::Dictation &dictation);
-// Records the application in front; its session is closed at quit while it records.
-std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores);
 
 } // namespace wiring

@@ -10,6 +10,7 @@
 #include "app/LocalModelsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/ScreenContextWiring.h"
+#include "app/TimeTrackingWiring.h"
 #include "app/TrayWiring.h"
 #include "app/VoiceCommandsWiring.h"
 

@@ -6,6 +6,7 @@
 #include "app/ListsWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
+#include "app/TimeTrackingWiring.h"
 
 namespace wiring {
 
@@ -13,6 +14,7 @@ namespace wiring {
 DesktopPages applicationPages(PageParts &parts)
 {
     DesktopPages pages;
+    addAnalyticsPage(pages, parts);
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);

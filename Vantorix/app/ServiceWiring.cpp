@@ -37,6 +37,7 @@
 #include "pipeline/TranscriptRouter.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "app/FloatingBarWiring.h"
+#include "shell/ShellRoles.h"
 
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"

@@ -2,6 +2,7 @@
 // The settings keys of dictation: the user's choices the view model loads and
 // saves, and the productivity counters, with their defaults.
 
+#include "analytics/core/AnalyticsSettings.h"
 #include "platform/SettingsKey.h"
 #include "voicecommands/core/VoiceCommandsSettings.h"
 
@@ -38,9 +39,9 @@ using voicecommandssettings::kSendToClaudeCodeEnabled;
 using voicecommandssettings::kSendToClaudeEnabled;
 
 // ---- Productivity counters ----------------------------------------------------
-inline const Key<qint64> kTotalWordsTranscribed{QStringLiteral("total_words_transcribed"), 0};
+inline const Key<qint64> &kTotalWordsTranscribed = analyticssettings::totalWordsTranscribed;
 inline const Key<double> kTotalTimeSaved{QStringLiteral("total_time_saved"), 0};
 // A dictionary of "yyyy-MM-dd" to the words dictated that day.
-inline const Key<QVariantMap> kDailyProductivityWords{QStringLiteral("dailyProductivityWords"), QVariantMap()};
+inline const Key<QVariantMap> &kDailyProductivityWords = analyticssettings::dailyProductivityWords;
 
 } // namespace pipelinesettings

@@ -310,6 +310,20 @@ private Q_SLOTS:
         QCOMPARE(call("DELETE", "/vantorix/time/data").status, 200);
         QCOMPARE(call("GET", "/vantorix/time/day?day=" + day).json().value("active_seconds").toInt(), 0);
         QCOMPARE(call("GET", "/vantorix/time/range?from=2026-3-1&to=" + day).status, 400);
+
+        // One change at a time.
+        QCOMPARE(call("PUT", "/vantorix/time/settings", {{"enabled", true}, {"titles", true}}).status, 400);
+        // The harness's switches, requests and "building" answers.
+        const QJsonObject control = call("POST", "/__control/time",
+                                         {{"email", "ida@example.com"},
+                                          {"recording", false},
+                                          {"requests", QJsonArray{QJsonObject{{"company_id", "c1"}}}},
+                                          {"building", 1}})
+                                        .json();
+        QCOMPARE(control.value("enabled").toBool(), false);
+        QCOMPARE(call("GET", "/vantorix/time/settings").json().value("requests").toArray().size(), 1);
+        QCOMPARE(call("GET", "/vantorix/time/day?day=" + day).json().value("building").toBool(), true);
+        QCOMPARE(call("GET", "/vantorix/time/day?day=" + day).json().value("building").toBool(), false);
     }
 
     void transcriptionRoundTrip()

@@ -30,7 +30,8 @@
 //   quit
 //
 // Above the fields is the label "Shopping list".
-// Options: --class <name> sets the window class (the application name).
+// Options: --class <name> sets the window class (the application name),
+// --title <text> the first window's title ("Field helper").
 // It prints "ready <pid>" once its window is mapped and exposed (on X, once the
 // window manager has shown it), and it has asked for the input focus then; a
 // test that needs the window in front waits for that itself.
@@ -95,14 +96,18 @@ public:
 int main(int argc, char **argv)
 {
     QString windowClass = QStringLiteral("fieldhelper");
-    for (int i = 1; i + 1 < argc; ++i)
+    QString title = QStringLiteral("Field helper");
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--class") == 0)
             windowClass = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--title") == 0)
+            title = QString::fromUtf8(argv[i + 1]);
+    }
     QApplication::setApplicationName(windowClass);
     QApplication app(argc, argv);
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Field helper"));
+    window.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Shopping list"), &window));
     auto *line = new QLineEdit(&window);

@@ -4,6 +4,7 @@
 #include "platform/SettingsKey.h"
 
 #include <QString>
+#include <QVariantMap>
 
 namespace analyticssettings {
 
@@ -17,5 +18,11 @@ inline const Key<bool> timeAnalyticsEnabled{QStringLiteral("timeAnalyticsEnabled
 inline const Key<bool> timeAnalyticsTitles{QStringLiteral("timeAnalyticsTitles"), false};
 // The words per minute of the user's typing test (also written to the legacy suites).
 inline const Key<qint64> testedTypingWPM{QStringLiteral("testedTypingWPM"), 0};
+
+// A dictionary of "yyyy-MM-dd" (the local day) to the words dictated that day
+// (the dictation adds to it; pipelinesettings names the same key).
+inline const Key<QVariantMap> dailyProductivityWords{QStringLiteral("dailyProductivityWords"), QVariantMap()};
+// The all-time word count (the dictation adds to it; pipelinesettings names the same key).
+inline const Key<qint64> totalWordsTranscribed{QStringLiteral("total_words_transcribed"), 0};
 
 } // namespace analyticssettings

@@ -22,6 +22,8 @@ QJsonObject TimeSession::toJson() const
         o.insert(QStringLiteral("site"), *site);
     if (title)
         o.insert(QStringLiteral("title"), *title);
+    if (account)
+        o.insert(QStringLiteral("account"), *account);
     return o;
 }
 
@@ -34,5 +36,6 @@ TimeSession TimeSession::fromJson(const QJsonObject &o)
     s.title = r.optString(QStringLiteral("title"));
     s.start = fromSeconds(r.number(QStringLiteral("start")));
     s.end = fromSeconds(r.number(QStringLiteral("end")));
+    s.account = r.optString(QStringLiteral("account"));
     return s;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One stretch of time in one application: what the time tracker records and
 // keeps in its pending file ("app", "site", "title", "start", "end"; the
-// dates as seconds since 1970 with fraction).
+// dates as seconds since 1970 with fraction; "account", the account signed in
+// when it was opened).
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -14,6 +15,7 @@ struct TimeSession {
     std::optional<QString> title;
     QDateTime start;
     QDateTime end;
+    std::optional<QString> account;
 
     double seconds() const { return start.msecsTo(end) / 1000.0; }
 

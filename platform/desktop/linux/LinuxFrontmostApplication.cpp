@@ -172,6 +172,34 @@ std::optional<RunningApplication> LinuxFrontmostApplication::applicationOfWindow
     return app;
 }
 
+QString LinuxFrontmostApplication::windowTitle(quint64 window) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_connection || window == 0)
+        return {};
+    const xcb_window_t w = xcb_window_t(window);
+    // Both asked at once: one round trip.
+    const xcb_get_property_cookie_t utf8Cookie = xcb_ewmh_get_wm_name(&m_ewmh->c, w);
+    const xcb_get_property_cookie_t plainCookie = xcb_icccm_get_wm_name(m_connection, w);
+    QString title;
+    xcb_ewmh_get_utf8_strings_reply_t utf8;
+    if (xcb_ewmh_get_wm_name_reply(&m_ewmh->c, utf8Cookie, &utf8, nullptr)) {
+        title = QString::fromUtf8(utf8.strings, int(utf8.strings_len));
+        xcb_ewmh_get_utf8_strings_reply_wipe(&utf8);
+    }
+    xcb_icccm_get_text_property_reply_t plain;
+    if (xcb_icccm_get_wm_name_reply(m_connection, plainCookie, &plain, nullptr)) {
+        if (title.isEmpty())
+            title = plain.encoding == m_ewmh->c.UTF8_STRING ? QString::fromUtf8(plain.name, int(plain.name_len))
+                                                            : QString::fromLatin1(plain.name, int(plain.name_len));
+        xcb_icccm_get_text_property_reply_wipe(&plain);
+    }
+    // A terminating NUL some clients include.
+    while (title.endsWith(QChar(0)))
+        title.chop(1);
+    return title;
+}
+
 std::optional<RunningApplication> LinuxFrontmostApplication::clipboardOwner() const
 {
     QMutexLocker lock(&m_mutex);

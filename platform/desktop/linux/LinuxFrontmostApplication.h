@@ -44,6 +44,10 @@ public:
     // process's name); none when nobody owns it or its process is unknown.
     std::optional<RunningApplication> clipboardOwner() const;
 
+    // The title of a top-level window: _NET_WM_NAME, else WM_NAME; empty
+    // when it has none.
+    QString windowTitle(quint64 window) const;
+
     // The application owning a top-level window (0: none).
     std::optional<RunningApplication> applicationOfWindow(quint64 window) const;
 

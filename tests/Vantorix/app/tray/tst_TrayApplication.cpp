@@ -41,6 +41,7 @@
 #include "chatviews/views/EmployeeChatPage.h"
 #include "app/ChatWiring.h"
 #include "devservice/DevService.h"
+#include "devservice/DevServiceState.h"
 #include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/LocalLLMService.h"
 #include "floatingbar/CompactNotificationController.h"
@@ -389,8 +390,13 @@ private Q_SLOTS:
         app.signedIn = true;
         SimulatedDesktop &desktop = testsupport::installSimulatedDesktop(*services);
         app.desktop = &desktop;
-        app.beforeLaunch = [&desktop] {
+        app.beforeLaunch = [&desktop, &app] {
             UserDefaults::standard().setBool("timeAnalyticsEnabled", true);
+            // The account records its time: the launch's read of the
+            // service's switches keeps the tracker on.
+            devservice::DevServiceState &state = app.service.state();
+            state.data(state.userForEmail(QStringLiteral("ona@example.com")).id)
+                .timeSettings.insert(QStringLiteral("enabled"), true);
             desktop.reset();
             desktop.applications().launch({4321, QStringLiteral("Notes"), QStringLiteral("notes"), {}, 7});
             desktop.applications().setFrontmost(4321);

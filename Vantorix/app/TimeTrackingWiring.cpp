@@ -1,0 +1,273 @@
+#include "app/TimeTrackingWiring.h"
+
+#include "app/AccountWiring.h"
+#include "app/AppServices.h"
+#include "app/FeatureCoresWiring.h"
+#include "app/Pages.h"
+
+#include "analytics/APIAnalyticsClient.h"
+#include "analytics/AnalyticsCache.h"
+#include "analytics/AnalyticsPageModel.h"
+#include "analytics/TimeRequestBannerModel.h"
+#include "analytics/core/AnalyticsSettings.h"
+#include "analytics/core/AppTimeTracker.h"
+#include "analytics/core/LocalProductivity.h"
+#include "analytics/views/AnalyticsPage.h"
+#include "analytics/views/TimeRequestBanner.h"
+#include "api/APIError.h"
+#include "api/APIService.h"
+#include "desktop/DesktopNavigation.h"
+#include "desktop/views/DesktopPages.h"
+#include "foundation/DetachedTask.h"
+#include "foundation/FileLog.h"
+#include "foundation/FoundationSettings.h"
+#include "foundation/SessionCredentialStore.h"
+#include "foundation/VantorixSessionManager.h"
+#include "insertion/AppClassification.h"
+#include "insertion/BrowserPage.h"
+
+#include "platform/Clock.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/Accessibility.h"
+#include "platform/desktop/IdleTime.h"
+#include "platform/desktop/linux/LinuxFrontmostApplication.h"
+#include "platform/desktop/linux/XActiveWindowEvents.h"
+#include "platform/desktop/linux/XScreenSaverIdleTime.h"
+#include "platform/linux/DBusSessionEvents.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wiring {
+namespace {
+
+bool timeTrackingSignedIn(AppServices &app)
+{
+    if (!settings::read(UserDefaults::standard(), foundationsettings::kIsConnectedToWebapp))
+        return false;
+    const std::optional<QString> token = app.credentials().loadAccessToken();
+    return token && !token->isEmpty();
+}
+
+// The site of a browser's page, read on the accessibility layer's worker.
+QCoro::Task<void> readTrackedSite(RunningApplication application, AppTimeTracker::SiteDone done)
+{
+    Accessibility &accessibility = Accessibility::shared();
+    std::optional<QString> site;
+    const std::optional<FocusedElement> found = co_await accessibility.focusedElement(application.pid, 300);
+    if (found && found->element)
+        site = co_await browserpage::host(accessibility, found->element, application);
+    done(site);
+}
+
+QCoro::Task<void> uploadTrackedSessions(APIService *api, QByteArray body, AppTimeTracker::UploadDone done)
+{
+    AppTimeTracker::UploadAnswer answer;
+    try {
+        answer.response = co_await api->uploadTimeSessions(body);
+    } catch (...) {
+        answer.error = describeError(std::current_exception());
+    }
+    done(answer);
+}
+
+QCoro::Task<void> fetchTrackedSettings(APIService *api, AppTimeTracker::SettingsDone done)
+{
+    std::optional<TimeSettingsResponse> settings;
+    try {
+        settings = co_await api->fetchTimeSettings();
+    } catch (...) {
+        // The stored settings stay in force.
+    }
+    done(settings);
+}
+
+// The desktop's layers the tracker reads, made with it and gone with it.
+struct TrackedDesktop : QObject {
+    std::unique_ptr<IdleTime> idle;
+    XActiveWindowEvents *activeWindow = nullptr;
+    SessionEvents *session = nullptr;
+    std::optional<RunningApplication> lastFront;
+};
+
+class TimeTracking : public Feature {
+public:
+    explicit TimeTracking(AppTimeTracker &tracker) : m_tracker(tracker) {}
+    QString name() const override { return QStringLiteral("time tracking"); }
+    void start() override { m_tracker.start(); }
+    bool hasSomethingToStop() const override { return m_tracker.isRecording(); }
+    void stop() override
+    {
+        m_tracker.closeCurrentSession(Clock::shared().now());
+        m_tracker.savePending();
+        m_tracker.flush();
+    }
+
+private:
+    AppTimeTracker &m_tracker;
+};
+
+// What the analytics page and the banner are made over, kept with the window.
+struct AnalyticsPageParts : QObject {
+    AnalyticsPageParts(AccountShell &account, AppTimeTracker *tracker, QObject *owner)
+        : QObject(owner), client(account.api()),
+          cache(client, account.defaults(), account.clock(), AnalyticsCache::defaultFileName(), this),
+          model(services(account, tracker), this),
+          banner(
+              client,
+              [&account] { return settings::read(account.defaults(), foundationsettings::kIsConnectedToWebapp); }, this)
+    {
+        // Signing out empties the cache and deletes its file.
+        account.notifications().observe(VantorixSessionManager::kSessionInvalidatedNotification, this,
+                                        [this](const SessionInvalidation &) { cache.clear(); });
+    }
+    AnalyticsPageModel::Services services(AccountShell &account, AppTimeTracker *tracker)
+    {
+        QPointer<AppTimeTracker> t(tracker);
+        UserDefaults *defaults = &account.defaults();
+        AnalyticsPageModel::Services s{client, account.clock(), account.scheduler(), {}, {}, {}, {}};
+        s.cache = &cache;
+        s.applyTracking = [t](bool enabled, bool titles) {
+            if (t)
+                t->apply(enabled, titles);
+        };
+        s.discardTrackedTime = [t] {
+            if (t)
+                t->discardPending();
+        };
+        s.allTimeWords = [defaults] { return settings::read(*defaults, analyticssettings::totalWordsTranscribed); };
+        s.testedTypingWPM = [defaults] { return localproductivity::loadTestedTypingWPM(*defaults); };
+        return s;
+    }
+    APIAnalyticsClient client;
+    AnalyticsCache cache;
+    AnalyticsPageModel model;
+    TimeRequestBannerModel banner;
+};
+
+} // namespace
+
+std::unique_ptr<AppTimeTracker> makeTimeTracker(AppServices &app)
+{
+    AppTimeTracker::Services s{FrontmostApplication::shared(),
+                               UserDefaults::standard(),
+                               Clock::shared(),
+                               Scheduler::shared(),
+                               [&app] { return timeTrackingSignedIn(app); },
+                               AppTimeTracker::defaultFileName()};
+    s.account = [] { return settings::read(UserDefaults::standard(), foundationsettings::kConnectedUserEmail); };
+    APIService *api = &app.api();
+    s.upload = [api](QByteArray body, AppTimeTracker::UploadDone done) {
+        startDetached(uploadTrackedSessions(api, std::move(body), std::move(done)),
+                      QStringLiteral("[TimeTrackingWiring] upload"));
+    };
+    s.fetchSettings = [api](AppTimeTracker::SettingsDone done) {
+        startDetached(fetchTrackedSettings(api, std::move(done)), QStringLiteral("[TimeTrackingWiring] settings"));
+    };
+    auto *desktop = new TrackedDesktop;
+    const bool simulated = app.desktop() == AppServices::Desktop::Simulated;
+    if (!simulated) {
+        auto idle = std::make_unique<XScreenSaverIdleTime>();
+        if (idle->isAvailable())
+            desktop->idle = std::move(idle);
+        desktop->activeWindow = new XActiveWindowEvents({}, desktop);
+        desktop->session = new DBusSessionEvents(desktop);
+    }
+    if (!desktop->idle) {
+        desktop->idle = std::make_unique<NoIdleTime>();
+        verboseLog(QStringLiteral("[TimeTrackingWiring] idle time: not available (no screen-saver extension); "
+                                  "sessions are not ended by idleness"));
+    }
+    IdleTime *idle = desktop->idle.get();
+    s.idleSeconds = [idle] { return idle->secondsSinceInput(); };
+    if (auto *x11 = dynamic_cast<LinuxFrontmostApplication *>(&FrontmostApplication::shared()))
+        s.windowTitle = [x11](const RunningApplication &application) { return x11->windowTitle(application.window); };
+    if (app.desktop() == AppServices::Desktop::Real)
+        s.readSite = [](const RunningApplication &application, AppTimeTracker::SiteDone done) {
+            if (!classification::isWebBrowser(application)) {
+                done(std::nullopt);
+                return;
+            }
+            startDetached(readTrackedSite(application, std::move(done)), QStringLiteral("[TimeTrackingWiring] site"));
+        };
+    s.activationEvents = desktop->activeWindow && desktop->activeWindow->isAvailable();
+    if (!s.activationEvents)
+        verboseLog(QStringLiteral("[TimeTrackingWiring] active window announcements: not available; "
+                                  "the poll notices the application in front"));
+    auto tracker = std::make_unique<AppTimeTracker>(std::move(s));
+    desktop->setParent(tracker.get());
+    AppTimeTracker *t = tracker.get();
+    if (desktop->activeWindow && desktop->activeWindow->isAvailable()) {
+        // Announced when the process or the name of the application in front changes.
+        QObject::connect(desktop->activeWindow, &XActiveWindowEvents::activeWindowChanged, t, [t, desktop] {
+            const std::optional<RunningApplication> front = FrontmostApplication::shared().frontmost();
+            const bool same = front && desktop->lastFront && front->pid == desktop->lastFront->pid
+                && front->name == desktop->lastFront->name;
+            desktop->lastFront = front;
+            if (!same)
+                t->handleActivation(front);
+        });
+    }
+    if (SessionEvents *session = desktop->session) {
+        QObject::connect(session, &SessionEvents::willSleep, t, &AppTimeTracker::enterAway);
+        QObject::connect(session, &SessionEvents::sessionResignedActive, t, &AppTimeTracker::enterAway);
+        QObject::connect(session, &SessionEvents::didWake, t, &AppTimeTracker::resumeIfAway);
+        QObject::connect(session, &SessionEvents::sessionBecameActive, t, &AppTimeTracker::resumeIfAway);
+        QObject::connect(session, &SessionEvents::screenLocked, t, &AppTimeTracker::screenLocked);
+        QObject::connect(session, &SessionEvents::screenUnlocked, t, &AppTimeTracker::screenUnlocked);
+    }
+    QObject::connect(t, &AppTimeTracker::didUpload, t,
+                     [] { verboseLog(QStringLiteral("[AppTimeTracker] AppTimeTrackerDidUpload")); });
+    return tracker;
+}
+
+std::unique_ptr<Feature> timeTrackingFeature(FeatureCores &cores)
+{
+    return std::make_unique<TimeTracking>(*cores.timeTracker);
+}
+
+void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
+{
+    auto *kept = new AnalyticsPageParts(parts.account, parts.options.timeTracker, &parts.owner);
+    QPointer<AnalyticsPageParts> k(kept);
+    // The time card reloads after each upload.
+    if (AppTimeTracker *tracker = parts.options.timeTracker)
+        QObject::connect(tracker, &AppTimeTracker::didUpload, kept, [k] {
+            if (k)
+                k->model.loadTime();
+        });
+    DesktopPage page;
+    page.make = [k](const PageActions &) -> QWidget * { return k ? new AnalyticsPage(k->model) : nullptr; };
+    page.kept = true;
+    pages.add(AppTab::Analytics, std::move(page));
+
+    // The Home tab holds the request banner and the way to this page until a
+    // home page takes the tab (a later entry replaces this one).
+    DesktopNavigation *navigation = parts.options.navigation;
+    DesktopPage home;
+    home.make = [k, navigation](const PageActions &) -> QWidget * {
+        if (!k)
+            return nullptr;
+        auto *widget = new QWidget;
+        auto *column = new QVBoxLayout(widget);
+        column->setContentsMargins(28, 22, 28, 28);
+        auto openAnalytics = [navigation] {
+            if (navigation)
+                navigation->open(AppTab::Analytics);
+        };
+        column->addWidget(new TimeRequestBanner(k->banner, openAnalytics, widget));
+        auto *link = new QPushButton(QStringLiteral("Analytics"), widget);
+        link->setFlat(true);
+        QObject::connect(link, &QPushButton::clicked, widget, openAnalytics);
+        column->addWidget(link, 0, Qt::AlignLeft);
+        column->addStretch();
+        return widget;
+    };
+    pages.add(AppTab::Home, std::move(home));
+}
+
+} // namespace wiring

@@ -1,0 +1,3 @@
+#include "platform/SessionEvents.h"
+
+#include "moc_SessionEvents.cpp"
