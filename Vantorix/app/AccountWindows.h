@@ -33,6 +33,8 @@ class MicrophonePermissionPrompt;
 class QWidget;
 class VoiceHotkeyStore;
 
+class FeatureList;
+
 namespace wiring {
 
 class AccountShell;
@@ -68,6 +70,9 @@ public:
         // The program's navigation, which the window's shell attaches to (none:
         // the window opens pages by its own controls only).
         DesktopNavigation *navigation = nullptr;
+        // The program's features: a page whose model a feature owns is made
+        // over it (none: such pages are not available).
+        const FeatureList *features = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -5,6 +5,7 @@
 #include "app/DictionaryWiring.h"
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
+#include "app/ShortcutsPageWiring.h"
 
 namespace wiring {
 
@@ -16,6 +17,7 @@ DesktopPages applicationPages(PageParts &parts)
     addEmployeeChatPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addSettingsPage(pages, parts);
+    addShortcutsPage(pages, parts);
     addUpgradePage(pages, parts);
     return pages;
 }

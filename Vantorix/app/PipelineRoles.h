@@ -8,13 +8,14 @@
 
 #include "audio/MicrophoneWarmup.h"
 
+#include "platform/Permissions.h"
+
 #include <QPointer>
 #include <functional>
 
 class AudioInput;
 class ContentViewModel;
 class DictationSounds;
-class Permissions;
 class UserDefaults;
 class VoiceShortcutList;
 
