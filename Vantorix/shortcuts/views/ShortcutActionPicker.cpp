@@ -5,20 +5,56 @@
 #include "settings/components/views/DesktopSymbol.h"
 #include "settings/views/DesktopPalette.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ShortcutActionPicker::ShortcutActionPicker(QList<ActionCatalogEntry> catalog, QString selection, QWidget *parent)
-    : QPushButton(faceText(catalog, selection), parent), m_catalog(std::move(catalog)),
-      m_selection(std::move(selection))
+    : QWidget(parent), m_catalog(std::move(catalog)), m_selection(std::move(selection))
 {
-    setAccessibleName(text());
-    setMinimumHeight(30);
-    setStyleSheet(QStringLiteral("text-align: left; padding: 4px 10px;"));
-    connect(this, &QPushButton::clicked, this, &ShortcutActionPicker::openPopup);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_face = new QPushButton(faceText(m_catalog, m_selection), this);
+    m_face->setAccessibleName(m_face->text());
+    m_face->setMinimumHeight(30);
+    m_face->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 10px;"));
+    layout->addWidget(m_face);
+    m_popup = new QFrame(this);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->setAccessibleName(QStringLiteral("Actions"));
+    m_popup->setMaximumWidth(320);
+    auto *panel = new QVBoxLayout(m_popup);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
+    m_search = new QLineEdit(m_popup);
+    m_search->setPlaceholderText(QStringLiteral("Search actions\u2026"));
+    m_search->setAccessibleName(QStringLiteral("Search actions"));
+    m_search->setClearButtonEnabled(true);
+    panel->addWidget(m_search);
+    m_list = new QListWidget(m_popup);
+    m_list->setMaximumHeight(340);
+    panel->addWidget(m_list);
+    m_popup->hide();
+    layout->addWidget(m_popup);
+    connect(m_face, &QPushButton::clicked, this, [this] { isOpen() ? closePopup() : openPopup(); });
+    connect(m_search, &QLineEdit::textChanged, this, &ShortcutActionPicker::refill);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const QString id = item->data(Qt::UserRole).toString();
+        if (id.isEmpty())
+            return;
+        closePopup();
+        Q_EMIT chosen(id);
+    });
+    // The keyboard leaving the picker closes it, like a click outside a popover.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (isOpen() && now && !isAncestorOf(now))
+            closePopup();
+    });
 }
 
 QString ShortcutActionPicker::faceText(const QList<ActionCatalogEntry> &catalog, const QString &selection)
@@ -29,39 +65,22 @@ QString ShortcutActionPicker::faceText(const QList<ActionCatalogEntry> &catalog,
     return QStringLiteral("Choose an action\u2026");
 }
 
+bool ShortcutActionPicker::isOpen() const
+{
+    return !m_popup->isHidden();
+}
+
 void ShortcutActionPicker::openPopup()
 {
-    if (m_popup) {
-        m_popup->close();
-        return;
-    }
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setAttribute(Qt::WA_DeleteOnClose);
-    m_popup->setAccessibleName(QStringLiteral("Actions"));
-    m_popup->setFixedWidth(320);
-    auto *layout = new QVBoxLayout(m_popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_search = new QLineEdit(m_popup);
-    m_search->setPlaceholderText(QStringLiteral("Search actions\u2026"));
-    m_search->setAccessibleName(QStringLiteral("Search actions"));
-    m_search->setClearButtonEnabled(true);
-    layout->addWidget(m_search);
-    m_list = new QListWidget(m_popup);
-    m_list->setMaximumHeight(340);
-    layout->addWidget(m_list);
-    connect(m_search, &QLineEdit::textChanged, this, &ShortcutActionPicker::refill);
-    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        const QString id = item->data(Qt::UserRole).toString();
-        if (id.isEmpty())
-            return;
-        m_popup->close();
-        Q_EMIT chosen(id);
-    });
     refill();
-    m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
     m_search->setFocus();
+}
+
+void ShortcutActionPicker::closePopup()
+{
+    m_popup->hide();
+    m_search->clear();
 }
 
 void ShortcutActionPicker::refill()

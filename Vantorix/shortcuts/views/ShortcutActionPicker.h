@@ -1,27 +1,31 @@
 #pragma once
 // The step's action: a face naming the chosen action ("Choose an action…"
-// for none), and a popup with a search field over the catalogue's actions.
-// Choosing a row emits `chosen` and closes the popup; closing empties the
-// search.
+// for none), and under it a panel with a search field over the catalogue's
+// actions (in the window, so screen readers reach its rows). Choosing a row
+// emits `chosen` and closes the panel, as do the face and the keyboard focus
+// leaving the picker; closing empties the search.
 
 #include "foundation/VoiceCommand.h"
 
-#include <QPointer>
-#include <QPushButton>
+#include <QWidget>
 
 class QFrame;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
-class ShortcutActionPicker : public QPushButton {
+class ShortcutActionPicker : public QWidget {
     Q_OBJECT
 public:
     ShortcutActionPicker(QList<ActionCatalogEntry> catalog, QString selection, QWidget *parent = nullptr);
     // The face's text for a selection.
     static QString faceText(const QList<ActionCatalogEntry> &catalog, const QString &selection);
-    // The popup, while open.
+    QPushButton *face() const { return m_face; }
+    // The panel; shown while open.
     QFrame *popup() const { return m_popup; }
+    bool isOpen() const;
     void openPopup();
+    void closePopup();
 
 Q_SIGNALS:
     void chosen(const QString &actionType);
@@ -31,7 +35,8 @@ private:
 
     QList<ActionCatalogEntry> m_catalog;
     QString m_selection;
-    QPointer<QFrame> m_popup;
+    QPushButton *m_face = nullptr;
+    QFrame *m_popup = nullptr;
     QLineEdit *m_search = nullptr;
     QListWidget *m_list = nullptr;
 };

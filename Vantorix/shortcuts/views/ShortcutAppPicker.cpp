@@ -5,58 +5,59 @@
 
 #include "foundation/DetachedTask.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 ShortcutAppPicker::ShortcutAppPicker(SystemControl &system, QString appName, QString appPath,
                                      std::function<QString()> chooseFile, QWidget *parent)
-    : QPushButton(appName.isEmpty() ? QStringLiteral("Pick an app\u2026") : appName, parent), m_system(system),
-      m_appPath(std::move(appPath)), m_chooseFile(std::move(chooseFile))
+    : QWidget(parent), m_system(system), m_appPath(std::move(appPath)), m_chooseFile(std::move(chooseFile))
 {
-    setAccessibleName(text());
-    setMinimumHeight(30);
-    setStyleSheet(QStringLiteral("text-align: left; padding: 4px 10px;"));
-    connect(this, &QPushButton::clicked, this, &ShortcutAppPicker::openPopup);
-}
-
-void ShortcutAppPicker::openPopup()
-{
-    if (m_popup) {
-        m_popup->close();
-        return;
-    }
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setAttribute(Qt::WA_DeleteOnClose);
-    m_popup->setAccessibleName(QStringLiteral("Pick an application"));
-    m_popup->setFixedWidth(320);
-    auto *layout = new QVBoxLayout(m_popup);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    layout->setSpacing(4);
+    m_face = new QPushButton(appName.isEmpty() ? QStringLiteral("Pick an app\u2026") : appName, this);
+    m_face->setAccessibleName(m_face->text());
+    m_face->setMinimumHeight(30);
+    m_face->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 10px;"));
+    layout->addWidget(m_face);
+    m_popup = new QFrame(this);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->setAccessibleName(QStringLiteral("Pick an application"));
+    m_popup->setMaximumWidth(320);
+    auto *panel = new QVBoxLayout(m_popup);
+    panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
     m_search = new QLineEdit(m_popup);
     m_search->setPlaceholderText(QStringLiteral("Search installed apps\u2026"));
     m_search->setAccessibleName(QStringLiteral("Search installed apps"));
     m_search->setClearButtonEnabled(true);
-    layout->addWidget(m_search);
+    panel->addWidget(m_search);
     auto *browseRow = new QHBoxLayout;
     browseRow->setContentsMargins(12, 6, 12, 6);
     auto *browse = new QPushButton(QStringLiteral("Browse\u2026"), m_popup);
     browse->setFlat(true);
     browseRow->addWidget(browse);
     browseRow->addStretch(1);
-    layout->addLayout(browseRow);
+    panel->addLayout(browseRow);
     m_message = new QLabel(m_popup);
     m_message->setContentsMargins(12, 0, 12, 6);
     m_message->hide();
-    layout->addWidget(m_message);
+    panel->addWidget(m_message);
     m_list = new QListWidget(m_popup);
     m_list->setMaximumHeight(340);
     m_list->setIconSize(QSize(24, 24));
-    layout->addWidget(m_list);
+    panel->addWidget(m_list);
+    m_popup->hide();
+    layout->addWidget(m_popup);
+    connect(m_face, &QPushButton::clicked, this, [this] { isOpen() ? closePopup() : openPopup(); });
     connect(m_search, &QLineEdit::textChanged, this, &ShortcutAppPicker::refill);
     connect(browse, &QPushButton::clicked, this, &ShortcutAppPicker::browse);
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
@@ -64,6 +65,31 @@ void ShortcutAppPicker::openPopup()
         if (index >= 0 && index < m_apps.size())
             choose(m_apps.at(index));
     });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (isOpen() && !m_browsing && now && !isAncestorOf(now))
+            closePopup();
+    });
+}
+
+bool ShortcutAppPicker::isOpen() const
+{
+    return !m_popup->isHidden();
+}
+
+QString ShortcutAppPicker::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+void ShortcutAppPicker::closePopup()
+{
+    m_popup->hide();
+    m_search->clear();
+    m_message->hide();
+}
+
+void ShortcutAppPicker::openPopup()
+{
     if (m_apps.isEmpty()) {
         m_loading = true;
         QPointer<ShortcutAppPicker> self(this);
@@ -76,21 +102,17 @@ void ShortcutAppPicker::openPopup()
                     co_return;
                 picker->m_apps = apps;
                 picker->m_loading = false;
-                if (picker->m_popup)
-                    picker->refill();
+                picker->refill();
             }(self, system),
             QStringLiteral("[ShortcutAppPicker] scan"));
     }
     refill();
-    m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
     m_search->setFocus();
 }
 
 void ShortcutAppPicker::refill()
 {
-    if (!m_list)
-        return;
     m_list->clear();
     if (m_loading && m_apps.isEmpty()) {
         auto *loading = new QListWidgetItem(QStringLiteral("Loading installed apps\u2026"), m_list);
@@ -119,33 +141,25 @@ void ShortcutAppPicker::refill()
 void ShortcutAppPicker::choose(const DesktopEntryApplication &app)
 {
     m_appPath = app.entryFile;
-    setText(app.name);
-    setAccessibleName(app.name);
-    if (m_popup)
-        m_popup->close();
+    m_face->setText(app.name);
+    m_face->setAccessibleName(app.name);
+    closePopup();
     Q_EMIT chosen(app);
 }
 
 void ShortcutAppPicker::browse()
 {
-    QPointer<QFrame> popup = m_popup;
-    if (popup)
-        popup->hide();
+    m_browsing = true;
     const QString file = m_chooseFile ? m_chooseFile() : QString();
-    if (file.isEmpty()) {
-        if (popup)
-            popup->close();
+    m_browsing = false;
+    if (file.isEmpty())
         return;
-    }
     // Only a file the desktop reads as an application reaches the step.
     const std::optional<DesktopEntryApplication> entry = m_system.applicationEntry(file);
     if (!entry) {
-        if (popup) {
-            m_message->setText(QString::fromLatin1(kNotAnApplication));
-            m_message->show();
-            popup->show();
-        }
-        setToolTip(QString::fromLatin1(kNotAnApplication));
+        m_message->setText(QString::fromLatin1(kNotAnApplication));
+        m_message->show();
+        m_popup->show();
         return;
     }
     choose(*entry);

@@ -98,18 +98,20 @@ bool writeShortcutFixture(const QString &path, const QByteArray &text, bool exec
 }
 
 // The program started and signed in, its shortcut list fetched at the launch
-// (then `beforeThePage`), its desktop window on the Shortcuts page.
-bool openShortcutsPage(desktop::App &app, LinuxAccessibility &accessibility,
-                       const std::function<void()> &beforeThePage = {})
+// (then `beforeThePage`), its desktop window on the Shortcuts page; else the
+// step that failed.
+QString openShortcutsPage(desktop::App &app, LinuxAccessibility &accessibility,
+                          const std::function<void()> &beforeThePage = {})
 {
-    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kShortcutStepMs)
-        || !app.waitForLog(QStringLiteral("[VoiceShortcutList] Loaded "), kShortcutStepMs))
-        return false;
+    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!"), kShortcutStepMs))
+        return QStringLiteral("the start");
+    if (!app.waitForLog(QStringLiteral("[VoiceShortcutList] Loaded "), kShortcutStepMs))
+        return QStringLiteral("the launch's shortcut list");
     if (beforeThePage)
         beforeThePage();
     const QRect icon = desktop::waitForTrayIcon();
     if (icon.isEmpty())
-        return false;
+        return QStringLiteral("the tray icon");
     if (!QTest::qWaitFor(
             [&] {
                 const QStringList ours = desktop::visibleWindowsOf(app.pid());
@@ -118,20 +120,22 @@ bool openShortcutsPage(desktop::App &app, LinuxAccessibility &accessibility,
                 });
             },
             5000))
-        return false;
+        return QStringLiteral("our tray icon");
     desktop::click(icon.center());
     QStringList panels;
     if (!QTest::qWaitFor(
             [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
             5000))
-        return false;
+        return QStringLiteral("the panel");
     desktop::run(QStringLiteral("xdotool"),
                  {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
     desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
-        return false;
-    return clickShortcutsControl(app, accessibility, QStringLiteral("Shortcuts"))
-        && app.waitForLog(QStringLiteral("[DesktopWindow] Page: Commands"), 5000);
+        return QStringLiteral("the window");
+    if (!clickShortcutsControl(app, accessibility, QStringLiteral("Shortcuts"))
+        || !app.waitForLog(QStringLiteral("[DesktopWindow] Page: Commands"), 5000))
+        return QStringLiteral("the sidebar's Shortcuts");
+    return {};
 }
 
 // Says the phrase while the dictation key is held, once the microphone runs.
@@ -181,17 +185,21 @@ bool haveVoiceDesktop()
     return desktop::haveDesktop() && qEnvironmentVariable("VANTORIX_DESKTOP_MIC") == QLatin1String("1");
 }
 
-// The new shortcut's phrase and its first step's action, picked from the list.
-bool startNewShortcut(desktop::App &app, LinuxAccessibility &accessibility, const QString &phrase,
-                      const QString &action)
+// The new shortcut's phrase and its first step's action, picked from the
+// list; else the step that failed.
+QString startNewShortcut(desktop::App &app, LinuxAccessibility &accessibility, const QString &phrase,
+                         const QString &action)
 {
-    if (!clickShortcutsControl(app, accessibility, QStringLiteral("New shortcut"))
-        || !clickShortcutsControl(app, accessibility, QStringLiteral("Phrase")))
-        return false;
+    if (!clickShortcutsControl(app, accessibility, QStringLiteral("New shortcut")))
+        return QStringLiteral("New shortcut");
+    if (!clickShortcutsControl(app, accessibility, QStringLiteral("Phrase")))
+        return QStringLiteral("the phrase field");
     typeInto(phrase);
     if (!clickShortcutsControl(app, accessibility, QString::fromUtf8("Choose an action…")))
-        return false;
-    return clickShortcutsControl(app, accessibility, action);
+        return QStringLiteral("the action picker");
+    if (!clickShortcutsControl(app, accessibility, action))
+        return QStringLiteral("the action ") + action;
+    return {};
 }
 
 } // namespace
@@ -236,11 +244,12 @@ private Q_SLOTS:
         state.data(state.userForEmail(QStringLiteral("dee@example.com")).id).commands
             << storedShortcut(QStringLiteral("before"), QStringLiteral("open calendar"),
                               QStringLiteral("open_web_page"), {{"url", "http://127.0.0.1:9/calendar"}});
-        QVERIFY2(openShortcutsPage(app, accessibility), qPrintable(app.log()));
+        QCOMPARE(openShortcutsPage(app, accessibility), QString());
         QVERIFY(shortcutsControl(accessibility, app.pid(), QString::fromUtf8("“open calendar …” → Open 127.0.0.1:9"),
                                  true));
 
-        QVERIFY(startNewShortcut(app, accessibility, QStringLiteral("open notes"), QStringLiteral("Open Web Page")));
+        QCOMPARE(startNewShortcut(app, accessibility, QStringLiteral("open notes"), QStringLiteral("Open Web Page")),
+                 QString());
         const QString address = app.service().apiBaseUrl().toString() + QStringLiteral("/notes");
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Web address")));
         typeInto(address);
@@ -272,11 +281,15 @@ private Q_SLOTS:
         QCOMPARE(after, (QStringList{"POST /vantorix/commands", "GET /vantorix/commands", "GET /vantorix/commands"}));
 
         QVERIFY2(sayWithTheKeyHeld(app, QStringLiteral("open notes"), dir, 1), qPrintable(app.log()));
-        const bool opened = QTest::qWaitFor([&] { return QFile::exists(marker); }, kShortcutStepMs);
+        // The handler writes the address it was given (a line once complete).
+        const auto openedAddress = [&marker] {
+            QFile written(marker);
+            return written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString();
+        };
+        const bool opened = QTest::qWaitFor([&] { return openedAddress().endsWith(QLatin1Char('\n')); },
+                                            kShortcutStepMs);
         QVERIFY2(opened, qPrintable(app.log()));
-        QFile written(marker);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(written.readAll()).trimmed(), address);
+        QCOMPARE(openedAddress().trimmed(), address);
         app.stop();
     }
 
@@ -306,8 +319,9 @@ private Q_SLOTS:
 
         desktop::App app;
         app.socket().transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
-        QVERIFY2(openShortcutsPage(app, accessibility), qPrintable(app.log()));
-        QVERIFY(startNewShortcut(app, accessibility, QStringLiteral("open calculator"), QStringLiteral("Open App")));
+        QCOMPARE(openShortcutsPage(app, accessibility), QString());
+        QCOMPARE(startNewShortcut(app, accessibility, QStringLiteral("open calculator"), QStringLiteral("Open App")),
+                 QString());
 
         // "Browse…" to a file that is no application: nothing is written.
         QVERIFY(clickShortcutsControl(app, accessibility, QString::fromUtf8("Pick an app…")));
@@ -322,10 +336,8 @@ private Q_SLOTS:
         desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         QVERIFY(shortcutsControl(accessibility, app.pid(), QStringLiteral("This file is not an application."), true));
         QVERIFY(shortcutsControl(accessibility, app.pid(), QString::fromUtf8("Pick an app…")));
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
 
-        // The list: the search, then the row.
-        QVERIFY(clickShortcutsControl(app, accessibility, QString::fromUtf8("Pick an app…")));
+        // The list, still open: the search, then the row.
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Search installed apps")));
         typeInto(QStringLiteral("  calc"));
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Calculator")));
@@ -369,7 +381,7 @@ private Q_SLOTS:
         refuse.status = 500;
         refuse.times = -1;
         state.addFailure(refuse);
-        QVERIFY2(openShortcutsPage(app, accessibility), qPrintable(app.log()));
+        QCOMPARE(openShortcutsPage(app, accessibility), QString());
         const QString title = QString::fromUtf8("“open mail …” → Open mail.example.com");
         const std::optional<QRect> row = shortcutsControl(accessibility, app.pid(), title, true);
         QVERIFY(row);
@@ -406,9 +418,10 @@ private Q_SLOTS:
         late.path = QStringLiteral("/vantorix/commands");
         late.action = devservice::FailureAction::Delay;
         late.delayMs = 12000;
-        QVERIFY2(openShortcutsPage(app, accessibility, [&] { state.addFailure(late); }), qPrintable(app.log()));
+        QCOMPARE(openShortcutsPage(app, accessibility, [&] { state.addFailure(late); }), QString());
         QVERIFY(shortcutsControl(accessibility, app.pid(), QString::fromUtf8("Loading shortcuts…"), true));
-        QVERIFY(startNewShortcut(app, accessibility, QStringLiteral("open notes"), QStringLiteral("Open Web Page")));
+        QCOMPARE(startNewShortcut(app, accessibility, QStringLiteral("open notes"), QStringLiteral("Open Web Page")),
+                 QString());
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Web address")));
         typeInto(QStringLiteral("https://notes.example.com"));
         QVERIFY(clickShortcutsControl(app, accessibility, QStringLiteral("Add shortcut")));
