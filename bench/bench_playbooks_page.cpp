@@ -8,7 +8,7 @@
 #include "playbooks/PlaybookIconStore.h"
 #include "playbooks/PlaybooksClient.h"
 #include "playbooks/PlaybooksPageModel.h"
-#include "playbooks/views/PlaybookRow.h"
+#include "playbooks/views/PlaybookListView.h"
 #include "playbooks/views/PlaybookSymbol.h"
 #include "playbooks/views/PlaybooksPage.h"
 
@@ -100,7 +100,13 @@ double pageOnce(AnsweringClient &client)
     timer.start();
     page.show();
     // The rows are made on the turn after the answer.
-    while (model.isLoading() || page.findChildren<PlaybookRow *>().size() < kPlaybooks)
+    const auto listed = [&page] {
+        for (PlaybookListView *list : page.findChildren<PlaybookListView *>())
+            if (list->isVisible() && list->rowsModel().rowCount() == kPlaybooks)
+                return true;
+        return false;
+    };
+    while (model.isLoading() || !listed())
         QCoreApplication::processEvents();
     page.repaint();
     return timer.nsecsElapsed() / 1e6;

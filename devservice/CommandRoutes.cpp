@@ -5,11 +5,32 @@
 #include "devservice/RouteHelpers.h"
 #include "devservice/Routes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace devservice::routes {
 
 namespace {
 
 const QStringList kMatchModes{QStringLiteral("exact"), QStringLiteral("starts_with"), QStringLiteral("contains")};
+
+// A chain of steps stored under "_actions": the JSON text of a list of
+// objects, each with "id", "action_type" and "action_config"; else what is wrong.
+QString chainProblem(const QString &text)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return QStringLiteral("\"_actions\" must be the JSON text of a list of steps");
+    for (const QJsonValue &step : doc.array()) {
+        const QJsonObject o = step.toObject();
+        if (!step.isObject() || !o.value(QStringLiteral("id")).isString()
+            || !o.value(QStringLiteral("action_type")).isString()
+            || !o.value(QStringLiteral("action_config")).isObject())
+            return QStringLiteral("each step of \"_actions\" needs \"id\", \"action_type\" and \"action_config\"");
+    }
+    return {};
+}
 
 // Reads the eight command fields; with `create` every one but "action_config" is required.
 QString readCommand(const QJsonObject &body, bool create, QJsonObject *into)
@@ -29,6 +50,14 @@ QString readCommand(const QJsonObject &body, bool create, QJsonObject *into)
         return QStringLiteral("\"trigger_phrase\" must not be empty");
     if (mode && !kMatchModes.contains(*mode))
         return QStringLiteral("\"match_mode\" must be exact, starts_with or contains");
+    // The client leaves an empty configuration out of a new shortcut.
+    if (create && config && config->isEmpty())
+        return QStringLiteral("\"action_config\" must be left out when empty");
+    if (config && config->contains(QStringLiteral("_actions"))) {
+        if (const QString problem = chainProblem(config->value(QStringLiteral("_actions")).toString());
+            !problem.isEmpty())
+            return problem;
+    }
     if (trigger)
         into->insert(QStringLiteral("trigger_phrase"), *trigger);
     if (mode)
@@ -75,6 +104,15 @@ void installCommands(DevService &service)
         return Reply::json(QJsonObject{{QStringLiteral("success"), true},
                                        {QStringLiteral("actions"), state.actionsCatalog},
                                        {QStringLiteral("count"), state.actionsCatalog.size()}});
+    });
+
+    // The actions catalogue "/vantorix/commands/actions" serves, as given.
+    service.addRoute("POST", "/__control/actions", Auth::None, [&state](Call &call) {
+        QJsonObject body;
+        if (!call.jsonObject(&body) || !body.value(QStringLiteral("actions")).isArray())
+            return badBody(QStringLiteral("\"actions\" is required"));
+        state.actionsCatalog = body.value(QStringLiteral("actions")).toArray();
+        return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
     });
 
     service.addRoute("POST", "/vantorix/commands", Auth::Bearer, [&state](Call &call) {

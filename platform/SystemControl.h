@@ -25,6 +25,9 @@ struct DesktopEntryApplication {
     QString entryFile;
     // The entry's icon: a theme icon name or an image file; empty when none.
     QString icon = {};
+    // The desktop-file id ("org.gnome.Calculator.desktop"; an entry in a
+    // subfolder "suite-editor.desktop"); empty when unknown.
+    QString id = {};
 
     bool operator==(const DesktopEntryApplication &) const = default;
 };
@@ -46,6 +49,9 @@ public:
     // Launches a desktop entry file; false when it is no application entry
     // or the launch failed.
     virtual bool launch(const QString &entryFile) = 0;
+    // The application a desktop entry file describes, read as the desktop
+    // reads it; none when the file is no application entry.
+    virtual std::optional<DesktopEntryApplication> applicationEntry(const QString &file) = 0;
     // The application that opens links of the scheme ("https", "claude"), or
     // none when no application handles it.
     virtual std::optional<DesktopEntryApplication> schemeHandler(const QString &scheme)
@@ -82,6 +88,7 @@ public:
     std::optional<RunningApplication> frontmost() override { return std::nullopt; }
     bool activate(const RunningApplication &) override { return false; }
     bool launch(const QString &) override { return false; }
+    std::optional<DesktopEntryApplication> applicationEntry(const QString &) override { return std::nullopt; }
     std::optional<int> volume() override { return std::nullopt; }
     bool setVolume(int) override { return false; }
     bool setMuted(bool) override { return false; }

@@ -34,6 +34,8 @@ class MicrophonePermissionPrompt;
 class QWidget;
 class VoiceHotkeyStore;
 
+class FeatureList;
+
 namespace wiring {
 
 class AccountShell;
@@ -72,6 +74,9 @@ public:
         // The time tracker the analytics page's time card switches (none: the
         // card's switches reach the service only).
         AppTimeTracker *timeTracker = nullptr;
+        // The program's features: a page whose model a feature owns is made
+        // over it (none: such pages are not available).
+        const FeatureList *features = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -11,6 +11,7 @@
 #include "app/PlaybooksWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TimeTrackingWiring.h"
+#include "app/ShortcutsPageWiring.h"
 #include "app/TrayWiring.h"
 #include "app/VoiceCommandsWiring.h"
 
@@ -57,6 +58,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app, *parts.cores.clipboardStore))
         .add(L::None, Q::None, sessionCheckFeature(app, dictation))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))
+        .add(L::None, Q::None, shortcutsPageFeature(dictation, parts.cores))
         .add(L::AfterSessionCheck, Q::None, runtimeConfigurationFeature(app))
         .add(L::AfterSessionCheck, Q::None, projectsAvailabilityFeature(app))
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))

@@ -7,6 +7,7 @@
 #include "app/PlaybooksWiring.h"
 #include "app/SettingsWiring.h"
 #include "app/TimeTrackingWiring.h"
+#include "app/ShortcutsPageWiring.h"
 
 namespace wiring {
 
@@ -20,6 +21,7 @@ DesktopPages applicationPages(PageParts &parts)
     addListsPage(pages, parts);
     addPlaybooksPage(pages, parts);
     addSettingsPage(pages, parts);
+    addShortcutsPage(pages, parts);
     addUpgradePage(pages, parts);
     return pages;
 }

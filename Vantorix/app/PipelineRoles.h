@@ -16,7 +16,6 @@
 class AudioInput;
 class ContentViewModel;
 class DictationSounds;
-class Permissions;
 class UserDefaults;
 class VoiceShortcutList;
 

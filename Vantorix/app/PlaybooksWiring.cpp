@@ -8,22 +8,17 @@
 #include "playbooks/PlaybooksPageModel.h"
 #include "playbooks/views/PlaybookSymbol.h"
 #include "playbooks/views/PlaybooksPage.h"
+#include "shell/FeatureList.h"
 
 #include <QPointer>
 
 namespace wiring {
 namespace {
 
-class Playbooks : public Feature {
-public:
-    QString name() const override { return QStringLiteral("playbooks"); }
-    bool hasSomethingToStop() const override { return false; }
-};
-
-// What the page is made over, kept with the window.
+// What the page is made over.
 struct PlaybooksPageParts : QObject {
-    PlaybooksPageParts(AccountShell &account, std::function<QStringList()> keycapLabels, QObject *owner)
-        : QObject(owner), client(account.api()), icons(account.defaults(), &playbooksymbol::isKnown, this),
+    PlaybooksPageParts(AccountShell &account, std::function<QStringList()> keycapLabels)
+        : client(account.api()), icons(account.defaults(), &playbooksymbol::isKnown, this),
           model({client,
                  icons,
                  account.clock(),
@@ -37,6 +32,23 @@ struct PlaybooksPageParts : QObject {
     PlaybooksPageModel model;
 };
 
+// The feature owns the page's model and its icon store, made with the first page.
+class Playbooks : public Feature {
+public:
+    QString name() const override { return QStringLiteral("playbooks"); }
+    bool hasSomethingToStop() const override { return false; }
+
+    PlaybooksPageModel &model(AccountShell &account, std::function<QStringList()> keycapLabels)
+    {
+        if (!m_parts)
+            m_parts = std::make_unique<PlaybooksPageParts>(account, std::move(keycapLabels));
+        return m_parts->model;
+    }
+
+private:
+    std::unique_ptr<PlaybooksPageParts> m_parts;
+};
+
 } // namespace
 
 std::unique_ptr<Feature> playbooksFeature()
@@ -46,8 +58,10 @@ std::unique_ptr<Feature> playbooksFeature()
 
 void addPlaybooksPage(DesktopPages &pages, PageParts &parts)
 {
-    auto *kept = new PlaybooksPageParts(parts.account, parts.options.keycapLabels, &parts.owner);
-    QPointer<PlaybooksPageModel> m(&kept->model);
+    auto *feature = parts.options.features ? parts.options.features->find<Playbooks>() : nullptr;
+    if (!feature)
+        return;
+    QPointer<PlaybooksPageModel> m(&feature->model(parts.account, parts.options.keycapLabels));
     DesktopPage page;
     page.make = [m](const PageActions &) -> QWidget * { return m ? new PlaybooksPage(*m) : nullptr; };
     // The view follows its model; it loads the list each time it comes on screen.

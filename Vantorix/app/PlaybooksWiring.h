@@ -1,7 +1,7 @@
 #pragma once
-// The playbooks in the program: their feature (it starts and stops nothing)
-// and their page, the model over the REST client with the icon store over
-// the settings suite, kept with the desktop window.
+// The playbooks in the program: their feature (it starts and stops nothing;
+// it owns the page's model over the REST client and the icon store over the
+// settings suite) and their page entry, made over the feature's model.
 
 #include "shell/Feature.h"
 

@@ -35,6 +35,7 @@
 #include "pipeline/TakeFileLocks.h"
 #include "pipeline/TakeFiles.h"
 #include "pipeline/TranscriptRouter.h"
+#include "shell/ShellRoles.h"
 #include "voicecommands/core/VoiceShortcutList.h"
 #include "app/FloatingBarWiring.h"
 #include "shell/ShellRoles.h"

@@ -52,7 +52,7 @@ std::optional<DesktopEntryApplication> resolveEntry(const QList<DesktopEntryAppl
 {
     if (!identifier.isEmpty())
         for (const DesktopEntryApplication &app : installed)
-            if (QFileInfo(app.entryFile).completeBaseName() == identifier
+            if (app.id == identifier || QFileInfo(app.entryFile).completeBaseName() == identifier
                 || QFileInfo(app.entryFile).fileName() == identifier)
                 return app;
     if (!path.isEmpty() && QFileInfo::exists(path)) {

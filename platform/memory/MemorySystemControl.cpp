@@ -58,6 +58,15 @@ std::optional<DesktopEntryApplication> MemorySystemControl::schemeHandler(const 
     return *it;
 }
 
+std::optional<DesktopEntryApplication> MemorySystemControl::applicationEntry(const QString &file)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const DesktopEntryApplication &app : std::as_const(installed))
+        if (app.entryFile == file)
+            return app;
+    return std::nullopt;
+}
+
 bool MemorySystemControl::launch(const QString &entryFile)
 {
     if (!record(QStringLiteral("launch ") + entryFile))

@@ -29,6 +29,8 @@ public:
     std::optional<RunningApplication> frontmost() override;
     bool activate(const RunningApplication &application) override;
     bool launch(const QString &entryFile) override;
+    // The installed entry of that file, if any.
+    std::optional<DesktopEntryApplication> applicationEntry(const QString &file) override;
     std::optional<DesktopEntryApplication> schemeHandler(const QString &scheme) override;
     std::optional<int> volume() override;
     bool setVolume(int percent) override;

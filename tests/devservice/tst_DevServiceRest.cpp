@@ -185,6 +185,44 @@ private Q_SLOTS:
         QCOMPARE(call("POST", "/vantorix/commands", badConfig).status, 400);
     }
 
+    void commandBodiesAreChecked_data()
+    {
+        QTest::addColumn<QJsonObject>("config");
+        QTest::addColumn<int>("createStatus");
+        QTest::addColumn<int>("updateStatus");
+        const auto chain = [](const QJsonArray &steps) {
+            return QJsonObject{{"_actions", QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))}};
+        };
+        const QJsonObject step{{"id", "s1"}, {"action_type", "open_app"}, {"action_config", QJsonObject()}};
+        QTest::newRow("an empty configuration: left out of a new one") << QJsonObject() << 400 << 200;
+        QTest::newRow("a chain of steps") << chain({step, step}) << 201 << 200;
+        QTest::newRow("a step without its id")
+            << chain({QJsonObject{{"action_type", "x"}, {"action_config", QJsonObject()}}}) << 400 << 400;
+        QTest::newRow("no list") << QJsonObject{{"_actions", "{}"}} << 400 << 400;
+    }
+    void commandBodiesAreChecked()
+    {
+        QFETCH(QJsonObject, config);
+        QFETCH(int, createStatus);
+        QFETCH(int, updateStatus);
+        QJsonObject input{{"trigger_phrase", "go"}, {"match_mode", "exact"},   {"action_type", "open_app"},
+                          {"icon_name", "bolt"},    {"icon_color", "#007AFF"}, {"is_enabled", true},
+                          {"sort_order", 0}};
+        const QString id =
+            call("POST", "/vantorix/commands", input).json().value("command").toObject().value("id").toString();
+        input.insert("action_config", config);
+        QCOMPARE(call("POST", "/vantorix/commands", input).status, createStatus);
+        QCOMPARE(call("PUT", "/vantorix/commands/" + id, {{"action_config", config}}).status, updateStatus);
+    }
+
+    void theCatalogueFollowsItsControl()
+    {
+        const QJsonArray actions{QJsonObject{{"id", "mute"}, {"name", "Mute"}, {"icon_color", "not a colour"}}};
+        QCOMPARE(http.call("POST", api("/__control/actions"), QString(), {{"actions", actions}}).status, 200);
+        QCOMPARE(call("GET", "/vantorix/commands/actions").json().value("actions").toArray(), actions);
+        QCOMPARE(http.call("POST", api("/__control/actions"), QString(), {{"actions", "none"}}).status, 400);
+    }
+
     void wordsRoundTrip()
     {
         const HttpResult created = call("POST", "/vantorix/words", {{"word", "Vantorix"}, {"definition", ""}});

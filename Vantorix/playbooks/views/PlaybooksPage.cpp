@@ -6,7 +6,7 @@
 #include "playbooks/views/PlaybookActionButton.h"
 #include "playbooks/views/PlaybookExampleRow.h"
 #include "playbooks/views/PlaybookIconButton.h"
-#include "playbooks/views/PlaybookRow.h"
+#include "playbooks/views/PlaybookListView.h"
 #include "settings/components/views/DesktopListCard.h"
 #include "settings/views/DesktopPageHeader.h"
 #include "settings/views/DesktopPalette.h"
@@ -77,6 +77,16 @@ QWidget *labelled(const QString &label, QWidget *control, QWidget *parent)
     control->setParent(box);
     layout->addWidget(control);
     return box;
+}
+
+// The icon's name for screen readers ("Envelope"), empty for a symbol not offered.
+QString iconChoiceName(const QString &symbol)
+{
+    for (const auto &row : PlaybookIconStore::choiceRows())
+        for (const auto &choice : row)
+            if (choice.symbol == symbol)
+                return choice.name;
+    return {};
 }
 
 } // namespace
@@ -236,26 +246,32 @@ QWidget *PlaybooksPage::makeList()
         break;
     case PlaybooksPageModel::ListArea::Rows: {
         auto *card = new DesktopListCard(area);
-        bool first = true;
+        auto *list = new PlaybookListView(card);
+        QList<PlaybookRowsModel::Row> rows;
+        rows.reserve(m_model.playbooks().size());
         for (const VantorixPlaybook &playbook : m_model.playbooks()) {
-            if (!first)
-                card->addRow(new DesktopListDivider(14, card));
-            first = false;
-            if (m_model.showInlineAdd() && m_model.editingPlaybookId() == playbook.id) {
-                card->addRow(makeInlineRow());
-                continue;
-            }
-            auto *row = new PlaybookRow(playbook, m_model.symbolFor(playbook),
-                                        playbookcaptions::rowCountText(playbook, m_model.locale()),
-                                        m_model.activityCaption(playbook), card);
-            connect(row, &PlaybookRow::openRequested, this, [this, playbook] { m_model.openRow(playbook); });
-            connect(row, &PlaybookRow::renameRequested, this, [this, playbook] { m_model.requestRename(playbook); });
-            connect(row, &PlaybookRow::editDetailsRequested, this,
-                    [this, playbook] { m_model.editDetailsOfRow(playbook); });
-            connect(row, &PlaybookRow::deleteRequested, this,
-                    [this, playbook] { m_model.requestDeletePlaybook(playbook); });
-            card->addRow(row);
+            PlaybookRowsModel::Row row;
+            row.playbook = playbook;
+            row.symbol = m_model.symbolFor(playbook);
+            row.symbolName = iconChoiceName(row.symbol);
+            row.description = playbookcaptions::descriptionLine(playbook);
+            row.count = playbookcaptions::rowCountText(playbook, m_model.locale());
+            row.caption = m_model.activityCaption(playbook);
+            row.tooltip = playbookcaptions::triggerTooltip(playbook);
+            rows << row;
         }
+        list->setRows(std::move(rows));
+        if (m_model.showInlineAdd() && m_model.editingPlaybookId())
+            list->showInPlace(*m_model.editingPlaybookId(), makeInlineRow());
+        connect(list, &PlaybookListView::openRequested, this,
+                [this](const VantorixPlaybook &playbook) { m_model.openRow(playbook); });
+        connect(list, &PlaybookListView::renameRequested, this,
+                [this](const VantorixPlaybook &playbook) { m_model.requestRename(playbook); });
+        connect(list, &PlaybookListView::editDetailsRequested, this,
+                [this](const VantorixPlaybook &playbook) { m_model.editDetailsOfRow(playbook); });
+        connect(list, &PlaybookListView::deleteRequested, this,
+                [this](const VantorixPlaybook &playbook) { m_model.requestDeletePlaybook(playbook); });
+        card->addRow(list);
         layout->addWidget(card);
         break;
     }

@@ -27,9 +27,17 @@ void VoiceShortcutList::loadIfNeeded()
     fetchNow();
 }
 
+QCoro::Task<> VoiceShortcutList::fetchCommands()
+{
+    if (!m_fetch)
+        co_return;
+    co_await fetchNow();
+}
+
 QCoro::Task<> VoiceShortcutList::fetchNow()
 {
     m_fetching = true;
+    const quint64 generation = ++m_fetchGeneration;
     QPointer<VoiceShortcutList> self(this);
     std::optional<QList<VoiceCommand>> fetched;
     QString failure;
@@ -39,6 +47,9 @@ QCoro::Task<> VoiceShortcutList::fetchNow()
         failure = QString::fromUtf8(error.what());
     }
     if (!self)
+        co_return;
+    // A fetch started after this one (a change the user made) has the newer list.
+    if (generation != m_fetchGeneration)
         co_return;
     m_fetching = false;
     if (!fetched) {

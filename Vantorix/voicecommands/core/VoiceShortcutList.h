@@ -41,6 +41,11 @@ public:
     // Starts a fetch unless the list is fresh or a fetch is running. A failed
     // fetch keeps the list as it was.
     void loadIfNeeded();
+    // Forgets when the list was fetched, so the next load fetches it whatever its age.
+    void invalidate() { m_fetchedAtMs.reset(); }
+    // Fetches the list now (after a change the user made) and returns once it
+    // has arrived or failed; a failure keeps the list as it was.
+    QCoro::Task<> fetchCommands();
     QList<VoiceCommand> commands() const { return m_commands; }
     QList<QMap<QString, QString>> dictionaryEntries() const;
     // The shortcut the transcript triggers (voiceshortcuts::match over the list).
@@ -60,4 +65,5 @@ private:
     QList<VoiceCommand> m_commands;
     std::optional<qint64> m_fetchedAtMs;
     bool m_fetching = false;
+    quint64 m_fetchGeneration = 0;
 };

@@ -185,7 +185,7 @@ QList<DesktopEntryApplication> LinuxSystemControl::installedApplications()
             icon = gstring(text);
             g_free(text);
         }
-        apps << DesktopEntryApplication{name, file, icon};
+        apps << DesktopEntryApplication{name, file, icon, gstring(g_app_info_get_id(info))};
     }
     g_list_free_full(all, g_object_unref);
     return apps;
@@ -215,6 +215,28 @@ std::optional<RunningApplication> LinuxSystemControl::frontmost()
 bool LinuxSystemControl::activate(const RunningApplication &application)
 {
     return m_windows.activate(application);
+}
+
+std::optional<DesktopEntryApplication> LinuxSystemControl::applicationEntry(const QString &file)
+{
+    if (!QFileInfo(file).isFile())
+        return std::nullopt;
+    // Only a file the desktop itself reads as an application entry.
+    GDesktopAppInfo *info = g_desktop_app_info_new_from_filename(QFile::encodeName(file).constData());
+    if (!info)
+        return std::nullopt;
+    GAppInfo *app = G_APP_INFO(info);
+    QString icon;
+    if (GIcon *gicon = g_app_info_get_icon(app)) {
+        gchar *text = g_icon_to_string(gicon);
+        icon = gstring(text);
+        g_free(text);
+    }
+    DesktopEntryApplication entry{gstring(g_app_info_get_name(app)), file, icon, QFileInfo(file).fileName()};
+    g_object_unref(info);
+    if (entry.name.isEmpty())
+        return std::nullopt;
+    return entry;
 }
 
 bool LinuxSystemControl::launch(const QString &entryFile)

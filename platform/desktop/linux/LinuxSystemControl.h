@@ -24,6 +24,7 @@ public:
     std::optional<RunningApplication> frontmost() override;
     bool activate(const RunningApplication &application) override;
     bool launch(const QString &entryFile) override;
+    std::optional<DesktopEntryApplication> applicationEntry(const QString &file) override;
     std::optional<int> volume() override;
     bool setVolume(int percent) override;
     bool setMuted(bool muted) override;

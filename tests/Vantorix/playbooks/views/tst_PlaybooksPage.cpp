@@ -12,7 +12,7 @@
 #include "playbooks/views/PlaybookExampleRow.h"
 #include "playbooks/views/PlaybookIconButton.h"
 #include "playbooks/views/PlaybookIconCell.h"
-#include "playbooks/views/PlaybookRow.h"
+#include "playbooks/views/PlaybookListView.h"
 #include "playbooks/views/PlaybookSymbol.h"
 #include "playbooks/views/PlaybooksPage.h"
 #include "settings/components/views/RowIconButton.h"
@@ -73,6 +73,30 @@ bool clickTitled(QWidget *root, const QString &title)
     return true;
 }
 
+// One row the list draws: what it shows, and its controls.
+struct ShownPlaybookRow {
+    PlaybookListView *view;
+    int row;
+    QModelIndex index() const { return view->rowsModel().index(row, 0); }
+    QString text(int role) const { return index().data(role).toString(); }
+    VantorixPlaybook playbook() const { return view->rowsModel().rows().at(row).playbook; }
+    QString symbol() const { return text(PlaybookRowsModel::SymbolRole); }
+    QString countText() const { return text(PlaybookRowsModel::CountRole); }
+    QString caption() const { return text(PlaybookRowsModel::CaptionRole); }
+    QString toolTip() const { return text(Qt::ToolTipRole); }
+    // The pointer over the row, then its delete button.
+    void clickDelete() const
+    {
+        QTest::mouseMove(view->viewport(), view->visualRect(index()).center());
+        view->setHoveredRow(row);
+        view->deleteButton()->click();
+    }
+    void click(QPoint at) const
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index()).topLeft() + at);
+    }
+};
+
 struct ViewRig {
     FakePlaybooksClient client;
     UserDefaults defaults;
@@ -92,13 +116,20 @@ struct ViewRig {
         QTRY_VERIFY(!model.isLoading());
         QTest::qWait(5);
     }
-    // The rows on screen (a rebuilt list's old rows go on the next turn).
-    QList<PlaybookRow *> rows() const
+    // The list on screen (a rebuilt list goes on the next turn), and its rows.
+    PlaybookListView *list() const
     {
-        QList<PlaybookRow *> shown;
-        for (PlaybookRow *row : page->findChildren<PlaybookRow *>())
-            if (row->isVisible())
-                shown << row;
+        for (PlaybookListView *view : page->findChildren<PlaybookListView *>())
+            if (view->isVisible())
+                return view;
+        return nullptr;
+    }
+    QList<ShownPlaybookRow> rows() const
+    {
+        QList<ShownPlaybookRow> shown;
+        if (PlaybookListView *view = list())
+            for (int i = 0; i < view->rowsModel().rowCount(); ++i)
+                shown << ShownPlaybookRow{view, i};
         return shown;
     }
 };
@@ -117,16 +148,16 @@ private Q_SLOTS:
         rig.icons.setSymbol(QStringLiteral("globe"), QStringLiteral("a"));
         rig.show();
         QTRY_COMPARE(rig.rows().size(), 2);
-        PlaybookRow *alpha = rig.rows().at(0);
-        QCOMPARE(alpha->symbol(), QStringLiteral("globe"));
-        QCOMPARE(alpha->countLabel()->text(), QStringLiteral("1,234 examples"));
-        QCOMPARE(alpha->captionLabel()->text(), QStringLiteral("Created today"));
-        QCOMPARE(alpha->toolTip(), QStringLiteral("Trigger phrases: a, b"));
-        QCOMPARE(alpha->countLabel()->width(), 110);
-        PlaybookRow *beta = rig.rows().at(1);
-        QCOMPARE(beta->symbol(), QStringLiteral("doc.text"));
-        QCOMPARE(beta->countLabel()->text(), QStringLiteral("No examples yet"));
-        QCOMPARE(beta->captionLabel()->text(), QStringLiteral("Edited yesterday"));
+        const ShownPlaybookRow alpha = rig.rows().at(0);
+        QCOMPARE(alpha.symbol(), QStringLiteral("globe"));
+        QCOMPARE(alpha.countText(), QStringLiteral("1,234 examples"));
+        QCOMPARE(alpha.caption(), QStringLiteral("Created today"));
+        QCOMPARE(alpha.toolTip(), QStringLiteral("Trigger phrases: a, b"));
+        QCOMPARE(PlaybookRowDelegate::countRect(alpha.view->visualRect(alpha.index())).width(), 110);
+        const ShownPlaybookRow beta = rig.rows().at(1);
+        QCOMPARE(beta.symbol(), QStringLiteral("doc.text"));
+        QCOMPARE(beta.countText(), QStringLiteral("No examples yet"));
+        QCOMPARE(beta.caption(), QStringLiteral("Edited yesterday"));
         QVERIFY(!rig.page->grab().isNull());
     }
 
@@ -182,8 +213,8 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("Sales follow-up"));
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(rig.rows().size(), 1);
-        QCOMPARE(rig.rows().first()->playbook().name, QStringLiteral("Sales follow-up"));
-        QCOMPARE(rig.icons.symbols().value(rig.rows().first()->playbook().id), QStringLiteral("envelope"));
+        QCOMPARE(rig.rows().first().playbook().name, QStringLiteral("Sales follow-up"));
+        QCOMPARE(rig.icons.symbols().value(rig.rows().first().playbook().id), QStringLiteral("envelope"));
     }
 
     void escapeCancelsTheNameRow()
@@ -205,7 +236,7 @@ private Q_SLOTS:
         rig.client.stored = {listed("a", "Alpha", 0, "2026-01-01T08:00:00Z")};
         rig.show();
         QTRY_COMPARE(rig.rows().size(), 1);
-        rig.rows().first()->deleteButton()->click();
+        rig.rows().first().clickDelete();
         QTRY_VERIFY(rig.page->deleteQuestion());
         QCOMPARE(rig.page->deleteQuestion()->text(), QStringLiteral("Delete \u201CAlpha\u201D?"));
         QPushButton *cancel = nullptr;
@@ -215,7 +246,7 @@ private Q_SLOTS:
         cancel->click();
         QTRY_VERIFY(!rig.model.pendingDelete());
         QCOMPARE(rig.client.stored.size(), 1);
-        rig.rows().first()->deleteButton()->click();
+        rig.rows().first().clickDelete();
         QTRY_VERIFY(rig.page->deleteQuestion());
         QPushButton *remove = nullptr;
         QTRY_VERIFY((remove = buttonTitled<QPushButton>(rig.page->deleteQuestion(), QStringLiteral("Delete"))));
@@ -242,7 +273,7 @@ private Q_SLOTS:
         rig.client.stored[0].examples = QList<VantorixPlaybookExample>{e};
         rig.show();
         QTRY_COMPARE(rig.rows().size(), 1);
-        QTest::mouseClick(rig.rows().first(), Qt::LeftButton, {}, QPoint(60, 20));
+        rig.rows().first().click(QPoint(60, 20));
         QTRY_VERIFY(shownExamples(rig.page.get()).value(0));
         QVERIFY(shownExamples(rig.page.get()).value(0)->showsOutput());
         DesktopPageHeader *header = nullptr;

@@ -64,6 +64,36 @@ std::optional<QRect> playbooksControl(LinuxAccessibility &accessibility, qint64 
     return found ? std::optional<QRect>(found->toRect()) : std::nullopt;
 }
 
+// A control of that name whose description is `description`, within 10 s.
+bool rowDescribed(LinuxAccessibility &accessibility, qint64 pid, const QString &name, const QString &description)
+{
+    bool found = false;
+    QThreadPool reader;
+    reader.start([&] {
+        const QDeadlineTimer deadline(10000);
+        while (!found && !deadline.hasExpired()) {
+            accessibility.readTree([&](AccessibleTree &tree) {
+                std::function<void(const NodeRef &, int)> find = [&](const NodeRef &node, int depth) {
+                    if (found || depth > 40)
+                        return;
+                    if (tree.text(node, QStringLiteral("AXTitle")) == name
+                        && tree.text(node, QStringLiteral("AXDescription")) == description)
+                        found = true;
+                    for (const NodeRef &child : tree.children(node).value_or(QList<NodeRef>()))
+                        find(child, depth + 1);
+                };
+                for (const NodeRef &window : tree.windows(pid).value_or(QList<NodeRef>()))
+                    find(window, 0);
+            });
+            if (!found)
+                QThread::msleep(100);
+        }
+    });
+    while (!reader.waitForDone(10))
+        QCoreApplication::processEvents();
+    return found;
+}
+
 bool clickPlaybooksControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name,
                            const QRect &area = {})
 {
@@ -170,8 +200,8 @@ private Q_SLOTS:
         QCOMPARE(storedPlaybooks(app).first().value(QStringLiteral("name")).toString(),
                  QStringLiteral("Sales follow-up"));
         QTRY_COMPARE_WITH_TIMEOUT(writtenIcons().value(id).toString(), QStringLiteral("envelope"), 5000);
-        // The row draws the envelope.
-        QVERIFY(playbooksControl(accessibility, app.pid(), QStringLiteral("Envelope")));
+        // The row draws the envelope (its description for screen readers names the icon).
+        QVERIFY(rowDescribed(accessibility, app.pid(), QStringLiteral("Sales follow-up"), QStringLiteral("Envelope")));
 
         // Its details: the trigger phrases.
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Sales follow-up")));
@@ -200,6 +230,12 @@ private Q_SLOTS:
 
         // Back to the list; delete after the question.
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Back to Playbooks")));
+        // The row's buttons show under the pointer.
+        const std::optional<QRect> row = playbooksControl(accessibility, app.pid(), QStringLiteral("Sales follow-up"));
+        QVERIFY(row);
+        desktop::run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(row->center().x()), QString::number(row->center().y())});
         QVERIFY(clickPlaybooksControl(app, accessibility, QStringLiteral("Delete")));
         QStringList question;
         QVERIFY(QTest::qWaitFor(
