@@ -172,10 +172,13 @@ QCoro::Task<bool> CommandLineSession::runTake()
             || shell.viewModel->permissionStatusMessage().startsWith(QLatin1String("Error: "));
     };
     const std::function<bool()> played = [this] { return m_takePlayed.load(); };
+    // Each text is printed as it is routed: the line's time is the text's.
     QStringList routedTexts;
     const QMetaObject::Connection routing = QObject::connect(
-        &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
-        [&routedTexts](const QString &text) { routedTexts << text; });
+        &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input, [&routedTexts](const QString &text) {
+            routedTexts << text;
+            say(QStringLiteral("Take: inserted text: %1").arg(text));
+        });
     const std::function<bool()> routed = [&routedTexts] { return !routedTexts.isEmpty(); };
 
     // What the program tells the user during the take (a take file that
@@ -201,6 +204,7 @@ QCoro::Task<bool> CommandLineSession::runTake()
     co_await waitFor(played, 120000);
     QObject::disconnect(playedConnection);
     shell.takeControl->stopRecordingAndTranscribe(std::nullopt);
+    say(QStringLiteral("Take: released; waiting for the text..."));
 
     const bool wasRouted = co_await waitFor(routed, 30000);
     QObject::disconnect(routing);
@@ -213,7 +217,6 @@ QCoro::Task<bool> CommandLineSession::runTake()
                      kept ? QStringLiteral("; the take is kept and will be sent again on the next run") : QString()));
         co_return false;
     }
-    say(QStringLiteral("Take: inserted text: %1").arg(routedTexts.join(QLatin1Char(' '))));
     co_return true;
 }
 
