@@ -2,9 +2,10 @@
 //   filter   one search keystroke over 100,000 texts of 250 characters, as the
 //            history panel filters (texts folded once), against memmem over
 //            the same texts folded once in UTF-8;
-//   add      1000 adds to the shared store against a bare prepared INSERT +
+//   add      adds to the shared store against a bare prepared INSERT +
 //            COMMIT with the same pragmas on the same kind of file (the fsync
-//            floor), and the sibling's rate (Python's sqlite3) beside it;
+//            floor), in 20 alternating rounds of 50 each (the median of the
+//            rounds' ratios), and the sibling's rate (Python's sqlite3) beside it;
 //   tick     the unchanged refresh (revision and companion read) against a
 //            bare prepared revision read;
 //   snapshot the newest 1000 rows, and the file's size;
@@ -30,6 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,31 +107,42 @@ sqlite3 *openBare(const QString &path)
     return db;
 }
 
-// The floor: the same pragmas, one prepared insert per transaction.
-double bareInsertsPerSecond(const QString &path, int n)
-{
-    sqlite3 *db = openBare(path);
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO clips VALUES (?, ?, ?, ?)", -1, &insert, nullptr);
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < n; ++i) {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        const std::string fp = "fp" + std::to_string(i), id = "id" + std::to_string(i),
-                          payload = "{\"textContent\":\"copied text number " + std::to_string(i) + "\"}";
-        sqlite3_reset(insert);
-        sqlite3_bind_text(insert, 1, fp.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 3, double(i));
-        sqlite3_bind_blob(insert, 4, payload.data(), int(payload.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+// The floor's writer kept open: one prepared insert per transaction.
+class BareWriter {
+public:
+    explicit BareWriter(const QString &path) : m_db(openBare(path))
+    {
+        sqlite3_prepare_v2(m_db, "INSERT INTO clips VALUES (?, ?, ?, ?)", -1, &m_insert, nullptr);
     }
-    const double rate = n / (msSince(t) / 1000.0);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return rate;
-}
+    ~BareWriter()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    double seconds(int count)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < count; ++i, ++m_next) {
+            sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            const std::string fp = "fp" + std::to_string(m_next), id = "id" + std::to_string(m_next),
+                              payload = "{\"textContent\":\"copied text number " + std::to_string(m_next) + "\"}";
+            sqlite3_reset(m_insert);
+            sqlite3_bind_text(m_insert, 1, fp.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(m_insert, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(m_insert, 3, double(m_next));
+            sqlite3_bind_blob(m_insert, 4, payload.data(), int(payload.size()), SQLITE_TRANSIENT);
+            sqlite3_step(m_insert);
+            sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        return msSince(t) / 1000.0;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_insert = nullptr;
+    int m_next = 0;
+};
 
 double addsPerSecond(SharedClipboardStore &store, int count, const QString &prefix)
 {
@@ -185,14 +198,32 @@ void benchStore(const QString &peerScript)
         std::printf("snapshot(1000): %.2f ms; file %lld bytes\n", snap,
                     qlonglong(QFileInfo(store.databasePath()).size()));
     }
-    // Three rounds each on fresh files, alternating; the best of each (the
-    // disk's fsync time varies between runs on a shared machine).
-    double bare = 0;
-    for (int round = 0; round < 3; ++round) {
-        bare = std::max(bare, bareInsertsPerSecond(dir.path() + "/bare" + QString::number(round) + ".sqlite", n));
-        SharedClipboardStore store(dir.path() + "/ours" + QString::number(round));
-        ours = std::max(ours, addsPerSecond(store, n, QStringLiteral("copied text number ")));
+    // The load of a shared machine moves the disk's fsync time within
+    // seconds: short rounds of 50 adds alternate between the bare writer and
+    // the store, 20 of each, and each round of the store is compared with the
+    // bare round just before it; the median of those ratios is the cost.
+    std::vector<double> ratios;
+    double bareSeconds = 0, ourSeconds = 0;
+    {
+        BareWriter bareWriter(dir.path() + "/bare-rounds.sqlite");
+        SharedClipboardStore store(dir.path() + "/ours-rounds");
+        for (int round = 0; round < 20; ++round) {
+            const double b = bareWriter.seconds(50);
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 50; ++i)
+                store.add(ClipboardItem::text(QStringLiteral("copied text number %1").arg(round * 50 + i),
+                                              QDateTime::currentDateTimeUtc(), std::nullopt));
+            const double o = msSince(t) / 1000.0;
+            bareSeconds += b;
+            ourSeconds += o;
+            ratios.push_back(o / b);
+        }
     }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = (ratios[9] + ratios[10]) / 2;
+    double bare = 1000 / bareSeconds;
+    ours = 1000 / ourSeconds;
     QElapsedTimer t;
 
     double python = 0;
@@ -204,8 +235,9 @@ void benchStore(const QString &peerScript)
         peer.waitForFinished(600000);
         python = n / (msSince(t) / 1000.0);
     }
-    std::printf("add: %.0f/s; bare insert %.0f/s; cost ratio %.2f; sibling (Python) %.0f/s\n", ours, bare, bare / ours,
-                python);
+    std::printf("add: %.0f/s; bare insert %.0f/s; cost ratio %.2f overall, %.2f median of rounds (%.2f-%.2f); "
+                "sibling (Python) %.0f/s\n",
+                ours, bare, bare / ours, median, ratios.front(), ratios.back(), python);
 }
 
 void benchTwoWriters()

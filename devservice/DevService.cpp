@@ -91,6 +91,7 @@ struct DevService::Route {
     Handler handler;
     StreamHandler stream;
     bool onWeb = false; // a write the web origin serves too
+    DeferredHandler deferred;
 };
 
 class DevService::TableRule : public QHttpServerRouterRule {
@@ -277,17 +278,22 @@ void DevService::reportPort(const QString &key, quint16 port)
 
 void DevService::addRoute(const QString &method, const QString &pattern, Auth auth, Handler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}});
+    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, false, {}});
 }
 
 void DevService::addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler)});
+    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, std::move(handler), false, {}});
+}
+
+void DevService::addDeferredRoute(const QString &method, const QString &pattern, Auth auth, DeferredHandler handler)
+{
+    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, {}, {}, false, std::move(handler)});
 }
 
 void DevService::addWebWriteRoute(const QString &method, const QString &pattern, Auth auth, Handler handler)
 {
-    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, true});
+    m_routes.push_back(Route{method.toUpper(), segmentsOf(pattern), auth, std::move(handler), {}, true, {}});
 }
 
 Session *DevService::authorize(const QByteArray &authorizationHeader)
@@ -524,6 +530,24 @@ void DevService::serve(const QHttpServerRequest &request, QTcpSocket *socket, co
             finish(Reply::error(401, QStringLiteral("Unauthorized")));
             return;
         }
+    }
+    if (route->deferred) {
+        call.recordIndex = index;
+        QPointer<DevService> self(this);
+        route->deferred(call, [self, guard, responder, method, index, delayMs](const Reply &r) {
+            if (!self)
+                return;
+            self->m_state.setRecordedStatus(index, r.status);
+            auto send = [self, guard, responder, method, r] {
+                if (self && guard && guard->state() == QAbstractSocket::ConnectedState)
+                    self->reply(*responder, method, r);
+            };
+            if (delayMs <= 0)
+                send();
+            else
+                QTimer::singleShot(delayMs, self.data(), send);
+        });
+        return;
     }
     if (route->stream) {
         call.recordIndex = index;

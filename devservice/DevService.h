@@ -82,10 +82,16 @@ public:
     enum class Auth { Bearer, None };
     using Handler = std::function<Reply(Call &)>;
     using StreamHandler = std::function<void(Call &, QHttpServerResponder &&)>;
+    // A route that answers later, on the service's thread, through `answer`
+    // (once); the rules' delay and the request record apply as to any route.
+    // What the handler needs of the call it copies before it returns.
+    using Answer = std::function<void(const Reply &)>;
+    using DeferredHandler = std::function<void(Call &, Answer answer)>;
     // pattern: literal segments and "{}" for one identifier segment,
     // e.g. "/vantorix/lists/{}/items". GET routes are also served on the web port.
     void addRoute(const QString &method, const QString &pattern, Auth auth, Handler handler);
     void addStreamRoute(const QString &method, const QString &pattern, Auth auth, StreamHandler handler);
+    void addDeferredRoute(const QString &method, const QString &pattern, Auth auth, DeferredHandler handler);
     // A write that the web origin serves as well (under "/api"), where every
     // other route of the web origin is read-only.
     void addWebWriteRoute(const QString &method, const QString &pattern, Auth auth, Handler handler);

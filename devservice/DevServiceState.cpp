@@ -344,6 +344,14 @@ QString DevServiceState::transcribeAudio(const QByteArray &pcm16le)
     return m_audioTranscriber ? m_audioTranscriber(pcm16le) : nextTranscription();
 }
 
+void DevServiceState::transcribeAudioLater(const QByteArray &pcm16le, std::function<void(QString)> done)
+{
+    if (m_laterAudioTranscriber)
+        m_laterAudioTranscriber(pcm16le, std::move(done));
+    else
+        done(transcribeAudio(pcm16le));
+}
+
 // ---- Request record ---------------------------------------------------------------
 
 int DevServiceState::record(const RecordedRequest &request)

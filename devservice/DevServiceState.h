@@ -177,6 +177,15 @@ public:
     using AudioTranscriber = std::function<QString(const QByteArray &pcm16le)>;
     void setAudioTranscriber(AudioTranscriber transcriber) { m_audioTranscriber = std::move(transcriber); }
     QString transcribeAudio(const QByteArray &pcm16le);
+    // The same, answered later on the service's thread: a transcriber that
+    // hears audio on workers (speech recognition) sets the later form, so that
+    // a route waiting for the text holds up no other request.
+    using LaterAudioTranscriber = std::function<void(const QByteArray &pcm16le, std::function<void(QString)> done)>;
+    void setLaterAudioTranscriber(LaterAudioTranscriber transcriber)
+    {
+        m_laterAudioTranscriber = std::move(transcriber);
+    }
+    void transcribeAudioLater(const QByteArray &pcm16le, std::function<void(QString)> done);
 
     // Request record: the newest kRecordLimit requests. Indexes count from the
     // first request of the run, so they stay valid when old entries are dropped.
@@ -214,6 +223,7 @@ private:
     QList<ChatScript> m_chatScripts;
     QStringList m_transcriptionScripts;
     AudioTranscriber m_audioTranscriber;
+    LaterAudioTranscriber m_laterAudioTranscriber;
     QList<RecordedRequest> m_requests;
     int m_droppedRequests = 0;
     int m_failRenewals = 0;

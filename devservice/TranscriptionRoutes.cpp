@@ -128,75 +128,81 @@ void installTranscriptions(DevService &service)
         return Reply::json(QJsonObject{{QStringLiteral("success"), true}});
     });
 
-    service.addRoute("POST", "/vantorix/transcribe", Auth::Bearer, [&state](Call &call) {
-        const auto parts = parseMultipart(call.request->value("Content-Type"), call.body);
-        if (!parts)
-            return Reply::error(400, QStringLiteral("Expected a multipart/form-data body"));
-        QMap<QString, QString> fields;
-        QByteArray audio;
-        bool haveAudio = false;
-        for (const MultipartPart &part : *parts) {
-            if (part.name == QLatin1String("audio_file")) {
-                audio = part.data;
-                haveAudio = true;
-            } else if (part.filename.isEmpty()) {
-                fields.insert(part.name, QString::fromUtf8(part.data));
+    service.addDeferredRoute(
+        "POST", "/vantorix/transcribe", Auth::Bearer, [&state](Call &call, DevService::Answer answer) {
+            const auto parts = parseMultipart(call.request->value("Content-Type"), call.body);
+            if (!parts)
+                return answer(Reply::error(400, QStringLiteral("Expected a multipart/form-data body")));
+            QMap<QString, QString> fields;
+            QByteArray audio;
+            bool haveAudio = false;
+            for (const MultipartPart &part : *parts) {
+                if (part.name == QLatin1String("audio_file")) {
+                    audio = part.data;
+                    haveAudio = true;
+                } else if (part.filename.isEmpty()) {
+                    fields.insert(part.name, QString::fromUtf8(part.data));
+                }
             }
-        }
-        if (!haveAudio || audio.isEmpty())
-            return Reply::error(400, QStringLiteral("\"audio_file\" is required"));
-        const bool chatMode = fields.value(QStringLiteral("chat_mode")) == QLatin1String("true");
-        if (chatMode) {
-            if (const QString problem = checkVoiceChatFields(fields); !problem.isEmpty())
-                return Reply::error(400, problem);
-        }
-        if (fields.value(QStringLiteral("device_id")).isEmpty())
-            return Reply::error(400, QStringLiteral("\"device_id\" is required"));
+            if (!haveAudio || audio.isEmpty())
+                return answer(Reply::error(400, QStringLiteral("\"audio_file\" is required")));
+            const bool chatMode = fields.value(QStringLiteral("chat_mode")) == QLatin1String("true");
+            if (chatMode) {
+                if (const QString problem = checkVoiceChatFields(fields); !problem.isEmpty())
+                    return answer(Reply::error(400, problem));
+            }
+            if (fields.value(QStringLiteral("device_id")).isEmpty())
+                return answer(Reply::error(400, QStringLiteral("\"device_id\" is required")));
 
-        // Heard as the socket hears a take: its samples at 16 kHz, whatever the
-        // file's own rate (none when the file is of another kind), go to the
-        // same transcriber.
-        const QString text = state.transcribeAudio(wavSamples(audio, 16000).value_or(QByteArray()));
-        const QString now = DevServiceState::timestamp();
-        QJsonObject item{{kId, state.newId()},
-                         {QStringLiteral("result"), text},
-                         {QStringLiteral("status"), QStringLiteral("completed")},
-                         {QStringLiteral("created_at"), now},
-                         {QStringLiteral("completed_at"), now},
-                         {QStringLiteral("word_count"), wordCount(text)},
-                         {QStringLiteral("platform"), QStringLiteral("linux")},
-                         {QStringLiteral("model"), fields.value(QStringLiteral("model"))},
-                         {QStringLiteral("language"), fields.value(QStringLiteral("language"))}};
-        if (const auto seconds = wavSeconds(audio))
-            item.insert(QStringLiteral("duration"), *seconds);
-        if (fields.contains(QStringLiteral("active_app")))
-            item.insert(QStringLiteral("active_app"), fields.value(QStringLiteral("active_app")));
-        UserData &d = state.data(call.session->userId);
-        d.transcriptions.prepend(item);
-        d.transcriptionAudio.insert(item.value(kId).toString(), audio);
+            // Heard as the socket hears a take: its samples at 16 kHz, whatever the
+            // file's own rate (none when the file is of another kind), go to the
+            // same transcriber. A recognition runs on a worker: other requests
+            // (the take's hedged second attempt among them) are served meanwhile.
+            const QString userId = call.session->userId;
+            const auto heard = [&state, userId, fields, audio, chatMode, answer](const QString &text) {
+                const QString now = DevServiceState::timestamp();
+                QJsonObject item{{kId, state.newId()},
+                                 {QStringLiteral("result"), text},
+                                 {QStringLiteral("status"), QStringLiteral("completed")},
+                                 {QStringLiteral("created_at"), now},
+                                 {QStringLiteral("completed_at"), now},
+                                 {QStringLiteral("word_count"), wordCount(text)},
+                                 {QStringLiteral("platform"), QStringLiteral("linux")},
+                                 {QStringLiteral("model"), fields.value(QStringLiteral("model"))},
+                                 {QStringLiteral("language"), fields.value(QStringLiteral("language"))}};
+                if (const auto seconds = wavSeconds(audio))
+                    item.insert(QStringLiteral("duration"), *seconds);
+                if (fields.contains(QStringLiteral("active_app")))
+                    item.insert(QStringLiteral("active_app"), fields.value(QStringLiteral("active_app")));
+                UserData &d = state.data(userId);
+                d.transcriptions.prepend(item);
+                d.transcriptionAudio.insert(item.value(kId).toString(), audio);
 
-        const User *user = state.userById(call.session->userId);
-        QJsonObject answer{{QStringLiteral("text"), text}, {QStringLiteral("is_premium"), user && user->isPremium}};
-        if (!(user && user->isPremium)) {
-            qint64 used = 0;
-            for (const QJsonObject &t : d.transcriptions)
-                used += t.value(QStringLiteral("word_count")).toInteger();
-            answer.insert(QStringLiteral("usage_remaining"), std::max<qint64>(0, kFreeWordLimit - used));
-        }
-        if (fields.contains(QStringLiteral("request_id")))
-            answer.insert(QStringLiteral("request_id"), fields.value(QStringLiteral("request_id")));
-        if (chatMode) {
-            const ChatScript script = state.nextChat(text);
-            answer.insert(QStringLiteral("chat_response"), script.reply);
-            answer.insert(QStringLiteral("has_function_calls"),
-                          script.hasFunctionCalls.value_or(!script.functionCalls.isEmpty()));
-            if (!script.functionCalls.isEmpty())
-                answer.insert(QStringLiteral("function_calls"), script.functionCalls);
-            if (!script.recordingCommand.isEmpty())
-                answer.insert(QStringLiteral("recording_command"), script.recordingCommand);
-        }
-        return Reply::json(answer);
-    });
+                const User *user = state.userById(userId);
+                QJsonObject reply{{QStringLiteral("text"), text},
+                                  {QStringLiteral("is_premium"), user && user->isPremium}};
+                if (!(user && user->isPremium)) {
+                    qint64 used = 0;
+                    for (const QJsonObject &t : d.transcriptions)
+                        used += t.value(QStringLiteral("word_count")).toInteger();
+                    reply.insert(QStringLiteral("usage_remaining"), std::max<qint64>(0, kFreeWordLimit - used));
+                }
+                if (fields.contains(QStringLiteral("request_id")))
+                    reply.insert(QStringLiteral("request_id"), fields.value(QStringLiteral("request_id")));
+                if (chatMode) {
+                    const ChatScript script = state.nextChat(text);
+                    reply.insert(QStringLiteral("chat_response"), script.reply);
+                    reply.insert(QStringLiteral("has_function_calls"),
+                                 script.hasFunctionCalls.value_or(!script.functionCalls.isEmpty()));
+                    if (!script.functionCalls.isEmpty())
+                        reply.insert(QStringLiteral("function_calls"), script.functionCalls);
+                    if (!script.recordingCommand.isEmpty())
+                        reply.insert(QStringLiteral("recording_command"), script.recordingCommand);
+                }
+                answer(Reply::json(reply));
+            };
+            state.transcribeAudioLater(wavSamples(audio, 16000).value_or(QByteArray()), heard);
+        });
 }
 
 } // namespace devservice::routes

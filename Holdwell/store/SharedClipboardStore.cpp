@@ -277,14 +277,41 @@ void SharedClipboardStore::raiseRevision()
     exec(kRaiseRevision);
 }
 
-void SharedClipboardStore::keepNewestRows()
+QStringList SharedClipboardStore::keepNewestRows()
 {
     // The rows after the newest 1000 (newest first, then by id) are the
-    // oldest ones in the reverse order: only those few are picked out.
+    // oldest ones in the reverse order: only those few are picked out. The
+    // image files they name are handed back for removal.
+    QStringList images;
     const qint64 rows = readInteger("SELECT COUNT(*) FROM clips");
-    if (rows > kMaxRows)
-        exec("DELETE FROM clips WHERE id IN (SELECT id FROM clips ORDER BY modified ASC, id DESC LIMIT ?)",
-             {double(rows - kMaxRows)});
+    if (rows <= kMaxRows)
+        return images;
+    Statement removed = prepare("DELETE FROM clips WHERE id IN (SELECT id FROM clips ORDER BY modified ASC, id DESC "
+                                "LIMIT ?) RETURNING fingerprint, payload",
+                                {double(rows - kMaxRows)});
+    while (removed.step()) {
+        const QString name = removed.text(0) + QStringLiteral(".png");
+        const auto item = ClipboardItem::fromPayload(removed.blob(1));
+        // A row that does not decode may name a file all the same: the
+        // next sweep decides.
+        if (!item)
+            m_sweepDue = true;
+        else if (item->imageFileName == name)
+            images << name;
+    }
+    return images;
+}
+
+void SharedClipboardStore::removeImagesOfRemovedRows(const QStringList &names)
+{
+    // Asked under the write lock: a row that names the file again (the same
+    // image copied meanwhile, here or by the other application) keeps it.
+    transaction(false, [&] {
+        QDir folder(imagesDirectory());
+        for (const QString &name : names)
+            if (readInteger("SELECT EXISTS(SELECT 1 FROM clips WHERE fingerprint=?)", {name.chopped(4)}) == 0)
+                folder.remove(name);
+    });
 }
 
 void SharedClipboardStore::registerClient(const QString &clientID)
@@ -390,12 +417,36 @@ bool SharedClipboardStore::upsert(const ClipboardItem &item, const std::optional
 void SharedClipboardStore::add(const ClipboardItem &item, const std::optional<QString> &imagesFolder)
 {
     QMutexLocker locker(&m_lock);
-    transaction(false, [&] {
-        upsert(item, imagesFolder, false);
-        keepNewestRows();
-        raiseRevision();
-    });
-    transaction(false, [this] { removeOrphanImagesLocked(); });
+    // One write transaction per add: the row, the trim and the revision. The
+    // trimmed rows' images go at once; the sweep of every file no row names
+    // (left by a failed add, or by the other application) runs every
+    // kSweepEveryAdds adds, and after a failure.
+    QStringList trimmedImages;
+    try {
+        transaction(false, [&] {
+            upsert(item, imagesFolder, false);
+            trimmedImages = keepNewestRows();
+            raiseRevision();
+        });
+    } catch (...) {
+        m_sweepDue = true;
+        throw;
+    }
+    // The item is stored: a clean-up that cannot run now (the database busy
+    // past its wait) is left to the next sweep, and the add stands.
+    try {
+        if (!trimmedImages.isEmpty())
+            removeImagesOfRemovedRows(trimmedImages);
+        if (++m_addsSinceSweep >= kSweepEveryAdds)
+            m_sweepDue = true;
+        if (m_sweepDue) {
+            transaction(false, [this] { removeOrphanImagesLocked(); });
+            m_sweepDue = false;
+            m_addsSinceSweep = 0;
+        }
+    } catch (const Error &) {
+        m_sweepDue = true;
+    }
 }
 
 void SharedClipboardStore::deleteItem(const QUuid &id)
@@ -488,7 +539,7 @@ bool SharedClipboardStore::importLegacyHistory(const QString &folder, const QStr
             }
         }
         exec("INSERT INTO metadata VALUES (?, 1)", {marker});
-        keepNewestRows();
+        (void)keepNewestRows(); // the sweep below removes their images
         raiseRevision();
         imported = true;
     });

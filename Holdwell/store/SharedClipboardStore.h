@@ -28,6 +28,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <exception>
 #include <optional>
@@ -70,6 +71,7 @@ public:
 
     static constexpr int kMaxRows = 1000;
     static constexpr int kBusyTimeoutMs = 5000;
+    static constexpr int kSweepEveryAdds = 100;
 
     // Opens or creates the store in the folder (made 0700). A file of a
     // newer format is refused before anything in it is changed.
@@ -101,7 +103,9 @@ public:
     // Stores one item at its time: the same content again keeps its row's id
     // and moves to the new time. Image bytes come from memory, else from the
     // plain file name in `imagesFolder` (none: the store's own folder).
-    // Keeps the 1000 newest rows, then removes unnamed image files.
+    // Keeps the 1000 newest rows and removes the image files of the rows it
+    // let go; every kSweepEveryAdds adds (and after a failed add) it also
+    // removes every image file no row names.
     void add(const ClipboardItem &item, const std::optional<QString> &imagesFolder = std::nullopt);
     // Deletes the row with this id (the revision rises also when none
     // matched), removes its image file and checkpoints the log, so that
@@ -132,7 +136,9 @@ private:
     void transaction(bool deferred, Body body);
     [[noreturn]] void fail() const;
     void raiseRevision();
-    void keepNewestRows();
+    // The image file names of the rows it deleted.
+    QStringList keepNewestRows();
+    void removeImagesOfRemovedRows(const QStringList &names);
     // Returns false when keepNewer found an as new or newer row.
     bool upsert(const ClipboardItem &item, const std::optional<QString> &imagesFolder, bool keepNewer);
     void removeOrphanImagesLocked();
@@ -143,4 +149,6 @@ private:
     // Prepared statements by their text, kept for the connection's life.
     std::unordered_map<std::string, sqlite3_stmt *> m_statements;
     QMutex m_lock;
+    int m_addsSinceSweep = 0;
+    bool m_sweepDue = true; // the first add sweeps what earlier runs left
 };

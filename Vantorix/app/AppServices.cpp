@@ -314,7 +314,10 @@ DictationSounds &AppServices::sounds()
 UnsentRecordings &AppServices::unsent()
 {
     return once(m_unsent, [this] {
-        return new UnsentRecordings(UnsentRecordings::defaultFolder(), installedSettings, clock(), scheduler());
+        auto *store = new UnsentRecordings(UnsentRecordings::defaultFolder(), installedSettings, clock(), scheduler());
+        // A sign-in under another account sets this one's takes aside at once.
+        store->followSignIns();
+        return store;
     });
 }
 

@@ -174,10 +174,13 @@ QCoro::Task<bool> CommandLineSession::runTake()
             || shell.viewModel->permissionStatusMessage().startsWith(QLatin1String("Error: "));
     };
     const std::function<bool()> played = [this] { return m_takePlayed.load(); };
+    // Each text is printed as it is routed: the line's time is the text's.
     QStringList routedTexts;
     const QMetaObject::Connection routing = QObject::connect(
-        &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input,
-        [&routedTexts](const QString &text) { routedTexts << text; });
+        &shell.insertion->entry(), &DictationPasteEntry::pasteRequested, &input, [&routedTexts](const QString &text) {
+            routedTexts << text;
+            say(QStringLiteral("Take: inserted text: %1").arg(text));
+        });
     // A take that asks the agent ("Agent, …") goes there instead: its
     // question and, once the turn ends, its answer are printed.
     AgentModeController &agent = m_app.voiceAgent().controller();
@@ -225,6 +228,7 @@ QCoro::Task<bool> CommandLineSession::runTake()
     co_await waitFor(played, 120000);
     QObject::disconnect(playedConnection);
     shell.takeControl->stopRecordingAndTranscribe(std::nullopt);
+    say(QStringLiteral("Take: released; waiting for the text..."));
 
     const bool wasRouted = co_await waitFor(routed, 30000);
     QObject::disconnect(routing);
@@ -261,7 +265,6 @@ QCoro::Task<bool> CommandLineSession::runTake()
                      kept ? QStringLiteral("; the take is kept and will be sent again on the next run") : QString()));
         co_return false;
     }
-    say(QStringLiteral("Take: inserted text: %1").arg(routedTexts.join(QLatin1Char(' '))));
     co_return true;
 }
 

@@ -206,6 +206,9 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     hooks.showSuccessToast = [vm](const QString &message, double seconds) {
         vm->showToastMessage(message, ToastType::Success, seconds);
     };
+    hooks.showNotice = [vm](const QString &message, double seconds) {
+        vm->showToastMessage(message, ToastType::Info, seconds);
+    };
     hooks.sendClientEvent = [vm](const QString &event, const QString &step, const QString &status,
                                  const QString &transport, qint64 durationMs, const QVariantMap &extra) {
         vm->sendClientEvent(event, step, status, std::nullopt, transport, double(durationMs), std::nullopt, extra);

@@ -8,6 +8,7 @@
 #include "foundation/FoundationSettings.h"
 #include "foundation/StrictJson.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,8 @@ UnsentRecordings::UnsentRecordings(QString folder, std::function<UserDefaults &(
 
 UnsentRecordings::~UnsentRecordings()
 {
+    if (m_followed)
+        m_followed->removeObserver(m_followId);
     if (m_scheduled)
         scheduler().cancel(*m_scheduled);
 }
@@ -239,7 +242,12 @@ bool UnsentRecordings::writeInfo(const QString &takePath, const Info &info) cons
 
 QStringList UnsentRecordings::keptFiles() const
 {
-    const QDir dir(m_folder);
+    return takesIn(m_folder);
+}
+
+QStringList UnsentRecordings::takesIn(const QString &folder) const
+{
+    const QDir dir(folder);
     if (!dir.exists())
         return {};
     struct Entry {
@@ -320,13 +328,123 @@ bool UnsentRecordings::keep(const QString &takePath, const QString &reason, doub
 void UnsentRecordings::pruneExpired()
 {
     setAsideUnreadable();
+    sortByAccount();
     const QDateTime now = clock().now();
-    for (const QString &path : keptFiles()) {
+    QStringList kept = keptFiles();
+    // The takes set aside for other accounts age the same way.
+    const QDir accounts(m_folder + QStringLiteral("/Accounts"));
+    for (const QString &name : accounts.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        kept += takesIn(accounts.filePath(name));
+    for (const QString &path : kept) {
         const QDateTime created = creationDate(path);
         if (created.secsTo(now) > kMaxAgeSeconds) {
             removeTake(path);
         }
     }
+}
+
+QString UnsentRecordings::accountFolder(const QString &email) const
+{
+    // The e-mail names no path: a digest of its usual form does.
+    const QByteArray key =
+        QCryptographicHash::hash(email.trimmed().toCaseFolded().toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return m_folder + QStringLiteral("/Accounts/") + QString::fromLatin1(key);
+}
+
+bool UnsentRecordings::moveTake(const QString &takePath, const QString &folder, bool recordFirst) const
+{
+    const QString name = fileName(takePath);
+    const QString dest = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(dest) || QFileInfo::exists(recordPath(dest))) {
+        verboseLog(
+            QStringLiteral("[UnsentRecordings] %1 not moved: a take of that name is already in %2").arg(name, folder));
+        return false;
+    }
+    const QString record = recordPath(takePath);
+    const bool hasRecord = QFileInfo::exists(record);
+    const auto moveRecord = [&] { return !hasRecord || QFile::rename(record, recordPath(dest)); };
+    bool moved = false;
+    if (recordFirst) {
+        moved = moveRecord();
+        if (moved && !QFile::rename(takePath, dest)) {
+            if (hasRecord)
+                QFile::rename(recordPath(dest), record);
+            moved = false;
+        }
+    } else {
+        moved = QFile::rename(takePath, dest);
+        if (moved && !moveRecord()) {
+            QFile::rename(dest, takePath);
+            moved = false;
+        }
+    }
+    if (!moved)
+        verboseLog(QStringLiteral("[UnsentRecordings] %1 could not be moved to %2").arg(name, folder));
+    return moved;
+}
+
+UnsentRecordings::AccountSort UnsentRecordings::sortByAccount()
+{
+    AccountSort sort;
+    const QString email = m_settings().string(foundationsettings::kConnectedUserEmail.name).value_or(QString());
+    if (email.trimmed().isEmpty())
+        return sort;
+    for (const QString &path : keptFiles()) {
+        bool unreadable = false;
+        const std::optional<Info> record = readRecord(path, &unreadable);
+        if (unreadable || !record || !record->owner || record->owner->isEmpty()
+            || record->owner->compare(email, Qt::CaseInsensitive) == 0)
+            continue;
+        const QString folder = accountFolder(*record->owner);
+        Paths::makePrivateFolder(m_folder + QStringLiteral("/Accounts"));
+        Paths::makePrivateFolder(folder);
+        if (moveTake(path, folder, false)) {
+            ++sort.setAside;
+            m_refused.remove(path);
+        }
+    }
+    const QString own = accountFolder(email);
+    for (const QString &path : takesIn(own)) {
+        // A take whose record was lost on the way stays aside: whose it is
+        // cannot be told.
+        const std::optional<Info> record = readRecord(path);
+        if (!record || !record->owner || record->owner->compare(email, Qt::CaseInsensitive) != 0)
+            continue;
+        if (moveTake(path, m_folder, true))
+            ++sort.broughtBack;
+    }
+    if (sort.setAside > 0) {
+        verboseLog(QStringLiteral("[UnsentRecordings] set aside %1 take(s) of other accounts").arg(sort.setAside));
+        Q_EMIT takesSetAside(sort.setAside);
+    }
+    if (sort.broughtBack > 0) {
+        verboseLog(QStringLiteral("[UnsentRecordings] brought back %1 take(s) of the signed-in account")
+                       .arg(sort.broughtBack));
+        m_attempt = 0;
+        m_refused.clear();
+        scheduleResend(kAfterDeliverySeconds);
+    }
+    return sort;
+}
+
+void UnsentRecordings::followSignIns()
+{
+    if (m_followed)
+        return;
+    m_followed = &m_settings();
+    QPointer<UnsentRecordings> self(this);
+    // Told on the thread that wrote; the sort runs on the store's.
+    m_followId = m_followed->addObserver([self](const QString &key) {
+        if (key != foundationsettings::kConnectedUserEmail.name || !self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self)
+                    self->sortByAccount();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void UnsentRecordings::removeAll()

@@ -110,6 +110,23 @@ public:
     QString asideFolder() const;
     void setAsideUnreadable();
 
+    // The takes of another account wait in a private folder of their own
+    // ("Accounts/<key>", the key a digest of the account's e-mail) while
+    // someone else is signed in, out of reach of every re-send.
+    QString accountFolder(const QString &email) const;
+    struct AccountSort {
+        int setAside = 0; // takes of other accounts moved into their folders
+        int broughtBack = 0; // takes of the signed-in account moved back
+    };
+    // Sets aside the takes of every account but the signed-in one and brings
+    // back that one's; nothing moves while nobody is signed in (a take recorded
+    // signed out waits in the store for whoever signs in). Tells
+    // takesSetAside() and schedules a re-send when takes came back.
+    AccountSort sortByAccount();
+    // Sorts at every change of the signed-in account (a sign-in, a switch) in
+    // the settings the store reads; the observer goes with the store.
+    void followSignIns();
+
     // State, for the status menu and tests.
     int attempt() const { return m_attempt; }
     bool isSending() const { return m_sending; }
@@ -118,6 +135,8 @@ public:
 Q_SIGNALS:
     // A kept take's text arrived; its file and record are gone.
     void takeDelivered(const QString &text, const UnsentRecordings::Info &info);
+    // Takes recorded under another account were set aside at a sign-in.
+    void takesSetAside(int count);
 
 protected:
     // The file system's creation (birth) date, when it records one.
@@ -136,6 +155,11 @@ private:
     Scheduler &scheduler() const { return m_scheduler; }
     Clock &clock() const { return m_clock; }
     QString nextCandidate() const;
+    // Moves a take and its record into `folder`: the take first when it
+    // leaves the store's own folder, its record first when it comes back, so
+    // that the store never holds a take without its owner.
+    bool moveTake(const QString &takePath, const QString &folder, bool recordFirst) const;
+    QStringList takesIn(const QString &folder) const;
 
     QString m_folder;
     std::function<UserDefaults &()> m_settings;
@@ -147,4 +171,6 @@ private:
     // Takes refused since the last trigger (keep, manual retry): skipped by the
     // automatic re-sends so they do not hold up the takes behind them.
     QSet<QString> m_refused;
+    UserDefaults *m_followed = nullptr;
+    int m_followId = -1;
 };

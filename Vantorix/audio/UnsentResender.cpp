@@ -79,7 +79,25 @@ void UnsentResender::install(UnsentRecordings &store)
     };
     QObject::connect(&store, &UnsentRecordings::takeDelivered, this, &UnsentResender::reportRecoveredDictation,
                      Qt::UniqueConnection);
+    QObject::connect(&store, &UnsentRecordings::takesSetAside, this, &UnsentResender::reportSetAside,
+                     Qt::UniqueConnection);
     store.pruneExpired();
+}
+
+void UnsentResender::reportSetAside(int count)
+{
+    if (m_hooks.showNotice)
+        m_hooks.showNotice(setAsideNotice(count), 8.0);
+}
+
+QString UnsentResender::setAsideNotice(int count)
+{
+    if (count == 1)
+        return QStringLiteral("1 recording made under another account was kept aside. It will be sent when that "
+                              "account signs in again.");
+    return QStringLiteral("%1 recordings made under another account were kept aside. They will be sent when that "
+                          "account signs in again.")
+        .arg(count);
 }
 
 int UnsentResender::timeoutSeconds(double recordedSeconds)

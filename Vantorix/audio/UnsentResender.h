@@ -40,6 +40,8 @@ public:
         // default: the system clipboard; "not available" (logged) without a GUI application
         std::function<void(const QString &text)> setClipboard;
         std::function<void(const QString &message, double seconds)> showSuccessToast;
+        // Tells the user of takes that were set aside (another account's).
+        std::function<void(const QString &message, double seconds)> showNotice;
         // A client event: name, step, status, transport, duration in ms, extra fields.
         std::function<void(const QString &event, const QString &step, const QString &status, const QString &transport,
                            qint64 durationMs, const QVariantMap &extra)>
@@ -57,6 +59,9 @@ public:
 
     void resend(const QString &takePath, const UnsentRecordings::Info &info, UnsentRecordings::Completion completion);
     void reportRecoveredDictation(const QString &text, const UnsentRecordings::Info &info);
+    void reportSetAside(int count);
+    // "2 recordings made under another account were kept aside. …"
+    static QString setAsideNotice(int count);
 
 Q_SIGNALS:
     // A late transcript that is not empty, trimmed, with why its take had been

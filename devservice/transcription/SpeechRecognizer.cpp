@@ -31,54 +31,100 @@ QString SpeechRecognizer::modelDirectory()
 
 bool SpeechRecognizer::isAvailable(QString *why)
 {
+    std::unique_ptr<Decoder> decoder = takeDecoder();
     QMutexLocker lock(&m_lock);
-    return load(why);
-}
-
-bool SpeechRecognizer::load(QString *why)
-{
-    if (!m_tried) {
-        m_tried = true;
-        const QString dir = modelDirectory();
-        const QByteArray hmm = (dir + QStringLiteral("/en-us")).toLocal8Bit();
-        const QByteArray lm = (dir + QStringLiteral("/en-us.lm.bin")).toLocal8Bit();
-        const QByteArray dict = (dir + QStringLiteral("/cmudict-en-us.dict")).toLocal8Bit();
-        if (!QFileInfo::exists(QString::fromLocal8Bit(hmm)) || !QFileInfo::exists(QString::fromLocal8Bit(lm))
-            || !QFileInfo::exists(QString::fromLocal8Bit(dict))) {
-            m_why = QStringLiteral("speech model not found in %1").arg(dir);
-        } else {
-            auto decoder = std::make_unique<Decoder>();
-            decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                          "-dict", dict.constData(), "-logfn", "/dev/null", nullptr);
-            if (decoder->config)
-                decoder->ps = ps_init(decoder->config);
-            if (decoder->ps)
-                m_decoder = std::move(decoder);
-            else
-                m_why = QStringLiteral("the speech decoder did not start");
-        }
-    }
     if (why)
         *why = m_why;
-    return m_decoder != nullptr;
+    if (decoder)
+        m_idle.push_back(std::move(decoder));
+    return m_available;
+}
+
+int SpeechRecognizer::decoders() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_loaded;
+}
+
+std::unique_ptr<SpeechRecognizer::Decoder> SpeechRecognizer::loadDecoder(QString *why) const
+{
+    const QString dir = modelDirectory();
+    const QByteArray hmm = (dir + QStringLiteral("/en-us")).toLocal8Bit();
+    const QByteArray lm = (dir + QStringLiteral("/en-us.lm.bin")).toLocal8Bit();
+    const QByteArray dict = (dir + QStringLiteral("/cmudict-en-us.dict")).toLocal8Bit();
+    if (!QFileInfo::exists(QString::fromLocal8Bit(hmm)) || !QFileInfo::exists(QString::fromLocal8Bit(lm))
+        || !QFileInfo::exists(QString::fromLocal8Bit(dict))) {
+        *why = QStringLiteral("speech model not found in %1").arg(dir);
+        return nullptr;
+    }
+    auto decoder = std::make_unique<Decoder>();
+    // The cepstral mean of each take is its own (the whole take is heard at
+    // once): a take's text does not depend on the takes a decoder heard
+    // before, nor on which decoder hears it.
+    decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
+                                  dict.constData(), "-cmn", "current", "-logfn", "/dev/null", nullptr);
+    if (decoder->config)
+        decoder->ps = ps_init(decoder->config);
+    if (!decoder->ps) {
+        *why = QStringLiteral("the speech decoder did not start");
+        return nullptr;
+    }
+    return decoder;
+}
+
+std::unique_ptr<SpeechRecognizer::Decoder> SpeechRecognizer::takeDecoder()
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (!m_idle.empty()) {
+            std::unique_ptr<Decoder> decoder = std::move(m_idle.back());
+            m_idle.pop_back();
+            return decoder;
+        }
+        if (m_tried && !m_available)
+            return nullptr;
+    }
+    // Loaded outside the lock: a recognition that finds an idle decoder
+    // meanwhile does not wait for this one. One load at a time (the decoder's
+    // log set-up is the library's global state).
+    QString why;
+    std::unique_ptr<Decoder> decoder;
+    {
+        QMutexLocker loading(&m_loadLock);
+        decoder = loadDecoder(&why);
+    }
+    QMutexLocker lock(&m_lock);
+    m_tried = true;
+    if (decoder) {
+        m_available = true;
+        ++m_loaded;
+    } else if (!m_available) {
+        m_why = why;
+    }
+    return decoder;
 }
 
 QString SpeechRecognizer::recognize(const QByteArray &pcm16le)
 {
-    QMutexLocker lock(&m_lock);
-    if (!load(nullptr) || pcm16le.size() < 2)
+    if (pcm16le.size() < 2)
+        return {};
+    std::unique_ptr<Decoder> decoder = takeDecoder();
+    if (!decoder)
         return {};
     const int count = int(pcm16le.size() / 2);
     QVector<int16> samples(count);
     const auto *bytes = reinterpret_cast<const unsigned char *>(pcm16le.constData());
     for (int i = 0; i < count; ++i)
         samples[i] = int16(quint16(bytes[2 * i]) | (quint16(bytes[2 * i + 1]) << 8));
-    ps_start_utt(m_decoder->ps);
-    ps_process_raw(m_decoder->ps, samples.constData(), size_t(count), FALSE, FALSE);
-    ps_end_utt(m_decoder->ps);
+    ps_start_utt(decoder->ps);
+    ps_process_raw(decoder->ps, samples.constData(), size_t(count), FALSE, TRUE);
+    ps_end_utt(decoder->ps);
     int32 score = 0;
-    const char *hyp = ps_get_hyp(m_decoder->ps, &score);
-    return hyp ? QString::fromUtf8(hyp).trimmed() : QString();
+    const char *hyp = ps_get_hyp(decoder->ps, &score);
+    const QString text = hyp ? QString::fromUtf8(hyp).trimmed() : QString();
+    QMutexLocker lock(&m_lock);
+    m_idle.push_back(std::move(decoder));
+    return text;
 }
 
 } // namespace devservice

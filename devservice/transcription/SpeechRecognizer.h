@@ -1,13 +1,15 @@
 #pragma once
 // Recognition of 16 kHz 16-bit mono audio with the US English acoustic model,
 // language model and dictionary installed with the speech recognition packages.
-// Callable from any thread: one recognition runs at a time (the decoder is
-// loaded by the first call).
+// Callable from any thread: recognitions run side by side, each on a decoder
+// of its own (a decoder is loaded when every one is busy, and kept for the
+// next recognition).
 
 #include <QByteArray>
 #include <QMutex>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace devservice {
 
@@ -25,14 +27,21 @@ public:
     QString recognize(const QByteArray &pcm16le);
 
     static QString modelDirectory();
+    // How many decoders were loaded: as many as recognitions ran at once.
+    int decoders() const;
 
 private:
-    bool load(QString *why);
-
     struct Decoder;
-    QMutex m_lock;
-    std::unique_ptr<Decoder> m_decoder;
+    // An idle decoder, or a new one; none when the model cannot be loaded.
+    std::unique_ptr<Decoder> takeDecoder();
+    std::unique_ptr<Decoder> loadDecoder(QString *why) const;
+
+    mutable QMutex m_lock;
+    QMutex m_loadLock;
+    std::vector<std::unique_ptr<Decoder>> m_idle;
+    int m_loaded = 0;
     bool m_tried = false;
+    bool m_available = false;
     QString m_why;
 };
 

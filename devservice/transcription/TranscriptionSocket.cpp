@@ -36,13 +36,22 @@ TranscriptionSocketServer::TranscriptionSocketServer(DevService &service)
     : QObject(&service), m_service(service), m_recognizer(std::make_unique<SpeechRecognizer>()),
       m_recognitions(std::make_unique<QThreadPool>())
 {
-    // One thread: the answers keep the order of the stops.
-    m_recognitions->setMaxThreadCount(1);
+    // Takes are heard side by side: a take's second attempt (or another
+    // client's take) does not wait behind a recognition.
+    m_recognitions->setMaxThreadCount(kRecognitionWorkers);
     models = defaultModels();
     // The HTTP upload route hears takes as this socket does.
     service.state().setAudioTranscriber([self = QPointer<TranscriptionSocketServer>(this)](const QByteArray &pcm) {
         return self ? self->transcribeAudio(pcm) : QString();
     });
+    service.state().setLaterAudioTranscriber(
+        [self = QPointer<TranscriptionSocketServer>(this)](const QByteArray &pcm, std::function<void(QString)> done) {
+            if (!self)
+                return done(QString());
+            if (self->transcriber != Transcriber::Recognize)
+                return done(self->transcribeAudio(pcm));
+            self->recognize(pcm).then(self.data(), [done](const QString &text) { done(text); });
+        });
     QHttpServer &http = service.httpServer();
     // Qt 6.4 upgrades only requests that a route claims without answering.
     for (const char *path : {"/vantorix", "/vantorix-lite"})
@@ -353,8 +362,7 @@ QString TranscriptionSocketServer::transcribeAudio(const QByteArray &pcm16le)
     case Transcriber::Scripted:
         return m_service.state().nextTranscription();
     case Transcriber::Recognize:
-        // Here, as the caller waits for the text; the recogniser lets one
-        // recognition run at a time.
+        // Here, as the caller waits for the text.
         return m_recognizer->recognize(pcm16le);
     case Transcriber::ToneDigits:
         return toneDigits(pcm16le);

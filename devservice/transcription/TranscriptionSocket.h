@@ -10,10 +10,10 @@
 // gets {"type":"recording_canceled"}.
 //
 // The transcriber also hears the takes uploaded over HTTP ("/vantorix/transcribe").
-// Speech recognition of a socket take runs on a worker thread of its own, one
-// take at a time in the order of the stops, so the socket goes on with its
-// other frames and connections meanwhile; an upload is recognised while its
-// route waits.
+// Speech recognition of a socket take or an upload runs on a pool of workers,
+// several takes at once, so the service goes on with its other frames,
+// connections and requests meanwhile; each answer goes back once its take is
+// heard.
 //
 // Tests steer it: what the transcriber returns, a withheld greeting, a late or
 // missing acknowledgement, a dropped socket, silence after the stop (answered
@@ -97,9 +97,13 @@ public:
     // A port whose WebSocket endpoint completes the handshake and then ignores
     // everything, pings included. Started on first call.
     quint16 silentEndpointPort();
-    // The worker of the speech recognitions (one thread); a test may hold it
-    // busy to see what the socket does while a recognition waits.
+    // The workers of the speech recognitions (kRecognitionWorkers threads); a
+    // test may hold them busy to see what the service does while a
+    // recognition waits.
+    static constexpr int kRecognitionWorkers = 4;
     QThreadPool &recognitionPool();
+    // The speech recogniser the workers share.
+    SpeechRecognizer &recognizer() { return *m_recognizer; }
 
     // ---- record --------------------------------------------------------------
     int connectionCount() const { return m_connections; }

@@ -1,8 +1,9 @@
-// The stand-in's socket recognises speech away from its own thread: while a
-// take's recognition waits on the worker, the socket greets connections and
-// acknowledges starts; the answers then come in the order of the stops, each
-// the recogniser's text for its take, and an upload recognised meanwhile on
-// the service's thread is heard the same.
+// The stand-in recognises speech away from its own thread, several takes at
+// once: while every worker is busy, the socket greets connections and
+// acknowledges starts and the service answers other requests while an upload
+// waits for its text; once the workers are free the takes are heard side by
+// side, each answer the recogniser's text for its own take, and the upload is
+// heard the same.
 
 #include "devservice/DevService.h"
 #include "devservice/Wav.h"
@@ -159,11 +160,14 @@ private Q_SLOTS:
         url.setScheme(QStringLiteral("ws"));
         url.setPath(QStringLiteral("/vantorix"));
 
-        // The worker is held busy: no recognition can finish (and it is let
-        // go however the test ends, before the service waits for it).
+        // The workers are held busy: no recognition can finish (and they are
+        // let go however the test ends, before the service waits for them).
         QSemaphore held;
-        server->recognitionPool().start([&held] { held.acquire(); });
-        const auto letGo = qScopeGuard([&held] { held.release(); });
+        const int workers = server->recognitionPool().maxThreadCount();
+        QVERIFY(workers >= 2);
+        for (int i = 0; i < workers; ++i)
+            server->recognitionPool().start([&held] { held.acquire(); });
+        const auto letGo = qScopeGuard([&held, workers] { held.release(workers); });
 
         QStringList answers;
         Client a(url, token, &answers);
@@ -186,22 +190,33 @@ private Q_SLOTS:
         QVERIFY(answers.isEmpty());
         QVERIFY(!server->takes().first().answered);
 
-        // Released: an upload of the first take, sent while the socket's
-        // recognitions run, is heard the same.
-        held.release();
+        // An upload of the first take waits for a worker too, and the
+        // service goes on answering meanwhile.
         QNetworkAccessManager http;
         QHttpMultiPart *form = uploadMultiPart(first).release();
         QNetworkReply *upload = http.post(uploadRequest(service.apiBaseUrl(), token), form);
         form->setParent(upload);
-        QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 30000);
+        QUrl models = service.apiBaseUrl();
+        models.setPath(QStringLiteral("/vantorix/models"));
+        QNetworkReply *other = http.get(QNetworkRequest(models));
+        QTRY_VERIFY_WITH_TIMEOUT(other->isFinished(), 10000);
+        QCOMPARE(other->error(), QNetworkReply::NoError);
+        QVERIFY(!upload->isFinished());
+        QVERIFY(answers.isEmpty());
+
+        // Released: the three takes are heard side by side.
+        held.release(workers);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->isFinished(), 120000);
         QCOMPARE(upload->error(), QNetworkReply::NoError);
         const QString uploaded =
             QJsonDocument::fromJson(upload->readAll()).object().value(QStringLiteral("text")).toString();
         QVERIFY2(heardAs(uploaded, firstSentence), qPrintable(uploaded));
-        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 2, 120000);
+        answers.sort();
         QCOMPARE(answers, (QStringList{"r1", "r2"}));
         QVERIFY2(heardAs(a.answer(), firstSentence), qPrintable(a.answer()));
         QVERIFY2(heardAs(b.answer(), secondSentence), qPrintable(b.answer()));
+        QVERIFY2(server->recognizer().decoders() >= 2, qPrintable(QString::number(server->recognizer().decoders())));
         QCOMPARE(server->takes().at(0).answer, a.answer());
         QVERIFY(server->takes().at(1).answered);
     }

@@ -18,14 +18,19 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
-#include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -223,15 +228,30 @@ AgentOverlayWindow::AgentOverlayWindow(AgentModeController &controller, WindowSu
 
     QColor accentWash = accentBlue(Appearance::Light);
     accentWash.setAlphaF(0.10f);
-    m_answer = bubble(accentWash, this);
-    m_answerArea = new QScrollArea(this);
-    m_answerArea->setWidget(m_answer);
-    m_answerArea->setWidgetResizable(true);
-    m_answerArea->setFrameShape(QFrame::NoFrame);
-    m_answerArea->setMaximumHeight(kAnswerMaxHeight);
-    m_answerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_answerArea->setStyleSheet(QStringLiteral("background: transparent;"));
-    column->addWidget(m_answerArea);
+    // A streamed answer grows at its end: the text view lays out only the
+    // paragraphs that change, where a label would lay out the whole text.
+    m_answer = new QPlainTextEdit(this);
+    m_answer->setObjectName(QStringLiteral("agentAnswer"));
+    m_answer->setReadOnly(true);
+    m_answer->setUndoRedoEnabled(false);
+    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_answer->setFocusPolicy(Qt::NoFocus);
+    m_answer->setFrameShape(QFrame::NoFrame);
+    m_answer->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_answer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_answer->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_answer->document()->setDocumentMargin(10);
+    m_answer->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: rgba(%1,%2,%3,%4); border-radius: 12px; font-size: 13px; }")
+            .arg(accentWash.red())
+            .arg(accentWash.green())
+            .arg(accentWash.blue())
+            .arg(accentWash.alpha()));
+    m_answer->setFixedWidth(kWidth - 32);
+    m_answer->setFixedHeight(0);
+    m_answer->hide();
+    m_answer->viewport()->installEventFilter(this);
+    column->addWidget(m_answer);
 
     m_thinking = new QLabel(QString::fromUtf8("Thinking…"), this);
     m_thinking->setStyleSheet(QStringLiteral("font-size: 12px; color: palette(mid); padding: 4px 0;"));
@@ -278,11 +298,11 @@ void AgentOverlayWindow::refresh()
     // text laid out whole) follows at most once a frame; a cleared answer
     // goes at once.
     const QString answer = m_controller.answer();
-    m_answerArea->setVisible(!answer.isEmpty());
+    m_answer->setVisible(!answer.isEmpty());
     if (answer.isEmpty()) {
         m_answerFrame->stop();
         applyAnswer();
-    } else if (answer != m_answer->text() && !m_answerFrame->isActive()) {
+    } else if (!m_answerFrame->isActive() && answer != m_shownAnswer) {
         m_answerFrame->start();
     }
     m_thinking->setVisible(
@@ -300,13 +320,36 @@ void AgentOverlayWindow::refresh()
 void AgentOverlayWindow::applyAnswer()
 {
     const QString answer = m_controller.answer();
-    if (answer == m_answer->text())
+    if (answer == m_shownAnswer)
         return;
-    m_answer->setText(answer);
-    // A wrapped label in a scroll area asks for the height of one long line:
-    // the area takes the wrapped text's height, up to its limit.
-    const int textWidth = kWidth - 32;
-    m_answerArea->setFixedHeight(std::min(kAnswerMaxHeight, m_answer->heightForWidth(textWidth) + 2));
+    const qsizetype shown = m_shownAnswer.size();
+    const bool grew = answer.size() > shown && QStringView(answer).first(shown) == m_shownAnswer;
+    if (grew) {
+        // Only the new text goes in; the paragraphs before it keep their layout.
+        QTextCursor end(m_answer->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(answer.mid(shown));
+    } else {
+        m_answer->setPlainText(answer);
+        m_answerHeight = 0;
+    }
+    m_shownAnswer = answer;
+    fitAnswerHeight();
+}
+
+void AgentOverlayWindow::fitAnswerHeight()
+{
+    // The view takes its text's height up to its limit; once there it only
+    // scrolls, so a longer answer measures nothing more.
+    if (m_answerHeight >= kAnswerMaxHeight)
+        return;
+    const QTextDocument *document = m_answer->document();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    int height = int(2 * document->documentMargin()) + 2;
+    for (QTextBlock block = document->begin(); block.isValid() && height < kAnswerMaxHeight; block = block.next())
+        height += int(std::ceil(layout->blockBoundingRect(block).height()));
+    m_answerHeight = std::min(kAnswerMaxHeight, height);
+    m_answer->setFixedHeight(m_answerHeight);
     adjustSize();
 }
 
@@ -394,7 +437,7 @@ bool AgentOverlayWindow::showsThinkingLine() const
 }
 bool AgentOverlayWindow::showsAnswer() const
 {
-    return !m_answerArea->isHidden();
+    return !m_answer->isHidden();
 }
 bool AgentOverlayWindow::isPulsing() const
 {
@@ -417,7 +460,12 @@ int AgentOverlayWindow::toolRows() const
 }
 QString AgentOverlayWindow::shownAnswer() const
 {
-    return m_answer->text();
+    return m_answer->toPlainText();
+}
+
+const QTextDocument *AgentOverlayWindow::answerDocument() const
+{
+    return m_answer->document();
 }
 
 void AgentOverlayWindow::show()
@@ -445,6 +493,21 @@ void AgentOverlayWindow::close()
 
 bool AgentOverlayWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_answer->viewport() && event->type() == QEvent::Resize) {
+        // The text wraps anew at another width (the first show, a scroll
+        // bar): its height is measured again once the view has laid it out.
+        const int width = static_cast<QResizeEvent *>(event)->size().width();
+        if (width != m_answerWidth) {
+            m_answerWidth = width;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_answerHeight = 0;
+                    fitAnswerHeight();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isVisible()) {
         m_controller.deactivate();
         return true;

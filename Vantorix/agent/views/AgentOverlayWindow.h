@@ -15,7 +15,8 @@
 
 class AgentModeController;
 class QLabel;
-class QScrollArea;
+class QPlainTextEdit;
+class QTextDocument;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
@@ -29,7 +30,7 @@ public:
     static constexpr int kMinHeight = 160;
     static constexpr int kAnswerMaxHeight = 180;
     static constexpr int kResultMaxHeight = 140;
-    // A streamed answer reaches its label at most once a frame.
+    // A streamed answer reaches its view at most once a frame.
     static constexpr int kAnswerFrameMs = 16;
 
     // surfaces: none for an offscreen render.
@@ -45,8 +46,10 @@ public:
     bool showsAnswer() const;
     bool showsSpeaker() const;
     int toolRows() const;
-    // The answer's text as its label shows it now.
+    // The answer's text as its view shows it now.
     QString shownAnswer() const;
+    // The answer view's text: a streamed answer's new pieces are appended to it.
+    const QTextDocument *answerDocument() const;
     // The badge's glyph pulses (listening, thinking, speaking, while shown).
     bool isPulsing() const;
     // How many shimmers sweep now ("Thinking…", working tool rows; only while shown).
@@ -62,6 +65,7 @@ protected:
 private:
     void refresh();
     void applyAnswer();
+    void fitAnswerHeight();
     void rebuildTools();
 
     AgentModeController &m_controller;
@@ -72,8 +76,10 @@ private:
     QLabel *m_question = nullptr;
     QWidget *m_tools = nullptr;
     QVBoxLayout *m_toolsLayout = nullptr;
-    QScrollArea *m_answerArea = nullptr;
-    QLabel *m_answer = nullptr;
+    QPlainTextEdit *m_answer = nullptr;
+    QString m_shownAnswer; // what the view holds
+    int m_answerHeight = 0;
+    int m_answerWidth = -1; // the view's wrapping width when last measured
     QTimer *m_answerFrame = nullptr;
     QLabel *m_thinking = nullptr;
     ShimmerEffect *m_thinkingShimmer = nullptr;

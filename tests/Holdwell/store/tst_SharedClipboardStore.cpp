@@ -133,6 +133,21 @@ private Q_SLOTS:
         QVERIFY(QDir(store.imagesDirectory()).entryList(QDir::Files).isEmpty());
     }
 
+    // An image file no row names (left by a failed add, or by the other
+    // application) is swept within the next kSweepEveryAdds adds.
+    void strayImagesAreSwept()
+    {
+        QTemporaryDir dir;
+        SharedClipboardStore store(dir.path() + "/h");
+        store.add(textAt("first", 0));
+        const QString stray = store.imagesDirectory() + "/stray.png";
+        writeFile(stray, "S");
+        for (int i = 1; i <= SharedClipboardStore::kSweepEveryAdds; ++i)
+            store.add(textAt(QString::number(i), i));
+        QVERIFY(!QFile::exists(stray));
+        QCOMPARE(store.snapshot(2000).items.size(), SharedClipboardStore::kSweepEveryAdds + 1);
+    }
+
     void newerFormatIsRefusedUntouched()
     {
         QTemporaryDir dir;

@@ -194,8 +194,12 @@ private Q_SLOTS:
         QFETCH(bool, socketFirst);
         rig->beginTake(1.5);
         rig->socket->silentAfterStop = true;
+        // The upload's answer is held back long enough that the socket's,
+        // sent once the upload arrived, comes first however loaded the
+        // machine is.
+        const int uploadDelayMs = 2000;
         if (socketFirst)
-            rig->state().addFailure(transcribeRule(FailureAction::Delay, 300));
+            rig->state().addFailure(transcribeRule(FailureAction::Delay, uploadDelayMs));
         rig->state().scriptTranscription("from the second attempt");
         QVERIFY(!rig->recordWholeFile().isEmpty());
         QTRY_VERIFY(!rig->socketTakes().isEmpty() && !rig->socketTakes().first().stop.isEmpty());
@@ -209,7 +213,7 @@ private Q_SLOTS:
             QTRY_COMPARE(rig->pasted(), QStringList{"from the second attempt"});
             QCOMPARE(rig->socket->answerStopped("from the socket"), 1);
         }
-        QTest::qWait(500); // the loser's answer has come and gone
+        QTest::qWait(socketFirst ? uploadDelayMs + 500 : 500); // the loser's answer has come and gone
         QCOMPARE(rig->pasted().size(), 1);
         QCOMPARE(rig->clientEventNames().count("vantorix.client.response.received"), 1);
     }

@@ -8,6 +8,8 @@
 #include "pipeline/DictationFeedback.h"
 #include "support/StandInDictation.h"
 
+#include "account/SignInCallback.h"
+#include "app/AccountWiring.h"
 #include "audio/UnsentRecordings.h"
 #include "audio/UnsentResender.h"
 #include "app/PipelineWiring.h"
@@ -267,6 +269,90 @@ private Q_SLOTS:
         const QStringList pending = rig->app().unsent().pendingTakes();
         QCOMPARE(pending.size(), 1);
         QCOMPARE(QFileInfo(pending.first()).fileName(), QStringLiteral("recording_201.000.wav"));
+    }
+
+    // Another account signs in on this computer: the takes kept for the one
+    // before are moved into that account's own private folder, the user is
+    // told, and nothing of them is sent however often the store retries.
+    // Signed in again as their account, they come back and are sent under it.
+    void anotherAccountsTakesWaitAsideUntilItSignsInAgain()
+    {
+        rig->keepResender = true;
+        const auto noResender = qScopeGuard([this] { rig->keepResender = false; });
+        rig->beginTake(1.0, WavFileAudioInput::Pace::asFastAsPossible);
+        watchToasts();
+        UnsentRecordings &store = rig->app().unsent();
+        const QString owner = UserDefaults::standard().string("connected_user_email").value_or(QString());
+        QVERIFY(!owner.isEmpty());
+        const QString aside = store.accountFolder(owner);
+        const auto tidy = qScopeGuard([&] { QDir(aside).removeRecursively(); });
+        QStringList recovered;
+        QObject::connect(rig->shell->resender.get(), &UnsentResender::dictationRecovered, this,
+                         [&](const QString &text) { recovered << text; });
+        const auto keptHere = [&] { return QDir(store.folder()).entryList({"*.wav"}, QDir::Files, QDir::Name); };
+        const auto keptAside = [&] { return QDir(aside).entryList({"*.wav"}, QDir::Files, QDir::Name); };
+
+        // Two takes whose text never came, kept for the account signed in.
+        QVERIFY(QDir().mkpath(takes::takesDirectory()));
+        const ContentViewModel::Services services = wiring::withApplicationServices(rig->app(), {});
+        for (const char *name : {"recording_300.000.wav", "recording_301.000.wav"}) {
+            const QString path = QDir(takes::takesDirectory()).filePath(QLatin1String(name));
+            standin::writeTake(path, 4.0);
+            QVERIFY(services.keepUnsent(path, QStringLiteral("timeout"), 4.0, std::nullopt));
+        }
+        const QStringList both{"recording_300.000.wav", "recording_301.000.wav"};
+        QCOMPARE(keptHere(), both);
+
+        // The sign-in the browser hands back through the program's own link.
+        const auto signInAs = [&](const QString &email) {
+            const QString token = rig->state().issueConnectToken(email);
+            SignInCallback &callback = rig->shell->account->signInCallback();
+            callback.browserSignInStarted();
+            callback.handleURLEvent(QStringLiteral("vantorix://connect?token=%1&email=%2")
+                                        .arg(token, QString::fromLatin1(QUrl::toPercentEncoding(email))));
+            QTRY_COMPARE(UserDefaults::standard().string("connected_user_email").value_or(QString()), email);
+        };
+        signInAs(QStringLiteral("bea@example.org"));
+
+        QTRY_COMPARE(keptAside(), both);
+        QCOMPARE(keptHere(), QStringList());
+        const auto privateFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+        QCOMPARE(QFile::permissions(aside), privateFolder);
+        QCOMPARE(QFile::permissions(QFileInfo(aside).path()), privateFolder);
+        QCOMPARE(QDir(aside).entryList({"*.json"}, QDir::Files).size(), 2); // with their owner
+        QVERIFY(store.pendingTakes().isEmpty());
+        QTRY_VERIFY2(toastContains("2 recordings made under another account were kept aside"),
+                     qPrintable(toasts.join(" | ")));
+
+        // Nothing of them goes under this account, whatever triggers a re-send.
+        store.retryNow();
+        rig->advance(20000);
+        store.sendNext();
+        rig->advance(5000);
+        QCOMPARE(rig->uploads(), 0);
+        QCOMPARE(keptAside(), both);
+
+        // Their account again: they come back and are sent under it.
+        rig->state().scriptTranscription("the first kept take");
+        rig->state().scriptTranscription("the second kept take");
+        signInAs(owner);
+        QTRY_COMPARE(keptHere(), both);
+        QCOMPARE(keptAside(), QStringList());
+        QCOMPARE(store.pendingTakes().size(), 2);
+        for (int i = 0; i < 100 && recovered.size() < 2; ++i)
+            rig->advance(1000);
+        QCOMPARE(recovered, (QStringList{"the first kept take", "the second kept take"}));
+        const QList<devservice::RecordedRequest> uploads = rig->state().requestsTo("POST", "/vantorix/transcribe");
+        QCOMPARE(uploads.size(), 2);
+        for (const devservice::RecordedRequest &upload : uploads) {
+            const QByteArray bearer = upload.header("Authorization");
+            QVERIFY(bearer.startsWith("Bearer "));
+            const devservice::Session *session = rig->state().sessionForToken(QString::fromLatin1(bearer.mid(7)));
+            QVERIFY(session);
+            QCOMPARE(session->email, owner);
+        }
+        QCOMPARE(keptHere(), QStringList());
     }
 
     // The take file stops growing (the process may write no more than 64 kB

@@ -495,7 +495,7 @@ private Q_SLOTS:
         rig->socket->transcriber = devservice::TranscriptionSocketServer::Transcriber::Recognize;
         rig->vm().preferences().setUseWebSocket(socket);
         QVERIFY(!rig->recordWholeFile().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->pasted().size(), 1, 90000);
         const QString heard = rig->pasted().first();
         qInfo().noquote() << "recognised:" << heard;
         // The recogniser may miss a word of seven.

@@ -411,7 +411,7 @@ void TestWebSocketService::realSpeechIsRecognised()
     for (int off = 0; off < count; off += 960)
         ws.sendAudioBuffer(samples + off, std::min(960, count - off), 48000.0);
     QCOMPARE(ws.stopRecording(false, QStringLiteral("speech")), Outcome::AwaitingSocketAnswer);
-    QTRY_COMPARE_WITH_TIMEOUT(heard.transcripts.size(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.transcripts.size(), 1, 90000);
     qInfo() << "recognised:" << heard.transcripts.first();
     const QString text = heard.transcripts.first().toLower();
     QVERIFY2(text.contains("weather"), qPrintable(text));

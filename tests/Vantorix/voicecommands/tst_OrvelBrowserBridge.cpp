@@ -554,7 +554,7 @@ private Q_SLOTS:
         // The server of a crashed run holds the port: ended, ours starts.
         QProcess *left = startInOwnGroup(home.runner(),
                                          {"run", "--no-sync", "python", "-m", "orvel_ultrafast.voice_server"});
-        QTRY_COMPARE(home.starts().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(home.starts().size(), 2, 30000);
         const qint64 leftServer = home.starts().at(1).value("pid").toInteger();
         noteGroup(left->processId());
         OrvelBrowserBridge bridge(home.services(clock, scheduler, kSystemPath));

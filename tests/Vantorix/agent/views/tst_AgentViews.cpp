@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -196,6 +197,46 @@ private Q_SLOTS:
         QTRY_COMPARE(r.overlay.shownAnswer(), answer);
         r.turns.h.onDone(); // the turn's end, late: nothing more happens
         QCOMPARE(r.agent.history().size(), 2);
+    }
+
+    // A long answer streamed in pieces: each frame puts only the text that
+    // came since the last one into the view, so the work of a frame follows
+    // the new text, not the whole answer; a new turn's answer replaces it.
+    void streamedAnswerIsAppendedOncePerFrame()
+    {
+        OverlayRig r;
+        settings::write(r.defaults, agentsettings::kSpeakResponses, false);
+        r.agent.activate(QStringLiteral("q"));
+        int changes = 0;
+        qint64 added = 0, removed = 0, largestChange = 0;
+        QObject::connect(r.overlay.answerDocument(), &QTextDocument::contentsChange, &r.overlay,
+                         [&](int, int charsRemoved, int charsAdded) {
+                             ++changes;
+                             added += charsAdded;
+                             removed += charsRemoved;
+                             largestChange = std::max<qint64>(largestChange, charsAdded);
+                         });
+        const int frames = 40, piecesPerFrame = 5;
+        for (int frame = 0; frame < frames; ++frame) {
+            for (int i = 0; i < piecesPerFrame; ++i)
+                r.turns.h.onDelta(QStringLiteral("Paragraph %1 of a long answer, said in some words.\n")
+                                      .arg(frame * piecesPerFrame + i, 3, 10, QLatin1Char('0')));
+            QTRY_COMPARE(r.overlay.shownAnswer(), r.agent.answer());
+        }
+        const qint64 length = r.agent.answer().size();
+        QVERIFY(length > 10000);
+        QCOMPARE(changes, frames); // one change a frame, not one a piece
+        QCOMPARE(removed, 0); // nothing laid out again
+        QCOMPARE(added, length); // each character went in once
+        QVERIFY2(largestChange <= 5 * 52, qPrintable(QString::number(largestChange))); // a frame's pieces
+        QVERIFY(r.overlay.showsAnswer());
+        QVERIFY(r.overlay.height() < AgentOverlayWindow::kAnswerMaxHeight + 200);
+
+        // The next question's answer is a new text: the view is set afresh.
+        r.turns.h.onDone();
+        r.agent.activate(QStringLiteral("another question"));
+        r.turns.h.onDelta(QStringLiteral("A short answer."));
+        QTRY_COMPARE(r.overlay.shownAnswer(), QStringLiteral("A short answer."));
     }
 
     // The close button leaves agent mode and ends the running turn at once.

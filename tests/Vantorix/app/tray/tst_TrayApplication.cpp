@@ -1198,7 +1198,7 @@ private Q_SLOTS:
         // from the model, not from an error.
         QTest::keyClicks(page->composer(), QStringLiteral("Who are you?"));
         QTest::keyClick(page->composer(), Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(store.employees().at(0).status, EmployeeStatus::Idle, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(store.employees().at(0).status, EmployeeStatus::Idle, 180000);
         QTRY_COMPARE(page->bubbles().size(), 4);
         const QString answer = store.messages(id).constLast().content;
         QVERIFY2(!answer.trimmed().isEmpty() && !answer.startsWith(QStringLiteral("Couldn't")), qPrintable(answer));

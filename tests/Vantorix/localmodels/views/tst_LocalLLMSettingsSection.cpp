@@ -189,7 +189,7 @@ private Q_SLOTS:
         QTest::keyClicks(card.tryField(), "Who are you?");
         QTest::keyClick(card.tryField(), Qt::Key_Return);
         QVERIFY(!card.tryField()->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(card.tryField()->isEnabled(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(card.tryField()->isEnabled(), 180000); // a torch answer on a loaded machine
         QVERIFY(!card.answerText().isEmpty());
         QVERIFY(card.answerText() != QString("…"));
         QVERIFY2(!card.answerText().startsWith("Couldn't") && !card.answerText().startsWith("The "),
