@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 
+class DictationContacts;
 class AvatarImageCache;
 class DesktopNavigation;
 class DesktopWindow;
@@ -68,6 +69,9 @@ public:
         // The program's navigation, which the window's shell attaches to (none:
         // the window opens pages by its own controls only).
         DesktopNavigation *navigation = nullptr;
+        // The dictation's contacts: a contact card's tap places the call
+        // through them (none: a tap is not available).
+        DictationContacts *contacts = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

@@ -208,6 +208,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
             return onDevice->service().unavailableReason(ASREngine::named(code)).value_or(QString());
         };
         windows.navigation = dictation->navigation.get();
+        windows.contacts = dictation->contacts.get();
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);
