@@ -57,8 +57,7 @@ QList<double> serviceReads(int rounds, int *count)
         g_object_unref(source);
     if (registry)
         g_object_unref(registry);
-    while (g_main_context_iteration(context, FALSE)) {
-    }
+    while (g_main_context_iteration(context, FALSE)) {}
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return times;
@@ -84,6 +83,7 @@ int main(int argc, char **argv)
     book.fetchContacts(); // the service is up and its caches warm for both
     QList<double> ours;
     QList<double> service;
+    QList<double> reads;
     int records = 0;
     for (int i = 0; i < rounds; ++i) {
         // Interleaved, so a drift of the machine's load touches both alike.
@@ -91,9 +91,10 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const ContactsProvider::FetchResult read = book.fetchContacts();
+        reads << t.nsecsElapsed() / 1e6;
         const QList<ContactInfo> list = contactrecords::fromAddressBook(read.contacts);
-        const QString signature =
-            VantorixSessionManager::contactsSignature(VantorixSessionManager::contactsWithPhoneNumbers(list));
+        const QString signature = VantorixSessionManager::contactsSignature(
+            VantorixSessionManager::contactsWithPhoneNumbers(list));
         ours << t.nsecsElapsed() / 1e6;
         records = int(list.size());
         if (!read.ok() || signature.isEmpty()) {
@@ -106,6 +107,7 @@ int main(int argc, char **argv)
     const double ratio = s > 0 ? o / s : 0;
     out << "cards " << count << ", records " << records << ", rounds " << rounds << "\n"
         << "service read alone (median) " << QString::number(s, 'f', 1) << " ms\n"
+        << "of it the address book's read (median) " << QString::number(median(reads), 'f', 1) << " ms\n"
         << "read, expand, sort, sign (median) " << QString::number(o, 'f', 1) << " ms\n"
         << "ratio " << QString::number(ratio, 'f', 3) << " (goal <= 1.15)\n";
     return ratio <= 1.15 ? 0 : 1;

@@ -55,22 +55,44 @@ QList<ContactInfo> fromAddressBook(const QList<AddressBookContact> &contacts)
     return out;
 }
 
+namespace {
+// UTF-16 units compared in code-point order: a surrogate (a character beyond
+// the first plane) sorts after every unit from U+E000 up.
+int codePointOrder(char16_t unit)
+{
+    if (unit >= 0xE000)
+        return unit - 0x800;
+    if (unit >= 0xD800)
+        return unit + 0x2000;
+    return unit;
+}
+
+bool codePointLess(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y)
+            return codePointOrder(x) < codePointOrder(y);
+    }
+    return a.size() < b.size();
+}
+} // namespace
+
 void sortByDisplayName(QList<ContactInfo> &records)
 {
-    // Each name is made once; QString's operator< compares UTF-16 units,
-    // which differs from code points only between surrogates and the units
-    // above them, so the comparison goes by code points.
+    // Each name is made once and compared by code points, stable.
     struct Keyed {
-        QList<uint> name;
+        QString name;
         qsizetype index;
     };
     QList<Keyed> keyed;
     keyed.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        keyed.append({records.at(i).displayName().toUcs4(), i});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        return std::lexicographical_compare(a.name.begin(), a.name.end(), b.name.begin(), b.name.end());
-    });
+        keyed.append({records.at(i).displayName(), i});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed &a, const Keyed &b) { return codePointLess(a.name, b.name); });
     QList<ContactInfo> sorted;
     sorted.reserve(records.size());
     for (const Keyed &k : keyed)

@@ -93,8 +93,8 @@ void ContactsManager::published(quint64 generation, const ReadResult &result)
     setLoading(false);
     Q_EMIT readFinished();
     if (failed) {
-        verboseLog(QStringLiteral(
-            "[ContactsManager] The address book was read only in part, skipping the upload check"));
+        verboseLog(
+            QStringLiteral("[ContactsManager] The address book was read only in part, skipping the upload check"));
         return;
     }
     uploadContactsIfNeeded();

@@ -5,9 +5,9 @@
 ContactsPageModel::ContactsPageModel(ContactsManager &manager, Actions actions, QObject *parent)
     : QObject(parent), m_manager(manager), m_actions(std::move(actions))
 {
-    for (auto signal : {&ContactsManager::contactsChanged, &ContactsManager::isLoadingChanged,
-                        &ContactsManager::hasPermissionChanged, &ContactsManager::isUploadingChanged,
-                        &ContactsManager::authorizationStatusChanged})
+    for (auto signal :
+         {&ContactsManager::contactsChanged, &ContactsManager::isLoadingChanged, &ContactsManager::hasPermissionChanged,
+          &ContactsManager::isUploadingChanged, &ContactsManager::authorizationStatusChanged})
         connect(&m_manager, signal, this, &ContactsPageModel::changed);
 }
 

@@ -53,6 +53,14 @@ QString takeEdsError(GError *&error, const char *fallback)
 
 AddressBookContact contactOf(EContact *contact, const QString &bookUid)
 {
+    // An unparsed card is read from its text: parsing it whole costs more
+    // than the service's read itself.
+    if (!e_vcard_is_parsed(E_VCARD(contact))) {
+        gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
+        AddressBookContact out = EdsAddressBook::fromCardText(QByteArray(text), bookUid);
+        g_free(text);
+        return out;
+    }
     AddressBookContact out;
     out.identifier = bookUid + QLatin1Char('/')
         + edsText(static_cast<const char *>(e_contact_get_const(contact, E_CONTACT_UID)));
@@ -71,36 +79,99 @@ AddressBookContact contactOf(EContact *contact, const QString &bookUid)
     return out;
 }
 
-// Reads one book into `out`; an error text when it failed (what was read stays).
-std::optional<QString> readBook(ESource *source, guint32 connectSeconds, int deadlineMs,
-                                QList<AddressBookContact> &out)
+// The first of a structured value's parts (split at an unescaped ';'),
+// unescaped.
+QString cardPart(const QByteArray &value, int index)
 {
-    const QString bookUid = edsText(e_source_get_uid(source));
-    GCancellable *cancellable = g_cancellable_new();
-    GError *error = nullptr;
-    std::optional<QString> failure;
-    {
-        EdsDeadline deadline(cancellable, int(connectSeconds) * 1000 + deadlineMs);
-        EClient *client = e_book_client_connect_sync(source, connectSeconds, cancellable, &error);
-        if (!client) {
-            failure = QStringLiteral("Cannot open the address book %1: %2")
-                          .arg(bookUid, takeEdsError(error, "no answer"));
-        } else {
-            GSList *contacts = nullptr;
-            if (!e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), "", &contacts, cancellable, &error))
-                failure = QStringLiteral("Cannot read the address book %1: %2")
-                              .arg(bookUid, takeEdsError(error, "no answer"));
-            for (GSList *c = contacts; c; c = c->next)
-                out.append(contactOf(E_CONTACT(c->data), bookUid));
-            g_slist_free_full(contacts, g_object_unref);
-            g_object_unref(client);
+    QByteArray out;
+    int part = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value.at(++i);
+            if (part == index)
+                out.append(next == 'n' || next == 'N' ? '\n' : next);
+            continue;
         }
+        if (c == ';') {
+            if (part == index)
+                break;
+            ++part;
+            continue;
+        }
+        if (part == index)
+            out.append(c);
     }
-    g_object_unref(cancellable);
-    return failure;
+    return QString::fromUtf8(out);
 }
 
 } // namespace
+
+AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QString &bookUid)
+{
+    AddressBookContact out;
+    QString uid;
+    // Lines folded by a break and a blank or tab are one line.
+    QByteArray unfolded;
+    unfolded.reserve(card.size());
+    for (qsizetype i = 0; i < card.size(); ++i) {
+        const char c = card.at(i);
+        if (c == '\r')
+            continue;
+        if (c == '\n' && i + 1 < card.size() && (card.at(i + 1) == ' ' || card.at(i + 1) == '\t')) {
+            ++i;
+            continue;
+        }
+        unfolded.append(c);
+    }
+    for (const QByteArray &line : unfolded.split('\n')) {
+        // The name (without a group prefix and the parameters) and the value.
+        qsizetype colon = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == '"')
+                quoted = !quoted;
+            else if (line.at(i) == ':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon <= 0)
+            continue;
+        QByteArray name = line.left(colon);
+        if (const qsizetype semi = name.indexOf(';'); semi >= 0)
+            name.truncate(semi);
+        if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+            name = name.mid(dot + 1);
+        const QByteArray value = line.mid(colon + 1);
+        if (qstricmp(name.constData(), "UID") == 0)
+            uid = cardPart(value, 0);
+        else if (qstricmp(name.constData(), "N") == 0) {
+            out.familyName = cardPart(value, 0);
+            out.givenName = cardPart(value, 1);
+        } else if (qstricmp(name.constData(), "ORG") == 0)
+            out.organizationName = cardPart(value, 0);
+        else if (qstricmp(name.constData(), "TEL") == 0)
+            out.phoneNumbers.append(cardPart(value, 0));
+    }
+    out.identifier = bookUid + QLatin1Char('/') + uid;
+    return out;
+}
+
+EdsAddressBook::EdsAddressBook() : m_context(g_main_context_new()) {}
+
+EdsAddressBook::~EdsAddressBook()
+{
+    std::lock_guard lock(m_reading);
+    g_main_context_push_thread_default(m_context);
+    for (EClient *client : std::as_const(m_clients))
+        g_object_unref(client);
+    if (m_registry)
+        g_object_unref(m_registry);
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    g_main_context_pop_thread_default(m_context);
+    g_main_context_unref(m_context);
+}
 
 void EdsAddressBook::requestAccess(AccessCompletion completion)
 {
@@ -110,40 +181,72 @@ void EdsAddressBook::requestAccess(AccessCompletion completion)
 
 ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
 {
+    std::lock_guard lock(m_reading);
     FetchResult result;
-    // A main context of this read's own: the service's signals and replies
-    // are dispatched here, never on the program's loop.
-    GMainContext *context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    const guint32 connectSeconds = m_connectedOnce ? kConnectSeconds : kFirstConnectSeconds;
-    GCancellable *cancellable = g_cancellable_new();
+    // This object's own main context: the service's signals and replies are
+    // dispatched here, never on the program's loop.
+    g_main_context_push_thread_default(m_context);
+    // What the service said since the last read (a book added or gone).
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    const int callMs = (m_connectedOnce ? kConnectSeconds : kFirstConnectSeconds) * 1000;
     GError *error = nullptr;
-    ESourceRegistry *registry = nullptr;
-    {
-        EdsDeadline deadline(cancellable, int(connectSeconds) * 1000);
-        registry = e_source_registry_new_sync(cancellable, &error);
+    if (!m_registry) {
+        GCancellable *cancellable = g_cancellable_new();
+        {
+            EdsDeadline deadline(cancellable, callMs);
+            m_registry = e_source_registry_new_sync(cancellable, &error);
+        }
+        g_object_unref(cancellable);
     }
-    if (!registry) {
-        result.error = QStringLiteral("The address book service does not answer: %1")
-                           .arg(takeEdsError(error, "no answer"));
+    if (!m_registry) {
+        result.error =
+            QStringLiteral("The address book service does not answer: %1").arg(takeEdsError(error, "no answer"));
     } else {
-        m_connectedOnce = true;
-        GList *sources = e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_ADDRESS_BOOK);
+        GList *sources = e_source_registry_list_enabled(m_registry, E_SOURCE_EXTENSION_ADDRESS_BOOK);
         QStringList failures;
         for (GList *s = sources; s; s = s->next) {
-            if (auto failed = readBook(E_SOURCE(s->data), connectSeconds, m_deadlineMs, result.contacts))
-                failures << *failed;
+            ESource *source = E_SOURCE(s->data);
+            const QString bookUid = edsText(e_source_get_uid(source));
+            GCancellable *cancellable = g_cancellable_new();
+            EClient *client = m_clients.value(bookUid);
+            if (!client) {
+                EdsDeadline deadline(cancellable, callMs);
+                // Not waiting for a remote book to come on line: what it
+                // holds now is read.
+                client = e_book_client_connect_sync(source, 0, cancellable, &error);
+                if (client)
+                    m_clients.insert(bookUid, client);
+            }
+            if (!client) {
+                failures << QStringLiteral("Cannot open the address book %1: %2")
+                                .arg(bookUid, takeEdsError(error, "no answer"));
+                g_object_unref(cancellable);
+                continue;
+            }
+            m_connectedOnce = true;
+            GSList *contacts = nullptr;
+            bool read = false;
+            {
+                EdsDeadline deadline(cancellable, m_deadlineMs);
+                read = e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), "", &contacts, cancellable, &error);
+            }
+            if (!read) {
+                failures << QStringLiteral("Cannot read the address book %1: %2")
+                                .arg(bookUid, takeEdsError(error, "no answer"));
+                // The next read connects afresh.
+                m_clients.remove(bookUid);
+                g_object_unref(client);
+            }
+            for (GSList *c = contacts; c; c = c->next)
+                result.contacts.append(contactOf(E_CONTACT(c->data), bookUid));
+            g_slist_free_full(contacts, g_object_unref);
+            g_object_unref(cancellable);
         }
         g_list_free_full(sources, g_object_unref);
-        g_object_unref(registry);
         if (!failures.isEmpty())
             result.error = failures.join(QStringLiteral("; "));
     }
-    g_object_unref(cancellable);
-    // Whatever the service still queued for this context goes with it.
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    g_main_context_pop_thread_default(m_context);
     return result;
 }

@@ -17,7 +17,8 @@ public:
             return;
         const bool ok = succeeds;
         QMetaObject::invokeMethod(
-            context, [done = std::move(done), ok] { done(ok, ok ? QString() : QStringLiteral("Operation not supported")); },
+            context,
+            [done = std::move(done), ok] { done(ok, ok ? QString() : QStringLiteral("Operation not supported")); },
             Qt::QueuedConnection);
     }
     QList<QUrl> launched;

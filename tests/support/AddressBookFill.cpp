@@ -53,8 +53,7 @@ QString add(const QList<Card> &cards)
             g_object_unref(source);
         g_object_unref(registry);
     }
-    while (g_main_context_iteration(context, FALSE)) {
-    }
+    while (g_main_context_iteration(context, FALSE)) {}
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return failure;

@@ -221,8 +221,7 @@ void ContactsPageView::render()
     case Content::NothingFound:
     case Content::NoCalls: {
         const ContactsPageModel::EmptyState s = m_model.emptyState();
-        m_emptySymbol->setPixmap(
-            contactsSymbol(s.symbol, desktoppalette::secondary(palette()), s.symbolSize, ratio));
+        m_emptySymbol->setPixmap(contactsSymbol(s.symbol, desktoppalette::secondary(palette()), s.symbolSize, ratio));
         m_emptyTitle->setText(s.title);
         m_emptyMessage->setText(s.message);
         m_emptyMessage->setVisible(!s.message.isEmpty());

@@ -70,8 +70,10 @@ struct ContactsRig {
     bool holdUploads = false;
     bool failUploads = false;
     QList<QList<ContactInfo>> sent;
-    VantorixSessionManager session{{[this]() -> UserDefaults & { return *settings; }, credentials,
-                                    [] { return std::optional<QString>(QStringLiteral("machine")); }, notifications,
+    VantorixSessionManager session{{[this]() -> UserDefaults & { return *settings; },
+                                    credentials,
+                                    [] { return std::optional<QString>(QStringLiteral("machine")); },
+                                    notifications,
                                     [this](QList<ContactInfo> contacts) { return upload(std::move(contacts)); },
                                     {}}};
     ContactUploads uploads{session};

@@ -61,8 +61,7 @@ private Q_SLOTS:
         QTest::newRow("the same text twice")
             << QList<AddressBookContact>{bookContact("a", "Ann", "", {"555", "555"})} << QStringList{"Ann=555"};
         QTest::newRow("digits of another script are the same number")
-            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"٠١٢٣", "0123"})}
-            << QStringList{"Ann=٠١٢٣"};
+            << QList<AddressBookContact>{bookContact("a", "Ann", "", {"٠١٢٣", "0123"})} << QStringList{"Ann=٠١٢٣"};
         QTest::newRow("the same contact read twice")
             << QList<AddressBookContact>{bookContact("a", "Ann", "", {"1"}), bookContact("a", "Ann", "", {"1"})}
             << QStringList{"Ann=1"};
@@ -85,20 +84,20 @@ private Q_SLOTS:
 
     void sortIsByCodePointsAndStable()
     {
-        QList<ContactInfo> records{record("adam", ""),        record("Zed", ""),         record("", "", "", ""),
-                                   record("Eve", "", "2"),    record("", "", "", "Acme"), record("Eve", "", "1"),
-                                   record("𝒜lpha", ""),       record("ﬀ", "")};
+        QList<ContactInfo> records{
+            record("adam", ""),         record("Zed", ""),      record("", "", "", ""), record("Eve", "", "2"),
+            record("", "", "", "Acme"), record("Eve", "", "1"), record("𝒜lpha", ""),    record("ﬀ", "")};
         sortByDisplayName(records);
         // Capitals before small letters; no name reads "Unnamed Contact";
         // a character beyond the first plane after one below it.
-        QCOMPARE(numbersOf(records), (QStringList{"Acme=", "Eve=2", "Eve=1", "Unnamed Contact=", "Zed=", "adam=",
-                                                  "ﬀ=", "𝒜lpha="}));
+        QCOMPARE(numbersOf(records),
+                 (QStringList{"Acme=", "Eve=2", "Eve=1", "Unnamed Contact=", "Zed=", "adam=", "ﬀ=", "𝒜lpha="}));
     }
 
     void fromAddressBookExpandsThenSorts()
     {
-        const QList<ContactInfo> out = fromAddressBook({bookContact("z", "zoe", "", {"1"}),
-                                                        bookContact("b", "Bea", "", {"2", "+2"})});
+        const QList<ContactInfo> out = fromAddressBook(
+            {bookContact("z", "zoe", "", {"1"}), bookContact("b", "Bea", "", {"2", "+2"})});
         QCOMPARE(numbersOf(out), (QStringList{"Bea=2", "zoe=1"}));
     }
 
@@ -117,8 +116,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, query);
         QFETCH(QStringList, found);
-        const QList<ContactInfo> list{record("Adam", "Smith", "555-1234"), record("Bo", "", "5551234"),
-                                      record("", "")};
+        const QList<ContactInfo> list{record("Adam", "Smith", "555-1234"), record("Bo", "", "5551234"), record("", "")};
         QCOMPARE(numbersOf(contactrecords::search(list, query)), found);
     }
 };

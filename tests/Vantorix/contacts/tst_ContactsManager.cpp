@@ -21,8 +21,8 @@ struct ManagerRig : ContactsRig {
     std::unique_ptr<ContactsManager> manager;
     void make()
     {
-        manager = std::make_unique<ContactsManager>(ContactsManager::Collaborators{
-            access, uploads, launcher, [this] { return signedIn; }});
+        manager = std::make_unique<ContactsManager>(
+            ContactsManager::Collaborators{access, uploads, launcher, [this] { return signedIn; }});
     }
     bool readOnce()
     {

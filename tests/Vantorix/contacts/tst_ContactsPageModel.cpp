@@ -61,13 +61,20 @@ private Q_SLOTS:
         QTest::newRow("no address book service")
             << int(ContactsProvider::AuthorizationStatus::Restricted) << true << false << ""
             << "Contacts Access Disabled"
-            << "Enable Contacts access in Settings to load real contacts into Vantorix." << "";
-        QTest::newRow("empty address book")
-            << there << true << true << "" << "No Contacts Found" << "No contacts were found in your address book."
+            << "Enable Contacts access in Settings to load real contacts into Vantorix."
             << "";
-        QTest::newRow("no match") << there << true << false << "zz" << "No matches found" << "" << "";
-        QTest::newRow("a blank matches nothing in an empty book")
-            << there << true << true << " " << "No matches found" << "" << "";
+        QTest::newRow("empty address book") << there << true << true << ""
+                                            << "No Contacts Found"
+                                            << "No contacts were found in your address book."
+                                            << "";
+        QTest::newRow("no match") << there << true << false << "zz"
+                                  << "No matches found"
+                                  << ""
+                                  << "";
+        QTest::newRow("a blank matches nothing in an empty book") << there << true << true << " "
+                                                                  << "No matches found"
+                                                                  << ""
+                                                                  << "";
     }
     void emptyStates()
     {

@@ -95,16 +95,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("toastType");
         QTest::addColumn<QList<QUrl>>("launched");
         QTest::addColumn<bool>("functionCall");
-        QTest::newRow("blank number") << " \n" << true << "No phone number for Ann" << int(ToastType::Info)
-                                      << QList<QUrl>{} << false;
-        QTest::newRow("the handler refuses")
-            << "+44 20 7946 0958" << false << "Failed to make call" << int(ToastType::Error)
-            << QList<QUrl>{QUrl("tel:+442079460958")} << true;
+        QTest::newRow("blank number") << " \n"
+                                      << true << "No phone number for Ann" << int(ToastType::Info) << QList<QUrl>{}
+                                      << false;
+        QTest::newRow("the handler refuses") << "+44 20 7946 0958" << false << "Failed to make call"
+                                             << int(ToastType::Error) << QList<QUrl>{QUrl("tel:+442079460958")} << true;
         QTest::newRow("the handler takes it")
             << "+44 20 7946 0958" << true << "Calling Ann..." << int(ToastType::Success)
             << QList<QUrl>{QUrl("tel:+442079460958")} << true;
-        QTest::newRow("no digits") << "ext" << true << "Invalid phone number" << int(ToastType::Error)
-                                   << QList<QUrl>{} << true;
+        QTest::newRow("no digits") << "ext" << true << "Invalid phone number" << int(ToastType::Error) << QList<QUrl>{}
+                                   << true;
     }
     void choosingAContact()
     {

@@ -94,8 +94,7 @@ bool openContactsPage(desktop::App &app, LinuxAccessibility &accessibility)
     if (!more)
         return false;
     desktop::click(more->center());
-    const std::optional<QRect> contacts =
-        desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Contacts"));
+    const std::optional<QRect> contacts = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Contacts"));
     if (!contacts)
         return false;
     desktop::click(contacts->center());
@@ -131,30 +130,32 @@ private Q_SLOTS:
         {
             desktop::App app;
             QVERIFY2(openContactsPage(app, accessibility), qPrintable(app.log()));
-            const std::optional<QRect> allow =
-                desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Allow Contacts Access"));
+            const std::optional<QRect> allow = desktop::controlNamed(accessibility, app.pid(),
+                                                                     QStringLiteral("Allow Contacts Access"));
             QVERIFY2(allow, qPrintable(app.log()));
             desktop::click(allow->center());
 
             // The three cards, sent once with their three numbers.
             QTRY_COMPARE_WITH_TIMEOUT(uploads(app), 1, 30000);
-            const QJsonObject body = QJsonDocument::fromJson(
-                                         app.service().state().requestsTo(QStringLiteral("POST"), kBatchUpload).first().body)
-                                         .object();
+            const QJsonObject body =
+                QJsonDocument::fromJson(
+                    app.service().state().requestsTo(QStringLiteral("POST"), kBatchUpload).first().body)
+                    .object();
             QStringList numbers;
             for (const QJsonValue &c : body.value(QStringLiteral("contacts")).toArray())
                 numbers << c.toObject().value(QStringLiteral("phone_number")).toString();
             numbers.sort();
             QCOMPARE(numbers, (QStringList{"+44 20 7946 0958", "555-0101", "555-0102"}));
-            for (const QString &name : {QStringLiteral("Ann Lund"), QStringLiteral("Bob Berg"), QStringLiteral("Cy Dahl")})
+            for (const QString &name :
+                 {QStringLiteral("Ann Lund"), QStringLiteral("Bob Berg"), QStringLiteral("Cy Dahl")})
                 QVERIFY2(desktop::controlNamed(accessibility, app.pid(), name), qPrintable(name));
 
             // No "tel:" handler: the dictation says the call failed.
             std::optional<QRect> ann = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Ann Lund"));
             QVERIFY(ann);
             desktop::click(ann->center());
-            QVERIFY2(app.waitForLog(QStringLiteral("[ContentViewModel] Failed to initiate call to the number ending 58"),
-                                    10000),
+            QVERIFY2(app.waitForLog(
+                         QStringLiteral("[ContentViewModel] Failed to initiate call to the number ending 58"), 10000),
                      qPrintable(app.log()));
             QVERIFY(!QFile::exists(calledFile()));
 
