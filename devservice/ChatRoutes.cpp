@@ -157,9 +157,13 @@ void installChat(DevService &service)
         if (!call.jsonObject(&body))
             return badBody();
         BodyFields f(body);
-        f.string(QStringLiteral("device_id"), true);
+        const auto device = f.string(QStringLiteral("device_id"), true);
         if (!f.ok())
             return Reply::error(400, f.error());
+        // The address book is the signed-in device's: another device's
+        // identifier is refused.
+        if (*device != call.session->deviceId)
+            return Reply::error(403, QStringLiteral("\"device_id\" is not the signed-in device"));
         if (!body.value(QStringLiteral("contacts")).isArray())
             return Reply::error(400, QStringLiteral("\"contacts\" must be an array"));
         const QJsonArray contacts = body.value(QStringLiteral("contacts")).toArray();

@@ -2,15 +2,15 @@
 // The address book: its authorization status and a read of every contact's
 // names and phone numbers.
 //
-// Implementations: memory/MemoryContactsProvider (tests, headless runs) and
-// linux/LinuxContactsProvider, which answers "not available": this desktop has
-// no address-book service, so the status is Restricted (never asks, never
-// grants) and a read fails with an error and no contacts.
+// Implementations: memory/MemoryContactsProvider (tests) and
+// linux/LinuxContactsProvider, the desktop's address book service (Restricted
+// where the session bus has none). The program reads it through its consent,
+// contacts/ContactsAccess.
 //
-// authorizationStatus() is cheap and may be called on the main thread.
-// fetchContacts() may block: call it off the main thread. requestAccess()
-// never blocks; its completion may run on any thread (possibly before
-// requestAccess returns) and must hop to the main thread itself.
+// authorizationStatus() and fetchContacts() may block (the session bus):
+// call them off the main thread. requestAccess()'s completion may run on any
+// thread (possibly before requestAccess returns) and must hop to the main
+// thread itself.
 
 #include <QList>
 #include <QString>

@@ -25,6 +25,7 @@
 #include <optional>
 
 class AppTimeTracker;
+class DictationContacts;
 class AvatarImageCache;
 class DesktopNavigation;
 class DesktopWindow;
@@ -77,6 +78,9 @@ public:
         // The program's features: a page whose model a feature owns is made
         // over it (none: such pages are not available).
         const FeatureList *features = nullptr;
+        // The dictation's contacts: a contact card's tap places the call
+        // through them (none: a tap is not available).
+        DictationContacts *contacts = nullptr;
     };
 
     explicit AccountWindows(AccountShell &account, QObject *parent = nullptr);

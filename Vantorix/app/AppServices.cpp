@@ -13,6 +13,8 @@
 #include "audio/DictationSounds.h"
 #include "audio/UnsentRecordings.h"
 #include "clipboard/core/ProjectsStore.h"
+#include "contacts/ContactUploads.h"
+#include "contacts/ContactsAccess.h"
 #include "insertion/AppSettings.h"
 #include "foundation/SessionCredentialStore.h"
 #include "foundation/VantorixSessionManager.h"
@@ -34,6 +36,11 @@
 #include "platform/desktop/linux/QtScreenProvider.h"
 #include "platform/desktop/linux/X11WindowSurfaces.h"
 #include "platform/desktop/linux/ModuleTextRecognizer.h"
+#include "platform/desktop/linux/GioUriLauncher.h"
+#include "platform/ContactsProvider.h"
+#include "platform/Permissions.h"
+#include "platform/UriLauncher.h"
+#include "platform/linux/LinuxPermissions.h"
 #include "platform/desktop/linux/XcbScreenCapture.h"
 #include "platform/MachineIdentity.h"
 #include "platform/Paths.h"
@@ -43,6 +50,7 @@
 
 #include <QGuiApplication>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -229,6 +237,41 @@ VantorixSessionManager &AppServices::sessionManager()
             [this](QList<ContactInfo> contacts) { return api().uploadContacts(std::move(contacts)); },
             [this] { projects().updateAvailability(); },
         });
+    });
+}
+
+ContactsAccess &AppServices::contacts()
+{
+    std::lock_guard lock(m_making);
+    const bool made = m_contacts != nullptr;
+    ContactsAccess &access = once(
+        m_contacts, [] { return new ContactsAccess(ContactsProvider::shared(), UserDefaults::standard()); });
+    // The permissions pane shows, and asks for, the same consent.
+    if (!made) {
+        if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&Permissions::shared())) {
+            pane->setContactsProvider(&access);
+            m_destroy.push_back([pane] {
+                if (pane)
+                    pane->setContactsProvider(nullptr);
+            });
+        }
+    }
+    return access;
+}
+
+ContactUploads &AppServices::contactUploads()
+{
+    return once(m_contactUploads, [this] { return new ContactUploads(sessionManager()); });
+}
+
+UriLauncher &AppServices::uriLauncher()
+{
+    return once(m_uriLauncher, [this]() -> UriLauncher * {
+        if (m_given.uriLauncher)
+            return m_given.uriLauncher.release();
+        if (m_withoutTraces)
+            return new UnavailableUriLauncher;
+        return new GioUriLauncher;
     });
 }
 

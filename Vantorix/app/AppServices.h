@@ -14,6 +14,7 @@
 // scheduler are the ones installed at each call, so a test that installs
 // memory services gets them.
 
+#include "platform/UriLauncher.h"
 #include "settings/core/SettingsSectionSlots.h"
 #include "transcription/TranscriptionServices.h"
 
@@ -32,6 +33,8 @@
 #include <vector>
 
 class APIService;
+class ContactUploads;
+class ContactsAccess;
 class AccountProfileStore;
 class SiteFavicon;
 class AppSettings;
@@ -64,6 +67,8 @@ public:
         std::unique_ptr<LoginItemService> loginItems;
         std::unique_ptr<ScreenCapture> capture;
         std::unique_ptr<TextRecognizer> recognizer;
+        // The desktop's handler of "tel:" links (none: GIO's default handler).
+        std::unique_ptr<UriLauncher> uriLauncher;
     };
     AppServices();
     explicit AppServices(Layers layers);
@@ -126,6 +131,13 @@ public:
     TokenReadAhead &tokenReadAhead() { return m_tokenReadAhead; }
     VantorixSessionManager &sessionManager();
     APIService &api();
+    // The address book with the user's consent (over the installed provider),
+    // which the contacts page, the dictation and the permissions pane share.
+    ContactsAccess &contacts();
+    // The one way contact sets are uploaded (an upload under way is joined).
+    ContactUploads &contactUploads();
+    // Links of other schemes than the web's ("tel:") to the desktop's handler.
+    UriLauncher &uriLauncher();
     AccountProfileStore &accountProfile();
     // The site icons beside application and site names, kept in the user's folder.
     SiteFavicon &siteFavicons();
@@ -178,6 +190,9 @@ private:
     TokenReadAhead m_tokenReadAhead;
     VantorixSessionManager *m_sessionManager = nullptr;
     APIService *m_api = nullptr;
+    ContactsAccess *m_contacts = nullptr;
+    ContactUploads *m_contactUploads = nullptr;
+    UriLauncher *m_uriLauncher = nullptr;
     AccountProfileStore *m_accountProfile = nullptr;
     SiteFavicon *m_siteFavicons = nullptr;
     WebSocketService *m_socket = nullptr;

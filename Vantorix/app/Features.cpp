@@ -3,6 +3,7 @@
 #include "app/ClipboardFeatureWiring.h"
 #include "app/ClipboardAIWiring.h"
 #include "app/ClipboardStoreWiring.h"
+#include "app/ContactsWiring.h"
 #include "app/AgentWiring.h"
 #include "app/ChatWiring.h"
 #include "app/FeatureCoresWiring.h"
@@ -64,7 +65,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         .add(L::AfterSessionCheck, Q::None, localModelsFeature(app, dictation))
         .notAvailable(QStringLiteral("meetings"), L::AfterSessionCheck, Q::None)
         .add(L::None, Q::None, playbooksFeature())
-        .add(L::TurnAfterSessionCheck, Q::None, contactsPermissionFeature(dictation))
+        .add(L::TurnAfterSessionCheck, Q::None, contactsFeature(dictation))
         .add(L::TurnAfterSessionCheck, Q::None, heapReleaseFeature(dictation))
         .add(L::LastOnTheEventLoop, Q::None,
              clipboardFeature(parts.cores, dictation, clipboardAskAIParts(*parts.cores.clipboardAskAI)))

@@ -2,6 +2,7 @@
 
 #include "app/AccountWiring.h"
 #include "app/ChatWiring.h"
+#include "app/ContactsWiring.h"
 #include "app/DictionaryWiring.h"
 #include "app/ListsWiring.h"
 #include "app/PlaybooksWiring.h"
@@ -16,6 +17,7 @@ DesktopPages applicationPages(PageParts &parts)
 {
     DesktopPages pages;
     addAnalyticsPage(pages, parts);
+    addContactsPage(pages, parts);
     addDictionaryPage(pages, parts);
     addEmployeeChatPage(pages, parts);
     addListsPage(pages, parts);

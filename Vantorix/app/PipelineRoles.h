@@ -7,6 +7,7 @@
 #include "pipeline/DictationRoles.h"
 
 #include "audio/MicrophoneWarmup.h"
+#include "platform/Permissions.h"
 
 #include "platform/Permissions.h"
 

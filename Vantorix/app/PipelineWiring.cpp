@@ -16,7 +16,7 @@
 #include "transcription/WebSocketService.h"
 
 #include "platform/audio/AudioInput.h"
-#include "platform/ContactsProvider.h"
+#include "contacts/ContactsAccess.h"
 #include "platform/Clock.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SecretStore.h"
@@ -61,7 +61,7 @@ ContentViewModel::Services withApplicationServices(AppServices &app, ContentView
     if (!s.loginItems)
         s.loginItems = &app.loginItems();
     if (!s.contacts)
-        s.contacts = &ContactsProvider::shared();
+        s.contacts = &app.contacts();
     if (!s.sendTelemetry)
         s.sendTelemetry = [&app](const QVariantMap &event) { app.api().sendTelemetry(event); };
     if (!s.deviceID)

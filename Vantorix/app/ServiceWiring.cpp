@@ -1,4 +1,6 @@
 #include "app/ServiceWiring.h"
+
+#include "contacts/DictationContacts.h"
 #include "shell/ShellRoles.h"
 #include "app/AgentWiring.h"
 #include "app/InsertionWiring.h"
@@ -177,8 +179,12 @@ DictationShell::DictationShell(AppServices &app, ContentViewModel::Services serv
     onDeviceDictation = std::make_unique<OnDeviceDictation>(app);
     if (!roles.onDeviceRecognition)
         roles.onDeviceRecognition = onDeviceDictation.get();
+    contacts = std::make_unique<DictationContacts>(*services.contacts, app.contactUploads(), app.uriLauncher());
+    if (!roles.contactsSync)
+        roles.contactsSync = contacts.get();
 
     viewModel = std::make_unique<ContentViewModel>(std::move(services));
+    contacts->attach(*viewModel);
     insertion->attach(*viewModel);
     m_microphone->attach(*viewModel);
     chat->attach(*viewModel);

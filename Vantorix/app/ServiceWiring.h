@@ -15,6 +15,7 @@
 #include <memory>
 
 class AppServices;
+class DictationContacts;
 class DesktopNavigation;
 class Permissions;
 class TranscriptRouter;
@@ -93,6 +94,9 @@ struct DictationShell {
     // cancelled. True when a take was kept.
     bool keepAwaitedTakeAndCancel();
 
+    // The dictation's copy of the address book and the call of a contact the
+    // contacts page picks (the view model's contacts sync; made before it).
+    std::unique_ptr<DictationContacts> contacts;
     std::unique_ptr<ContentViewModel> viewModel;
     std::unique_ptr<InsertionSide> insertion;
     std::unique_ptr<TranscriptRouter> router;

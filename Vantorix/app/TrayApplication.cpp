@@ -210,6 +210,7 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         windows.navigation = dictation->navigation.get();
         windows.timeTracker = m_cores->timeTracker.get();
         windows.features = &m_delegate->features();
+        windows.contacts = dictation->contacts.get();
         dictation->accountWindows = std::make_unique<wiring::AccountWindows>(*dictation->account, windows);
         // The popover and its content, and the status menu.
         QPointer<TrayApplication> self(this);

@@ -185,16 +185,6 @@ public:
     }
 };
 
-class ContactsPermission : public PipelineStep {
-public:
-    explicit ContactsPermission(TrayDictation &d) : PipelineStep(d, QStringLiteral("contacts permission")) {}
-    void start() override
-    {
-        if (ContentViewModel *vm = viewModel())
-            vm->checkContactsPermission();
-    }
-};
-
 class ClipboardHotkeys : public PipelineStep {
 public:
     explicit ClipboardHotkeys(TrayDictation &d) : PipelineStep(d, QStringLiteral("clipboard hotkeys")) {}
@@ -491,11 +481,6 @@ std::unique_ptr<Feature> projectsAvailabilityFeature(AppServices &app)
 std::unique_ptr<Feature> settingsFileFeature(TrayDictation &dictation)
 {
     return std::make_unique<SettingsFile>(dictation);
-}
-
-std::unique_ptr<Feature> contactsPermissionFeature(TrayDictation &dictation)
-{
-    return std::make_unique<ContactsPermission>(dictation);
 }
 
 std::unique_ptr<Feature> clipboardHotkeysFeature(TrayDictation &dictation)

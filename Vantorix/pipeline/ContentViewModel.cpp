@@ -762,6 +762,11 @@ void ContentViewModel::setContacts(const QList<ContactInfo> &value)
 {
     m_session->setContacts(value);
 }
+void ContentViewModel::recordFunctionCall(const FunctionCall &call)
+{
+    m_take.functionCalls.append(call);
+    m_status->setHasFunctionCalls(true);
+}
 void ContentViewModel::setSelectedContact(const std::optional<ContactInfo> &value)
 {
     m_session->setSelectedContact(value);

@@ -342,6 +342,9 @@ public:
     void refreshAccessibilityStatus();
     void checkContactsPermission();
     void setContacts(const QList<ContactInfo> &value);
+    // A function call the program starts itself (a contact's call): it joins
+    // the take's function calls, which then count as present.
+    void recordFunctionCall(const FunctionCall &call);
     void setSelectedContact(const std::optional<ContactInfo> &value);
     void setShowContactsWindow(bool value);
     void setShowChatSidebar(bool value);

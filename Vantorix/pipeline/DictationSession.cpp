@@ -10,6 +10,8 @@
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <utility>
 
@@ -22,6 +24,7 @@ DictationSession::DictationSession(UserDefaults &defaults, DictationSocket &sock
 
 DictationSession::~DictationSession()
 {
+    m_contactsCheck.waitForFinished();
     m_socket.setOnConnectedChanged({});
 }
 
@@ -252,15 +255,22 @@ void DictationSession::refreshAccessibilityStatus()
 
 void DictationSession::checkContactsPermission()
 {
-    const bool authorized = m_contactsProvider.authorizationStatus()
-        == ContactsProvider::AuthorizationStatus::Authorized;
+    // The address book's status may wait on the session bus: it is read on a
+    // worker, and the answer is published on this object's thread.
+    ContactsProvider *provider = &m_contactsProvider;
     QPointer<DictationSession> self(this);
-    queueOnMain([self, authorized] {
-        if (!self)
-            return;
-        self->setContactsPermissionGranted(authorized);
-        if (authorized)
-            self->m_roles.contactsSync->fetchContacts();
+    m_contactsCheck = QtConcurrent::run(QThreadPool::globalInstance(), [provider, self] {
+        const bool authorized = provider->authorizationStatus() == ContactsProvider::AuthorizationStatus::Authorized;
+        QMetaObject::invokeMethod(
+            QThreadPool::globalInstance(),
+            [self, authorized] {
+                if (!self)
+                    return;
+                self->setContactsPermissionGranted(authorized);
+                if (authorized)
+                    self->m_roles.contactsSync->fetchContacts();
+            },
+            Qt::QueuedConnection);
     });
 }
 

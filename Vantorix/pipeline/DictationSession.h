@@ -13,6 +13,7 @@
 #include "foundation/ContactInfo.h"
 
 #include <QCoroTask>
+#include <QFuture>
 
 #include <QObject>
 #include <QString>
@@ -138,6 +139,7 @@ private:
     QString m_userEmail;
     bool m_accessibilityGranted = false;
     bool m_contactsPermissionGranted = false;
+    QFuture<void> m_contactsCheck;
     QList<ContactInfo> m_contacts;
     std::optional<ContactInfo> m_selectedContact;
     bool m_showContactsWindow = false;

@@ -5,7 +5,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "platform/ContactsProvider.h"
 
 namespace {
 const QString kBusService = QStringLiteral("org.a11y.Bus");
@@ -20,7 +25,10 @@ LinuxPermissions::LinuxPermissions(const QDBusConnection &bus, QObject *parent)
     : Permissions(parent), m_bus(std::make_unique<QDBusConnection>(bus))
 {}
 
-LinuxPermissions::~LinuxPermissions() = default;
+LinuxPermissions::~LinuxPermissions()
+{
+    m_contactsRead.waitForFinished();
+}
 
 void LinuxPermissions::requestMicrophoneAccess(Completion done)
 {
@@ -32,14 +40,74 @@ void LinuxPermissions::requestMicrophoneAccess(Completion done)
 
 void LinuxPermissions::requestContactsAccess(Completion done)
 {
-    QTimer::singleShot(0, this, [done = std::move(done)] {
-        if (done)
-            done(false);
+    if (!m_contactsProvider) {
+        QTimer::singleShot(0, this, [done = std::move(done)] {
+            if (done)
+                done(false);
+        });
+        return;
+    }
+    ContactsProvider *provider = m_contactsProvider;
+    QPointer<LinuxPermissions> self(this);
+    m_contactsRead = QtConcurrent::run(QThreadPool::globalInstance(), [provider, self, done = std::move(done)] {
+        bool granted = false;
+        provider->requestAccess([&granted](bool answer, const QString &) { granted = answer; });
+        const auto status = Status(int(provider->authorizationStatus()));
+        QMetaObject::invokeMethod(
+            QThreadPool::globalInstance(),
+            [self, status, granted, done] {
+                if (!self)
+                    return;
+                self->contactsAnswered(status);
+                if (done)
+                    done(granted);
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void LinuxPermissions::setContactsProvider(ContactsProvider *provider)
+{
+    // A read under way may still use the provider that goes.
+    if (!provider)
+        m_contactsRead.waitForFinished();
+    m_contactsProvider = provider;
+    readContactsStatus();
+}
+
+void LinuxPermissions::readContactsStatus()
+{
+    if (!m_contactsProvider) {
+        contactsAnswered(Status::Restricted);
+        return;
+    }
+    ContactsProvider *provider = m_contactsProvider;
+    QPointer<LinuxPermissions> self(this);
+    m_contactsRead = QtConcurrent::run(QThreadPool::globalInstance(), [provider, self] {
+        // The two enumerations share their numbering.
+        const auto status = Status(int(provider->authorizationStatus()));
+        QMetaObject::invokeMethod(
+            QThreadPool::globalInstance(),
+            [self, status] {
+                if (self)
+                    self->contactsAnswered(status);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void LinuxPermissions::contactsAnswered(Status status)
+{
+    if (m_contacts == status)
+        return;
+    m_contacts = status;
+    Q_EMIT changed();
 }
 
 void LinuxPermissions::refresh()
 {
+    if (m_contactsProvider)
+        readContactsStatus();
     QDBusConnection &bus = *m_bus;
     if (!bus.isConnected()) {
         answered(false);

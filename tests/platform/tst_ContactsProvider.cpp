@@ -3,6 +3,7 @@
 #include "platform/linux/LinuxContactsProvider.h"
 #include "platform/memory/MemoryContactsProvider.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 using Auth = ContactsProvider::AuthorizationStatus;
@@ -11,9 +12,14 @@ Q_DECLARE_METATYPE(ContactsProvider::AuthorizationStatus)
 class ContactsProviderTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void linuxHasNoAddressBook()
+    // A session bus without the address book service (here: none at all)
+    // has no address book: nothing is asked, granted or read.
+    void linuxWithoutTheServiceHasNoAddressBook()
     {
-        LinuxContactsProvider provider;
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vantorix-no-bus");
+        const auto restore = qScopeGuard([bus] { qputenv("DBUS_SESSION_BUS_ADDRESS", bus); });
+        LinuxContactsProvider provider({QStringLiteral("/nonexistent/vantorix_address_book.so")});
         QCOMPARE(provider.authorizationStatus(), Auth::Restricted);
         int answers = 0;
         provider.requestAccess([&](bool granted, const QString &error) {

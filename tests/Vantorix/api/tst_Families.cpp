@@ -3,10 +3,25 @@
 #include "ApiFixture.h"
 
 #include "api/AccountDeleteError.h"
+#include "platform/Clock.h"
 #include "api/TranscriptionDeleteError.h"
 #include "support/TestRunner.h"
 
 using namespace apitest;
+
+namespace {
+// Whether the upload failed, once it has ended.
+QCoro::Task<void> uploadOutcome(APIService &api, QList<ContactInfo> contacts, QString device,
+                                std::optional<bool> *failed)
+{
+    try {
+        co_await api.uploadContacts(std::move(contacts), device);
+        *failed = false;
+    } catch (...) {
+        *failed = true;
+    }
+}
+} // namespace
 
 class FamiliesTest : public QObject {
     Q_OBJECT
@@ -522,10 +537,11 @@ private Q_SLOTS:
         ContactInfo none;
         none.firstName = "No phone";
         none.phoneNumber = " \n";
-        const auto out = run(f.api->uploadContacts({a, b, none}, QString("device-x")));
+        const QString device = testsupport::installedSession().deviceID();
+        const auto out = run(f.api->uploadContacts({a, b, none}, device));
         QVERIFY2(!out.error, qPrintable(describeError(out.error)));
         QCOMPARE(f.lastBody("POST", "/vantorix/contacts/batch-upload"),
-                 QJsonObject({{"device_id", "device-x"},
+                 QJsonObject({{"device_id", device},
                               {"contacts",
                                QJsonArray{QJsonObject{{"first_name", " Ann "}, {"phone_number", "+47 555 12 345"}},
                                           QJsonObject{{"first_name", ""},
@@ -533,6 +549,73 @@ private Q_SLOTS:
                                                       {"last_name", "Berg"},
                                                       {"organization_name", "Acme"}}}}}));
         QCOMPARE(out.value->total, 2);
+    }
+
+    // What the batch upload answers beside success: each failure reaches the
+    // caller, and only a 401 is renewed and sent again.
+    void contactsUploadFailures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("posts");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("server error") << "500" << 1 << true;
+        QTest::newRow("401, renewed, sent again") << "401" << 2 << false;
+        QTest::newRow("stalled answer") << "stall" << 1 << true;
+        QTest::newRow("2xx that is not JSON") << "html" << 1 << true;
+        QTest::newRow("another device's identifier") << "device" << 2 << true;
+    }
+    void contactsUploadFailures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, posts);
+        QFETCH(bool, fails);
+        Fixture f;
+        QVERIFY(f.started);
+        const auto session = f.signIn();
+        const QString path = QStringLiteral("/vantorix/contacts/batch-upload");
+        QString device = testsupport::installedSession().deviceID();
+        if (failure == "500") {
+            f.answer("POST", path, 500, R"({"success":false,"error":"boom"})");
+        } else if (failure == "401") {
+            f.answer("POST", path, 401, R"({"error":"expired"})");
+        } else if (failure == "stall") {
+            devservice::FailureRule rule;
+            rule.method = "POST";
+            rule.path = path;
+            rule.action = devservice::FailureAction::Stall;
+            f.state().addFailure(rule);
+        } else if (failure == "html") {
+            devservice::FailureRule rule;
+            rule.method = "POST";
+            rule.path = path;
+            rule.status = 200;
+            rule.body = "<html>ok</html>";
+            rule.contentType = "text/html";
+            f.state().addFailure(rule);
+        } else {
+            device = QStringLiteral("vantorix_SOMEONE-ELSE");
+        }
+        ContactInfo a;
+        a.firstName = "Ann";
+        a.phoneNumber = "555";
+        // A hand-driven clock for the request's deadline, which ends a stall.
+        ManualClock clock;
+        APIService api(APIService::Services{testsupport::installedSettings, clock, testsupport::installedCredentials(),
+                                            testsupport::installedSession()},
+                       APIService::Origins{f.service->apiBaseUrl().toString(), f.service->webBaseUrl().toString()});
+        std::optional<bool> failed;
+        auto task = uploadOutcome(api, {a}, device, &failed);
+        QTRY_VERIFY(f.count("POST", path) >= 1);
+        if (failure == "stall") {
+            QTest::qWait(20);
+            QVERIFY(!failed);
+            clock.advance(APIService::kRequestTimeoutMs);
+        }
+        QTRY_VERIFY(failed.has_value());
+        QCOMPARE(f.count("POST", path), posts);
+        QCOMPARE(*failed, fails);
+        // The stand-in keeps the contacts only when its route answered.
+        QCOMPARE(f.state().data(session.userId).contacts.size(), fails ? 0 : 1);
     }
 };
 

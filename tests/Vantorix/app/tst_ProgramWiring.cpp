@@ -118,7 +118,7 @@ private Q_SLOTS:
         // The command line has no desktop window: a spoken dictionary phrase is dictation there.
         const QStringList routerMayBeUnset{"dictionaryTriggerAction", "handleDictionaryTrigger", "applyTextRules"};
         // The permissions are the tray application's (this pipeline is the command line's).
-        const QStringList viewModelMayBeUnset{"permissions", "recording modes", "contacts sync"};
+        const QStringList viewModelMayBeUnset{"permissions", "recording modes"};
         for (const QString &hook : router)
             QVERIFY2(routerMayBeUnset.contains(hook), qPrintable("router hook left unset: " + hook));
         for (const QString &hook : viewModel)

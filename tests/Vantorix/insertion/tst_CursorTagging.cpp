@@ -51,6 +51,13 @@ private Q_SLOTS:
             << "Next.js reads config.JSON." << QStringList{"plain:Next.js reads ", "file:config.JSON", "plain:."} << 1;
         QTest::newRow("no extension") << "open the readme" << QStringList() << 0;
         QTest::newRow("accented name") << "see café.py" << QStringList{"plain:see ", "file:café.py"} << 0;
+        QTest::newRow("name in capitals") << "README.MD" << QStringList{"file:README.MD"} << 0;
+        QTest::newRow("extension outside the list") << "send report.pdf" << QStringList() << 0;
+        QTest::newRow("path with a full stop after it")
+            << "see src/app/main.ts." << QStringList{"plain:see ", "file:src/app/main.ts", "plain:."} << 0;
+        QTest::newRow("two framework names") << "Next.js and node.js" << QStringList() << 2;
+        QTest::newRow("longer extension of a shorter one")
+            << "open App.tsx" << QStringList{"plain:open ", "file:App.tsx"} << 0;
     }
     void segmentsOfText()
     {

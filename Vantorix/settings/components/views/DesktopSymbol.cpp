@@ -89,6 +89,12 @@ const QHash<QString, QString> &symbolIcons()
         {QStringLiteral("music.note"), QStringLiteral("musicnote")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("checkcircle")},
         {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
+        // The contacts page's empty states and sync line.
+        {QStringLiteral("person.crop.circle.badge.plus"), QStringLiteral("person-add")},
+        {QStringLiteral("person.crop.circle.badge.exclamationmark"), QStringLiteral("profile")},
+        {QStringLiteral("person.crop.circle.badge.questionmark"), QStringLiteral("profile")},
+        {QStringLiteral("phone.badge.clock"), QStringLiteral("phone")},
+        {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), QStringLiteral("history")},
     };
     return table;
 }

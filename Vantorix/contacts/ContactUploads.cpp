@@ -1,0 +1,51 @@
+#include "contacts/ContactUploads.h"
+
+#include "api/APIError.h"
+#include "foundation/DetachedTask.h"
+#include "foundation/VantorixSessionManager.h"
+
+#include <QPointer>
+
+ContactUploads::ContactUploads(VantorixSessionManager &session, QObject *parent) : QObject(parent), m_session(session)
+{}
+
+bool ContactUploads::isCurrent(const QList<ContactInfo> &contactsWithNumbers) const
+{
+    return m_session.isContactsUploadCurrent(VantorixSessionManager::contactsSignature(contactsWithNumbers));
+}
+
+bool ContactUploads::upload(const QList<ContactInfo> &contacts, Done done)
+{
+    const QList<ContactInfo> kept = VantorixSessionManager::contactsWithPhoneNumbers(contacts);
+    const QString signature = VantorixSessionManager::contactsSignature(kept);
+    auto found = m_waiting.find(signature);
+    if (found != m_waiting.end()) {
+        found->append(std::move(done));
+        return false;
+    }
+    m_waiting.insert(signature, {std::move(done)});
+    startDetached(run(signature, kept), QStringLiteral("[ContactUploads] upload"));
+    return true;
+}
+
+QCoro::Task<void> ContactUploads::run(QString signature, QList<ContactInfo> contacts)
+{
+    QPointer<ContactUploads> self(this);
+    Outcome outcome;
+    ++m_sent;
+    try {
+        auto task = m_session.syncContacts(std::move(contacts), false);
+        const ContactSyncResponse response = co_await std::move(task);
+        outcome.response = response;
+    } catch (...) {
+        outcome.error = describeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    const QList<Done> waiting = m_waiting.take(signature);
+    for (const Done &done : waiting)
+        if (done)
+            done(outcome);
+}
+
+#include "moc_ContactUploads.cpp"

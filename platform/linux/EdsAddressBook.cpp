@@ -1,0 +1,252 @@
+#include "platform/linux/EdsAddressBook.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <libebook/libebook.h>
+
+namespace {
+
+// Cancels a GCancellable once its time is up, unless it was finished first.
+class EdsDeadline {
+public:
+    EdsDeadline(GCancellable *cancellable, int ms) : m_cancellable(cancellable)
+    {
+        m_thread = std::thread([this, ms] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_finished; }))
+                g_cancellable_cancel(m_cancellable);
+        });
+    }
+    ~EdsDeadline()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    EdsDeadline(const EdsDeadline &) = delete;
+    EdsDeadline &operator=(const EdsDeadline &) = delete;
+
+private:
+    GCancellable *m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    std::thread m_thread;
+};
+
+QString edsText(const char *text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QString takeEdsError(GError *&error, const char *fallback)
+{
+    QString message = error ? QString::fromUtf8(error->message) : QString::fromUtf8(fallback);
+    g_clear_error(&error);
+    return message;
+}
+
+AddressBookContact contactOf(EContact *contact, const QString &bookUid)
+{
+    // An unparsed card is read from its text: parsing it whole costs more
+    // than the service's read itself.
+    if (!e_vcard_is_parsed(E_VCARD(contact))) {
+        gchar *text = e_vcard_to_string(E_VCARD(contact), EVC_FORMAT_VCARD_30);
+        AddressBookContact out = EdsAddressBook::fromCardText(QByteArray(text), bookUid);
+        g_free(text);
+        return out;
+    }
+    AddressBookContact out;
+    out.identifier = bookUid + QLatin1Char('/')
+        + edsText(static_cast<const char *>(e_contact_get_const(contact, E_CONTACT_UID)));
+    out.givenName = edsText(static_cast<const char *>(e_contact_get_const(contact, E_CONTACT_GIVEN_NAME)));
+    out.familyName = edsText(static_cast<const char *>(e_contact_get_const(contact, E_CONTACT_FAMILY_NAME)));
+    out.organizationName = edsText(static_cast<const char *>(e_contact_get_const(contact, E_CONTACT_ORG)));
+    // The card's telephone attributes in their order; only each one's value.
+    for (GList *a = e_vcard_get_attributes(E_VCARD(contact)); a; a = a->next) {
+        auto *attribute = static_cast<EVCardAttribute *>(a->data);
+        if (g_ascii_strcasecmp(e_vcard_attribute_get_name(attribute), EVC_TEL) != 0)
+            continue;
+        GList *values = e_vcard_attribute_get_values(attribute);
+        if (values && values->data)
+            out.phoneNumbers.append(QString::fromUtf8(static_cast<const char *>(values->data)));
+    }
+    return out;
+}
+
+// The first of a structured value's parts (split at an unescaped ';'),
+// unescaped.
+QString cardPart(const QByteArray &value, int index)
+{
+    QByteArray out;
+    int part = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (c == '\\' && i + 1 < value.size()) {
+            const char next = value.at(++i);
+            if (part == index)
+                out.append(next == 'n' || next == 'N' ? '\n' : next);
+            continue;
+        }
+        if (c == ';') {
+            if (part == index)
+                break;
+            ++part;
+            continue;
+        }
+        if (part == index)
+            out.append(c);
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+AddressBookContact EdsAddressBook::fromCardText(const QByteArray &card, const QString &bookUid)
+{
+    AddressBookContact out;
+    QString uid;
+    // Lines folded by a break and a blank or tab are one line.
+    QByteArray unfolded;
+    unfolded.reserve(card.size());
+    for (qsizetype i = 0; i < card.size(); ++i) {
+        const char c = card.at(i);
+        if (c == '\r')
+            continue;
+        if (c == '\n' && i + 1 < card.size() && (card.at(i + 1) == ' ' || card.at(i + 1) == '\t')) {
+            ++i;
+            continue;
+        }
+        unfolded.append(c);
+    }
+    for (const QByteArray &line : unfolded.split('\n')) {
+        // The name (without a group prefix and the parameters) and the value.
+        qsizetype colon = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (line.at(i) == '"')
+                quoted = !quoted;
+            else if (line.at(i) == ':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon <= 0)
+            continue;
+        QByteArray name = line.left(colon);
+        if (const qsizetype semi = name.indexOf(';'); semi >= 0)
+            name.truncate(semi);
+        if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+            name = name.mid(dot + 1);
+        const QByteArray value = line.mid(colon + 1);
+        if (qstricmp(name.constData(), "UID") == 0)
+            uid = cardPart(value, 0);
+        else if (qstricmp(name.constData(), "N") == 0) {
+            out.familyName = cardPart(value, 0);
+            out.givenName = cardPart(value, 1);
+        } else if (qstricmp(name.constData(), "ORG") == 0)
+            out.organizationName = cardPart(value, 0);
+        else if (qstricmp(name.constData(), "TEL") == 0)
+            out.phoneNumbers.append(cardPart(value, 0));
+    }
+    out.identifier = bookUid + QLatin1Char('/') + uid;
+    return out;
+}
+
+EdsAddressBook::EdsAddressBook() : m_context(g_main_context_new()) {}
+
+EdsAddressBook::~EdsAddressBook()
+{
+    std::lock_guard lock(m_reading);
+    g_main_context_push_thread_default(m_context);
+    for (EClient *client : std::as_const(m_clients))
+        g_object_unref(client);
+    if (m_registry)
+        g_object_unref(m_registry);
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    g_main_context_pop_thread_default(m_context);
+    g_main_context_unref(m_context);
+}
+
+void EdsAddressBook::requestAccess(AccessCompletion completion)
+{
+    if (completion)
+        completion(true, QString());
+}
+
+ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
+{
+    std::lock_guard lock(m_reading);
+    FetchResult result;
+    // This object's own main context: the service's signals and replies are
+    // dispatched here, never on the program's loop.
+    g_main_context_push_thread_default(m_context);
+    // What the service said since the last read (a book added or gone).
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    const int callMs = (m_connectedOnce ? kConnectSeconds : kFirstConnectSeconds) * 1000;
+    GError *error = nullptr;
+    if (!m_registry) {
+        GCancellable *cancellable = g_cancellable_new();
+        {
+            EdsDeadline deadline(cancellable, callMs);
+            m_registry = e_source_registry_new_sync(cancellable, &error);
+        }
+        g_object_unref(cancellable);
+    }
+    if (!m_registry) {
+        result.error =
+            QStringLiteral("The address book service does not answer: %1").arg(takeEdsError(error, "no answer"));
+    } else {
+        GList *sources = e_source_registry_list_enabled(m_registry, E_SOURCE_EXTENSION_ADDRESS_BOOK);
+        QStringList failures;
+        for (GList *s = sources; s; s = s->next) {
+            ESource *source = E_SOURCE(s->data);
+            const QString bookUid = edsText(e_source_get_uid(source));
+            GCancellable *cancellable = g_cancellable_new();
+            EClient *client = m_clients.value(bookUid);
+            if (!client) {
+                EdsDeadline deadline(cancellable, callMs);
+                // Not waiting for a remote book to come on line: what it
+                // holds now is read.
+                client = e_book_client_connect_sync(source, 0, cancellable, &error);
+                if (client)
+                    m_clients.insert(bookUid, client);
+            }
+            if (!client) {
+                failures << QStringLiteral("Cannot open the address book %1: %2")
+                                .arg(bookUid, takeEdsError(error, "no answer"));
+                g_object_unref(cancellable);
+                continue;
+            }
+            m_connectedOnce = true;
+            GSList *contacts = nullptr;
+            bool read = false;
+            {
+                EdsDeadline deadline(cancellable, m_deadlineMs);
+                read = e_book_client_get_contacts_sync(E_BOOK_CLIENT(client), "", &contacts, cancellable, &error);
+            }
+            if (!read) {
+                failures << QStringLiteral("Cannot read the address book %1: %2")
+                                .arg(bookUid, takeEdsError(error, "no answer"));
+                // The next read connects afresh.
+                m_clients.remove(bookUid);
+                g_object_unref(client);
+            }
+            for (GSList *c = contacts; c; c = c->next)
+                result.contacts.append(contactOf(E_CONTACT(c->data), bookUid));
+            g_slist_free_full(contacts, g_object_unref);
+            g_object_unref(cancellable);
+        }
+        g_list_free_full(sources, g_object_unref);
+        if (!failures.isEmpty())
+            result.error = failures.join(QStringLiteral("; "));
+    }
+    while (g_main_context_iteration(m_context, FALSE)) {}
+    g_main_context_pop_thread_default(m_context);
+    return result;
+}

@@ -1,0 +1,3 @@
+#include "ContactsRig.h"
+
+#include "moc_ContactsRig.cpp"

@@ -1,0 +1,193 @@
+// The contacts page in the real program on a private desktop whose address
+// book service holds three cards: reached from the sidebar's More group by
+// staff with the developer switch, "Allow Contacts Access" shows the three
+// cards and sends them to the stand-in once; a second start sends none. A
+// card's tap dials through the desktop's "tel:" handler, and says so when
+// there is none.
+
+#include "DesktopSession.h"
+
+#include "support/AddressBookFill.h"
+#include "support/TestRunner.h"
+
+#include "devservice/DevServiceState.h"
+#include "settings/core/SettingsPagesSettings.h"
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString kBatchUpload = QStringLiteral("/vantorix/contacts/batch-upload");
+
+bool addressBookServiceInstalled()
+{
+    return QFile::exists(QStringLiteral("/usr/libexec/evolution-source-registry"))
+        && QFile::exists(QStringLiteral("/usr/libexec/evolution-addressbook-factory"));
+}
+
+QString calledFile()
+{
+    return QDir::homePath() + QStringLiteral("/tel-called");
+}
+
+// A dialer of this desktop: the "tel:" handler writes the link it was given.
+void installTelHandler()
+{
+    const QString apps = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    QDir().mkpath(apps);
+    QFile entry(apps + QStringLiteral("/vantorix-test-dialer.desktop"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test Dialer\n"
+                "Exec=sh -c 'printf %s \"$1\" > \"$HOME/tel-called\"' dialer %u\n"
+                "MimeType=x-scheme-handler/tel;\nNoDisplay=true\n");
+    entry.close();
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir().mkpath(config);
+    QFile list(config + QStringLiteral("/mimeapps.list"));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/tel=vantorix-test-dialer.desktop\n");
+}
+
+int uploads(desktop::App &app)
+{
+    return int(app.service().state().requestsTo(QStringLiteral("POST"), kBatchUpload).size());
+}
+
+bool openContactsPage(desktop::App &app, LinuxAccessibility &accessibility)
+{
+    if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")))
+        return false;
+    const QRect icon = desktop::waitForTrayIcon();
+    if (icon.isEmpty())
+        return false;
+    if (!QTest::qWaitFor(
+            [&] {
+                const QStringList ours = desktop::visibleWindowsOf(app.pid());
+                return std::any_of(ours.begin(), ours.end(), [&](const QString &id) {
+                    return icon.contains(desktop::windowGeometry(id).center());
+                });
+            },
+            5000))
+        return false;
+    desktop::click(icon.center());
+    QStringList panels;
+    if (!QTest::qWaitFor(
+            [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
+            5000))
+        return false;
+    desktop::run(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
+    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
+    if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
+        return false;
+    const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));
+    if (!more)
+        return false;
+    desktop::click(more->center());
+    const std::optional<QRect> contacts = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Contacts"));
+    if (!contacts)
+        return false;
+    desktop::click(contacts->center());
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Contacts"), 5000);
+}
+
+} // namespace
+
+class ContactsOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void allowUploadCallAndStartAgain()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        if (!addressBookServiceInstalled())
+            QSKIP("needs the address book service (evolution-data-server)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        const QString filled = addressbookfill::add({{"Ann", "Lund", {}, {"+44 20 7946 0958"}},
+                                                     {"Bob", "Berg", {}, {"555-0101"}},
+                                                     {"Cy", "Dahl", {}, {"555-0102"}}});
+        QVERIFY2(filled.isEmpty(), qPrintable(filled));
+        // Staff with the developer switch see the page under More.
+        platform::installLinuxServices();
+        UserDefaults &d = UserDefaults::standard();
+        settings::write(d, settingspagessettings::kShowContacts, true);
+        settings::write(d, settingspagessettings::kStaffAccountEmail, QStringLiteral("dee@example.com"));
+        d.synchronize();
+        QFile::remove(calledFile());
+
+        {
+            desktop::App app;
+            QVERIFY2(openContactsPage(app, accessibility), qPrintable(app.log()));
+            const std::optional<QRect> allow = desktop::controlNamed(accessibility, app.pid(),
+                                                                     QStringLiteral("Allow Contacts Access"));
+            QVERIFY2(allow, qPrintable(app.log()));
+            desktop::click(allow->center());
+
+            // The three cards, sent once with their three numbers.
+            QTRY_COMPARE_WITH_TIMEOUT(uploads(app), 1, 30000);
+            const QJsonObject body =
+                QJsonDocument::fromJson(
+                    app.service().state().requestsTo(QStringLiteral("POST"), kBatchUpload).first().body)
+                    .object();
+            QStringList numbers;
+            for (const QJsonValue &c : body.value(QStringLiteral("contacts")).toArray())
+                numbers << c.toObject().value(QStringLiteral("phone_number")).toString();
+            numbers.sort();
+            QCOMPARE(numbers, (QStringList{"+44 20 7946 0958", "555-0101", "555-0102"}));
+            for (const QString &name :
+                 {QStringLiteral("Ann Lund"), QStringLiteral("Bob Berg"), QStringLiteral("Cy Dahl")})
+                QVERIFY2(desktop::controlNamed(accessibility, app.pid(), name), qPrintable(name));
+
+            // No "tel:" handler: the dictation says the call failed.
+            std::optional<QRect> ann = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Ann Lund"));
+            QVERIFY(ann);
+            desktop::click(ann->center());
+            QVERIFY2(app.waitForLog(
+                         QStringLiteral("[ContentViewModel] Failed to initiate call to the number ending 58"), 10000),
+                     qPrintable(app.log()));
+            QVERIFY(!QFile::exists(calledFile()));
+
+            // With a dialer installed, the normalised link reaches it.
+            installTelHandler();
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (QFile::exists(calledFile()))
+                        return true;
+                    desktop::click(ann->center());
+                    return app.waitForLog(QStringLiteral("Successfully initiated call"), 1500);
+                },
+                15000));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(calledFile()), 10000);
+            QFile called(calledFile());
+            QVERIFY(called.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromUtf8(called.readAll()), QStringLiteral("tel:+442079460958"));
+            QCOMPARE(uploads(app), 1);
+            app.stop();
+        }
+
+        // A second start: the dictation reads the same book and sends nothing.
+        desktop::App again;
+        QVERIFY(again.start());
+        QVERIFY2(again.waitForLog(QStringLiteral("[ContentViewModel] Contacts already synced for current contact set, "
+                                                 "skipping"),
+                                  30000),
+                 qPrintable(again.log()));
+        QCOMPARE(uploads(again), 0);
+        again.stop();
+    }
+};
+
+VANTORIX_TEST(ContactsOnDesktop)
+#include "tst_ContactsOnDesktop.moc"

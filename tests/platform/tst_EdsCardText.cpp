@@ -1,0 +1,45 @@
+#include "support/TestRunner.h"
+
+#include "platform/linux/EdsAddressBook.h"
+
+#include <QTest>
+
+// A card the address book service hands over unparsed, read from its text.
+class EdsCardTextTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fieldsOfACard()
+    {
+        const QByteArray card = "BEGIN:VCARD\r\n"
+                                "VERSION:3.0\r\n"
+                                "UID:pas-id-1\r\n"
+                                "N:Lund\\;Berg;Ann;;;\r\n"
+                                "ORG:Acme\\, Inc.;Sales\r\n"
+                                "TEL;TYPE=CELL;X-EVOLUTION-E164=442079460958:+44 20 7946 0958\r\n"
+                                "item1.TEL;TYPE=\"WORK:MAIN\":555-01\r\n"
+                                " 01\r\n"
+                                "tel:15551234567\r\n"
+                                "NOTE:TEL:not a number\r\n"
+                                "END:VCARD";
+        const AddressBookContact c = EdsAddressBook::fromCardText(card, QStringLiteral("system-address-book"));
+        QCOMPARE(c.identifier, QStringLiteral("system-address-book/pas-id-1"));
+        QCOMPARE(c.familyName, QStringLiteral("Lund;Berg"));
+        QCOMPARE(c.givenName, QStringLiteral("Ann"));
+        QCOMPARE(c.organizationName, QStringLiteral("Acme, Inc."));
+        // In the card's order; a parameter is no part of the number, a folded
+        // line is one line, a group prefix and any case name the same field.
+        QCOMPARE(c.phoneNumbers, (QStringList{"+44 20 7946 0958", "555-0101", "15551234567"}));
+    }
+
+    void aCardWithoutFields()
+    {
+        const AddressBookContact c =
+            EdsAddressBook::fromCardText("BEGIN:VCARD\nVERSION:3.0\nUID:x\nEND:VCARD\n", QStringLiteral("b"));
+        QCOMPARE(c.identifier, QStringLiteral("b/x"));
+        QVERIFY(c.givenName.isEmpty() && c.familyName.isEmpty() && c.organizationName.isEmpty());
+        QVERIFY(c.phoneNumbers.isEmpty());
+    }
+};
+
+VANTORIX_TEST(EdsCardTextTest)
+#include "tst_EdsCardText.moc"
