@@ -43,7 +43,7 @@ QString ListsPageModel::subtitle() const
     const auto completed = std::count_if(m_items.cbegin(), m_items.cend(),
                                          [](const VantorixListItem &i) { return i.is_completed; });
     return counted(m_items.size(), QStringLiteral(" item"), QStringLiteral(" items")) + QStringLiteral(" • ")
-           + QLocale().toString(qint64(completed)) + QStringLiteral(" completed");
+        + QLocale().toString(qint64(completed)) + QStringLiteral(" completed");
 }
 
 std::optional<QString> ListsPageModel::backLabel() const

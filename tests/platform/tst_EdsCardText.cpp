@@ -33,8 +33,8 @@ private Q_SLOTS:
 
     void aCardWithoutFields()
     {
-        const AddressBookContact c =
-            EdsAddressBook::fromCardText("BEGIN:VCARD\nVERSION:3.0\nUID:x\nEND:VCARD\n", QStringLiteral("b"));
+        const AddressBookContact c = EdsAddressBook::fromCardText("BEGIN:VCARD\nVERSION:3.0\nUID:x\nEND:VCARD\n",
+                                                                  QStringLiteral("b"));
         QCOMPARE(c.identifier, QStringLiteral("b/x"));
         QVERIFY(c.givenName.isEmpty() && c.familyName.isEmpty() && c.organizationName.isEmpty());
         QVERIFY(c.phoneNumbers.isEmpty());

@@ -198,7 +198,8 @@ void ListsPage::refresh()
         m_nameField->setFocus();
     if (composer) {
         const bool renaming = m_model.editingListId().has_value();
-        m_nameField->setPlaceholderText(renaming ? QStringLiteral("Rename list") : QStringLiteral("Name your new list"));
+        m_nameField->setPlaceholderText(renaming ? QStringLiteral("Rename list")
+                                                 : QStringLiteral("Name your new list"));
         m_composerSymbol->setPixmap(desktopsymbol::icon(renaming ? QStringLiteral("pencil") : QStringLiteral("plus"),
                                                         desktoppalette::accentBlue(), 15, devicePixelRatioF())
                                         .pixmap(15, 15));
@@ -275,15 +276,15 @@ void ListsPage::refreshOverview()
     switch (m_model.overview()) {
     case ListsPageModel::Overview::Loading: {
         QWidget *box = stateColumn(content, 60);
-        box->layout()->addWidget(label(QStringLiteral("Loading lists..."), box, 13, QFont::Normal, secondary,
-                                       Qt::AlignCenter));
+        box->layout()->addWidget(
+            label(QStringLiteral("Loading lists..."), box, 13, QFont::Normal, secondary, Qt::AlignCenter));
         column->addWidget(box);
         break;
     }
     case ListsPageModel::Overview::Failed: {
         QWidget *box = stateColumn(content, 80);
-        box->layout()->addWidget(label(QStringLiteral("⚠"), box, 36, QFont::Normal, QColor(0xff, 0x95, 0x00),
-                                       Qt::AlignCenter));
+        box->layout()->addWidget(
+            label(QStringLiteral("⚠"), box, 36, QFont::Normal, QColor(0xff, 0x95, 0x00), Qt::AlignCenter));
         box->layout()->addWidget(label(QStringLiteral("Failed to Load Lists"), box, 17, QFont::DemiBold,
                                        desktoppalette::primary(this), Qt::AlignCenter));
         QLabel *why = label(m_model.error().value_or(QString()), box, 13, QFont::Normal, secondary, Qt::AlignCenter);
@@ -299,9 +300,9 @@ void ListsPage::refreshOverview()
     case ListsPageModel::Overview::Empty: {
         QWidget *box = stateColumn(content, 60);
         auto *symbol = new QLabel(box);
-        symbol->setPixmap(desktopsymbol::icon(QStringLiteral("checklist"), desktoppalette::secondary(this), 64,
-                                              devicePixelRatioF())
-                              .pixmap(64, 64));
+        symbol->setPixmap(
+            desktopsymbol::icon(QStringLiteral("checklist"), desktoppalette::secondary(this), 64, devicePixelRatioF())
+                .pixmap(64, 64));
         symbol->setAlignment(Qt::AlignCenter);
         box->layout()->addWidget(symbol);
         box->layout()->addWidget(label(QStringLiteral("No Lists Yet"), box, 17, QFont::DemiBold,
@@ -356,8 +357,8 @@ void ListsPage::refreshItems()
         column->addWidget(label(QStringLiteral("Loading…"), content, 13, QFont::Normal, secondary, Qt::AlignCenter));
     } else if (m_model.items().isEmpty()) {
         column->addSpacing(40);
-        column->addWidget(label(QStringLiteral("No items yet"), content, 14, QFont::DemiBold, secondary,
-                                Qt::AlignCenter));
+        column->addWidget(
+            label(QStringLiteral("No items yet"), content, 14, QFont::DemiBold, secondary, Qt::AlignCenter));
         column->addWidget(label(QStringLiteral("Type above to add your first item"), content, 12, QFont::Normal,
                                 secondary, Qt::AlignCenter));
     } else {

@@ -301,7 +301,8 @@ private Q_SLOTS:
     void lateAnswersOfAnotherList()
     {
         Rig rig;
-        rig.client.lists << list(QStringLiteral("a"), QStringLiteral("A")) << list(QStringLiteral("b"), QStringLiteral("B"));
+        rig.client.lists << list(QStringLiteral("a"), QStringLiteral("A"))
+                         << list(QStringLiteral("b"), QStringLiteral("B"));
         rig.client.items[QStringLiteral("a")] = {item("a1", "one")};
         rig.client.items[QStringLiteral("b")] = {item("b1", "two")};
         QVERIFY(rig.loaded());
