@@ -9,6 +9,7 @@
 #include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
 #include "app/PlaybooksWiring.h"
+#include "app/RecentMediaWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TrayWiring.h"
 #include "app/VoiceCommandsWiring.h"
@@ -52,7 +53,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
-    list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)
+    list.add(L::FirstOnTheEventLoop, Q::None, recentMediaShelfFeature(app, *parts.cores.clipboardStore))
         .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app, *parts.cores.clipboardStore))
         .add(L::None, Q::None, sessionCheckFeature(app, dictation))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))

@@ -22,6 +22,9 @@
 //                                 "changed <ns> <text>": the monotonic clock's
 //                                 nanoseconds then and the percent-encoded text;
 //                                 "ok"
+//   copy image <w> <h>            an image of that size (a pattern that
+//                                 testsupport::helperImage() draws too) as an
+//                                 application copies a picture; "ok"
 //   dropped                       the last drop on the main window: its
 //                                 formats joined by ",", then a space and its
 //                                 percent-encoded URLs joined by ","; "none"
@@ -30,10 +33,13 @@
 //   quit
 //
 // Above the fields is the label "Shopping list".
-// Options: --class <name> sets the window class (the application name).
+// Options: --class <name> sets the window class (the application name),
+// --title <text> the first window's title ("Field helper").
 // It prints "ready <pid>" once its window is mapped and exposed (on X, once the
 // window manager has shown it), and it has asked for the input focus then; a
 // test that needs the window in front waits for that itself.
+
+#include "support/HelperImage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,14 +101,18 @@ public:
 int main(int argc, char **argv)
 {
     QString windowClass = QStringLiteral("fieldhelper");
-    for (int i = 1; i + 1 < argc; ++i)
+    QString title = QStringLiteral("Field helper");
+    for (int i = 1; i + 1 < argc; ++i) {
         if (qstrcmp(argv[i], "--class") == 0)
             windowClass = QString::fromLocal8Bit(argv[i + 1]);
+        else if (qstrcmp(argv[i], "--title") == 0)
+            title = QString::fromUtf8(argv[i + 1]);
+    }
     QApplication::setApplicationName(windowClass);
     QApplication app(argc, argv);
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Field helper"));
+    window.setWindowTitle(title);
     auto *layout = new QVBoxLayout(&window);
     layout->addWidget(new QLabel(QStringLiteral("Shopping list"), &window));
     auto *line = new QLineEdit(&window);
@@ -206,6 +216,8 @@ int main(int argc, char **argv)
                     }
                     data->setUrls(urls);
                     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+                } else if (kind == QLatin1String("image")) {
+                    data->setImageData(testsupport::helperImage(words.value(2).toInt(), words.value(3).toInt()));
                 } else if (kind == QLatin1String("format")) {
                     data->setData(words.value(2), QUrl::fromPercentEncoding(words.value(3).toUtf8()).toUtf8());
                 } else {
