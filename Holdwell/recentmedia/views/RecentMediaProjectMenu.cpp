@@ -78,7 +78,8 @@ RecentMediaProjectMenu::RecentMediaProjectMenu(const ClipboardItem &item, Clipbo
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_item(item), m_hub(hub)
 {
     setWindowTitle(QStringLiteral("Save to"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Opaque: the menu takes every click in its rectangle (a shaped window's
+    // outline came back without input on some window managers).
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedWidth(int(shelfgeometry::kMenuWidth));
     setStyleSheet(QStringLiteral(
@@ -149,6 +150,8 @@ RecentMediaProjectMenu::RecentMediaProjectMenu(const ClipboardItem &item, Clipbo
     m_error->setContentsMargins(12, 0, 12, 0);
     m_error->setStyleSheet(QStringLiteral("color: #ff453a; font-size: 10px;"));
     column->addWidget(m_error);
+    // A menu taller than its content (the least height) keeps it at the top.
+    column->addStretch(1);
 
     connect(m_name, &QLineEdit::textChanged, this, &RecentMediaProjectMenu::updateControls);
     connect(m_name, &QLineEdit::returnPressed, this, &RecentMediaProjectMenu::createFromField);
@@ -188,8 +191,14 @@ void RecentMediaProjectMenu::rebuildRows()
         m_rowsLayout->addWidget(row);
     }
     m_scroll->setVisible(!projects.isEmpty());
-    m_rows->adjustSize();
-    m_scroll->setFixedHeight(int(std::min<double>(m_rows->sizeHint().height(), kMenuListMaxHeight)));
+    // The list is as tall as its rows, up to 220; beyond that it scrolls.
+    int rowsHeight = m_rowsLayout->contentsMargins().top() + m_rowsLayout->contentsMargins().bottom();
+    for (int i = 0; i < m_rowsLayout->count(); ++i)
+        if (QWidget *row = m_rowsLayout->itemAt(i)->widget()) {
+            row->ensurePolished();
+            rowsHeight += row->sizeHint().height() + (i > 0 ? m_rowsLayout->spacing() : 0);
+        }
+    m_scroll->setFixedHeight(int(std::min<double>(rowsHeight, kMenuListMaxHeight)));
     // The list arrived while open: the menu grows from its top edge.
     if (isVisible())
         setGeometry(QRect(geometry().topLeft(), QSize(width(), int(shelfgeometry::menuHeight(fittingHeight())))));
@@ -247,6 +256,7 @@ void RecentMediaProjectMenu::takeKeys(int attemptsLeft)
 
 void RecentMediaProjectMenu::saveTo(const ClipboardProject &project)
 {
+    qCDebug(lcRecentMedia) << "[RecentMediaProjectMenu] saving the item to a project";
     m_hub.save(m_item, project);
     Q_EMIT closeRequested();
 }
@@ -292,11 +302,9 @@ void RecentMediaProjectMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(shape, QColor(36, 36, 40, 245));
-    p.setPen(QPen(QColor(255, 255, 255, 31), 0.5));
-    p.drawPath(shape);
+    p.fillRect(rect(), QColor(36, 36, 40));
+    p.setPen(QPen(QColor(255, 255, 255, 31), 1));
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 #include "moc_RecentMediaProjectMenu.cpp"

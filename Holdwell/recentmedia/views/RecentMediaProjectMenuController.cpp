@@ -1,5 +1,6 @@
 #include "Holdwell/recentmedia/views/RecentMediaProjectMenuController.h"
 
+#include "Holdwell/recentmedia/RecentMediaLogging.h"
 #include "Holdwell/recentmedia/ShelfGeometry.h"
 #include "Holdwell/recentmedia/views/RecentMediaProjectMenu.h"
 

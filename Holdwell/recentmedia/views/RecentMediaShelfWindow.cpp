@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -126,7 +127,12 @@ void RecentMediaShelfWindow::setItems(const QList<ClipboardItem> &items, bool an
         });
         connect(tile, &RecentMediaTileModel::dismissed, this, [this, id] { Q_EMIT dismissRequested(id); });
         connect(tile, &RecentMediaTileModel::closingPanels, this, [this, id] { Q_EMIT closePanelsFor(id); });
-        connect(tile, &RecentMediaTileModel::menuToggled, this, [this, tile] { Q_EMIT tileClicked(tile->item()); });
+        // The menu opens once the click has been handled, outside the
+        // shelf's own mouse event.
+        connect(tile, &RecentMediaTileModel::menuToggled, this, [this, tile] {
+            const ClipboardItem item = tile->item();
+            QTimer::singleShot(0, this, [this, item] { Q_EMIT tileClicked(item); });
+        });
         m_tiles.insert(id, tile);
         m_entering.insert(id);
         loadThumbnail(item);

@@ -125,11 +125,12 @@ private Q_SLOTS:
         QSignalSpy clicked(rig.window.get(), &RecentMediaShelfWindow::tileClicked);
         QSignalSpy preview(rig.window.get(), &RecentMediaShelfWindow::previewToggled);
         QTest::mouseClick(rig.window.get(), Qt::LeftButton, {}, QPoint(54, 54));
-        QCOMPARE(clicked.count(), 1);
+        QTRY_COMPARE(clicked.count(), 1);
         QTest::mouseClick(rig.window.get(), Qt::RightButton, {}, QPoint(54, 54));
         QCOMPARE(preview.count(), 1);
         // Beside the tiles nothing happens.
         QTest::mouseClick(rig.window.get(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(20);
         QCOMPARE(clicked.count(), 1);
     }
 

@@ -59,6 +59,12 @@ QString activeWindow()
     return desktop::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")});
 }
 
+qulonglong activeWindowId()
+{
+    const QString line = activeWindow();
+    return line.mid(line.lastIndexOf(QLatin1Char(' ')) + 1).toULongLong(nullptr, 16);
+}
+
 // The shelf's window, once it shows; empty after the wait.
 QString shelfWindow(int timeoutMs)
 {
@@ -127,7 +133,11 @@ private Q_SLOTS:
         testsupport::FieldHelperProcess helper;
         QVERIFY(helper.start());
         QCOMPARE(helper.command("activate"), QByteArray("ok"));
-        QTest::qWait(300);
+        const QStringList helperWindows = desktop::visibleWindowsOf(helper.pid());
+        QVERIFY(!helperWindows.isEmpty());
+        // The other application is in front.
+        QVERIFY(QTest::qWaitFor([&] { return activeWindowId() == helperWindows.first().toULongLong(); },
+                                testsupport::kSettleMs));
         const QString activeBefore = activeWindow();
 
         QElapsedTimer shown;
@@ -144,8 +154,6 @@ private Q_SLOTS:
         QCOMPARE(activeWindow(), activeBefore);
 
         // The tile onto the other application.
-        const QStringList helperWindows = desktop::visibleWindowsOf(helper.pid());
-        QVERIFY(!helperWindows.isEmpty());
         const QRect target = desktop::windowGeometry(helperWindows.first());
         dragWithThePointer(frame.center(), QPoint(target.center().x(), target.top() + 12));
         QString dropped;
@@ -199,7 +207,9 @@ private Q_SLOTS:
         // flock runs the command with the locked file open: the lock ends
         // with both processes.
         endWithItsChildren(holder);
-        QTest::qWait(700); // the next ownership tick
+        // The next ownership tick takes over.
+        QVERIFY2(app.waitForLog(QStringLiteral("[RecentMediaWindowController] presenting the shelf")),
+                 qPrintable(app.log()));
         QElapsedTimer shown;
         shown.start();
         QCOMPARE(helper.command("copy image 160 90"), QByteArray("ok"));
@@ -214,7 +224,9 @@ private Q_SLOTS:
         configureShelfRun();
         desktop::App app;
         auto *standIn = devservice::ClipboardStandIn::of(app.service());
-        QVERIFY(app.start());
+        // The projects are on the service's web origin.
+        QVERIFY(app.service().start());
+        QVERIFY(app.start({QStringLiteral("--local-web"), app.service().webBaseUrl().toString()}));
         standIn->projects[app.userId()] = {
             QJsonObject{{"id", "p-moodboard"}, {"name", "Moodboard"}, {"color", "#3366FF"}, {"asset_count", 2}}};
         QVERIFY2(app.waitForLog(QStringLiteral("[AppDelegate] Launch: clipboard monitor")), qPrintable(app.log()));
