@@ -87,6 +87,9 @@ int main(int argc, char **argv)
     bool painted = false;
     QObject::connect(&window, &RecentMediaShelfWindow::painted, [&painted] { painted = true; });
 
+    // Made once, like the shelf's panel: each run shows the window that exists.
+    BareShelfWindow plain;
+    plain.winId();
     QList<double> shelf, bare;
     for (int i = 0; i < repeats; ++i) {
         {
@@ -105,7 +108,7 @@ int main(int argc, char **argv)
             spinUntil([&] { return !window.isVisible(); });
         }
         {
-            BareShelfWindow plain;
+            plain.painted = false;
             QElapsedTimer t;
             t.start();
             plain.show();
@@ -114,12 +117,13 @@ int main(int argc, char **argv)
                 return 1;
             }
             bare << t.nsecsElapsed() / 1e6;
+            plain.hide();
         }
         QCoreApplication::processEvents();
     }
-    const double ours = medianOf(shelf), plain = medianOf(bare);
+    const double ours = medianOf(shelf), theirs = medianOf(bare);
     std::printf("copy to the shelf's first paint: %.2f ms; bare 108x108 window show to first paint: %.2f ms; "
                 "ratio %.2f (goal <= 1.3); %d runs\n",
-                ours, plain, plain > 0 ? ours / plain : 0.0, repeats);
+                ours, theirs, theirs > 0 ? ours / theirs : 0.0, repeats);
     return 0;
 }
