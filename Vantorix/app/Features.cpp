@@ -10,6 +10,7 @@
 #include "app/HeapRelease.h"
 #include "app/LocalModelsWiring.h"
 #include "app/PlaybooksWiring.h"
+#include "app/RecentMediaWiring.h"
 #include "app/ScreenContextWiring.h"
 #include "app/TimeTrackingWiring.h"
 #include "app/ShortcutsPageWiring.h"
@@ -55,7 +56,7 @@ FeatureList applicationFeatures(FeatureParts parts)
         list.add(L::AtTheEnd, Q::None, updaterFeature(parts.updates, dictation));
     else
         list.notAvailable(QStringLiteral("updater"), L::AtTheEnd, Q::None);
-    list.notAvailable(QStringLiteral("recent media shelf"), L::FirstOnTheEventLoop, Q::None)
+    list.add(L::FirstOnTheEventLoop, Q::None, recentMediaShelfFeature(app, *parts.cores.clipboardStore))
         .add(L::FirstOnTheEventLoop, Q::None, projectsHubFeature(app, *parts.cores.clipboardStore))
         .add(L::None, Q::None, sessionCheckFeature(app, dictation))
         .add(L::AfterSessionCheck, Q::None, voiceCommandsFeature(dictation))

@@ -4,6 +4,7 @@
 // take's dictionary and the stored session. The others are filled by the subsystems that provide
 // them (the insertion side's focused field) or stay "not available".
 
+#include "platform/Permissions.h"
 #include "pipeline/DictationRoles.h"
 
 #include "audio/MicrophoneWarmup.h"

@@ -31,6 +31,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "floatingbar/FloatingBarStatus.h"
 #include "pipeline/ContentViewModel.h"
+#include "shell/ShellRoles.h"
 #include "pipeline/DictationPreferences.h"
 #include "pipeline/LoginItem.h"
 #include "pipeline/TakeControl.h"

@@ -22,6 +22,9 @@
 //                                 "changed <ns> <text>": the monotonic clock's
 //                                 nanoseconds then and the percent-encoded text;
 //                                 "ok"
+//   copy image <w> <h>            an image of that size (a pattern that
+//                                 testsupport::helperImage() draws too) as an
+//                                 application copies a picture; "ok"
 //   dropped                       the last drop on the main window: its
 //                                 formats joined by ",", then a space and its
 //                                 percent-encoded URLs joined by ","; "none"
@@ -35,6 +38,8 @@
 // It prints "ready <pid>" once its window is mapped and exposed (on X, once the
 // window manager has shown it), and it has asked for the input focus then; a
 // test that needs the window in front waits for that itself.
+
+#include "support/HelperImage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -211,6 +216,8 @@ int main(int argc, char **argv)
                     }
                     data->setUrls(urls);
                     data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+                } else if (kind == QLatin1String("image")) {
+                    data->setImageData(testsupport::helperImage(words.value(2).toInt(), words.value(3).toInt()));
                 } else if (kind == QLatin1String("format")) {
                     data->setData(words.value(2), QUrl::fromPercentEncoding(words.value(3).toUtf8()).toUtf8());
                 } else {

@@ -301,10 +301,11 @@ private Q_SLOTS:
         QVERIFY(app.start());
         // The steps that wait for the event loop (and the session check) have run.
         QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("meetings")));
-        QTRY_VERIFY(notAvailableSteps().contains(QStringLiteral("recent media shelf")));
+        // The shelf of copied images is wired: it is launched, never "not available".
+        QTRY_VERIFY(verboseLines().contains(QStringLiteral("[AppDelegate] Launch: recent media shelf")));
         // The status menu's windows are the surfaces' window manager's.
         app.tray->delegate().statusMenuActions().openChatHub();
-        const QStringList missing{"recent media shelf", "screen reader", "meetings"};
+        const QStringList missing{"screen reader", "meetings"};
         const QStringList unwired = notAvailableSteps();
         qInfo().noquote() << "Not available at launch:" << unwired.join(QStringLiteral(", "));
         for (const QString &step : unwired)

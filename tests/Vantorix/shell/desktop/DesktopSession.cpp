@@ -203,6 +203,7 @@ bool App::start(const QStringList &extra)
     UserDefaults &d = UserDefaults::standard();
     d.setString("connected_user_email", session.email);
     d.setString("connected_user_id", session.userId);
+    m_userId = session.userId;
     d.setBool("is_connected_to_webapp", true);
     d.setBool("has_completed_onboarding", true);
     d.setBool("vantorix_verbose_logging", true);

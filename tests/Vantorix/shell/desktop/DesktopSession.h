@@ -89,6 +89,8 @@ public:
     QString log() const;
     QProcess &process() { return m_process; }
     qint64 pid() const { return m_process.processId(); }
+    // The signed-in account's user id (the stand-in keys its data by it).
+    QString userId() const { return m_userId; }
     void stop();
 
 private:
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<devservice::DevService> m_service;
     devservice::TranscriptionSocketServer *m_socket = nullptr;
     QProcess m_process;
+    QString m_userId;
 };
 
 } // namespace desktop
