@@ -76,6 +76,8 @@ def bare_chat(folder, prompt_ids, count):
     for name, e in header.items():
         a, b = e["data_offsets"]
         w[name] = torch.frombuffer(bytearray(blob[a:b]), dtype=torch.float32).reshape(e["shape"])
+    # Each matrix laid out once for `x @ W`, as the daemon does at load.
+    wt = {name: t.t().contiguous() for name, t in w.items() if t.dim() == 2}
     d, h, kv, hd, L = (c["hidden_size"], c["num_attention_heads"], c["num_key_value_heads"], c["head_dim"],
                        c["num_hidden_layers"])
     eps, theta = c["rms_norm_eps"], c["rope_theta"]
@@ -100,9 +102,9 @@ def bare_chat(folder, prompt_ids, count):
         for i in range(L):
             p = "model.layers.%d." % i
             y = rms(x, w[p + "input_layernorm.weight"])
-            q = rope((y @ w[p + "self_attn.q_proj.weight"].t()).view(m, h, hd).transpose(0, 1), pos)
-            k = rope((y @ w[p + "self_attn.k_proj.weight"].t()).view(m, kv, hd).transpose(0, 1), pos)
-            v = (y @ w[p + "self_attn.v_proj.weight"].t()).view(m, kv, hd).transpose(0, 1)
+            q = rope((y @ wt[p + "self_attn.q_proj.weight"]).view(m, h, hd).transpose(0, 1), pos)
+            k = rope((y @ wt[p + "self_attn.k_proj.weight"]).view(m, kv, hd).transpose(0, 1), pos)
+            v = (y @ wt[p + "self_attn.v_proj.weight"]).view(m, kv, hd).transpose(0, 1)
             kc[i, :, start:start + m] = k
             vc[i, :, start:start + m] = v
             keys = kc[i, :, :start + m].repeat_interleave(h // kv, 0)
@@ -110,11 +112,11 @@ def bare_chat(folder, prompt_ids, count):
             s = q @ keys.transpose(1, 2) / math.sqrt(hd)
             if mask is not None:
                 s = s + mask
-            x = x + (s.softmax(-1) @ vals).transpose(0, 1).reshape(m, h * hd) @ w[p + "self_attn.o_proj.weight"].t()
+            x = x + (s.softmax(-1) @ vals).transpose(0, 1).reshape(m, h * hd) @ wt[p + "self_attn.o_proj.weight"]
             y = rms(x, w[p + "post_attention_layernorm.weight"])
-            g = torch.nn.functional.gelu(y @ w[p + "mlp.gate_proj.weight"].t(), approximate="tanh")
-            x = x + (g * (y @ w[p + "mlp.up_proj.weight"].t())) @ w[p + "mlp.down_proj.weight"].t()
-        return rms(x[-1], w["model.norm.weight"]) @ w["lm_head.weight"].t()
+            g = torch.nn.functional.gelu(y @ wt[p + "mlp.gate_proj.weight"], approximate="tanh")
+            x = x + (g * (y @ wt[p + "mlp.up_proj.weight"])) @ wt[p + "mlp.down_proj.weight"]
+        return rms(x[-1], w["model.norm.weight"]) @ wt["lm_head.weight"]
 
     with torch.no_grad():
         begin = time.perf_counter()
@@ -174,8 +176,11 @@ def bench_whisper(folder, wav, rounds):
             offset = len(ids)
             for step in range(model.dims["n_text_ctx"] // 2):
                 logits[tk.eot + 1:] = float("-inf")
-                if step == 0:
+                if step == 0:  # the daemon's rules: no empty text, no blank first
                     logits[tk.eot] = float("-inf")
+                    blank = tk.ranks.get(b" ")
+                    if blank is not None:
+                        logits[blank] = float("-inf")
                 token = int(logits.argmax())
                 if token == tk.eot:
                     break
@@ -185,16 +190,23 @@ def bench_whisper(folder, wav, rounds):
 
     daemon_times, bare_times = [], []
     for r in range(rounds):
+        # Turn about: a side that always goes second would always find the
+        # caches the other side left.
+        if r % 2:
+            bare_times.append(bare() / AUDIO_SECONDS)
         begin = time.perf_counter()
         lines = ask(daemon, {"id": r + 1, "audio": wav, "language": "en"})
         daemon_times.append((time.perf_counter() - begin) / AUDIO_SECONDS)
         if not lines[-1].get("ok"):
             raise SystemExit("the daemon failed: %s" % lines[-1])
-        bare_times.append(bare() / AUDIO_SECONDS)
+        if r % 2 == 0:
+            bare_times.append(bare() / AUDIO_SECONDS)
         print("  whisper round %d: daemon %.1f ms, bare %.1f ms per second of audio"
               % (r + 1, daemon_times[-1] * 1000, bare_times[-1] * 1000), flush=True)
     daemon.stdin.close()
     daemon.wait()
+    print("  whisper: median of the rounds' own ratios %.2fx"
+          % statistics.median(d / b for d, b in zip(daemon_times, bare_times)), flush=True)
     return statistics.median(daemon_times), statistics.median(bare_times)
 
 

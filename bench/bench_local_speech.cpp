@@ -1,7 +1,8 @@
 // The local speech engines on this machine, in the environment
 // scripts/setup-local-speech makes (a private copy in a temporary folder):
-//   - Kokoro: the daemon's time to ready, its resident memory, and a sentence
-//     to WAV through the daemon against the same sentence made by flite alone;
+//   - the local voice (the flite daemon): its time to ready, its resident
+//     memory, and a sentence to WAV through the daemon against the same
+//     sentence made by flite alone;
 //   - recognition ("appleSpeech", the pocketsphinx row): the daemon's time
 //     to ready, its resident memory and the decode time per sentence;
 //   - accuracy: 20 held-out sentences spoken by flite (kal16 and rms voices),
@@ -16,7 +17,7 @@
 //     is recorded, so its time is mostly the tail's; the word error rates of
 //     both routes are compared in the same run.
 // Goals: a sentence to WAV <= 1.2x flite alone; each daemon ready under 1 s;
-// the recognition daemon under 160 MB, Kokoro's under 40 MB; the local word
+// the recognition daemon under 160 MB, the voice's under 40 MB; the local word
 // error rate <= 1.0x the stand-in's; the daemon's time <= 1.15x the floor's;
 // release to text, local <= 0.8x the stand-in's.
 //
@@ -237,22 +238,22 @@ int main(int argc, char **argv)
     QtScheduler scheduler;
     const auto processes = [] { return std::make_unique<QtDaemonProcess>(); };
 
-    // Kokoro.
+    // The local voice (the flite daemon).
     LocalTTSService tts({&scheduler, processes, support});
     QElapsedTimer t;
     t.start();
-    if (!QCoro::waitFor(tts.warmUpKokoro())) {
-        std::fprintf(stderr, "the Kokoro daemon did not start\n");
+    if (!QCoro::waitFor(tts.warmUpFlite())) {
+        std::fprintf(stderr, "the flite daemon did not start\n");
         return 1;
     }
-    const double kokoroReadyMs = msSince(t);
+    const double voiceReadyMs = msSince(t);
     double daemonMs = 0;
     double fliteMs = 0;
     QStringList spoken;
     for (int i = 0; i < count; ++i) {
         const QString sentence = kBenchSentences.at(i);
         t.restart();
-        const std::optional<QString> wav = QCoro::waitFor(tts.synthesizeKokoro(sentence, "am_adam"));
+        const std::optional<QString> wav = QCoro::waitFor(tts.synthesizeFlite(sentence));
         daemonMs += msSince(t);
         if (!wav) {
             std::fprintf(stderr, "no file for: %s\n", qPrintable(sentence));
@@ -260,10 +261,11 @@ int main(int argc, char **argv)
         }
         spoken << *wav;
         t.restart();
-        QProcess::execute("flite", {"-voice", "rms", "-t", sentence, "-o", data.filePath("flite.wav")});
+        QProcess::execute("flite",
+                          {"-voice", LocalTTSService::kFliteVoice, "-t", sentence, "-o", data.filePath("flite.wav")});
         fliteMs += msSince(t);
     }
-    const double kokoroRss = childRssMB("kokoro_server.py");
+    const double voiceRss = childRssMB("flite_server.py");
 
     // Recognition.
     LocalASRService asr({[] { return QStringLiteral("appleSpeech"); }, &scheduler, processes, support});
@@ -313,7 +315,7 @@ int main(int argc, char **argv)
     const int heldOut = int(kHeldOut.size()) * 2;
 
     std::printf("sentences: %d\n", count);
-    std::printf("Kokoro daemon ready: %.0f ms; resident %.1f MB\n", kokoroReadyMs, kokoroRss);
+    std::printf("flite daemon ready: %.0f ms; resident %.1f MB\n", voiceReadyMs, voiceRss);
     std::printf("sentence to WAV: daemon %.1f ms, flite alone %.1f ms, ratio %.2fx\n", daemonMs / count,
                 fliteMs / count, daemonMs / fliteMs);
     std::printf("recognition daemon ready: %.0f ms; resident %.1f MB; decode %.1f ms per sentence\n", asrReadyMs,

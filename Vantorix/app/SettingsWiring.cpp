@@ -190,6 +190,8 @@ QWidget *makeSettingsPage(AccountShell &account, const SettingsPageActions &acti
     c.barPlacementChosen = actions.barPlacementChosen;
     c.isEngineUsable = actions.isEngineUsable;
     c.engineUnavailableReason = actions.engineUnavailableReason;
+    c.voices = actions.voices;
+    c.voiceUnavailableReason = actions.voiceUnavailableReason;
     c.onClose = std::move(closeSettings);
     c.signOut = [a] { signOutOfDesktop(*a); };
     c.resetOnboarding = std::move(resetOnboarding);

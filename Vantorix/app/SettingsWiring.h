@@ -33,6 +33,9 @@ struct SettingsPageActions {
     std::function<bool(const QString &code)> isEngineUsable;
     // Why it cannot run here; empty when it can.
     std::function<QString(const QString &code)> engineUnavailableReason;
+    // The voices of spoken answers and why one cannot run here.
+    std::function<QList<QPair<QString, QString>>()> voices;
+    std::function<QString(const QString &code)> voiceUnavailableReason;
 };
 
 // Escape and "Settings" run closeSettings; "Log Out" and a deleted account sign out

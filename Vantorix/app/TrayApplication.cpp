@@ -28,6 +28,8 @@
 #include "app/LocalModelsWiring.h"
 #include "localmodels/ASREngine.h"
 #include "localmodels/LocalASRService.h"
+#include "localmodels/LocalSpeech.h"
+#include "localmodels/LocalTTSService.h"
 #include "app/ServiceWiring.h"
 #include "shell/ShellSettings.h"
 #include "shell/SingleInstance.h"
@@ -207,6 +209,18 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
                 return QString();
             return onDevice->service().unavailableReason(ASREngine::named(code)).value_or(QString());
         };
+        // The voices of spoken answers; Kokoro and Piper cannot run here and say why.
+        LocalTTSService *synthesis = &m_app.localVoice().speech().synthesis();
+        windows.settingsPage.voices = [] {
+            QList<QPair<QString, QString>> voices;
+            for (LocalTTSService::Engine engine : LocalTTSService::all())
+                voices.append({LocalTTSService::rawValue(engine), LocalTTSService::displayName(engine)});
+            return voices;
+        };
+        windows.settingsPage.voiceUnavailableReason = [synthesis](const QString &code) {
+            const std::optional<LocalTTSService::Engine> engine = LocalTTSService::engineNamed(code);
+            return engine ? synthesis->unavailableReason(*engine).value_or(QString()) : QString();
+        };
         windows.navigation = dictation->navigation.get();
         windows.timeTracker = m_cores->timeTracker.get();
         windows.features = &m_delegate->features();
@@ -271,6 +285,8 @@ TrayApplication::TrayApplication(AppServices &app, Options options, QObject *par
         // the service cannot be reached at the moment.
         m_statusMenu->serviceUnreachable = [self] { return self && !self->m_app.socket().isConnected(); };
         m_statusMenu->hotkeys = store;
+        // The same engines greyed, with the same reasons, as in the settings.
+        m_statusMenu->engineUnavailableReason = windows.settingsPage.engineUnavailableReason;
         m_statusMenu->updatesOffReason = [self]() -> std::optional<QString> {
             return self ? self->m_updates->offReason() : std::nullopt;
         };

@@ -15,4 +15,14 @@ const QList<QPair<QString, QString>> &all()
     return engines;
 }
 
+QString notAvailableNote(const QString &reason)
+{
+    return QStringLiteral("Not available on this computer: ") + reason;
+}
+
+QString notAvailableTitle(const QString &name, const QString &reason)
+{
+    return name + QString::fromUtf8(" — ") + notAvailableNote(reason);
+}
+
 } // namespace transcriptionengines

@@ -10,4 +10,10 @@ namespace transcriptionengines {
 
 const QList<QPair<QString, QString>> &all();
 
+// What a row of an engine that cannot run here says, in the settings and the
+// status menu alike: "Not available on this computer: <reason>".
+QString notAvailableNote(const QString &reason);
+// The row's title: "<name> — Not available on this computer: <reason>".
+QString notAvailableTitle(const QString &name, const QString &reason);
+
 } // namespace transcriptionengines

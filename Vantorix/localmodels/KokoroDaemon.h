@@ -1,7 +1,9 @@
 #pragma once
-// The speech synthesis daemon ("kokoro_server.py", arguments: the model file
-// and the voices file): a request carries the text, the voice and the WAV file
-// to write ("out"); its reply repeats the path ("ok" true) or says why not.
+// A speech synthesis daemon: "kokoro_server.py" (arguments: the model file and
+// the voices file) or, with the same line protocol, the local voice's
+// "flite_server.py" (arguments: the flite program and its voice). A request
+// carries the text, the voice and the WAV file to write ("out"); its reply
+// repeats the path ("ok" true) or says why not.
 
 #include "localmodels/LocalDaemon.h"
 

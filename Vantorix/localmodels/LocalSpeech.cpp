@@ -11,6 +11,8 @@ LocalSpeech::LocalSpeech(LocalTTSService &tts, AudioFilePlayer &player, QObject 
     s.warmUp = [this] {
         if (m_engine == Engine::kokoro)
             warmUpKokoro();
+        else if (m_engine == Engine::flite)
+            warmUpFlite();
     };
     s.failPending = [this] { m_tts.failPending(); };
     s.player = &player;
@@ -40,6 +42,18 @@ void LocalSpeech::warmUpKokoro()
         QStringLiteral("[LocalSpeech] warm up"));
 }
 
+void LocalSpeech::warmUpFlite()
+{
+    if (!m_tts.isInstalled(Engine::flite))
+        return;
+    startDetached(
+        [](QPointer<LocalTTSService> tts) -> QCoro::Task<> {
+            if (tts)
+                co_await tts->warmUpFlite();
+        }(&m_tts),
+        QStringLiteral("[LocalSpeech] warm up flite"));
+}
+
 QCoro::Task<std::optional<QString>> LocalSpeech::synthesize(QString text, QString voice)
 {
     switch (m_engine) {
@@ -47,6 +61,8 @@ QCoro::Task<std::optional<QString>> LocalSpeech::synthesize(QString text, QStrin
         return m_tts.synthesizeKokoro(std::move(text), std::move(voice));
     case Engine::piper:
         return m_tts.synthesizePiper(std::move(text));
+    case Engine::flite:
+        return m_tts.synthesizeFlite(std::move(text));
     case Engine::native:
         break;
     }

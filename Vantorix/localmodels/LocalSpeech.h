@@ -1,6 +1,6 @@
 #pragma once
 // The program's local voice: a text, or a stream of pieces, spoken with one of
-// the local engines and heard through the player. Kokoro reads a text a
+// the local engines and heard through the player. Kokoro and flite read a text a
 // sentence at a time, Piper in one process per text or piece; "native" is the
 // system voice, which the caller speaks itself (a reading with it only
 // finishes, a stream with it finishes at once). One reading or stream is
@@ -29,6 +29,8 @@ public:
     bool isSpeaking() const;
     // Starts the Kokoro daemon now, so that the first answer does not wait for it.
     void warmUpKokoro();
+    // The same for the flite daemon.
+    void warmUpFlite();
 
     void speak(const QString &text, Engine engine, const QString &voice,
                SpeechPlayback::SentenceHeard sentenceHeard = {}, SpeechPlayback::Finished whenFinished = {});

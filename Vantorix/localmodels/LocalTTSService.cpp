@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <QCoroProcess>
 
 namespace {
 const QString kKokoroScriptResource = QStringLiteral(":/vantorix/localmodels/kokoro_server.py");
+const QString kFliteScriptResource = QStringLiteral(":/vantorix/localmodels/flite_server.py");
 
 bool isFileAt(const QString &path)
 {
@@ -44,6 +46,62 @@ std::optional<LocalTTSService::Engine> LocalTTSService::engineNamed(const QStrin
         return Engine::piper;
     if (rawValue == QLatin1String("kokoro"))
         return Engine::kokoro;
+    if (rawValue == QLatin1String("flite"))
+        return Engine::flite;
+    return std::nullopt;
+}
+
+QString LocalTTSService::rawValue(Engine engine)
+{
+    switch (engine) {
+    case Engine::native:
+        return QStringLiteral("native");
+    case Engine::piper:
+        return QStringLiteral("piper");
+    case Engine::kokoro:
+        return QStringLiteral("kokoro");
+    case Engine::flite:
+        return QStringLiteral("flite");
+    }
+    return {};
+}
+
+QList<LocalTTSService::Engine> LocalTTSService::all()
+{
+    return {Engine::native, Engine::flite, Engine::kokoro, Engine::piper};
+}
+
+QString LocalTTSService::displayName(Engine engine)
+{
+    switch (engine) {
+    case Engine::native:
+        return QStringLiteral("System voice (speech-dispatcher)");
+    case Engine::flite:
+        return QStringLiteral("Flite kal16 (on this computer)");
+    case Engine::kokoro:
+        return QStringLiteral("Kokoro (local)");
+    case Engine::piper:
+        return QStringLiteral("Piper (local)");
+    }
+    return {};
+}
+
+std::optional<QString> LocalTTSService::unavailableReason(Engine engine) const
+{
+    switch (engine) {
+    case Engine::native:
+        return std::nullopt;
+    case Engine::kokoro:
+        return QStringLiteral("Kokoro's model needs the ONNX runtime, which Debian does not have");
+    case Engine::piper:
+        return QStringLiteral("Piper and its voices need the ONNX runtime, which Debian does not have");
+    case Engine::flite:
+        if (flitePath().isEmpty())
+            return QStringLiteral("flite is not installed (sudo apt install flite)");
+        if (!QFileInfo(m_s.systemPython).isExecutable())
+            return QStringLiteral("Python 3 is not installed (sudo apt install python3)");
+        return std::nullopt;
+    }
     return std::nullopt;
 }
 
@@ -60,6 +118,18 @@ QString LocalTTSService::pythonPath() const
 QString LocalTTSService::kokoroScriptPath() const
 {
     return QDir(ttsRoot()).filePath(QStringLiteral("kokoro/kokoro_server.py"));
+}
+
+QString LocalTTSService::fliteScriptPath() const
+{
+    return QDir(ttsRoot()).filePath(QStringLiteral("flite/flite_server.py"));
+}
+
+QString LocalTTSService::flitePath() const
+{
+    if (!m_s.flite.isEmpty())
+        return QFileInfo(m_s.flite).isExecutable() ? m_s.flite : QString();
+    return QStandardPaths::findExecutable(QStringLiteral("flite"));
 }
 
 QString LocalTTSService::kokoroModelPath() const
@@ -87,6 +157,8 @@ bool LocalTTSService::isInstalled(Engine engine) const
         return isFileAt(pythonPath()) && isFileAt(piperModelPath());
     case Engine::kokoro:
         return isFileAt(pythonPath()) && isFileAt(kokoroModelPath()) && isFileAt(kokoroVoicesPath());
+    case Engine::flite:
+        return !unavailableReason(Engine::flite);
     }
     return false;
 }
@@ -97,6 +169,35 @@ KokoroDaemon &LocalTTSService::kokoroDaemon()
         m_kokoro = std::make_unique<KokoroDaemon>(pythonPath(), kokoroScriptPath(), kokoroModelPath(),
                                                   kokoroVoicesPath(), *m_s.scheduler, m_s.processes);
     return *m_kokoro;
+}
+
+KokoroDaemon &LocalTTSService::fliteDaemon()
+{
+    if (!m_flite)
+        m_flite = std::make_unique<KokoroDaemon>(m_s.systemPython, fliteScriptPath(), flitePath(),
+                                                 QLatin1String(kFliteVoice), *m_s.scheduler, m_s.processes);
+    return *m_flite;
+}
+
+QCoro::Task<bool> LocalTTSService::warmUpFlite()
+{
+    if (!isInstalled(Engine::flite))
+        co_return false;
+    daemonscripts::writeScript(kFliteScriptResource, fliteScriptPath());
+    co_return co_await fliteDaemon().start();
+}
+
+QCoro::Task<std::optional<QString>> LocalTTSService::synthesizeFlite(QString text)
+{
+    if (text.trimmed().isEmpty() || !isInstalled(Engine::flite))
+        co_return std::nullopt;
+    QPointer<LocalTTSService> self(this);
+    if (!co_await warmUpFlite() || !self)
+        co_return std::nullopt;
+    const QString out = nextOutputFile(QStringLiteral("vx_flite_"));
+    if (out.isEmpty())
+        co_return std::nullopt;
+    co_return co_await fliteDaemon().synth(text, QLatin1String(kFliteVoice), out);
 }
 
 QCoro::Task<bool> LocalTTSService::warmUpKokoro()
@@ -161,6 +262,8 @@ void LocalTTSService::failPending()
 {
     if (m_kokoro)
         m_kokoro->failPendingRequests();
+    if (m_flite)
+        m_flite->failPendingRequests();
     if (QProcess *piper = m_piper.data()) {
         m_piper.clear();
         piper->terminate();

@@ -1,5 +1,7 @@
 #include "localmodels/VoiceOptimizationController.h"
 
+#include "foundation/TranscriptionEngines.h"
+
 #include "localmodels/SampleRecorder.h"
 
 #include "foundation/DetachedTask.h"
@@ -37,7 +39,7 @@ bool VoiceOptimizationController::isAvailable(const ASREngine &engine) const
 
 QString VoiceOptimizationController::unavailableText(const ASREngine &engine) const
 {
-    return QStringLiteral("Not available on this computer: ") + m_s.service->notReadyReason(engine);
+    return transcriptionengines::notAvailableNote(m_s.service->notReadyReason(engine));
 }
 
 void VoiceOptimizationController::setStatus(const QString &text)

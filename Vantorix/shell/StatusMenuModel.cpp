@@ -163,6 +163,14 @@ QList<StatusMenuRow> build(const StatusMenuState &s, const StatusMenuActions &a,
             if (e.first == s.engine)
                 engine.value = e.second;
             const QString value = e.first;
+            if (const QString reason = s.enginesUnavailable.value(value); !reason.isEmpty()) {
+                // Shown with its reason, never chosen from here.
+                Row r = action(transcriptionengines::notAvailableTitle(e.second, reason), {}, {}, e.first == s.engine);
+                r.enabled = false;
+                r.tooltip = transcriptionengines::notAvailableNote(reason);
+                engine.children << r;
+                continue;
+            }
             auto setEngine = h.setEngine;
             engine.children << action(
                 e.second, {},

@@ -5,6 +5,7 @@
 
 #include "shell/StatusMenuActions.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -57,6 +58,9 @@ struct StatusMenuState {
     QList<Model> models;
     QString selectedModel;
     QString engine;
+    // Engines that cannot run on this computer (by stored code) and why: their
+    // rows are greyed with the reason and cannot be chosen.
+    QHash<QString, QString> enginesUnavailable;
     QStringList dictationLanguages;
     QStringList userLanguages;
     bool translationEnabled = false;

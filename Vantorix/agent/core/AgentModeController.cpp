@@ -108,7 +108,9 @@ void AgentModeController::setPhase(Phase phase, const QString &status)
 QString AgentModeController::engine() const
 {
     const QString e = settings::read(*m_s.defaults, agentsettings::kTTSEngine);
-    return e == QLatin1String("piper") || e == QLatin1String("kokoro") ? e : QStringLiteral("native");
+    return e == QLatin1String("piper") || e == QLatin1String("kokoro") || e == QLatin1String("flite")
+        ? e
+        : QStringLiteral("native");
 }
 
 bool AgentModeController::localEngineUsable(const QString &e) const

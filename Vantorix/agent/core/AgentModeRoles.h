@@ -31,7 +31,7 @@ public:
     virtual void stop() = 0;
 };
 
-// The local speech engines ("piper", "kokoro") of the local models.
+// The local speech engines ("piper", "kokoro", "flite") of the local models.
 class AgentLocalSpeech {
 public:
     virtual ~AgentLocalSpeech() = default;

@@ -1,5 +1,7 @@
 #include "settings/views/SettingsPickerRowWithLabels.h"
 
+#include "foundation/TranscriptionEngines.h"
+
 #include <QComboBox>
 #include <QFont>
 #include <QHBoxLayout>
@@ -69,8 +71,8 @@ void SettingsPickerRowWithLabels::setOptionUnavailable(const QString &code, cons
     setOptionEnabled(code, false);
     QStandardItem *item = model->item(index);
     const QString name = index < m_options.size() ? m_options.at(index).second : item->text();
-    item->setText(name + QStringLiteral(" — Not available on this computer: ") + reason);
-    item->setToolTip(QStringLiteral("Not available on this computer: ") + reason);
+    item->setText(transcriptionengines::notAvailableTitle(name, reason));
+    item->setToolTip(transcriptionengines::notAvailableNote(reason));
 }
 
 bool SettingsPickerRowWithLabels::isOptionEnabled(const QString &code) const

@@ -8,6 +8,7 @@
 #include "shell/views/ModelStopsMenuView.h"
 
 #include "shell/AppInfo.h"
+#include "foundation/TranscriptionEngines.h"
 #include "shell/ShellSettings.h"
 
 #include "audio/UnsentRecordings.h"
@@ -97,6 +98,10 @@ StatusMenuState StatusMenu::currentState() const
         s.translationLanguage = m_vm->selectedTranslationLanguage();
     }
     s.engine = m_services.transcription.appSettings.agentASREngine();
+    if (engineUnavailableReason)
+        for (const auto &e : transcriptionengines::all())
+            if (const QString reason = engineUnavailableReason(e.first); !reason.isEmpty())
+                s.enginesUnavailable.insert(e.first, reason);
     s.userLanguages = normalizedLanguageCodes(QLocale::system().uiLanguages()) + keyboardInputSourceLanguages();
     return s;
 }

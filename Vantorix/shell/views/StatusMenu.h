@@ -54,6 +54,9 @@ public:
     std::function<std::optional<QString>()> updatesOffReason;
     std::function<std::optional<double>()> callSeconds;
     std::function<bool()> commandModeActive;
+    // Why an on-device engine (by its stored code) cannot run on this
+    // computer; empty when it can. Unset: every engine is offered.
+    std::function<QString(const QString &code)> engineUnavailableReason;
     std::function<void()> openAccessibilityHelp;
     std::function<void()> stopCallRecording;
 

@@ -384,6 +384,42 @@ private Q_SLOTS:
         }
     }
 
+    // The stored engine decides who speaks: an installed local engine (flite,
+    // the local voice here, among them) streams the answer; one that is not
+    // installed, "native" or an unknown name leaves it to the system voice.
+    void engineChoice_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("installed");
+        QTest::addColumn<QString>("begun"); // the local stream begun; empty: the system voice
+        QTest::newRow("flite, installed") << "flite" << QStringList{"flite"} << "begin:flite:af_heart";
+        QTest::newRow("flite, not installed") << "flite" << QStringList{} << "";
+        QTest::newRow("kokoro cannot run here") << "kokoro" << QStringList{"flite"} << "";
+        QTest::newRow("piper installed") << "piper" << QStringList{"piper"} << "begin:piper:af_heart";
+        QTest::newRow("native") << "native" << QStringList{"flite"} << "";
+        QTest::newRow("unknown name") << "Flite" << QStringList{"flite"} << "";
+    }
+    void engineChoice()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, installed);
+        QFETCH(QString, begun);
+        Rig r;
+        settings::write(r.defaults, agentsettings::kTTSEngine, stored);
+        r.local.installed = QSet<QString>(installed.cbegin(), installed.cend());
+        r.agent.activate(QStringLiteral("q"));
+        r.lastRun().h.onDelta(QStringLiteral("It is late. "));
+        r.lastRun().h.onDone();
+        if (begun.isEmpty()) {
+            QVERIFY(r.local.pieces.isEmpty());
+            QCOMPARE(r.voice.spoken, QStringList{"It is late."});
+        } else {
+            QVERIFY2(r.local.calls.contains(begun), qPrintable(r.local.calls.join(", ")));
+            QCOMPARE(r.local.pieces, QStringList{"It is late."});
+            QVERIFY(r.voice.spoken.isEmpty());
+        }
+    }
+
     void speakableText_data()
     {
         QTest::addColumn<QString>("text");

@@ -1,18 +1,23 @@
 // The voice agent speaking with the local voice, as the program wires it: with
-// the local speech environment in place and Kokoro chosen (the default), the
-// agent's answer is made by the local engine, not the system voice, an update
-// waits while it is spoken, and once it has been spoken the agent listens again.
+// the local speech environment in place and flite chosen (the local voice
+// that runs here), the agent's answer is made by the local engine, not the
+// system voice, an update waits while it is spoken, and once it has been
+// spoken the agent listens again. Kokoro, the default, cannot run here: its
+// answer goes to the system voice.
 
 #include "support/StandInDictation.h"
 #include "support/TestRunner.h"
 
 #include "agent/core/AgentModeController.h"
+#include "agent/core/AgentSettings.h"
 #include "app/AgentWiring.h"
 #include "app/LocalModelsWiring.h"
 #include "app/TrayWiring.h"
 #include "devservice/agent/AgentStandIn.h"
 #include "localmodels/LocalSpeech.h"
 #include "platform/Paths.h"
+#include "platform/SettingsKey.h"
+#include "platform/UserDefaults.h"
 #include "shell/Feature.h"
 
 #include "platform/speech/memory/MemorySpeechSynth.h"
@@ -48,7 +53,10 @@ private Q_SLOTS:
         if (QProcess::execute(setup, {data}) != 0)
             QSKIP("the local speech environment cannot be made here (python3-venv, python3-pocketsphinx)");
         wiring::LocalVoice &local = rig->app().localVoice();
-        QVERIFY(local.isInstalled("kokoro"));
+        QVERIFY(!local.isInstalled("kokoro"));
+        if (!local.isInstalled("flite"))
+            QSKIP("flite is not installed here (sudo apt install flite)");
+        settings::write(UserDefaults::standard(), agentsettings::kTTSEngine, QStringLiteral("flite"));
 
         wiring::TrayDictation dictation({});
         const std::unique_ptr<Feature> feature = wiring::localModelsFeature(rig->app(), dictation);
@@ -80,6 +88,7 @@ private Q_SLOTS:
         rig->release();
         QTRY_VERIFY(!agent().isActive());
         QVERIFY(!local.speech().isSpeaking());
+        settings::remove(UserDefaults::standard(), agentsettings::kTTSEngine);
     }
 };
 

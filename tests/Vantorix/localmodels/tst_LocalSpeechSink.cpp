@@ -86,7 +86,7 @@ private Q_SLOTS:
         LocalSpeech speech(tts, player);
         const QString sentence = QStringLiteral("please call me back in ten minutes");
         int finishes = 0;
-        speech.speak(sentence, LocalSpeech::Engine::kokoro, "am_adam", {}, [&] { ++finishes; });
+        speech.speak(sentence, LocalSpeech::Engine::flite, "am_adam", {}, [&] { ++finishes; });
         QTRY_COMPARE_WITH_TIMEOUT(finishes, 1, 60000);
         QVERIFY(!speech.isSpeaking());
         QCOMPARE(heardToTheEnd, 1); // the file went to the output device and was played out

@@ -182,8 +182,65 @@ private Q_SLOTS:
         QTRY_VERIFY(pending->done && !pending->value);
     }
 
-    // The real daemon in the environment scripts/setup-local-speech makes: the
-    // spoken file is read back by the recognition daemon.
+    // Each voice row names what speaks; Kokoro and Piper cannot run here and
+    // say why, flite can when its program is there, the system voice always.
+    void rowsOfTheVoices_data()
+    {
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("flite"); // the flite program the service is given
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // empty: it runs here
+        const QString none = QStringLiteral("/nonexistent/flite");
+        QTest::newRow("system voice") << "native" << none << "System voice (speech-dispatcher)"
+                                      << "";
+        QTest::newRow("flite") << "flite"
+                               << "/usr/bin/flite"
+                               << "Flite kal16 (on this computer)"
+                               << "";
+        QTest::newRow("flite missing") << "flite" << none << "Flite kal16 (on this computer)"
+                                       << "flite is not installed (sudo apt install flite)";
+        QTest::newRow("kokoro") << "kokoro"
+                                << "/usr/bin/flite"
+                                << "Kokoro (local)"
+                                << "Kokoro's model needs the ONNX runtime, which Debian does not have";
+        QTest::newRow("piper") << "piper"
+                               << "/usr/bin/flite"
+                               << "Piper (local)"
+                               << "Piper and its voices need the ONNX runtime, which Debian does not have";
+    }
+    void rowsOfTheVoices()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, flite);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        if (raw == QLatin1String("flite") && reason.isEmpty() && !QFileInfo(flite).isExecutable())
+            QSKIP("flite is not installed here (sudo apt install flite)");
+        QTemporaryDir data;
+        ManualClock clock;
+        LocalTTSService::Sources s;
+        s.scheduler = &clock;
+        s.processes = [] { return std::make_unique<FakeDaemonProcess>(); };
+        s.supportFolder = data.path();
+        s.flite = flite;
+        LocalTTSService tts(std::move(s));
+        const std::optional<LocalTTSService::Engine> engine = LocalTTSService::engineNamed(raw);
+        QVERIFY(engine);
+        QCOMPARE(LocalTTSService::rawValue(*engine), raw);
+        QVERIFY(LocalTTSService::all().contains(*engine));
+        QCOMPARE(LocalTTSService::displayName(*engine), name);
+        QCOMPARE(tts.unavailableReason(*engine).value_or(QString()), reason);
+        if (*engine == LocalTTSService::Engine::flite) {
+            QCOMPARE(tts.isInstalled(*engine), reason.isEmpty());
+            // A voice that cannot run never starts a daemon nor makes a file.
+            if (!reason.isEmpty())
+                QVERIFY(!QCoro::waitFor(tts.synthesizeFlite(QStringLiteral("hello"))));
+        }
+    }
+
+    // The local voice in the environment scripts/setup-local-speech makes: the
+    // flite daemon's file is read back by the recognition daemon, and nothing
+    // there claims to be Kokoro or Piper.
     void spokenFileIsHeardBack()
     {
         const QString setup = qEnvironmentVariable("VANTORIX_SOURCE_DIR") + "/scripts/setup-local-speech";
@@ -193,11 +250,15 @@ private Q_SLOTS:
         const QString support = QDir(data.path()).filePath("Vantorix");
         QtScheduler scheduler;
         LocalTTSService tts({&scheduler, [] { return std::make_unique<QtDaemonProcess>(); }, support});
-        QVERIFY(tts.isInstalled(LocalTTSService::Engine::kokoro));
+        if (!tts.isInstalled(LocalTTSService::Engine::flite))
+            QSKIP("flite is not installed here (sudo apt install flite)");
+        QVERIFY(!tts.isInstalled(LocalTTSService::Engine::kokoro));
+        QVERIFY(!tts.isInstalled(LocalTTSService::Engine::piper));
         const QString sentence = QStringLiteral("please call me back in ten minutes");
-        const File wav = QCoro::waitFor(tts.synthesizeKokoro(sentence, "am_adam"));
+        const File wav = QCoro::waitFor(tts.synthesizeFlite(sentence));
         QVERIFY(wav && QFileInfo(*wav).size() > 1000);
-        QVERIFY(!QCoro::waitFor(tts.synthesizeKokoro("   ", "am_adam")));
+        QVERIFY(QFileInfo(*wav).fileName().startsWith(QLatin1String("vx_flite_")));
+        QVERIFY(!QCoro::waitFor(tts.synthesizeFlite("   ")));
 
         LocalASRService asr({[] { return QStringLiteral("appleSpeech"); }, &scheduler,
                              [] { return std::make_unique<QtDaemonProcess>(); }, support});

@@ -241,6 +241,62 @@ private Q_SLOTS:
         QCOMPARE(picker->itemText(picker->findData("whisperTurbo")), QString("Whisper large-v3 turbo (torch)"));
     }
 
+    // The voice of spoken answers: a voice that cannot run here is greyed with
+    // why (the stored one stays shown as chosen); choosing another stores it.
+    void answerVoicesThatCannotRunHereSayWhy_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen"); // empty: nothing chosen
+        QTest::newRow("the default cannot run here") << "kokoro"
+                                                     << "flite";
+        QTest::newRow("the system voice chosen") << "native"
+                                                 << "native";
+        QTest::newRow("a greyed voice is stored") << "piper"
+                                                  << "";
+    }
+    void answerVoicesThatCannotRunHereSayWhy()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        PageRig rig;
+        rig.h.defaults.setString(settingspagessettings::kSettingsPane.name, "language");
+        rig.settings.setAgentTTSEngine(stored);
+        SettingsPageContext c = rig.context();
+        c.voices = [] {
+            return QList<QPair<QString, QString>>{{"native", "System voice (speech-dispatcher)"},
+                                                  {"flite", "Flite kal16 (on this computer)"},
+                                                  {"kokoro", "Kokoro (local)"},
+                                                  {"piper", "Piper (local)"}};
+        };
+        c.voiceUnavailableReason = [](const QString &code) {
+            return code == QLatin1String("kokoro") || code == QLatin1String("piper")
+                ? code + QStringLiteral(" needs the ONNX runtime")
+                : QString();
+        };
+        SettingsPage page(c);
+        auto *voices = page.paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-answer-voice");
+        QVERIFY(voices);
+        QCOMPARE(voices->selection(), stored);
+        auto *picker = voices->findChild<QComboBox *>();
+        QVERIFY(picker);
+        QVERIFY(!voices->isOptionEnabled("kokoro"));
+        QVERIFY(!voices->isOptionEnabled("piper"));
+        QVERIFY(voices->isOptionEnabled("native"));
+        QVERIFY(voices->isOptionEnabled("flite"));
+        QCOMPARE(picker->itemText(picker->findData("kokoro")),
+                 QString::fromUtf8("Kokoro (local) — Not available on this computer: kokoro needs the ONNX runtime"));
+        QCOMPARE(picker->itemText(picker->findData("flite")), QString("Flite kal16 (on this computer)"));
+        if (!chosen.isEmpty()) {
+            Q_EMIT picker->activated(picker->findData(chosen));
+            QCOMPARE(rig.settings.agentTTSEngine(), chosen);
+            QCOMPARE(rig.h.defaults.string("agentTTSEngine"), std::optional<QString>(chosen));
+        }
+        // Without voices to offer, the row is left out.
+        c.voices = {};
+        SettingsPage bare(c);
+        QVERIFY(!bare.paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-answer-voice"));
+    }
+
     void barDesignTilesStoreAndReport_data()
     {
         QTest::addColumn<QString>("stored");

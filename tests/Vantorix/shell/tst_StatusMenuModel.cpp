@@ -2,6 +2,7 @@
 
 #include "shell/PopoverRules.h"
 #include "shell/StatusMenuModel.h"
+#include "foundation/TranscriptionEngines.h"
 
 #include "support/TestRunner.h"
 
@@ -166,6 +167,57 @@ private Q_SLOTS:
         QCOMPARE(engine->value, QStringLiteral("somethingElse"));
         for (const auto &r : engine->children)
             QVERIFY(!r.checked);
+    }
+
+    // An engine that cannot run here is greyed with the reason the settings
+    // give, and choosing it is impossible; the others still set the engine.
+    void unavailableEnginesAreGreyedWithTheirReason_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QStringList>("unavailable");
+        QTest::newRow("service chosen, two engines out") << "server" << QStringList{"moonshine", "whisperKit"};
+        QTest::newRow("an unavailable engine is the stored one") << "moonshine" << QStringList{"moonshine"};
+        QTest::newRow("every on-device engine out")
+            << "appleSpeech" << QStringList{"appleSpeech", "moonshine", "whisperLargeV3", "whisperTurbo", "whisperKit"};
+        QTest::newRow("none out") << "whisperTurbo" << QStringList{};
+    }
+    void unavailableEnginesAreGreyedWithTheirReason()
+    {
+        QFETCH(QString, current);
+        QFETCH(QStringList, unavailable);
+        StatusMenuState s = signedIn();
+        s.engine = current;
+        for (const QString &code : unavailable)
+            s.enginesUnavailable.insert(code, QStringLiteral("no runtime for ") + code);
+        QStringList chosen;
+        StatusMenuHandlers h;
+        h.setEngine = [&chosen](const QString &engine) { chosen << engine; };
+        const QList<StatusMenuRow> rows = statusmenu::build(s, {}, h);
+        const StatusMenuRow *engine = find(rows, "Transcription");
+        QVERIFY(engine);
+        QCOMPARE(engine->children.size(), transcriptionengines::all().size());
+        QStringList offered;
+        for (int i = 0; i < engine->children.size(); ++i) {
+            const StatusMenuRow &row = engine->children.at(i);
+            const auto &[code, name] = transcriptionengines::all().at(i);
+            QCOMPARE(row.checked, code == current);
+            if (unavailable.contains(code)) {
+                const QString reason = QStringLiteral("no runtime for ") + code;
+                QVERIFY2(!row.enabled, qPrintable(code));
+                QCOMPARE(row.title, name + QString::fromUtf8(" — Not available on this computer: ") + reason);
+                QCOMPARE(row.tooltip, QStringLiteral("Not available on this computer: ") + reason);
+                QVERIFY(!row.action);
+            } else {
+                QVERIFY2(row.enabled, qPrintable(code));
+                QCOMPARE(row.title, name);
+                QVERIFY(row.action);
+                row.action();
+                offered << code;
+            }
+        }
+        // Only the rows that can run set the engine, each once.
+        QCOMPARE(chosen, offered);
+        QVERIFY(offered.contains(QStringLiteral("server")));
     }
 
     void languagesAndTranslation()

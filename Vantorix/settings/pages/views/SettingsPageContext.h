@@ -4,6 +4,8 @@
 // the application. The composition root fills it; an empty action or a null
 // object leaves its control out (or, for a section slot, "Not available yet.").
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -47,6 +49,11 @@ struct SettingsPageContext {
     std::function<bool(const QString &code)> isEngineUsable;
     // Why an on-device engine cannot run on this computer; empty when it can.
     std::function<QString(const QString &code)> engineUnavailableReason;
+    // The voices spoken answers can be read with (stored code, shown name), in
+    // the order the row lists them, and why one cannot run here (empty when
+    // it can). No voices: the row is left out.
+    std::function<QList<QPair<QString, QString>>()> voices;
+    std::function<QString(const QString &code)> voiceUnavailableReason;
     // Whether the autostart entry is there now (read when the General pane appears).
     std::function<bool()> startsAtLogin;
     // Sends the account's deletion; true when the service kept the sign-in.

@@ -219,6 +219,30 @@ QWidget *languagePane(const SettingsPageContext &c, QWidget *body)
     }
     add(body, section(QStringLiteral("Model & Language"), model));
 
+    // The voice the agent reads its answers with: one that cannot run here is
+    // greyed with the reason, and the stored choice is shown as it is.
+    if (const QList<SettingsPickerRowWithLabels::Option> voices = c.voices
+            ? c.voices()
+            : QList<SettingsPickerRowWithLabels::Option>{};
+        !voices.isEmpty()) {
+        QWidget *spoken = column(nullptr, 16);
+        auto *voice = new SettingsPickerRowWithLabels(QStringLiteral("Voice"), voices, s->agentTTSEngine(), spoken);
+        voice->setObjectName(QStringLiteral("settings-answer-voice"));
+        for (const auto &[code, name] : voices)
+            if (const QString reason = c.voiceUnavailableReason ? c.voiceUnavailableReason(code) : QString();
+                !reason.isEmpty())
+                voice->setOptionUnavailable(code, reason);
+        QObject::connect(voice, &SettingsPickerRowWithLabels::selectionChosen, voice, [s](const QString &code) {
+            s->setAgentTTSEngine(code);
+            s->save();
+        });
+        add(spoken, voice);
+        add(spoken,
+            explanation(QStringLiteral("A voice that cannot run here leaves the answers to the system voice."),
+                        spoken));
+        add(body, section(QStringLiteral("Spoken Answers"), spoken));
+    }
+
     QWidget *translation = column(nullptr, 16);
     auto *toggle = boundRow(QStringLiteral("Translation"), QStringLiteral("Translate transcribed text"),
                             vm->translationEnabled(), translation, [vm](bool on) {

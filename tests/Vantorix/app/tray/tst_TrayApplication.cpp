@@ -32,6 +32,12 @@
 #include "floatingbar/FloatingBarController.h"
 #include "pages/views/DictionaryPage.h"
 #include "settings/pages/views/SettingsPage.h"
+#include "desktop/DesktopNavigation.h"
+#include <QMenu>
+#include <QComboBox>
+#include "settings/pages/SettingsRequest.h"
+#include "settings/views/SettingsPickerRowWithLabels.h"
+#include "shell/views/StatusMenu.h"
 #include "desktop/views/ProfileMenu.h"
 #include "desktop/views/SidebarPageRow.h"
 #include "desktop/views/SidebarView.h"
@@ -1096,6 +1102,63 @@ private Q_SLOTS:
         QTRY_VERIFY(page->failureLine()->isVisibleTo(page));
         QCOMPARE(page->failureLine()->text(), QStringLiteral("Error: Chat limit reached"));
         QCOMPARE(page->bubbles().size(), 3);
+    }
+
+    // Rows of engines that cannot run here, as the running program shows them:
+    // the status menu greys the recognition engines the settings grey, with
+    // the same text, and the settings' voice row greys Kokoro and Piper.
+    void rowsThatCannotRunHereSayWhyEverywhere()
+    {
+        RunningTray app(*services);
+        app.signedIn = true;
+        app.beforeLaunch = [] { UserDefaults::standard().setBool("has_completed_onboarding", true); };
+        QVERIFY(app.start());
+        StatusMenu *menu = app.tray->statusMenu();
+        QVERIFY(menu);
+        const StatusMenuState state = menu->currentState();
+        QVERIFY(state.signedIn);
+        QVERIFY(state.enginesUnavailable.contains(QStringLiteral("moonshine")));
+        QVERIFY(state.enginesUnavailable.contains(QStringLiteral("whisperKit")));
+        QVERIFY(!state.enginesUnavailable.contains(QStringLiteral("server")));
+        std::unique_ptr<QMenu> built(menu->makeMenu());
+        QMenu *engines = nullptr;
+        for (QAction *a : built->actions())
+            if (a->text().startsWith(QLatin1String("Transcription\t")))
+                engines = a->menu();
+        QVERIFY(engines);
+        QStringList greyedInMenu;
+        for (QAction *a : engines->actions())
+            if (!a->isEnabled())
+                greyedInMenu << a->text();
+
+        wiring::DictationShell &d = app.pipeline();
+        UserDefaults::standard().setString("vantorix.settingsPane", "language");
+        d.navigation->open(AppTab::Settings, SettingsRequest{SettingsPane::Language});
+        DesktopWindow &window = d.accountWindows->desktopWindow();
+        QTRY_COMPARE(window.model().selectedTab(), AppTab::Settings);
+        auto *settings = qobject_cast<SettingsPage *>(window.currentPage());
+        QVERIFY(settings);
+        QTRY_COMPARE(settings->pane(), SettingsPane::Language);
+        auto *recognition = settings->paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-local-engine");
+        QVERIFY(recognition);
+        QStringList greyedInSettings;
+        auto *picker = recognition->findChild<QComboBox *>();
+        QVERIFY(picker);
+        for (const auto &option : recognition->options())
+            if (!recognition->isOptionEnabled(option.first) && state.enginesUnavailable.contains(option.first))
+                greyedInSettings << picker->itemText(picker->findData(option.first));
+        QCOMPARE(greyedInMenu, greyedInSettings);
+        QVERIFY(greyedInMenu.size() >= 2);
+
+        auto *voices = settings->paneBody()->findChild<SettingsPickerRowWithLabels *>("settings-answer-voice");
+        QVERIFY(voices);
+        QVERIFY(!voices->isOptionEnabled("kokoro"));
+        QVERIFY(!voices->isOptionEnabled("piper"));
+        QVERIFY(voices->isOptionEnabled("native"));
+        auto *voicePicker = voices->findChild<QComboBox *>();
+        QVERIFY(voicePicker);
+        QVERIFY(voicePicker->itemText(voicePicker->findData("kokoro")).contains("Not available on this computer: "));
+        QCOMPARE(voices->selection(), QStringLiteral("kokoro")); // the stored default, shown as it is
     }
 
     // The settings page's model section: the on-device model's card (nothing

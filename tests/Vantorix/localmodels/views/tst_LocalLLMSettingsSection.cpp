@@ -1,5 +1,6 @@
 #include "support/TestRunner.h"
 
+#include "devservice/DevService.h"
 #include "devservice/modelhub/ModelHubStandIn.h"
 #include "localmodels/LocalLLMService.h"
 #include "localmodels/QtDaemonProcess.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +155,80 @@ private Q_SLOTS:
                                         [](QLabel *l) { return l->text() == QLatin1String("Gemma 4 E2B (local)"); });
         QVERIFY(title != labels.cend());
         QVERIFY((*title)->geometry().bottom() < status->geometry().top());
+    }
+
+    // The card from its button to an answer, against the model hub stand-in:
+    // download, verify, the daemon ready, the answer streamed into the card's
+    // field; with the torch runtime missing the card gives the apt line.
+    void theCardInstallsFromTheHubAndAnswers_data()
+    {
+        QTest::addColumn<bool>("torchMissing");
+        QTest::newRow("torch installed") << false;
+        QTest::newRow("torch missing") << true;
+    }
+    void theCardInstallsFromTheHubAndAnswers()
+    {
+        QFETCH(bool, torchMissing);
+        const QString python311 = QStringLiteral("/usr/bin/python3.11");
+        if (!QFileInfo(python311).isExecutable())
+            QSKIP("python3.11 is not installed");
+        if (!torchMissing && QProcess::execute("/usr/bin/python3", {"-c", "import torch, sentencepiece"}) != 0)
+            QSKIP("python3-torch and python3-sentencepiece are not installed");
+        // A torch that cannot be imported, first on the children's import path.
+        QTemporaryDir shadow;
+        const QByteArray oldPath = qgetenv("PYTHONPATH");
+        const bool hadPath = qEnvironmentVariableIsSet("PYTHONPATH");
+        if (torchMissing) {
+            QFile torch(shadow.filePath("torch.py"));
+            QVERIFY(torch.open(QIODevice::WriteOnly));
+            torch.write("raise ModuleNotFoundError(\"No module named 'torch'\")\n");
+            torch.close();
+            qputenv("PYTHONPATH", shadow.path().toUtf8());
+        }
+        const auto restorePath = qScopeGuard([&] {
+            if (hadPath)
+                qputenv("PYTHONPATH", oldPath);
+            else
+                qunsetenv("PYTHONPATH");
+        });
+        devservice::DevService hubService;
+        devservice::ModelHubStandIn *hub = devservice::ModelHubStandIn::install(hubService);
+        QString error;
+        QVERIFY2(hubService.start(&error), qPrintable(error));
+        QTemporaryDir dir;
+        QtScheduler scheduler;
+        LocalLLMService::Sources s;
+        s.root = dir.filePath("llm");
+        s.scheduler = &scheduler;
+        s.processes = [] { return std::make_unique<QtDaemonProcess>(); };
+        s.hub = hub->baseUrl();
+        s.repository = QString::fromLatin1(devservice::ModelHubStandIn::kChatRepository);
+        s.pythonCandidates = {python311};
+        LocalLLMService service(s);
+        LocalLLMSettingsSection card(service);
+        card.show();
+        QVERIFY(card.tryField()->isHidden());
+        QTest::mouseClick(card.button(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!service.install().isRunning(), 180000);
+        auto *status = card.findChild<QLabel *>("local-llm-status");
+        QVERIFY(status);
+        if (torchMissing) {
+            QCOMPARE(status->text(), LocalLLMService::kRuntimeMissing);
+            QVERIFY(status->text().contains("sudo apt install python3-torch python3-sentencepiece"));
+            QVERIFY(card.tryField()->isHidden());
+            QVERIFY(hub->requests().isEmpty()); // nothing downloaded for a runtime that is not there
+            return;
+        }
+        QVERIFY2(service.install().kind == Phase::Kind::Done, qPrintable(service.install().text));
+        QVERIFY(!hub->requests().isEmpty());
+        QVERIFY(service.isAvailable());
+        QVERIFY(!card.tryField()->isHidden());
+        QTest::keyClicks(card.tryField(), "Who are you?");
+        QTest::keyClick(card.tryField(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(card.tryField()->isEnabled(), 60000);
+        QVERIFY(!card.answerText().isEmpty() && card.answerText() != QString("…"));
+        QVERIFY2(!card.answerText().startsWith("Couldn't") && !card.answerText().startsWith("The "),
+                 qPrintable(card.answerText()));
     }
 
     // The field under the installed model: the question is answered in the

@@ -17,7 +17,9 @@
 #include "shell/views/StatusIconArt.h"
 #include "shell/views/StatusMenu.h"
 
+#include "foundation/TranscriptionEngines.h"
 #include "hotkeys/VoiceHotkeyStore.h"
+#include "insertion/AppSettings.h"
 #include "hotkeys/views/ShortcutKeyButton.h"
 #include "hotkeys/views/ShortcutKeyEditor.h"
 #include "hotkeys/views/ShortcutKeycaps.h"
@@ -337,6 +339,44 @@ private Q_SLOTS:
             texts << a->text();
         QVERIFY(texts.contains(QStringLiteral("Quit Vantorix")));
         QCOMPARE(texts.last(), QStringLiteral("Version 0.1.0"));
+    }
+
+    // The menu's engine rows: one that cannot run here is a greyed item with
+    // the reason, the others can be chosen and set the setting.
+    void statusMenuGreysEnginesThatCannotRunHere()
+    {
+        platform::MemoryServices services;
+        AppServices app;
+        auto vm = makeViewModel();
+        StatusMenu menu(vm.get(), {}, {app.transcriptionServices(), app.unsent()});
+        menu.isSignedIn = [] { return true; };
+        const QString reason = QStringLiteral("its runtime is not in Debian");
+        menu.engineUnavailableReason = [reason](const QString &code) {
+            return code == QLatin1String("moonshine") ? reason : QString();
+        };
+        std::unique_ptr<QMenu> built(menu.makeMenu());
+        QMenu *engines = nullptr;
+        for (QAction *a : built->actions())
+            if (a->text().startsWith(QLatin1String("Transcription\t")))
+                engines = a->menu();
+        QVERIFY(engines);
+        QAction *moonshine = nullptr, *turbo = nullptr;
+        for (QAction *a : engines->actions()) {
+            if (a->text().startsWith(QLatin1String("Moonshine")))
+                moonshine = a;
+            if (a->text() == QLatin1String("Whisper large-v3 turbo (torch)"))
+                turbo = a;
+        }
+        QVERIFY(moonshine && turbo);
+        QVERIFY(!moonshine->isEnabled());
+        QCOMPARE(moonshine->text(),
+                 transcriptionengines::notAvailableTitle(QStringLiteral("Moonshine Tiny (local)"), reason));
+        QCOMPARE(moonshine->toolTip(), QStringLiteral("Not available on this computer: ") + reason);
+        moonshine->trigger(); // a disabled item does nothing
+        QCOMPARE(app.transcriptionServices().appSettings.agentASREngine(), QStringLiteral("server"));
+        QVERIFY(turbo->isEnabled());
+        turbo->trigger();
+        QCOMPARE(app.transcriptionServices().appSettings.agentASREngine(), QStringLiteral("whisperTurbo"));
     }
 
     void quickSettingsRows()
