@@ -67,27 +67,8 @@ bool openContactsPage(desktop::App &app, LinuxAccessibility &accessibility)
 {
     if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")))
         return false;
-    const QRect icon = desktop::waitForTrayIcon();
-    if (icon.isEmpty())
+    if (!desktop::openDesktopWindowFromTheTray(app))
         return false;
-    if (!QTest::qWaitFor(
-            [&] {
-                const QStringList ours = desktop::visibleWindowsOf(app.pid());
-                return std::any_of(ours.begin(), ours.end(), [&](const QString &id) {
-                    return icon.contains(desktop::windowGeometry(id).center());
-                });
-            },
-            5000))
-        return false;
-    desktop::click(icon.center());
-    QStringList panels;
-    if (!QTest::qWaitFor(
-            [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
-            5000))
-        return false;
-    desktop::run(QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
         return false;
     const std::optional<QRect> more = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("More"));

@@ -114,28 +114,8 @@ bool openPlaybooksPage(desktop::App &app, LinuxAccessibility &accessibility)
 {
     if (!app.start() || !app.waitForLog(QStringLiteral("✅ Vantorix successfully initialized!")))
         return false;
-    const QRect icon = desktop::waitForTrayIcon();
-    if (icon.isEmpty())
+    if (!desktop::openDesktopWindowFromTheTray(app))
         return false;
-    // The tray docks the icon a moment after the launch: wait for ours under it.
-    if (!QTest::qWaitFor(
-            [&] {
-                const QStringList ours = desktop::visibleWindowsOf(app.pid());
-                return std::any_of(ours.begin(), ours.end(), [&](const QString &id) {
-                    return icon.contains(desktop::windowGeometry(id).center());
-                });
-            },
-            5000))
-        return false;
-    desktop::click(icon.center());
-    QStringList panels;
-    if (!QTest::qWaitFor(
-            [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
-            5000))
-        return false;
-    desktop::run(QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     if (!app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000))
         return false;
     return clickPlaybooksControl(app, accessibility, QStringLiteral("Playbooks"))

@@ -79,27 +79,8 @@ bool quitFromTheTray(desktop::App &app)
 // The desktop window from the tray's popover (Ctrl+O), on its Home tab.
 bool openDesktopWindow(desktop::App &app)
 {
-    const QRect icon = desktop::waitForTrayIcon();
-    if (icon.isEmpty())
+    if (!desktop::openDesktopWindowFromTheTray(app))
         return false;
-    if (!QTest::qWaitFor(
-            [&] {
-                const QStringList ours = desktop::visibleWindowsOf(app.pid());
-                return std::any_of(ours.begin(), ours.end(), [&](const QString &id) {
-                    return icon.contains(desktop::windowGeometry(id).center());
-                });
-            },
-            5000))
-        return false;
-    desktop::click(icon.center());
-    QStringList panels;
-    if (!QTest::qWaitFor(
-            [&panels] { return !(panels = desktop::visibleWindowsNamed(QStringLiteral("Vantorix Panel"))).isEmpty(); },
-            5000))
-        return false;
-    desktop::run(QStringLiteral("xdotool"),
-                 {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
-    desktop::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home"), 5000);
 }
 
