@@ -56,6 +56,21 @@
 
 namespace {
 
+// The address book installed at the moment of each call (a test installs its
+// own and takes it away again while the program's consent stays).
+class InstalledContactsProvider : public ContactsProvider {
+public:
+    AuthorizationStatus authorizationStatus() const override
+    {
+        return ContactsProvider::shared().authorizationStatus();
+    }
+    void requestAccess(AccessCompletion completion) override
+    {
+        ContactsProvider::shared().requestAccess(std::move(completion));
+    }
+    FetchResult fetchContacts() override { return ContactsProvider::shared().fetchContacts(); }
+};
+
 class InstalledClock : public Clock {
 public:
     QDateTime now() const override { return Clock::shared().now(); }
@@ -244,8 +259,10 @@ ContactsAccess &AppServices::contacts()
 {
     std::lock_guard lock(m_making);
     const bool made = m_contacts != nullptr;
-    ContactsAccess &access = once(
-        m_contacts, [] { return new ContactsAccess(ContactsProvider::shared(), UserDefaults::standard()); });
+    ContactsAccess &access = once(m_contacts, [] {
+        static InstalledContactsProvider installed;
+        return new ContactsAccess(installed, UserDefaults::standard());
+    });
     // The permissions pane shows, and asks for, the same consent.
     if (!made) {
         if (QPointer<LinuxPermissions> pane = qobject_cast<LinuxPermissions *>(&Permissions::shared())) {

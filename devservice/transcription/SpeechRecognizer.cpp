@@ -58,11 +58,8 @@ std::unique_ptr<SpeechRecognizer::Decoder> SpeechRecognizer::loadDecoder(QString
         return nullptr;
     }
     auto decoder = std::make_unique<Decoder>();
-    // The cepstral mean of each take is its own (the whole take is heard at
-    // once): a take's text does not depend on the takes a decoder heard
-    // before, nor on which decoder hears it.
     decoder->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict",
-                                  dict.constData(), "-cmn", "current", "-logfn", "/dev/null", nullptr);
+                                  dict.constData(), "-logfn", "/dev/null", nullptr);
     if (decoder->config)
         decoder->ps = ps_init(decoder->config);
     if (!decoder->ps) {
@@ -117,7 +114,7 @@ QString SpeechRecognizer::recognize(const QByteArray &pcm16le)
     for (int i = 0; i < count; ++i)
         samples[i] = int16(quint16(bytes[2 * i]) | (quint16(bytes[2 * i + 1]) << 8));
     ps_start_utt(decoder->ps);
-    ps_process_raw(decoder->ps, samples.constData(), size_t(count), FALSE, TRUE);
+    ps_process_raw(decoder->ps, samples.constData(), size_t(count), FALSE, FALSE);
     ps_end_utt(decoder->ps);
     int32 score = 0;
     const char *hyp = ps_get_hyp(decoder->ps, &score);

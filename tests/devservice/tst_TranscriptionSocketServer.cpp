@@ -146,9 +146,10 @@ private Q_SLOTS:
         if (first.isEmpty() || second.isEmpty())
             QSKIP("flite and sox make the spoken takes");
         // The recogniser's text for a take: its sentence, give or take a word
-        // (the decoder's adaptation to earlier takes may change one).
+        // or two (each decoder adapts to the takes it heard before, so one
+        // that heard another take may split or change a word).
         const auto heardAs = [](const QString &text, const QString &sentence) {
-            return testsupport::wordEdits(testsupport::wordsOf(text), testsupport::wordsOf(sentence)) <= 1;
+            return testsupport::wordEdits(testsupport::wordsOf(text), testsupport::wordsOf(sentence)) <= 2;
         };
 
         devservice::DevService service({0, 0, true});

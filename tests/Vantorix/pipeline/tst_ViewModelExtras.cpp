@@ -238,8 +238,9 @@ private Q_SLOTS:
         rebuild(h, [&] { h.defaults.setBool("has_completed_onboarding", onboarded); });
         h.roles.contactsFetch = [&] { ++fetches; };
         h.settle();
-        QCOMPARE(h.vm->contactsPermissionGranted(), onboarded);
-        QCOMPARE(fetches, onboarded ? 1 : 0);
+        // The address book's status is read on a worker.
+        QTRY_COMPARE(h.vm->contactsPermissionGranted(), onboarded);
+        QTRY_COMPARE(fetches, onboarded ? 1 : 0);
     }
 
     void freshInstallDefaults()
