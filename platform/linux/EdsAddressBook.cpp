@@ -211,9 +211,9 @@ ContactsProvider::FetchResult EdsAddressBook::fetchContacts()
             EClient *client = m_clients.value(bookUid);
             if (!client) {
                 EdsDeadline deadline(cancellable, callMs);
-                // Not waiting for a remote book to come on line: what it
-                // holds now is read.
-                client = e_book_client_connect_sync(source, 0, cancellable, &error);
+                // The book's backend is opened before the read: a read of a
+                // book still opening waits until its deadline ends it.
+                client = e_book_client_connect_sync(source, kConnectSeconds, cancellable, &error);
                 if (client)
                     m_clients.insert(bookUid, client);
             }
