@@ -91,6 +91,7 @@ void FloatingPanelWindow::takeKeys(int attemptsLeft)
     if (x11 && window && window->setKeyboardGrabEnabled(true)) {
         grabKeyboard(); // the grab's keys come to this window
         m_grabbed = true;
+        verboseLog(QStringLiteral("[FloatingPanelWindow] the panel holds the keyboard"));
         // The keys come by the grab: a click on the panel (a row, a drag by
         // its background) must not have the window manager make it the
         // active window in place of the application the panel pastes into.

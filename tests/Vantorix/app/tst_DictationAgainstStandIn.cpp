@@ -100,6 +100,8 @@ private Q_SLOTS:
         QVERIFY(upload.formFile.size() > 1000);
         QTRY_VERIFY(!QFileInfo::exists(file));
         QVERIFY(rig->clientEventNames().contains("vantorix.client.websocket.disconnect_during_capture"));
+        // Every event of the take reaches the service (before the next take counts its own).
+        QTRY_VERIFY2(rig->standInGotEvents(rig->clientEventNames()), qPrintable(rig->standInEventNames().join(", ")));
     }
 
     // A socket that never answers: the second attempt goes out at twice the

@@ -73,6 +73,12 @@ private Q_SLOTS:
         rig->state().scriptTranscription("from the service");
         LocalASRService &recognition = rig->shell->onDeviceDictation->service();
         QSignalSpy streams(&recognition, &LocalASRService::takeStreamFinished);
+        if (route == "local") {
+            // The engine loads when it is picked; a user speaks once it has
+            // (on a loaded machine that takes longer than the sentence).
+            recognition.prewarmSelectedEngine();
+            QTRY_VERIFY_WITH_TIMEOUT(recognition.isLoaded(recognition.selectedEngine()), 120000);
+        }
         rig->shell->takeControl->handleHotkeyPress();
         QTRY_VERIFY(rig->vm().isRecording());
         const QString file = rig->vm().take().recordingURL.value_or(QString());

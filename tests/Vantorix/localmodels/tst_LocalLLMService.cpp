@@ -105,9 +105,13 @@ struct MissingTorch {
     }
 };
 
+// Importing torch takes minutes on a loaded machine: ask once per run.
 bool hasTorch()
 {
-    return QProcess::execute(kSystemPython, {QStringLiteral("-c"), QStringLiteral("import torch, sentencepiece")}) == 0;
+    static const bool has = QProcess::execute(kSystemPython,
+                                              {QStringLiteral("-c"), QStringLiteral("import torch, sentencepiece")})
+        == 0;
+    return has;
 }
 
 // The hub's tiny chat model in `folder`, marked complete.

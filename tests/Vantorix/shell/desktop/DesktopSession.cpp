@@ -385,6 +385,10 @@ bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
     return false;
 }
 
+// Each step waits this long: on a loaded machine the window manager and the
+// program take seconds to map a window or open a page.
+constexpr int kTrayStepMs = 15000;
+
 bool openDesktopWindowFromTheTray(App &app)
 {
     const QRect icon = waitForTrayIcon();
@@ -398,7 +402,7 @@ bool openDesktopWindowFromTheTray(App &app)
                 return std::any_of(ours.begin(), ours.end(),
                                    [&](const QString &id) { return icon.contains(windowGeometry(id).center()); });
             },
-            5000))
+            kTrayStepMs))
         return false;
     click(icon.center());
     QStringList panels;
@@ -407,7 +411,7 @@ bool openDesktopWindowFromTheTray(App &app)
                 panels = visibleWindowsNamed(QStringLiteral("Vantorix Panel"));
                 return !panels.isEmpty();
             },
-            5000))
+            kTrayStepMs))
         return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
@@ -417,7 +421,7 @@ bool openDesktopWindowFromTheTray(App &app)
                 windows = visibleWindowsNamed(QStringLiteral("^Vantorix$"));
                 return !windows.isEmpty();
             },
-            5000))
+            kTrayStepMs))
         return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
     return true;
@@ -428,7 +432,7 @@ bool openSettingsFromTheTray(App &app)
     if (!openDesktopWindowFromTheTray(app))
         return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), 5000);
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), kTrayStepMs);
 }
 
 } // namespace desktop

@@ -215,7 +215,13 @@ private Q_SLOTS:
                                     .arg(frame ? frame->width() : -1)
                                     .arg(frame ? frame->height() : -1)));
             QVERIFY2(QRect(QPoint(0, 0), screenSize()).contains(*frame), c.where);
-            // Escape closes it; the panel holds the keyboard while it is shown.
+            // Escape closes it; the panel holds the keyboard while it is shown
+            // (it takes it a moment after the window manager maps it).
+            const int opened = int(&c - cases) + 1;
+            QVERIFY2(QTest::qWaitFor(
+                         [&] { return app.log().count(QStringLiteral("the panel holds the keyboard")) == opened; },
+                         kPanelStepMs),
+                     c.where);
             keys.tap(XK_Escape);
             QVERIFY2(QTest::qWaitFor(
                          [] { return desktop::visibleWindowsNamed(QStringLiteral("Clipboard History")).isEmpty(); },
