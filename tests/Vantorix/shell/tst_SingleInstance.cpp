@@ -209,12 +209,14 @@ private Q_SLOTS:
             asOtherUser({QStringLiteral("/usr/bin/python3"), QStringLiteral("-c"),
                          QStringLiteral("import socket,sys\n"
                                         "s=socket.socket(socket.AF_UNIX); s.connect(sys.argv[1])\n"
-                                        "s.sendall(b'open vantorix://connect?connect_token=x&email=a%40b.c\\n')\n"
-                                        "print('sent',flush=True)\n"),
+                                        "print('connected',flush=True)\n"
+                                        "try: s.sendall(b'open vantorix://connect?connect_token=x&email=a%40b.c\\n')\n"
+                                        "except OSError: pass\n"),
                          path}));
         QVERIFY(client.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 10000);
-        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("sent"));
+        // It reached the socket; the instance may drop it before its line is written.
+        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("connected"));
         QTest::qWait(300);
         QCOMPARE(urls.size(), 0);
     }

@@ -389,11 +389,18 @@ bool pressTrayItem(qint64 pid, const QString &item, QString &shown)
 // program take seconds to map a window or open a page.
 constexpr int kTrayStepMs = 15000;
 
+// Says which step of a walk through the tray did not happen.
+static bool failedStep(const char *what)
+{
+    qInfo("desktop: %s", what);
+    return false;
+}
+
 bool openDesktopWindowFromTheTray(App &app)
 {
     const QRect icon = waitForTrayIcon();
     if (icon.isEmpty())
-        return false;
+        return failedStep("the tray icon never docked");
     // The tray docks the icon a moment after the launch says it is ready: a
     // click before that lands on the empty tray.
     if (!QTest::qWaitFor(
@@ -403,7 +410,7 @@ bool openDesktopWindowFromTheTray(App &app)
                                    [&](const QString &id) { return icon.contains(windowGeometry(id).center()); });
             },
             kTrayStepMs))
-        return false;
+        return failedStep("the program's icon never showed in the tray");
     click(icon.center());
     QStringList panels;
     if (!QTest::qWaitFor(
@@ -412,7 +419,7 @@ bool openDesktopWindowFromTheTray(App &app)
                 return !panels.isEmpty();
             },
             kTrayStepMs))
-        return false;
+        return failedStep("a click on the tray icon opened no panel");
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), panels.first()});
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+o")});
     QStringList windows;
@@ -422,7 +429,7 @@ bool openDesktopWindowFromTheTray(App &app)
                 return !windows.isEmpty();
             },
             kTrayStepMs))
-        return false;
+        return failedStep("Ctrl+O in the panel opened no window");
     run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
     return true;
 }
@@ -432,7 +439,8 @@ bool openSettingsFromTheTray(App &app)
     if (!openDesktopWindowFromTheTray(app))
         return false;
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+comma")});
-    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), kTrayStepMs);
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Settings"), kTrayStepMs)
+        || failedStep("Ctrl+, in the window opened no settings page");
 }
 
 } // namespace desktop
