@@ -74,8 +74,7 @@ QString tooltip(const Block &block)
             .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
             .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'));
     };
-    return clock(block.s) + QStringLiteral("\u2013") + clock(block.e) + QStringLiteral(" \u00B7 ")
-        + blockLabel(block);
+    return clock(block.s) + QStringLiteral("\u2013") + clock(block.e) + QStringLiteral(" \u00B7 ") + blockLabel(block);
 }
 
 int stableAppHash(const QString &text)

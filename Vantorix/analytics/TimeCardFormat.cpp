@@ -49,9 +49,9 @@ std::optional<QColor> categoryColor(const std::optional<QString> &key)
         const char *key;
         double r, g, b;
     };
-    static const Entry kColors[] = {{"focus", 0.27, 0.55, 0.95},    {"communication", 0.2, 0.7, 0.62},
-                                    {"meetings", 0.58, 0.42, 0.9},  {"admin", 0.55, 0.58, 0.64},
-                                    {"learning", 0.93, 0.66, 0.2},  {"break", 0.62, 0.75, 0.4},
+    static const Entry kColors[] = {{"focus", 0.27, 0.55, 0.95},     {"communication", 0.2, 0.7, 0.62},
+                                    {"meetings", 0.58, 0.42, 0.9},   {"admin", 0.55, 0.58, 0.64},
+                                    {"learning", 0.93, 0.66, 0.2},   {"break", 0.62, 0.75, 0.4},
                                     {"distraction", 0.9, 0.36, 0.36}};
     for (const Entry &e : kColors)
         if (*key == QLatin1String(e.key))

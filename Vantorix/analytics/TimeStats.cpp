@@ -37,7 +37,7 @@ QList<Share> categoryStrip(const CategorySeconds &categories)
     for (qint64 seconds : categories)
         total += seconds;
     total = std::max<qint64>(total, 1);
-    static const char *const kOrder[] = {"focus", "communication", "meetings", "learning",
+    static const char *const kOrder[] = {"focus", "communication", "meetings",   "learning",
                                          "admin", "break",         "distraction"};
     QList<Share> shares;
     for (const char *key : kOrder) {
@@ -53,8 +53,7 @@ QList<Share> appRows(const TimeRangeResponse &range)
     const qint64 total = std::max<qint64>(range.active_seconds, 1);
     QList<Share> rows;
     for (int i = 0; i < std::min<qsizetype>(kAppRows, range.apps.size()); ++i)
-        rows << Share{range.apps.at(i).app, range.apps.at(i).seconds,
-                      double(range.apps.at(i).seconds) / double(total)};
+        rows << Share{range.apps.at(i).app, range.apps.at(i).seconds, double(range.apps.at(i).seconds) / double(total)};
     return rows;
 }
 

@@ -147,7 +147,8 @@ QCoro::Task<void> TypingSpeedTestModel::runAccountSave(int wpm)
     m_saving = false;
     if (failed) {
         verboseLog(QStringLiteral("[TypingSpeedTestModel] Failed to sync tested typing speed: ") + failure);
-        m_status = QStringLiteral("Saved on this computer. Account sync failed, but local analytics will use this speed.");
+        m_status = QStringLiteral(
+            "Saved on this computer. Account sync failed, but local analytics will use this speed.");
         Q_EMIT changed();
         co_return;
     }

@@ -68,9 +68,9 @@ void DayTimeline::paintEvent(QPaintEvent *)
             continue;
         p.setPen(Qt::white);
         const QRectF text = r.adjusted(5, 2, -5, -2);
-        const QString shown = lines == 1 ? p.fontMetrics().elidedText(daytimeline::blockLabel(m_blocks.at(i)),
-                                                                      Qt::ElideRight, int(text.width()))
-                                         : daytimeline::blockLabel(m_blocks.at(i));
+        const QString shown = lines == 1
+            ? p.fontMetrics().elidedText(daytimeline::blockLabel(m_blocks.at(i)), Qt::ElideRight, int(text.width()))
+            : daytimeline::blockLabel(m_blocks.at(i));
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop | (lines > 1 ? Qt::TextWordWrap : 0), shown);
     }
 }

@@ -14,8 +14,8 @@ constexpr double kStatsRowHeight = 20;
 
 QColor statsSeriesColor(int i)
 {
-    static const QList<QColor> kSeries{QColor(36, 115, 242), QColor(52, 168, 83),  QColor(242, 140, 40),
-                                       QColor(171, 71, 188), QColor(0, 150, 136),  QColor(234, 67, 53),
+    static const QList<QColor> kSeries{QColor(36, 115, 242), QColor(52, 168, 83), QColor(242, 140, 40),
+                                       QColor(171, 71, 188), QColor(0, 150, 136), QColor(234, 67, 53),
                                        QColor(120, 120, 128)};
     return kSeries.at(i % kSeries.size());
 }
@@ -85,8 +85,7 @@ void TimeStatsView::paintEvent(QPaintEvent *)
         const double plotW = w - axis;
         p.setPen(secondary);
         p.drawText(QRectF(0, 0, axis, 14), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Minutes"));
-        p.drawText(QRectF(0, plotTop, axis - 6, 14), Qt::AlignRight | Qt::AlignTop,
-                   QString::number(qRound(most)));
+        p.drawText(QRectF(0, plotTop, axis - 6, 14), Qt::AlignRight | Qt::AlignTop, QString::number(qRound(most)));
         p.drawText(QRectF(0, plotBottom - 14, axis - 6, 14), Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0"));
         const double slot = plotW / std::max<qsizetype>(1, days.size());
         const double barW = std::clamp(slot * 0.62, 2.0, 40.0);

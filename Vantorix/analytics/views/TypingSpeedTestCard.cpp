@@ -21,8 +21,7 @@ QLabel *typingLabel(const QString &text, double pointSize, bool bold, QWidget *p
 }
 } // namespace
 
-TypingSpeedTestCard::TypingSpeedTestCard(TypingSpeedTestModel *model, QWidget *parent)
-    : QFrame(parent), m_model(model)
+TypingSpeedTestCard::TypingSpeedTestCard(TypingSpeedTestModel *model, QWidget *parent) : QFrame(parent), m_model(model)
 {
     m_model->setParent(this);
     setObjectName(QStringLiteral("analyticsCard"));

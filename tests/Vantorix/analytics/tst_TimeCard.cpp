@@ -86,10 +86,9 @@ private Q_SLOTS:
         QTest::addColumn<TimeRangeResponse>("range");
         QTest::addColumn<Bars>("bars");
         const QDate day(2026, 12, 14);
-        QTest::newRow("A and the rest as Other")
-            << timeCardRange({"A", "B", "C", "D", "E", "F", "G", "H"},
-                             {timeCardDay("2026-12-14", {{"A", 120}, {"G", 180}, {"H", 60}})})
-            << Bars{{day, "A", 2.0}, {day, "Other", 4.0}};
+        QTest::newRow("A and the rest as Other") << timeCardRange(
+            {"A", "B", "C", "D", "E", "F", "G", "H"}, {timeCardDay("2026-12-14", {{"A", 120}, {"G", 180}, {"H", 60}})})
+                                                 << Bars{{day, "A", 2.0}, {day, "Other", 4.0}};
         QTest::newRow("all among the top: no Other")
             << timeCardRange({"A", "B"}, {timeCardDay("2026-12-14", {{"B", 60}, {"A", 30}})})
             << Bars{{day, "B", 1.0}, {day, "A", 0.5}};
@@ -173,9 +172,9 @@ private Q_SLOTS:
         QTest::newRow("30 minutes after the first hour")
             << Blocks{timeBlock(32400, 34200), timeBlock(36000, 37800)} << 1 << 300.0 << QRectF(0, 44, 296, 22);
         // Lanes: absent, mac, windows.
-        QTest::newRow("windows lane")
-            << Blocks{timeBlock(0, 3600, "mac"), timeBlock(0, 3600), timeBlock(0, 3600, "windows")} << 2 << 300.0
-            << QRectF(200, 0, 96, 44);
+        QTest::newRow("windows lane") << Blocks{timeBlock(0, 3600, "mac"), timeBlock(0, 3600),
+                                                timeBlock(0, 3600, "windows")}
+                                      << 2 << 300.0 << QRectF(200, 0, 96, 44);
         QTest::newRow("absent lane first")
             << Blocks{timeBlock(0, 3600, "mac"), timeBlock(0, 3600), timeBlock(0, 3600, "windows")} << 1 << 300.0
             << QRectF(0, 0, 96, 44);
@@ -193,7 +192,8 @@ private Q_SLOTS:
 
     void lanes()
     {
-        const Blocks blocks{timeBlock(0, 1, "mac"), timeBlock(0, 1), timeBlock(0, 1, "windows"), timeBlock(0, 1, "mac")};
+        const Blocks blocks{timeBlock(0, 1, "mac"), timeBlock(0, 1), timeBlock(0, 1, "windows"),
+                            timeBlock(0, 1, "mac")};
         QCOMPARE(daytimeline::lanes(blocks), (QStringList{"", "mac", "windows"}));
     }
 
@@ -211,8 +211,8 @@ private Q_SLOTS:
             << std::optional<QString>("S") << std::optional<QString>("T") << std::optional<QString>("K")
             << QStringLiteral("K \u2014 A \u00B7 S");
         QTest::newRow("no site") << none << none << none << QStringLiteral("A");
-        QTest::newRow("an empty title counts") << none << std::optional<QString>("") << none
-                                               << QStringLiteral("A \u2014 ");
+        QTest::newRow("an empty title counts")
+            << none << std::optional<QString>("") << none << QStringLiteral("A \u2014 ");
     }
     void labels()
     {

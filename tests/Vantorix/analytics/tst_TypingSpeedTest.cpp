@@ -131,8 +131,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::newRow("signed out") << false << false << std::optional<qint64>() << qint64(6) << 1
                                     << "Saved on this computer. Sign in to sync it to your account.";
-        QTest::newRow("the account's speed wins")
-            << true << false << std::optional<qint64>(71) << qint64(71) << 2 << "Saved to your account and this computer.";
+        QTest::newRow("the account's speed wins") << true << false << std::optional<qint64>(71) << qint64(71) << 2
+                                                  << "Saved to your account and this computer.";
         QTest::newRow("an answer without a speed keeps the measured one")
             << true << false << std::optional<qint64>() << qint64(6) << 2 << "Saved to your account and this computer.";
         QTest::newRow("the account save fails")

@@ -9,6 +9,7 @@
 
 #include "support/TestRunner.h"
 
+#include "analytics/core/AnalyticsSettings.h"
 #include "devservice/DevServiceState.h"
 
 #include "platform/Platform.h"
@@ -18,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -97,12 +99,14 @@ private Q_SLOTS:
         QVERIFY2(analyticsShownWith(window, QStringLiteral("4,321 words")), qPrintable(app.log()));
 
         // The day three days back: a click marks it, and its summary stays once the pointer leaves.
-        const std::optional<QRect> chart = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Words a day"));
+        const std::optional<QRect> chart = desktop::controlNamed(accessibility, app.pid(),
+                                                                 QStringLiteral("Words a day"));
         QVERIFY(chart);
         const double slot = chart->width() / 30.0;
         desktop::click(QPoint(chart->left() + int(26.5 * slot), chart->center().y()));
         QVERIFY2(analyticsShownWith(window, QStringLiteral("100 words")), qPrintable(app.log()));
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")});
         QTest::qWait(500);
         QVERIFY(desktop::joined(desktop::linesShownIn(window)).contains(QStringLiteral("100 words")));
 
@@ -123,10 +127,29 @@ private Q_SLOTS:
         const QString day = yesterday.toString(QStringLiteral("yyyy-MM-dd"));
         QTRY_VERIFY_WITH_TIMEOUT(
             state.requestsTo("GET", "/vantorix/time/day").last().path.contains(QStringLiteral("day=") + day), 5000);
-        // Yesterday's hour and a half, from 09:00 on the grid; "Today" comes back.
+        // Yesterday's hour and a half; "Today" comes back.
         QVERIFY2(analyticsShownWith(window, QStringLiteral("1h 30m")), qPrintable(app.log()));
-        QVERIFY(analyticsShownWith(window, QStringLiteral("09:00")));
         QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Today")));
+        // The grid starts at 09:00: the block fills its first hour row, and its tooltip names it.
+        for (int i = 0; i < 15; ++i)
+            desktop::click(area.center(), 5);
+        const std::optional<QRect> timeline = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Day timeline"));
+        QVERIFY(timeline);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(timeline->left() + 80),
+                      QString::number(timeline->top() + 20)});
+        const QString tip = QStringLiteral("09:00\u201310:30 \u00B7 Ledger \u2014 Q4 report");
+        auto tooltipShown = [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid())) {
+                const QString text = desktop::joined(desktop::linesShownIn(w));
+                if (text.contains(QStringLiteral("Ledger")) && text.contains(QStringLiteral("Q4 report"))
+                    && text.contains(QStringLiteral("10:30")))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(tooltipShown, 10000), qPrintable(tip));
 
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Stats")));
         QVERIFY(analyticsShownWith(window, QStringLiteral("Minutes")));
@@ -145,7 +168,7 @@ private Q_SLOTS:
         devservice::DevServiceState &state = app.service().state();
         seedWords(state.data(state.userForEmail(kAnalyticsEmail).id));
         platform::installLinuxServices();
-        UserDefaults::standard().remove(QStringLiteral("testedTypingWPM"));
+        settings::remove(UserDefaults::standard(), analyticssettings::testedTypingWPM);
         UserDefaults::standard().synchronize();
         QVERIFY2(app.start(), qPrintable(app.log()));
         QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
@@ -155,8 +178,9 @@ private Q_SLOTS:
         QVERIFY2(clickControl(app, accessibility, QStringLiteral("Test your speed")), qPrintable(app.log()));
         QVERIFY(analyticsShownWith(window, QStringLiteral("30s")));
         QVERIFY(clickControl(app, accessibility, QStringLiteral("Typing test")));
-        desktop::run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
-                                                 QStringLiteral("writing clearly and concisely")});
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                      QStringLiteral("writing clearly and concisely")});
         // 4 words in 30 s: 8 words a minute, sent to the account once the time is up.
         const QString path = QStringLiteral("/vantorix/user/me");
         QTRY_VERIFY_WITH_TIMEOUT(!state.requestsTo("PUT", path).isEmpty(), 40000);
