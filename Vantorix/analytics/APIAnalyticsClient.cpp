@@ -36,6 +36,12 @@ QCoro::Task<TimeRangeResponse> APIAnalyticsClient::timeRange(QString from, QStri
     co_return range;
 }
 
+QCoro::Task<TimeDayResponse> APIAnalyticsClient::timeDay(QString day)
+{
+    TimeDayResponse answer = co_await m_api.fetchTimeDay(day);
+    co_return answer;
+}
+
 QCoro::Task<void> APIAnalyticsClient::deleteTimeData()
 {
     co_await m_api.deleteTimeData();

@@ -12,6 +12,7 @@ public:
     QCoro::Task<TimeSettingsResponse> timeSettings() override;
     QCoro::Task<TimeSettingsResponse> updateTimeSettings(QJsonObject change) override;
     QCoro::Task<TimeRangeResponse> timeRange(QString from, QString to) override;
+    QCoro::Task<TimeDayResponse> timeDay(QString day) override;
     QCoro::Task<void> deleteTimeData() override;
 
 private:

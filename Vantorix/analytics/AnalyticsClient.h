@@ -23,5 +23,7 @@ public:
     virtual QCoro::Task<TimeSettingsResponse> timeSettings() = 0;
     virtual QCoro::Task<TimeSettingsResponse> updateTimeSettings(QJsonObject change) = 0;
     virtual QCoro::Task<TimeRangeResponse> timeRange(QString from, QString to) = 0;
+    // One day ("yyyy-MM-dd") in detail.
+    virtual QCoro::Task<TimeDayResponse> timeDay(QString day) = 0;
     virtual QCoro::Task<void> deleteTimeData() = 0;
 };

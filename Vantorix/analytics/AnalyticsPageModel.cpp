@@ -2,6 +2,8 @@
 
 #include "analytics/AnalyticsCache.h"
 #include "analytics/AnalyticsFormat.h"
+#include "analytics/TimeCardFormat.h"
+#include "analytics/WordsChartGeometry.h"
 
 #include "foundation/DetachedTask.h"
 #include "foundation/FileLog.h"
@@ -26,7 +28,8 @@ void AnalyticsPageModel::setRange(int days)
     }
     Q_EMIT changed();
     loadAnalytics();
-    loadTime();
+    // The card asks for the new range only, not its settings or day.
+    loadTimeRange();
 }
 
 qint64 AnalyticsPageModel::totalWords() const
@@ -68,6 +71,117 @@ QString AnalyticsPageModel::rangeDescription() const
 QString AnalyticsPageModel::typingSpeedCaption() const
 {
     return analyticsformat::typingSpeedCaption(m_s.testedTypingWPM ? m_s.testedTypingWPM() : std::nullopt, m_locale);
+}
+
+QString AnalyticsPageModel::timeSavedExplanation() const
+{
+    const std::optional<qint64> saved = m_s.testedTypingWPM ? m_s.testedTypingWPM() : std::nullopt;
+    const QString v = m_locale.toString(saved && *saved >= 1 ? *saved : qint64(40));
+    if (saved)
+        return QStringLiteral("How long these words would have taken to type at your tested speed of ") + v
+            + QStringLiteral(" words a minute.");
+    return QStringLiteral("How long these words would have taken to type at ") + v
+        + QStringLiteral(" words a minute. Take the typing test to use your own speed.");
+}
+
+// ---- The chart's days ------------------------------------------------------------
+
+QDate AnalyticsPageModel::dayOf(const DailyProductivityPoint &point) const
+{
+    return isLocal() ? point.date.toLocalTime().date() : point.date.toUTC().date();
+}
+
+int AnalyticsPageModel::bestIndex() const
+{
+    return wordschart::bestDay(m_points);
+}
+
+int AnalyticsPageModel::markedIndex() const
+{
+    if (!m_markedDay)
+        return -1;
+    for (int i = 0; i < m_points.size(); ++i)
+        if (dayOf(m_points.at(i)) == *m_markedDay)
+            return i;
+    return -1;
+}
+
+int AnalyticsPageModel::displayedIndex() const
+{
+    if (m_hovered >= 0 && m_hovered < m_points.size())
+        return m_hovered;
+    const int marked = markedIndex();
+    return marked >= 0 ? marked : bestIndex();
+}
+
+void AnalyticsPageModel::setHoveredIndex(int index)
+{
+    if (index < -1 || index >= m_points.size())
+        index = -1;
+    if (index == m_hovered)
+        return;
+    m_hovered = index;
+    Q_EMIT changed();
+}
+
+void AnalyticsPageModel::clickHoveredDay()
+{
+    if (m_hovered >= 0 && m_hovered < m_points.size())
+        toggleMarkedDay(m_hovered);
+}
+
+void AnalyticsPageModel::toggleMarkedDay(int index)
+{
+    if (index < 0 || index >= m_points.size())
+        return;
+    const int marked = markedIndex();
+    if (marked >= 0 && m_points.at(marked).date == m_points.at(index).date)
+        m_markedDay.reset();
+    else
+        m_markedDay = dayOf(m_points.at(index));
+    Q_EMIT changed();
+}
+
+QString AnalyticsPageModel::displayedDayText() const
+{
+    const int i = displayedIndex();
+    if (i < 0)
+        return {};
+    return m_locale.toString(dayOf(m_points.at(i)), QStringLiteral("ddd, MMM d"));
+}
+
+QString AnalyticsPageModel::displayedSummary() const
+{
+    const int i = displayedIndex();
+    return i < 0 ? QString() : analyticsformat::pointSummary(m_points.at(i), m_locale);
+}
+
+// ---- Typing test -----------------------------------------------------------------
+
+void AnalyticsPageModel::toggleTypingTest()
+{
+    m_showTypingTest = !m_showTypingTest;
+    Q_EMIT changed();
+}
+
+QString AnalyticsPageModel::typingTestButtonText() const
+{
+    if (m_showTypingTest)
+        return QStringLiteral("Close test");
+    const std::optional<qint64> saved = m_s.testedTypingWPM ? m_s.testedTypingWPM() : std::nullopt;
+    return saved ? QStringLiteral("Test again") : QStringLiteral("Test your speed");
+}
+
+void AnalyticsPageModel::typingSpeedChanged()
+{
+    Q_EMIT changed();
+    loadAnalytics();
+}
+
+void AnalyticsPageModel::productivityChanged()
+{
+    if (isLocal())
+        loadAnalytics();
 }
 
 void AnalyticsPageModel::toggleShowAllApps()
@@ -143,6 +257,15 @@ void AnalyticsPageModel::keepRange(int days, const QList<DailyProductivityPoint>
 void AnalyticsPageModel::shown()
 {
     m_onScreen = true;
+    // Each visit starts the card's day at the present and shows the test closed.
+    m_selectedDay = m_s.clock.now();
+    m_showTypingTest = false;
+    m_hovered = -1;
+    // The day the home page asked to mark, taken once.
+    if (m_s.cache && m_s.cache->pendingMarkedDay) {
+        m_markedDay = m_s.cache->pendingMarkedDay;
+        m_s.cache->pendingMarkedDay.reset();
+    }
     if (const std::optional<CachedRange> cached = cachedRange(m_days)) {
         m_points = cached->points;
         m_apps = cached->apps;
@@ -217,74 +340,238 @@ QCoro::Task<void> AnalyticsPageModel::runLoad(int days)
 
 void AnalyticsPageModel::loadTime()
 {
-    loadTimeRange(true);
-}
-
-void AnalyticsPageModel::loadTimeRange(bool withSettings)
-{
     if (isLocal())
         return; // no time card for this computer's counters
-    if (m_buildingRefresh)
-        m_s.scheduler.cancel(m_buildingRefresh);
-    m_buildingRefresh = 0;
-    startDetached(runTimeLoad(++m_timeToken, m_days, withSettings), QStringLiteral("[AnalyticsPageModel] time"));
+    m_timeLoading = true;
+    m_timeError.reset();
+    Q_EMIT changed();
+    startDetached(runSettingsLoad(++m_settingsToken), QStringLiteral("[AnalyticsPageModel] time settings"));
 }
 
-QCoro::Task<void> AnalyticsPageModel::runTimeLoad(quint64 token, int days, bool withSettings)
+QCoro::Task<void> AnalyticsPageModel::runSettingsLoad(quint64 token)
 {
     QPointer<AnalyticsPageModel> self(this);
+    std::optional<TimeSettingsResponse> settings;
+    QString failure;
     try {
-        if (withSettings) {
-            TimeSettingsResponse settings = co_await m_s.client.timeSettings();
-            if (!self || token != m_timeToken)
-                co_return;
-            m_settings = settings;
-            // The tracker follows the account's switches as the card loads them.
-            if (m_s.applyTracking)
-                m_s.applyTracking(settings.enabled, settings.titles);
-            Q_EMIT changed();
-        }
-        const QDate today = m_s.clock.now().toLocalTime().date();
-        TimeRangeResponse range = co_await m_s.client.timeRange(today.addDays(-(days - 1)).toString(Qt::ISODate),
-                                                                today.toString(Qt::ISODate));
+        settings = co_await m_s.client.timeSettings();
+    } catch (...) {
+        failure = analyticsformat::loadErrorMessage(std::current_exception());
+    }
+    if (!self || token != m_settingsToken)
+        co_return;
+    m_timeLoading = false;
+    if (!settings) {
+        // The previous settings, range and day stay.
+        m_timeError = failure;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_settings = settings;
+    // The tracker follows the account's switches as the card loads them.
+    if (m_s.applyTracking)
+        m_s.applyTracking(settings->enabled, settings->titles);
+    Q_EMIT changed();
+    loadTimeRange();
+    loadTimeDay();
+}
+
+void AnalyticsPageModel::loadTimeRange()
+{
+    if (isLocal())
+        return;
+    startDetached(runRangeLoad(++m_timeToken, m_days), QStringLiteral("[AnalyticsPageModel] time range"));
+}
+
+QCoro::Task<void> AnalyticsPageModel::runRangeLoad(quint64 token, int days)
+{
+    QPointer<AnalyticsPageModel> self(this);
+    const QDateTime now = m_s.clock.now();
+    const QString from = dayString(now.toLocalTime().addDays(1 - days));
+    const QString to = dayString(now);
+    try {
+        TimeRangeResponse range = co_await m_s.client.timeRange(from, to);
+        // Of overlapping loads the newest request's answer stands.
         if (!self || token != m_timeToken)
             co_return;
         m_timeRange = range;
-        m_timeError.reset();
-        // The service is still building the figures: asked once more a little later.
-        if (range.building && m_onScreen && !m_buildingRefresh)
-            m_buildingRefresh = m_s.scheduler.schedule(kBuildingRefreshMs, this, [this] {
-                m_buildingRefresh = 0;
-                startDetached(runTimeLoad(++m_timeToken, m_days, false), QStringLiteral("[AnalyticsPageModel] time"));
-            });
+        if (range.building)
+            schedulePoll();
+        Q_EMIT changed();
     } catch (...) {
-        if (!self || token != m_timeToken)
-            co_return;
-        m_timeError = analyticsformat::loadErrorMessage(std::current_exception());
+        // The previous range stays; the next trigger asks again.
     }
-    Q_EMIT changed();
+}
+
+void AnalyticsPageModel::loadTimeDay()
+{
+    if (isLocal())
+        return;
+    startDetached(runDayLoad(dayString(m_selectedDay)), QStringLiteral("[AnalyticsPageModel] time day"));
+}
+
+QCoro::Task<void> AnalyticsPageModel::runDayLoad(QString day)
+{
+    QPointer<AnalyticsPageModel> self(this);
+    try {
+        TimeDayResponse answer = co_await m_s.client.timeDay(day);
+        // The user moved to another day meanwhile: this answer is not that day's.
+        if (!self || dayString(m_selectedDay) != day)
+            co_return;
+        m_day = answer;
+        if (answer.building)
+            schedulePoll();
+        Q_EMIT changed();
+    } catch (...) {
+        // The previous day stays.
+    }
+}
+
+void AnalyticsPageModel::schedulePoll()
+{
+    if (m_buildingRefresh)
+        m_s.scheduler.cancel(m_buildingRefresh);
+    m_buildingRefresh = 0;
+    // Nothing is asked for a page that is not on screen.
+    if (!m_onScreen)
+        return;
+    m_buildingRefresh = m_s.scheduler.schedule(kBuildingRefreshMs, this, [this] {
+        m_buildingRefresh = 0;
+        loadTimeRange();
+        loadTimeDay();
+    });
+}
+
+void AnalyticsPageModel::timeUploaded()
+{
+    loadTimeRange();
+    loadTimeDay();
+}
+
+QString AnalyticsPageModel::dayString(const QDateTime &instant) const
+{
+    return instant.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString AnalyticsPageModel::timeSummary() const
 {
-    if (!m_timeRange)
-        return m_settings && !m_settings->enabled ? QStringLiteral("Time tracking is off.")
-                                                  : QStringLiteral("Loading…");
-    if (m_timeRange->active_seconds <= 0)
-        return QStringLiteral("No app time in these days yet.");
-    return QStringLiteral("Active %1 in the last %2 days")
-        .arg(analyticsformat::formatTimeSaved(double(m_timeRange->active_seconds)))
-        .arg(m_days);
+    if (!m_settings)
+        return QStringLiteral("Which apps you use and for how long.");
+    if (!m_settings->enabled)
+        return QStringLiteral("Off. Which apps you use and for how long, with an AI look at your day.");
+    if (m_timeRange && m_timeRange->active_seconds > 0)
+        return timecard::formatTimeDuration(m_timeRange->active_seconds) + QStringLiteral(" in apps over the last ")
+            + QString::number(m_days) + QStringLiteral(" days.");
+    return QStringLiteral("Recording. Your first analysis appears after about 15 minutes of work.");
 }
 
-QStringList AnalyticsPageModel::requestTitles() const
+void AnalyticsPageModel::setTimeMode(TimeMode mode)
 {
-    QStringList titles;
-    if (!m_settings)
-        return titles;
-    for (const TimeSettingsResponse::Workspace &w : m_settings->requests)
-        titles << w.name.value_or(QStringLiteral("Your workspace")) + QStringLiteral(" asks to see your time per app");
-    return titles;
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    Q_EMIT changed();
+}
+
+bool AnalyticsPageModel::showsOffState() const
+{
+    return m_settings && !m_settings->enabled && (!m_timeRange || m_timeRange->days.isEmpty());
+}
+
+bool AnalyticsPageModel::timeIsBusy() const
+{
+    return m_timeLoading || (m_timeRange && m_timeRange->building) || (m_day && m_day->building);
+}
+
+std::optional<QString> AnalyticsPageModel::analysisText() const
+{
+    if (m_timeRange && m_timeRange->summary)
+        return m_timeRange->summary;
+    if (m_day && m_day->analysis)
+        return m_day->analysis->summary;
+    if (m_timeRange)
+        for (auto it = m_timeRange->days.crbegin(); it != m_timeRange->days.crend(); ++it)
+            if (it->summary)
+                return it->summary;
+    return std::nullopt;
+}
+
+QString AnalyticsPageModel::analysisPlaceholder() const
+{
+    if (m_timeRange && m_timeRange->building)
+        return QStringLiteral("Writing your analysis…");
+    return QStringLiteral("Your analysis appears after about 15 minutes of work in a day.");
+}
+
+std::optional<QString> AnalyticsPageModel::tip() const
+{
+    if (m_day && m_day->analysis)
+        return m_day->analysis->tip;
+    return std::nullopt;
+}
+
+QList<AnalyticsPageModel::TimeRow> AnalyticsPageModel::mostTime() const
+{
+    QList<TimeRow> rows;
+    if (!m_timeRange)
+        return rows;
+    for (int i = 0; i < std::min<qsizetype>(6, m_timeRange->tasks.size()); ++i) {
+        const TimeTask &t = m_timeRange->tasks.at(i);
+        rows << TimeRow{t.name, QString(), t.seconds, t.category};
+    }
+    return rows;
+}
+
+QList<AnalyticsPageModel::TimeRow> AnalyticsPageModel::timeLost() const
+{
+    QList<TimeRow> rows;
+    if (!m_timeRange)
+        return rows;
+    for (int i = 0; i < std::min<qsizetype>(5, m_timeRange->wasted.size()); ++i) {
+        const TimeWaste &w = m_timeRange->wasted.at(i);
+        rows << TimeRow{w.what, w.why, w.seconds, QStringLiteral("distraction")};
+    }
+    return rows;
+}
+
+QString AnalyticsPageModel::selectedDayText() const
+{
+    return m_locale.toString(m_selectedDay.toLocalTime().date(), QStringLiteral("dddd, MMM d"));
+}
+
+bool AnalyticsPageModel::selectedDayIsToday() const
+{
+    return m_selectedDay.toLocalTime().date() == m_s.clock.now().toLocalTime().date();
+}
+
+QString AnalyticsPageModel::dayActiveText() const
+{
+    if (!m_day || m_day->active_seconds < 1)
+        return {};
+    return timecard::formatTimeDuration(m_day->active_seconds);
+}
+
+QString AnalyticsPageModel::dayPlaceholder() const
+{
+    return m_day ? QStringLiteral("Nothing recorded on this day.") : QStringLiteral("Loading…");
+}
+
+void AnalyticsPageModel::shiftDay(int days)
+{
+    const QDateTime moved = m_selectedDay.toLocalTime().addDays(days);
+    // Never past the present: a later instant changes nothing.
+    if (!moved.isValid() || moved > m_s.clock.now())
+        return;
+    m_selectedDay = moved;
+    Q_EMIT changed();
+    loadTimeDay();
+}
+
+void AnalyticsPageModel::showToday()
+{
+    m_selectedDay = m_s.clock.now();
+    Q_EMIT changed();
+    loadTimeDay();
 }
 
 // ---- Saving --------------------------------------------------------------------
@@ -348,7 +635,7 @@ QCoro::Task<void> AnalyticsPageModel::runSave(QJsonObject change, quint64 token)
     }
     Q_EMIT changed();
     if (answer && token == m_saveToken)
-        loadTimeRange(false);
+        loadTimeRange();
 }
 
 QString AnalyticsPageModel::deleteButtonText() const
@@ -386,7 +673,8 @@ QCoro::Task<void> AnalyticsPageModel::runDelete()
             + analyticsformat::loadErrorMessage(std::current_exception());
         Q_EMIT changed();
     }
-    loadTimeRange(false);
+    loadTimeRange();
+    loadTimeDay();
 }
 
 #include "moc_AnalyticsPageModel.cpp"

@@ -48,6 +48,17 @@ public:
         AnalyticsCache *cache = nullptr;
     };
 
+    // The time card's views.
+    enum class TimeMode { Summary, Stats, Day };
+
+    // A row of the time card's Summary columns.
+    struct TimeRow {
+        QString name;
+        QString detail;
+        qint64 seconds = 0;
+        std::optional<QString> category; // its colour
+    };
+
     // One row of the application list.
     struct AppRow {
         QString name; // "Unknown app" for an application without a name
@@ -80,6 +91,39 @@ public:
     // "Last 30 days".
     QString rangeDescription() const;
     QString typingSpeedCaption() const;
+    // The Time saved tile's explanation.
+    QString timeSavedExplanation() const;
+
+    // ---- The chart's days ----------------------------------------------------
+    // Indexes into points(), -1 for none.
+    int bestIndex() const;
+    int markedIndex() const;
+    // The day the chart's header sums up: hovered, else marked, else best.
+    int displayedIndex() const;
+    // The day drawn in the full accent (the same rule).
+    int highlightedIndex() const { return displayedIndex(); }
+    int hoveredIndex() const { return m_hovered; }
+    const std::optional<QDate> &markedDay() const { return m_markedDay; }
+    void setHoveredIndex(int index);
+    // A click on the chart marks the hovered day, or unmarks it when it is the marked one.
+    void clickHoveredDay();
+    void toggleMarkedDay(int index);
+    // "Mon, Dec 14" and "1 word · 2s saved" of the displayed day; empty without one.
+    QString displayedDayText() const;
+    QString displayedSummary() const;
+    // The calendar day of a point in the page's day zone (UTC for the
+    // service's days, local for this computer's).
+    QDate dayOf(const DailyProductivityPoint &point) const;
+
+    // ---- Typing test -------------------------------------------------------
+    bool showsTypingTest() const { return m_showTypingTest; }
+    void toggleTypingTest();
+    // "Close test", "Test your speed" or "Test again".
+    QString typingTestButtonText() const;
+    // The tested speed changed: the texts and figures follow it.
+    void typingSpeedChanged();
+    // A dictation added words on this computer (only this computer's counters reload).
+    void productivityChanged();
 
     // ---- Applications ------------------------------------------------------
     bool showsAllApps() const { return m_showsAllApps; }
@@ -96,8 +140,41 @@ public:
     bool isSaving() const { return m_savesRunning > 0; }
     bool confirmDelete() const { return m_confirmDelete; }
     QString deleteButtonText() const;
-    // "Active 1h 2m in the last 30 days" style line of the time card.
+    // The card's subtitle: "3h 05m in apps over the last 7 days." and its other states.
     QString timeSummary() const;
+    TimeMode timeMode() const { return m_mode; }
+    void setTimeMode(TimeMode mode);
+    // The picker shows while recording is on.
+    bool showsModePicker() const { return m_settings && m_settings->enabled; }
+    // Recording off and no recorded days: the card offers "Turn on".
+    bool showsOffState() const;
+    // A full load is under way, or the service still builds the range or the day.
+    bool timeIsBusy() const;
+
+    // Summary view.
+    std::optional<QString> analysisText() const;
+    // "Writing your analysis…" or "Your analysis appears after …" without one.
+    QString analysisPlaceholder() const;
+    std::optional<QString> tip() const;
+    QList<TimeRow> mostTime() const;
+    QList<TimeRow> timeLost() const;
+
+    // Day view.
+    const std::optional<TimeDayResponse> &timeDay() const { return m_day; }
+    const QDateTime &selectedDay() const { return m_selectedDay; }
+    // "Tuesday, Jan 6".
+    QString selectedDayText() const;
+    bool selectedDayIsToday() const;
+    // The right chevron: enabled unless the selected day is today.
+    bool canStepForward() const { return !selectedDayIsToday(); }
+    // The day's active time, empty under a second or without a day.
+    QString dayActiveText() const;
+    // "Nothing recorded on this day." / "Loading…" when there are no blocks.
+    QString dayPlaceholder() const;
+    void shiftDay(int days);
+    void showToday();
+    // The tracker uploaded: the range and the day again.
+    void timeUploaded();
     // "Your workspace asks to see your time per app" for each request.
     QStringList requestTitles() const;
 
@@ -112,7 +189,10 @@ public:
     void shown();
     void left();
     void loadAnalytics();
+    // Settings, then the range and the selected day.
     void loadTime();
+    void loadTimeRange();
+    void loadTimeDay();
 
 Q_SIGNALS:
     void changed();
@@ -126,8 +206,11 @@ private:
     void keepRange(int days, const QList<DailyProductivityPoint> &points,
                    const std::optional<QList<AnalyticsAppUsage>> &apps);
     QCoro::Task<void> runLoad(int days);
-    void loadTimeRange(bool withSettings);
-    QCoro::Task<void> runTimeLoad(quint64 token, int days, bool withSettings);
+    QCoro::Task<void> runSettingsLoad(quint64 token);
+    QCoro::Task<void> runRangeLoad(quint64 token, int days);
+    QCoro::Task<void> runDayLoad(QString day);
+    void schedulePoll();
+    QString dayString(const QDateTime &instant) const;
     QCoro::Task<void> runSave(QJsonObject change, quint64 token);
     QCoro::Task<void> runDelete();
     void save(QJsonObject change);
@@ -144,6 +227,14 @@ private:
 
     std::optional<TimeSettingsResponse> m_settings;
     std::optional<TimeRangeResponse> m_timeRange;
+    std::optional<TimeDayResponse> m_day;
+    QDateTime m_selectedDay;
+    TimeMode m_mode = TimeMode::Summary;
+    bool m_timeLoading = false;
+    quint64 m_settingsToken = 0;
+    int m_hovered = -1;
+    std::optional<QDate> m_markedDay;
+    bool m_showTypingTest = false;
     std::optional<QString> m_timeError;
     int m_savesRunning = 0;
     quint64 m_saveToken = 0;

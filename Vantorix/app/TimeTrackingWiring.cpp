@@ -9,9 +9,11 @@
 #include "analytics/AnalyticsCache.h"
 #include "analytics/AnalyticsPageModel.h"
 #include "analytics/TimeRequestBannerModel.h"
+#include "analytics/TypingSpeedTestModel.h"
 #include "analytics/core/AnalyticsSettings.h"
 #include "analytics/core/AppTimeTracker.h"
 #include "analytics/core/LocalProductivity.h"
+#include "analytics/core/TestedTypingWPM.h"
 #include "analytics/views/AnalyticsPage.h"
 #include "analytics/views/TimeRequestBanner.h"
 #include "api/APIError.h"
@@ -25,6 +27,7 @@
 #include "foundation/VantorixSessionManager.h"
 #include "insertion/AppClassification.h"
 #include "insertion/BrowserPage.h"
+#include "pipeline/TakeFiles.h"
 
 #include "platform/Clock.h"
 #include "platform/FrontmostApplication.h"
@@ -86,6 +89,13 @@ QCoro::Task<void> fetchTrackedSettings(APIService *api, AppTimeTracker::Settings
     done(settings);
 }
 
+// The account's answer names the speed it keeps.
+QCoro::Task<std::optional<qint64>> saveTestedSpeedToAccount(APIService *api, int wpm)
+{
+    const UserProfile profile = co_await api->updateTypingSpeed(wpm);
+    co_return std::optional<qint64>(profile.tested_typing_wpm);
+}
+
 // The desktop's layers the tracker reads, made with it and gone with it.
 struct TrackedDesktop : QObject {
     std::unique_ptr<IdleTime> idle;
@@ -124,6 +134,29 @@ struct AnalyticsPageParts : QObject {
         // Signing out empties the cache and deletes its file.
         account.notifications().observe(VantorixSessionManager::kSessionInvalidatedNotification, this,
                                         [this](const SessionInvalidation &) { cache.clear(); });
+        account.notifications().observe(kTypingSpeedPreferenceChanged, this, [this] { model.typingSpeedChanged(); });
+        account.notifications().observe(takes::kProductivityStatsChanged, this,
+                                        [this] { model.productivityChanged(); });
+    }
+    // A new typing test each time its card opens.
+    TypingSpeedTestModel *makeTypingTest(AccountShell &account)
+    {
+        AppServices *app = &account.app();
+        UserDefaults *defaults = &account.defaults();
+        NotificationCenter *notifications = &account.notifications();
+        APIService *api = &account.api();
+        TypingSpeedTestModel::Services s{account.scheduler(), {}, {}, {}, {}, {}};
+        s.loadSaved = [defaults] { return localproductivity::loadTestedTypingWPM(*defaults); };
+        s.store = [defaults](qint64 wpm) { saveTestedTypingWPM(int(wpm), *defaults); };
+        s.signedIn = [app, defaults] {
+            if (!settings::read(*defaults, foundationsettings::kIsConnectedToWebapp))
+                return false;
+            const std::optional<QString> token = app->credentials().loadAccessToken();
+            return token && !token->isEmpty();
+        };
+        s.saveToAccount = [api](int wpm) { return saveTestedSpeedToAccount(api, wpm); };
+        s.announce = [notifications] { notifications->post(kTypingSpeedPreferenceChanged); };
+        return new TypingSpeedTestModel(std::move(s));
     }
     AnalyticsPageModel::Services services(AccountShell &account, AppTimeTracker *tracker)
     {
@@ -234,14 +267,20 @@ void addAnalyticsPage(DesktopPages &pages, PageParts &parts)
 {
     auto *kept = new AnalyticsPageParts(parts.account, parts.options.timeTracker, &parts.owner);
     QPointer<AnalyticsPageParts> k(kept);
-    // The time card reloads after each upload.
+    // The time card reloads its range and day after each upload.
     if (AppTimeTracker *tracker = parts.options.timeTracker)
         QObject::connect(tracker, &AppTimeTracker::didUpload, kept, [k] {
             if (k)
-                k->model.loadTime();
+                k->model.timeUploaded();
         });
+    AccountShell *account = &parts.account;
     DesktopPage page;
-    page.make = [k](const PageActions &) -> QWidget * { return k ? new AnalyticsPage(k->model) : nullptr; };
+    page.make = [k, account](const PageActions &) -> QWidget * {
+        if (!k)
+            return nullptr;
+        return new AnalyticsPage(
+            k->model, [k, account]() -> TypingSpeedTestModel * { return k ? k->makeTypingTest(*account) : nullptr; });
+    };
     page.kept = true;
     pages.add(AppTab::Analytics, std::move(page));
 

@@ -2,6 +2,11 @@
 
 #include "analytics/AnalyticsFormat.h"
 #include "analytics/AnalyticsPageModel.h"
+#include "analytics/TimeCardFormat.h"
+#include "analytics/TypingSpeedTestModel.h"
+#include "analytics/views/DayTimeline.h"
+#include "analytics/views/TimeStatsView.h"
+#include "analytics/views/TypingSpeedTestCard.h"
 #include "analytics/views/WordsChart.h"
 
 #include <QCheckBox>
@@ -10,6 +15,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
+#include <QHideEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -47,7 +54,9 @@ QColor analyticsBarColor(const QString &key)
 
 } // namespace
 
-AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, QWidget *parent) : QWidget(parent), m_model(model)
+AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest,
+                             QWidget *parent)
+    : QWidget(parent), m_model(model), m_makeTypingTest(std::move(makeTypingTest))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -83,26 +92,42 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, QWidget *parent) : QWidg
     m_state = analyticsLabel(QString(), 12, false, content);
     column->addWidget(m_state);
 
+    m_content = new QWidget(content);
+    auto *body = new QVBoxLayout(m_content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(14);
     auto *tiles = new QHBoxLayout;
-    auto addTile = [&](const QString &title, QLabel *&value, QLabel *&helper) {
-        QFrame *tile = analyticsCard(content);
+    auto addTile = [&](const QString &title, QLabel *&value, QLabel *&helper) -> QVBoxLayout * {
+        QFrame *tile = analyticsCard(m_content);
         auto *box = new QVBoxLayout(tile);
-        box->addWidget(analyticsLabel(title, 11, false, tile));
+        QLabel *heading = analyticsLabel(title, 11, false, tile);
+        box->addWidget(heading);
+        if (title == QStringLiteral("Time saved"))
+            m_savedTitle = heading;
         value = analyticsLabel(QString(), 20, true, tile);
         value->setAccessibleName(title);
         box->addWidget(value);
         helper = analyticsLabel(QString(), 10, false, tile);
         box->addWidget(helper);
         tiles->addWidget(tile);
+        return box;
     };
     addTile(QStringLiteral("Words"), m_words, m_average);
-    addTile(QStringLiteral("Time saved"), m_saved, m_typing);
+    QVBoxLayout *savedBox = addTile(QStringLiteral("Time saved"), m_saved, m_typing);
+    m_typingButton = new QPushButton(m_content);
+    m_typingButton->setFlat(true);
+    m_typingButton->setStyleSheet(QStringLiteral("color: rgb(36, 115, 242); font-weight: 600; text-align: left;"));
+    connect(m_typingButton, &QPushButton::clicked, this, [this] { m_model.toggleTypingTest(); });
+    savedBox->addWidget(m_typingButton, 0, Qt::AlignLeft);
     QLabel *allTimeHelper = nullptr;
     addTile(QStringLiteral("All time"), m_allTime, allTimeHelper);
     allTimeHelper->setText(QStringLiteral("words dictated"));
-    column->addLayout(tiles);
+    body->addLayout(tiles);
+    m_typingSlot = new QVBoxLayout;
+    body->addLayout(m_typingSlot);
 
-    QFrame *chartCard = analyticsCard(content);
+    QFrame *chartCard = analyticsCard(m_content);
+    m_chartCard = chartCard;
     auto *chartBox = new QVBoxLayout(chartCard);
     auto *chartHeader = new QHBoxLayout;
     chartHeader->addWidget(analyticsLabel(QStringLiteral("Words a day"), 12, true, chartCard));
@@ -112,16 +137,21 @@ AnalyticsPage::AnalyticsPage(AnalyticsPageModel &model, QWidget *parent) : QWidg
     chartHeader->addWidget(m_daySummary);
     chartBox->addLayout(chartHeader);
     m_chart = new WordsChart(chartCard);
+    m_chart->setAxisLabel([this](const DailyProductivityPoint &p) {
+        return m_model.locale().toString(m_model.dayOf(p), QStringLiteral("MMM d"));
+    });
     chartBox->addWidget(m_chart);
-    connect(m_chart, &WordsChart::hoveredDayChanged, this, [this] { refresh(); });
-    column->addWidget(chartCard);
+    connect(m_chart, &WordsChart::hovered, this, [this](int index) { m_model.setHoveredIndex(index); });
+    connect(m_chart, &WordsChart::clicked, this, [this] { m_model.clickHoveredDay(); });
+    body->addWidget(chartCard);
 
-    QFrame *appsCard = analyticsCard(content);
+    QFrame *appsCard = analyticsCard(m_content);
     auto *appsOuter = new QVBoxLayout(appsCard);
-    appsOuter->addWidget(analyticsLabel(QStringLiteral("Apps"), 12, true, appsCard));
+    appsOuter->addWidget(analyticsLabel(QStringLiteral("Where you dictated"), 12, true, appsCard));
     m_appsBox = new QVBoxLayout;
     appsOuter->addLayout(m_appsBox);
-    column->addWidget(appsCard);
+    body->addWidget(appsCard);
+    column->addWidget(m_content);
 
     m_timeCard = makeTimeCard();
     column->addWidget(m_timeCard);
@@ -135,11 +165,65 @@ QWidget *AnalyticsPage::makeTimeCard()
 {
     QFrame *card = analyticsCard(this);
     auto *box = new QVBoxLayout(card);
-    box->addWidget(analyticsLabel(QStringLiteral("Time per app"), 12, true, card));
-    m_timeSummary = analyticsLabel(QString(), 12, false, card);
-    box->addWidget(m_timeSummary);
+    box->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(analyticsLabel(QStringLiteral("Time"), 14, true, card));
+    m_timeSummary = analyticsLabel(QString(), 10, false, card);
+    titles->addWidget(m_timeSummary);
+    header->addLayout(titles, 1);
+    const std::pair<AnalyticsPageModel::TimeMode, QString> modes[] = {
+        {AnalyticsPageModel::TimeMode::Summary, QStringLiteral("Summary")},
+        {AnalyticsPageModel::TimeMode::Stats, QStringLiteral("Stats")},
+        {AnalyticsPageModel::TimeMode::Day, QStringLiteral("Day")}};
+    for (const auto &[mode, title] : modes) {
+        auto *button = new QPushButton(title, card);
+        button->setCheckable(true);
+        const AnalyticsPageModel::TimeMode m = mode;
+        connect(button, &QPushButton::clicked, this, [this, m] { m_model.setTimeMode(m); });
+        m_modeButtons << button;
+        header->addWidget(button, 0, Qt::AlignTop);
+    }
+    box->addLayout(header);
     m_requestsBox = new QVBoxLayout;
     box->addLayout(m_requestsBox);
+
+    // Settings failed to load and none were loaded before.
+    m_errorRow = new QWidget(card);
+    {
+        auto *row = new QHBoxLayout(m_errorRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        m_timeError = analyticsLabel(QString(), 10, false, m_errorRow);
+        row->addWidget(m_timeError, 1);
+        auto *retry = new QPushButton(QStringLiteral("Retry"), m_errorRow);
+        retry->setFlat(true);
+        connect(retry, &QPushButton::clicked, this, [this] { m_model.loadTime(); });
+        row->addWidget(retry);
+    }
+    box->addWidget(m_errorRow);
+
+    m_offState = new QWidget(card);
+    {
+        auto *column = new QVBoxLayout(m_offState);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(analyticsLabel(
+            QStringLiteral("Vantorix can record which app is in front and for how long, and the website's domain in a "
+                           "browser. Window titles only if you turn them on. Never what you type or what is on "
+                           "screen. Only you see it, unless you accept a workspace's request."),
+            10, false, m_offState));
+        auto *turnOn = new QPushButton(QStringLiteral("Turn on"), m_offState);
+        connect(turnOn, &QPushButton::clicked, this, [this] { m_model.setRecording(true); });
+        column->addWidget(turnOn, 0, Qt::AlignLeft);
+    }
+    box->addWidget(m_offState);
+
+    m_summaryView = makeSummaryView(card);
+    box->addWidget(m_summaryView);
+    m_stats = new TimeStatsView(card);
+    box->addWidget(m_stats);
+    m_dayView = makeDayView(card);
+    box->addWidget(m_dayView);
+
     m_recording = new QCheckBox(QStringLiteral("Record which apps I use"), card);
     // The switch follows the service's answer, not the click.
     connect(m_recording, &QCheckBox::clicked, this, [this](bool on) {
@@ -157,9 +241,6 @@ QWidget *AnalyticsPage::makeTimeCard()
         QStringLiteral("Kept 90 days in detail, then only minutes per app for a year. Paused while the screen is "
                        "locked or you are away. The AI also reads what you dictated that day to name your tasks."),
         10, false, card));
-    m_timeError = analyticsLabel(QString(), 11, false, card);
-    m_timeError->setStyleSheet(QStringLiteral("color: #d93025;"));
-    box->addWidget(m_timeError);
     auto *row = new QHBoxLayout;
     row->addStretch();
     m_delete = new QPushButton(card);
@@ -171,16 +252,165 @@ QWidget *AnalyticsPage::makeTimeCard()
     return card;
 }
 
+QWidget *AnalyticsPage::makeSummaryView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_analysis = analyticsLabel(QString(), 11, false, view);
+    column->addWidget(m_analysis);
+    m_tip = analyticsLabel(QString(), 10, false, view);
+    m_tip->setStyleSheet(QStringLiteral("color: rgb(60, 170, 230);"));
+    column->addWidget(m_tip);
+    auto *columns = new QHBoxLayout;
+    columns->setSpacing(20);
+    m_mostTime = analyticsLabel(QString(), 10, false, view);
+    m_mostTime->setTextFormat(Qt::PlainText);
+    m_timeLost = analyticsLabel(QString(), 10, false, view);
+    m_timeLost->setTextFormat(Qt::PlainText);
+    columns->addWidget(m_mostTime, 1, Qt::AlignTop);
+    columns->addWidget(m_timeLost, 1, Qt::AlignTop);
+    column->addLayout(columns);
+    return view;
+}
+
+QWidget *AnalyticsPage::makeDayView(QWidget *parent)
+{
+    auto *view = new QWidget(parent);
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    auto *nav = new QHBoxLayout;
+    nav->setSpacing(10);
+    auto *previous = new QPushButton(QStringLiteral("\u2039"), view);
+    previous->setFlat(true);
+    previous->setAccessibleName(QStringLiteral("Previous day"));
+    connect(previous, &QPushButton::clicked, this, [this] { m_model.shiftDay(-1); });
+    nav->addWidget(previous);
+    m_dayTitle = analyticsLabel(QString(), 11, true, view);
+    m_dayTitle->setWordWrap(false);
+    nav->addWidget(m_dayTitle);
+    m_nextDay = new QPushButton(QStringLiteral("\u203A"), view);
+    m_nextDay->setFlat(true);
+    m_nextDay->setAccessibleName(QStringLiteral("Next day"));
+    connect(m_nextDay, &QPushButton::clicked, this, [this] { m_model.shiftDay(1); });
+    nav->addWidget(m_nextDay);
+    nav->addStretch();
+    m_dayActive = analyticsLabel(QString(), 10, true, view);
+    m_dayActive->setWordWrap(false);
+    nav->addWidget(m_dayActive);
+    m_today = new QPushButton(QStringLiteral("Today"), view);
+    m_today->setFlat(true);
+    connect(m_today, &QPushButton::clicked, this, [this] { m_model.showToday(); });
+    nav->addWidget(m_today);
+    column->addLayout(nav);
+    m_daySummaryText = analyticsLabel(QString(), 10, false, view);
+    column->addWidget(m_daySummaryText);
+    m_timeline = new DayTimeline(view);
+    column->addWidget(m_timeline);
+    m_dayPlaceholder = analyticsLabel(QString(), 10, false, view);
+    column->addWidget(m_dayPlaceholder);
+    return view;
+}
+
+void AnalyticsPage::refreshTimeCard()
+{
+    // The time card: the service's time per application (not for this computer's counters).
+    m_timeCard->setVisible(!m_model.isLocal());
+    if (m_model.isLocal())
+        return;
+    m_timeSummary->setText(m_model.timeSummary());
+    using Mode = AnalyticsPageModel::TimeMode;
+    const Mode modes[] = {Mode::Summary, Mode::Stats, Mode::Day};
+    for (int i = 0; i < m_modeButtons.size(); ++i) {
+        m_modeButtons.at(i)->setVisible(m_model.showsModePicker());
+        m_modeButtons.at(i)->setChecked(m_model.timeMode() == modes[i]);
+    }
+    const bool settings = m_model.timeSettings().has_value();
+    const bool error = m_model.timeError().has_value() && !settings;
+    const bool off = !error && m_model.showsOffState();
+    const bool views = !error && !off && settings;
+    m_errorRow->setVisible(error || (m_model.timeError().has_value() && settings));
+    m_timeError->setText(m_model.timeError().value_or(QString()));
+    m_offState->setVisible(off);
+    m_summaryView->setVisible(views && m_model.timeMode() == Mode::Summary);
+    m_stats->setVisible(views && m_model.timeMode() == Mode::Stats);
+    m_dayView->setVisible(views && m_model.timeMode() == Mode::Day);
+
+    m_analysis->setText(m_model.analysisText().value_or(m_model.analysisPlaceholder()));
+    m_tip->setText(m_model.tip().value_or(QString()));
+    m_tip->setVisible(m_model.tip().has_value());
+    auto rowsText = [](const QString &title, const QList<AnalyticsPageModel::TimeRow> &rows, const QString &empty) {
+        QString text = title.toUpper();
+        if (rows.isEmpty())
+            return text + QLatin1Char('\n') + empty;
+        for (const AnalyticsPageModel::TimeRow &row : rows) {
+            text += QLatin1Char('\n') + row.name + QStringLiteral("  ") + timecard::formatTimeDuration(row.seconds);
+            if (!row.detail.isEmpty())
+                text += QLatin1Char('\n') + row.detail;
+        }
+        return text;
+    };
+    m_mostTime->setText(rowsText(QStringLiteral("Most time"), m_model.mostTime(), QStringLiteral("No tasks yet")));
+    m_timeLost->setText(rowsText(QStringLiteral("Time lost"), m_model.timeLost(), QStringLiteral("Nothing named yet")));
+    m_stats->setRange(m_model.timeRange());
+
+    m_dayTitle->setText(m_model.selectedDayText());
+    m_nextDay->setEnabled(m_model.canStepForward());
+    m_today->setVisible(!m_model.selectedDayIsToday());
+    m_dayActive->setText(m_model.dayActiveText());
+    const std::optional<TimeDayResponse> &day = m_model.timeDay();
+    m_daySummaryText->setVisible(day && day->analysis);
+    m_daySummaryText->setText(day && day->analysis ? day->analysis->summary : QString());
+    const bool blocks = day && !day->blocks.isEmpty();
+    m_timeline->setVisible(blocks);
+    if (blocks)
+        m_timeline->setBlocks(day->blocks);
+    m_dayPlaceholder->setVisible(!blocks);
+    m_dayPlaceholder->setText(m_model.dayPlaceholder());
+
+    {
+        const QSignalBlocker blockRecording(m_recording);
+        const QSignalBlocker blockTitles(m_titles);
+        const bool enabled = m_model.timeSettings() && m_model.timeSettings()->enabled;
+        m_recording->setChecked(enabled);
+        m_recording->setEnabled(settings);
+        m_titles->setChecked(m_model.timeSettings() && m_model.timeSettings()->titles);
+        m_titles->setEnabled(enabled);
+    }
+    m_delete->setText(m_model.deleteButtonText());
+    rebuildRequests();
+}
+
+void AnalyticsPage::refreshTypingTest()
+{
+    m_typingButton->setText(m_model.typingTestButtonText());
+    m_typingButton->setVisible(bool(m_makeTypingTest));
+    if (m_model.showsTypingTest() && !m_typingCard && m_makeTypingTest) {
+        m_typingCard = new TypingSpeedTestCard(m_makeTypingTest(), m_content);
+        m_typingSlot->addWidget(m_typingCard);
+    } else if (!m_model.showsTypingTest() && m_typingCard) {
+        // Closing the card abandons the test: nothing of it is saved.
+        m_typingCard->hide();
+        m_typingCard->deleteLater();
+        m_typingCard = nullptr;
+    }
+}
+
 void AnalyticsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_model.shown();
+    // The tab opened (a window brought back from the taskbar keeps its test and day).
+    if (!event->spontaneous())
+        m_model.shown();
 }
 
 void AnalyticsPage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    m_model.left();
+    if (!event->spontaneous())
+        m_model.left();
 }
 
 void AnalyticsPage::refresh()
@@ -191,49 +421,30 @@ void AnalyticsPage::refresh()
         m_rangeButtons.at(i)->setChecked(days[i] == m_model.rangeDays());
     if (m_model.isLoading() && m_model.points().isEmpty())
         m_state->setText(QStringLiteral("Loading analytics — Fetching your daily words and time saved."));
-    else if (m_model.loadError() && !m_model.hasAnyWords())
-        m_state->setText(*m_model.loadError());
-    else if (!m_model.hasAnyWords())
+    else if (m_model.hasAnyWords())
+        m_state->setText(m_model.rangeDescription());
+    else if (m_model.loadError())
+        m_state->setText(QStringLiteral("Couldn\u2019t load analytics — ") + *m_model.loadError());
+    else
         m_state->setText(
             QStringLiteral("No activity yet — Start dictating and your daily words and time saved will appear here."));
-    else
-        m_state->setText(m_model.rangeDescription());
+    m_content->setVisible(m_model.hasAnyWords());
     m_words->setText(locale.toString(m_model.totalWords()));
     m_average->setText(locale.toString(m_model.averageWordsPerDay()) + QStringLiteral(" a day"));
     m_saved->setText(analyticsformat::formatTimeSaved(m_model.totalTimeSaved()));
-    m_typing->setText(m_model.typingSpeedCaption());
+    m_savedTitle->setToolTip(m_model.timeSavedExplanation());
+    m_typing->setText(m_model.typingSpeedCaption() + QStringLiteral(" \u00B7"));
     m_allTime->setText(locale.toString(m_model.allTimeWords()));
-    m_chart->setVisible(m_model.hasAnyWords());
     if (m_chart->points() != m_model.points())
         m_chart->setPoints(m_model.points());
-    const int hovered = m_chart->hoveredDay();
-    const QList<DailyProductivityPoint> &points = m_model.points();
-    std::optional<DailyProductivityPoint> shown;
-    if (hovered >= 0 && hovered < points.size())
-        shown = points.at(hovered);
-    else if (m_model.hasAnyWords())
-        shown = *std::max_element(points.begin(), points.end(),
-                                  [](const auto &a, const auto &b) { return a.words < b.words; });
-    m_daySummary->setText(shown ? locale.toString(shown->date.date(), QStringLiteral("ddd, MMM d"))
-                                  + QStringLiteral("  ") + analyticsformat::pointSummary(*shown, locale)
-                                : QString());
+    m_chart->setMarks(WordsChart::Marks{m_model.bestIndex(), m_model.markedIndex(), m_model.hoveredIndex(),
+                                        m_model.highlightedIndex()});
+    const QString dayText = m_model.displayedDayText();
+    m_daySummary->setText(dayText.isEmpty() ? QString() : dayText + QStringLiteral("  ") + m_model.displayedSummary());
     rebuildApps();
-    // The time card: the service's time per application (not for this computer's counters).
-    m_timeCard->setVisible(!m_model.isLocal());
-    m_timeSummary->setText(m_model.timeSummary());
-    {
-        const QSignalBlocker blockRecording(m_recording);
-        const QSignalBlocker blockTitles(m_titles);
-        const bool enabled = m_model.timeSettings() && m_model.timeSettings()->enabled;
-        m_recording->setChecked(enabled);
-        m_recording->setEnabled(m_model.timeSettings().has_value());
-        m_titles->setChecked(m_model.timeSettings() && m_model.timeSettings()->titles);
-        m_titles->setEnabled(enabled);
-    }
-    m_timeError->setText(m_model.timeError().value_or(QString()));
-    m_timeError->setVisible(m_model.timeError().has_value());
-    m_delete->setText(m_model.deleteButtonText());
-    rebuildRequests();
+    m_appsBox->parentWidget()->setVisible(!m_model.apps().isEmpty());
+    refreshTypingTest();
+    refreshTimeCard();
 }
 
 void AnalyticsPage::rebuildApps()

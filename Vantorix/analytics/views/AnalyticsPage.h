@@ -5,8 +5,12 @@
 // action to it. Each time the page comes on screen the model loads again.
 
 #include <QWidget>
+#include <functional>
 
 class AnalyticsPageModel;
+class DayTimeline;
+class TimeStatsView;
+class TypingSpeedTestModel;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -16,7 +20,9 @@ class WordsChart;
 class AnalyticsPage : public QWidget {
     Q_OBJECT
 public:
-    explicit AnalyticsPage(AnalyticsPageModel &model, QWidget *parent = nullptr);
+    // `makeTypingTest` makes a new test each time the card opens.
+    explicit AnalyticsPage(AnalyticsPageModel &model, std::function<TypingSpeedTestModel *()> makeTypingTest = {},
+                           QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -27,8 +33,36 @@ private:
     void rebuildApps();
     void rebuildRequests();
     QWidget *makeTimeCard();
+    QWidget *makeSummaryView(QWidget *parent);
+    QWidget *makeDayView(QWidget *parent);
+    void refreshTimeCard();
+    void refreshTypingTest();
 
     AnalyticsPageModel &m_model;
+    std::function<TypingSpeedTestModel *()> m_makeTypingTest;
+    QLabel *m_savedTitle = nullptr;
+    QPushButton *m_typingButton = nullptr;
+    QVBoxLayout *m_typingSlot = nullptr;
+    QWidget *m_typingCard = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_chartCard = nullptr;
+    QList<QPushButton *> m_modeButtons;
+    QWidget *m_offState = nullptr;
+    QWidget *m_errorRow = nullptr;
+    QWidget *m_summaryView = nullptr;
+    QLabel *m_analysis = nullptr;
+    QLabel *m_tip = nullptr;
+    QLabel *m_mostTime = nullptr;
+    QLabel *m_timeLost = nullptr;
+    TimeStatsView *m_stats = nullptr;
+    QWidget *m_dayView = nullptr;
+    QPushButton *m_nextDay = nullptr;
+    QPushButton *m_today = nullptr;
+    QLabel *m_dayTitle = nullptr;
+    QLabel *m_dayActive = nullptr;
+    QLabel *m_daySummaryText = nullptr;
+    QLabel *m_dayPlaceholder = nullptr;
+    DayTimeline *m_timeline = nullptr;
     QList<QPushButton *> m_rangeButtons;
     QLabel *m_words = nullptr;
     QLabel *m_average = nullptr;

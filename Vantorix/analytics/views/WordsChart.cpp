@@ -2,14 +2,28 @@
 
 #include "analytics/WordsChartGeometry.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr double kPlotHeight = 150;
 constexpr double kTopRoom = 20;
 constexpr double kAxisRoom = 22;
+constexpr double kLabelInset = 12;
+
+QColor wordsChartAccent(const QPalette &palette)
+{
+    // The light and the dark form of the pages' accent.
+    return palette.color(QPalette::Window).lightness() < 128 ? QColor::fromRgbF(0.357f, 0.608f, 1.0f)
+                                                             : QColor::fromRgbF(0.14f, 0.45f, 0.95f);
+}
+
+QColor wordsChartFaded(QColor c, double opacity)
+{
+    c.setAlphaF(float(opacity));
+    return c;
+}
 } // namespace
 
 WordsChart::WordsChart(QWidget *parent) : QWidget(parent)
@@ -19,10 +33,22 @@ WordsChart::WordsChart(QWidget *parent) : QWidget(parent)
     setAccessibleName(QStringLiteral("Words a day"));
 }
 
+QSize WordsChart::sizeHint() const
+{
+    return {480, int(kPlotHeight + kTopRoom + kAxisRoom)};
+}
+
 void WordsChart::setPoints(const QList<DailyProductivityPoint> &points)
 {
     m_points = points;
-    m_hovered = -1;
+    update();
+}
+
+void WordsChart::setMarks(const Marks &marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
     update();
 }
 
@@ -32,48 +58,74 @@ void WordsChart::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double w = width();
     const double baseline = kTopRoom + kPlotHeight;
-    p.setPen(QPen(palette().color(QPalette::Mid), 1));
-    p.drawLine(QPointF(0, baseline), QPointF(w, baseline));
-    if (m_points.isEmpty())
-        return;
-    const qint64 top = wordschart::scaleTop(m_points);
-    const double slot = w / m_points.size();
-    const QColor accent(36, 115, 242);
-    for (int i = 0; i < m_points.size(); ++i) {
-        const double h = wordschart::barHeight(m_points.at(i).words, top, kPlotHeight);
-        QColor c = accent;
-        if (i != m_hovered && m_hovered >= 0)
-            c.setAlphaF(0.55);
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        const double barWidth = std::max(2.0, slot * 0.6);
-        p.drawRoundedRect(QRectF(i * slot + (slot - barWidth) / 2, baseline - h, barWidth, h), 2, 2);
+    const QColor primary = palette().color(QPalette::WindowText);
+    const QColor accent = wordsChartAccent(palette());
+    p.setPen(Qt::NoPen);
+    const int n = int(m_points.size());
+    const double slot = w / std::max(n, 1);
+    const double barW = wordschart::barWidth(slot);
+    // The bands behind the hovered and the marked day.
+    for (int i : {m_marks.hovered, m_marks.marked}) {
+        if (i < 0 || i >= n)
+            continue;
+        const double bandW = std::min(barW + 16, slot);
+        p.setBrush(wordsChartFaded(primary, 0.05));
+        p.drawRoundedRect(QRectF((i + 0.5) * slot - bandW / 2, 0, bandW, kTopRoom + kPlotHeight), 4, 4);
     }
+    const qint64 top = wordschart::scaleTop(m_points);
+    for (int i = 0; i < n; ++i) {
+        const qint64 words = m_points.at(i).words;
+        const double h = wordschart::barHeight(words, top, kPlotHeight);
+        QColor fill = i == m_marks.highlighted ? accent
+            : words > 0                        ? wordsChartFaded(accent, 0.26)
+                                               : wordsChartFaded(primary, 0.1);
+        p.setBrush(fill);
+        const double radius = std::min(barW / 2, 4.0);
+        p.drawRoundedRect(QRectF((i + 0.5) * slot - barW / 2, baseline - h, barW, h), radius, radius);
+    }
+    p.setBrush(wordsChartFaded(primary, 0.08));
+    p.drawRect(QRectF(0, baseline, w, 1));
+
+    QFont small = font();
+    small.setPointSizeF(8.5);
+    if (m_marks.best >= 0 && m_marks.best < n && m_points.at(m_marks.best).words >= 1) {
+        QFont bold = small;
+        bold.setBold(true);
+        p.setFont(bold);
+        p.setPen(accent);
+        const double h = wordschart::barHeight(m_points.at(m_marks.best).words, top, kPlotHeight);
+        const double x = wordschart::labelCentre((m_marks.best + 0.5) * slot, kLabelInset, w);
+        const double y = baseline - h - 9;
+        p.drawText(QRectF(x - 40, y - 8, 80, 16), Qt::AlignCenter, QStringLiteral("Best"));
+    }
+    p.setFont(small);
     p.setPen(palette().color(QPalette::PlaceholderText));
-    const QLocale locale;
-    for (int i : wordschart::labelledDays(int(m_points.size()))) {
-        const QString label = locale.toString(m_points.at(i).date.date(), QStringLiteral("MMM d"));
-        p.drawText(QRectF(i * slot, baseline + 4, 80, kAxisRoom - 4), Qt::AlignLeft | Qt::AlignTop, label);
+    for (int i : wordschart::labelledDays(n)) {
+        const QString label = m_axisLabel ? m_axisLabel(m_points.at(i)) : QString();
+        const double x = wordschart::labelCentre((i + 0.5) * slot, kLabelInset, w);
+        p.drawText(QRectF(x - 50, baseline + 13 - 8, 100, 16), Qt::AlignCenter, label);
     }
 }
 
 void WordsChart::mouseMoveEvent(QMouseEvent *event)
 {
-    const int day = wordschart::dayAt(event->position().x(), width(), int(m_points.size()));
-    if (day == m_hovered)
+    const int day = wordschart::dayAt(std::clamp(event->position().x(), 0.0, double(width())), width(),
+                                      int(m_points.size()));
+    if (day != m_marks.hovered)
+        Q_EMIT hovered(day);
+}
+
+void WordsChart::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
         return;
-    m_hovered = day;
-    update();
-    Q_EMIT hoveredDayChanged(day);
+    mouseMoveEvent(event); // the clicked day is the one under the pointer
+    Q_EMIT clicked();
 }
 
 void WordsChart::leaveEvent(QEvent *)
 {
-    if (m_hovered < 0)
-        return;
-    m_hovered = -1;
-    update();
-    Q_EMIT hoveredDayChanged(-1);
+    Q_EMIT hovered(-1);
 }
 
 #include "moc_WordsChart.cpp"

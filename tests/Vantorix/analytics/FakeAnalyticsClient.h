@@ -9,10 +9,12 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
 struct FakeAnalyticsClient : AnalyticsClient {
     bool held = false;
+    bool daysHeld = false; // only the day answers wait for release()
     std::optional<int> failStatus; // every call fails with it
     QMap<int, QList<DailyProductivityPoint>> points;
     QList<AnalyticsAppUsage> apps;
@@ -20,6 +22,10 @@ struct FakeAnalyticsClient : AnalyticsClient {
     QList<QJsonObject> changes;
     QList<int> pointCalls;
     int rangeCalls = 0;
+    int settingsCalls = 0;
+    QStringList dayCalls;
+    QMap<QString, TimeDayResponse> dayAnswers; // by day; an empty day otherwise
+    int buildingAnswers = 0; // range and day answers that still say "building"
     int deletions = 0;
     // The held calls in their order; release(i) lets the i-th go on.
     std::vector<std::unique_ptr<QObject>> gates;
@@ -27,9 +33,9 @@ struct FakeAnalyticsClient : AnalyticsClient {
     void release(int i) { gates.at(size_t(i))->setObjectName(QStringLiteral("open")); }
     int heldCount() const { return int(gates.size()); }
 
-    QCoro::Task<void> hold()
+    QCoro::Task<void> hold(bool dayCall = false)
     {
-        if (!held)
+        if (dayCall ? !daysHeld : !held)
             co_return;
         gates.push_back(std::make_unique<QObject>());
         QObject *gate = gates.back().get();
@@ -54,6 +60,7 @@ struct FakeAnalyticsClient : AnalyticsClient {
     }
     QCoro::Task<TimeSettingsResponse> timeSettings() override
     {
+        ++settingsCalls;
         failIfAsked();
         co_return TimeSettingsResponse(settings);
     }
@@ -76,7 +83,24 @@ struct FakeAnalyticsClient : AnalyticsClient {
         TimeRangeResponse r;
         r.from = from;
         r.to = to;
+        if (buildingAnswers > 0) {
+            r.building = true;
+            --buildingAnswers;
+        }
         co_return r;
+    }
+    QCoro::Task<TimeDayResponse> timeDay(QString day) override
+    {
+        dayCalls << day;
+        co_await hold(true);
+        failIfAsked();
+        TimeDayResponse answer = dayAnswers.value(day);
+        answer.day = day;
+        if (buildingAnswers > 0) {
+            answer.building = true;
+            --buildingAnswers;
+        }
+        co_return answer;
     }
     QCoro::Task<void> deleteTimeData() override
     {

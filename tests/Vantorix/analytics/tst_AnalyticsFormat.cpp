@@ -124,18 +124,70 @@ private Q_SLOTS:
         QVERIFY(localproductivity::localPoints(0, defaults, now).isEmpty());
     }
 
-    void chartGeometry()
+    // Which days carry a label depends on the count alone: centred steps of 1, 7 or 14.
+    void chartLabels_data()
     {
-        QList<DailyProductivityPoint> zero(5, DailyProductivityPoint{QDateTime(), 0, 0});
-        QCOMPARE(wordschart::scaleTop(zero), 1);
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("labelled");
+        QTest::newRow("none") << 0 << QList<int>{};
+        QTest::newRow("a week, every day") << 7 << QList<int>{0, 1, 2, 3, 4, 5, 6};
+        QTest::newRow("8 days") << 8 << QList<int>{0, 7};
+        QTest::newRow("30 days") << 30 << QList<int>{0, 7, 14, 21, 28};
+        QTest::newRow("31 days start at 1") << 31 << QList<int>{1, 8, 15, 22, 29};
+        QTest::newRow("32 days step 14") << 32 << QList<int>{1, 15, 29};
+        QTest::newRow("90 days") << 90 << QList<int>{2, 16, 30, 44, 58, 72, 86};
+    }
+    void chartLabels()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, labelled);
+        QCOMPARE(wordschart::labelledDays(count), labelled);
+    }
+
+    void chartBars_data()
+    {
+        QTest::addColumn<QList<qint64>>("words");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<qint64>("top");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("best");
+        QTest::newRow("all zero: scale 1, stubs, no best") << QList<qint64>{0, 0, 0} << 1 << qint64(1) << 2.0 << -1;
+        QTest::newRow("one word fills the plot") << QList<qint64>{1} << 0 << qint64(1) << 150.0 << 0;
+        QTest::newRow("1 beside 10,000 gets the minimum") << QList<qint64>{1, 10000} << 0 << qint64(10000) << 3.0 << 1;
+        QTest::newRow("half the best") << QList<qint64>{50, 100} << 0 << qint64(100) << 75.0 << 1;
+        QTest::newRow("equal bests: the first") << QList<qint64>{5, 9, 9} << 2 << qint64(9) << 150.0 << 1;
+    }
+    void chartBars()
+    {
+        QFETCH(QList<qint64>, words);
+        QFETCH(int, day);
+        QFETCH(qint64, top);
+        QFETCH(double, height);
+        QFETCH(int, best);
+        QList<DailyProductivityPoint> points;
+        for (qint64 w : words)
+            points << DailyProductivityPoint{QDateTime(), w, 0};
+        QCOMPARE(wordschart::scaleTop(points), top);
+        QCOMPARE(wordschart::barHeight(words.at(day), top, 150), height);
+        QCOMPARE(wordschart::bestDay(points), best);
+    }
+
+    void chartPlaces()
+    {
         QCOMPARE(wordschart::scaleTop({}), 1);
-        QCOMPARE(wordschart::barHeight(0, 1, 150), 2.0);
-        QCOMPARE(wordschart::barHeight(50, 100, 150), 75.0);
-        QCOMPARE(wordschart::labelledDays(31), (QList<int>{0, 7, 14, 21, 28}));
-        QCOMPARE(wordschart::dayAt(300, 300, 30), 29); // the right edge: the last day
+        // 200 days in 400 points: the 2-point minimum; 3 in 600: the 40-point maximum.
+        QCOMPARE(wordschart::barWidth(400.0 / 200), 2.0);
+        QCOMPARE(wordschart::barWidth(600.0 / 3), 40.0);
+        QCOMPARE(wordschart::barWidth(10), 6.2);
+        // The right edge hovers the last day, the left edge the first.
+        QCOMPARE(wordschart::dayAt(300, 300, 30), 29);
         QCOMPARE(wordschart::dayAt(0, 300, 30), 0);
         QCOMPARE(wordschart::dayAt(10, 300, 0), -1);
         QCOMPARE(wordschart::dayAt(301, 300, 30), -1);
+        // The first day's label stays 12 points in even when its slot's centre is at 4.
+        QCOMPARE(wordschart::labelCentre(4, 12, 240), 12.0);
+        QCOMPARE(wordschart::labelCentre(236, 12, 240), 228.0);
+        QCOMPARE(wordschart::labelCentre(4, 12, 20), 4.0);
     }
 };
 

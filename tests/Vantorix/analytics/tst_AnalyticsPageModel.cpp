@@ -253,6 +253,273 @@ private Q_SLOTS:
         QCOMPARE(building.rangeCalls, 2);
     }
 
+    // The day view steps back freely, never past the present; "Today" returns.
+    void dayNavigation()
+    {
+        AnalyticsPageRig rig;
+        rig.clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        AnalyticsPageModel &m = rig.make();
+        m.shown();
+        QTRY_COMPARE(rig.client.dayCalls, QStringList{"2026-12-14"});
+        QVERIFY(m.selectedDayIsToday());
+        QVERIFY(!m.canStepForward());
+        m.shiftDay(1);
+        QCOMPARE(rig.client.dayCalls.size(), 1);
+        m.shiftDay(-1);
+        QCOMPARE(rig.client.dayCalls.last(), QStringLiteral("2026-12-13"));
+        QVERIFY(m.canStepForward());
+        QVERIFY(!m.selectedDayIsToday());
+        QCOMPARE(m.selectedDayText(), QStringLiteral("Sunday, Dec 13"));
+        m.showToday();
+        QCOMPARE(rig.client.dayCalls.last(), QStringLiteral("2026-12-14"));
+        QVERIFY(m.selectedDayIsToday());
+    }
+
+    // A card opened at 23:30 and used after midnight: "Today" shows, but the
+    // right chevron cannot move to 23:30 of a day that has not come yet.
+    void aCardFromYesterdayEvening()
+    {
+        AnalyticsPageRig rig;
+        rig.clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(23, 30)));
+        AnalyticsPageModel &m = rig.make();
+        m.shown();
+        QTRY_COMPARE(rig.client.dayCalls.size(), 1);
+        rig.clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 30)));
+        QVERIFY(!m.selectedDayIsToday());
+        QVERIFY(m.canStepForward());
+        m.shiftDay(1);
+        QCOMPARE(rig.client.dayCalls.size(), 1);
+        QCOMPARE(m.selectedDayText(), QStringLiteral("Monday, Dec 14"));
+        m.showToday();
+        QCOMPARE(rig.client.dayCalls.last(), QStringLiteral("2026-12-15"));
+    }
+
+    // An answer for a day the user has left is dropped; the old day stays on screen meanwhile.
+    void aLateDayAnswerIsDropped()
+    {
+        AnalyticsPageRig rig;
+        rig.clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        rig.client.dayAnswers.insert("2026-12-14", TimeDayResponse{{}, 600, {}, {}, false, {}, {}});
+        rig.client.dayAnswers.insert("2026-12-13", TimeDayResponse{{}, 1200, {}, {}, false, {}, {}});
+        rig.client.daysHeld = true;
+        AnalyticsPageModel &m = rig.make();
+        m.shown();
+        QTRY_COMPARE(rig.client.heldCount(), 1);
+        rig.client.release(0);
+        QTRY_VERIFY(m.timeDay().has_value());
+        QCOMPARE(m.dayActiveText(), QStringLiteral("10m"));
+        m.shiftDay(-1);
+        m.shiftDay(1);
+        m.shiftDay(-1); // the 14th asked again in between, then the 13th
+        QCOMPARE(rig.client.dayCalls, (QStringList{"2026-12-14", "2026-12-13", "2026-12-14", "2026-12-13"}));
+        QCOMPARE(m.dayActiveText(), QStringLiteral("10m")); // kept while the new day loads
+        rig.client.release(3);
+        QTRY_COMPARE(m.dayActiveText(), QStringLiteral("20m"));
+        rig.client.release(2); // the 14th's answer arrives late
+        rig.client.release(1);
+        QTest::qWait(20);
+        QCOMPARE(m.timeDay()->day, QStringLiteral("2026-12-13"));
+        QCOMPARE(m.dayActiveText(), QStringLiteral("20m"));
+    }
+
+    // A range and a day both building: one refresh 8 s later asks both again, then none.
+    void buildingRangeAndDayRefreshOnce()
+    {
+        AnalyticsPageRig rig;
+        rig.client.buildingAnswers = 2;
+        AnalyticsPageModel &m = rig.make();
+        m.shown();
+        QTRY_COMPARE(rig.client.dayCalls.size(), 1);
+        QCOMPARE(rig.client.rangeCalls, 1);
+        QVERIFY(m.timeIsBusy());
+        QCOMPARE(m.analysisPlaceholder(), QStringLiteral("Writing your analysis…"));
+        QCOMPARE(rig.clock.pendingTimers(), 1);
+        rig.clock.advance(AnalyticsPageModel::kBuildingRefreshMs);
+        QTRY_COMPARE(rig.client.dayCalls.size(), 2);
+        QCOMPARE(rig.client.rangeCalls, 2);
+        rig.clock.advance(AnalyticsPageModel::kBuildingRefreshMs * 3);
+        QTest::qWait(20);
+        QCOMPARE(rig.client.rangeCalls, 2);
+        QCOMPARE(rig.client.dayCalls.size(), 2);
+        QVERIFY(!m.timeIsBusy());
+        QCOMPARE(rig.client.settingsCalls, 1);
+    }
+
+    // A new range asks for the range only, from 6 days ago to today.
+    void aRangeChangeAsksTheRangeOnly()
+    {
+        AnalyticsPageRig rig;
+        rig.clock.setNow(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        struct RangeClient : FakeAnalyticsClient {
+            QStringList asked;
+            QCoro::Task<TimeRangeResponse> timeRange(QString from, QString to) override
+            {
+                asked << from + QLatin1Char('/') + to;
+                co_return TimeRangeResponse{};
+            }
+        };
+        RangeClient client;
+        AnalyticsPageModel::Services s{client, rig.clock, rig.clock, {}, {}, {}, {}};
+        AnalyticsPageModel m(std::move(s));
+        m.shown();
+        QTRY_COMPARE(client.dayCalls.size(), 1);
+        m.setRange(7);
+        QTRY_COMPARE(client.asked, (QStringList{"2026-11-15/2026-12-14", "2026-12-08/2026-12-14"}));
+        QCOMPARE(client.settingsCalls, 1);
+        QCOMPARE(client.dayCalls.size(), 1);
+    }
+
+    void timeSubtitle_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<qint64>("active");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("no settings yet") << false << false << qint64(0) << "Which apps you use and for how long.";
+        QTest::newRow("off") << true << false << qint64(4000)
+                             << "Off. Which apps you use and for how long, with an AI look at your day.";
+        QTest::newRow("active time") << true << true << qint64(4000) << "1h 06m in apps over the last 30 days.";
+        QTest::newRow("nothing yet") << true << true << qint64(0)
+                                     << "Recording. Your first analysis appears after about 15 minutes of work.";
+    }
+    void timeSubtitle()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(bool, enabled);
+        QFETCH(qint64, active);
+        QFETCH(QString, subtitle);
+        struct ActiveClient : FakeAnalyticsClient {
+            qint64 active = 0;
+            QCoro::Task<TimeRangeResponse> timeRange(QString, QString) override
+            {
+                TimeRangeResponse r;
+                r.active_seconds = active;
+                co_return r;
+            }
+        };
+        ActiveClient client;
+        client.active = active;
+        client.settings.enabled = enabled;
+        if (!loaded)
+            client.failStatus = 503;
+        ManualClock clock;
+        AnalyticsPageModel m(AnalyticsPageModel::Services{client, clock, clock, {}, {}, {}, {}});
+        m.shown();
+        QTRY_VERIFY(!m.timeIsBusy());
+        QTRY_COMPARE(m.timeSummary(), subtitle);
+        QCOMPARE(m.showsModePicker(), loaded && enabled);
+        // Off with a range of no days: the card offers "Turn on".
+        QCOMPARE(m.showsOffState(), loaded && !enabled);
+    }
+
+    // Hover, mark and best: which day the header sums up and the chart highlights.
+    void markedDay()
+    {
+        AnalyticsPageRig rig;
+        QList<DailyProductivityPoint> days = analyticsDays(30, 0);
+        days[3].words = 9;
+        days[20].words = 9;
+        days[27].words = 4;
+        rig.client.points.insert(30, days);
+        rig.client.points.insert(7, days.mid(23));
+        AnalyticsPageModel &m = rig.make();
+        m.shown();
+        QTRY_COMPARE(m.points().size(), 30);
+        QCOMPARE(m.bestIndex(), 3); // the first of equal bests
+        QCOMPARE(m.displayedIndex(), 3);
+        m.toggleMarkedDay(20);
+        QCOMPARE(m.displayedIndex(), 20);
+        m.setHoveredIndex(10);
+        QCOMPARE(m.highlightedIndex(), 10);
+        QCOMPARE(m.displayedSummary(), QStringLiteral("Nothing dictated"));
+        m.clickHoveredDay(); // moves the mark
+        QCOMPARE(m.markedIndex(), 10);
+        m.clickHoveredDay(); // unmarks
+        QCOMPARE(m.markedIndex(), -1);
+        m.setHoveredIndex(-1);
+        QCOMPARE(m.displayedIndex(), 3);
+        QCOMPARE(m.displayedDayText(), QStringLiteral("Fri, Dec 4"));
+        // A marked day outside the range marks nothing until a range holds it.
+        m.toggleMarkedDay(3);
+        m.setRange(7);
+        QTRY_COMPARE(m.points().size(), 7);
+        QCOMPARE(m.markedIndex(), -1);
+        QCOMPARE(m.displayedIndex(), 4); // the 7-day best (day 27)
+        m.setRange(30);
+        QTRY_COMPARE(m.points().size(), 30);
+        QCOMPARE(m.markedIndex(), 3);
+    }
+
+    void typingTexts_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("saved");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("explanation");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("not tested")
+            << std::optional<qint64>() << "Estimated at 40 wpm"
+            << "How long these words would have taken to type at 40 words a minute. Take the typing test to use your "
+               "own speed."
+            << "Test your speed";
+        QTest::newRow("tested") << std::optional<qint64>(1062) << "You type 1,062 wpm"
+                                << "How long these words would have taken to type at your tested speed of 1,062 words "
+                                   "a minute."
+                                << "Test again";
+    }
+    void typingTexts()
+    {
+        QFETCH(std::optional<qint64>, saved);
+        QFETCH(QString, caption);
+        QFETCH(QString, explanation);
+        QFETCH(QString, button);
+        AnalyticsPageRig rig;
+        std::optional<qint64> stored;
+        // The page reads the stored speed through its role.
+        AnalyticsPageModel::Services s{rig.client, rig.clock, rig.clock, {}, {}, {}, {}};
+        s.testedTypingWPM = [&stored] { return stored; };
+        AnalyticsPageModel page(std::move(s));
+        page.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        stored = saved;
+        page.typingSpeedChanged();
+        QCOMPARE(page.typingSpeedCaption(), caption);
+        QCOMPARE(page.timeSavedExplanation(), explanation);
+        QCOMPARE(page.typingTestButtonText(), button);
+        QCOMPARE(rig.client.pointCalls, QList<int>{30}); // the figures reload
+        page.toggleTypingTest();
+        QCOMPARE(page.typingTestButtonText(), QStringLiteral("Close test"));
+    }
+
+    // A dictation reloads only this computer's counters.
+    void productivityReloadsLocalOnly_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::newRow("this computer") << true;
+        QTest::newRow("the service") << false;
+    }
+    void productivityReloadsLocalOnly()
+    {
+        QFETCH(bool, local);
+        AnalyticsPageRig rig;
+        int asked = 0;
+        AnalyticsPageModel::Services s{rig.client, rig.clock, rig.clock, {}, {}, {}, {}};
+        if (local)
+            s.localPoints = [&asked](int days) {
+                ++asked;
+                return analyticsDays(days, 1);
+            };
+        AnalyticsPageModel m(std::move(s));
+        m.shown();
+        QTRY_VERIFY(!m.isLoading());
+        const int before = asked + int(rig.client.pointCalls.size());
+        m.productivityChanged();
+        QTRY_VERIFY(!m.isLoading());
+        QCOMPARE(asked + int(rig.client.pointCalls.size()), before + (local ? 1 : 0));
+        if (local) {
+            QCOMPARE(m.rangeDescription(), QStringLiteral("Last 30 days, this computer"));
+            QCOMPARE(rig.client.settingsCalls, 0);
+        }
+    }
+
     void requestBanner_data()
     {
         QTest::addColumn<bool>("signedIn");

@@ -1,0 +1,200 @@
+// The analytics page in the real program on a private desktop, against the
+// stand-in: a click on the chart marks a day, whose summary stays in the
+// header after the pointer leaves; the time card, still building, asks once
+// more 8 s later; its Day view steps back to yesterday's recorded hours and
+// its Stats view shows the applications; the typing test, 30 s of typing,
+// saves the speed to the account and the page reads it anew.
+
+#include "DesktopSession.h"
+
+#include "support/TestRunner.h"
+
+#include "analytics/core/AnalyticsSettings.h"
+#include "devservice/DevServiceState.h"
+
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/desktop/linux/LinuxAccessibility.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+const QString kAnalyticsEmail = QStringLiteral("dee@example.com");
+
+bool analyticsShownWith(const QString &window, const QString &text, int timeoutMs = 15000)
+{
+    return QTest::qWaitFor([&] { return desktop::joined(desktop::linesShownIn(window)).contains(text); }, timeoutMs);
+}
+
+// Words on the stand-in: 4,321 today, 100 three days ago.
+void seedWords(devservice::UserData &data)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    data.transcriptions.prepend(QJsonObject{{"id", "t-old"},
+                                            {"text", "words"},
+                                            {"word_count", 100},
+                                            {"duration", 30.0},
+                                            {"active_app", "Notes"},
+                                            {"created_at", devservice::DevServiceState::timestamp(now.addDays(-3))}});
+    data.transcriptions.prepend(QJsonObject{{"id", "t-today"},
+                                            {"text", "words"},
+                                            {"word_count", 4321},
+                                            {"duration", 30.0},
+                                            {"active_app", "Notes"},
+                                            {"created_at", devservice::DevServiceState::timestamp(now)}});
+}
+
+// The desktop window on its analytics page.
+bool openAnalyticsPage(desktop::App &app, LinuxAccessibility &accessibility)
+{
+    if (!desktop::openDesktopWindowFromTheTray(app) || !app.waitForLog(QStringLiteral("[DesktopWindow] Page: Home")))
+        return false;
+    const std::optional<QRect> link = desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Analytics"));
+    if (!link)
+        return false;
+    desktop::click(link->center());
+    return app.waitForLog(QStringLiteral("[DesktopWindow] Page: Analytics"), 5000);
+}
+
+bool clickControl(desktop::App &app, LinuxAccessibility &accessibility, const QString &name)
+{
+    const std::optional<QRect> control = desktop::controlNamed(accessibility, app.pid(), name);
+    if (!control)
+        return false;
+    desktop::click(control->center());
+    return true;
+}
+
+} // namespace
+
+class AnalyticsOnDesktop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void chartAndTimeCard()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        devservice::DevServiceState &state = app.service().state();
+        devservice::UserData &data = state.data(state.userForEmail(kAnalyticsEmail).id);
+        seedWords(data);
+        data.timeSettings.insert(QStringLiteral("enabled"), true);
+        // Yesterday 09:00 to 10:30 in a ledger; the first range and day answers say "building".
+        const QDate yesterday = QDate::currentDate().addDays(-1);
+        const qint64 nine = QDateTime(yesterday, QTime(9, 0)).toMSecsSinceEpoch();
+        data.timeZone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        data.timeSessions << QJsonObject{
+            {"app", "Ledger"}, {"title", "Q4 report"}, {"s_ms", nine}, {"e_ms", nine + 90 * 60 * 1000}};
+        data.timeBuildingAnswers = 2;
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
+        const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("4,321 words")), qPrintable(app.log()));
+
+        // The day three days back: a click marks it, and its summary stays once the pointer leaves.
+        const std::optional<QRect> chart = desktop::controlNamed(accessibility, app.pid(),
+                                                                 QStringLiteral("Words a day"));
+        QVERIFY(chart);
+        const double slot = chart->width() / 30.0;
+        desktop::click(QPoint(chart->left() + int(26.5 * slot), chart->center().y()));
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("100 words")), qPrintable(app.log()));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QStringLiteral("5"), QStringLiteral("5")});
+        QTest::qWait(500);
+        QVERIFY(desktop::joined(desktop::linesShownIn(window)).contains(QStringLiteral("100 words")));
+
+        // Still building: one more range and day 8 s later, then none.
+        auto rangeAsks = [&] { return state.requestsTo("GET", "/vantorix/time/range").size(); };
+        QTRY_COMPARE_WITH_TIMEOUT(rangeAsks(), 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(state.requestsTo("GET", "/vantorix/time/day").size() >= 2, 5000);
+        QTest::qWait(9000);
+        QCOMPARE(rangeAsks(), 2);
+
+        // The time card is the page's last card: the wheel brings it into view.
+        const QRect area = desktop::windowGeometry(window);
+        for (int i = 0; i < 15; ++i)
+            desktop::click(area.center(), 5);
+        QVERIFY2(clickControl(app, accessibility, QStringLiteral("Day")), qPrintable(app.log()));
+        QVERIFY(analyticsShownWith(window, QStringLiteral("Nothing recorded on this day.")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Previous day")));
+        const QString day = yesterday.toString(QStringLiteral("yyyy-MM-dd"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            state.requestsTo("GET", "/vantorix/time/day").last().path.contains(QStringLiteral("day=") + day), 5000);
+        // Yesterday's hour and a half; "Today" comes back.
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("1h 30m")), qPrintable(app.log()));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Today")));
+        // The grid starts at 09:00: the block fills its first hour row, and its tooltip names it.
+        for (int i = 0; i < 15; ++i)
+            desktop::click(area.center(), 5);
+        const std::optional<QRect> timeline = desktop::controlNamed(accessibility, app.pid(),
+                                                                    QStringLiteral("Day timeline"));
+        QVERIFY(timeline);
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("mousemove"), QString::number(timeline->left() + 80),
+                      QString::number(timeline->top() + 20)});
+        const QString tip = QStringLiteral("09:00\u201310:30 \u00B7 Ledger \u2014 Q4 report");
+        auto tooltipShown = [&] {
+            for (const QString &w : desktop::visibleWindowsOf(app.pid())) {
+                const QString text = desktop::joined(desktop::linesShownIn(w));
+                if (text.contains(QStringLiteral("Ledger")) && text.contains(QStringLiteral("Q4 report"))
+                    && text.contains(QStringLiteral("10:30")))
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(QTest::qWaitFor(tooltipShown, 10000), qPrintable(tip));
+
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Stats")));
+        QVERIFY(analyticsShownWith(window, QStringLiteral("Minutes")));
+        QVERIFY(analyticsShownWith(window, QStringLiteral("Ledger")));
+        app.stop();
+    }
+
+    void typingTestSavesTheSpeed()
+    {
+        if (!desktop::haveDesktop())
+            QSKIP("needs scripts/with-desktop (Xvfb, openbox, trayer, xdotool)");
+        LinuxAccessibility accessibility;
+        if (!accessibility.waitForProbe(10000))
+            QSKIP("no accessibility bus on this desktop");
+        desktop::App app;
+        devservice::DevServiceState &state = app.service().state();
+        seedWords(state.data(state.userForEmail(kAnalyticsEmail).id));
+        platform::installLinuxServices();
+        settings::remove(UserDefaults::standard(), analyticssettings::testedTypingWPM);
+        UserDefaults::standard().synchronize();
+        QVERIFY2(app.start(), qPrintable(app.log()));
+        QVERIFY2(openAnalyticsPage(app, accessibility), qPrintable(app.log()));
+        const QString window = desktop::visibleWindowsNamed(QStringLiteral("^Vantorix$")).value(0);
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("Estimated at 40 wpm")), qPrintable(app.log()));
+
+        QVERIFY2(clickControl(app, accessibility, QStringLiteral("Test your speed")), qPrintable(app.log()));
+        QVERIFY(analyticsShownWith(window, QStringLiteral("30s")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Typing test")));
+        desktop::run(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                      QStringLiteral("writing clearly and concisely")});
+        // 4 words in 30 s: 8 words a minute, sent to the account once the time is up.
+        const QString path = QStringLiteral("/vantorix/user/me");
+        QTRY_VERIFY_WITH_TIMEOUT(!state.requestsTo("PUT", path).isEmpty(), 40000);
+        QCOMPARE(QJsonDocument::fromJson(state.requestsTo("PUT", path).last().body).object(),
+                 (QJsonObject{{"tested_typing_wpm", 8}}));
+        QVERIFY2(analyticsShownWith(window, QStringLiteral("Saved to your account and this computer.")),
+                 qPrintable(app.log()));
+        // The page read the new speed.
+        QVERIFY(analyticsShownWith(window, QStringLiteral("You type 8 wpm")));
+        QVERIFY(clickControl(app, accessibility, QStringLiteral("Close test")));
+        QVERIFY(desktop::controlNamed(accessibility, app.pid(), QStringLiteral("Test again")));
+        app.stop();
+    }
+};
+
+VANTORIX_TEST(AnalyticsOnDesktop)
+#include "tst_AnalyticsOnDesktop.moc"
