@@ -47,10 +47,9 @@ void answerPage(QHttpServerResponder &responder, const QByteArray &page)
 
 void installWebWorkflows(DevService &service)
 {
-    service.webServer().route(QStringLiteral("/vantorix/dashboard/workflows"), QHttpServerRequest::Method::Get,
-                              [](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-                                  answerPage(responder, kWorkflowsPage);
-                              });
+    service.webServer().route(
+        QStringLiteral("/vantorix/dashboard/workflows"), QHttpServerRequest::Method::Get,
+        [](const QHttpServerRequest &, QHttpServerResponder &&responder) { answerPage(responder, kWorkflowsPage); });
     service.webServer().route(QStringLiteral("/vantorix/dashboard"), QHttpServerRequest::Method::Get,
                               [](const QHttpServerRequest &, QHttpServerResponder &&responder) {
                                   answerPage(responder, "<!doctype html><title>Dashboard</title><p>Dashboard</p>");

@@ -112,7 +112,8 @@ void addWorkflowsPage(DesktopPages &pages, PageParts &parts)
     UserDefaults *defaults = &parts.account.defaults();
     UrlOpener *opener = &parts.account.opener();
     WorkflowBrowserStore::Sources sources;
-    sources.editorPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorix-workflow-editor"));
+    sources.editorPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantorix-workflow-editor"));
     sources.dataRoot = QDir(Paths::applicationSupport()).filePath(QStringLiteral("WorkflowEditor"));
     sources.cacheRoot = QDir(Paths::caches()).filePath(QStringLiteral("WorkflowEditor"));
     sources.origin = [defaults] {
@@ -145,14 +146,14 @@ void addWorkflowsPage(DesktopPages &pages, PageParts &parts)
         if (s && s->hasEditor())
             s->configure(email());
     });
-    parts.account.notifications().observe(
-        VantorixSessionManager::kSessionInvalidatedNotification, store,
-        [s, lastEmail](const SessionInvalidation &invalidation) {
-            if (!s || invalidation.reason != QLatin1String("Signed out"))
-                return;
-            startDetached(s->clearWebsiteData(*lastEmail), QStringLiteral("[DictionaryPagesWiring] clear web data"));
-            lastEmail->reset();
-        });
+    parts.account.notifications().observe(VantorixSessionManager::kSessionInvalidatedNotification, store,
+                                          [s, lastEmail](const SessionInvalidation &invalidation) {
+                                              if (!s || invalidation.reason != QLatin1String("Signed out"))
+                                                  return;
+                                              startDetached(s->clearWebsiteData(*lastEmail),
+                                                            QStringLiteral("[DictionaryPagesWiring] clear web data"));
+                                              lastEmail->reset();
+                                          });
     DesktopPage page;
     page.make = [s, email](const PageActions &) -> QWidget * { return s ? new WorkflowsPage(*s, email) : nullptr; };
     // The editor's window stays embedded between showings.

@@ -34,8 +34,7 @@ bool editorMayRunHere(const QStringList &environment)
 
 WorkflowBrowserStore::WorkflowBrowserStore(UserDefaults &defaults, Sources sources, QObject *parent)
     : QObject(parent), m_defaults(defaults), m_sources(std::move(sources))
-{
-}
+{}
 
 WorkflowBrowserStore::~WorkflowBrowserStore()
 {
@@ -69,7 +68,8 @@ void WorkflowBrowserStore::configure(const std::optional<QString> &email)
     m_origin = origin;
     m_error.reset();
     const QString key = pagessettings::workflowBrowserKey(workflowpolicy::originText(origin), account);
-    m_storage = workflowpolicy::storeIdentifier(m_defaults.string(key).value_or(QString())).toString(QUuid::WithoutBraces);
+    m_storage =
+        workflowpolicy::storeIdentifier(m_defaults.string(key).value_or(QString())).toString(QUuid::WithoutBraces);
     m_defaults.setString(key, m_storage);
     startEditor();
 }
@@ -117,7 +117,8 @@ void WorkflowBrowserStore::startEditor()
     });
     m_process = process;
     m_pending.clear();
-    verboseLog(QStringLiteral("[WorkflowBrowserStore] starting the editor for %1").arg(workflowpolicy::originText(*m_origin)));
+    verboseLog(
+        QStringLiteral("[WorkflowBrowserStore] starting the editor for %1").arg(workflowpolicy::originText(*m_origin)));
     process->start(m_sources.editorPath,
                    {QStringLiteral("--origin"), workflowpolicy::originText(*m_origin), QStringLiteral("--storage"),
                     m_storage, QStringLiteral("--data-root"), m_sources.dataRoot, QStringLiteral("--cache-root"),
@@ -142,12 +143,12 @@ void WorkflowBrowserStore::stopEditor()
     if (!process)
         return;
     process->disconnect(this);
-    // Its input closing ends it; a kill follows one that does not go.
+    // Its input closing ends it, writing its web store out as it goes; a
+    // kill follows one that does not go.
     process->closeWriteChannel();
-    process->terminate();
     connect(process, &QProcess::finished, process, &QObject::deleteLater);
     QPointer<QProcess> p(process);
-    QTimer::singleShot(2000, process, [p] {
+    QTimer::singleShot(3000, process, [p] {
         if (p && p->state() != QProcess::NotRunning)
             p->kill();
     });
@@ -247,7 +248,9 @@ void WorkflowBrowserStore::openInBrowser()
 
 void WorkflowBrowserStore::runScript(const QString &id, const QString &script)
 {
-    send({{QStringLiteral("do"), QStringLiteral("run")}, {QStringLiteral("id"), id}, {QStringLiteral("script"), script}});
+    send({{QStringLiteral("do"), QStringLiteral("run")},
+          {QStringLiteral("id"), id},
+          {QStringLiteral("script"), script}});
 }
 
 QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> email)
@@ -271,8 +274,8 @@ QCoro::Task<void> WorkflowBrowserStore::clearWebsiteData(std::optional<QString> 
     if (process) {
         process->disconnect(this);
         process->closeWriteChannel();
-        process->terminate();
-        const bool ended = co_await qCoro(process.data()).waitForFinished(std::chrono::milliseconds(kClearBoundMs - 1000));
+        const bool ended =
+            co_await qCoro(process.data()).waitForFinished(std::chrono::milliseconds(kClearBoundMs - 1000));
         if (process && !ended)
             process->kill();
         if (process)

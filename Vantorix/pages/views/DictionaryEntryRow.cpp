@@ -38,8 +38,7 @@ QLabel *entryRowLabel(const QString &text, double points, bool secondary, QWidge
 
 } // namespace
 
-DictionaryEntryRow::DictionaryEntryRow(const DictionaryWord &entry, QWidget *parent)
-    : QWidget(parent), m_entry(entry)
+DictionaryEntryRow::DictionaryEntryRow(const DictionaryWord &entry, QWidget *parent) : QWidget(parent), m_entry(entry)
 {
     setObjectName(QStringLiteral("entry:") + entry.id);
     setMinimumHeight(38);
@@ -59,7 +58,8 @@ DictionaryEntryRow::DictionaryEntryRow(const DictionaryWord &entry, QWidget *par
     word->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     wordLine->addWidget(word);
     if (const std::optional<QString> shown = dictionaryrow::shownReplacement(entry)) {
-        m_symbol = new ReplacementSymbol(dictionaryrow::replacementSymbol(dictionaryrow::isSecret(*entry.shortcut)), this);
+        m_symbol = new ReplacementSymbol(dictionaryrow::replacementSymbol(dictionaryrow::isSecret(*entry.shortcut)),
+                                         this);
         wordLine->addWidget(m_symbol);
         m_replacement = entryRowLabel(*shown, 13.5, true, this);
         wordLine->addWidget(m_replacement, 1);

@@ -41,7 +41,8 @@ protected:
 
 private:
     // Hands the field's last accepted value on when its editing ends with a change.
-    void commitOnClose(InlineEditableText *text, const QString &original, void (DictionarySuggestionRow::*edited)(const QString &));
+    void commitOnClose(InlineEditableText *text, const QString &original,
+                       void (DictionarySuggestionRow::*edited)(const QString &));
 
     ShortcutSuggestion m_suggestion;
     bool m_hovered = false;

@@ -75,10 +75,12 @@ RecordPage::RecordPage(RecordPageModel &model, QWidget *parent) : QWidget(parent
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(28);
 
-    column->addWidget(new DesktopPageHeader(
-        {QStringLiteral("Record"), QStringLiteral("Talk here when there’s no text box to type into"), std::nullopt, {},
-         nullptr},
-        content));
+    column->addWidget(new DesktopPageHeader({QStringLiteral("Record"),
+                                             QStringLiteral("Talk here when there’s no text box to type into"),
+                                             std::nullopt,
+                                             {},
+                                             nullptr},
+                                            content));
 
     auto *take = new QWidget(content);
     auto *takeColumn = new QVBoxLayout(take);

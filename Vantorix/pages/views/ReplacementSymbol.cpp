@@ -9,7 +9,8 @@ ReplacementSymbol::ReplacementSymbol(const QString &systemName, QWidget *parent)
     : QWidget(parent), m_systemName(systemName)
 {
     setFixedSize(sizeHint());
-    setAccessibleName(systemName == QLatin1String("lock.fill") ? QStringLiteral("Secret") : QStringLiteral("Replaced with"));
+    setAccessibleName(systemName == QLatin1String("lock.fill") ? QStringLiteral("Secret")
+                                                               : QStringLiteral("Replaced with"));
 }
 
 void ReplacementSymbol::paintEvent(QPaintEvent *)
@@ -24,11 +25,14 @@ void ReplacementSymbol::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         const QRectF shackle(box.left() + box.width() * 0.22, box.top(), box.width() * 0.56, box.height() * 0.7);
         p.drawArc(shackle, 0, 180 * 16);
-        p.drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), box.top() + box.height() * 0.45));
-        p.drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), box.top() + box.height() * 0.45));
+        p.drawLine(QPointF(shackle.left(), shackle.center().y()),
+                   QPointF(shackle.left(), box.top() + box.height() * 0.45));
+        p.drawLine(QPointF(shackle.right(), shackle.center().y()),
+                   QPointF(shackle.right(), box.top() + box.height() * 0.45));
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        p.drawRoundedRect(QRectF(box.left(), box.top() + box.height() * 0.45, box.width(), box.height() * 0.55), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(box.left(), box.top() + box.height() * 0.45, box.width(), box.height() * 0.55), 1.5,
+                          1.5);
         return;
     }
     p.setPen(QPen(colour, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

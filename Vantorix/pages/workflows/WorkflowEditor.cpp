@@ -20,8 +20,7 @@ class WorkflowWindowCatcher : public QWebEnginePage {
 public:
     WorkflowWindowCatcher(QWebEngineProfile *profile, WorkflowEditorPage *editor, QUrl origin)
         : QWebEnginePage(profile, editor), m_editor(editor), m_origin(std::move(origin))
-    {
-    }
+    {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool) override
@@ -53,8 +52,7 @@ private:
 
 WorkflowEditorPage::WorkflowEditorPage(QWebEngineProfile *profile, QUrl origin, QObject *parent)
     : QWebEnginePage(profile, parent), m_origin(std::move(origin))
-{
-}
+{}
 
 bool WorkflowEditorPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
@@ -98,8 +96,9 @@ WorkflowEditor::WorkflowEditor(const Options &options, QObject *parent) : QObjec
     m_view->setPage(m_page);
     m_view->setAttribute(Qt::WA_NativeWindow);
 
-    connect(m_page, &WorkflowEditorPage::openOutside, this,
-            [this](const QUrl &url) { send({{QStringLiteral("open"), url.toString(QUrl::FullyEncoded)}}); });
+    connect(m_page, &WorkflowEditorPage::openOutside, this, [this](const QUrl &url) {
+        send({{QStringLiteral("open"), url.toString(QUrl::FullyEncoded)}});
+    });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() != -3)
             send({{QStringLiteral("error"), info.errorString()}});
@@ -113,8 +112,8 @@ WorkflowEditor::WorkflowEditor(const Options &options, QObject *parent) : QObjec
     connect(m_page, &QWebEnginePage::urlChanged, this, &WorkflowEditor::sendState);
     connect(m_page, &QWebEnginePage::titleChanged, this, &WorkflowEditor::sendState);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this, [this] {
-        send({{QStringLiteral("error"),
-               QStringLiteral("The workflow editor stopped responding. Reload to continue.")}});
+        send(
+            {{QStringLiteral("error"), QStringLiteral("The workflow editor stopped responding. Reload to continue.")}});
     });
 }
 

@@ -34,8 +34,8 @@ class WorkflowEditor : public QObject {
 public:
     struct Options {
         QUrl origin;
-        QString storage;   // the web store's identifier
-        QString dataRoot;  // the stores' data folders are <dataRoot>/<storage>
+        QString storage; // the web store's identifier
+        QString dataRoot; // the stores' data folders are <dataRoot>/<storage>
         QString cacheRoot; // and their caches <cacheRoot>/<storage>
     };
     explicit WorkflowEditor(const Options &options, QObject *parent = nullptr);

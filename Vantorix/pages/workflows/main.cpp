@@ -28,8 +28,8 @@ int main(int argc, char **argv)
     if (id.isNull() || !originUrl.isValid() || parser.value(dataRoot).isEmpty() || parser.value(cacheRoot).isEmpty())
         return 2;
 
-    WorkflowEditor editor({originUrl, id.toString(QUuid::WithoutBraces), parser.value(dataRoot),
-                           parser.value(cacheRoot)});
+    WorkflowEditor editor(
+        {originUrl, id.toString(QUuid::WithoutBraces), parser.value(dataRoot), parser.value(cacheRoot)});
     QByteArray pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {

@@ -97,8 +97,7 @@ private Q_SLOTS:
         QTest::newRow("only spaces") << "   \t " << QStringList{"New York", "Oslo"} << B::List << "All words" << true;
         QTest::newRow("trimmed, any case") << "  YORK " << QStringList{"New York"} << B::List << "1 match" << false;
         QTest::newRow("in the replacement") << "norway" << QStringList{"Oslo"} << B::List << "1 match" << false;
-        QTest::newRow("in the definition") << "Big Apple" << QStringList{"New York"} << B::List << "1 match"
-                                           << false;
+        QTest::newRow("in the definition") << "Big Apple" << QStringList{"New York"} << B::List << "1 match" << false;
         QTest::newRow("two") << "o" << QStringList{"New York", "Oslo"} << B::List << "2 matches" << false;
         QTest::newRow("none") << "Zurich" << QStringList{} << B::NoMatch << "2 matches" << false;
     }
@@ -173,10 +172,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("replacementShown");
         QTest::addColumn<QString>("sent"); // empty: nothing
-        QTest::newRow("word only") << "  Kubernetes  " << "" << false << "add|Kubernetes|Kubernetes|-";
-        QTest::newRow("blank replacement") << "Kubernetes" << " \t " << true << "add|Kubernetes|Kubernetes|-";
-        QTest::newRow("shortcut") << "\tsig" << "  Best,\nAda " << true << "add|sig|sig|Best,\nAda";
-        QTest::newRow("empty word") << "  \t" << "Best" << true << "";
+        QTest::newRow("word only") << "  Kubernetes  "
+                                   << "" << false << "add|Kubernetes|Kubernetes|-";
+        QTest::newRow("blank replacement") << "Kubernetes"
+                                           << " \t " << true << "add|Kubernetes|Kubernetes|-";
+        QTest::newRow("shortcut") << "\tsig"
+                                  << "  Best,\nAda " << true << "add|sig|sig|Best,\nAda";
+        QTest::newRow("empty word") << "  \t"
+                                    << "Best" << true << "";
     }
     void submitNewWordSendsTrimmedTexts()
     {
@@ -230,22 +233,22 @@ private Q_SLOTS:
     // it is cleared; an empty word keeps the form open and sends nothing.
     void editFormSavesWhatItHolds_data()
     {
-        QTest::addColumn<QString>("definition");   // the entry's
-        QTest::addColumn<QString>("shortcut");     // the entry's, "-": none
-        QTest::addColumn<QStringList>("shown");    // word, definition, replacement in the form
-        QTest::addColumn<QStringList>("typed");    // "=": leave the field
-        QTest::addColumn<QString>("sent");         // empty: nothing, the form stays
+        QTest::addColumn<QString>("definition"); // the entry's
+        QTest::addColumn<QString>("shortcut"); // the entry's, "-": none
+        QTest::addColumn<QStringList>("shown"); // word, definition, replacement in the form
+        QTest::addColumn<QStringList>("typed"); // "=": leave the field
+        QTest::addColumn<QString>("sent"); // empty: nothing, the form stays
         QTest::newRow("definition equal to the word")
-            << "New York" << "-" << QStringList{"New York", "", ""} << QStringList{"=", "=", "="}
-            << "edit|1|New York|New York|-";
-        QTest::newRow("replacement cleared")
-            << "signature" << "Best, Ada" << QStringList{"New York", "signature", "Best, Ada"}
-            << QStringList{"=", "=", " \t"} << "edit|1|New York|signature|-";
-        QTest::newRow("trimmed")
-            << "New York" << "-" << QStringList{"New York", "", ""} << QStringList{" NYC\t", " the city ", " NY "}
-            << "edit|1|NYC|the city|NY";
-        QTest::newRow("empty word") << "New York" << "-" << QStringList{"New York", "", ""}
-                                    << QStringList{"  ", "=", "="} << "";
+            << "New York"
+            << "-" << QStringList{"New York", "", ""} << QStringList{"=", "=", "="} << "edit|1|New York|New York|-";
+        QTest::newRow("replacement cleared") << "signature"
+                                             << "Best, Ada" << QStringList{"New York", "signature", "Best, Ada"}
+                                             << QStringList{"=", "=", " \t"} << "edit|1|New York|signature|-";
+        QTest::newRow("trimmed") << "New York"
+                                 << "-" << QStringList{"New York", "", ""}
+                                 << QStringList{" NYC\t", " the city ", " NY "} << "edit|1|NYC|the city|NY";
+        QTest::newRow("empty word") << "New York"
+                                    << "-" << QStringList{"New York", "", ""} << QStringList{"  ", "=", "="} << "";
     }
     void editFormSavesWhatItHolds()
     {
@@ -357,10 +360,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("replacementShown");
         using A = DictionaryRequest::Action;
-        QTest::newRow("add") << int(A::Add) << "New York" << "New York" << "" << false;
-        QTest::newRow("add a shortcut") << int(A::AddShortcut) << "New\n  York" << "" << "New\n  York" << true;
-        QTest::newRow("add without a selection") << int(A::Add) << "-" << "" << "" << false;
-        QTest::newRow("open only") << int(A::Open) << "New York" << "" << "" << false;
+        QTest::newRow("add") << int(A::Add) << "New York"
+                             << "New York"
+                             << "" << false;
+        QTest::newRow("add a shortcut") << int(A::AddShortcut) << "New\n  York"
+                                        << ""
+                                        << "New\n  York" << true;
+        QTest::newRow("add without a selection") << int(A::Add) << "-"
+                                                 << ""
+                                                 << "" << false;
+        QTest::newRow("open only") << int(A::Open) << "New York"
+                                   << ""
+                                   << "" << false;
     }
     void requestBeginsAnAddition()
     {
@@ -375,8 +386,8 @@ private Q_SLOTS:
         rig.model.beginVisit();
         rig.model.startEditing(rig.model.entries().first());
         rig.model.open({DictionaryRequest::Action::Add, QStringLiteral("an earlier one")});
-        rig.model.open({DictionaryRequest::Action(action),
-                        prefill == QLatin1String("-") ? std::nullopt : std::optional(prefill)});
+        rig.model.open(
+            {DictionaryRequest::Action(action), prefill == QLatin1String("-") ? std::nullopt : std::optional(prefill)});
         QVERIFY(rig.model.hasPendingRequest());
         // A page shown now keeps the form it has; the request waits for the next showing.
         QVERIFY(rig.model.editingEntry());
@@ -423,13 +434,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("shortcut"); // "-": none
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("definitionLine"); // "-": none
-        QTest::addColumn<QString>("symbol");         // empty: no replacement shown
-        QTest::newRow("phrase") << "New York" << "New York" << "-" << "Phrase" << "-" << "";
-        QTest::newRow("shortcut equal to definition")
-            << "Oslo" << "Oslo, Norway" << "Oslo, Norway" << "Shortcut" << "-" << "arrow.right";
-        QTest::newRow("empty shortcut is a word") << "Oslo" << "Oslo" << "" << "Word" << "-" << "";
-        QTest::newRow("definition shown") << "Ada" << "Ada Lovelace" << "-" << "Word" << "Ada Lovelace" << "";
-        QTest::newRow("secret") << "aws" << "aws" << "AKIAABCDEFGHIJKLMNOP" << "Shortcut" << "-" << "lock.fill";
+        QTest::addColumn<QString>("symbol"); // empty: no replacement shown
+        QTest::newRow("phrase") << "New York"
+                                << "New York"
+                                << "-"
+                                << "Phrase"
+                                << "-"
+                                << "";
+        QTest::newRow("shortcut equal to definition") << "Oslo"
+                                                      << "Oslo, Norway"
+                                                      << "Oslo, Norway"
+                                                      << "Shortcut"
+                                                      << "-"
+                                                      << "arrow.right";
+        QTest::newRow("empty shortcut is a word") << "Oslo"
+                                                  << "Oslo"
+                                                  << ""
+                                                  << "Word"
+                                                  << "-"
+                                                  << "";
+        QTest::newRow("definition shown") << "Ada"
+                                          << "Ada Lovelace"
+                                          << "-"
+                                          << "Word"
+                                          << "Ada Lovelace"
+                                          << "";
+        QTest::newRow("secret") << "aws"
+                                << "aws"
+                                << "AKIAABCDEFGHIJKLMNOP"
+                                << "Shortcut"
+                                << "-"
+                                << "lock.fill";
     }
     void rowTextsFollowTheEntry()
     {
@@ -458,9 +493,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("pastes");
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("tooltip");
-        QTest::newRow("one copy, three pastes") << 1 << 3 << "1 copy" << "1 copy, 3 pastes";
-        QTest::newRow("plural copies, one paste") << 2 << 1 << "2 copies" << "2 copies, 1 paste";
-        QTest::newRow("grouped") << 1500 << 0 << "1,500 copies" << "1,500 copies, 0 pastes";
+        QTest::newRow("one copy, three pastes") << 1 << 3 << "1 copy"
+                                                << "1 copy, 3 pastes";
+        QTest::newRow("plural copies, one paste") << 2 << 1 << "2 copies"
+                                                  << "2 copies, 1 paste";
+        QTest::newRow("grouped") << 1500 << 0 << "1,500 copies"
+                                 << "1,500 copies, 0 pastes";
     }
     void suggestionCountsAreWordedByNumber()
     {

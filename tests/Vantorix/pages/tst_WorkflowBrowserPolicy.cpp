@@ -36,16 +36,15 @@ private Q_SLOTS:
         QTest::addColumn<Navigation>("decision");
         QTest::newRow("own page") << kService << "https://app.vantorix.example/vantorix/dashboard/workflows" << true
                                   << Navigation::Allow;
-        QTest::newRow("own page by redirect") << kService << "https://app.vantorix.example/x" << false
-                                              << Navigation::Allow;
-        QTest::newRow("own host over http") << kService << "http://app.vantorix.example/x" << true
-                                            << Navigation::OpenInBrowser;
-        QTest::newRow("foreign link") << kService << "https://elsewhere.example/" << true
-                                      << Navigation::OpenInBrowser;
+        QTest::newRow("own page by redirect")
+            << kService << "https://app.vantorix.example/x" << false << Navigation::Allow;
+        QTest::newRow("own host over http")
+            << kService << "http://app.vantorix.example/x" << true << Navigation::OpenInBrowser;
+        QTest::newRow("foreign link") << kService << "https://elsewhere.example/" << true << Navigation::OpenInBrowser;
         QTest::newRow("foreign redirect") << kService << "https://elsewhere.example/" << false << Navigation::Drop;
         QTest::newRow("other port") << kService << "https://app.vantorix.example:8443/" << false << Navigation::Drop;
-        QTest::newRow("loopback over http") << kLocal << "http://127.0.0.1:1000/vantorix/dashboard" << false
-                                            << Navigation::Allow;
+        QTest::newRow("loopback over http")
+            << kLocal << "http://127.0.0.1:1000/vantorix/dashboard" << false << Navigation::Allow;
         QTest::newRow("loopback other port") << kLocal << "http://127.0.0.1:2000/" << false << Navigation::Drop;
         QTest::newRow("mail link") << kService << "mailto:team@example.com" << true << Navigation::OpenMailer;
         QTest::newRow("mail by redirect") << kService << "mailto:team@example.com" << false << Navigation::Drop;
@@ -93,9 +92,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::newRow("trimmed, lower case") << kService << " A@X \n"
                                              << "vantorix.workflowBrowser.https://app.vantorix.example.a@x";
-        QTest::newRow("guest") << kService << "-" << "vantorix.workflowBrowser.https://app.vantorix.example.guest";
-        QTest::newRow("blank is guest") << kService << "   " << "vantorix.workflowBrowser.https://app.vantorix.example.guest";
-        QTest::newRow("local guest") << kLocal << "-" << "vantorix.workflowBrowser.http://127.0.0.1:1000.guest";
+        QTest::newRow("guest") << kService << "-"
+                               << "vantorix.workflowBrowser.https://app.vantorix.example.guest";
+        QTest::newRow("blank is guest") << kService << "   "
+                                        << "vantorix.workflowBrowser.https://app.vantorix.example.guest";
+        QTest::newRow("local guest") << kLocal << "-"
+                                     << "vantorix.workflowBrowser.http://127.0.0.1:1000.guest";
         QTest::newRow("trailing slash") << QUrl(QStringLiteral("https://app.vantorix.example/")) << "b@y"
                                         << "vantorix.workflowBrowser.https://app.vantorix.example.b@y";
     }

@@ -27,10 +27,7 @@ struct RecordRig {
     RecordPageModel model;
     RecordPage page;
 
-    explicit RecordRig(standin::Rig &rig)
-        : model(rig.vm(), sources(rig)), page(model)
-    {
-    }
+    explicit RecordRig(standin::Rig &rig) : model(rig.vm(), sources(rig)), page(model) {}
 
     RecordPageModel::Sources sources(standin::Rig &rig)
     {
@@ -93,7 +90,14 @@ private Q_SLOTS:
 
         // The field remembered before the window came forward gets it again.
         page.pasteButton()->click();
-        QTRY_VERIFY2(rig->pasted().size() == 2, qPrintable(rig->vm().toastMessage()));
+        // The insertion's waits run on the rig's hand-driven clock.
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         rig->clock().advance(50);
+                         return rig->pasted().size() == 2;
+                     },
+                     15000),
+                 qPrintable(rig->vm().toastMessage()));
         QVERIFY(rig->pasted().last().contains(QStringLiteral("notes from the record page")));
         QTRY_VERIFY(rig->vm().toastMessage().startsWith(QStringLiteral("Pasted into ")));
     }

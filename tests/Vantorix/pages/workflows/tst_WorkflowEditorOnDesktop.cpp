@@ -14,6 +14,9 @@
 #include "support/TestRunner.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,25 +98,30 @@ private Q_SLOTS:
         QVERIFY(rig.workflowsShown());
         QVERIFY(rig.page->editorContainer());
         QVERIFY(!rig.store->errorMessage());
-        QCOMPARE(rig.run(QStringLiteral("getComputedStyle(document.querySelector('.vantorix-workspace > aside')).display"))
-                     .toString(),
-                 QStringLiteral("none"));
+        QCOMPARE(
+            rig.run(QStringLiteral("getComputedStyle(document.querySelector('.vantorix-workspace > aside')).display"))
+                .toString(),
+            QStringLiteral("none"));
         const QString cookie = rig.run(QStringLiteral("document.cookie")).toString();
         QVERIFY2(cookie.startsWith(QStringLiteral("workspace=")), qPrintable(cookie));
 
         // Links: another site and a mail address open outside, once; file: and a custom scheme go nowhere.
+        // Links clicked by script: the engine hands a mail link out only on
+        // a user's gesture, so here the web links and the window openings
+        // count (the mail link's decision is the policy's table).
         const QUrl workflows = rig.store->currentUrl();
-        for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("mail"), QStringLiteral("file"),
-                                    QStringLiteral("custom")})
+        for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
+                                    QStringLiteral("open-own"), QStringLiteral("open-foreign")})
             rig.run(QStringLiteral("document.getElementById('%1').click(); true").arg(link));
-        rig.run(QStringLiteral("document.getElementById('open-foreign').click(); true"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 3, 10000);
-        QTest::qWait(500);
-        QCOMPARE(rig.opened, (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
-                                          QUrl(QStringLiteral("mailto:team@example.com")),
-                                          QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
-        QCOMPARE(rig.store->currentUrl(), workflows);
-        QCOMPARE(rig.run(QStringLiteral("location.href")).toString(), workflows.toString());
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(rig.opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
+                              QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
+        // The window opened for its own origin loaded in the editor itself.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.store->currentUrl().query(), QStringLiteral("opened=1"), 10000);
+        QVERIFY(rig.workflowsShown());
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
 
         // The same account (written differently) keeps the editor; another has its own store.
         const qint64 pid = rig.store->editorPid();
@@ -128,9 +136,10 @@ private Q_SLOTS:
         QCOMPARE(rig.run(QStringLiteral("document.cookie")).toString(), cookie);
 
         // Signing out empties that account's store: its folders go, the other account's stay.
-        const QStringList deeFolders = rig.store->storeFolders(rig.service.webBaseUrl(), QStringLiteral("dee@example.com"));
-        const QStringList otherFolders =
-            rig.store->storeFolders(rig.service.webBaseUrl(), QStringLiteral("other@example.com"));
+        const QStringList deeFolders = rig.store->storeFolders(rig.service.webBaseUrl(),
+                                                               QStringLiteral("dee@example.com"));
+        const QStringList otherFolders = rig.store->storeFolders(rig.service.webBaseUrl(),
+                                                                 QStringLiteral("other@example.com"));
         QCOMPARE(deeFolders.size(), 2);
         QVERIFY(QDir(deeFolders.first()).exists());
         QCoro::waitFor(rig.store->clearWebsiteData(QStringLiteral("Dee@example.com")));
