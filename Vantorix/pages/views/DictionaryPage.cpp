@@ -101,6 +101,7 @@ DictionaryPage::DictionaryPage(DictionaryPageModel &model, QWidget *parent) : QW
     firstRow->setContentsMargins(14, 0, 6, 0);
     firstRow->setSpacing(10);
     m_wordField = plainField(QStringLiteral("Add a word or phrase"), 14, first);
+    m_wordField->setAccessibleName(QStringLiteral("Add a word or phrase"));
     firstRow->addWidget(m_wordField, 1);
     m_replaceButton = new QPushButton(QStringLiteral("Replace with…"), first);
     m_replaceButton->setFlat(true);
@@ -131,6 +132,7 @@ DictionaryPage::DictionaryPage(DictionaryPageModel &model, QWidget *parent) : QW
     second->setSpacing(8);
     second->addWidget(new ReplacementSymbol(QStringLiteral("arrow.right"), m_replacementRow));
     m_replacementField = plainField(QStringLiteral("Text Vantorix types instead"), 14, m_replacementRow);
+    m_replacementField->setAccessibleName(QStringLiteral("Text Vantorix types instead"));
     second->addWidget(m_replacementField, 1);
     auto *hide = new RowIconButton(QStringLiteral("xmark"), QStringLiteral("Remove the replacement"), false,
                                    m_replacementRow);

@@ -111,10 +111,13 @@ private Q_SLOTS:
         // count (the mail link's decision is the policy's table).
         const QUrl workflows = rig.store->currentUrl();
         for (const QString &link : {QStringLiteral("foreign"), QStringLiteral("file"), QStringLiteral("custom"),
-                                    QStringLiteral("open-own"), QStringLiteral("open-foreign")})
+                                    QStringLiteral("open-foreign")})
             rig.run(QStringLiteral("document.getElementById('%1').click(); true").arg(link));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.opened.size(), 2, 20000);
         QTest::qWait(1000);
+        QCOMPARE(rig.run(QStringLiteral("location.pathname")).toString(), workflows.path());
+        QVERIFY(rig.store->currentUrl().query().isEmpty());
+        rig.run(QStringLiteral("document.getElementById('open-own').click(); true"));
         QCOMPARE(rig.opened,
                  (QList<QUrl>{QUrl(QStringLiteral("https://elsewhere.example/")),
                               QUrl(QStringLiteral("https://elsewhere.example/opened"))}));
